@@ -1,0 +1,52 @@
+# Compiler options shared by every target of the project, through one INTERFACE target.
+add_library(project_options INTERFACE)
+
+set(RE_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, 'address;undefined' or 'thread'")
+option(RE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
+
+target_compile_options(project_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual
+  -Wmissing-declarations -Wdouble-promotion -Wformat=2 -Wimplicit-fallthrough
+  # Replays re-simulate the physics: results must not depend on contraction or fast maths.
+  -ffp-contract=off -fno-fast-math
+  -mcx16)
+target_include_directories(project_options INTERFACE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(project_options INTERFACE
+  RE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+
+if(RE_WARNINGS_AS_ERRORS)
+  target_compile_options(project_options INTERFACE -Werror)
+endif()
+
+if(RE_SANITIZE)
+  set(_re_san_flags "")
+  foreach(_san IN LISTS RE_SANITIZE)
+    list(APPEND _re_san_flags -fsanitize=${_san})
+  endforeach()
+  list(APPEND _re_san_flags -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_compile_options(project_options INTERFACE ${_re_san_flags})
+  target_link_options(project_options INTERFACE ${_re_san_flags})
+endif()
+
+find_package(Threads REQUIRED)
+target_link_libraries(project_options INTERFACE Threads::Threads)
+
+# Registers a GoogleTest executable of a library with CTest.
+#   re_add_test(NAME <exe> SOURCES ... LIBS ... [LABELS ...])
+function(re_add_test)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock project_options)
+  gtest_discover_tests(${ARG_NAME}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+# A Google Benchmark program (built, not run by the test command).
+#   re_add_benchmark(NAME <exe> SOURCES ... LIBS ...)
+function(re_add_benchmark)
+  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} benchmark::benchmark project_options)
+endfunction()

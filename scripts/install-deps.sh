@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, runs and tests with.
+# Idempotent: packages already present are left as they are.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential g++ clang libclang-rt-14-dev cmake ninja-build clang-format git
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # engine dependencies
+  zlib1g-dev libminizip-dev libsdl2-dev
+  # comparators used only by the benchmarks
+  libexpat1-dev libpugixml-dev libconcurrentqueue-dev libboost-dev
+  # headless display for window and rendering tests
+  xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "==> All ${#packages[@]} packages are installed."
+  exit 0
+fi
+
+echo "==> Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q || { echo "error: apt-get update failed" >&2; exit 1; }
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}" \
+  || { echo "error: apt-get install failed for: ${missing[*]}" >&2; exit 1; }
+echo "==> Packages installed."

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs the packages, builds the `ci` preset (sanitizers, warnings as errors) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+step() { echo; echo "==> $*"; }
+fail() { echo; echo "FAILED: $*" >&2; exit 1; }
+
+step "Installing packages"
+bash scripts/install-deps.sh || fail "package installation"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+step "Configuring (preset ci)"
+cmake --preset ci || fail "configure"
+
+step "Building (preset ci, $jobs jobs)"
+cmake --build --preset ci -j "$jobs" || fail "build"
+
+step "Running the tests"
+# Window and rendering tests need a display: use the machine's, or a virtual one.
+runner=()
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+  runner=(xvfb-run -a -s "-screen 0 1280x800x24")
+fi
+"${runner[@]}" ctest --preset ci -j "$jobs" || fail "tests"
+
+echo
+echo "==> All tests passed."
