@@ -1,0 +1,131 @@
+#include "platform/win32/SyncObjects.h"
+#include "platform/win32/Timing.h"
+#include "platform/win32/WinErrors.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+struct HandleCloser
+{
+    void operator()(void* handle) const { CloseHandle(handle); }
+};
+using ScopedHandle = std::unique_ptr<void, HandleCloser>;
+
+constexpr DWORD kPatience = 10000; // generous: sanitizers slow everything down
+
+TEST(EventThreads, AutoResetReleasesOneWaiterPerSet)
+{
+    ScopedHandle event(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 3; ++i)
+        waiters.emplace_back(
+            [&]
+            {
+                if (WaitForSingleObject(event.get(), kPatience) == WAIT_OBJECT_0)
+                    ++released;
+            });
+    for (int set = 1; set <= 3; ++set)
+    {
+        SetEvent(event.get());
+        // Wait until a waiter took this signal before giving the next one.
+        while (released.load() < set)
+            Sleep(1);
+        Sleep(5);
+        EXPECT_EQ(set, released.load()) << "one SetEvent released more than one waiter";
+    }
+    for (auto& t : waiters)
+        t.join();
+}
+
+TEST(EventThreads, ManualResetReleasesEveryWaiter)
+{
+    ScopedHandle event(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<int> released{0};
+    std::vector<std::thread> waiters;
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back(
+            [&]
+            {
+                if (WaitForSingleObject(event.get(), INFINITE) == WAIT_OBJECT_0)
+                    ++released;
+            });
+    Sleep(5);
+    SetEvent(event.get());
+    for (auto& t : waiters)
+        t.join();
+    EXPECT_EQ(4, released.load());
+}
+
+TEST(SemaphoreThreads, ProducersAndConsumersBalance)
+{
+    ScopedHandle items(CreateSemaphoreA(nullptr, 0, 0x7FFFFFFF, nullptr));
+    constexpr int kPerProducer = 500;
+    std::atomic<int> consumed{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back(
+            [&]
+            {
+                for (int n = 0; n < kPerProducer; ++n)
+                    ReleaseSemaphore(items.get(), 1, nullptr);
+            });
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back(
+            [&]
+            {
+                for (int n = 0; n < kPerProducer; ++n)
+                    if (WaitForSingleObject(items.get(), kPatience) == WAIT_OBJECT_0)
+                        ++consumed;
+            });
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(2 * kPerProducer, consumed.load());
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(items.get(), 0));
+}
+
+TEST(WaitThreads, WaitAllWakesWhenTheLastObjectIsSignalledFromAnotherThread)
+{
+    ScopedHandle first(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ScopedHandle second(CreateSemaphoreA(nullptr, 0, 1, nullptr));
+    const HANDLE handles[] = {first.get(), second.get()};
+    std::thread signaller(
+        [&]
+        {
+            Sleep(2);
+            SetEvent(first.get());
+            Sleep(2);
+            ReleaseSemaphore(second.get(), 1, nullptr);
+        });
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(2, handles, TRUE, kPatience));
+    signaller.join();
+}
+
+TEST(WaitThreads, WaitAnyReportsTheObjectSignalledFromAnotherThread)
+{
+    ScopedHandle first(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    ScopedHandle second(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    const HANDLE handles[] = {first.get(), second.get()};
+    std::thread signaller([&] { SetEvent(second.get()); });
+    EXPECT_EQ(WAIT_OBJECT_0 + 1, WaitForMultipleObjectsEx(2, handles, FALSE, kPatience, TRUE));
+    signaller.join();
+}
+
+TEST(WaitThreads, TimedWaitTimesOutWhenNothingIsSignalled)
+{
+    ScopedHandle event(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    LARGE_INTEGER start{}, end{}, frequency{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(event.get(), 20));
+    QueryPerformanceCounter(&end);
+    EXPECT_GE((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, 19);
+}
+
+} // namespace
