@@ -26,6 +26,29 @@ const void* CMemoryStream::GetSharedLoaderBlock()
     return gSharedLoaderBlock.load();
 }
 
+CMemoryStream::CMemoryStream(CMemoryStream&& other) noexcept
+    : m_pData(other.m_pData), m_nSize(other.m_nSize), m_nPos(other.m_nPos)
+{
+    other.m_pData = nullptr;
+    other.m_nSize = 0;
+    other.m_nPos = 0;
+}
+
+CMemoryStream& CMemoryStream::operator=(CMemoryStream&& other) noexcept
+{
+    if (this != &other)
+    {
+        Free();
+        m_pData = other.m_pData;
+        m_nSize = other.m_nSize;
+        m_nPos = other.m_nPos;
+        other.m_pData = nullptr;
+        other.m_nSize = 0;
+        other.m_nPos = 0;
+    }
+    return *this;
+}
+
 CMemoryStream::~CMemoryStream()
 {
     Free();

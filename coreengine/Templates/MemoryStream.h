@@ -13,6 +13,9 @@ public:
     ~CMemoryStream();
     CMemoryStream(const CMemoryStream&) = delete;
     CMemoryStream& operator=(const CMemoryStream&) = delete;
+    // Moves hand the data over and leave the source empty.
+    CMemoryStream(CMemoryStream&& other) noexcept;
+    CMemoryStream& operator=(CMemoryStream&& other) noexcept;
 
     // Frees owned data; the stream becomes empty.
     void Free();

@@ -6,5 +6,15 @@ target_sources(coreengine PRIVATE
 )
 
 list(APPEND COREENGINE_TEST_SOURCES
+  tests/Templates/BlockPoolTest.cpp
+  tests/Templates/DynArrayTest.cpp
+  tests/Templates/LinkedListTest.cpp
+  tests/Templates/MemoryStreamTest.cpp
+  tests/Templates/StringChecksTest.cpp
   tests/Templates/StringTest.cpp
+  tests/Templates/StringTextTest.cpp
 )
+
+if(RE_BUILD_BENCHMARKS)
+  re_add_benchmark(NAME coreengine_bench_templates SOURCES bench/TemplatesBench.cpp LIBS coreengine)
+endif()
