@@ -173,42 +173,47 @@ TEST(BlockPool, BadFreesChangeNothing)
     }
 }
 
+// Frees pick any contiguous part of a used run, so they also cut across neighbouring allocations;
+// every few steps a free that must be ignored is thrown in.
 TEST(BlockPool, MatchesABitmapModelOverRandomRuns)
 {
     constexpr int kCapacity = 64;
     std::mt19937 random(20240611u);
+    auto below = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     for (int round = 0; round < 40; ++round)
     {
         Pool pool;
         ASSERT_EQ(1, pool.Init(kCapacity, 0));
         std::vector<bool> used(kCapacity, false);
-        std::vector<PoolRange> held; // allocations the test holds; any part may be freed
         for (int step = 0; step < 400; ++step)
         {
-            const bool allocate = held.empty() || random() % 100 < 55;
-            if (allocate)
+            const std::vector<PoolRange> usedRuns = RunsOf(used, true);
+            const int kind = below(100);
+            if (usedRuns.empty() || kind < 50)
             {
-                const int n = 1 + static_cast<int>(random() % (random() % 4 == 0 ? 12 : 3));
+                const int n = 1 + (below(4) == 0 ? below(12) : below(3));
                 Record* p = pool.Allocate(n);
                 const int expected = ModelAllocate(used, n);
                 ASSERT_EQ(expected, p ? IndexOf(pool, p) : -1) << "round " << round << " step " << step;
-                if (p)
-                    held.emplace_back(expected, n);
+            }
+            else if (kind < 95)
+            {
+                const PoolRange run =
+                    usedRuns[static_cast<std::size_t>(below(static_cast<int>(usedRuns.size())))];
+                const int offset = below(run.second);
+                const int count = 1 + below(run.second - offset);
+                pool.Free(pool.GetData() + run.first + offset, count);
+                for (int i = 0; i < count; ++i)
+                    used[static_cast<std::size_t>(run.first + offset + i)] = false;
             }
             else
             {
-                const std::size_t which = random() % held.size();
-                const PoolRange run = held[which];
-                const int offset = static_cast<int>(random() % static_cast<unsigned>(run.second));
-                const int count = 1 + static_cast<int>(random() % static_cast<unsigned>(run.second - offset));
-                pool.Free(pool.GetData() + run.first + offset, count);
-                for (int i = 0; i < count; ++i)
-                    used[run.first + offset + i] = false;
-                held.erase(held.begin() + static_cast<std::ptrdiff_t>(which));
-                if (offset > 0)
-                    held.emplace_back(run.first, offset);
-                if (offset + count < run.second)
-                    held.emplace_back(run.first + offset + count, run.second - offset - count);
+                // A range that starts on a free record or runs past the end of its used run.
+                const int start = below(kCapacity);
+                int end = start;
+                while (end < kCapacity && used[static_cast<std::size_t>(end)])
+                    ++end;
+                pool.Free(pool.GetData() + start, end - start + 1);
             }
             ExpectMatchesModel(pool, used);
             if (::testing::Test::HasFatalFailure())
