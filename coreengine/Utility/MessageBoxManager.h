@@ -114,5 +114,5 @@ private:
     int m_nLastResult = 0;
 };
 
-// The process's one manager, built on first use and destroyed at exit.
+// The process's one manager, built on first use and kept to the very end of the process.
 CMessageBoxMgr* GetMessageBoxMgr();

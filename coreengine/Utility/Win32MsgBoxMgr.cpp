@@ -43,6 +43,7 @@ int CWin32MsgBoxMgr::PlatformPoll(int* answer)
 
 CMessageBoxMgr* GetMessageBoxMgr()
 {
-    static CWin32MsgBoxMgr manager;
-    return &manager;
+    // Never destroyed: a fatal error may still be reported while static destructors run.
+    static CWin32MsgBoxMgr* manager = new CWin32MsgBoxMgr;
+    return manager;
 }
