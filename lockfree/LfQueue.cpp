@@ -1,0 +1,168 @@
+#include "lockfree/LfQueue.h"
+
+#include "lockfree/detail/LfHandleTable.h"
+#include "lockfree/detail/LfHeader.h"
+#include "lockfree/detail/LfLimits.h"
+#include "lockfree/detail/LfProcessor.h"
+#include "lockfree/detail/LfRingQueue.h"
+#include "lockfree/detail/LfWaitState.h"
+
+#include <algorithm>
+
+namespace lockfree
+{
+
+namespace
+{
+
+constexpr std::int32_t kQueueNodeSize = 16;
+
+struct QueueHeader
+{
+    LfRingQueue storage;
+    LfWaitState wait;
+    LF_ALLOCATOR allocator{};
+    LfByteCounter cbMemory{0};
+    void* rawHeader = nullptr;
+};
+
+QueueHeader* FindQueue(LF_HANDLE queue)
+{
+    return LfFind<QueueHeader>(queue, LF_TAG_QUEUE);
+}
+
+void DestroyHeader(QueueHeader* header)
+{
+    header->storage.FreeAll();
+    header->wait.Destroy();
+    LfDeleteHeader(header);
+}
+
+// A bounded queue of m nodes holds m - 1 values. When that fits one block the queue is one ring
+// that is never closed; otherwise its room is counted and rings are linked as needed.
+bool InitStorage(QueueHeader& header, const LF_ATTRIBUTES* attributes)
+{
+    const LfBlockLimits limits = LfComputeLimits(attributes, kQueueNodeSize);
+    const std::int64_t entryLimit = limits.Bounded() ? limits.maxCount - 1 : 0;
+    const bool singleRing = limits.Bounded() && entryLimit <= limits.blockSize;
+    const auto ringCapacity =
+        static_cast<std::uint32_t>(singleRing ? std::max<std::int64_t>(entryLimit, 1) : limits.blockSize);
+    LfWaitOptions options;
+    options.bounded = limits.Bounded();
+    options.roomLimit = entryLimit;
+    options.forceRoomCount = !singleRing || entryLimit == 0;
+    return header.wait.Create(attributes, options) &&
+           header.storage.Init(&header.allocator, &header.cbMemory, ringCapacity, singleRing);
+}
+
+} // namespace
+
+LfResult LfQueueCreate(const LF_ATTRIBUTES* attributes, LF_HANDLE* queue)
+{
+    if (queue == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    *queue = nullptr;
+    if (LfCheckAttributes(attributes) != S_OK)
+    {
+        return E_INVALIDARG;
+    }
+    LfEnsureProcessorMode();
+    LF_ALLOCATOR allocator{};
+    LfChooseAllocator(&allocator, attributes);
+    QueueHeader* header = LfNewHeader<QueueHeader>(allocator);
+    if (header == nullptr)
+    {
+        return E_OUTOFMEMORY;
+    }
+    if (!InitStorage(*header, attributes))
+    {
+        DestroyHeader(header);
+        return E_OUTOFMEMORY;
+    }
+    LF_HANDLE handle = LfRegisterHandle(header, LF_TAG_QUEUE);
+    if (handle == nullptr)
+    {
+        DestroyHeader(header);
+        return E_OUTOFMEMORY;
+    }
+    *queue = handle;
+    return S_OK;
+}
+
+int LfQueueDestroy(LF_HANDLE queue)
+{
+    auto* header = static_cast<QueueHeader*>(LfRetireHandle(queue, LF_TAG_QUEUE));
+    if (header != nullptr)
+    {
+        DestroyHeader(header);
+    }
+    return 1;
+}
+
+LfResult LfQueueAdd(LF_HANDLE queue, LfValue value)
+{
+    QueueHeader* header = FindQueue(queue);
+    if (header == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    const LfResult result = header->wait.Add([&] { return header->storage.TryPlace(value); });
+    return LfPublicResult(result, LF_E_FULL);
+}
+
+LfResult LfQueueRemove(LF_HANDLE queue, LfValue* value)
+{
+    QueueHeader* header = FindQueue(queue);
+    if (header == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    LfValue taken = 0;
+    const LfResult result = header->wait.Remove([&] { return header->storage.TryTake(&taken); });
+    if (result == 0 && value != nullptr)
+    {
+        *value = taken;
+    }
+    return LfPublicResult(result, LF_E_EMPTY);
+}
+
+int LfQueueIsEmpty(LF_HANDLE queue)
+{
+    QueueHeader* header = FindQueue(queue);
+    return header == nullptr || header->storage.IsEmpty() ? 1 : 0;
+}
+
+LfResult LfQueueGetMemorySize(LF_HANDLE queue, std::int64_t* bytes)
+{
+    QueueHeader* header = FindQueue(queue);
+    if (header == nullptr || bytes == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    *bytes = header->cbMemory.load(std::memory_order_relaxed);
+    return S_OK;
+}
+
+LfResult LfQueueGetCount(LF_HANDLE queue, std::int64_t* count)
+{
+    if (FindQueue(queue) == nullptr || count == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    *count = 0;
+    return S_OK;
+}
+
+LfResult LfQueueEnumerate(LF_HANDLE queue, void* context, LfEnumCallback callback)
+{
+    QueueHeader* header = FindQueue(queue);
+    if (header == nullptr || callback == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    return LfHresultFromWin32(static_cast<std::uint32_t>(header->storage.Enumerate(context, callback)));
+}
+
+} // namespace lockfree

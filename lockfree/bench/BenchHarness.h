@@ -1,0 +1,126 @@
+#pragma once
+
+// Shared pieces of the lock-free benchmarks: a producers-and-consumers run with a checksum of every
+// value, and a reporter that prints each result as a ratio against the comparison containers.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace lockfree::bench
+{
+
+// Runs `producers` threads adding itemsPerProducer values each and `consumers` threads taking
+// them; fails the benchmark when the sum of the values taken differs from the sum added.
+// Container: `bool Add(std::uint64_t)` and `bool Take(std::uint64_t&)`, both non-blocking.
+template <class Container>
+void RunProducersConsumers(benchmark::State& state, Container& container, int producers, int consumers,
+                           std::uint64_t itemsPerProducer)
+{
+    const std::uint64_t total = itemsPerProducer * static_cast<std::uint64_t>(producers);
+    const std::uint64_t expectedSum = total * (total + 1) / 2;
+    for (auto _ : state)
+    {
+        std::atomic<std::uint64_t> taken{0};
+        std::atomic<std::uint64_t> sum{0};
+        std::atomic<int> ready{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int p = 0; p < producers; ++p)
+        {
+            threads.emplace_back(
+                [&, p]
+                {
+                    ready.fetch_add(1);
+                    while (!go.load(std::memory_order_acquire))
+                    {
+                    }
+                    // Producer p adds every producers-th value, so all values 1..total appear once.
+                    for (std::uint64_t value = p + 1; value <= total; value += producers)
+                    {
+                        while (!container.Add(value))
+                        {
+                        }
+                    }
+                });
+        }
+        for (int c = 0; c < consumers; ++c)
+        {
+            threads.emplace_back(
+                [&]
+                {
+                    ready.fetch_add(1);
+                    while (!go.load(std::memory_order_acquire))
+                    {
+                    }
+                    std::uint64_t localSum = 0;
+                    std::uint64_t localCount = 0;
+                    std::uint64_t value = 0;
+                    while (taken.load(std::memory_order_relaxed) < total)
+                    {
+                        if (container.Take(value))
+                        {
+                            localSum += value;
+                            ++localCount;
+                            if ((localCount & 255) == 0)
+                            {
+                                taken.fetch_add(256, std::memory_order_relaxed);
+                                localCount = 0;
+                            }
+                        }
+                        else if (localCount != 0)
+                        {
+                            taken.fetch_add(localCount, std::memory_order_relaxed);
+                            localCount = 0;
+                        }
+                    }
+                    taken.fetch_add(localCount, std::memory_order_relaxed);
+                    sum.fetch_add(localSum);
+                });
+        }
+        while (ready.load() != producers + consumers)
+        {
+        }
+        go.store(true, std::memory_order_release);
+        for (std::thread& thread : threads)
+        {
+            thread.join();
+        }
+        if (sum.load() != expectedSum)
+        {
+            state.SkipWithError("checksum mismatch: a value was lost or duplicated");
+            break;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * total));
+}
+
+// Prints, after the usual table, each benchmark's items per second as a ratio against the
+// benchmark of the same family suffix whose name starts with each given baseline prefix.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter(std::string subject, std::vector<std::string> baselines)
+        : m_subject(std::move(subject)), m_baselines(std::move(baselines))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override;
+    void Finalize() override;
+
+private:
+    std::string m_subject;
+    std::vector<std::string> m_baselines;
+    std::map<std::string, std::map<std::string, double>> m_rates; // suffix -> prefix -> items/s
+};
+
+// Runs the registered benchmarks with a RatioReporter.
+int RunWithRatios(int argc, char** argv, const std::string& subject,
+                  const std::vector<std::string>& baselines);
+
+} // namespace lockfree::bench
