@@ -1,0 +1,220 @@
+#include "coreengine/XML/XMLOutput.h"
+
+#include "coreengine/Templates/AlignedMemory.h"
+#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/XML/XMLEscape.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+
+const char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
+
+// Program paths may use either separator.
+String PlatformPath(const char* path)
+{
+    String result(path);
+    for (char* p = result.m_pStr; p != nullptr && *p != 0; ++p)
+    {
+        if (*p == '\\')
+        {
+            *p = '/';
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+// A document left open is finished as Close() would finish it.
+CXMLOutput::~CXMLOutput()
+{
+    if (IsOpen())
+    {
+        Close();
+    }
+    FreeMemory();
+}
+
+int CXMLOutput::OpenFile(const char* path)
+{
+    if (IsOpen() || path == nullptr || *path == 0)
+    {
+        return 0;
+    }
+    m_path = PlatformPath(path);
+    m_tempPath = m_path + ".tmp";
+    m_pFile = std::fopen(m_tempPath.c_str(), "wb");
+    if (m_pFile == nullptr)
+    {
+        DEBUG_LOG_AT("Unable to create %s: %s", m_tempPath.c_str(), std::strerror(errno));
+        return 0;
+    }
+    m_bOpen = true;
+    m_bFailed = false;
+    WriteHeader();
+    return 1;
+}
+
+int CXMLOutput::OpenMemory()
+{
+    if (IsOpen())
+    {
+        return 0;
+    }
+    FreeMemory();
+    m_pMemory = static_cast<char*>(AlignedAlloc(kMemorySize));
+    if (m_pMemory == nullptr)
+    {
+        return 0;
+    }
+    m_bOpen = true;
+    m_bFailed = false;
+    WriteHeader();
+    return 1;
+}
+
+void CXMLOutput::WriteHeader()
+{
+    m_nMemoryUsed = 0;
+    m_elementStack.RemoveAll();
+    m_bStartTagPending = false;
+    WriteBytes(kHeader, sizeof(kHeader) - 1);
+}
+
+// Each piece of markup goes out in one write, so a memory buffer that runs full ends at a whole piece.
+int CXMLOutput::StartElement(const char* name)
+{
+    if (!IsOpen() || m_bFailed)
+    {
+        return 0;
+    }
+    std::string piece = m_bStartTagPending ? ">\r\n" : "";
+    piece.append(2 * static_cast<std::size_t>(m_elementStack.GetSize()), ' ');
+    piece += '<';
+    piece += name == nullptr ? "" : name;
+    WritePiece(piece);
+    if (m_bFailed)
+    {
+        return 0;
+    }
+    m_elementStack.Add(String(name));
+    m_bStartTagPending = true;
+    return 1;
+}
+
+int CXMLOutput::AddAttribute(const char* name, const char* value)
+{
+    if (!IsOpen() || m_bFailed)
+    {
+        return 0;
+    }
+    std::string piece = " ";
+    piece += name == nullptr ? "" : name;
+    piece += "=\"";
+    WriteEscapedXMLText(value == nullptr ? "" : value,
+                        [&piece](const char* data, std::size_t length) { piece.append(data, length); });
+    piece += '"';
+    WritePiece(piece);
+    return m_bFailed ? 0 : 1;
+}
+
+int CXMLOutput::EndElement()
+{
+    if (!IsOpen() || m_bFailed)
+    {
+        return 0;
+    }
+    if (m_elementStack.GetSize() == 0)
+    {
+        return 1;
+    }
+    const String name = m_elementStack.Pop();
+    std::string piece;
+    if (m_bStartTagPending)
+    {
+        piece = ">";
+    }
+    else
+    {
+        piece.append(2 * static_cast<std::size_t>(m_elementStack.GetSize()), ' ');
+    }
+    piece += "</";
+    piece += name.c_str();
+    piece += ">\r\n";
+    m_bStartTagPending = false;
+    WritePiece(piece);
+    return m_bFailed ? 0 : 1;
+}
+
+int CXMLOutput::Close()
+{
+    if (!IsOpen())
+    {
+        return 0;
+    }
+    while (m_elementStack.GetSize() > 0 && !m_bFailed)
+    {
+        EndElement();
+    }
+    m_elementStack.RemoveAll();
+    m_bOpen = false;
+    if (m_pFile != nullptr)
+    {
+        return CommitFile();
+    }
+    return m_bFailed ? 0 : 1;
+}
+
+// The new file replaces the old one only once every byte of it is on the disk.
+int CXMLOutput::CommitFile()
+{
+    bool written = !m_bFailed && std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
+    written = written && fsync(fileno(m_pFile)) == 0;
+    written = std::fclose(m_pFile) == 0 && written;
+    m_pFile = nullptr;
+    if (written && std::rename(m_tempPath.c_str(), m_path.c_str()) == 0)
+    {
+        return 1;
+    }
+    DEBUG_LOG_AT("Unable to write %s: %s; the previous file is kept", m_path.c_str(), std::strerror(errno));
+    std::remove(m_tempPath.c_str());
+    m_bFailed = true;
+    return 0;
+}
+
+void CXMLOutput::WriteBytes(const void* data, std::size_t length)
+{
+    if (m_bFailed || length == 0)
+    {
+        return;
+    }
+    if (m_pFile != nullptr)
+    {
+        m_bFailed = std::fwrite(data, 1, length, m_pFile) != length;
+        return;
+    }
+    if (m_pMemory == nullptr || length > kMemorySize - m_nMemoryUsed)
+    {
+        m_bFailed = true;
+        return;
+    }
+    std::memcpy(m_pMemory + m_nMemoryUsed, data, length);
+    m_nMemoryUsed += length;
+}
+
+void CXMLOutput::WritePiece(const std::string& piece)
+{
+    WriteBytes(piece.data(), piece.size());
+}
+
+void CXMLOutput::FreeMemory()
+{
+    AlignedFree(m_pMemory);
+    m_pMemory = nullptr;
+    m_nMemoryUsed = 0;
+}

@@ -1,0 +1,117 @@
+// Attribute values as numbers, and name matching.
+
+#include "coreengine/XML/SAXCallback.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <clocale>
+#include <string>
+
+namespace
+{
+
+TXMLAttribute Attribute(const std::u16string& name, const std::u16string& value)
+{
+    return {name.data(), static_cast<int>(name.size()), value.data(), static_cast<int>(value.size())};
+}
+
+} // namespace
+
+TEST(XMLAttribute, IntegersReadTheLeadingNumber)
+{
+    const struct
+    {
+        std::u16string value;
+        long expected;
+    } cases[] = {
+        {u"42", 42},
+        {u"-7", -7},
+        {u"+5", 5},
+        {u"  12", 12},
+        {u"\t\n3", 3},
+        {u"12abc", 12},
+        {u"3.9", 3},
+        {u"abc", 0},
+        {u"-", 0},
+        {u"0x1F", 0},
+        {u"2147483647", 2147483647},
+        {u"2147483648", 2147483647},
+        {u"-2147483649", -2147483647 - 1},
+        {u"99999999999999999999999", 2147483647},
+        {u"٣", 0},
+    };
+    const std::u16string name = u"n";
+    for (const auto& c : cases)
+    {
+        const TXMLAttribute a = Attribute(name, c.value);
+        EXPECT_EQ(a.GetLong(-99), c.expected);
+        EXPECT_EQ(a.GetInt(-99), static_cast<int>(c.expected));
+    }
+    // An empty value gives the default; a value is never terminated in place.
+    const std::u16string empty;
+    EXPECT_EQ(Attribute(name, empty).GetInt(17), 17);
+    EXPECT_EQ(Attribute(name, empty).GetLong(-3), -3);
+    const std::u16string digits = u"123456";
+    const TXMLAttribute prefix = {name.data(), 1, digits.data(), 3};
+    EXPECT_EQ(prefix.GetInt(0), 123);
+    EXPECT_EQ(digits, u"123456");
+}
+
+TEST(XMLAttribute, FloatsAreFiniteAndIgnoreTheLocale)
+{
+    const struct
+    {
+        std::u16string value;
+        float expected;
+    } cases[] = {
+        {u"2.5", 2.5f},        {u"-0.125", -0.125f}, {u"1e3", 1000.0f}, {u" 7.5xyz", 7.5f},
+        {u".5", 0.5f},         {u"x", 0.0f},         {u"nan", 0.0f},    {u"1e39", FLT_MAX},
+        {u"-1e999", -FLT_MAX}, {u"inf", FLT_MAX},    {u"1e-999", 0.0f},
+    };
+    const std::u16string name = u"f";
+    // A locale with a decimal comma must not change how files read.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous == nullptr ? "C" : previous;
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Attribute(name, c.value).GetFloat(-1.0f), c.expected);
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(Attribute(name, u"").GetFloat(4.5f), 4.5f);
+}
+
+TEST(XMLAttribute, NamesMatchWithoutRegardToCase)
+{
+    const std::u16string name = u"PosX";
+    EXPECT_TRUE(MatchXMLName(u"posx", name.data(), 4));
+    EXPECT_TRUE(MatchXMLName("POSX", name.data(), 4));
+    EXPECT_FALSE(MatchXMLName("Pos", name.data(), 4));
+    EXPECT_FALSE(MatchXMLName("PosXY", name.data(), 4));
+    EXPECT_TRUE(MatchXMLName("Pos", name.data(), 3));
+    EXPECT_FALSE(MatchXMLName("", name.data(), 4));
+    EXPECT_TRUE(MatchXMLName("", name.data(), 0));
+    // Names of any length compare safely.
+    const std::u16string longName(100000, u'a');
+    const std::string longLiteral(100000, 'A');
+    EXPECT_TRUE(MatchXMLName(longLiteral.c_str(), longName.data(), static_cast<int>(longName.size())));
+    EXPECT_FALSE(MatchXMLName("a", longName.data(), static_cast<int>(longName.size())));
+    // Case folding is ASCII only.
+    const std::u16string accented = u"É";
+    EXPECT_FALSE(MatchXMLName(u"é", accented.data(), 1));
+}
+
+TEST(XMLAttribute, FirstAttributeOfANameIsFound)
+{
+    const std::u16string n1 = u"Index", v1 = u"1", n2 = u"index", v2 = u"2", n3 = u"Rad", v3 = u"";
+    const TXMLAttribute attributes[] = {Attribute(n1, v1), Attribute(n2, v2), Attribute(n3, v3)};
+    ASSERT_NE(FindXMLAttribute("INDEX", attributes, 3), nullptr);
+    EXPECT_EQ(FindXMLAttribute("INDEX", attributes, 3)->GetInt(0), 1);
+    EXPECT_EQ(FindXMLAttribute(u"rad", attributes, 3), &attributes[2]);
+    EXPECT_EQ(FindXMLAttribute("Color", attributes, 3), nullptr);
+    EXPECT_TRUE(HasXMLAttribute("rad", attributes, 3));
+    EXPECT_TRUE(HasXMLAttribute(u"Index", attributes, 3));
+    EXPECT_FALSE(HasXMLAttribute("Rad", attributes, 2));
+    EXPECT_FALSE(HasXMLAttribute("Index", nullptr, 0));
+}
