@@ -1,0 +1,47 @@
+#include "coreengine/ThreadWork/FloatingPointMode.h"
+
+#include "coreengine/Utility/DebugLog.h"
+
+#include <unistd.h>
+#include <pmmintrin.h>
+
+std::atomic<bool> gNoFloatingPointSetup{false};
+
+namespace
+{
+
+void LogStep(const char* text)
+{
+    DebugLogAt("SetFloatingPointControlMode", __FILE__, __LINE__, "%s", text);
+}
+
+} // namespace
+
+void SetFloatingPointControlMode(bool log)
+{
+    if (gNoFloatingPointSetup.load(std::memory_order_relaxed))
+        return;
+
+    _MM_SET_ROUNDING_MODE(_MM_ROUND_NEAREST);
+    if (log)
+        LogStep("Did _MM_SET_ROUNDING_MODE(_MM_ROUND_NEAREST);\r\n");
+    _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);
+    if (log)
+        LogStep("Did _MM_SET_FLUSH_ZERO_MODE(_MM_FLUSH_ZERO_ON);\r\n");
+    _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);
+    if (log)
+        LogStep("Did _MM_SET_DENORMALS_ZERO_MODE(_MM_DENORMALS_ZERO_ON);\r\n");
+}
+
+void RestoreFloatingPointControlMode()
+{
+    SetFloatingPointControlMode(false);
+}
+
+void SetThreadFloatingPoint(HANDLE* /*pThreadSlot*/)
+{
+    DebugLogAt("SetThreadFloatingPoint", __FILE__, __LINE__, "thread = 0x%08X",
+               static_cast<unsigned>(::gettid()));
+    SetFloatingPointControlMode(false);
+    RestoreFloatingPointControlMode();
+}

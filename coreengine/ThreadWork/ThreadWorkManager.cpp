@@ -1,0 +1,193 @@
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
+
+#include "coreengine/ThreadWork/ProcessorCount.h"
+#include "coreengine/Utility/DebugLog.h"
+
+#include <cstdint>
+#include <system_error>
+
+namespace
+{
+
+std::atomic<TThreadInitCallback> gThreadInitCallback{nullptr};
+
+// Node-block size of the queues that grow without limit (the queue raises it to its minimum).
+constexpr int32_t kUnboundedQueueBlockSize = 8;
+
+unsigned HandleForLog(HANDLE hThread)
+{
+    return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(hThread));
+}
+
+} // namespace
+
+CThreadWorkManager::~CThreadWorkManager()
+{
+    Shutdown();
+}
+
+CThreadWorkManager& GetThreadWorkManager()
+{
+    static CThreadWorkManager manager;
+    return manager;
+}
+
+void CThreadWorkManager::SetThreadInitCallback(TThreadInitCallback pfnCallback)
+{
+    gThreadInitCallback.store(pfnCallback, std::memory_order_release);
+}
+
+void CThreadWorkManager::OverrideProcessorCount(uint32_t nProcessors)
+{
+    m_nProcessorOverride = nProcessors;
+}
+
+int CThreadWorkManager::Initialize(uint32_t count)
+{
+    if (m_phThreads)
+        StopThreads();
+
+    const uint32_t nProcessors =
+        m_nProcessorOverride != 0 ? m_nProcessorOverride : GetLogicalProcessorCount();
+    if (nProcessors == 0)
+        return 0;
+    const uint32_t nThreads = WorkerCountForProcessors(nProcessors);
+    DebugLogAt("CThreadWorkManager::Initialize", __FILE__, __LINE__, "Using %d hardware threads.",
+               static_cast<int>(nThreads));
+
+    // The thread array goes first: its presence is what StopThreads undoes, so any later failure
+    // can be rolled back by it.
+    m_phThreads = std::make_unique<HANDLE[]>(nThreads);
+    m_pWorkerThreads = std::make_unique<std::thread[]>(nThreads);
+    m_nNumThreads.store(nThreads, std::memory_order_release);
+    m_hWakeEvent.store(CreateEventA(nullptr, FALSE, FALSE, nullptr), std::memory_order_release);
+
+    if (m_hWakeEvent.load(std::memory_order_relaxed) == nullptr || !CreateQueues(count) || !StartWorkers())
+    {
+        StopThreads();
+        return 0;
+    }
+    m_bRunning.store(true, std::memory_order_release);
+    DebugLogAt("CThreadWorkManager::Initialize", __FILE__, __LINE__, "Created %d threads",
+               static_cast<int>(nThreads));
+    return 1;
+}
+
+bool CThreadWorkManager::CreateQueues(uint32_t count)
+{
+    // A bounded queue holds one entry fewer than its node limit: count + 1 nodes hold every slot.
+    const auto nSlotNodes = static_cast<int32_t>(count + 1);
+    if (!m_FreeWorkItems.Create(nSlotNodes, nSlotNodes))
+        return false;
+    m_pWorkItems = std::make_unique<TWorkItem[]>(count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!m_FreeWorkItems.Add(&m_pWorkItems[i]))
+            return false;
+    }
+    return m_JobQueue.Create(kUnboundedQueueBlockSize, 0) && m_EventPool.Create(kUnboundedQueueBlockSize, 0);
+}
+
+bool CThreadWorkManager::StartWorkers()
+{
+    const uint32_t nThreads = GetNumThreads();
+    for (uint32_t i = 0; i < nThreads; ++i)
+    {
+        // The worker's handle is in its slot before the worker runs: it reads it for its log lines.
+        HANDLE* pSlot = &m_phThreads[i];
+        *pSlot = &m_pWorkerThreads[i];
+        try
+        {
+            m_pWorkerThreads[i] = std::thread(&CThreadWorkManager::ThreadWorkerFunc, this, pSlot);
+        }
+        catch (const std::system_error&)
+        {
+            *pSlot = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
+unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
+{
+    if (TThreadInitCallback pfnInit = gThreadInitCallback.load(std::memory_order_acquire))
+        pfnInit(pThreadSlot);
+    const unsigned nThreadId = HandleForLog(*pThreadSlot);
+    DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Starting thread 0x%08X",
+               nThreadId);
+
+    // The event itself stays open until every worker has been joined; the field going null is
+    // what tells the workers to leave.
+    const HANDLE hWakeEvent = m_hWakeEvent.load(std::memory_order_acquire);
+    while (m_hWakeEvent.load(std::memory_order_acquire) != nullptr)
+    {
+        if (WaitForSingleObject(hWakeEvent, INFINITE) != WAIT_OBJECT_0)
+            break;
+        if (m_hWakeEvent.load(std::memory_order_acquire) == nullptr)
+            break;
+        DrainJobQueue();
+    }
+    DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Destroying thread 0x%08X",
+               nThreadId);
+    // The wake event wakes one sleeper at a time: pass the signal on to the next worker.
+    SetEvent(hWakeEvent);
+    return 0;
+}
+
+void CThreadWorkManager::StopThreads()
+{
+    if (!m_phThreads)
+        return;
+    const HANDLE hWakeEvent = m_hWakeEvent.exchange(nullptr, std::memory_order_acq_rel);
+    JoinWorkers(hWakeEvent);
+    // Nothing is queued any more once the wake event is gone (new jobs run where they are made);
+    // what was queued before runs here, so every completion event still fires.
+    RunPendingJobsOnCaller();
+    m_bRunning.store(false, std::memory_order_release);
+
+    m_phThreads.reset();
+    m_pWorkerThreads.reset();
+    m_nNumThreads.store(0, std::memory_order_release);
+    m_FreeWorkItems.Destroy();
+    m_JobQueue.Destroy();
+    if (hWakeEvent != nullptr)
+        CloseHandle(hWakeEvent);
+    CloseEventPool();
+    m_EventPool.Destroy();
+    m_pWorkItems.reset();
+}
+
+void CThreadWorkManager::JoinWorkers(HANDLE hWakeEvent)
+{
+    const uint32_t nThreads = GetNumThreads();
+    for (uint32_t i = 0; i < nThreads; ++i)
+    {
+        if (m_pWorkerThreads[i].joinable())
+        {
+            SetEvent(hWakeEvent);
+            m_pWorkerThreads[i].join();
+        }
+        m_phThreads[i] = nullptr;
+    }
+}
+
+void CThreadWorkManager::RunPendingJobsOnCaller()
+{
+    while (void* pSlot = m_JobQueue.Remove())
+        RunWorkItem(static_cast<TWorkItem*>(pSlot));
+}
+
+void CThreadWorkManager::CloseEventPool()
+{
+    while (void* hEvent = m_EventPool.Remove())
+        CloseHandle(hEvent);
+}
+
+int CThreadWorkManager::Shutdown()
+{
+    StopThreads();
+    m_EventPool.Destroy();
+    m_FreeWorkItems.Destroy();
+    return m_JobQueue.Destroy();
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "coreengine/ThreadWork/PointerQueue.h"
+#include "coreengine/ThreadWork/WorkItem.h"
+#include "platform/win32/Win32.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+// Per-thread start routine of the workers; receives the worker's slot in the thread-handle array,
+// which already holds that worker's own handle.
+using TThreadInitCallback = void (*)(HANDLE* pThreadSlot);
+
+// Runs short jobs of other subsystems on a fixed set of worker threads, one per logical processor
+// except the one left to the main thread. Jobs wait in a bounded set of work-item slots; when every
+// slot is taken a job runs on the calling thread instead, so a job is never lost and its completion
+// event always fires.
+//
+// Any thread may queue jobs and use events. Initialize, StopThreads and Shutdown run on one thread
+// while no other thread uses the pool.
+class CThreadWorkManager
+{
+public:
+    CThreadWorkManager() = default;
+    ~CThreadWorkManager();
+    CThreadWorkManager(const CThreadWorkManager&) = delete;
+    CThreadWorkManager& operator=(const CThreadWorkManager&) = delete;
+
+    // Shared by every pool; must be set before Initialize to reach every worker.
+    static void SetThreadInitCallback(TThreadInitCallback pfnCallback);
+
+    // Makes Initialize plan for this many logical processors instead of asking the system (0 asks).
+    void OverrideProcessorCount(uint32_t nProcessors);
+
+    // Starts the workers with `count` work-item slots; a running pool is stopped first. 1 on success.
+    int Initialize(uint32_t count);
+
+    // Queues a plain job. 0 when the pool is not running or the function is null; otherwise the job
+    // has been queued, or has run on the calling thread because every slot was taken.
+    int AddWork(TWorkFunc pfnFunc, void* pUser, HANDLE hDoneEvent);
+
+    // Runs a plain job on the pool and waits for it. 0 when the pool is not running or the function
+    // is null.
+    int RunAndWait(TWorkFunc pfnFunc, void* pUser);
+
+    // Splits [0, nTotal) over the workers. With bWait the caller takes the first share itself and
+    // returns once every share has run. Shares that cannot be queued run on the caller.
+    int ParallelFor(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser, int bWait);
+    int ParallelForAsync(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser);
+    int ParallelForWait(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser);
+
+    // A manual-reset completion event, non-signalled; null when the pool is not running.
+    HANDLE AcquireEvent();
+    // Gives an event back for reuse (closes it when the pool has stopped); null is ignored.
+    void ReleaseEvent(HANDLE hEvent);
+    // Waits without time-out on each event in order. 0 when the pool is not running or nothing is given.
+    int WaitForEvents(uint32_t nCount, const HANDLE* phEvents);
+    // Puts an event back to non-signalled before it serves another job.
+    void ResetWorkEvent(HANDLE hEvent);
+    void SetWorkEvent(HANDLE hEvent);
+
+    // Copies the item into a free slot and queues it. 0 when no slot is free (nothing queued).
+    int QueueWorkItem(const TWorkItem& item);
+    // Runs a queued slot's job, sets its event, then frees the slot.
+    void RunWorkItem(TWorkItem* pSlot);
+
+    // Stops and joins the workers; jobs still queued run on the calling thread, so their events fire.
+    void StopThreads();
+    // StopThreads, then releases whatever a failed Initialize left. 1 when the job queue still existed.
+    int Shutdown();
+
+    bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire); }
+    uint32_t GetNumThreads() const { return m_nNumThreads.load(std::memory_order_acquire); }
+
+private:
+    struct TShareLayout;
+
+    unsigned ThreadWorkerFunc(HANDLE* pThreadSlot);
+    bool CreateQueues(uint32_t count);
+    bool StartWorkers();
+    void JoinWorkers(HANDLE hWakeEvent);
+    void DrainJobQueue();
+    void RunPendingJobsOnCaller();
+    void RunOnCaller(const TWorkItem& item);
+    void CloseEventPool();
+    void RunShares(const TShareLayout& layout);
+    bool AcquireEvents(HANDLE* phEvents, uint32_t nCount);
+    void ReleaseEvents(HANDLE* phEvents, uint32_t nCount);
+
+    std::atomic<uint32_t> m_nNumThreads{0};
+    std::unique_ptr<HANDLE[]> m_phThreads;
+    std::atomic<HANDLE> m_hWakeEvent{nullptr};
+    std::unique_ptr<TWorkItem[]> m_pWorkItems;
+    CPointerQueue m_JobQueue;
+    CPointerQueue m_FreeWorkItems;
+    CPointerQueue m_EventPool;
+
+    std::unique_ptr<std::thread[]> m_pWorkerThreads;
+    std::atomic<bool> m_bRunning{false};
+    uint32_t m_nProcessorOverride = 0;
+};
+
+// The game's one pool.
+CThreadWorkManager& GetThreadWorkManager();
+
+// 1 unless a zero-time wait on the event times out; the event's state is not changed.
+int IsEventSignaled(HANDLE hEvent);

@@ -1,0 +1,82 @@
+// Cost of handing work to the pool and waiting for it, as the physics step does with its collision
+// pass: once with nothing to do (the pure overhead) and once with 1,000 small items.
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+int EmptyBody(uint32_t, uint32_t, void*)
+{
+    return 0;
+}
+
+struct TItems
+{
+    std::vector<float> input;
+    std::vector<float> output;
+};
+
+int SmallItems(uint32_t nStart, uint32_t nEnd, void* pUser)
+{
+    auto* items = static_cast<TItems*>(pUser);
+    for (uint32_t i = nStart; i < nEnd; ++i)
+        items->output[i] = std::sqrt(items->input[i] * items->input[i] + 1.0f);
+    return 0;
+}
+
+// The game's pool, started as the game starts it.
+CThreadWorkManager& Pool()
+{
+    CThreadWorkManager& pool = GetThreadWorkManager();
+    if (!pool.IsRunning())
+        pool.Initialize(128);
+    return pool;
+}
+
+void BM_ParallelForWaitEmptyBody(benchmark::State& state)
+{
+    CThreadWorkManager& pool = Pool();
+    for (auto _ : state)
+        pool.ParallelForWait(&EmptyBody, 1000, nullptr);
+    state.counters["workers"] = pool.GetNumThreads();
+}
+BENCHMARK(BM_ParallelForWaitEmptyBody)->UseRealTime();
+
+void BM_ParallelForWaitThousandSmallItems(benchmark::State& state)
+{
+    CThreadWorkManager& pool = Pool();
+    TItems items{std::vector<float>(1000), std::vector<float>(1000)};
+    for (size_t i = 0; i < items.input.size(); ++i)
+        items.input[i] = static_cast<float>(i) * 0.25f;
+    for (auto _ : state)
+    {
+        pool.ParallelForWait(&SmallItems, 1000, &items);
+        benchmark::DoNotOptimize(items.output.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ParallelForWaitThousandSmallItems)->UseRealTime();
+
+// The same items on the calling thread alone, for comparison.
+void BM_SerialThousandSmallItems(benchmark::State& state)
+{
+    TItems items{std::vector<float>(1000), std::vector<float>(1000)};
+    for (size_t i = 0; i < items.input.size(); ++i)
+        items.input[i] = static_cast<float>(i) * 0.25f;
+    for (auto _ : state)
+    {
+        SmallItems(0, 1000, &items);
+        benchmark::DoNotOptimize(items.output.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_SerialThousandSmallItems);
+
+} // namespace
+
+BENCHMARK_MAIN();
