@@ -65,6 +65,7 @@ bool LfWaitState::Create(const LF_ATTRIBUTES* attributes, const LfWaitOptions& o
             return false;
         }
     }
+    m_roomReturnedOnFree = options.roomReturnedOnFree;
     m_countsRoom = options.bounded && (m_roomSemaphore != nullptr || options.forceRoomCount);
     m_room.store(options.roomLimit, std::memory_order_relaxed);
     return true;

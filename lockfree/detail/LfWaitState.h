@@ -25,6 +25,9 @@ struct LfWaitOptions
     bool bounded = false;
     std::int64_t roomLimit = 0;  // entries a bounded container may hold
     bool forceRoomCount = false; // count room even without a room semaphore
+    // The container gives room back itself when a node is really freed (lists, whose removed
+    // nodes may be unlinked by another thread later); otherwise every successful remove does.
+    bool roomReturnedOnFree = false;
 };
 
 // True when the attribute block holds any wait setting beyond the two semaphore flags.
@@ -76,6 +79,7 @@ private:
     LF_ATTRIBUTES m_copy{};
     bool m_hasCopy = false;
     bool m_countsRoom = false;
+    bool m_roomReturnedOnFree = false;
     std::atomic<std::int64_t> m_room{0};
     LfWaitObject* m_roomSemaphore = nullptr;
     std::atomic<std::int32_t> m_waitingRemovers{0};
@@ -181,7 +185,7 @@ LfResult LfWaitState::Remove(TryTake&& tryTake, AfterEmptyWake&& afterEmptyWake)
             m_waitingRemovers.fetch_sub(1, std::memory_order_seq_cst);
         }
     }
-    if (result == 0)
+    if (result == 0 && !m_roomReturnedOnFree)
     {
         ReturnRoom();
     }

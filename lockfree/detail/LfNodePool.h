@@ -1,0 +1,186 @@
+#pragma once
+
+// The node pool of the node-based containers: nodes are made a block at a time, named by 32-bit
+// indices (0 is "none") and recycled through a tagged LIFO free list; no node is given back to the
+// allocator before the container is destroyed.
+//
+// Node index i lives in table entry (i - 1) / 256 at slot (i - 1) % 256. A block of more than 256
+// nodes takes consecutive entries. Node types provide `std::atomic<std::uint32_t> link`, which
+// chains them while they are free.
+
+#include "lockfree/detail/LfIndexFreeList.h"
+#include "lockfree/detail/LfLimits.h"
+#include "lockfree/detail/LfMemory.h"
+#include "lockfree/detail/LfSegmentedArray.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+namespace lockfree
+{
+
+template <class Node> class LfNodePool
+{
+public:
+    static constexpr std::uint32_t kNodesPerEntry = 256;
+
+    void Init(const LfBlockLimits& limits, const LF_ALLOCATOR* allocator, LfByteCounter* counter)
+    {
+        m_blockSize = limits.blockSize;
+        m_remaining.store(limits.maxCount, std::memory_order_relaxed);
+        m_allocator = allocator;
+        m_bytes = counter;
+    }
+
+    void FreeAll()
+    {
+        const std::uint32_t entries = m_entryCount.load(std::memory_order_acquire);
+        for (std::uint32_t entry = 0; entry < entries; ++entry)
+        {
+            std::atomic<void*>* raw = m_raws.Find(entry);
+            if (raw != nullptr)
+            {
+                LfFreeBytes(m_allocator, raw->load(std::memory_order_relaxed));
+            }
+        }
+        m_blocks.FreeAll(m_allocator);
+        m_raws.FreeAll(m_allocator);
+    }
+
+    Node& At(std::uint32_t index) const
+    {
+        const std::uint32_t offset = index - 1;
+        return m_blocks.Find(offset / kNodesPerEntry)
+            ->load(std::memory_order_acquire)[offset % kNodesPerEntry];
+    }
+
+    // True when `address` is where node `index` of this pool lives; reads no node.
+    bool IsNodeAddress(std::uint32_t index, const void* address) const
+    {
+        if (index == 0)
+        {
+            return false;
+        }
+        const std::uint32_t offset = index - 1;
+        if (offset / kNodesPerEntry >= m_entryCount.load(std::memory_order_acquire))
+        {
+            return false;
+        }
+        std::atomic<Node*>* entry = m_blocks.Find(offset / kNodesPerEntry);
+        Node* base = entry != nullptr ? entry->load(std::memory_order_acquire) : nullptr;
+        return base != nullptr &&
+               reinterpret_cast<std::uintptr_t>(base) + (offset % kNodesPerEntry) * sizeof(Node) ==
+                   reinterpret_cast<std::uintptr_t>(address);
+    }
+
+    // A free node, or a new block's first node; 0 when none can be had.
+    std::uint32_t Get()
+    {
+        const std::uint32_t index = Pop();
+        return index != 0 ? index : Grow(0);
+    }
+    std::uint32_t Pop()
+    {
+        return m_free.Pop([this](std::uint32_t i) -> std::atomic<std::uint32_t>& { return At(i).link; });
+    }
+    void Push(std::uint32_t index)
+    {
+        m_free.Push(index, [this](std::uint32_t i) -> std::atomic<std::uint32_t>& { return At(i).link; });
+    }
+
+    // Makes a block of the block size (or `wanted` nodes when that is larger), pushes all nodes but
+    // the first onto the free list and returns the first; 0 when the limit is reached or memory ran out.
+    std::uint32_t Grow(std::uint32_t wanted)
+    {
+        const std::uint32_t count =
+            Claim(std::max<std::uint32_t>(wanted, static_cast<std::uint32_t>(m_blockSize)));
+        if (count == 0)
+        {
+            return 0;
+        }
+        const std::uint32_t entries = (count + kNodesPerEntry - 1) / kNodesPerEntry;
+        void* raw = nullptr;
+        auto* nodes = static_cast<Node*>(LfAllocAligned(m_allocator, count * sizeof(Node), *m_bytes, &raw));
+        if (nodes != nullptr)
+        {
+            for (std::uint32_t i = 0; i < count; ++i)
+            {
+                new (nodes + i) Node();
+            }
+        }
+        const std::uint32_t firstEntry = nodes != nullptr ? m_entryCount.fetch_add(entries) : 0;
+        if (nodes == nullptr || !Register(firstEntry, entries, nodes, raw))
+        {
+            LfFreeBytes(m_allocator, raw);
+            m_remaining.store(0, std::memory_order_relaxed);
+            return 0;
+        }
+        m_totalNodes.fetch_add(count, std::memory_order_relaxed);
+        const std::uint32_t first = firstEntry * kNodesPerEntry + 1;
+        for (std::uint32_t i = count - 1; i >= 1; --i)
+        {
+            Push(first + i);
+        }
+        return first;
+    }
+
+    std::int64_t TotalNodes() const { return m_totalNodes.load(std::memory_order_relaxed); }
+
+private:
+    // Takes up to `wanted` nodes from the remaining count (no limit when it is negative).
+    std::uint32_t Claim(std::uint32_t wanted)
+    {
+        std::int32_t remaining = m_remaining.load(std::memory_order_relaxed);
+        for (;;)
+        {
+            if (remaining < 0)
+            {
+                return wanted;
+            }
+            const auto count = std::min<std::uint32_t>(wanted, static_cast<std::uint32_t>(remaining));
+            if (count == 0)
+            {
+                return 0;
+            }
+            if (m_remaining.compare_exchange_weak(remaining, remaining - static_cast<std::int32_t>(count),
+                                                  std::memory_order_relaxed))
+            {
+                return count;
+            }
+        }
+    }
+
+    bool Register(std::uint32_t firstEntry, std::uint32_t entries, Node* nodes, void* raw)
+    {
+        std::atomic<void*>* owner = m_raws.Ensure(firstEntry, m_allocator, *m_bytes);
+        if (owner == nullptr)
+        {
+            return false;
+        }
+        for (std::uint32_t e = 0; e < entries; ++e)
+        {
+            std::atomic<Node*>* entry = m_blocks.Ensure(firstEntry + e, m_allocator, *m_bytes);
+            if (entry == nullptr)
+            {
+                return false;
+            }
+            entry->store(nodes + e * kNodesPerEntry, std::memory_order_release);
+        }
+        owner->store(raw, std::memory_order_relaxed);
+        return true;
+    }
+
+    LfIndexFreeList m_free;
+    std::int32_t m_blockSize = kDefaultBlockSize;
+    std::atomic<std::int32_t> m_remaining{-1};
+    std::atomic<std::int64_t> m_totalNodes{0};
+    std::atomic<std::uint32_t> m_entryCount{0};
+    const LF_ALLOCATOR* m_allocator = nullptr;
+    LfByteCounter* m_bytes = nullptr;
+    LfSegmentedArray<std::atomic<Node*>> m_blocks;
+    LfSegmentedArray<std::atomic<void*>> m_raws;
+};
+
+} // namespace lockfree
