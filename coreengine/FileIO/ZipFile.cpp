@@ -146,7 +146,8 @@ bool CZipFile::ReadCurrentEntry(TZipEntry& entry, std::string& name)
                    static_cast<int>(info.size_filename));
         return false;
     }
-    name.assign(buffer, info.size_filename);
+    // Some archivers store '\\' separators; entries are looked up with '/' only.
+    name = NormalizePath(std::string_view(buffer, info.size_filename));
     entry.m_nSize = static_cast<std::uint32_t>(info.uncompressed_size);
     entry.m_nCompressedSize = info.compressed_size;
     entry.m_nCrc = static_cast<std::uint32_t>(info.crc);
@@ -234,7 +235,7 @@ bool CZipFile::CurrentEntryMatches(const std::string& name, const TZipEntry& ent
     return unzGetCurrentFileInfo64(Reader(m_hZip), &info, buffer, sizeof(buffer), nullptr, 0, nullptr, 0) ==
                UNZ_OK &&
            info.size_filename == name.size() &&
-           name.compare(0, name.size(), buffer, info.size_filename) == 0 &&
+           NormalizePath(std::string_view(buffer, info.size_filename)) == name &&
            info.uncompressed_size == entry.m_nSize && info.compressed_size == entry.m_nCompressedSize &&
            info.crc == entry.m_nCrc && info.compression_method == entry.m_nMethod;
 }

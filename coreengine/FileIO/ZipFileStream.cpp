@@ -10,17 +10,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
 
 namespace
 {
+
+// The reader fetches directory records and entry headers a few bytes at a time: reads are served
+// from a window of the file so that such fetches cost no system call each.
+constexpr std::size_t kWindowSize = 64 * 1024;
 
 struct OpenStream
 {
     ZipFileSource* source;
     int handle;
     bool owned;
+    std::unique_ptr<char[]> window;
     std::uint64_t position = 0;
+    std::uint64_t windowStart = 0;
+    std::size_t windowLength = 0;
     int error = 0;
 };
 
@@ -55,7 +65,14 @@ voidpf ZCALLBACK OpenFile(voidpf opaque, const void* filename, int mode)
             close(handle);
         return nullptr;
     }
-    auto* stream = new (std::nothrow) OpenStream{source, handle, owned};
+    auto* stream = new (std::nothrow) OpenStream{source, handle, owned, nullptr};
+    if (stream != nullptr)
+        stream->window.reset(new (std::nothrow) char[kWindowSize]);
+    if (stream != nullptr && !stream->window)
+    {
+        delete stream;
+        stream = nullptr;
+    }
     if (stream == nullptr)
     {
         if (owned)
@@ -69,26 +86,61 @@ voidpf ZCALLBACK OpenFile(voidpf opaque, const void* filename, int mode)
     return stream;
 }
 
+// One positioned read, retried when interrupted; -1 on failure with the last error set.
+ssize_t ReadAt(OpenStream& stream, char* buffer, std::size_t size, std::uint64_t position)
+{
+    for (;;)
+    {
+        const ssize_t got = pread(stream.handle, buffer, size, static_cast<off_t>(position));
+        if (got >= 0 || errno != EINTR)
+        {
+            if (got < 0)
+            {
+                stream.error = errno;
+                SetErrorFromErrno(errno);
+            }
+            return got;
+        }
+    }
+}
+
+bool InWindow(const OpenStream& stream)
+{
+    return stream.position >= stream.windowStart &&
+           stream.position - stream.windowStart < stream.windowLength;
+}
+
 uLong ZCALLBACK ReadFile(voidpf, voidpf opaqueStream, void* buffer, uLong size)
 {
-    auto* stream = static_cast<OpenStream*>(opaqueStream);
+    auto& stream = *static_cast<OpenStream*>(opaqueStream);
+    auto* out = static_cast<char*>(buffer);
     uLong done = 0;
     while (done < size)
     {
-        const ssize_t got = pread(stream->handle, static_cast<char*>(buffer) + done, size - done,
-                                  static_cast<off_t>(stream->position));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
+        if (InWindow(stream))
         {
-            stream->error = errno;
-            SetErrorFromErrno(errno);
-            break;
+            const std::size_t offset = static_cast<std::size_t>(stream.position - stream.windowStart);
+            const std::size_t n = std::min<std::size_t>(size - done, stream.windowLength - offset);
+            std::memcpy(out + done, stream.window.get() + offset, n);
+            done += n;
+            stream.position += n;
+            continue;
         }
-        if (got == 0)
+        const bool direct = size - done >= kWindowSize;
+        const ssize_t got = direct ? ReadAt(stream, out + done, size - done, stream.position)
+                                   : ReadAt(stream, stream.window.get(), kWindowSize, stream.position);
+        if (got <= 0)
             break;
-        done += static_cast<uLong>(got);
-        stream->position += static_cast<std::uint64_t>(got);
+        if (direct)
+        {
+            done += static_cast<uLong>(got);
+            stream.position += static_cast<std::uint64_t>(got);
+        }
+        else
+        {
+            stream.windowStart = stream.position;
+            stream.windowLength = static_cast<std::size_t>(got);
+        }
     }
     return done;
 }

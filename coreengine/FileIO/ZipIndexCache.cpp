@@ -94,7 +94,8 @@ bool ParseZipIndexPayload(const unsigned char* payload, std::size_t size, const 
         const std::string_view name(reinterpret_cast<const char*>(payload + pos),
                                     static_cast<const unsigned char*>(nul) - (payload + pos));
         pos += name.size() + 1;
-        if (size - pos < kZipEntryRecordSize || !IsSafeZipEntryName(name))
+        if (size - pos < kZipEntryRecordSize || !IsSafeZipEntryName(name) ||
+            name.find('\\') != std::string_view::npos)
             break;
         if (records.empty())
             claimed.recordCount = ZipEntryRecordCount(payload + pos);

@@ -21,10 +21,24 @@ target_sources(coreengine PRIVATE
 target_link_libraries(coreengine PRIVATE PkgConfig::MINIZIP ZLIB::ZLIB)
 
 list(APPEND COREENGINE_TEST_SOURCES
+  fuzz/ZipReaderFuzz.cpp
   tests/FileIO/DiskFileTest.cpp
   tests/FileIO/EndianSwapTest.cpp
   tests/FileIO/PackagesTest.cpp
   tests/FileIO/PathResolverTest.cpp
   tests/FileIO/ZipFileTest.cpp
+  tests/FileIO/ZipFuzzCorpusTest.cpp
   tests/FileIO/ZipIndexCacheTest.cpp
 )
+
+# The package reader's fuzz target; its corpus also runs in the tests above.
+if(RE_BUILD_FUZZERS)
+  include(fuzz/Fuzzers.cmake)
+  re_add_fuzzer(NAME coreengine_fuzz_zip_reader SOURCES fuzz/ZipReaderFuzz.cpp LIBS coreengine)
+endif()
+
+# Loads of 1,000 small files from a package and from disk, and package opening with the index cache
+# cold and warm.
+if(RE_BUILD_BENCHMARKS)
+  re_add_benchmark(NAME coreengine_bench_fileio SOURCES bench/FileIOBench.cpp LIBS coreengine re_packer_core)
+endif()

@@ -31,7 +31,8 @@ protected:
             .StoredFile("Data/XML/Stored.bin", "stored bytes")
             .File("Data/Empty.txt", "")
             .File("Data/Twin.txt", "first")
-            .File("data/TWIN.txt", "second");
+            .File("data/TWIN.txt", "second")
+            .File("Data\\XML\\Backslashes.xml", "written by a Windows archiver");
         return zip;
     }
 
@@ -60,6 +61,7 @@ TEST_F(ZipFileTest, ExtractsEntriesByCaseInsensitiveName)
     EXPECT_EQ(ExtractAll(zip, "Data/Empty.txt"), "");
     EXPECT_EQ(ExtractAll(zip, "data/twin.TXT"), "first");
     EXPECT_EQ(ExtractAll(zip, "Data/Missing.txt"), "<missing>");
+    EXPECT_EQ(ExtractAll(zip, "Data/XML/backslashes.xml"), "written by a Windows archiver");
     EXPECT_EQ(zip.Exists("data\\xml\\GAMESETUP.xml"), 1);
     EXPECT_EQ(zip.Exists("Data/XML"), 0);
     EXPECT_EQ(zip.Exists(nullptr), 0);

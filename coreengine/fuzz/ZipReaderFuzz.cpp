@@ -1,0 +1,141 @@
+#include "coreengine/fuzz/ZipReaderFuzz.h"
+
+#include "coreengine/FileIO/ZipFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+// Entries claiming more than this are only size-queried: a fuzzer input may claim gigabytes.
+constexpr std::uint32_t kMaxExtractSize = 64u << 20;
+constexpr std::size_t kGuardBytes = 64;
+constexpr std::uint8_t kGuard = 0xA5;
+
+// A scratch folder of this process, removed at exit.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+        : m_path(std::filesystem::temp_directory_path() / ("re-zip-fuzz-" + std::to_string(getpid())))
+    {
+        std::filesystem::create_directories(m_path);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::string File(const char* name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+void Require(bool condition, const char* rule)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "ZipReaderFuzz: broken rule: %s\n", rule);
+        std::abort();
+    }
+}
+
+void WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+}
+
+// A fixed write time, so seeds can carry index caches that match their package.
+void ClearWriteTime(const std::string& path)
+{
+    const timespec times[2] = {{0, 0}, {0, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+void ExtractGuarded(CZipFile& zip, const std::string& name, std::uint32_t size)
+{
+    std::vector<std::uint8_t> bytes(std::size_t{size} + kGuardBytes, kGuard);
+    void* buffer = bytes.data();
+    std::uint32_t capacity = size;
+    if (size > 0)
+    {
+        std::uint32_t tooSmall = size - 1;
+        Require(zip.Extract(name.c_str(), &buffer, &tooSmall) == 0, "a too small buffer is refused");
+    }
+    if (zip.Extract(name.c_str(), &buffer, &capacity) == 1)
+        Require(capacity == size, "an extraction delivers the indexed size");
+    for (std::size_t i = size; i < bytes.size(); ++i)
+        Require(bytes[i] == kGuard, "nothing is written past the entry's size");
+}
+
+void ReadEveryEntry(CZipFile& zip)
+{
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    zip.ForEachEntry([&](const char* name, std::uint32_t size) { entries.emplace_back(name, size); });
+    for (const auto& [name, size] : entries)
+    {
+        Require(zip.Exists(name.c_str()) == 1, "every indexed name exists");
+        Require(IsSafeZipEntryName(name), "no indexed name can leave the content tree");
+        void* none = nullptr;
+        std::uint32_t queried = 0;
+        Require(zip.Extract(name.c_str(), &none, &queried) == 1 && queried == size, "size queries answer");
+        if (size <= kMaxExtractSize)
+            ExtractGuarded(zip, name, size);
+    }
+    zip.FindFirst("*");
+    if (!entries.empty())
+        zip.FindFirst((entries.front().first.substr(0, 3) + "*").c_str());
+}
+
+} // namespace
+
+int ZipReaderFuzzOne(const std::uint8_t* data, std::size_t size)
+{
+    static const ScratchFolder scratch;
+    std::size_t packageSize = size;
+    std::size_t start = 0;
+    if (size >= 4)
+    {
+        const std::uint32_t k =
+            data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
+        start = 4;
+        packageSize = std::min<std::size_t>(k, size - 4);
+    }
+    const std::string package = scratch.File("fuzz.pak");
+    const std::string index = scratch.File("fuzz.idx");
+    WriteFile(package, data + start, packageSize);
+    ClearWriteTime(package);
+    std::remove(index.c_str());
+    if (start + packageSize < size)
+        WriteFile(index, data + start + packageSize, size - start - packageSize);
+
+    CZipFile zip;
+    if (zip.Open(package.c_str()) == 1)
+        ReadEveryEntry(zip);
+    zip.Close();
+    zip.Close();
+    return 0;
+}
+
+#if defined(RE_FUZZ_ENTRY)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return ZipReaderFuzzOne(data, size);
+}
+#endif
