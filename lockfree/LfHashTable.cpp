@@ -5,6 +5,7 @@
 #include "lockfree/detail/LfKeyedCreate.h"
 #include "lockfree/detail/LfOrderedList.h"
 #include "lockfree/detail/LfProcessor.h"
+#include "lockfree/detail/LfThreadShard.h"
 
 #include <bit>
 
@@ -24,7 +25,7 @@ struct HashHeader
     LfNodePool<LfListNode> pool;
     LfOrderedList list;
     LfWaitState wait;
-    alignas(64) std::atomic<std::int64_t> count{0};
+    LfShardedCounter count;
     std::uint32_t* buckets = nullptr; // the sentinel node of each bucket
     void* rawBuckets = nullptr;
     std::uint32_t bucketCount = 0;
@@ -116,7 +117,7 @@ LfResult TryInsert(HashHeader& header, LfKey key, LfValue value)
         header.pool.Push(node);
         return result;
     }
-    header.count.fetch_add(1, std::memory_order_relaxed);
+    header.count.Add(1);
     return 0;
 }
 
@@ -125,7 +126,7 @@ Taken TakeFromBucket(HashHeader& header, std::uint32_t bucket, Mode mode, LfKey 
     const Taken taken = header.list.Remove(header.buckets[bucket], mode, key, value);
     if (taken == Taken::One)
     {
-        header.count.fetch_sub(1, std::memory_order_relaxed);
+        header.count.Add(-1);
     }
     return taken;
 }
@@ -238,7 +239,7 @@ LfResult LfHashTableRemoveKey(LF_HANDLE table, LfKey key, LfValue* value)
     // A woken remover whose key is absent passes the wake-up on while the table holds pairs.
     const auto afterEmptyWake = [&]
     {
-        if (header->count.load(std::memory_order_relaxed) > 0)
+        if (header->count.Sum() > 0)
         {
             header->wait.ReleaseEntryOnce();
         }
@@ -271,7 +272,7 @@ LfResult LfHashTableGetCount(LF_HANDLE table, std::int64_t* count)
     {
         return E_INVALIDARG;
     }
-    *count = header->count.load(std::memory_order_relaxed);
+    *count = header->count.Sum();
     return S_OK;
 }
 

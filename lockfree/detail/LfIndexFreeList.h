@@ -41,6 +41,32 @@ public:
         return 0;
     }
 
+    // Pushes a chain first ... last, already linked through the elements, in one exchange.
+    template <class LinkOf> void PushChain(std::uint32_t first, std::uint32_t last, LinkOf&& linkOf)
+    {
+        std::uint64_t head = m_head.load(std::memory_order_relaxed);
+        do
+        {
+            linkOf(last).store(LfIndexOf(head), std::memory_order_relaxed);
+        } while (!m_head.compare_exchange_weak(head, LfPack(first, LfCountOf(head) + 1),
+                                               std::memory_order_release, std::memory_order_relaxed));
+    }
+
+    // Takes the whole list in one exchange; returns its first element (0 when empty).
+    std::uint32_t TakeAll()
+    {
+        std::uint64_t head = m_head.load(std::memory_order_acquire);
+        while (LfIndexOf(head) != 0)
+        {
+            if (m_head.compare_exchange_weak(head, LfPack(0, LfCountOf(head) + 1), std::memory_order_acquire,
+                                             std::memory_order_acquire))
+            {
+                return LfIndexOf(head);
+            }
+        }
+        return 0;
+    }
+
     bool IsEmpty() const { return LfIndexOf(m_head.load(std::memory_order_acquire)) == 0; }
 
 private:

@@ -4,6 +4,10 @@
 // indices (0 is "none") and recycled through a tagged LIFO free list; no node is given back to the
 // allocator before the container is destroyed.
 //
+// The free list is split over the thread shards: a thread pushes and pops its own shard and takes
+// over another shard's whole list when its own is empty, so threads that only free and threads that
+// only take nodes meet once per list rather than once per node.
+//
 // Node index i lives in table entry (i - 1) / 256 at slot (i - 1) % 256. A block of more than 256
 // nodes takes consecutive entries. Node types provide `std::atomic<std::uint32_t> link`, which
 // chains them while they are free.
@@ -12,6 +16,7 @@
 #include "lockfree/detail/LfLimits.h"
 #include "lockfree/detail/LfMemory.h"
 #include "lockfree/detail/LfSegmentedArray.h"
+#include "lockfree/detail/LfThreadShard.h"
 
 #include <algorithm>
 #include <atomic>
@@ -81,14 +86,24 @@ public:
         const std::uint32_t index = Pop();
         return index != 0 ? index : Grow(0);
     }
+    // A free node from this thread's shard; an empty shard takes over another shard's whole list.
     std::uint32_t Pop()
     {
-        return m_free.Pop([this](std::uint32_t i) -> std::atomic<std::uint32_t>& { return At(i).link; });
+        const std::uint32_t own = LfThreadShard();
+        for (;;)
+        {
+            const std::uint32_t index = m_shards[own].list.Pop(LinkOf());
+            if (index != 0)
+            {
+                return index;
+            }
+            if (!RefillFromOtherShard(own) && m_inTransit.load(std::memory_order_acquire) == 0)
+            {
+                return 0;
+            }
+        }
     }
-    void Push(std::uint32_t index)
-    {
-        m_free.Push(index, [this](std::uint32_t i) -> std::atomic<std::uint32_t>& { return At(i).link; });
-    }
+    void Push(std::uint32_t index) { m_shards[LfThreadShard()].list.Push(index, LinkOf()); }
 
     // Makes a block of the block size (or `wanted` nodes when that is larger), pushes all nodes but
     // the first onto the free list and returns the first; 0 when the limit is reached or memory ran out.
@@ -129,6 +144,48 @@ public:
     std::int64_t TotalNodes() const { return m_totalNodes.load(std::memory_order_relaxed); }
 
 private:
+    struct alignas(64) Shard
+    {
+        LfIndexFreeList list;
+    };
+
+    auto LinkOf() const
+    {
+        return [this](std::uint32_t i) -> std::atomic<std::uint32_t>& { return At(i).link; };
+    }
+
+    // Moves the whole list of the first other shard that has one onto this shard. While a list is
+    // on its way its nodes are in no shard: `m_inTransit` tells a finder to look again.
+    bool RefillFromOtherShard(std::uint32_t own)
+    {
+        for (std::uint32_t step = 1; step < kLfShardCount; ++step)
+        {
+            LfIndexFreeList& other = m_shards[(own + step) % kLfShardCount].list;
+            if (other.IsEmpty())
+            {
+                continue;
+            }
+            m_inTransit.fetch_add(1, std::memory_order_acq_rel);
+            const std::uint32_t first = other.TakeAll();
+            if (first != 0)
+            {
+                std::uint32_t last = first;
+                for (std::uint32_t next = At(last).link.load(std::memory_order_relaxed); next != 0;
+                     next = At(last).link.load(std::memory_order_relaxed))
+                {
+                    last = next;
+                }
+                m_shards[own].list.PushChain(first, last, LinkOf());
+            }
+            m_inTransit.fetch_sub(1, std::memory_order_acq_rel);
+            if (first != 0)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Takes up to `wanted` nodes from the remaining count (no limit when it is negative).
     std::uint32_t Claim(std::uint32_t wanted)
     {
@@ -172,7 +229,8 @@ private:
         return true;
     }
 
-    LfIndexFreeList m_free;
+    Shard m_shards[kLfShardCount];
+    std::atomic<std::int32_t> m_inTransit{0};
     std::int32_t m_blockSize = kDefaultBlockSize;
     std::atomic<std::int32_t> m_remaining{-1};
     std::atomic<std::int64_t> m_totalNodes{0};

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 using namespace lockfree;
 using lockfree::testing::MakeAttributes;
 using lockfree::testing::RunExactlyOnce;
@@ -101,4 +103,39 @@ TEST(HashTableStress, InsertsAndRemovesByKeyAndAny)
     LfHashTableGetCount(table, &count);
     EXPECT_EQ(count, 0);
     LfHashTableDestroy(table);
+}
+
+TEST(StackStress, NodesFreedOnAnotherThreadServeTheNextPushes)
+{
+    // Freed nodes land on the freeing thread's part of the free list; a bounded stack must still
+    // find every one of them.
+    const LF_ATTRIBUTES attributes = MakeAttributes(16, 16);
+    LF_HANDLE stack = nullptr;
+    ASSERT_EQ(LfStackCreate(&attributes, &stack), S_OK);
+    for (int round = 0; round < 20; ++round)
+    {
+        std::thread pusher(
+            [&]
+            {
+                for (LfValue i = 0; i < 16; ++i)
+                {
+                    EXPECT_EQ(LfStackPush(stack, i), S_OK) << "round " << round;
+                }
+                EXPECT_EQ(LfStackPush(stack, 99), LF_E_FULL);
+            });
+        pusher.join();
+        std::thread popper(
+            [&]
+            {
+                for (int i = 0; i < 16; ++i)
+                {
+                    EXPECT_EQ(LfStackPop(stack, nullptr), S_OK);
+                }
+            });
+        popper.join();
+    }
+    std::int64_t bytes = 0;
+    LfStackGetMemorySize(stack, &bytes);
+    EXPECT_LT(bytes, 4096) << "no node was made beyond the first block";
+    LfStackDestroy(stack);
 }
