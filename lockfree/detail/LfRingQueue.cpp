@@ -4,6 +4,7 @@
 #include "lockfree/detail/LfTagged.h"
 
 #include <new>
+#include <thread>
 
 namespace lockfree
 {
@@ -19,6 +20,20 @@ std::int64_t Distance(std::uint64_t from, std::uint64_t to)
 std::uint64_t WithoutFlags(std::uint64_t position)
 {
     return position & ~kRingClosed;
+}
+
+// A take that claimed the slot frees it within a few instructions unless its thread was preempted
+// there; after a while give the processor away so that it can finish.
+void WaitForBusySlot(std::uint32_t passes)
+{
+    if (passes % 64 == 63)
+    {
+        std::this_thread::yield();
+    }
+    else
+    {
+        LfPause();
+    }
 }
 
 } // namespace
@@ -112,6 +127,7 @@ bool LfRingQueue::IsBusy(LfRing& ring, std::uint64_t position) const
 
 LfResult LfRingQueue::TryPlace(LfValue value)
 {
+    std::uint32_t busyPasses = 0;
     for (;;)
     {
         const std::uint64_t tailTag = m_tail.load(std::memory_order_acquire);
@@ -148,7 +164,7 @@ LfResult LfRingQueue::TryPlace(LfValue value)
         }
         if (IsBusy(ring, position))
         {
-            LfPause();
+            WaitForBusySlot(busyPasses++);
             continue;
         }
         if (m_singleRing)
