@@ -1,15 +1,8 @@
 // The lock operations of the lock pool: acquire in its five modes and release.
-//
-// Every change of a lock is one compare-exchange of its state word. A thread that has to wait is
-// counted as a waiter in the same exchange that found the lock busy, so the thread that frees the
-// lock sees it and signals the wait record; waiters re-check the state after every wake-up, so an
-// extra signal only costs a retry.
 
 #include "lockfree/LfLockPool.h"
-#include "lockfree/LfWait.h"
 #include "lockfree/detail/LfHandleTable.h"
-#include "lockfree/detail/LfLockPoolState.h"
-#include "lockfree/detail/LfProcessor.h"
+#include "lockfree/detail/LfLockSteps.h"
 
 namespace lockfree
 {
@@ -18,185 +11,8 @@ namespace
 {
 
 using namespace lockbits;
-
-constexpr int kSpinPasses = 1000;
-
-enum class Outcome
-{
-    Taken,
-    Enlisted,
-    Refused,
-    NoWaitRecord,
-};
-
-struct Context
-{
-    LfLockPoolHeader& pool;
-    LF_LOCK& lock;
-    bool tryOnly;
-};
-
-std::uint64_t WithSpinHint(std::uint64_t s, bool spins)
-{
-    if (!spins)
-    {
-        return s & ~kSpinHint;
-    }
-    return Holders(s) == 0 && (s & kExclusive) == 0 ? s | kSpinHint : s;
-}
-
-LfLockWaitRecord& AttachedRecord(const Context& c)
-{
-    return c.pool.WaitRecord(RecordOf(c.lock.state.load(std::memory_order_acquire)));
-}
-
-void WakeReaders(const Context& c, std::uint64_t s)
-{
-    if (Readers(s) > 0 && RecordOf(s) != 0)
-    {
-        LfReleaseSemaphore(c.pool.WaitRecord(RecordOf(s)).semaphore, static_cast<std::int32_t>(Readers(s)));
-    }
-}
-
-void WakeWriter(const Context& c, std::uint64_t s)
-{
-    if (Writers(s) > 0 && RecordOf(s) != 0)
-    {
-        c.pool.WaitRecord(RecordOf(s)).event->Set();
-    }
-}
-
-// Waiting needs a wait copy with "may wait", no try, and a time-out that can be waited for.
-bool MayWaitNow(const Context& c)
-{
-    if (c.tryOnly || !c.pool.MayWait())
-    {
-        return false;
-    }
-    const bool zeroTimeout = c.pool.copy.dwWaitTimeout == 0 && c.pool.copy.pfnWait == nullptr;
-    return !zeroTimeout || (c.lock.state.load(std::memory_order_relaxed) & kSpinHint) != 0;
-}
-
-LfResult WaitOn(const Context& c, LfWaitObject* object)
-{
-    const LF_LOCK_ATTRIBUTES& copy = c.pool.copy;
-    const int alertable = (copy.dwFlags & LF_LOCK_ALERTABLE) != 0 ? 1 : 0;
-    if (copy.pfnWait != nullptr)
-    {
-        return copy.pfnWait(copy.pWaitContext, object, copy.dwWaitTimeout, alertable);
-    }
-    return LfWaitForObject(object, copy.dwWaitTimeout, alertable);
-}
-
-// Takes the lock when `canTake`, else counts the caller as a waiter (`enlist`), attaching a wait
-// record when the lock has none; `refuse` ends the attempt without a change.
-template <class Refuse, class CanTake, class Take, class Enlist>
-Outcome TakeOrEnlist(const Context& c, Refuse refuse, CanTake canTake, Take take, Enlist enlist,
-                     bool mayEnlist)
-{
-    LfLockWaitRecord* spare = nullptr;
-    std::uint64_t s = c.lock.state.load(std::memory_order_acquire);
-    for (;;)
-    {
-        if (refuse(s))
-        {
-            break;
-        }
-        const bool taking = canTake(s);
-        if (!taking && !mayEnlist)
-        {
-            break;
-        }
-        std::uint64_t next = taking ? take(s) : enlist(s);
-        if (!taking && RecordOf(s) == 0)
-        {
-            spare = spare != nullptr ? spare : LfTakeWaitRecord(c.pool);
-            if (spare == nullptr)
-            {
-                return Outcome::NoWaitRecord;
-            }
-            next = WithRecord(next, spare->index);
-        }
-        if (c.lock.state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire))
-        {
-            if (spare != nullptr && (taking || RecordOf(s) != 0))
-            {
-                LfGiveBackWaitRecord(c.pool, spare->index);
-            }
-            return taking ? Outcome::Taken : Outcome::Enlisted;
-        }
-    }
-    if (spare != nullptr)
-    {
-        LfGiveBackWaitRecord(c.pool, spare->index);
-    }
-    return Outcome::Refused;
-}
-
-// Applies `change` while `allowed`, detaching the wait record when nobody waits afterwards.
-// Returns the new state in *after.
-template <class Allowed, class Change>
-bool ApplyAsWaiter(const Context& c, Allowed allowed, Change change, std::uint64_t* after = nullptr)
-{
-    std::uint64_t s = c.lock.state.load(std::memory_order_acquire);
-    for (;;)
-    {
-        if (!allowed(s))
-        {
-            return false;
-        }
-        std::uint64_t next = change(s);
-        const std::uint32_t detached = AnyoneWaits(next) ? 0 : RecordOf(next);
-        next = WithRecord(next, AnyoneWaits(next) ? RecordOf(next) : 0);
-        if (c.lock.state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire))
-        {
-            if (detached != 0)
-            {
-                LfGiveBackWaitRecord(c.pool, detached);
-            }
-            if (after != nullptr)
-            {
-                *after = next;
-            }
-            return true;
-        }
-    }
-}
-
-// The wait loop of an enlisted waiter: spins first while the spin hint is set, then sleeps on
-// `object` and tries `tryTake` after every wake-up; `giveUp` undoes the enlisting after a failed wait.
-template <class TryTake, class GiveUp, class OnBusyWake>
-LfResult WaitAsEnlisted(const Context& c, bool onSemaphore, TryTake tryTake, GiveUp giveUp,
-                        OnBusyWake onBusyWake)
-{
-    if ((c.lock.state.load(std::memory_order_relaxed) & kSpinHint) != 0 && LfMaySpin())
-    {
-        std::uint32_t mask = 0;
-        for (int pass = 0; pass < kSpinPasses; ++pass)
-        {
-            mask = LfBackoff(mask);
-            if (tryTake())
-            {
-                return 0;
-            }
-        }
-    }
-    for (;;)
-    {
-        LfLockWaitRecord& record = AttachedRecord(c);
-        const LfResult waited = WaitOn(c, onSemaphore ? record.semaphore : record.event);
-        if (waited != 0)
-        {
-            giveUp();
-            return waited;
-        }
-        if (tryTake())
-        {
-            return 0;
-        }
-        onBusyWake();
-    }
-}
+using Outcome = LfLockOutcome;
+using Context = LfLockContext;
 
 LfResult AcquireShared(const Context& c)
 {
@@ -212,9 +28,9 @@ LfResult AcquireShared(const Context& c)
     }
     const auto never = [](std::uint64_t) { return false; };
     const auto canTake = [](std::uint64_t s) { return (s & (kExclusive | kWriters)) == 0; };
-    const auto take = [spins](std::uint64_t s) { return WithSpinHint(s, spins) + kHolderOne; };
+    const auto take = [spins](std::uint64_t s) { return LfWithSpinHint(s, spins) + kHolderOne; };
     const auto enlist = [](std::uint64_t s) { return s + kReaderOne; };
-    switch (TakeOrEnlist(c, never, canTake, take, enlist, MayWaitNow(c)))
+    switch (LfTakeOrEnlist(c, never, canTake, take, enlist, LfLockMayWaitNow(c)))
     {
     case Outcome::Taken:
         return 0;
@@ -225,12 +41,12 @@ LfResult AcquireShared(const Context& c)
     case Outcome::Enlisted:
         break;
     }
-    return WaitAsEnlisted(
+    return LfWaitAsEnlisted(
         c, true,
-        [&] { return ApplyAsWaiter(c, canTake, [&](std::uint64_t s) { return take(s) - kReaderOne; }); },
+        [&] { return LfApplyAsWaiter(c, canTake, [&](std::uint64_t s) { return take(s) - kReaderOne; }); },
         [&]
         {
-            ApplyAsWaiter(
+            LfApplyAsWaiter(
                 c, [](std::uint64_t) { return true; }, [](std::uint64_t s) { return s - kReaderOne; });
         },
         [] {});
@@ -249,14 +65,14 @@ void TakeOwnership(const Context& c)
 void WithdrawWriter(const Context& c, std::uint64_t extraChange, bool clearUpgrade)
 {
     std::uint64_t after = 0;
-    ApplyAsWaiter(
+    LfApplyAsWaiter(
         c, [](std::uint64_t) { return true; },
         [&](std::uint64_t s)
         { return ((clearUpgrade ? s & ~kUpgradePending : s) - kWriterOne) + extraChange; },
         &after);
     if (Writers(after) == 0 && (after & kExclusive) == 0)
     {
-        WakeReaders(c, after);
+        LfWakeReaders(c, after);
     }
 }
 
@@ -279,12 +95,12 @@ LfResult AcquireExclusive(const Context& c)
             (s & kSpinHint) != 0 && Holders(s) == 0 && (s & (kExclusive | kUpgradePending)) == 0;
         return (s & kLockWord) == 0 || barging;
     };
-    const auto take = [spins](std::uint64_t s) { return WithSpinHint(s, spins) | kExclusive; };
+    const auto take = [spins](std::uint64_t s) { return LfWithSpinHint(s, spins) | kExclusive; };
     const auto enlist = [](std::uint64_t s) { return s + kWriterOne; };
     const auto free = [](std::uint64_t s)
     { return Holders(s) == 0 && (s & (kExclusive | kUpgradePending)) == 0; };
     LfResult result = 0;
-    switch (TakeOrEnlist(c, never, canTake, take, enlist, MayWaitNow(c)))
+    switch (LfTakeOrEnlist(c, never, canTake, take, enlist, LfLockMayWaitNow(c)))
     {
     case Outcome::Taken:
         break;
@@ -293,9 +109,9 @@ LfResult AcquireExclusive(const Context& c)
     case Outcome::Refused:
         return LF_WAIT_TIMEOUT;
     case Outcome::Enlisted:
-        result = WaitAsEnlisted(
+        result = LfWaitAsEnlisted(
             c, false,
-            [&] { return ApplyAsWaiter(c, free, [&](std::uint64_t s) { return take(s) - kWriterOne; }); },
+            [&] { return LfApplyAsWaiter(c, free, [&](std::uint64_t s) { return take(s) - kWriterOne; }); },
             [&] { WithdrawWriter(c, 0, false); },
             [&]
             {
@@ -303,7 +119,7 @@ LfResult AcquireExclusive(const Context& c)
                 const std::uint64_t s = c.lock.state.load(std::memory_order_acquire);
                 if ((s & kUpgradePending) != 0 && Holders(s) == 0)
                 {
-                    WakeWriter(c, s);
+                    LfWakeWriter(c, s);
                 }
             });
         break;
@@ -343,7 +159,7 @@ LfResult Downgrade(const Context& c)
         !c.lock.state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire));
     if (Writers(next) == 0)
     {
-        WakeReaders(c, next);
+        LfWakeReaders(c, next);
     }
     return 0;
 }
@@ -364,7 +180,7 @@ LfResult Upgrade(const Context& c, bool refuseWhenWritersWait)
     const auto enlist = [](std::uint64_t s) { return ((s - kHolderOne) | kUpgradePending) + kWriterOne; };
     const auto free = [](std::uint64_t s) { return Holders(s) == 0 && (s & kExclusive) == 0; };
     LfResult result = 0;
-    switch (TakeOrEnlist(c, refuse, canTake, take, enlist, MayWaitNow(c)))
+    switch (LfTakeOrEnlist(c, refuse, canTake, take, enlist, LfLockMayWaitNow(c)))
     {
     case Outcome::Taken:
         break;
@@ -373,13 +189,13 @@ LfResult Upgrade(const Context& c, bool refuseWhenWritersWait)
     case Outcome::Refused:
         return refusal != 0 ? refusal : LF_WAIT_TIMEOUT;
     case Outcome::Enlisted:
-        result = WaitAsEnlisted(
+        result = LfWaitAsEnlisted(
             c, false,
             [&]
             {
-                return ApplyAsWaiter(c, free,
-                                     [](std::uint64_t s)
-                                     { return ((s | kExclusive) & ~kUpgradePending) - kWriterOne; });
+                return LfApplyAsWaiter(c, free,
+                                       [](std::uint64_t s)
+                                       { return ((s | kExclusive) & ~kUpgradePending) - kWriterOne; });
             },
             [&] { WithdrawWriter(c, kHolderOne, true); }, [] {});
         break;
@@ -406,7 +222,7 @@ LfResult ReleaseShared(const Context& c)
         !c.lock.state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire));
     if (Holders(next) == 0)
     {
-        WakeWriter(c, next);
+        LfWakeWriter(c, next);
     }
     return 0;
 }
@@ -439,11 +255,11 @@ LfResult ReleaseExclusive(const Context& c)
         !c.lock.state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire));
     if (Writers(next) == 0)
     {
-        WakeReaders(c, next);
+        LfWakeReaders(c, next);
     }
     else if (Holders(next) == 0)
     {
-        WakeWriter(c, next);
+        LfWakeWriter(c, next);
     }
     return 0;
 }
