@@ -1,0 +1,52 @@
+#pragma once
+
+#include "powder/Physics/LineData.h"
+
+#include <cstdint>
+#include <memory>
+
+class CBasicBall;
+struct TCellSpill;
+
+// One cell of the broad-phase grid: the segments and balls registered over it. The first 24 segments
+// and 40 balls live in the cell itself; a crowded cell keeps the rest in a spill block of its own,
+// so every entry is found by whoever reads the cell (collision, segment queries, particles) and no
+// object ever drops out of the broad phase. Entries are indexed 0 .. count - 1 across both parts;
+// removal moves the cell's last entry into the gap.
+class alignas(16) GridCell
+{
+public:
+    static constexpr int kInlineSegments = 24;
+    static constexpr int kInlineBalls = 40;
+
+    GridCell();
+    ~GridCell();
+    GridCell(const GridCell&) = delete;
+    GridCell& operator=(const GridCell&) = delete;
+
+    int GetSegmentCount() const { return static_cast<int>(m_dwNumLines); }
+    const LineData& GetSegment(int i) const;
+    int GetBallCount() const { return static_cast<int>(m_dwNumBalls); }
+    CBasicBall* GetBall(int i) const;
+    // True once more entries arrived than the cell holds itself.
+    bool HasSpill() const { return m_pSpill != nullptr; }
+    int GetSpilledSegmentCount() const;
+    int GetSpilledBallCount() const;
+
+    void AddSegment(const LineData& segment);
+    // Removes the first equal entry; false when there is none.
+    bool RemoveSegment(const LineData& segment);
+    void AddBall(CBasicBall* pBall);
+    bool RemoveBall(const CBasicBall* pBall);
+
+private:
+    LineData& SegmentAt(int i);
+    CBasicBall*& BallAt(int i);
+    TCellSpill& Spill();
+
+    LineData m_Lines[kInlineSegments];
+    CBasicBall* m_pBalls[kInlineBalls] = {};
+    std::uint32_t m_dwNumLines = 0;
+    std::uint32_t m_dwNumBalls = 0;
+    std::unique_ptr<TCellSpill> m_pSpill;
+};

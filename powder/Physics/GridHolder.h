@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/d3dx9/D3DXVector.h"
+#include "powder/Physics/GridCell.h"
+#include "powder/Physics/GridCellRange.h"
+#include "powder/Physics/LineData.h"
+
+#include <cstdint>
+#include <memory>
+
+class CBasicBall;
+class CLineObject;
+
+// The broad phase: a uniform grid over the level in which every ball and every collision segment is
+// registered in the cells its padded box covers. The collision pass reads the one cell that holds a
+// ball's sweep start. Cells never refuse an entry (see GridCell), so there is no overflow list to miss.
+//
+// Registration state lives in the objects: a ball's m_GridRange and m_vGridPos, a segment's
+// SegmentGridInfo in its line object. Coordinates outside the grid are clamped into the border cells.
+// Inserting and removing happen on the main thread; cells may be read concurrently while nothing
+// changes them.
+class GridHolder
+{
+public:
+    // Padding of a ball's box beyond its radius.
+    static constexpr float kBallPadding = 5.0f;
+    // Default reach of a segment: a cell is registered for a segment when some point of the cell lies
+    // within line radius + reach of it, so a ball whose radius plus travel in one step stays within the
+    // reach finds the segment from the cell of its sweep start.
+    static constexpr float kDefaultSegmentReach = 15.0f;
+
+    GridHolder(float fMinX, float fMinY, float fMaxX, float fMaxY, int nCellsX, int nCellsY);
+    ~GridHolder();
+    GridHolder(const GridHolder&) = delete;
+    GridHolder& operator=(const GridHolder&) = delete;
+
+    // Asserts the column and row are inside the grid (and answers with the nearest cell otherwise).
+    GridCell& GetCell(int x, int y);
+    const GridCell& GetCell(int x, int y) const;
+    // The cell holding the point; false (and nothing written) when the point lies outside the grid.
+    bool FindCell(const D3DXVECTOR2& p, int& x, int& y) const;
+
+    // Box over the ball's previous and current position grown by radius + 5.
+    void GetBallCellRange(const CBasicBall& ball, TCellRange& range) const;
+    // Box around a and b grown by the segment reach (for the scene's segment queries).
+    void GetSegmentCellRange(const D3DXVECTOR2& a, const D3DXVECTOR2& b, TCellRange& range) const;
+    // Box around the segment's current and previous end points grown by line radius + reach.
+    void GetSweptSegmentCellRange(const CLineObject& line, std::uint32_t i, TCellRange& range) const;
+    // The cell of one point; false when it had to be clamped into the grid.
+    bool GetPointCellRange(const D3DXVECTOR2& p, TCellRange& range) const;
+
+    // recompute: take the ball's range from its positions first, else use its stored m_GridRange.
+    void InsertBall(CBasicBall* pBall, int recompute);
+    // Takes the ball out of every cell of its range; a ball registered nowhere is left alone.
+    void RemoveBall(CBasicBall* pBall);
+    // Re-registers the ball when its range changed.
+    void UpdateBall(CBasicBall* pBall);
+
+    // allCells: every cell of the swept box; otherwise only cells that come within the line radius +
+    // reach of the segment's current or previous position. Segments marked removed are not inserted.
+    void InsertSegment(CLineObject* pLine, std::uint32_t i, int allCells);
+    void RemoveSegment(CLineObject* pLine, std::uint32_t i);
+    void UpdateSegment(CLineObject* pLine, std::uint32_t i);
+
+    // Levels with larger balls or faster steps raise the reach (before segments are inserted).
+    void SetSegmentReach(float fReach) { m_fSegmentReach = fReach; }
+    float GetSegmentReach() const { return m_fSegmentReach; }
+
+    float GetMinX() const { return m_fMinX; }
+    float GetMinY() const { return m_fMinY; }
+    float GetMaxX() const { return m_fMaxX; }
+    float GetMaxY() const { return m_fMaxY; }
+    float GetCellWidth() const { return m_fCellW; }
+    float GetCellHeight() const { return m_fCellH; }
+    int GetCellsX() const { return m_NumGridCellsX; }
+    int GetCellsY() const { return m_NumGridCellsY; }
+
+private:
+    // Unchecked: ranges are clamped into the grid when they are computed.
+    GridCell& CellAt(int x, int y)
+    {
+        return m_pCells[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * m_NumGridCellsX];
+    }
+    void RangeOfBox(float fLoX, float fLoY, float fHiX, float fHiY, TCellRange& range) const;
+    bool CellNearSegment(int x, int y, const CLineObject& line, std::uint32_t i) const;
+
+    float m_fMinX;
+    float m_fMinY;
+    float m_fMaxX;
+    float m_fMaxY;
+    float m_fInvCellW;
+    float m_fInvCellH;
+    float m_fCellW;
+    float m_fCellH;
+    int m_NumGridCellsX;
+    int m_NumGridCellsY;
+    std::unique_ptr<GridCell[]> m_pCells;
+    float m_fSegmentReach = kDefaultSegmentReach;
+};

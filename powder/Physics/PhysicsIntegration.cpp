@@ -1,0 +1,89 @@
+#include "powder/Physics/GridHolder.h"
+#include "powder/Physics/LineObject.h"
+#include "powder/Physics/PhysicsConstants.h"
+#include "powder/Physics/PhysicsGroup.h"
+#include "powder/Physics/PhysicsHost.h"
+#include "powder/Physics/PowderPhysics.h"
+
+#include <cmath>
+
+void CPowderPhysics::IntegrateGroups(IPhysicsGroup* pGroup)
+{
+    if (!m_pHost)
+        return;
+    const float fStepTime = m_pHost->GetStepTime();
+    if (pGroup)
+    {
+        IntegrateGroup(*pGroup, fStepTime);
+    }
+    else
+    {
+        for (int g = 0; g < m_pHost->GetGroupCount(); ++g)
+        {
+            if (IPhysicsGroup* pEach = m_pHost->GetGroup(g))
+                IntegrateGroup(*pEach, fStepTime);
+        }
+    }
+    RefreshGridRegistration();
+}
+
+void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime)
+{
+    const float h = fStepTime * group.GetPhysicsTimeScale();
+    DynArray<CBasicBall*>& balls = group.GetPhysicsBalls();
+    for (int i = 0; i < balls.GetSize(); ++i)
+    {
+        CBasicBall& ball = *balls[i];
+        NoteSlide(group, ball, fStepTime);
+        // Semi-implicit Euler: the new velocity moves the ball. Forces stay for the scene to clear.
+        ball.m_vVel.x += ball.m_vForce.x * ball.m_fInvMass * h;
+        ball.m_vVel.y += ball.m_vForce.y * ball.m_fInvMass * h;
+        ball.m_vPos.x += ball.m_vVel.x * h;
+        ball.m_vPos.y += ball.m_vVel.y * h;
+    }
+}
+
+// Uses the unscaled step length: the slide weight measures the group's real speed along the line.
+void CPowderPhysics::NoteSlide(IPhysicsGroup& group, const CBasicBall& ball, float fStepTime)
+{
+    CLineObject* pLine = ball.m_pRestLine;
+    if (!pLine || pLine->m_bSticky)
+        return;
+    if (ball.m_nRestIndex < 0 || static_cast<std::uint32_t>(ball.m_nRestIndex) >= pLine->m_dwNumLines)
+        return;
+    if (ball.m_pPowder && m_pHost->IsBombPowder(ball.m_pPowder))
+        return;
+    const D3DXVECTOR2& dir = pLine->m_pDirections[ball.m_nRestIndex];
+    const D3DXVECTOR2 v = group.GetPhysicsVelocity();
+    const float fExcess = std::fabs(v.x * dir.x + v.y * dir.y) - kSlideThreshold;
+    const float fWeight = (fExcess > 0.0f ? fExcess : 0.0f) * fStepTime * kSlideFactor;
+    if (fWeight > kSlideMinimum)
+        group.RecordSlide(pLine, fWeight);
+}
+
+void CPowderPhysics::RefreshGridRegistration()
+{
+    if (!m_pGrid)
+        return;
+    const float fCellSide = m_pGrid->GetCellWidth() < m_pGrid->GetCellHeight() ? m_pGrid->GetCellWidth()
+                                                                               : m_pGrid->GetCellHeight();
+    const float t = kGridRefreshFraction * fCellSide;
+    const float fThresholdSq = t * t;
+    for (int g = 0; g < m_pHost->GetGroupCount(); ++g)
+    {
+        IPhysicsGroup* pGroup = m_pHost->GetGroup(g);
+        if (!pGroup || pGroup->GetPhysicsState() == kGroupStateEntryFlight)
+            continue;
+        DynArray<CBasicBall*>& balls = pGroup->GetPhysicsBalls();
+        for (int i = 0; i < balls.GetSize(); ++i)
+        {
+            CBasicBall& ball = *balls[i];
+            const float dx = ball.m_vPos.x - ball.m_vGridPos.x;
+            const float dy = ball.m_vPos.y - ball.m_vGridPos.y;
+            if (!(dx * dx + dy * dy > fThresholdSq))
+                continue;
+            ball.m_vGridPos = D3DXVECTOR4(ball.m_vPos.x, ball.m_vPos.y, ball.m_vVel.x, ball.m_vVel.y);
+            m_pGrid->UpdateBall(&ball);
+        }
+    }
+}

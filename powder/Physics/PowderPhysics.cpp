@@ -1,0 +1,150 @@
+#include "powder/Physics/PowderPhysics.h"
+
+#include "powder/Physics/PhysicsConstants.h"
+
+namespace
+{
+
+// Gives the list storage for nCount entries and leaves it empty.
+template <typename T> void ReserveEmpty(DynArray<T>& list, int nCount)
+{
+    list.Resize(nCount);
+    list.Resize(0);
+}
+
+template <typename T> T CappedAt(T value, T cap)
+{
+    // A NaN value also takes the cap.
+    return value < cap ? value : cap;
+}
+
+} // namespace
+
+CPowderPhysics::CPowderPhysics() : m_BallList(kBallPoolSize)
+{
+    ReserveEmpty(m_Balls, kBallPoolSize);
+    ReserveEmpty(m_Balls2, kBallPoolSize);
+    m_BallPool.Init(kBallPoolSize, 1);
+    m_SpringPool.Init(kSpringPoolSize, 1);
+    m_ElementPool.Init(kElementPoolSize, 1);
+    ReserveEmpty(m_Springs, kSpringPoolSize + kSolverPadding);
+    ReserveEmpty(m_Elements, kElementPoolSize + kSolverPadding);
+}
+
+CPowderPhysics::~CPowderPhysics()
+{
+    // Records first (the balls' destructors free their link lists), then the lists that point at them.
+    m_ElementPool.Release();
+    m_SpringPool.Release();
+    m_BallPool.Release();
+    m_BallList.RemoveAll();
+}
+
+CBasicBall* CPowderPhysics::CreateBall(const D3DXVECTOR2& vPos, float fRadius, float fDensity)
+{
+    CBasicBall* pBall = m_BallPool.Allocate(1);
+    if (pBall)
+        pBall->Init(vPos.x, vPos.y, fRadius, fDensity);
+    return pBall;
+}
+
+CBasicBall* CPowderPhysics::AllocateBalls(int nCount)
+{
+    return m_BallPool.Allocate(nCount);
+}
+
+void CPowderPhysics::FreeBalls(CBasicBall* pFirst, int nCount)
+{
+    m_BallPool.Free(pFirst, nCount);
+}
+
+CBallSpring* CPowderPhysics::CreateSpring(CBasicBall* pBall0, CBasicBall* pBall1, float fRestLength, float fK,
+                                          float fD)
+{
+    CBallSpring* pSpring = m_SpringPool.Allocate(1);
+    if (!pSpring)
+        return nullptr;
+    pSpring->m_fK = fK;
+    pSpring->m_fD = fD;
+    pSpring->m_fRestLength = fRestLength;
+    pSpring->m_fInitRestLength = fRestLength;
+    pSpring->m_pBall0 = pBall0;
+    pSpring->m_pBall1 = pBall1;
+    pSpring->m_bActive = 1;
+    return pSpring;
+}
+
+CBallAreaElement* CPowderPhysics::CreateAreaElement(CBasicBall* pBall0, CBasicBall* pBall1,
+                                                    CBasicBall* pBall2, float fK, float fD)
+{
+    CBallAreaElement* pElement = m_ElementPool.Allocate(1);
+    if (!pElement)
+        return nullptr;
+    pElement->m_fK = fK;
+    pElement->m_fD = fD;
+    pElement->m_pBall0 = pBall0;
+    pElement->m_pBall1 = pBall1;
+    pElement->m_pBall2 = pBall2;
+    pElement->m_fRestArea = SignedTriangleArea(pBall0->m_vPos, pBall1->m_vPos, pBall2->m_vPos);
+    pElement->m_fArea = pElement->m_fRestArea;
+    pElement->m_bJoint = 0;
+    return pElement;
+}
+
+void CPowderPhysics::AddSpring(CBallSpring* pSpring)
+{
+    pSpring->m_fK = CappedAt(pSpring->m_fK, kMaxSpringK);
+    pSpring->m_fD = CappedAt(pSpring->m_fD, kMaxSpringD);
+    pSpring->m_pBall0->m_Springs.Add(pSpring);
+    pSpring->m_pBall1->m_Springs.Add(pSpring);
+    m_Springs.Add(pSpring);
+}
+
+void CPowderPhysics::AddAreaElement(CBallAreaElement* pElement)
+{
+    m_Elements.Add(pElement);
+    pElement->m_pBall0->m_Elements.Add(pElement);
+    pElement->m_pBall1->m_Elements.Add(pElement);
+    pElement->m_pBall2->m_Elements.Add(pElement);
+}
+
+void CPowderPhysics::RemoveSpring(CBallSpring* pSpring)
+{
+    m_Springs.Remove(pSpring);
+    if (pSpring->m_pBall0)
+        pSpring->m_pBall0->m_Springs.Remove(pSpring);
+    if (pSpring->m_pBall1)
+        pSpring->m_pBall1->m_Springs.Remove(pSpring);
+    *pSpring = CBallSpring();
+    m_SpringPool.Free(pSpring, 1);
+}
+
+void CPowderPhysics::RemoveAreaElement(CBallAreaElement* pElement)
+{
+    m_Elements.Remove(pElement);
+    for (CBasicBall* pBall : {pElement->m_pBall0, pElement->m_pBall1, pElement->m_pBall2})
+    {
+        if (pBall)
+            pBall->m_Elements.Remove(pElement);
+    }
+    *pElement = CBallAreaElement();
+    m_ElementPool.Free(pElement, 1);
+}
+
+void CPowderPhysics::AddBall(CBasicBall* pBall)
+{
+    pBall->m_pListNode = m_BallList.AddTail(pBall);
+    m_Balls.Add(pBall);
+    m_Balls2.Add(pBall);
+}
+
+int CPowderPhysics::RemoveBall(CBasicBall* pBall)
+{
+    if (pBall->m_pListNode)
+    {
+        m_BallList.RemoveAt(pBall->m_pListNode);
+        pBall->m_pListNode = nullptr;
+    }
+    m_Balls.Remove(pBall);
+    return m_Balls2.Remove(pBall);
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "coreengine/Templates/BlockPool.h"
+#include "coreengine/Templates/DynArray.h"
+#include "coreengine/Templates/LinkedList.h"
+#include "platform/d3dx9/D3DXVector.h"
+#include "powder/Physics/BallAreaElement.h"
+#include "powder/Physics/BallSpring.h"
+#include "powder/Physics/BasicBall.h"
+
+class GridHolder;
+class IPhysicsGroup;
+class IPhysicsHost;
+
+// The physics world of one level: the pools that own every ball, spring and area element, the lists
+// of registered balls, the solver lists the force passes walk, and the integrator. Nothing here frees
+// a record by itself: the bodies give records back and the scene removes balls.
+//
+// Creation refuses with null when a pool has no free run long enough and leaves the pools unchanged;
+// the pools never grow, so callers must test every creation.
+class CPowderPhysics
+{
+public:
+    CPowderPhysics();
+    ~CPowderPhysics();
+    CPowderPhysics(const CPowderPhysics&) = delete;
+    CPowderPhysics& operator=(const CPowderPhysics&) = delete;
+
+    // The level world supplies the clock and the groups; the grid receives moved balls. Either may
+    // be null (then integration does nothing, or skips the grid refresh).
+    void SetHost(IPhysicsHost* pHost) { m_pHost = pHost; }
+    IPhysicsHost* GetHost() const { return m_pHost; }
+    void SetGrid(GridHolder* pGrid) { m_pGrid = pGrid; }
+    GridHolder* GetGrid() const { return m_pGrid; }
+
+    // One ball record, initialised; not registered yet.
+    CBasicBall* CreateBall(const D3DXVECTOR2& vPos, float fRadius, float fDensity);
+    // A run of nCount contiguous records for one body; each is in its pool state until Init.
+    CBasicBall* AllocateBalls(int nCount);
+    // Gives nCount records starting at pFirst back to the pool (they must not be registered).
+    void FreeBalls(CBasicBall* pFirst, int nCount);
+    // A spring with both rest lengths := fRestLength; not registered and not capped yet.
+    CBallSpring* CreateSpring(CBasicBall* pBall0, CBasicBall* pBall1, float fRestLength, float fK, float fD);
+    // An element whose rest area and area are the current signed area of the three balls.
+    CBallAreaElement* CreateAreaElement(CBasicBall* pBall0, CBasicBall* pBall1, CBasicBall* pBall2, float fK,
+                                        float fD);
+
+    // Caps K and D, then appends the spring to ball0's list, ball1's list and the solver list.
+    void AddSpring(CBallSpring* pSpring);
+    // Appends the element to the solver list, then to the lists of ball0, ball1 and ball2.
+    void AddAreaElement(CBallAreaElement* pElement);
+    // Unregister (solver list and ball lists, last entry moved into the gap) and return to the pool.
+    void RemoveSpring(CBallSpring* pSpring);
+    void RemoveAreaElement(CBallAreaElement* pElement);
+
+    // The world's half of registering a ball: a node at the tail of m_BallList, then m_Balls and
+    // m_Balls2. The scene also places the ball in the grid.
+    void AddBall(CBasicBall* pBall);
+    // The world's half of removing a ball: unlinks its node and takes it out of both arrays (last
+    // entry moved into its slot). 1 when it was in the second array, else 0. Grid and pool are the
+    // scene's business.
+    int RemoveBall(CBasicBall* pBall);
+
+    // Writes 8 copies of the last spring and element pointers behind the solver lists (the first pool
+    // record when a list is empty) without changing their counts.
+    void PadSolverArrays();
+    // Spring forces over entries [first, last) of m_Springs; returns 1.
+    int SolveSprings(int nFirst, int nLast);
+    // Area forces over entries [first, last) of m_Elements; stores each signed area; returns 1.
+    int SolveAreaElements(int nFirst, int nLast);
+    int SolveAll();
+    // Semi-implicit Euler over the balls of pGroup, or of every group of the host when null, then a
+    // grid refresh over every group that is not in its entry flight.
+    void IntegrateGroups(IPhysicsGroup* pGroup);
+
+    DynArray<CBasicBall*> m_Balls;
+    DynArray<CBasicBall*> m_Balls2;
+    CLinkedList<CBasicBall*> m_BallList;
+    DynArray<CBallSpring*> m_Springs;
+    DynArray<CBallAreaElement*> m_Elements;
+    CBlockPool<CBasicBall> m_BallPool;
+    CBlockPool<CBallSpring> m_SpringPool;
+    CBlockPool<CBallAreaElement> m_ElementPool;
+
+private:
+    void IntegrateGroup(IPhysicsGroup& group, float fStepTime);
+    void NoteSlide(IPhysicsGroup& group, const CBasicBall& ball, float fStepTime);
+    void RefreshGridRegistration();
+
+    IPhysicsHost* m_pHost = nullptr;
+    GridHolder* m_pGrid = nullptr;
+};

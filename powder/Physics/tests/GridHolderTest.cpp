@@ -1,0 +1,231 @@
+#include "powder/Physics/GridHolder.h"
+#include "powder/Physics/BasicBall.h"
+#include "testkit/AssertCatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+// (0, 0)-(2000, 1200) in 200 x 120 cells of 10 x 10.
+class Grid : public ::testing::Test
+{
+protected:
+    GridHolder grid{0.0f, 0.0f, 2000.0f, 1200.0f, 200, 120};
+
+    static void Place(CBasicBall& ball, D3DXVECTOR2 p, float fRadius) { ball.Init(p.x, p.y, fRadius, 1.0f); }
+    bool CellHolds(int x, int y, const CBasicBall* pBall) const
+    {
+        const GridCell& cell = grid.GetCell(x, y);
+        for (int i = 0; i < cell.GetBallCount(); ++i)
+        {
+            if (cell.GetBall(i) == pBall)
+                return true;
+        }
+        return false;
+    }
+    int TotalBallEntries() const
+    {
+        int n = 0;
+        for (int y = 0; y < grid.GetCellsY(); ++y)
+        {
+            for (int x = 0; x < grid.GetCellsX(); ++x)
+                n += grid.GetCell(x, y).GetBallCount();
+        }
+        return n;
+    }
+};
+
+TEST_F(Grid, CellMathsOnTheSampleRectangle)
+{
+    EXPECT_EQ(grid.GetCellWidth(), 10.0f);
+    EXPECT_EQ(grid.GetCellHeight(), 10.0f);
+    CBasicBall ball;
+    Place(ball, {105.0f, 55.0f}, 10.0f);
+    TCellRange range;
+    grid.GetBallCellRange(ball, range);
+    EXPECT_EQ(range, (TCellRange{9, 4, 12, 7}));
+
+    // The box spans the whole step: previous to current position.
+    ball.m_vPos = D3DXVECTOR2(205.0f, 25.0f);
+    grid.GetBallCellRange(ball, range);
+    EXPECT_EQ(range, (TCellRange{9, 1, 22, 7}));
+}
+
+TEST_F(Grid, CoordinatesOutsideAreClampedAndNaNIsHarmless)
+{
+    CBasicBall ball;
+    Place(ball, {-500.0f, 5000.0f}, 2.5f);
+    TCellRange range;
+    grid.GetBallCellRange(ball, range);
+    EXPECT_EQ(range, (TCellRange{0, 119, 0, 119}));
+    ball.m_vPos = D3DXVECTOR2(NAN, NAN);
+    ball.m_vPrevPos = ball.m_vPos;
+    grid.GetBallCellRange(ball, range);
+    EXPECT_GE(range.x0, 0);
+    EXPECT_LE(range.x1, 199);
+
+    TCellRange segmentRange;
+    grid.GetSegmentCellRange({-1e30f, 50.0f}, {1e30f, 60.0f}, segmentRange);
+    EXPECT_EQ(segmentRange, (TCellRange{0, 3, 199, 8}));
+
+    int x = 0;
+    int y = 0;
+    EXPECT_FALSE(grid.FindCell({-0.5f, 10.0f}, x, y));
+    EXPECT_FALSE(grid.FindCell({10.0f, 1200.0f}, x, y));
+    EXPECT_FALSE(grid.FindCell({NAN, 10.0f}, x, y));
+    ASSERT_TRUE(grid.FindCell({1999.9f, 0.0f}, x, y));
+    EXPECT_EQ(x, 199);
+    EXPECT_FALSE(grid.GetPointCellRange({-1.0f, 5.0f}, range));
+    EXPECT_EQ(range, (TCellRange{0, 0, 0, 0}));
+    EXPECT_TRUE(grid.GetPointCellRange({15.0f, 25.0f}, range));
+    EXPECT_EQ(range, (TCellRange{1, 2, 1, 2}));
+}
+
+TEST_F(Grid, CellAccessChecksItsIndices)
+{
+    EXPECT_RUNTIME_ASSERT(grid.GetCell(-1, 0), "x>=0 && x<m_NumGridCellsX");
+    EXPECT_RUNTIME_ASSERT(grid.GetCell(0, 120), "y>=0 && y<m_NumGridCellsY");
+}
+
+TEST_F(Grid, InsertAndRemoveCoverTheWholeRange)
+{
+    CBasicBall ball;
+    Place(ball, {105.0f, 55.0f}, 10.0f);
+    grid.InsertBall(&ball, 1);
+    EXPECT_EQ(TotalBallEntries(), 16);
+    EXPECT_TRUE(CellHolds(9, 4, &ball));
+    EXPECT_TRUE(CellHolds(12, 7, &ball));
+    EXPECT_EQ(ball.m_vGridPos, D3DXVECTOR4(105.0f, 55.0f, 0.0f, 0.0f));
+
+    grid.RemoveBall(&ball);
+    EXPECT_FALSE(ball.m_GridRange.IsRegistered());
+    EXPECT_EQ(TotalBallEntries(), 0);
+    grid.RemoveBall(&ball);
+    EXPECT_EQ(TotalBallEntries(), 0) << "a second removal changes nothing";
+}
+
+TEST_F(Grid, CrowdedCellKeepsEveryBallFindable)
+{
+    // 45 balls over one cell: the 41st and later go past the cell's own 40 places.
+    std::vector<CBasicBall> balls(45);
+    for (CBasicBall& ball : balls)
+    {
+        Place(ball, {505.0f, 505.0f}, 0.1f);
+        grid.InsertBall(&ball, 1);
+    }
+    const GridCell& cell = grid.GetCell(50, 50);
+    ASSERT_EQ(cell.GetBallCount(), 45);
+    EXPECT_EQ(cell.GetSpilledBallCount(), 5);
+    for (const CBasicBall& ball : balls)
+        EXPECT_TRUE(CellHolds(50, 50, &ball)) << "every ball is a neighbour candidate";
+
+    // Out again in an awkward order: spilled first, then from the front.
+    grid.RemoveBall(&balls[42]);
+    grid.RemoveBall(&balls[0]);
+    EXPECT_EQ(cell.GetBallCount(), 43);
+    EXPECT_FALSE(CellHolds(50, 50, &balls[42]));
+    EXPECT_FALSE(CellHolds(50, 50, &balls[0]));
+    for (int i = 1; i < 45; ++i)
+    {
+        if (i != 42)
+        {
+            EXPECT_TRUE(CellHolds(50, 50, &balls[i])) << i;
+        }
+    }
+    for (CBasicBall& ball : balls)
+        grid.RemoveBall(&ball);
+    EXPECT_EQ(cell.GetBallCount(), 0);
+    EXPECT_EQ(cell.GetSpilledBallCount(), 0);
+    EXPECT_EQ(TotalBallEntries(), 0);
+}
+
+TEST_F(Grid, UpdateBallOnlyMovesChangedRanges)
+{
+    CBasicBall ball;
+    Place(ball, {305.0f, 305.0f}, 2.5f);
+    grid.InsertBall(&ball, 1);
+    const TCellRange before = ball.m_GridRange;
+    ball.m_vPos = D3DXVECTOR2(305.5f, 305.0f);
+    ball.m_vPrevPos = ball.m_vPos;
+    grid.UpdateBall(&ball);
+    EXPECT_EQ(ball.m_GridRange, before);
+    EXPECT_EQ(ball.m_vGridPos.x, 305.0f) << "same range: nothing was touched";
+
+    ball.m_vPos = D3DXVECTOR2(405.0f, 305.0f);
+    ball.m_vPrevPos = ball.m_vPos;
+    grid.UpdateBall(&ball);
+    EXPECT_TRUE(CellHolds(40, 30, &ball));
+    EXPECT_FALSE(CellHolds(30, 30, &ball));
+    EXPECT_EQ(ball.m_vGridPos.x, 405.0f);
+}
+
+// Random inserts, moves and removals; afterwards every cell must hold exactly the balls whose stored
+// range covers it.
+TEST_F(Grid, ChurnLeavesCellsMatchingTheStoredRanges)
+{
+    std::vector<CBasicBall> balls(300);
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> coord(0.0f, 120.0f);
+    std::uniform_int_distribution<int> action(0, 3);
+    std::vector<bool> registered(balls.size(), false);
+    for (int round = 0; round < 4000; ++round)
+    {
+        const std::size_t i = rng() % balls.size();
+        CBasicBall& ball = balls[i];
+        switch (action(rng))
+        {
+        case 0:
+            if (!registered[i])
+            {
+                Place(ball, {coord(rng), coord(rng)}, 2.5f);
+                grid.InsertBall(&ball, 1);
+                registered[i] = true;
+            }
+            break;
+        case 1:
+            grid.RemoveBall(&ball);
+            registered[i] = false;
+            break;
+        default:
+            if (registered[i])
+            {
+                ball.m_vPrevPos = ball.m_vPos;
+                ball.m_vPos = D3DXVECTOR2(coord(rng), coord(rng));
+                grid.UpdateBall(&ball);
+            }
+            break;
+        }
+    }
+    std::map<std::pair<int, int>, int> expected;
+    for (std::size_t i = 0; i < balls.size(); ++i)
+    {
+        if (!registered[i])
+            continue;
+        const TCellRange& r = balls[i].m_GridRange;
+        for (int y = r.y0; y <= r.y1; ++y)
+        {
+            for (int x = r.x0; x <= r.x1; ++x)
+            {
+                ++expected[{x, y}];
+                EXPECT_TRUE(CellHolds(x, y, &balls[i]));
+            }
+        }
+    }
+    for (int y = 0; y < 15; ++y)
+    {
+        for (int x = 0; x < 15; ++x)
+        {
+            const auto it = expected.find({x, y});
+            EXPECT_EQ(grid.GetCell(x, y).GetBallCount(), it == expected.end() ? 0 : it->second)
+                << x << "," << y;
+        }
+    }
+}
+
+} // namespace

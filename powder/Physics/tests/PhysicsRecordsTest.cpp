@@ -1,0 +1,265 @@
+#include "powder/Physics/PhysicsConstants.h"
+#include "powder/Physics/PowderPhysics.h"
+#include "powder/Physics/tests/PhysicsTestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+class PhysicsRecords : public ::testing::Test
+{
+protected:
+    std::unique_ptr<CPowderPhysics> world = std::make_unique<CPowderPhysics>();
+
+    CBasicBall* Ball(float x, float y)
+    {
+        CBasicBall* pBall = world->CreateBall(D3DXVECTOR2(x, y), 2.5f, 1.0f);
+        EXPECT_NE(pBall, nullptr);
+        return pBall;
+    }
+};
+
+// The run lists of a pool, as (start, length) pairs: equal snapshots mean an untouched pool.
+template <typename T> std::vector<std::pair<int, int>> RunsOf(const CBlockPool<T>& pool)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (auto* pRun = pool.GetFreeRuns(); pRun; pRun = pRun->pNext)
+        runs.emplace_back(pool.RunStart(pRun), pRun->nLength);
+    runs.emplace_back(-1, -1);
+    for (auto* pRun = pool.GetUsedRuns(); pRun; pRun = pRun->pNext)
+        runs.emplace_back(pool.RunStart(pRun), pRun->nLength);
+    return runs;
+}
+
+struct MassCase
+{
+    float fRadius;
+    float fDensity;
+    float fMass;
+};
+
+TEST_F(PhysicsRecords, BallMassHasAFloorOf35)
+{
+    const MassCase cases[] = {
+        {2.5f, 0.0f, 35.0f},       // density 0
+        {1e-4f, 1.0f, 35.0f},      // tiny radius
+        {2.5f, -3.0f, 35.0f},      // negative density
+        {2.5f, NAN, 35.0f},        // a corrupt density never yields a NaN mass
+        {10.0f, 1.0f, 314.15927f}, // pi r^2 above the floor
+        {4.0f, 2.0f, 100.530968f}, // density scales it
+    };
+    for (const MassCase& c : cases)
+    {
+        CBasicBall ball;
+        ball.Init(1.0f, 2.0f, c.fRadius, c.fDensity);
+        EXPECT_FLOAT_EQ(ball.m_fMass, c.fMass) << "radius " << c.fRadius << " density " << c.fDensity;
+        EXPECT_EQ(ball.m_fInvMass, 1.0f / ball.m_fMass);
+    }
+}
+
+TEST_F(PhysicsRecords, InitRestartsTheBallButKeepsListStorageAndRestPoint)
+{
+    CBasicBall* pBall = Ball(3.0f, 4.0f);
+    CBasicBall* pOther = Ball(9.0f, 4.0f);
+    world->AddSpring(world->CreateSpring(pBall, pOther, 6.0f, 10.0f, 1.0f));
+    pBall->m_vVel = D3DXVECTOR2(5.0f, 6.0f);
+    pBall->m_vForce = D3DXVECTOR2(7.0f, 8.0f);
+    pBall->m_vRestLocal = D3DXVECTOR4(1.0f, 2.0f, 0.0f, 1.0f);
+    pBall->m_dwBallFlags = kBallFlagLoose;
+    pBall->m_nRestIndex = 3;
+    const int nCapacity = pBall->m_Springs.GetCapacity();
+
+    pBall->Init(10.0f, 20.0f, 3.0f, 1.0f);
+
+    EXPECT_EQ(pBall->m_vPos, D3DXVECTOR2(10.0f, 20.0f));
+    EXPECT_EQ(pBall->m_vPrevPos, D3DXVECTOR2(10.0f, 20.0f));
+    EXPECT_EQ(pBall->m_vHomePos, D3DXVECTOR2(10.0f, 20.0f));
+    EXPECT_EQ(pBall->m_vVel, D3DXVECTOR2());
+    EXPECT_EQ(pBall->m_vForce, D3DXVECTOR2());
+    EXPECT_EQ(pBall->m_fFriction, 1.0f);
+    EXPECT_FALSE(pBall->m_GridRange.IsRegistered());
+    EXPECT_EQ(pBall->m_vTexGradient, D3DXVECTOR2(1.0f, 0.0f));
+    EXPECT_EQ(pBall->m_dwBallFlags, 0u);
+    EXPECT_EQ(pBall->m_nRestIndex, -1);
+    EXPECT_EQ(pBall->m_pRestLine, nullptr);
+    EXPECT_EQ(pBall->m_Springs.GetSize(), 0);
+    EXPECT_EQ(pBall->m_Springs.GetCapacity(), nCapacity);
+    EXPECT_EQ(pBall->m_vRestLocal, D3DXVECTOR4(1.0f, 2.0f, 0.0f, 1.0f));
+}
+
+TEST_F(PhysicsRecords, PoolRecordsStartInTheirDefaultState)
+{
+    const CBallSpring& spring = world->m_SpringPool.GetData()[123];
+    EXPECT_EQ(spring.m_fK, 0.0f);
+    EXPECT_EQ(spring.m_fD, 0.0f);
+    EXPECT_EQ(spring.m_fRestLength, FLT_MAX);
+    EXPECT_EQ(spring.m_fInitRestLength, FLT_MAX);
+    EXPECT_EQ(spring.m_pBall0, nullptr);
+    EXPECT_EQ(spring.m_pBall1, nullptr);
+    EXPECT_EQ(spring.m_bActive, 1);
+
+    const CBallAreaElement& element = world->m_ElementPool.GetData()[77];
+    EXPECT_EQ(element.m_fRestArea, FLT_MAX);
+    EXPECT_EQ(element.m_pBall2, nullptr);
+    EXPECT_EQ(element.m_bJoint, 0);
+
+    const CBasicBall& ball = world->m_BallPool.GetData()[3999];
+    EXPECT_EQ(ball.m_fRadius, 1.0f);
+    EXPECT_EQ(ball.m_fMass, 35.0f);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&ball) % 16, 0u);
+    // The solvers and the integrator read (x, y, vx, vy) and (fx, fy, m, 1/m) as two aligned vectors.
+    const auto* pBase = reinterpret_cast<const char*>(&ball);
+    EXPECT_EQ(reinterpret_cast<const char*>(&ball.m_vVel) - pBase, 8);
+    EXPECT_EQ(reinterpret_cast<const char*>(&ball.m_vForce) - pBase, 16);
+    EXPECT_EQ(reinterpret_cast<const char*>(&ball.m_fInvMass) - pBase, 28);
+}
+
+struct CapCase
+{
+    float fK, fD, fExpectedK, fExpectedD;
+};
+
+TEST_F(PhysicsRecords, AddSpringCapsStiffnessAndDamping)
+{
+    const CapCase cases[] = {{800000.0f, 10000.0f, 500000.0f, 5000.0f},
+                             {200.0f, 3.0f, 200.0f, 3.0f},
+                             {500000.0f, 5000.0f, 500000.0f, 5000.0f}};
+    for (const CapCase& c : cases)
+    {
+        CBallSpring* pSpring = world->CreateSpring(Ball(0, 0), Ball(1, 0), 1.0f, c.fK, c.fD);
+        EXPECT_EQ(pSpring->m_fK, c.fK) << "no cap before registration";
+        world->AddSpring(pSpring);
+        EXPECT_EQ(pSpring->m_fK, c.fExpectedK);
+        EXPECT_EQ(pSpring->m_fD, c.fExpectedD);
+    }
+}
+
+TEST_F(PhysicsRecords, RegistrationAppendsToBallListsAndSolverLists)
+{
+    CBasicBall* a = Ball(0, 0);
+    CBasicBall* b = Ball(10, 0);
+    CBasicBall* c = Ball(0, 10);
+    CBallSpring* pSpring = world->CreateSpring(a, b, 10.0f, 1.0f, 0.0f);
+    world->AddSpring(pSpring);
+    CBallAreaElement* pElement = world->CreateAreaElement(a, b, c, 5.0f, 1.0f);
+    world->AddAreaElement(pElement);
+
+    ASSERT_EQ(world->m_Springs.GetSize(), 1);
+    EXPECT_EQ(world->m_Springs[0], pSpring);
+    EXPECT_EQ(a->m_Springs[0], pSpring);
+    EXPECT_EQ(b->m_Springs[0], pSpring);
+    EXPECT_EQ(c->m_Springs.GetSize(), 0);
+    for (CBasicBall* pBall : {a, b, c})
+        EXPECT_EQ(pBall->m_Elements[0], pElement);
+    EXPECT_EQ(pElement->m_fRestArea, 50.0f);
+    EXPECT_EQ(pElement->m_fArea, 50.0f);
+
+    world->RemoveSpring(pSpring);
+    world->RemoveAreaElement(pElement);
+    EXPECT_EQ(world->m_Springs.GetSize(), 0);
+    EXPECT_EQ(world->m_Elements.GetSize(), 0);
+    EXPECT_EQ(a->m_Springs.GetSize(), 0);
+    EXPECT_EQ(c->m_Elements.GetSize(), 0);
+    EXPECT_EQ(world->m_SpringPool.GetUsedCount(), 0);
+    EXPECT_EQ(world->m_ElementPool.GetUsedCount(), 0);
+    EXPECT_EQ(pSpring->m_fRestLength, FLT_MAX) << "a returned record is back in its pool state";
+}
+
+TEST_F(PhysicsRecords, ClockwiseElementHasNegativeRestArea)
+{
+    CBallAreaElement* pElement =
+        world->CreateAreaElement(Ball(0, 0), Ball(0, 10), Ball(10, 0), 1000.0f, 0.0f);
+    world->AddAreaElement(pElement);
+    EXPECT_EQ(pElement->m_fRestArea, -50.0f);
+    world->SolveAreaElements(0, 1);
+    EXPECT_EQ(pElement->m_fArea, -50.0f);
+    EXPECT_EQ(pElement->m_pBall0->m_vForce, D3DXVECTOR2()) << "at its rest area the element pushes nothing";
+}
+
+TEST_F(PhysicsRecords, AllocatingMoreBallsThanTheWholePoolYieldsNull)
+{
+    EXPECT_EQ(world->AllocateBalls(kBallPoolSize + 1), nullptr);
+    EXPECT_EQ(world->m_BallPool.GetUsedCount(), 0);
+    EXPECT_NE(world->AllocateBalls(kBallPoolSize), nullptr);
+}
+
+TEST_F(PhysicsRecords, ARunLongerThanWhatIsLeftIsRefusedAndChangesNothing)
+{
+    CBasicBall* pFirst = world->AllocateBalls(kBallPoolSize - 10);
+    ASSERT_NE(pFirst, nullptr);
+    const auto runsBefore = RunsOf(world->m_BallPool);
+
+    EXPECT_EQ(world->AllocateBalls(11), nullptr);
+    EXPECT_EQ(RunsOf(world->m_BallPool), runsBefore);
+    EXPECT_EQ(world->m_BallPool.GetUsedCount(), kBallPoolSize - 10);
+
+    CBasicBall* pRest = world->AllocateBalls(10);
+    ASSERT_EQ(pRest, pFirst + (kBallPoolSize - 10));
+    EXPECT_EQ(world->CreateBall(D3DXVECTOR2(), 1.0f, 1.0f), nullptr);
+}
+
+TEST_F(PhysicsRecords, ExhaustedSpringAndElementPoolsRefuseCreation)
+{
+    CBasicBall* a = Ball(0, 0);
+    CBasicBall* b = Ball(1, 0);
+    CBasicBall* c = Ball(0, 1);
+    ASSERT_NE(world->m_SpringPool.Allocate(kSpringPoolSize), nullptr);
+    ASSERT_NE(world->m_ElementPool.Allocate(kElementPoolSize), nullptr);
+    const auto springRuns = RunsOf(world->m_SpringPool);
+    const auto elementRuns = RunsOf(world->m_ElementPool);
+
+    EXPECT_EQ(world->CreateSpring(a, b, 1.0f, 1.0f, 1.0f), nullptr);
+    EXPECT_EQ(world->CreateAreaElement(a, b, c, 1.0f, 1.0f), nullptr);
+    EXPECT_EQ(RunsOf(world->m_SpringPool), springRuns);
+    EXPECT_EQ(RunsOf(world->m_ElementPool), elementRuns);
+}
+
+TEST_F(PhysicsRecords, BallRegistrationKeepsListAndArraysInStep)
+{
+    CBasicBall* a = Ball(0, 0);
+    CBasicBall* b = Ball(1, 0);
+    CBasicBall* c = Ball(2, 0);
+    for (CBasicBall* pBall : {a, b, c})
+        world->AddBall(pBall);
+    EXPECT_EQ(world->m_BallList.GetCount(), 3);
+    EXPECT_EQ(a->m_pListNode, world->m_BallList.GetHead());
+
+    EXPECT_EQ(world->RemoveBall(a), 1);
+    EXPECT_EQ(a->m_pListNode, nullptr);
+    EXPECT_EQ(world->m_BallList.GetHead()->value, b);
+    ASSERT_EQ(world->m_Balls.GetSize(), 2);
+    EXPECT_EQ(world->m_Balls[0], c) << "the last ball moves into the gap";
+    EXPECT_EQ(world->m_Balls2[0], c);
+    EXPECT_EQ(world->RemoveBall(a), 0) << "a second removal finds nothing";
+    EXPECT_EQ(world->m_BallList.GetCount(), 2);
+}
+
+TEST_F(PhysicsRecords, UnstickStampsTheTimeAndCountsOffTheBindingOnce)
+{
+    CTestPhysicsHost host;
+    host.fSceneTime = 12.5f;
+    CBasicBall* pBall = Ball(0, 0);
+    auto* pPowder = reinterpret_cast<CPowderBall*>(0x1000);
+    pBall->m_pPowder = pPowder;
+    CLineObject* pLine = reinterpret_cast<CLineObject*>(0x2000);
+    pBall->m_pStickyLine = pLine;
+
+    pBall->Unstick(host);
+    EXPECT_EQ(pBall->m_pStickyLine, nullptr);
+    EXPECT_EQ(pBall->m_fStickyTime, 12.5f);
+    ASSERT_EQ(host.unstuck.size(), 1u);
+    EXPECT_EQ(host.unstuck[0], pPowder);
+
+    host.fSceneTime = 20.0f;
+    pBall->Unstick(host);
+    EXPECT_EQ(host.unstuck.size(), 1u) << "a free ball has no binding to count off";
+    EXPECT_EQ(pBall->m_fStickyTime, 12.5f);
+}
+
+} // namespace
