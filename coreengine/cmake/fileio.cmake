@@ -30,6 +30,9 @@ list(APPEND COREENGINE_TEST_SOURCES
   tests/FileIO/ZipFuzzCorpusTest.cpp
   tests/FileIO/ZipIndexCacheTest.cpp
 )
+list(APPEND COREENGINE_THREAD_TEST_SOURCES
+  tests/FileIO/PackagesThreadTest.cpp
+)
 
 # The package reader's fuzz target; its corpus also runs in the tests above.
 if(RE_BUILD_FUZZERS)
