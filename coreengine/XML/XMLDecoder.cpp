@@ -97,6 +97,37 @@ void CopyPlainUnits(const std::uint8_t*& src, const std::uint8_t* srcEnd, char16
 #endif
 }
 
+// Decodes characters of two bytes (U+0080..U+07FF) while they follow one another.
+const std::uint8_t* DecodeTwoByteRun(const std::uint8_t* src, const std::uint8_t* srcEnd, char16_t*& dst,
+                                     const char16_t* dstEnd)
+{
+    while (srcEnd - src >= 2 && dst < dstEnd && src[0] >= 0xC2 && src[0] <= 0xDF &&
+           IsContinuationByte(src[1]))
+    {
+        *dst++ = static_cast<char16_t>(((src[0] & 0x1Fu) << 6) | (src[1] & 0x3Fu));
+        src += 2;
+    }
+    return src;
+}
+
+// Decodes characters of three bytes (U+0800..U+FFFF without surrogates) while they follow one another.
+const std::uint8_t* DecodeThreeByteRun(const std::uint8_t* src, const std::uint8_t* srcEnd, char16_t*& dst,
+                                       const char16_t* dstEnd)
+{
+    while (srcEnd - src >= 3 && dst < dstEnd && (src[0] & 0xF0u) == 0xE0u && IsContinuationByte(src[1]) &&
+           IsContinuationByte(src[2]))
+    {
+        const std::uint32_t cp = ((src[0] & 0x0Fu) << 12) | ((src[1] & 0x3Fu) << 6) | (src[2] & 0x3Fu);
+        if (cp < 0x800 || IsSurrogate(cp))
+        {
+            break;
+        }
+        *dst++ = static_cast<char16_t>(cp);
+        src += 3;
+    }
+    return src;
+}
+
 } // namespace
 
 void CXMLDecoder::SetSource(const void* data, std::size_t size)
@@ -198,10 +229,19 @@ std::size_t CXMLDecoder::DecodeUtf8(char16_t* dst, std::size_t capacity)
     const char16_t* const outEnd = dst + capacity;
     while (src < m_pEnd && out < outEnd)
     {
-        CopyAsciiRun(src, m_pEnd, out, outEnd);
-        if (src == m_pEnd || out == outEnd)
+        if (*src < 0x80u)
         {
-            break;
+            CopyAsciiRun(src, m_pEnd, out, outEnd);
+            continue;
+        }
+        // Runs of two- and three-byte characters (accented Latin, Cyrillic, Japanese) take the short
+        // way; anything else, errors included, goes through the general decoding.
+        const std::uint8_t* const before = src;
+        src = DecodeTwoByteRun(src, m_pEnd, out, outEnd);
+        src = DecodeThreeByteRun(src, m_pEnd, out, outEnd);
+        if (src != before)
+        {
+            continue;
         }
         const std::uint8_t* next = DecodeUtf8Sequence(src, out, outEnd);
         if (next == nullptr)

@@ -1,6 +1,7 @@
 #include "coreengine/XML/XMLParser.h"
 
 #include "coreengine/XML/XMLCharClass.h"
+#include "coreengine/XML/XMLScan.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -12,6 +13,20 @@ namespace
 
 // Reading stopped because the document has no more characters; never returned to callers.
 constexpr HRESULT kEndOfDocument = E_FAIL;
+
+// Whether a collected run holds anything but white space; looked at once per piece, which is
+// cheaper than watching every character go by.
+bool HoldsText(const char16_t* run, int length)
+{
+    for (int i = 0; i < length; ++i)
+    {
+        if (!IsWhite(run[i]))
+        {
+            return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -105,37 +120,52 @@ HRESULT CXMLParser::ParseContent()
     return Notify([](ISAXCallback& cb) { return cb.OnDocumentEnd(); });
 }
 
-// Copies ordinary characters of the text run into the token buffer until a character that needs a
-// closer look (markup, an entity, a line break, the end of the window) or a full buffer.
+// Copies ordinary characters and line breaks of the text run into the token buffer until a
+// character that needs a closer look (markup, an entity, the end of the window) or a full buffer.
 void CXMLParser::ScanTextRun()
 {
-    const char16_t* const start = m_pRead;
-    const char16_t* p = start;
+    const char16_t* p = m_pRead;
+    const char16_t* lineMark = p; // characters from here on still count towards the column
+    int column = m_nColumn;
     char16_t* out = m_token + m_nTokenLength;
     char16_t* const outEnd = m_token + kTokenSize;
-    unsigned sawText = 0;
     while (out != outEnd)
     {
-        const char16_t c = *p;
-        const unsigned cls = TextClass(c);
-        if (cls > TEXT_WHITE)
+        XMLScan::ScanText(p, out, outEnd);
+        if (out == outEnd)
         {
             break;
         }
-        sawText |= cls ^ TEXT_WHITE;
+        const char16_t c = *p;
+        if (TextClass(c) <= TEXT_WHITE)
+        {
+            *out++ = c; // a tab or another control character, or the last few units of room
+            ++p;
+            continue;
+        }
+        if (c != u'\n' && c != u'\r')
+        {
+            break;
+        }
         *out++ = c;
+        column += static_cast<int>(p - lineMark);
         ++p;
+        lineMark = p;
+        if (c == u'\n')
+        {
+            ++m_nLine;
+            column = 0;
+        }
     }
     // A surrogate pair is never split between two pieces of text.
-    if (out == outEnd && p != start && IsHighSurrogate(out[-1]))
+    if (out == outEnd && p != lineMark && IsHighSurrogate(out[-1]))
     {
         --out;
         --p;
     }
-    m_nColumn += static_cast<int>(p - start);
+    m_nColumn = column + static_cast<int>(p - lineMark);
     m_pRead = p;
     m_nTokenLength = static_cast<int>(out - m_token);
-    m_bRunHasText = m_bRunHasText || sawText != 0;
 }
 
 HRESULT CXMLParser::AppendText(char32_t ch)
@@ -159,7 +189,6 @@ HRESULT CXMLParser::AppendTextUnit(char16_t unit)
         }
     }
     m_token[m_nTokenLength++] = unit;
-    m_bRunHasText = m_bRunHasText || !IsWhite(unit);
     return S_OK;
 }
 
@@ -169,14 +198,13 @@ HRESULT CXMLParser::AppendTextUnit(char16_t unit)
 HRESULT CXMLParser::FlushText(bool moreFollows)
 {
     HRESULT hr = S_OK;
-    if ((m_bRunHasText || m_bRunStarted) && m_nTokenLength > 0)
+    if (m_nTokenLength > 0 && (m_bRunStarted || HoldsText(m_token, m_nTokenLength)))
     {
         const int length = m_nTokenLength;
         hr = Notify([&](ISAXCallback& cb) { return cb.OnElementContent(m_token, length, moreFollows); });
         m_bRunStarted = moreFollows;
     }
     m_nTokenLength = 0;
-    m_bRunHasText = false;
     if (!moreFollows)
     {
         m_bRunStarted = false;
@@ -187,7 +215,6 @@ HRESULT CXMLParser::FlushText(bool moreFollows)
 void CXMLParser::ResetRun()
 {
     m_nTokenLength = 0;
-    m_bRunHasText = false;
     m_bRunStarted = false;
 }
 

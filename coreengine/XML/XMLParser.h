@@ -54,6 +54,7 @@ private:
     HRESULT ParseTag();
     HRESULT ParseStartTag(char16_t first);
     HRESULT ParseEndTag();
+    bool TryFastAttribute(int index);
     HRESULT ParseAttribute(char16_t first, int index);
     HRESULT ParseAttributeValue(int& start, int& length);
     HRESULT ReadName(char16_t first, int& start, int& length);
@@ -91,14 +92,14 @@ private:
     ISAXCallback* m_pCallback = nullptr;
     CXMLDecoder m_decoder;
 
-    // Decoded characters; a zero unit follows the last one, so scans stop there without a bounds test.
-    char16_t m_window[kWindowSize + 1] = {};
+    // Decoded characters; a zero unit follows the last one, so scans stop there without a bounds
+    // test. The padding lets the eight-unit scans read past the zero.
+    char16_t m_window[kWindowSize + 8] = {};
     const char16_t* m_pRead = m_window;
     const char16_t* m_pWindowEnd = m_window;
 
     char16_t m_token[kTokenSize] = {};
     int m_nTokenLength = 0;
-    bool m_bRunHasText = false;
     bool m_bRunStarted = false;
     TXMLAttribute m_attributes[kMaxAttributes] = {};
 

@@ -2,6 +2,7 @@
 
 #include "coreengine/XML/XMLCharClass.h"
 #include "coreengine/XML/XMLParser.h"
+#include "coreengine/XML/XMLScan.h"
 
 using namespace XMLCharClass;
 
@@ -35,6 +36,11 @@ HRESULT CXMLParser::ParseStartTag(char16_t first)
     int count = 0;
     while (hr == S_OK)
     {
+        if (count < kMaxAttributes && TryFastAttribute(count))
+        {
+            ++count;
+            continue;
+        }
         char16_t c = 0;
         hr = SkipWhiteInTag();
         if (hr == S_OK)
@@ -72,6 +78,52 @@ HRESULT CXMLParser::ParseStartTag(char16_t first)
         ++count;
     }
     return hr;
+}
+
+// Takes the common form ` name="value"` (spaces or tabs before it, nothing around '=', no entity or
+// line break in the value, all of it inside the decoded window) in one pass. Anything else leaves
+// the parser untouched for the general path, which also reports every error.
+bool CXMLParser::TryFastAttribute(int index)
+{
+    const char16_t* p = m_pRead;
+    while (*p == u' ' || *p == u'\t')
+    {
+        ++p;
+    }
+    if (!IsNameStart(*p))
+    {
+        return false;
+    }
+    char16_t* out = m_token + m_nTokenLength;
+    char16_t* const outEnd = m_token + kTokenSize;
+    char16_t* const name = out;
+    while (out != outEnd && IsNameChar(*p))
+    {
+        *out++ = *p++;
+    }
+    // p[1] stays inside the window's padding even when p is at its terminating zero.
+    const char16_t quote = p[1];
+    if (*p != u'=' || (quote != u'"' && quote != u'\''))
+    {
+        return false;
+    }
+    const int nameLength = static_cast<int>(out - name);
+    p += 2;
+    char16_t* const value = out;
+    while (out != outEnd && !IsValueStop(*p))
+    {
+        *out++ = *p++;
+    }
+    if (*p != quote)
+    {
+        return false;
+    }
+    ++p;
+    m_attributes[index] = {name, nameLength, value, static_cast<int>(out - value)};
+    m_nColumn += static_cast<int>(p - m_pRead);
+    m_pRead = p;
+    m_nTokenLength = static_cast<int>(out - m_token);
+    return true;
 }
 
 HRESULT CXMLParser::ParseAttribute(char16_t first, int index)
@@ -207,6 +259,7 @@ HRESULT CXMLParser::ScanAttributeValue(char16_t quote)
         const char16_t* p = start;
         char16_t* out = m_token + m_nTokenLength;
         char16_t* const outEnd = m_token + kTokenSize;
+        XMLScan::ScanValue(p, out, outEnd);
         while (out != outEnd && !IsValueStop(*p))
         {
             *out++ = *p++;

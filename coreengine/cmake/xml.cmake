@@ -30,3 +30,19 @@ if(RE_BUILD_FUZZERS)
   include(fuzz/Fuzzers.cmake)
   re_add_fuzzer(NAME coreengine_fuzz_xml_parser SOURCES fuzz/XmlParserFuzz.cpp LIBS coreengine)
 endif()
+
+# Parse throughput against libexpat and pugixml; both are benchmark-only and never linked into the
+# engine.
+if(RE_BUILD_BENCHMARKS)
+  re_add_benchmark(NAME coreengine_bench_xml
+                   SOURCES bench/XMLParserBench.cpp bench/XMLBenchDocuments.cpp
+                   LIBS coreengine)
+  find_package(expat CONFIG QUIET)
+  find_package(pugixml CONFIG QUIET)
+  if(TARGET expat::expat AND TARGET pugixml::pugixml)
+    target_link_libraries(coreengine_bench_xml PRIVATE expat::expat pugixml::pugixml)
+    target_compile_definitions(coreengine_bench_xml PRIVATE RE_BENCH_COMPARATORS)
+  else()
+    message(STATUS "coreengine_bench_xml: libexpat or pugixml not found; timing the engine's parser alone")
+  endif()
+endif()

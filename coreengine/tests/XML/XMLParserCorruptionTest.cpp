@@ -89,8 +89,16 @@ TEST(XMLParserCorruption, TruncationAtEveryByte)
 TEST(XMLParserCorruption, RandomByteCorruption)
 {
     std::mt19937 random(20240611);
+    // The larger form spans several decoded windows.
+    std::string large = "<Doc>";
+    for (int i = 0; i < 40; ++i)
+    {
+        large += kSmallDocument.substr(kSmallDocument.find("<Round"));
+    }
+    large += "</Doc>";
     const std::vector<std::string> forms = {kSmallDocument,
-                                            EncodeUtf16(kSmallDocument, ByteOrder::Little, true)};
+                                            EncodeUtf16(kSmallDocument, ByteOrder::Little, true), large,
+                                            EncodeUtf16(large, ByteOrder::Big, false)};
     int failures = 0;
     for (int round = 0; round < 3000; ++round)
     {

@@ -31,6 +31,8 @@ const EncodedForm kForms[] = {
     {"UTF-16BE", [](const std::string& s) { return EncodeUtf16(s, ByteOrder::Big, false); }},
 };
 
+const ByteOrder kLittle = ByteOrder::Little;
+
 } // namespace
 
 TEST(XMLParserEvents, Utf16WithBomGivesExactSequenceAndFullProgress)
@@ -261,5 +263,27 @@ TEST(XMLParserEvents, ProgressRisesToOneThousand)
         }
         EXPECT_GT(rec.progress.front(), 0);
         EXPECT_EQ(rec.progress.back(), 1000);
+    }
+}
+
+TEST(XMLParserEvents, SameEventsWhereverTheDecodedWindowEnds)
+{
+    // The padding moves the body across the parser's 2048-character window boundary one character
+    // at a time; events and positions must not notice.
+    const std::string body =
+        "<a b='v&amp;w' c=\"x\"\tdd = 'y'>t&lt;u\r\nv \xC3\xA9\xE6\x9D\xB1\xF0\x9F\x98\x80</a>"
+        "<![CDATA[z]]]><e\n f='1'\n/>\n<g h='2' i='3'></g></r>\n<x y='1'";
+    const auto reference = ParseRecorded("<r>\n" + body);
+    ASSERT_EQ(reference.events.back(), "error Unexpected EOF while parsing XML file @7:8");
+    for (const ByteOrder* order : {static_cast<const ByteOrder*>(nullptr), &kLittle})
+    {
+        for (int pad = 1960; pad < 2060; ++pad)
+        {
+            SCOPED_TRACE(pad);
+            const std::string doc =
+                "<r><!--" + std::string(static_cast<std::size_t>(pad), 'p') + "-->\n" + body;
+            const auto rec = ParseRecorded(order == nullptr ? doc : EncodeUtf16(doc, *order, true));
+            EXPECT_EQ(rec.events, reference.events);
+        }
     }
 }
