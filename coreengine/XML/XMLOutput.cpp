@@ -1,5 +1,6 @@
 #include "coreengine/XML/XMLOutput.h"
 
+#include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/Templates/AlignedMemory.h"
 #include "coreengine/Utility/DebugLog.h"
 #include "coreengine/XML/XMLEscape.h"
@@ -13,20 +14,6 @@ namespace
 {
 
 const char kHeader[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
-
-// Program paths may use either separator.
-String PlatformPath(const char* path)
-{
-    String result(path);
-    for (char* p = result.m_pStr; p != nullptr && *p != 0; ++p)
-    {
-        if (*p == '\\')
-        {
-            *p = '/';
-        }
-    }
-    return result;
-}
 
 } // namespace
 
@@ -46,7 +33,7 @@ int CXMLOutput::OpenFile(const char* path)
     {
         return 0;
     }
-    m_path = PlatformPath(path);
+    m_path = ResolveDiskPath(path).c_str();
     m_tempPath = m_path + ".tmp";
     m_pFile = std::fopen(m_tempPath.c_str(), "wb");
     if (m_pFile == nullptr)

@@ -6,11 +6,11 @@ target_sources(coreengine PRIVATE
   XML/XMLEscape.cpp
   XML/XMLOutput.cpp
   XML/XMLParser.cpp
+  XML/XMLParserFile.cpp
   XML/XMLParserMarkup.cpp
   XML/XMLParserTags.cpp
   XML/XMLWriter.cpp
 )
-# XML/XMLParserFile.cpp (CXMLParser::ParseFile) joins the list once FileIO provides LoadGameFile.
 
 list(APPEND COREENGINE_TEST_SOURCES
   fuzz/XmlParserFuzz.cpp
@@ -21,6 +21,7 @@ list(APPEND COREENGINE_TEST_SOURCES
   tests/XML/XMLParserCorruptionTest.cpp
   tests/XML/XMLParserErrorsTest.cpp
   tests/XML/XMLParserEventsTest.cpp
+  tests/XML/XMLParserFileTest.cpp
   tests/XML/XMLRoundTripTest.cpp
   tests/XML/XMLTestText.cpp
   tests/XML/XMLWriterTest.cpp
