@@ -2,8 +2,8 @@
 
 #include "coreengine/Utility/DebugLog.h"
 
-#include <unistd.h>
 #include <pmmintrin.h>
+#include <unistd.h>
 
 std::atomic<bool> gNoFloatingPointSetup{false};
 

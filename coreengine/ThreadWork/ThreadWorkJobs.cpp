@@ -59,14 +59,16 @@ void CThreadWorkManager::RunOnCaller(const TWorkItem& item)
 
 void CThreadWorkManager::DrainJobQueue()
 {
-    while (void* pSlot = m_JobQueue.Remove())
+    // Once shut-down has begun the workers stop taking jobs; the thread that stops them runs the rest.
+    for (HANDLE hWakeEvent = m_hWakeEvent.load(std::memory_order_acquire); hWakeEvent != nullptr;
+         hWakeEvent = m_hWakeEvent.load(std::memory_order_acquire))
     {
+        void* pSlot = m_JobQueue.Remove();
+        if (pSlot == nullptr)
+            return;
         // More jobs waiting: hand the wake-up on so a burst spreads over the workers.
         if (!m_JobQueue.IsEmpty())
-        {
-            if (const HANDLE hWakeEvent = m_hWakeEvent.load(std::memory_order_acquire))
-                SetEvent(hWakeEvent);
-        }
+            SetEvent(hWakeEvent);
         RunWorkItem(static_cast<TWorkItem*>(pSlot));
     }
 }

@@ -64,4 +64,23 @@ private:
     bool m_bStarted = false;
 };
 
+// Declared after everything the pool's jobs use: when the test leaves, even early through a failed
+// assertion, it lets held-back jobs go and stops the pool before any of that goes away.
+class COpenAndStop
+{
+public:
+    COpenAndStop(CGate& gate, CTestPool& pool) : m_Gate(gate), m_Pool(pool) {}
+    ~COpenAndStop()
+    {
+        m_Gate.Open();
+        m_Pool->StopThreads();
+    }
+    COpenAndStop(const COpenAndStop&) = delete;
+    COpenAndStop& operator=(const COpenAndStop&) = delete;
+
+private:
+    CGate& m_Gate;
+    CTestPool& m_Pool;
+};
+
 } // namespace threadwork_test

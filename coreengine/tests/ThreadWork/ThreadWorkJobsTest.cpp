@@ -6,6 +6,7 @@
 #include <vector>
 
 using threadwork_test::CGate;
+using threadwork_test::COpenAndStop;
 using threadwork_test::CTestPool;
 using threadwork_test::WaitUntil;
 
@@ -42,6 +43,7 @@ TEST(ThreadWorkManager, FullQueueRunsTheJobOnTheCallerAndStillCompletesEveryJob)
     // The first job holds the only worker; the rest fill every slot.
     std::vector<TTracedJob> jobs(kSlots + 1);
     std::vector<HANDLE> events;
+    COpenAndStop release(gate, pool);
     jobs[0].pGate = &gate;
     for (uint32_t i = 0; i < kSlots; ++i)
     {
@@ -76,9 +78,9 @@ TEST(ThreadWorkManager, FullQueueRunsTheJobOnTheCallerAndStillCompletesEveryJob)
 
 TEST(ThreadWorkManager, ARecycledEventComesBackUnsignalledAndSignalledEventsStaySet)
 {
+    TTracedJob job;
     CTestPool pool(3, 16);
     ASSERT_TRUE(pool.Started());
-    TTracedJob job;
     HANDLE hEvent = pool->AcquireEvent();
     ASSERT_NE(nullptr, hEvent);
     EXPECT_EQ(0, IsEventSignaled(hEvent));
@@ -97,11 +99,11 @@ TEST(ThreadWorkManager, ARecycledEventComesBackUnsignalledAndSignalledEventsStay
 
 TEST(ThreadWorkManager, ALongLivedEventServesOneJobAfterAnother)
 {
+    std::atomic<int> runs{0};
     CTestPool pool(4, 16);
     ASSERT_TRUE(pool.Started());
     HANDLE hEvent = pool->AcquireEvent();
     ASSERT_NE(nullptr, hEvent);
-    std::atomic<int> runs{0};
     for (int frame = 1; frame <= 200; ++frame)
     {
         pool->ResetWorkEvent(hEvent);
@@ -118,11 +120,11 @@ TEST(ThreadWorkManager, ALongLivedEventServesOneJobAfterAnother)
 
 TEST(ThreadWorkManager, ManyThreadsQueueAtOnceAndEveryJobRunsOnce)
 {
+    std::atomic<int> runs{0};
     CTestPool pool(4, 8); // few slots: some jobs find the queue full and run where they were made
     ASSERT_TRUE(pool.Started());
     constexpr int kProducers = 4;
     constexpr int kJobsEach = 500;
-    std::atomic<int> runs{0};
     std::vector<std::thread> producers;
     for (int p = 0; p < kProducers; ++p)
     {

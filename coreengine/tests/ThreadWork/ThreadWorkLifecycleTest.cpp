@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <string>
@@ -15,6 +16,7 @@
 #include <xmmintrin.h>
 
 using threadwork_test::CGate;
+using threadwork_test::COpenAndStop;
 using threadwork_test::CTestPool;
 using threadwork_test::WaitUntil;
 
@@ -32,6 +34,11 @@ struct TWorkerCountCase
     uint32_t nProcessors;
     uint32_t nExpectedWorkers;
 };
+
+void PrintTo(const TWorkerCountCase& count, std::ostream* out)
+{
+    *out << count.nProcessors << " processors";
+}
 
 class WorkerCount : public testing::TestWithParam<TWorkerCountCase>
 {
@@ -52,7 +59,9 @@ TEST_P(WorkerCount, LeavesOneProcessorToTheMainThreadButNeverGoesBelowOne)
 
 INSTANTIATE_TEST_SUITE_P(ThreadWorkManager, WorkerCount,
                          testing::Values(TWorkerCountCase{1, 1}, TWorkerCountCase{2, 1},
-                                         TWorkerCountCase{8, 7}));
+                                         TWorkerCountCase{8, 7}),
+                         [](const testing::TestParamInfo<TWorkerCountCase>& tested)
+                         { return "Processors" + std::to_string(tested.param.nProcessors); });
 
 TEST(ThreadWorkManager, RefusesWorkWhileNotRunning)
 {
@@ -123,6 +132,7 @@ TEST(ThreadWorkManager, StopThreadsStillRunsQueuedJobsAndSetsTheirEvents)
     ASSERT_EQ(1, pool->AddWork(&GatedJob, &blocker, events.back()));
 
     std::atomic<int> queuedRuns{0};
+    COpenAndStop release(gate, pool);
     for (int i = 0; i < 5; ++i)
     {
         events.push_back(pool->AcquireEvent());

@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <string>
 #include <utility>
 #include <vector>
 
 using threadwork_test::CGate;
+using threadwork_test::COpenAndStop;
 using threadwork_test::CTestPool;
 using threadwork_test::WaitUntil;
 
@@ -132,9 +135,9 @@ TEST(ParallelForWait, TheRemainderOfAnUnevenSplitGoesToTheLastWorker)
 
 TEST(ParallelForAsync, SplitsTheWholeRangeOverTheWorkers)
 {
+    CRangeRecorder recorder(1000);
     CTestPool pool(8, 128); // seven shares of 1000 / 7 = 142
     ASSERT_TRUE(pool.Started());
-    CRangeRecorder recorder(1000);
     ASSERT_EQ(1, pool->ParallelForAsync(&CRangeRecorder::Job, 1000, &recorder));
     ASSERT_TRUE(WaitUntil([&] { return recorder.Visited() == 1000; }));
     pool->StopThreads();
@@ -150,14 +153,14 @@ class SmallTotal : public testing::TestWithParam<uint32_t>
 
 TEST_P(SmallTotal, VisitsEveryIndexOnceThroughTheRangeCall)
 {
-    CTestPool pool(8, 128);
-    ASSERT_TRUE(pool.Started());
     const uint32_t nTotal = GetParam();
     CRangeRecorder waited(nTotal);
+    CRangeRecorder async(nTotal);
+    CTestPool pool(8, 128);
+    ASSERT_TRUE(pool.Started());
     ASSERT_EQ(1, pool->ParallelForWait(&CRangeRecorder::Job, nTotal, &waited));
     EXPECT_TRUE(waited.IndicesNotVisitedOnce().empty());
 
-    CRangeRecorder async(nTotal);
     ASSERT_EQ(1, pool->ParallelForAsync(&CRangeRecorder::Job, nTotal, &async));
     ASSERT_TRUE(WaitUntil([&] { return async.Visited() == nTotal; }));
     pool->StopThreads();
@@ -182,6 +185,11 @@ struct TBusyCase
     bool bAllOnCaller;
 };
 
+void PrintTo(const TBusyCase& busy, std::ostream* out)
+{
+    *out << busy.nBusy << " of " << busy.nSlots << " slots busy";
+}
+
 class BusySlots : public testing::TestWithParam<TBusyCase>
 {
 };
@@ -193,6 +201,7 @@ TEST_P(BusySlots, ParallelForWaitRunsTheSharesThatFindNoSlotOnTheCaller)
     ASSERT_TRUE(pool.Started());
     CGate gate;
     std::vector<HANDLE> held;
+    COpenAndStop release(gate, pool);
     for (uint32_t i = 0; i < busy.nBusy; ++i)
     {
         held.push_back(pool->AcquireEvent());
@@ -222,9 +231,11 @@ TEST_P(BusySlots, ParallelForWaitRunsTheSharesThatFindNoSlotOnTheCaller)
     EXPECT_TRUE(again.IndicesNotVisitedOnce().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(ParallelFor, BusySlots,
-                         testing::Values(TBusyCase{2, 2, true}, TBusyCase{3, 2, false},
-                                         TBusyCase{0, 0, true}));
+INSTANTIATE_TEST_SUITE_P(
+    ParallelFor, BusySlots,
+    testing::Values(TBusyCase{2, 2, true}, TBusyCase{3, 2, false}, TBusyCase{0, 0, true}),
+    [](const testing::TestParamInfo<TBusyCase>& tested)
+    { return "Slots" + std::to_string(tested.param.nSlots) + "Busy" + std::to_string(tested.param.nBusy); });
 
 TEST(ParallelForWait, ManyRoundsInARowEachCoverTheRange)
 {

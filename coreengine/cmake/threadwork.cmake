@@ -1,0 +1,26 @@
+# The worker-thread pool and the floating-point mode its threads run in.
+target_sources(coreengine PRIVATE
+  ThreadWork/FloatingPointMode.cpp
+  ThreadWork/PointerQueue.cpp
+  ThreadWork/ProcessorCount.cpp
+  ThreadWork/ThreadWorkEvents.cpp
+  ThreadWork/ThreadWorkJobs.cpp
+  ThreadWork/ThreadWorkManager.cpp
+  ThreadWork/ThreadWorkParallelFor.cpp
+  ThreadWork/WorkItem.cpp
+)
+target_link_libraries(coreengine PUBLIC lockfree)
+
+list(APPEND COREENGINE_TEST_SOURCES
+  tests/ThreadWork/FloatingPointModeTest.cpp
+  tests/ThreadWork/ProcessorCountTest.cpp
+)
+list(APPEND COREENGINE_THREAD_TEST_SOURCES
+  tests/ThreadWork/ThreadWorkJobsTest.cpp
+  tests/ThreadWork/ThreadWorkLifecycleTest.cpp
+  tests/ThreadWork/ThreadWorkParallelForTest.cpp
+)
+
+if(RE_BUILD_BENCHMARKS)
+  re_add_benchmark(NAME coreengine_bench_threadwork SOURCES bench/ThreadWorkBench.cpp LIBS coreengine)
+endif()
