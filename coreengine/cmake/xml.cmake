@@ -9,6 +9,7 @@ target_sources(coreengine PRIVATE
   XML/XMLParserFile.cpp
   XML/XMLParserMarkup.cpp
   XML/XMLParserTags.cpp
+  XML/XMLText.cpp
   XML/XMLWriter.cpp
 )
 

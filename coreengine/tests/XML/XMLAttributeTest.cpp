@@ -1,6 +1,7 @@
 // Attribute values as numbers, and name matching.
 
 #include "coreengine/XML/SAXCallback.h"
+#include "coreengine/XML/XMLText.h"
 
 #include <gtest/gtest.h>
 
@@ -114,4 +115,19 @@ TEST(XMLAttribute, FirstAttributeOfANameIsFound)
     EXPECT_TRUE(HasXMLAttribute(u"Index", attributes, 3));
     EXPECT_FALSE(HasXMLAttribute("Rad", attributes, 2));
     EXPECT_FALSE(HasXMLAttribute("Index", nullptr, 0));
+}
+
+TEST(XMLAttribute, TextBecomesAUtf8String)
+{
+    const std::u16string text = u"Zoë 東京 \U0001F600";
+    String out("old");
+    EXPECT_EQ(XMLTextToString(text.data(), static_cast<int>(text.size()), out), 1);
+    EXPECT_STREQ(out.c_str(), "Zo\xC3\xAB \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80");
+    // Only the counted part; a lone surrogate is replaced.
+    const std::u16string broken = u"a\xD800" u"b\xDC00";
+    XMLTextToString(broken.data(), 4, out);
+    EXPECT_STREQ(out.c_str(), "a\xEF\xBF\xBD"
+                              "b\xEF\xBF\xBD");
+    XMLTextToString(text.data(), 0, out);
+    EXPECT_TRUE(out.IsEmpty());
 }
