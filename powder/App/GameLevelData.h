@@ -1,0 +1,18 @@
+#pragma once
+
+#include "coreengine/Templates/String.h"
+
+#include <cstdint>
+
+// One event's level description as the catalogue reads it from "LevelInfo.XML". Only the values the
+// level world reads so far are declared here; the catalogue adds the rest.
+class CGameLevelData
+{
+public:
+    float m_fScale = 1.0f;
+    // Scales simulated time: one physics step covers Speed x 1/600 s.
+    float m_fSpeed = 1.0f;
+    std::uint32_t m_dwLevelCRC32 = 0;
+    int m_nNumPlayers = 1;
+    String m_strBackground;
+};

@@ -1,0 +1,3 @@
+#include "powder/App/GameManager.h"
+
+CGameManager* gGlobalGameManager = nullptr;

@@ -1,0 +1,20 @@
+#pragma once
+
+class CTrophyList;
+
+// The game manager as far as the level world reads it so far: the game clock that the game timers
+// count on and the trophy list. The application builds the rest (catalogue, loader, input, menus) around
+// these members.
+class CGameManager
+{
+public:
+    // Game updates since start; the game clock of the timers.
+    int m_nFrameCount = 0;
+    // Seconds per game update.
+    float m_fFrameStep = 0.016666668f;
+    // The in-event trophies; the level world empties it when it releases a level.
+    CTrophyList* m_pTrophyList = nullptr;
+};
+
+// The one game manager; null while none runs (in tests, and before the application creates it).
+extern CGameManager* gGlobalGameManager;

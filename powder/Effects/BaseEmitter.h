@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/d3dx9/D3DXVector.h"
+
+#include <cstdint>
+
+// An emitter record of the particle system: where and how particles of one slice are made. Created
+// by its user, registered with the particle system while it emits continuously.
+class CBaseEmitter
+{
+public:
+    // Everything 0 except a life of 100; the rate spread, weight and size pairs and flags are left
+    // to the user (0 here).
+    CBaseEmitter() = default;
+
+    // Position, velocity, rate and the two spreads; life 100, life spread 0, colour 0, slice 0,
+    // accumulator and start age 0, no owner.
+    void Init(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRate, float fVelSpread,
+              float fPosSpread);
+
+    // Continuous emission for one step.
+    void Update();
+    // One particle each; the record index, -1 for a bad slice, -2 when the slice is full.
+    int EmitParticle(const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel, const D3DXVECTOR3& vAxis,
+                     std::uint32_t dwFlags);
+    int EmitParticle2D(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, std::uint32_t dwFlags,
+                       const float* pAxis);
+
+    D3DXVECTOR2 m_vPos{0.0f, 0.0f};
+    float m_fPosSpread = 0.0f;
+    D3DXVECTOR2 m_vVel{0.0f, 0.0f};
+    float m_fVelSpread = 0.0f;
+    float m_fLife = 100.0f;
+    float m_fLifeSpread = 0.0f;
+    float m_fRate = 0.0f;
+    float m_fRateSpread = 0.0f;
+    float m_fWeight = 0.0f;
+    float m_fWeightSpread = 0.0f;
+    float m_fSize = 0.0f;
+    float m_fSizeSpread = 0.0f;
+    std::uint32_t m_Color = 0;
+    std::uint32_t m_dwFlags = 0;
+    std::uint32_t m_nType = 0;
+    float m_fAccum = 0.0f;
+    float m_fStartAge = 0.0f;
+    void* m_pOwner = nullptr;
+};

@@ -1,0 +1,18 @@
+#include "powder/Effects/FloatingCamera.h"
+
+#include "powder/NotBuiltYet.h"
+
+void CFloatingCamera::RandomizeDrift()
+{
+    NOT_BUILT_YET("CFloatingCamera::RandomizeDrift");
+}
+
+void CFloatingCamera::OnGroupRemoved(CPowderGroup*)
+{
+    NOT_BUILT_YET("CFloatingCamera::OnGroupRemoved");
+}
+
+void CFloatingCamera::ReleaseTarget()
+{
+    NOT_BUILT_YET("CFloatingCamera::ReleaseTarget");
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+class CPowderGroup;
+
+// A face placed on a soft body, as far as the level world and the groups call it so far; built with
+// the visual effects.
+class CJellyFace
+{
+public:
+    CJellyFace() = default;
+    virtual ~CJellyFace() = default;
+    CJellyFace(const CJellyFace&) = delete;
+    CJellyFace& operator=(const CJellyFace&) = delete;
+
+    // Detaches and frees the clip-ons and forgets the group.
+    void Clear();
+    void ForgetGazeTarget(CPowderGroup* pGroup);
+    void OnLostDevice();
+    void OnResetDevice();
+};

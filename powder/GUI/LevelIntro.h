@@ -1,0 +1,17 @@
+#pragma once
+
+// The timed level intro, as far as the level world calls it so far; built with the front end.
+class CLevelIntro
+{
+public:
+    CLevelIntro() = default;
+    virtual ~CLevelIntro() = default;
+    CLevelIntro(const CLevelIntro&) = delete;
+    CLevelIntro& operator=(const CLevelIntro&) = delete;
+
+    virtual void Start();
+    virtual void Update();
+    virtual void Render();
+    // Cuts the intro short and stops its video.
+    virtual void Stop();
+};

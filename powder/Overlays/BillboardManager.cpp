@@ -1,0 +1,30 @@
+#include "powder/Overlays/BillboardManager.h"
+
+namespace
+{
+CBillboardManager* gBillboardManager = nullptr;
+}
+
+CBillboardManager* GetBillboardManager()
+{
+    if (!gBillboardManager)
+        gBillboardManager = new CBillboardManager();
+    return gBillboardManager;
+}
+
+CBillboardManager* GetBillboardManagerIfExists()
+{
+    return gBillboardManager;
+}
+
+void DestroyBillboardManager()
+{
+    delete gBillboardManager;
+    gBillboardManager = nullptr;
+}
+
+CTempSprite* GetActiveBillboardSprite()
+{
+    const CBillboardManager* pManager = GetBillboardManagerIfExists();
+    return pManager ? pManager->m_pPopupSprite : nullptr;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+class CTempSprite;
+
+// The one manager of billboard popups (created on first use), as far as the level world reads it so
+// far: the sprite of the popup it shows. Built with the in-game overlays.
+class CBillboardManager
+{
+public:
+    CBillboardManager() = default;
+    virtual ~CBillboardManager() = default;
+    CBillboardManager(const CBillboardManager&) = delete;
+    CBillboardManager& operator=(const CBillboardManager&) = delete;
+
+    // The sprite of the open popup; null when no popup is open.
+    CTempSprite* m_pPopupSprite = nullptr;
+};
+
+// The manager, created on first use.
+CBillboardManager* GetBillboardManager();
+// The manager, or null when none was created.
+CBillboardManager* GetBillboardManagerIfExists();
+// Deletes the manager (a new stage starts with a fresh one).
+void DestroyBillboardManager();
+
+// The sprite of the billboard popup shown now, null when none is open: the game's test for an open
+// popup.
+CTempSprite* GetActiveBillboardSprite();

@@ -1,0 +1,18 @@
+#include "powder/Overlays/TempSpriteList.h"
+
+#include "powder/NotBuiltYet.h"
+
+void CTempSpriteList::KillKind(int)
+{
+    NOT_BUILT_YET("CTempSpriteList::KillKind");
+}
+
+void CTempSpriteList::RemoveDead()
+{
+    NOT_BUILT_YET("CTempSpriteList::RemoveDead");
+}
+
+void CTempSpriteList::DetachFromGroup(CPowderGroup*)
+{
+    NOT_BUILT_YET("CTempSpriteList::DetachFromGroup");
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "coreengine/Templates/DynArray.h"
+#include "platform/d3dx9/D3DXVector.h"
+#include "powder/JellyType.h"
+
+#include <cstdint>
+
+class CBallAreaElement;
+class CBallSpring;
+class CBaseEmitter;
+class CBasicBall;
+class CJellyClipOn;
+class CPowderGroup;
+
+// m_dwFlags: the body has been hit or is due to pop.
+inline constexpr std::uint32_t POWDER_HIT = 1u;
+
+// One soft body: balls held together by springs and area elements. Records live in the scene's
+// powder pool and are built in place when the pool is set up; Reset prepares a record for a new body.
+// The balls, springs and elements belong to the physics world's pools; the lists hold plain pointers.
+class CPowderBall
+{
+public:
+    // Colour 0, empty lists, then Reset.
+    CPowderBall();
+    // Releases the LED clip-on and the trail emitter, then frees the lists.
+    ~CPowderBall();
+    CPowderBall(const CPowderBall&) = delete;
+    CPowderBall& operator=(const CPowderBall&) = delete;
+
+    // Start state of a new body; frees the ball list's storage.
+    void Reset();
+    // The group is dissolving: removes the remaining balls through the group, drops clip-on and emitter.
+    void Release();
+    // Gives back the LED clip-on and the trail emitter (taken out of the particle system first).
+    void ReleaseEffects();
+    void SetColor(std::uint32_t dwColor);
+    void SetColorIndex(int nIndex);
+    // Mean position of the first m_dwNumBalls balls into m_vCenter; pads the ball list on first use.
+    void UpdateCenter();
+    // Writes 8 copies of the last ball pointer behind the list's entries (count unchanged).
+    void PadBallArray();
+    void PreStep();
+    void Update_Frame();
+    void OnGroupRemoved(CPowderGroup* pGroup) { (void)pGroup; }
+    // Removes ball [index] and the springs and elements that use it from this body's lists.
+    void RemoveBallAt(int nIndex);
+
+    // Shape builders of the editor.
+    void BuildShape(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, int nJellyType, int nShapeKind,
+                    int nRadiusExtra);
+    void BuildRing(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fCentreRadius, float fRingRadius,
+                   int n);
+    void BuildTriangle(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int n);
+    void BuildGrid(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int nRows, int nColumns);
+    void AddOuterRing(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int nRingSize, int n);
+    void BuildSingleBall(const D3DXVECTOR2& vPos, float fVelX, float fVelY);
+
+    bool IsBomb() const { return m_nJellyType == JELLY_BOMB; }
+    bool IsCoin() const { return m_nJellyType == JELLY_COIN; }
+
+    std::uint32_t m_dwFlags = 0;
+    D3DXVECTOR2 m_vCenter;
+    std::uint32_t m_dwNumBalls = 0;
+    // Balls bound to a sticky line right now.
+    std::uint32_t m_dwNumStuck = 0;
+    // Confetti particles that may still stick to the body; 25 once the scene registers it.
+    int m_nPaintHits = 0;
+    std::uint32_t m_dwColor = 0;
+    // The trail emitter; owned, registered with the particle system.
+    CBaseEmitter* m_pEmitter = nullptr;
+    float m_fSparkAccum = 0.0f;
+    float m_fHitTimer = 0.0f;
+    // Scene time of the pop; FLT_MAX when none is scheduled (a bomb with a finite value is lit).
+    float m_fPopTime = 0.0f;
+    int m_nPopShape = -1;
+    float m_fPopSize = 1.0f;
+    float m_fPopScale = 1.0f;
+    D3DXVECTOR3 m_vPopPos;
+    // 0 silent, 1 normal, 2 big.
+    int m_nPopSound = 1;
+    int m_bLeftover = 0;
+    float m_fGlow = 0.0f;
+    float m_fPhase = 0.0f;
+    D3DXVECTOR2 m_vSpinDir;
+    CJellyClipOn* m_pLedClipOn = nullptr;
+    // Index into the scene's palette.
+    int m_nColorID = 0;
+    int m_bActionLead = 0;
+    int m_bTouchedGroup = 0;
+    int m_bTouchedLine = 0;
+    CPowderGroup* m_pGroup = nullptr;
+    CPowderGroup* m_pHomeGroup = nullptr;
+    int m_nJellyType = JELLY_DROBBLE;
+    // Confetti stuck this frame; the record goes back to the pool only at 0.
+    int m_nConfettiHits = 0;
+    // Set each frame while the body is in the scene's powder list.
+    int m_bListed = 0;
+    int m_bPadded = 0;
+    DynArray<CBasicBall*> m_Balls;
+    DynArray<CBallAreaElement*> m_Elements;
+    DynArray<CBallSpring*> m_Springs;
+    void* m_pLastHitter = nullptr;
+    // The body has left the scene and waits to go back to the pool.
+    int m_bRemoved = 0;
+    float m_fLaunchTime = 0.0f;
+
+    // Read and set by the stunt tracker: while set on any actor a stunt stays open; set every frame on
+    // bodies a stored move or open stunt references; a popped body with it set is not counted; the
+    // fifth-pop sound plays only while it is set.
+    int m_bKeepOpen = 0;
+    int m_bTracked = 0;
+    int m_bNoCount = 0;
+    int m_bPopSound = 1;
+};

@@ -1,0 +1,286 @@
+#include "powder/PowderGroup.h"
+
+#include "powder/Effects/JellyFace.h"
+#include "powder/NotBuiltYet.h"
+#include "powder/PowderBall.h"
+#include "powder/Scene/GameScene.h"
+
+#include <cfloat>
+#include <climits>
+
+namespace
+{
+float CurrentSceneTime()
+{
+    return gGlobalPointerToScene ? gGlobalPointerToScene->m_fSceneTime : 0.0f;
+}
+} // namespace
+
+CPowderGroup::CPowderGroup()
+{
+    StoreResetState(CurrentSceneTime());
+}
+
+CPowderGroup::~CPowderGroup()
+{
+    // Called directly, not through the table: a subclass part is already gone here.
+    if (HoldsAnything())
+        CPowderGroup::Release();
+}
+
+// The face and the voices are left alone: a reset group keeps what it holds until Release.
+void CPowderGroup::StoreResetState(float fSceneTime)
+{
+    m_nJellyType = JELLY_DROBBLE;
+    m_dwFlags = 0;
+    m_abCuePlayed[0] = 0;
+    m_abCuePlayed[1] = 0;
+    m_dwNumPowders = 0;
+    m_dwNumStuckBalls = 0;
+    m_nState = GROUP_STATE_NORMAL;
+    m_fMass = 0.0f;
+    m_bSpinPositive = 0;
+    m_bClinging = 0;
+    m_vContactNormal = D3DXVECTOR2(0.0f, 1.0f);
+    m_pTopPowder = nullptr;
+    m_bSlideContact = 0;
+    m_bLineContact = 0;
+    m_bLineContactPrev = 0;
+    m_bGroupContact = 0;
+    m_bHasTouched = 1;
+    m_bReady = 0;
+    m_fTimeScale = 1.0f;
+    m_bBroken = 0;
+    m_bTalent10Used = 0;
+    m_bAirborne = 0;
+    m_bActed = 0;
+    m_bTalent11Used = 0;
+    m_bTalent9Used = 0;
+    m_dwNormalPowdersAtEnd = 0;
+    m_fStateTime = 0.0f;
+    m_fNextSpinSound = 0.0f;
+    m_fPeakSpin = 0.0f;
+    for (int i = 0; i < kGroupLaunchHistory; ++i)
+    {
+        m_afLaunchTime[i] = -FLT_MAX;
+        m_avLaunchPos[i] = D3DXVECTOR2(FLT_MAX, FLT_MAX);
+    }
+    m_fStateDuration = 5.0f;
+    m_fRestTime = 0.0f;
+    m_vCentre = D3DXVECTOR2(0.0f, 0.0f);
+    m_vVelocity = D3DXVECTOR2(0.0f, 0.0f);
+    m_fSlideLevel = 0.0f;
+    m_fSlideAmount = 0.0f;
+    m_bSlideReported = 0;
+    m_pSlideLine = nullptr;
+    m_Trail.Resize(kGroupTrailLength);
+    for (D3DXVECTOR2& vPoint : m_Trail)
+        vPoint = D3DXVECTOR2(0.0f, 0.0f);
+    m_fTrailTimer = 0.0f;
+    m_vActionStartPos = D3DXVECTOR2(0.0f, 0.0f);
+    m_fActionDistance = 0.0f;
+    m_fSlideGlow = 0.0f;
+    m_fHighlight = 0.0f;
+    m_fPulse = 0.0f;
+    m_nSelection = 0;
+    m_vNudgeVelocity = D3DXVECTOR2(0.0f, 0.0f);
+    m_vNudgeCentre = D3DXVECTOR2(0.0f, 0.0f);
+    m_fNudgeContactTime = 0.0f;
+    m_fLastContactTime = fSceneTime;
+    m_fLastSlideContactTime = fSceneTime;
+    m_fImpactLevel = 0.0f;
+    m_fRollLevel = 0.0f;
+    m_nActionMode = 0;
+    m_fActionTime = 0.0f;
+    m_vPrevVelocity = D3DXVECTOR2(0.0f, 0.0f);
+    m_vLaunchPos = D3DXVECTOR2(-FLT_MAX, -FLT_MAX);
+    m_nLaunchFrame = -INT_MAX;
+    m_fDrag = 50.0f;
+    m_fSpinForce = 3000.0f;
+    m_fLeadForce = 50000.0f;
+    for (int& bFlag : m_abStuntFlags)
+        bFlag = 0;
+    m_nStuntCount = 0;
+    m_nSlideCount = 0;
+}
+
+void CPowderGroup::Reset()
+{
+    StoreResetState(CurrentSceneTime());
+}
+
+bool CPowderGroup::HoldsAnything() const
+{
+    return !m_Balls.IsEmpty() || !m_Powders.IsEmpty() || !m_Springs.IsEmpty() || !m_Elements.IsEmpty() ||
+           !m_Attachments.IsEmpty() || m_pFace || m_pImpactVoice || m_pRollVoice || m_pVoice ||
+           m_pActionSound || m_pSlideVoice || m_pEmitter;
+}
+
+void CPowderGroup::Release()
+{
+    // Releasing a group that holds nothing has nothing to give back.
+    if (!HoldsAnything())
+        return;
+    NOT_BUILT_YET("CPowderGroup::Release");
+}
+
+void CPowderGroup::OnGroupRemoved(CPowderGroup* pRemoved)
+{
+    for (CPowderBall* pPowder : m_Powders)
+        pPowder->OnGroupRemoved(pRemoved);
+    if (m_pFace)
+        m_pFace->ForgetGazeTarget(pRemoved);
+}
+
+void CPowderGroup::RecordSlide(CLineObject* pLine, float fWeight)
+{
+    m_pSlideLine = pLine;
+    if (fWeight > m_fSlideAmount)
+        m_fSlideAmount = fWeight;
+}
+
+int CPowderGroup::GetColorID() const
+{
+    return m_Powders.IsEmpty() ? -1 : m_Powders[0]->m_nColorID;
+}
+
+void CPowderGroup::Launch(const D3DXVECTOR2&, int)
+{
+    NOT_BUILT_YET("CPowderGroup::Launch");
+}
+
+void CPowderGroup::AnalyseContacts()
+{
+    NOT_BUILT_YET("CPowderGroup::AnalyseContacts");
+}
+
+void CPowderGroup::Update()
+{
+    NOT_BUILT_YET("CPowderGroup::Update");
+}
+
+void CPowderGroup::UpdateAfterAction()
+{
+    NOT_BUILT_YET("CPowderGroup::UpdateAfterAction");
+}
+
+void CPowderGroup::Burst(int, int, int, int)
+{
+    NOT_BUILT_YET("CPowderGroup::Burst");
+}
+
+void CPowderGroup::OnExplosion(CPowderBall*)
+{
+    NOT_BUILT_YET("CPowderGroup::OnExplosion");
+}
+
+void CPowderGroup::InitFromPowderBall(CPowderBall*)
+{
+    NOT_BUILT_YET("CPowderGroup::InitFromPowderBall");
+}
+
+void CPowderGroup::AddPowderBall(CPowderBall*)
+{
+    NOT_BUILT_YET("CPowderGroup::AddPowderBall");
+}
+
+void CPowderGroup::PadBallList()
+{
+    NOT_BUILT_YET("CPowderGroup::PadBallList");
+}
+
+void CPowderGroup::RemoveBall(int)
+{
+    NOT_BUILT_YET("CPowderGroup::RemoveBall");
+}
+
+void CPowderGroup::UpdateCenterAndVelocity()
+{
+    NOT_BUILT_YET("CPowderGroup::UpdateCenterAndVelocity");
+}
+
+void CPowderGroup::UpdateBoundingRadius()
+{
+    NOT_BUILT_YET("CPowderGroup::UpdateBoundingRadius");
+}
+
+void CPowderGroup::CountPowderKinds()
+{
+    NOT_BUILT_YET("CPowderGroup::CountPowderKinds");
+}
+
+void CPowderGroup::UpdateTrail()
+{
+    NOT_BUILT_YET("CPowderGroup::UpdateTrail");
+}
+
+void CPowderGroup::ComputeTextureCoords()
+{
+    NOT_BUILT_YET("CPowderGroup::ComputeTextureCoords");
+}
+
+void CPowderGroup::SetColorIndex(int)
+{
+    NOT_BUILT_YET("CPowderGroup::SetColorIndex");
+}
+
+void CPowderGroup::SetOverrideColor(bool)
+{
+    NOT_BUILT_YET("CPowderGroup::SetOverrideColor");
+}
+
+void CPowderGroup::PlayVoice(int, float)
+{
+    NOT_BUILT_YET("CPowderGroup::PlayVoice");
+}
+
+void CPowderGroup::PlayGroupSound(int, float, float)
+{
+    NOT_BUILT_YET("CPowderGroup::PlayGroupSound");
+}
+
+void CPowderGroup::AdoptPowders()
+{
+    NOT_BUILT_YET("CPowderGroup::AdoptPowders");
+}
+
+int CPowderGroup::ProcessLosses()
+{
+    NOT_BUILT_YET("CPowderGroup::ProcessLosses");
+    return 0;
+}
+
+void CPowderGroup::Pop()
+{
+    NOT_BUILT_YET("CPowderGroup::Pop");
+}
+
+void CPowderGroup::BreakApart()
+{
+    NOT_BUILT_YET("CPowderGroup::BreakApart");
+}
+
+void CPowderGroup::UpdateEntryFlight()
+{
+    NOT_BUILT_YET("CPowderGroup::UpdateEntryFlight");
+}
+
+void CPowderGroup::BuildDrawRecords()
+{
+    NOT_BUILT_YET("CPowderGroup::BuildDrawRecords");
+}
+
+void CPowderGroup::EmitPlayerGlow()
+{
+    NOT_BUILT_YET("CPowderGroup::EmitPlayerGlow");
+}
+
+void CPowderGroup::UpdateFace()
+{
+    NOT_BUILT_YET("CPowderGroup::UpdateFace");
+}
+
+void CPowderGroup::UpdateFaceTint(float)
+{
+    NOT_BUILT_YET("CPowderGroup::UpdateFaceTint");
+}

@@ -1,0 +1,219 @@
+#pragma once
+
+#include "coreengine/Templates/DynArray.h"
+#include "platform/d3dx9/D3DXVector.h"
+#include "powder/JellyType.h"
+#include "powder/Physics/PhysicsGroup.h"
+#include "powder/PowderAttachment.h"
+
+#include <cstdint>
+
+class CBallAreaElement;
+class CBallSpring;
+class CBaseEmitter;
+class CBasicBall;
+class CJellyFace;
+class CLineObject;
+class CMySound;
+class CPowderBall;
+
+// m_dwFlags bits.
+inline constexpr std::uint32_t GROUP_FLAG_STRUCK = 0x1u;
+inline constexpr std::uint32_t GROUP_FLAG_SPECIAL_BURST = 0x4u;
+inline constexpr std::uint32_t GROUP_FLAG_OVERRIDE_COLOR = 0x400u;
+
+// m_nState values.
+inline constexpr int GROUP_STATE_NORMAL = 0;
+inline constexpr int GROUP_STATE_ENTRY_FLIGHT = 1;
+inline constexpr int GROUP_STATE_AFTER_ACTION = 2;
+
+inline constexpr int kGroupTrailLength = 45;
+inline constexpr int kGroupLaunchHistory = 5;
+inline constexpr int kStuntTypeFlagCount = 10;
+
+// One soft body in play as the player sees it: a Drobble, a bomb, a coin pickup, or several powder
+// balls joined by attachments. The group lists the records it is made of (they belong to the physics
+// world's pools and the scene's powder pool) and carries the per-life state of the game rules.
+// Records live in the scene's group pool, built in place when the pool is set up.
+class CPowderGroup : public IPhysicsGroup
+{
+public:
+    CPowderGroup();
+    // Gives back whatever the group still holds, then frees the list storage.
+    ~CPowderGroup() override;
+    CPowderGroup(const CPowderGroup&) = delete;
+    CPowderGroup& operator=(const CPowderGroup&) = delete;
+
+    // The game's operations on a group, in the order subclasses override them.
+    // Per-life state back to its start values (member lists, face and sounds untouched).
+    virtual void Reset();
+    // Sounds, face, balls, powder balls and emitter go back; the record stays in the pool.
+    virtual void Release();
+    virtual void Launch(const D3DXVECTOR2& vDirection, int bInAir);
+    // Once per game update, after the physics steps.
+    virtual void AnalyseContacts();
+    // Once per physics step.
+    virtual void Update();
+    // The step of state 2.
+    virtual void UpdateAfterAction();
+    virtual void Burst(int nFlag0, int nFlag1, int nFlag2, int nFlag3);
+    // A group leaves the scene (also called on the leaving group itself).
+    virtual void OnGroupRemoved(CPowderGroup* pRemoved);
+    virtual void OnExplosion(CPowderBall* pBomb);
+
+    // What the integrator reads and writes.
+    DynArray<CBasicBall*>& GetPhysicsBalls() override { return m_Balls; }
+    int GetPhysicsState() const override { return m_nState; }
+    float GetPhysicsTimeScale() const override { return m_fTimeScale; }
+    D3DXVECTOR2 GetPhysicsVelocity() const override { return m_vVelocity; }
+    // Keeps the line and the larger of the weight and the amount already noted.
+    void RecordSlide(CLineObject* pLine, float fWeight) override;
+
+    void InitFromPowderBall(CPowderBall* pPowder);
+    void AddPowderBall(CPowderBall* pPowder);
+    void PadBallList();
+    void RemoveBall(int nIndex);
+    void UpdateCenterAndVelocity();
+    void UpdateBoundingRadius();
+    void CountPowderKinds();
+    void UpdateTrail();
+    void ComputeTextureCoords();
+    void SetColorIndex(int nIndex);
+    void SetOverrideColor(bool bOn);
+    bool HasOverrideColor() const { return (m_dwFlags & GROUP_FLAG_OVERRIDE_COLOR) != 0; }
+    void SetFlags(std::uint32_t dwFlags) { m_dwFlags = dwFlags; }
+    // Colour index of the first powder ball; -1 for a group without powder balls.
+    int GetColorID() const;
+    void PlayVoice(int nSoundId, float fRate);
+    void PlayGroupSound(int nSoundId, float fVolume, float fPitchSpread);
+    void AdoptPowders();
+    // Hooks the scene calls that have nothing to do for a plain group.
+    void Draw() {}
+    void OnPowderRemoved(CPowderBall* pPowder) { (void)pPowder; }
+    void OnPhysicsStep() {}
+
+    // Bookkeeping of losses after a game update; nonzero when the group left the scene's active list.
+    int ProcessLosses();
+    void Pop();
+    void BreakApart();
+    void UpdateEntryFlight();
+    void BuildDrawRecords();
+    void EmitPlayerGlow();
+    void UpdateFace();
+    void UpdateFaceTint(float fStrength);
+
+    bool IsDrobble() const { return m_nJellyType == JELLY_DROBBLE; }
+    bool IsCoin() const { return m_nJellyType == JELLY_COIN; }
+    // Balls, powder balls, records, face, sounds or emitter still held.
+    bool HoldsAnything() const;
+
+    // The group's position in the scene's active list (its row in the pressure matrix).
+    int m_nSceneIndex = -1;
+    // Running number from the scene; the key of the group's clip events.
+    std::uint32_t m_dwGroupNumber = 0;
+    int m_nJellyType = JELLY_DROBBLE;
+    std::uint32_t m_dwFlags = 0;
+    int m_abCuePlayed[2] = {0, 0};
+    DynArray<CPowderBall*> m_Powders;
+    // Every ball of every powder ball, padded by 8 copies of the last pointer.
+    DynArray<CBasicBall*> m_Balls;
+    DynArray<CBallSpring*> m_Springs;
+    DynArray<CBallAreaElement*> m_Elements;
+    DynArray<CPowderAttachment> m_Attachments;
+    DynArray<CBallSpring*> m_AttachSprings;
+    DynArray<CBallAreaElement*> m_AttachElements;
+    CJellyFace* m_pFace = nullptr;
+    std::uint32_t m_dwNumBalls = 0;
+    std::uint32_t m_dwNumSprings = 0;
+    std::uint32_t m_dwNumElements = 0;
+    std::uint32_t m_dwNumPowders = 0;
+    std::uint32_t m_dwNumNormalPowders = 0;
+    std::uint32_t m_dwNumSpecialPowders = 0;
+    std::uint32_t m_dwNumStuckBalls = 0;
+    int m_nState = GROUP_STATE_NORMAL;
+    float m_fMass = 0.0f;
+    int m_bSpinPositive = 0;
+    int m_bClinging = 0;
+    D3DXVECTOR2 m_vContactNormal{0.0f, 1.0f};
+    CPowderBall* m_pTopPowder = nullptr;
+    int m_bSlideContact = 0;
+    int m_bLineContact = 0;
+    int m_bLineContactPrev = 0;
+    int m_bGroupContact = 0;
+    int m_bHasTouched = 1;
+    int m_bReady = 0;
+    float m_fTimeScale = 1.0f;
+    int m_bBroken = 0;
+    int m_bTalent10Used = 0;
+    int m_bAirborne = 0;
+    int m_bActed = 0;
+    int m_bTalent11Used = 0;
+    int m_bTalent9Used = 0;
+    std::uint32_t m_dwNormalPowdersAtEnd = 0;
+    CBasicBall* m_pLeadBall = nullptr;
+    float m_fStateTime = 0.0f;
+    float m_fNextSpinSound = 0.0f;
+    float m_fPeakSpin = 0.0f;
+    float m_fNextShed = 0.0f;
+    // Newest first.
+    float m_afLaunchTime[kGroupLaunchHistory] = {};
+    D3DXVECTOR2 m_avLaunchPos[kGroupLaunchHistory];
+    float m_fStateDuration = 5.0f;
+    float m_fRestTime = 0.0f;
+    D3DXVECTOR2 m_vCentre;
+    D3DXVECTOR2 m_vVelocity;
+    float m_fRadius = 0.0f;
+    D3DXVECTOR2 m_vEntryTarget;
+    D3DXVECTOR2 m_vEntryStart;
+    D3DXVECTOR2 m_vEntryDir;
+    D3DXVECTOR2 m_vEntryVel;
+    float m_fEntrySpin = 0.0f;
+    float m_fEntryDuration = 0.0f;
+    float m_fEntryClock = 0.0f;
+    int m_bEntryVisible = 0;
+    float m_fSlideLevel = 0.0f;
+    float m_fSlideAmount = 0.0f;
+    int m_bSlideReported = 0;
+    CMySound* m_pSlideVoice = nullptr;
+    CLineObject* m_pSlideLine = nullptr;
+    // The last 45 centres, newest first.
+    DynArray<D3DXVECTOR2> m_Trail;
+    float m_fTrailTimer = 0.0f;
+    D3DXVECTOR2 m_vActionStartPos;
+    float m_fActionDistance = 0.0f;
+    float m_fSlideGlow = 0.0f;
+    float m_fHighlight = 0.0f;
+    float m_fPulse = 0.0f;
+    // Nudge state of the Helpful Nudge rule: 0 free, 1 pressed, 2 nudged, 3 a shed piece.
+    int m_nSelection = 0;
+    D3DXVECTOR2 m_vNudgeVelocity;
+    D3DXVECTOR2 m_vNudgeCentre;
+    float m_fNudgeContactTime = 0.0f;
+    float m_fLastContactTime = 0.0f;
+    float m_fLastSlideContactTime = 0.0f;
+    float m_fImpactLevel = 0.0f;
+    CMySound* m_pImpactVoice = nullptr;
+    float m_fRollLevel = 0.0f;
+    CMySound* m_pRollVoice = nullptr;
+    CMySound* m_pVoice = nullptr;
+    CMySound* m_pActionSound = nullptr;
+    // 0 none, 1 charging, 2 launched from rest, 3 plain mid-air action, 4-6 talent actions, 128 talking.
+    int m_nActionMode = 0;
+    float m_fActionTime = 0.0f;
+    D3DXVECTOR2 m_vPrevVelocity;
+    D3DXVECTOR2 m_vLaunchPos;
+    int m_nLaunchFrame = 0;
+    float m_fDrag = 50.0f;
+    float m_fSpinForce = 3000.0f;
+    float m_fLeadForce = 50000.0f;
+    // The particle emitter, created by the first contact analysis or burst; owned.
+    CBaseEmitter* m_pEmitter = nullptr;
+    // Per stunt type 0..9: the group has performed it; with the stunt and slide counts, read by the
+    // stunt achievements. All 0 after the group's reset.
+    int m_abStuntFlags[kStuntTypeFlagCount] = {};
+    int m_nStuntCount = 0;
+    int m_nSlideCount = 0;
+
+private:
+    void StoreResetState(float fSceneTime);
+};

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "coreengine/Templates/DynArray.h"
+#include "coreengine/Templates/String.h"
+#include "coreengine/XML/SAXCallback.h"
+#include "platform/d3dx9/D3DXVector.h"
+#include "powder/Round/LoadInfo.h"
+#include "powder/Round/RoundTarget.h"
+
+#include <cfloat>
+#include <cstdint>
+
+class CBasicBall;
+class CEventRecorder;
+class CPowderBall;
+class CPowderGroup;
+class CTutorialElement;
+
+inline constexpr int kRoundSpawnSlots = 4;
+
+// One round of a level: the records read from its round file, its targets and tutorial elements,
+// what it spawned, its two recorded clips and the state of its group entry schedule. The scene's
+// round list owns its rounds; a round owns its records, targets, tutorial elements and clips, while
+// the objects it spawned belong to the scene.
+class CGameRound : public ISAXCallback
+{
+public:
+    CGameRound();
+    // Hides the target sprites, deletes clips and tutorial elements, frees every array.
+    ~CGameRound() override;
+    CGameRound(const CGameRound&) = delete;
+    CGameRound& operator=(const CGameRound&) = delete;
+
+    int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
+                       int count) override;
+    int OnElementEnd(const char16_t* name, int nameLength) override;
+
+    // CRC-32 over the ball positions and the level's Scale and Speed; stored as the current CRC.
+    std::uint32_t CalculateCRC();
+    void CountStats();
+    int HasActiveTutorialElement() const;
+    // Hides the sprite of every target; the target count.
+    int HideTargetSprites();
+    void ShowMissedTargets();
+    // Destroys every powder and group record.
+    void ClearLoadInfo();
+    void CaptureScene();
+    CPowderGroup* SpawnNextGroup();
+    void SpawnAllGroups();
+    void SpawnAllNow();
+    CPowderGroup* SpawnInSlot(int nSlot);
+    int HasGroupsToSpawn() const;
+    void FailOpenTargets();
+    void StartLinkedBubbles();
+    void Start();
+    void Update();
+
+    float m_fTimeLimit = 30.0f;
+    // Position in the level's round list, -1 until the loader sets it.
+    int m_nRoundNumber = -1;
+    std::uint32_t m_dwCurrentCRC = 0;
+    std::uint32_t m_dwSavedCRC = 0;
+    // Per entry slot the group record spawned there last; -1 none.
+    int m_anSpawnSlots[kRoundSpawnSlots] = {-1, -1, -1, -1};
+    // The group record SpawnNextGroup takes next.
+    int m_nSpawnIndex = 0;
+    float m_fLastEntryTime = -FLT_MAX;
+    float m_fEntryDelay = FLT_MAX;
+    int m_bManualEntry = 0;
+    int m_bEntriesRunning = 0;
+    // Four of the scene's round-end flags copied at round start, and their combination.
+    int m_abStartConditions[5] = {};
+    int m_bStartCleared = 0;
+    int m_bEntrySkipsCoins = 0;
+    // Set and cleared only by the scene's logic.
+    int m_bLogicFlag = 0;
+    // The round's how-to and cinematic recordings; owned, null when the round has none.
+    CEventRecorder* m_pHowToClip = nullptr;
+    CEventRecorder* m_pCinematicClip = nullptr;
+    int m_bComboPending = 0;
+    int m_nStuntCount = 0;
+    // Read by the trophies at round end.
+    int m_nLeftoverCount = 0;
+    int m_nMergeCount = 0;
+    // Cleared once every group has been spawned.
+    int m_bSpawning = 0;
+    DynArray<CRoundTarget> m_Targets;
+    // By colour index 0..3 (index 3 is the override colour).
+    int m_anColorFlags[4] = {};
+    DynArray<CTutorialElement*> m_TutorialElements;
+    DynArray<PowderLoadInfo> m_Powders;
+    DynArray<GroupLoadInfo> m_Groups;
+    // Spawned objects by round-wide ball number, powder position and group; they belong to the scene.
+    DynArray<CBasicBall*> m_SpawnedBalls;
+    DynArray<CPowderBall*> m_SpawnedPowders;
+    DynArray<CPowderGroup*> m_SpawnedGroups;
+    DynArray<D3DXVECTOR2> m_RespawnPoints;
+    DynArray<float> m_RespawnDistances;
+    DynArray<std::uint32_t> m_RespawnGroups;
+    // Editor statistics.
+    int m_nStatBombs = 0;
+    int m_nStatBombGroups = 0;
+    int m_nStatDrobbleGroups = 0;
+    int m_nStatCoinGroups = 0;
+    float m_fStatLiquid = 0.0f;
+    int m_nNextSequenceId = 0;
+    // Reader state.
+    int m_bInTargets = 0;
+    int m_bInGroup = 0;
+};
+
+// 1 when a round with at least one powder was read into *ppRound, else 0 (and *ppRound null).
+int LoadRoundFile(const String& path, CGameRound** ppRound);
+// all = 1: every round file of the level; 0: the scene's current round again.
+void LoadLevelRounds(const String& folder, int all);
+void SaveLevelRounds(const String& folder, int all);
+// 0 when the user declined to save a changed round; otherwise the writer's result.
+int SaveRoundFile(const String& path, CGameRound* pRound);

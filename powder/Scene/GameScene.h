@@ -1,0 +1,510 @@
+#pragma once
+
+#include "coreengine/Templates/BlockPool.h"
+#include "coreengine/Templates/DynArray.h"
+#include "coreengine/Templates/String.h"
+#include "coreengine/XML/SAXCallback.h"
+#include "platform/d3dx9/D3DXMatrix.h"
+#include "platform/d3dx9/D3DXVector.h"
+#include "powder/Bombs/BombDetonationGroup.h"
+#include "powder/Effects/BaseEmitter.h"
+#include "powder/PowderBall.h"
+#include "powder/PowderGroup.h"
+#include "powder/Scene/ScenePhysicsHost.h"
+
+#include <cfloat>
+#include <cstdint>
+
+class CBackScreens;
+class CBaseRenderTarget;
+class CBasicBall;
+class CConfettiRibbon;
+class CCutOutMesh;
+class CEventRecorder;
+class CFloatingCamera;
+class CGameHUD;
+class CGameLevelData;
+class CGameRound;
+class CGraphicsLayer;
+class CLevelIntro;
+class CLineObject;
+class CParticleSystem;
+class CPlayerController;
+class CPowderPhysics;
+class CRenderObject;
+class CScoreBoard;
+class CScoreCombo;
+class CScoreMove;
+class CStunt;
+class CTempSprite;
+class CTempSpriteList;
+class CTextureHandle;
+class CTutorialElement;
+class GridHolder;
+
+inline constexpr int kMaxPlayerControllers = 4;
+// Player colours of the palette; index 3 is the override colour of marked groups.
+inline constexpr int kPlayerColorCount = 4;
+inline constexpr int kColorTableSize = 16;
+// Per-colour counts of the scene cover colour indices 0 to 4.
+inline constexpr int kSceneColorCounts = 5;
+inline constexpr int kDefaultSubsteps = 8;
+inline constexpr float kBaseStepTime = 1.0f / 600.0f;
+// Step length when no level description is set.
+inline constexpr float kStepTimeWithoutLevel = 0.0015f;
+inline constexpr float kGameFrameTime = 1.0f / 60.0f;
+inline constexpr int kScratchPowderReserve = 256;
+
+// The checkpoint copy of the scene's counters (restored when the player retries from a checkpoint).
+struct TSceneCheckpoint
+{
+    int nPops2 = 0;
+    int nScore = 0;
+    int nStuntsPerformed = 0;
+    int nFinishedCombos = 0;
+    // Owned.
+    CScoreCombo* pCombo = nullptr;
+    int nCounterA = 0;
+    int anChainTiers[4] = {};
+};
+
+// The level world: one object per loaded event, reached through gGlobalPointerToScene. It owns
+// everything that lives as long as the level: the physics world and the record pools, the collision
+// grid and lines, the layers and render objects, the camera, the particle system, the rounds, the
+// combos, the player controllers, the HUD, the sprites, the clip recorder, and the counters, clocks
+// and flags of play. Only one exists at a time.
+//
+// Other parts of the game read and write the members directly; the pools own the powder ball and
+// group records and every list holds plain pointers.
+class CGameScene : public ISAXCallback
+{
+public:
+    // The empty world: no level loaded, game mode 30, 8 substeps of 1/600 s, level scale 1.
+    CGameScene();
+    // Releases the level, then everything the scene owns; gGlobalPointerToScene is null afterwards.
+    ~CGameScene() override;
+    CGameScene(const CGameScene&) = delete;
+    CGameScene& operator=(const CGameScene&) = delete;
+
+    // Reads the scene's elements of "GameSetup.XML", the level file, the colour files and
+    // "LevelTargets.XML".
+    int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
+                       int count) override;
+
+    // The level teardown: rounds, layers, lines, groups, combos, controllers, grid, render objects,
+    // sprites and recorder go; the pools and the physics world's records return to one free run.
+    void ReleaseLevel();
+
+    // --- Level life
+    int LoadLevel();
+    void LoadLines();
+    void LoadLineObjects();
+    void LoadGameSetup();
+    // Player colours: defaults, then the colour file when a game is running, then their float and HSL
+    // forms; every registered ball takes its powder ball's colour.
+    void LoadColors();
+    void LoadLevelTargets();
+    void RestartLevel();
+    void HandleRestartRequest();
+    void CalculateLevelCRC();
+    void CountRoundCreatures();
+    void JoinTouchingLines();
+
+    // --- Frame and step
+    void Update();
+    void StepPhysics(CPowderGroup* pGroup);
+    void AdvanceClock();
+    void UpdateFlip();
+    void Flip();
+    // Scene seconds the physics of this frame covers.
+    float GetStepTime() const;
+    float GetFlipEffectStrength() const;
+    float GetPlayTime() const;
+    int IsPaused();
+    void SetPauseHolder(void* pHolder, int bHold);
+    void SetSlowMotion(float fScale, unsigned nRampIn, unsigned nRampOut, unsigned nHold);
+    void SetSlowMotionIfIdle(float fScale, unsigned nRampIn, unsigned nRampOut, unsigned nHold);
+    void EndSlowMotionHold();
+    // The after-update bookkeeping: group losses, recycling of removed powder balls, the particle
+    // join and the removal of dead sprites.
+    void PostStepUpdate();
+    void Render();
+    void UpdateCamera();
+    void UpdateTargetSprites();
+
+    // --- Objects of the scene: powder balls
+    // Registers a built body: 25 paint hits, centre, appended to m_Powders.
+    void AddPowderBall(CPowderBall* pPowder);
+    // Takes the body out of the pending detonations and m_Powders (swap removal), tells every active
+    // group, and marks it removed; the record goes back to the pool in a later PostStepUpdate.
+    void RemovePowderBall(CPowderBall* pPowder);
+    // Registers a ball with the physics world and the collision grid.
+    void AddBasicBall(CBasicBall* pBall);
+    // Takes the ball out of the grid and the world's lists and returns its record to the ball pool.
+    void RemoveBasicBall(CBasicBall* pBall);
+
+    // --- Collision lines
+    // Appends the line and registers its segments in the grid (cells near each segment only).
+    void AddLineObject(CLineObject* pLine);
+    // The first line, in list order, whose name matches without regard to case; null when none.
+    CLineObject* FindLineObjectByName(const char* pszName) const;
+
+    // --- Groups
+    CPowderGroup* GetGroup(std::uint32_t nIndex) const { return m_Groups[static_cast<int>(nIndex)]; }
+    int IsControllableGroup(const CPowderGroup* pGroup) const;
+    // Coin pickups first (the last one in the active list first of all), then the idle Drobbles in list
+    // order; starts game timer 35.
+    void RebuildControllableGroups();
+    // Returns the removed groups' records to the group pool.
+    void FlushRemovedGroups();
+    // Among the groups other than pExcluded that hold a bomb or a coin, the one whose centre is nearest
+    // (first in list order on a tie); null when none.
+    CPowderGroup* FindNearestGroup(const D3DXVECTOR2& vPos, const CPowderGroup* pExcluded) const;
+    // The first group with the override colour; null when none.
+    CPowderGroup* FindMarkedGroup() const;
+    int IsGroupControlled(const CPowderGroup* pGroup) const;
+    CPlayerController* FindControllerOfGroup(const CPowderGroup* pGroup) const;
+    // 1 when no group is waiting to enter and none is in its entry flight.
+    int IsIdle() const;
+    int HasAtMostOneBomb() const;
+    int HasNoUnlitBombs() const;
+    // Appends the group, numbers it and resets the pressure matrix.
+    void AddPowderGroup(CPowderGroup* pGroup);
+    // Takes the group out of play, tells everyone, parks it on m_RemovedGroups and releases it.
+    void RemovePowderGroup(CPowderGroup* pGroup);
+    // Removes every active group, then flushes the removed ones.
+    void RemoveAllPowderGroups();
+    // Writes each group's list position into it and sizes the pressure matrix to n x n: zeroed with
+    // bReset, else halved.
+    void UpdateGroupPressure(int bReset);
+    CPowderGroup* CreateGroup(CPowderBall* pPowder);
+    void ClearRoundGroups(bool bBreakApart, bool bKeepRoundProgress);
+    int AwardLeftoverGroups(bool bNow);
+    void FlagLeftovers();
+
+    // --- Other lookups and effects
+    // m_Layers[1]; null while the scene has fewer than two layers.
+    CGraphicsLayer* GetMainLayer() const { return m_Layers.GetSize() >= 2 ? m_Layers[1] : nullptr; }
+    CScoreCombo* GetStuntTracker() const { return m_pStuntTracker; }
+    void RequestRestart() { m_bRestartRequest = 1; }
+    // Device lost or focus gone: the particle system and the faces let go of their device resources.
+    void PauseEffects();
+    // ... and take them back; the render targets are cleared on the next frame.
+    void ResumeEffects();
+    // Mode switch: new camera drift, kind-1 sprites gone, level intro cut short, and the score, text,
+    // glow and sparkle particles dropped.
+    void ClearTransientEffects();
+
+    // --- Scoring
+    void AddScore(int nPoints, bool bShow, const D3DXVECTOR2* pPosition, float fScale, std::uint32_t dwColor);
+    void AddStuntEvent(const CStunt& stunt);
+    void AddScoreMove(CScoreMove& move);
+    void ShowMode40TargetMarker();
+    // Pressure-matrix and contact passes of the physics step.
+    int CollideBalls(std::uint32_t nFirst, std::uint32_t nEnd, DynArray<CBasicBall*>* pBalls);
+    void DetectNudges();
+    void DetonateTouchedBombs();
+    void MergeTouchingGroups();
+    void MergeTouchingGroupsInEditor();
+
+    // --- Rounds and rules
+    void EndRound();
+    int AreRoundTargetsMet();
+    int UpdateRoundTargets();
+    int IsPositionFree(const D3DXVECTOR2& vPos, float fRadius) const;
+    std::uint32_t CountStunts(int nStuntType) const;
+    std::uint32_t CountRoundDrobbles() const;
+    std::uint32_t CountActiveDrobbles() const;
+    std::uint32_t GetBonusDrobbleCount() const { return m_nBonusDrobbles; }
+    int IsSharedClipPlayback() const { return m_bSharedClip && m_bPlaying && m_pRecorder ? 1 : 0; }
+
+    // --- Clips
+    void StartClipRecording();
+    void StartClipPlayback();
+    void StartSharedClipRecording();
+    void StartSharedClipPlayback();
+    void StartRoundRecording();
+    void EndClip();
+
+    // --- Pieces of the bookkeeping above, usable on their own
+    // Every group's loss bookkeeping (not in edit mode); a group that leaves is examined again.
+    void ProcessGroupLosses();
+    // Returns to the pool the removed powder balls that are unlisted and free of stuck confetti.
+    void RecycleRemovedPowders();
+    // Set every player colour to its default.
+    void SetDefaultPlayerColors();
+    // Parses the colour file of the event (or the colour-blind palette) when a game is running.
+    void ParseColorFile();
+    // Float and HSL forms of the player colours.
+    void ComputePlayerColorForms();
+    // Every registered ball takes its powder ball's palette colour.
+    void RecolorBalls();
+    // Drops the scene's reference of every level texture.
+    void ReleaseLevelTextures();
+    // Every record of the scene's pools and of the physics world's pools back to one free run, with
+    // the lists that pointed at them emptied.
+    void ReturnAllRecords();
+
+    // --- Round contents and recorder
+    // Bomb powders, coin pickups and attachments whose first powder is not a bomb, over all rounds.
+    std::uint32_t m_nRoundBombs = 0;
+    std::uint32_t m_nLevelCoins = 0;
+    std::uint32_t m_nRoundAttachments = 0;
+    // The number the next added group receives.
+    std::uint32_t m_dwNextGroupNumber = 0;
+    CEventRecorder* m_pRecorder = nullptr;
+    CGameHUD* m_pHUD = nullptr;
+    CLevelIntro* m_pLevelIntro = nullptr;
+    CBackScreens* m_pBackScreens = nullptr;
+    int m_bRestartRequest = 0;
+    int m_bPlaybackRequest = 0;
+    int m_bClipEnded = 0;
+    int m_bRoundClipPending = 0;
+    int m_bRecording = 0;
+    int m_bPlaying = 0;
+    // 0 how-to, 1 cinematic: the recorder's cinematic argument.
+    int m_nClipKind = 0;
+    int m_bClipsAllowed = 0;
+    // The recording or playback covers the whole level (shared clips).
+    int m_bSharedClip = 0;
+    int m_bSnapshotRequest = 0;
+    int m_bRecordRequest = 0;
+    // Incremented at the start of every physics step; the clip step is the difference to the base.
+    std::uint32_t m_dwStepCounter = 0;
+    std::uint32_t m_dwClipBase = 0;
+
+    // --- Constants of "GameSetup.XML" (defaults until a level's files say otherwise)
+    float m_fGravity = 980.0f;
+    float m_fPowderAreaK = 400000.0f;
+    float m_fPowderBaseK = 400000.0f;
+    float m_fPowderBaseD = 2500.0f;
+    float m_fPowderAttachK = 1000000.0f;
+    float m_fPowderAttachD = 2500.0f;
+    float m_fPowderBallRadius = 2.5f;
+    float m_fPowderXScale = 1.0f;
+    float m_fPowderXKCoef = 1.0f;
+    float m_fPowderExplodeThreshold = 6.0f;
+    float m_fPowderExplodeStrength = 120.0f;
+    float m_fPowderExplodeDamping = 100.0f;
+    float m_fPowderExplodeFlyGravity = 150.0f;
+    float m_fPowderExplodeFlyTime = 1.0f;
+    float m_fPowderExplodeFlyTimeSizeEffect = 0.0f;
+    float m_fPowderExplodeFallTime = 0.7f;
+    float m_fPowderExplodeFallTimeSizeEffect = 0.12f;
+    float m_fMagnetRange = 400.0f;
+    float m_fMagnetPower = 10000.0f;
+    float m_fPushRange = 400.0f;
+    float m_fPushPower = 10000.0f;
+    float m_fPowerBarFillRate = 1.0f;
+    float m_fPowerBarFlipCost = 0.2f;
+    int m_nSlowMotionFrames = 200;
+
+    // --- Combos and scores
+    // The current combo tracker; owned, null until first used.
+    CScoreCombo* m_pStuntTracker = nullptr;
+    // Trackers of the combos ended in this attempt, oldest first; owned.
+    DynArray<CScoreCombo*> m_FinishedCombos;
+    float m_fComboEndTime = FLT_MAX;
+    float m_fLevelScale = 1.0f;
+    float m_fExtraZoom = 0.0f;
+    int m_nCounterA = 0;
+    int m_nPops = 0;
+    // Stunts performed in the level.
+    int m_nStuntsPerformed = 0;
+    TSceneCheckpoint m_Checkpoint;
+    // Detonations per chain tier: big, giant, huge, mammoth.
+    int m_anChainTiers[4] = {};
+    int m_nPops2 = 0;
+    // Only AddScore adds to it.
+    int m_nScore = 0;
+    // Reset whenever recording or a round starts; the first is the boards' star count.
+    int m_anAttemptCounters[4] = {};
+    int m_bFirstCombo = 0;
+    // Drobble groups popped for the end-of-round bonus.
+    std::uint32_t m_nBonusDrobbles = 0;
+    // Written by the groups' loss bookkeeping; the second is the mode-40 target index.
+    int m_nCollectedPickups = 0;
+    int m_nCollectedPickups2 = 0;
+
+    // --- Presentation objects
+    CScoreBoard* m_pScoreBoard = nullptr;
+    CTempSpriteList* m_pSprites = nullptr;
+    // Emitters of the text particles and of the pop confetti.
+    CBaseEmitter m_TextEmitter;
+    CBaseEmitter m_PopEmitter;
+    // The current event's description; not owned.
+    CGameLevelData* m_pLevelData = nullptr;
+
+    // --- Editor, pause and time of play
+    int m_bEditorPlaying = 0;
+    int m_bControllerHold = 0;
+    // The built-in editor runs: the physics steps only on its request.
+    int m_bEditMode = 0;
+    int m_bPausedCache = 0;
+    // Objects holding the scene paused (pause menu, clip-playback overlay).
+    DynArray<void*> m_PauseHolders;
+    // The in-game menu's opening blend.
+    int m_bMenuSlow = 0;
+    float m_fMenuSlowLevel = -FLT_MAX;
+    int m_bSingleStep = 0;
+    // While the editor is active, any ball contact binds the ball to the line.
+    int m_bStickyPlacement = 0;
+    int m_nRoundBusy = 0;
+    // Clear the scene's render targets on the next frame.
+    int m_bClearTargets = 1;
+    int m_bRoundInPlay = 0;
+    int m_bRoundFailed = 0;
+    int m_bSkipPressed = 0;
+    int m_bFailCueShown = 0;
+    int m_abHintShown[2] = {};
+    int m_bTrainingHintPending = 0;
+    float m_fSettleCountdown = FLT_MAX;
+    int m_nPopsThisFrame = 0;
+    int m_nBigPopsThisFrame = 0;
+    int m_nLeftoverCount = 0;
+    int m_nBurstParticles = 0;
+    int m_anBurstParticles[kSceneColorCounts] = {};
+    // Round-end census by colour index, recounted every logic tick: a coin is present; powder balls
+    // that are neither bombs nor coins; bombs; bombs not yet lit.
+    int m_bPickupPresent = 0;
+    std::uint32_t m_anColorDrobbles[kSceneColorCounts] = {};
+    std::uint32_t m_anColorBombs[kSceneColorCounts] = {};
+    std::uint32_t m_anColorUnlitBombs[kSceneColorCounts] = {};
+    // The player controller adds 1 when a charge is cancelled or a press not taken; 0 on a launch.
+    int m_nFailedLaunches = 0;
+    int m_bRoundOver = 0;
+    float m_fRoundEndTime = FLT_MAX;
+    int m_bRoundEndAcknowledged = 0;
+    D3DXVECTOR4 m_vScaleColor;
+
+    // --- Level graphics
+    CTextureHandle* m_pBombClipOnBank = nullptr;
+    CTextureHandle* m_pDropHeightMap = nullptr;
+    CTextureHandle* m_pSemiHardBall = nullptr;
+    CTextureHandle* m_pBallTexture = nullptr;
+    CTextureHandle* m_pStreaks = nullptr;
+    CTextureHandle* m_pJellySpriteAlpha = nullptr;
+    CTextureHandle* m_pJellySpriteAlphaBombs = nullptr;
+    CTextureHandle* m_pBWSpot = nullptr;
+    CTextureHandle* m_pNormalMap = nullptr;
+    CTextureHandle* m_pSparkle = nullptr;
+    CBaseRenderTarget* m_pHeightTarget = nullptr;
+    // Half the back buffer; its texture is bound as "BWTexture".
+    CBaseRenderTarget* m_pShadowTarget = nullptr;
+    CBaseRenderTarget* m_pPaintTarget = nullptr;
+    CTextureHandle* m_pShadowTexture = nullptr;
+    // Drawn instead of the layers from [1] on when present; one of m_Layers.
+    CGraphicsLayer* m_pFrontLayer = nullptr;
+    D3DXVECTOR4 m_vBackScale;
+    D3DXVECTOR4 m_vLayerScale;
+    D3DXMATRIX m_matView;
+    D3DXMATRIX m_matProj;
+    // Identity at construction and after every render.
+    D3DXMATRIX m_matWorld;
+    D3DXMATRIX m_matViewProj;
+    CFloatingCamera* m_pCamera = nullptr;
+    // Pending chain detonations; owned with their records.
+    BombDetonationList* m_pBombGroups = nullptr;
+    CRenderObject* m_pLiquidObject = nullptr;
+    CRenderObject* m_pClipOnObject = nullptr;
+    // Owned by the sprite list.
+    CTempSprite* m_pLevelCompleteSprite = nullptr;
+    String m_MapName;
+    String m_FrontTexture;
+    String m_BackTexture;
+    // The event type, one of enGameMode once a level is loaded.
+    int m_nGameMode = 30;
+    // Play area; bottom is the edge with the smaller y.
+    float m_fLeft = 0.0f;
+    float m_fTop = 0.0f;
+    float m_fRight = 1024.0f;
+    float m_fBottom = 576.0f;
+    D3DXVECTOR2 m_vComboDisplayPos;
+
+    // --- Physics and world
+    CPowderPhysics* m_pPhysics = nullptr;
+    GridHolder* m_pGrid = nullptr;
+    CParticleSystem* m_pParticles = nullptr;
+    std::uint32_t m_nControllers = 0;
+    CPlayerController* m_apControllers[kMaxPlayerControllers] = {};
+    CBlockPool<CPowderBall> m_PowderPool;
+    CBlockPool<CPowderGroup> m_GroupPool;
+    // Work lists of the group bookkeeping; [0] is the lost-powder scratch list.
+    DynArray<CPowderBall*> m_PowderWorkLists[3];
+    // Every ball of the physics world in pool order, rebuilt before the physics substeps.
+    DynArray<CBasicBall*> m_Balls;
+    // The powder balls in play.
+    DynArray<CPowderBall*> m_Powders;
+    // The collision lines in load order; owned.
+    DynArray<CLineObject*> m_LineObjects;
+    // [0] background, [1] main layer, further layers after them; owned.
+    DynArray<CGraphicsLayer*> m_Layers;
+    // Scratch list of powder balls going back to the pool.
+    DynArray<CPowderBall*> m_FreePowders;
+    CCutOutMesh* m_pCutOutMesh = nullptr;
+    DynArray<CConfettiRibbon*> m_Ribbons;
+    CRenderObject* m_pDepthObject = nullptr;
+    // Entry [a x n + b]: penetration force group a took from group b in recent substeps.
+    DynArray<float> m_GroupPressure;
+    int m_abLetterboxSides[2] = {};
+    // Not owned separately: one of m_Rounds.
+    CGameRound* m_pCurrentRound = nullptr;
+    DynArray<CGameRound*> m_Rounds;
+    int m_nCurrentRound = 0;
+    DynArray<CTutorialElement*> m_TutorialElements;
+    int m_abCountdownCues[4] = {};
+    float m_fRoundFailTime = FLT_MAX;
+    float m_fRoundTime = -1.0f;
+    // Scene time from which the round-target icons appear.
+    float m_fTargetShowTime = -1.0f;
+
+    // --- Clocks
+    int m_nSubsteps = kDefaultSubsteps;
+    float m_fStepTime = kBaseStepTime;
+    // The substep's share of a game frame, slowed with the time scale.
+    float m_fFrameStep = kGameFrameTime / kDefaultSubsteps;
+    float m_fFrameTime = 0.0f;
+    float m_fSceneTime = 0.0f;
+    std::uint32_t m_nFrameCount = 0;
+    float m_fRealTime = 0.0f;
+    float m_fFirstControlTime = FLT_MAX;
+    float m_fAirStrikeResult = FLT_MAX;
+    float m_fAirStrikeTimeLimit = 0.0f;
+    float m_fCountdown = 0.0f;
+    float m_fFlipTimer = 0.0f;
+    float m_fFlipDuration = 0.75f;
+    int m_nFlipCount = 0;
+    int m_nFlipPending = 0;
+    int m_bSlowMotion = 0;
+    int m_bSlowHolding = 0;
+    unsigned m_nSlowRampIn = 0;
+    unsigned m_nSlowRampOut = 0;
+    unsigned m_nSlowHold = 0;
+    float m_fSlowScale = 1.0f;
+    float m_fTimeScale = 1.0f;
+    unsigned m_nSlowFrame = 0;
+    float m_fSlowValue = -FLT_MAX;
+    // Palette: the player colours as packed ARGB (entries 4 to 15 unused, 0), their float forms and
+    // hue (degrees), saturation and lightness.
+    std::uint32_t m_Palette[kColorTableSize] = {};
+    float m_afPaletteARGB[kPlayerColorCount][4] = {};
+    float m_afPaletteHSL[kPlayerColorCount][3] = {};
+
+    // --- Group lists
+    // The active groups, in order of addition.
+    DynArray<CPowderGroup*> m_Groups;
+    // Groups the player may pick, rebuilt every logic tick.
+    DynArray<CPowderGroup*> m_ControllableGroups;
+    // The current round is the level's last (set by the rebuild).
+    int m_bLastRound = 0;
+    // Taken out of play and released, waiting to return to the group pool.
+    DynArray<CPowderGroup*> m_RemovedGroups;
+    // The current round still has groups waiting to enter.
+    int m_bGroupsPending = 0;
+
+    // What the physics world asks of the scene.
+    CScenePhysicsHost m_PhysicsHost{*this};
+};
+
+// The scene that exists now; null before the first scene and after the last one is destroyed.
+extern CGameScene* gGlobalPointerToScene;

@@ -1,0 +1,8 @@
+#include "powder/Trophies/TrophyList.h"
+
+#include "powder/NotBuiltYet.h"
+
+void CTrophyList::DeleteAll()
+{
+    NOT_BUILT_YET("CTrophyList::DeleteAll");
+}

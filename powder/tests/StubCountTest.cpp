@@ -1,0 +1,60 @@
+#include "powder/Effects/ParticleSystem.h"
+#include "powder/Scene/GameScene.h"
+#include "testkit/AssertCatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace
+{
+
+// Operations of the game that are declared but not built yet. Each change that builds some of them
+// lowers this number; scripts/list-stubs.sh lists them.
+constexpr int kExpectedStubCount = 210;
+
+int CountStubsIn(const std::filesystem::path& file)
+{
+    std::ifstream in(file);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string marker = "NOT_BUILT_YET(\"";
+    int n = 0;
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+        ++n;
+    return n;
+}
+
+// The same files the listing script reads: the game's sources, without its tests and the macro itself.
+int CountStubsInTheGame()
+{
+    const std::filesystem::path root = std::filesystem::path(RE_SOURCE_DIR) / "powder";
+    int n = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    {
+        const std::filesystem::path& path = entry.path();
+        const std::string ext = path.extension().string();
+        if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
+            continue;
+        if (path.filename() == "NotBuiltYet.h" || path.string().find("/tests/") != std::string::npos)
+            continue;
+        n += CountStubsIn(path);
+    }
+    return n;
+}
+
+TEST(NotBuiltYet, StubCountMatchesTheRecordedCount)
+{
+    EXPECT_EQ(kExpectedStubCount, CountStubsInTheGame());
+}
+
+TEST(NotBuiltYet, ReachingAStubReportsItsName)
+{
+    CGameScene scene;
+    EXPECT_RUNTIME_ASSERT(scene.Update(), "CGameScene::Update");
+    EXPECT_RUNTIME_ASSERT(scene.m_pParticles->FillVertexBuffers(), "CParticleSystem::FillVertexBuffers");
+}
+
+} // namespace
