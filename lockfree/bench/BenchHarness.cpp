@@ -10,7 +10,9 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
     {
-        if (run.error_occurred)
+        // With repetitions only the median speaks for a configuration.
+        const bool aggregate = run.run_type == Run::RT_Aggregate;
+        if (run.error_occurred || (aggregate && run.aggregate_name != "median"))
         {
             continue;
         }
@@ -19,7 +21,7 @@ void RatioReporter::ReportRuns(const std::vector<Run>& runs)
         {
             continue;
         }
-        const std::string name = run.benchmark_name();
+        const std::string name = run.run_name.str();
         const auto slash = name.find('/');
         const std::string prefix = name.substr(0, slash);
         const std::string suffix = slash == std::string::npos ? "" : name.substr(slash);
