@@ -29,21 +29,27 @@ int CThreadWorkManager::RunAndWait(TWorkFunc pfnFunc, void* pUser)
 
 int CThreadWorkManager::QueueWorkItem(const TWorkItem& item)
 {
-    // Once shut-down has begun no worker would pick the job up.
-    const HANDLE hWakeEvent = m_hWakeEvent.load(std::memory_order_acquire);
-    if (hWakeEvent == nullptr)
+    if (!EnqueueWorkItem(item))
         return 0;
+    m_WakeSignals.release();
+    return 1;
+}
+
+bool CThreadWorkManager::EnqueueWorkItem(const TWorkItem& item)
+{
+    // Once shut-down has begun no worker would pick the job up.
+    if (m_bStopping.load(std::memory_order_acquire))
+        return false;
     auto* pSlot = static_cast<TWorkItem*>(m_FreeWorkItems.Remove());
     if (pSlot == nullptr)
-        return 0;
+        return false;
     *pSlot = item;
     if (!m_JobQueue.Add(pSlot))
     {
         m_FreeWorkItems.Add(pSlot);
-        return 0;
+        return false;
     }
-    SetEvent(hWakeEvent);
-    return 1;
+    return true;
 }
 
 void CThreadWorkManager::RunWorkItem(TWorkItem* pSlot)
@@ -60,15 +66,11 @@ void CThreadWorkManager::RunOnCaller(const TWorkItem& item)
 void CThreadWorkManager::DrainJobQueue()
 {
     // Once shut-down has begun the workers stop taking jobs; the thread that stops them runs the rest.
-    for (HANDLE hWakeEvent = m_hWakeEvent.load(std::memory_order_acquire); hWakeEvent != nullptr;
-         hWakeEvent = m_hWakeEvent.load(std::memory_order_acquire))
+    while (!m_bStopping.load(std::memory_order_acquire))
     {
         void* pSlot = m_JobQueue.Remove();
         if (pSlot == nullptr)
             return;
-        // More jobs waiting: hand the wake-up on so a burst spreads over the workers.
-        if (!m_JobQueue.IsEmpty())
-            SetEvent(hWakeEvent);
         RunWorkItem(static_cast<TWorkItem*>(pSlot));
     }
 }

@@ -60,9 +60,9 @@ int CThreadWorkManager::Initialize(uint32_t count)
     m_phThreads = std::make_unique<HANDLE[]>(nThreads);
     m_pWorkerThreads = std::make_unique<std::thread[]>(nThreads);
     m_nNumThreads.store(nThreads, std::memory_order_release);
-    m_hWakeEvent.store(CreateEventA(nullptr, FALSE, FALSE, nullptr), std::memory_order_release);
+    m_bStopping.store(false, std::memory_order_release);
 
-    if (m_hWakeEvent.load(std::memory_order_relaxed) == nullptr || !CreateQueues(count) || !StartWorkers())
+    if (!CreateQueues(count) || !StartWorkers())
     {
         StopThreads();
         return 0;
@@ -85,7 +85,9 @@ bool CThreadWorkManager::CreateQueues(uint32_t count)
         if (!m_FreeWorkItems.Add(&m_pWorkItems[i]))
             return false;
     }
-    return m_JobQueue.Create(kUnboundedQueueBlockSize, 0) && m_EventPool.Create(kUnboundedQueueBlockSize, 0);
+    return m_JobQueue.Create(kUnboundedQueueBlockSize, 0) &&
+           m_EventPool.Create(kUnboundedQueueBlockSize, 0) &&
+           m_Countdowns.Create(kUnboundedQueueBlockSize, 0);
 }
 
 bool CThreadWorkManager::StartWorkers()
@@ -117,21 +119,15 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Starting thread 0x%08X",
                nThreadId);
 
-    // The event itself stays open until every worker has been joined; the field going null is
-    // what tells the workers to leave.
-    const HANDLE hWakeEvent = m_hWakeEvent.load(std::memory_order_acquire);
-    while (m_hWakeEvent.load(std::memory_order_acquire) != nullptr)
+    for (;;)
     {
-        if (WaitForSingleObject(hWakeEvent, INFINITE) != WAIT_OBJECT_0)
-            break;
-        if (m_hWakeEvent.load(std::memory_order_acquire) == nullptr)
+        m_WakeSignals.acquire();
+        if (m_bStopping.load(std::memory_order_acquire))
             break;
         DrainJobQueue();
     }
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Destroying thread 0x%08X",
                nThreadId);
-    // The wake event wakes one sleeper at a time: pass the signal on to the next worker.
-    SetEvent(hWakeEvent);
     return 0;
 }
 
@@ -139,10 +135,10 @@ void CThreadWorkManager::StopThreads()
 {
     if (!m_phThreads)
         return;
-    const HANDLE hWakeEvent = m_hWakeEvent.exchange(nullptr, std::memory_order_acq_rel);
-    JoinWorkers(hWakeEvent);
-    // Nothing is queued any more once the wake event is gone (new jobs run where they are made);
-    // what was queued before runs here, so every completion event still fires.
+    m_bStopping.store(true, std::memory_order_release);
+    JoinWorkers();
+    // Nothing is queued any more once shut-down has begun (new jobs run where they are made); what
+    // was queued before runs here, so every completion event still fires.
     RunPendingJobsOnCaller();
     m_bRunning.store(false, std::memory_order_release);
 
@@ -151,24 +147,30 @@ void CThreadWorkManager::StopThreads()
     m_nNumThreads.store(0, std::memory_order_release);
     m_FreeWorkItems.Destroy();
     m_JobQueue.Destroy();
-    if (hWakeEvent != nullptr)
-        CloseHandle(hWakeEvent);
+    DiscardWakeSignals();
     CloseEventPool();
     m_EventPool.Destroy();
+    FreeCountdowns();
+    m_Countdowns.Destroy();
     m_pWorkItems.reset();
 }
 
-void CThreadWorkManager::JoinWorkers(HANDLE hWakeEvent)
+void CThreadWorkManager::JoinWorkers()
 {
     const uint32_t nThreads = GetNumThreads();
+    m_WakeSignals.release(nThreads);
     for (uint32_t i = 0; i < nThreads; ++i)
     {
         if (m_pWorkerThreads[i].joinable())
-        {
-            SetEvent(hWakeEvent);
             m_pWorkerThreads[i].join();
-        }
         m_phThreads[i] = nullptr;
+    }
+}
+
+void CThreadWorkManager::DiscardWakeSignals()
+{
+    while (m_WakeSignals.try_acquire())
+    {
     }
 }
 
@@ -188,6 +190,7 @@ int CThreadWorkManager::Shutdown()
 {
     StopThreads();
     m_EventPool.Destroy();
+    m_Countdowns.Destroy();
     m_FreeWorkItems.Destroy();
     return m_JobQueue.Destroy();
 }

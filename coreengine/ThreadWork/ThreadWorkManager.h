@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <semaphore>
 #include <thread>
 
 // Per-thread start routine of the workers; receives the worker's slot in the thread-handle array,
@@ -80,22 +81,31 @@ private:
     unsigned ThreadWorkerFunc(HANDLE* pThreadSlot);
     bool CreateQueues(uint32_t count);
     bool StartWorkers();
-    void JoinWorkers(HANDLE hWakeEvent);
+    void JoinWorkers();
+    void DiscardWakeSignals();
+    // Queues without waking a worker; the caller wakes them.
+    bool EnqueueWorkItem(const TWorkItem& item);
     void DrainJobQueue();
     void RunPendingJobsOnCaller();
     void RunOnCaller(const TWorkItem& item);
     void CloseEventPool();
     void RunShares(const TShareLayout& layout);
-    bool AcquireEvents(HANDLE* phEvents, uint32_t nCount);
-    void ReleaseEvents(HANDLE* phEvents, uint32_t nCount);
+    CShareCountdown* AcquireCountdown();
+    void ReleaseCountdown(CShareCountdown* pCountdown);
+    void FreeCountdowns();
 
     std::atomic<uint32_t> m_nNumThreads{0};
     std::unique_ptr<HANDLE[]> m_phThreads;
-    std::atomic<HANDLE> m_hWakeEvent{nullptr};
+    // One signal per queued job wakes one sleeping worker. The pool's own signalling stays off the
+    // kernel-object layer, whose single lock would put every wake-up in one line.
+    std::counting_semaphore<> m_WakeSignals{0};
+    // Set when shut-down begins: workers leave, and new jobs run where they are made.
+    std::atomic<bool> m_bStopping{false};
     std::unique_ptr<TWorkItem[]> m_pWorkItems;
     CPointerQueue m_JobQueue;
     CPointerQueue m_FreeWorkItems;
     CPointerQueue m_EventPool;
+    CPointerQueue m_Countdowns; // spare countdowns of ParallelForWait
 
     std::unique_ptr<std::thread[]> m_pWorkerThreads;
     std::atomic<bool> m_bRunning{false};

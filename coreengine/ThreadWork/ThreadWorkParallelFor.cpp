@@ -1,6 +1,6 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 
-#include <memory>
+#include <new>
 
 // How one ParallelFor cuts [0, nTotal): the caller's share [0, nFirst), then nShares shares of
 // nShareSize from nFirst on, the last of which takes the remainder of the division.
@@ -12,52 +12,15 @@ struct CThreadWorkManager::TShareLayout
     uint32_t nFirst;
     uint32_t nShareSize;
     uint32_t nShares;
-    const HANDLE* phEvents; // one per share, or null
+    CShareCountdown* pCountdown; // null when nobody waits
 
     TWorkItem Share(uint32_t nIndex) const
     {
         const uint32_t nStart = nFirst + nIndex * nShareSize;
         const uint32_t nEnd = nIndex + 1 == nShares ? nTotal : nStart + nShareSize;
-        return MakeRangeWorkItem(pfnFunc, nStart, nEnd, pUser,
-                                 phEvents != nullptr ? phEvents[nIndex] : nullptr);
+        return MakeShareWorkItem(pfnFunc, nStart, nEnd, pUser, pCountdown);
     }
 };
-
-namespace
-{
-
-// Completion events of one ParallelForWait: on the stack for the usual worker counts.
-class CShareEvents
-{
-public:
-    explicit CShareEvents(uint32_t nCount)
-        : m_phEvents(nCount <= kLocalCount ? m_local : (m_heap = std::make_unique<HANDLE[]>(nCount)).get())
-    {
-    }
-    HANDLE* Get() { return m_phEvents; }
-
-private:
-    static constexpr uint32_t kLocalCount = 32;
-    HANDLE m_local[kLocalCount] = {};
-    std::unique_ptr<HANDLE[]> m_heap;
-    HANDLE* m_phEvents;
-};
-
-bool IsEmptyShare(const TWorkItem& share)
-{
-    return share.nStart == share.nEnd;
-}
-
-// Runs a share on the calling thread; an empty share only reports itself done.
-void CompleteShareHere(const TWorkItem& share)
-{
-    if (!IsEmptyShare(share))
-        share.pfnRangeFunc(share.nStart, share.nEnd, share.pUser);
-    if (share.hDoneEvent != nullptr)
-        SetEvent(share.hDoneEvent);
-}
-
-} // namespace
 
 int CThreadWorkManager::ParallelForAsync(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser)
 {
@@ -80,54 +43,61 @@ int CThreadWorkManager::ParallelFor(TRangeWorkFunc pfnFunc, uint32_t nTotal, voi
         return 1;
     }
 
-    CShareEvents events(nShares);
-    HANDLE* phEvents = events.Get();
-    if (!AcquireEvents(phEvents, nShares))
+    CShareCountdown* pCountdown = AcquireCountdown();
+    if (pCountdown == nullptr)
     {
-        ReleaseEvents(phEvents, nShares);
         pfnFunc(0, nTotal, pUser);
         return 1;
     }
     // The caller takes the first share, so the range is cut into one share more than there are workers.
     const uint32_t nShareSize = nTotal / (nShares + 1);
-    RunShares({pfnFunc, pUser, nTotal, nShareSize, nShareSize, nShares, phEvents});
-    WaitForEvents(nShares, phEvents);
-    ReleaseEvents(phEvents, nShares);
+    pCountdown->Start(nShares);
+    RunShares({pfnFunc, pUser, nTotal, nShareSize, nShareSize, nShares, pCountdown});
+    pCountdown->Wait();
+    ReleaseCountdown(pCountdown);
     return 1;
 }
 
 void CThreadWorkManager::RunShares(const TShareLayout& layout)
 {
     // Queue what fits; once a share finds no free slot, it and the rest run here after the
-    // caller's own share, so no index is skipped and every event fires.
+    // caller's own share, so no index is skipped and the countdown reaches zero.
     uint32_t nNext = 0;
+    uint32_t nQueued = 0;
     for (; nNext < layout.nShares; ++nNext)
     {
         const TWorkItem share = layout.Share(nNext);
-        if (IsEmptyShare(share))
-            CompleteShareHere(share);
-        else if (!QueueWorkItem(share))
+        if (share.nStart == share.nEnd)
+            ExecuteWorkItem(share);
+        else if (EnqueueWorkItem(share))
+            ++nQueued;
+        else
             break;
     }
+    // One wake-up call for all of them: each call is a trip into the kernel.
+    if (nQueued > 0)
+        m_WakeSignals.release(nQueued);
     if (layout.nFirst > 0)
         layout.pfnFunc(0, layout.nFirst, layout.pUser);
     for (; nNext < layout.nShares; ++nNext)
-        CompleteShareHere(layout.Share(nNext));
+        RunOnCaller(layout.Share(nNext));
 }
 
-bool CThreadWorkManager::AcquireEvents(HANDLE* phEvents, uint32_t nCount)
+CShareCountdown* CThreadWorkManager::AcquireCountdown()
 {
-    for (uint32_t i = 0; i < nCount; ++i)
-    {
-        phEvents[i] = AcquireEvent();
-        if (phEvents[i] == nullptr)
-            return false;
-    }
-    return true;
+    if (void* pCountdown = m_Countdowns.Remove())
+        return static_cast<CShareCountdown*>(pCountdown);
+    return new (std::nothrow) CShareCountdown;
 }
 
-void CThreadWorkManager::ReleaseEvents(HANDLE* phEvents, uint32_t nCount)
+void CThreadWorkManager::ReleaseCountdown(CShareCountdown* pCountdown)
 {
-    for (uint32_t i = 0; i < nCount; ++i)
-        ReleaseEvent(phEvents[i]);
+    // A countdown that cannot be kept is lost rather than freed: a worker may still be touching it.
+    m_Countdowns.Add(pCountdown);
+}
+
+void CThreadWorkManager::FreeCountdowns()
+{
+    while (void* pCountdown = m_Countdowns.Remove())
+        delete static_cast<CShareCountdown*>(pCountdown);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coreengine/ThreadWork/ShareCountdown.h"
 #include "platform/win32/Win32.h"
 
 #include <cstdint>
@@ -25,7 +26,8 @@ struct TWorkItem
     TWorkFunc pfnFunc;           // WORK_PLAIN
     TRangeWorkFunc pfnRangeFunc; // WORK_RANGE
     void* pUser;
-    HANDLE hDoneEvent; // set after the job returns; may be null
+    HANDLE hDoneEvent;                // set after the job returns; may be null
+    CShareCountdown* pShareCountdown; // counted down after the job returns; may be null
     uint32_t nStart;
     uint32_t nEnd;
 };
@@ -33,9 +35,10 @@ struct TWorkItem
 // Builds the item of a plain job.
 TWorkItem MakePlainWorkItem(TWorkFunc pfnFunc, void* pUser, HANDLE hDoneEvent);
 
-// Builds the item of a range job over [nStart, nEnd).
-TWorkItem MakeRangeWorkItem(TRangeWorkFunc pfnFunc, uint32_t nStart, uint32_t nEnd, void* pUser,
-                            HANDLE hDoneEvent);
+// Builds the item of one share of a parallel-for over [nStart, nEnd).
+TWorkItem MakeShareWorkItem(TRangeWorkFunc pfnFunc, uint32_t nStart, uint32_t nEnd, void* pUser,
+                            CShareCountdown* pCountdown);
 
-// Calls the job, then sets its completion event: the event never fires before the job has returned.
+// Calls the job (an empty share calls nothing), then reports it done: the event or countdown never
+// fires before the job has returned.
 void ExecuteWorkItem(const TWorkItem& item);

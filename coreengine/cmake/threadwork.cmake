@@ -3,6 +3,7 @@ target_sources(coreengine PRIVATE
   ThreadWork/FloatingPointMode.cpp
   ThreadWork/PointerQueue.cpp
   ThreadWork/ProcessorCount.cpp
+  ThreadWork/ShareCountdown.cpp
   ThreadWork/ThreadWorkEvents.cpp
   ThreadWork/ThreadWorkJobs.cpp
   ThreadWork/ThreadWorkManager.cpp

@@ -225,7 +225,7 @@ TEST_P(BusySlots, ParallelForWaitRunsTheSharesThatFindNoSlotOnTheCaller)
         pool->ReleaseEvent(hEvent);
     }
 
-    // The events of the shares went back to the pool: a second run works as the first.
+    // Nothing of the first run is left hanging: a second run works as the first.
     CRangeRecorder again(1000);
     ASSERT_EQ(1, pool->ParallelForWait(&CRangeRecorder::Job, 1000, &again));
     EXPECT_TRUE(again.IndicesNotVisitedOnce().empty());
