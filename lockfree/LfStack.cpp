@@ -74,18 +74,23 @@ LfResult TryPush(StackHeader& header, LfValue value)
     StackNode& node = header.pool.At(index);
     node.value.store(value, std::memory_order_relaxed);
     std::uint64_t top = header.top.load(std::memory_order_relaxed);
-    do
+    std::uint32_t mask = 0;
+    for (;;)
     {
         node.link.store(LfIndexOf(top), std::memory_order_relaxed);
-    } while (!header.top.compare_exchange_weak(top, LfPack(index, LfCountOf(top)), std::memory_order_release,
-                                               std::memory_order_relaxed));
-    return 0;
+        if (header.top.compare_exchange_weak(top, LfPack(index, LfCountOf(top)), std::memory_order_release,
+                                             std::memory_order_relaxed))
+        {
+            return 0;
+        }
+        mask = LfBackoff(mask);
+    }
 }
 
 LfResult TryPop(StackHeader& header, LfValue* value)
 {
     std::uint64_t top = header.top.load(std::memory_order_acquire);
-    for (;;)
+    for (std::uint32_t mask = 0;; mask = LfBackoff(mask))
     {
         const std::uint32_t index = LfIndexOf(top);
         if (index == 0)

@@ -128,6 +128,7 @@ bool LfRingQueue::IsBusy(LfRing& ring, std::uint64_t position) const
 LfResult LfRingQueue::TryPlace(LfValue value)
 {
     std::uint32_t busyPasses = 0;
+    std::uint32_t contention = 0;
     for (;;)
     {
         const std::uint64_t tailTag = m_tail.load(std::memory_order_acquire);
@@ -156,6 +157,7 @@ LfResult LfRingQueue::TryPlace(LfValue value)
                 slot.sequence.store(position + 1, std::memory_order_release);
                 return 0;
             }
+            contention = LfBackoff(contention);
             continue;
         }
         if (lead > 0)
@@ -202,6 +204,7 @@ bool LfRingQueue::AdvanceFromClosedTail(std::uint64_t tailTag, LfRing& ring)
 
 LfResult LfRingQueue::TryTake(LfValue* value)
 {
+    std::uint32_t contention = 0;
     for (;;)
     {
         const std::uint64_t headTag = m_head.load(std::memory_order_acquire);
@@ -224,6 +227,7 @@ LfResult LfRingQueue::TryTake(LfValue* value)
                 *value = taken;
                 return 0;
             }
+            contention = LfBackoff(contention);
             continue;
         }
         if (lead > 0)
