@@ -15,6 +15,7 @@
 #include "lockfree/detail/LfIndexFreeList.h"
 #include "lockfree/detail/LfLimits.h"
 #include "lockfree/detail/LfMemory.h"
+#include "lockfree/detail/LfProcessor.h"
 #include "lockfree/detail/LfSegmentedArray.h"
 #include "lockfree/detail/LfThreadShard.h"
 
@@ -97,9 +98,13 @@ public:
             {
                 return index;
             }
-            if (!RefillFromOtherShard(own) && m_inTransit.load(std::memory_order_acquire) == 0)
+            if (!RefillFromOtherShard(own))
             {
-                return 0;
+                if (m_inTransit.load(std::memory_order_acquire) == 0)
+                {
+                    return 0;
+                }
+                LfPause();
             }
         }
     }
