@@ -11,9 +11,6 @@
 namespace
 {
 
-// Parse events return this to stop at once once the document is known to be damaged.
-constexpr int kStopParsing = -1;
-
 std::string Located(const std::string& fileName, int line, int column, const char* message)
 {
     char place[64];
@@ -30,8 +27,6 @@ bool CLocalizedTextReader::Read(const void* data, std::size_t size, const char* 
     m_pTarget = nullptr;
     m_pendingText.clear();
     m_bHasText = false;
-    m_nOpenElements = 0;
-    m_bSawElement = false;
     if (data == nullptr || size == 0)
     {
         m_error = m_fileName + ": the file is empty";
@@ -49,8 +44,6 @@ int CLocalizedTextReader::OnElementBegin(const char16_t* name, int nameLength,
                                          const TXMLAttribute* attributes, int count)
 {
     CommitText();
-    ++m_nOpenElements;
-    m_bSawElement = true;
     SelectTarget(name, nameLength, attributes, count);
     return 0;
 }
@@ -91,26 +84,6 @@ int CLocalizedTextReader::OnElementEnd(const char16_t* /*name*/, int /*nameLengt
 {
     CommitText();
     m_pTarget = nullptr;
-    if (--m_nOpenElements < 0)
-    {
-        Fail("an end tag closes an element that was never opened");
-        return kStopParsing;
-    }
-    return 0;
-}
-
-int CLocalizedTextReader::OnDocumentEnd()
-{
-    if (!m_bSawElement)
-    {
-        Fail("the document holds no element");
-        return kStopParsing;
-    }
-    if (m_nOpenElements > 0)
-    {
-        Fail("the document ends inside an element (truncated file?)");
-        return kStopParsing;
-    }
     return 0;
 }
 

@@ -28,7 +28,6 @@ public:
                        int count) override;
     int OnElementContent(const char16_t* text, int length, bool moreFollows) override;
     int OnElementEnd(const char16_t* name, int nameLength) override;
-    int OnDocumentEnd() override;
     void OnError(HRESULT code, const char* message) override;
 
 private:
@@ -47,9 +46,6 @@ private:
     // two pieces still becomes a glyph.
     std::u16string m_pendingText;
     bool m_bHasText = false;
-
-    int m_nOpenElements = 0;
-    bool m_bSawElement = false;
 };
 
 enum class ELocalizedFileResult

@@ -50,6 +50,9 @@ HRESULT CXMLParser::ParseNamedBuffer(const void* data, std::size_t size, const c
     m_pRead = m_window;
     m_pWindowEnd = m_window;
     m_hrStop = S_OK;
+    m_openNames.clear();
+    m_openStarts.clear();
+    m_bSawElement = false;
     ResetRun();
     const HRESULT hr = ParseDocument();
     m_pCallback->m_pszFileName = nullptr;
@@ -114,6 +117,10 @@ HRESULT CXMLParser::ParseContent()
         return m_hrStop;
     }
     if (const HRESULT hr = FlushText(false); hr != S_OK)
+    {
+        return hr;
+    }
+    if (const HRESULT hr = CheckAllElementsClosed(); hr != S_OK)
     {
         return hr;
     }

@@ -5,6 +5,8 @@
 #include "coreengine/XML/XMLResult.h"
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 // The engine's event-driven XML reader. It builds no tree: it reports the document's start and end,
 // start tags with their attributes, text, end tags, CDATA sections, errors and progress to an
@@ -15,8 +17,9 @@
 // E_NOINTERFACE when no callback is set. The first error ends the parse.
 //
 // Memory use is fixed (the buffers live in the object, about 10 KB); nothing is allocated while
-// parsing. End tags are not matched against start tags and nesting depth is not limited (nothing
-// recurses).
+// parsing apart from the names of the open elements. Every end tag must match the innermost open
+// element, and a document that ends with elements still open is an error, so a truncated file is
+// never taken for a complete one. Nesting depth is not limited (nothing recurses).
 class CXMLParser
 {
 public:
@@ -58,6 +61,9 @@ private:
     HRESULT ParseAttribute(char16_t first, int index);
     HRESULT ParseAttributeValue(int& start, int& length);
     HRESULT ReadName(char16_t first, int& start, int& length);
+    void OpenElement(const char16_t* name, int length);
+    HRESULT CloseElement(const char16_t* name, int length);
+    HRESULT CheckAllElementsClosed();
     HRESULT ScanName();
     HRESULT ScanAttributeValue(char16_t quote);
     HRESULT AppendTagUnit(char16_t unit);
@@ -102,6 +108,11 @@ private:
     int m_nTokenLength = 0;
     bool m_bRunStarted = false;
     TXMLAttribute m_attributes[kMaxAttributes] = {};
+
+    // Names of the open elements, innermost last, and where each starts in m_openNames.
+    std::u16string m_openNames;
+    std::vector<int> m_openStarts;
+    bool m_bSawElement = false;
 
     int m_nLine = 1;
     int m_nColumn = 0;

@@ -53,12 +53,14 @@ HRESULT CXMLParser::ParseStartTag(char16_t first)
         }
         if (c == u'>')
         {
+            OpenElement(name, nameLength);
             return Notify([&](ISAXCallback& cb)
                           { return cb.OnElementBegin(name, nameLength, m_attributes, count); });
         }
         if (c == u'/')
         {
             hr = ExpectInTag(u'>', "Expecting '>' after '/' in element tag");
+            m_bSawElement = true;
             if (hr == S_OK)
             {
                 hr = Notify([&](ISAXCallback& cb)
@@ -165,6 +167,10 @@ HRESULT CXMLParser::ParseEndTag()
     if (hr == S_OK)
     {
         hr = ReadName(c, nameStart, nameLength);
+    }
+    if (hr == S_OK)
+    {
+        hr = CloseElement(m_token + nameStart, nameLength);
     }
     if (hr == S_OK)
     {
@@ -345,4 +351,40 @@ HRESULT CXMLParser::ExpectInTag(char16_t expected, const char* message)
         hr = ReportError("%s", message);
     }
     return hr;
+}
+
+void CXMLParser::OpenElement(const char16_t* name, int length)
+{
+    m_bSawElement = true;
+    m_openStarts.push_back(static_cast<int>(m_openNames.size()));
+    m_openNames.append(name, static_cast<std::size_t>(length));
+}
+
+HRESULT CXMLParser::CloseElement(const char16_t* name, int length)
+{
+    if (m_openStarts.empty())
+    {
+        return ReportError("End tag without an open element");
+    }
+    const auto start = static_cast<std::size_t>(m_openStarts.back());
+    if (m_openNames.compare(start, std::u16string::npos, name, static_cast<std::size_t>(length)) != 0)
+    {
+        return ReportError("End tag does not match the open element");
+    }
+    m_openNames.resize(start);
+    m_openStarts.pop_back();
+    return S_OK;
+}
+
+HRESULT CXMLParser::CheckAllElementsClosed()
+{
+    if (!m_openStarts.empty())
+    {
+        return ReportError("Unexpected end of XML file: element not closed");
+    }
+    if (!m_bSawElement)
+    {
+        return ReportError("XML file holds no element");
+    }
+    return S_OK;
 }

@@ -124,7 +124,8 @@ TEST(XMLAttribute, TextBecomesAUtf8String)
     EXPECT_EQ(XMLTextToString(text.data(), static_cast<int>(text.size()), out), 1);
     EXPECT_STREQ(out.c_str(), "Zo\xC3\xAB \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x98\x80");
     // Only the counted part; a lone surrogate is replaced.
-    const std::u16string broken = u"a\xD800" u"b\xDC00";
+    const std::u16string broken = u"a\xD800"
+                                  u"b\xDC00";
     XMLTextToString(broken.data(), 4, out);
     EXPECT_STREQ(out.c_str(), "a\xEF\xBF\xBD"
                               "b\xEF\xBF\xBD");

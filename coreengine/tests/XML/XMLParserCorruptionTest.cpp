@@ -60,6 +60,8 @@ TEST(XMLParserCorruption, TruncationAtEveryByte)
         "Unexpected EOF while parsing XML file",
         "Invalid UTF-8 byte sequence in XML file",
         "Invalid UTF-16 character in XML file",
+        "Unexpected end of XML file: element not closed",
+        "XML file holds no element",
     };
     const std::vector<std::string> forms = {kSmallDocument,
                                             EncodeUtf16(kSmallDocument, ByteOrder::Little, true),

@@ -96,7 +96,6 @@ TEST(XMLParserEvents, ElementsTextAndMarkup)
         {"<a b='1'c='2'/>", {"start", "begin a [b=1 c=2]", "end a", "finish"}},
         {"<ns:a-b.c_d/>", {"start", "begin ns:a-b.c_d []", "end ns:a-b.c_d", "finish"}},
         {"<Zoë ü='é'/>", {"start", "begin Zoë [ü=é]", "end Zoë", "finish"}},
-        {"<a></b></c >", {"start", "begin a []", "end b", "end c", "finish"}},
         {"<?xml version='1.0'?><a/>", {"start", "begin a []", "end a", "finish"}},
         {"<a><!-- x --->y -->z</a>", {"start", "begin a []", "text 'z' last", "end a", "finish"}},
         {"<a><!---->z</a>", {"start", "begin a []", "text 'z' last", "end a", "finish"}},
