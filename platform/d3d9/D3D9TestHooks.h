@@ -1,0 +1,90 @@
+#pragma once
+
+// Hooks for tests: device loss on demand, the null device's adapter modes and its log of draws,
+// clears and copies, and the count of live objects.
+
+#include "platform/d3d9/D3D9GLExtras.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+
+#include <array>
+#include <vector>
+
+// Puts the device into the lost state: Present returns D3DERR_DEVICELOST, and TestCooperativeLevel
+// D3DERR_DEVICELOST until the reset is possible, D3DERR_DEVICENOTRESET after. Calling it again with
+// resetPossible TRUE lets the device be reset.
+void D3D9TestLoseDevice(IDirect3DDevice9* device, BOOL resetPossible);
+
+// The next Reset or ResetEx fails with this result and leaves the device lost.
+void D3D9TestFailNextReset(IDirect3DDevice9* device, HRESULT result);
+
+// Display modes the null device's adapter lists (X8R8G8B8), and its current mode. Null restores the
+// built-in list. Takes effect for Direct3D objects made afterwards.
+void D3D9TestSetNullDisplayModes(const D3DDISPLAYMODE* modes, UINT count, const D3DDISPLAYMODE* current);
+
+enum class D3D9LogKind
+{
+    Clear,
+    ColorFill,
+    StretchRect,
+    DrawPrimitive,
+    DrawIndexedPrimitive,
+    DrawPrimitiveUP,
+    DrawIndexedPrimitiveUP,
+    Present
+};
+
+// One operation of the null device. Object pointers identify what was bound; they hold no reference.
+struct D3D9DrawRecord
+{
+    D3D9LogKind Kind = D3D9LogKind::Clear;
+
+    // Draws.
+    D3DPRIMITIVETYPE PrimitiveType = D3DPT_TRIANGLELIST;
+    UINT PrimitiveCount = 0;
+    UINT StartVertex = 0;
+    INT BaseVertexIndex = 0;
+    UINT MinVertexIndex = 0;
+    UINT NumVertices = 0;
+    UINT StartIndex = 0;
+    UINT InstanceCount = 1;
+    IDirect3DVertexDeclaration9* Declaration = nullptr;
+    std::array<IDirect3DVertexBuffer9*, 2> Streams{};
+    std::array<UINT, 2> StreamOffsets{};
+    std::array<UINT, 2> StreamStrides{};
+    std::array<UINT, 2> StreamFrequencies{};
+    IDirect3DIndexBuffer9* Indices = nullptr;
+    std::array<IDirect3DBaseTexture9*, 8> Textures{};
+    ID3D9ShaderProgram* Program = nullptr;
+    std::array<DWORD, D3D9_RENDER_STATE_COUNT> RenderStates{};
+    std::vector<BYTE> VertexData; // the user-pointer draws' vertices and indices, copied
+    std::vector<BYTE> IndexData;
+    UINT VertexStride = 0;
+    D3DFORMAT IndexFormat = D3DFMT_UNKNOWN;
+
+    // Draws and clears.
+    IDirect3DSurface9* RenderTarget = nullptr;
+    IDirect3DSurface9* DepthStencil = nullptr;
+    D3DVIEWPORT9 Viewport{};
+
+    // Clears and colour fills: the rectangles after clipping to the viewport (and scissor).
+    DWORD ClearFlags = 0;
+    D3DCOLOR Color = 0;
+    float Z = 0.0f;
+    DWORD Stencil = 0;
+    std::vector<RECT> Rects;
+
+    // Stretch copies.
+    IDirect3DSurface9* Source = nullptr;
+    RECT SourceRect{};
+    RECT DestRect{};
+    D3DTEXTUREFILTERTYPE Filter = D3DTEXF_NONE;
+};
+
+// The null device's log (empty for other devices). The oldest half is dropped beyond 65536 entries.
+UINT D3D9TestDrawLogSize(IDirect3DDevice9* device);
+const D3D9DrawRecord* D3D9TestDrawLogEntry(IDirect3DDevice9* device, UINT index);
+void D3D9TestClearDrawLog(IDirect3DDevice9* device);
+
+// How many of our Direct3D objects exist in the process (Direct3D objects, devices, resources,
+// declarations, queries and programs).
+UINT D3D9TestLiveObjectCount();

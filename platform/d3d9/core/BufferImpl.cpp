@@ -1,0 +1,139 @@
+#include "platform/d3d9/core/BufferImpl.h"
+
+#include "platform/d3d9/core/ComHelpers.h"
+#include "platform/d3d9/core/DeviceImpl.h"
+
+#include <algorithm>
+
+namespace d3d9core
+{
+BufferData::BufferData(UINT length, DWORD usage, D3DPOOL pool) : bytes_(length, 0), usage_(usage), pool_(pool)
+{
+}
+
+HRESULT BufferData::Lock(UINT offset, UINT size, void** ppbData, DWORD flags)
+{
+    if (!ppbData)
+        return D3DERR_INVALIDCALL;
+    const UINT length = Length();
+    if (size == 0)
+        size = offset <= length ? length - offset : 0;
+    if (offset > length || size > length - offset)
+        return D3DERR_INVALIDCALL;
+    *ppbData = bytes_.data() + offset;
+    ++lockCount_;
+    if (flags & D3DLOCK_READONLY)
+        return D3D_OK;
+    if ((flags & D3DLOCK_DISCARD) && (usage_ & D3DUSAGE_DYNAMIC))
+        discardPending_ = true;
+    if (dirtyBegin_ == dirtyEnd_)
+    {
+        dirtyBegin_ = offset;
+        dirtyEnd_ = offset + size;
+    }
+    else
+    {
+        dirtyBegin_ = std::min(dirtyBegin_, offset);
+        dirtyEnd_ = std::max(dirtyEnd_, offset + size);
+    }
+    return D3D_OK;
+}
+
+HRESULT BufferData::Unlock()
+{
+    if (lockCount_ == 0)
+        return D3DERR_INVALIDCALL;
+    --lockCount_;
+    return D3D_OK;
+}
+
+bool BufferData::Flush(Backend& backend, bool indices)
+{
+    if (!gpu_)
+    {
+        if (FAILED(backend.CreateBuffer(Length(), indices, gpu_)))
+            return false;
+        // A new buffer gets all of its bytes at once.
+        dirtyBegin_ = 0;
+        dirtyEnd_ = Length();
+        discardPending_ = false;
+    }
+    if (dirtyBegin_ < dirtyEnd_ && gpu_)
+        backend.UpdateBuffer(gpu_.get(), dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_,
+                             discardPending_);
+    dirtyBegin_ = dirtyEnd_ = 0;
+    discardPending_ = false;
+    return true;
+}
+
+VertexBufferImpl::VertexBufferImpl(DeviceImpl& device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : DeviceChild(device, Ownership::Program, pool == D3DPOOL_DEFAULT), data_(length, usage, pool), fvf_(fvf)
+{
+}
+
+HRESULT VertexBufferImpl::QueryInterface(REFIID riid, void** ppvObject)
+{
+    return AnswerUnknownOnly(static_cast<IDirect3DVertexBuffer9*>(this), riid, ppvObject);
+}
+
+HRESULT VertexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    return Device().GetSelf(ppDevice);
+}
+
+HRESULT VertexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags)
+{
+    return data_.Lock(OffsetToLock, SizeToLock, ppbData, Flags);
+}
+
+HRESULT VertexBufferImpl::GetDesc(D3DVERTEXBUFFER_DESC* pDesc)
+{
+    if (!pDesc)
+        return D3DERR_INVALIDCALL;
+    *pDesc = D3DVERTEXBUFFER_DESC{D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, data_.Usage(),
+                                  data_.Pool(),      data_.Length(),        fvf_};
+    return D3D_OK;
+}
+
+IndexBufferImpl::IndexBufferImpl(DeviceImpl& device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool)
+    : DeviceChild(device, Ownership::Program, pool == D3DPOOL_DEFAULT), data_(length, usage, pool),
+      format_(format)
+{
+}
+
+HRESULT IndexBufferImpl::QueryInterface(REFIID riid, void** ppvObject)
+{
+    return AnswerUnknownOnly(static_cast<IDirect3DIndexBuffer9*>(this), riid, ppvObject);
+}
+
+HRESULT IndexBufferImpl::GetDevice(IDirect3DDevice9** ppDevice)
+{
+    return Device().GetSelf(ppDevice);
+}
+
+HRESULT IndexBufferImpl::Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags)
+{
+    return data_.Lock(OffsetToLock, SizeToLock, ppbData, Flags);
+}
+
+HRESULT IndexBufferImpl::GetDesc(D3DINDEXBUFFER_DESC* pDesc)
+{
+    if (!pDesc)
+        return D3DERR_INVALIDCALL;
+    *pDesc = D3DINDEXBUFFER_DESC{format_, D3DRTYPE_INDEXBUFFER, data_.Usage(), data_.Pool(), data_.Length()};
+    return D3D_OK;
+}
+
+VertexBufferImpl* VertexBufferOf(IDirect3DVertexBuffer9* buffer, const DeviceImpl& device)
+{
+    auto* impl = static_cast<VertexBufferImpl*>(buffer);
+    return impl && &impl->Device() == &device ? impl : nullptr;
+}
+
+IndexBufferImpl* IndexBufferOf(IDirect3DIndexBuffer9* buffer, const DeviceImpl& device)
+{
+    auto* impl = static_cast<IndexBufferImpl*>(buffer);
+    return impl && &impl->Device() == &device ? impl : nullptr;
+}
+
+} // namespace d3d9core

@@ -1,0 +1,95 @@
+#pragma once
+
+// Vertex and index buffers. The bytes live in memory, where Lock hands them out; the ranges written
+// since the last draw are copied to the backend's buffer when a draw uses it, so buffers can be
+// filled from any thread.
+
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/core/Backend.h"
+#include "platform/d3d9/core/DeviceChild.h"
+
+#include <memory>
+#include <vector>
+
+namespace d3d9core
+{
+
+class BufferData
+{
+public:
+    BufferData(UINT length, DWORD usage, D3DPOOL pool);
+
+    HRESULT Lock(UINT offset, UINT size, void** ppbData, DWORD flags);
+    HRESULT Unlock();
+    // Brings the backend's copy up to date; false when the backend could not make its buffer.
+    bool Flush(Backend& backend, bool indices);
+
+    UINT Length() const { return static_cast<UINT>(bytes_.size()); }
+    const BYTE* Bytes() const { return bytes_.data(); }
+    DWORD Usage() const { return usage_; }
+    D3DPOOL Pool() const { return pool_; }
+    BackendObject* Gpu() const { return gpu_.get(); }
+
+private:
+    std::vector<BYTE> bytes_;
+    DWORD usage_;
+    D3DPOOL pool_;
+    UINT lockCount_ = 0;
+    UINT dirtyBegin_ = 0;
+    UINT dirtyEnd_ = 0;
+    bool discardPending_ = false;
+    std::unique_ptr<BackendObject> gpu_;
+};
+
+class VertexBufferImpl final : public IDirect3DVertexBuffer9, public DeviceChild
+{
+public:
+    VertexBufferImpl(DeviceImpl& device, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override { return AddPublicRef(); }
+    ULONG Release() override { return ReleasePublicRef(); }
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
+    HRESULT Unlock() override { return data_.Unlock(); }
+    HRESULT GetDesc(D3DVERTEXBUFFER_DESC* pDesc) override;
+
+    BufferData& Data() { return data_; }
+
+private:
+    void DestroySelf() override { delete this; }
+
+    BufferData data_;
+    DWORD fvf_;
+};
+
+class IndexBufferImpl final : public IDirect3DIndexBuffer9, public DeviceChild
+{
+public:
+    IndexBufferImpl(DeviceImpl& device, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+
+    HRESULT QueryInterface(REFIID riid, void** ppvObject) override;
+    ULONG AddRef() override { return AddPublicRef(); }
+    ULONG Release() override { return ReleasePublicRef(); }
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override;
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT Lock(UINT OffsetToLock, UINT SizeToLock, void** ppbData, DWORD Flags) override;
+    HRESULT Unlock() override { return data_.Unlock(); }
+    HRESULT GetDesc(D3DINDEXBUFFER_DESC* pDesc) override;
+
+    BufferData& Data() { return data_; }
+    D3DFORMAT Format() const { return format_; }
+    UINT IndexBytes() const { return format_ == D3DFMT_INDEX32 ? 4u : 2u; }
+
+private:
+    void DestroySelf() override { delete this; }
+
+    BufferData data_;
+    D3DFORMAT format_;
+};
+
+VertexBufferImpl* VertexBufferOf(IDirect3DVertexBuffer9* buffer, const DeviceImpl& device);
+IndexBufferImpl* IndexBufferOf(IDirect3DIndexBuffer9* buffer, const DeviceImpl& device);
+
+} // namespace d3d9core

@@ -1,0 +1,152 @@
+#include "platform/d3d9/gl/GLBackend.h"
+
+#include "platform/d3d9/core/BackendFactory.h"
+#include "platform/d3d9/core/FormatInfo.h"
+#include "platform/d3d9/gl/GLFixedFunction.h"
+
+namespace d3d9gl
+{
+
+GLBackend::GLBackend(std::unique_ptr<GLContext> context)
+    : context_(std::move(context)), state_(context_->GL()), framebuffers_(context_->GL(), state_)
+{
+    context_->MakeCurrent();
+    state_.Initialise(context_->HasClipControl());
+    userVertices_ = std::make_unique<GLStreamBuffer>(GL());
+    userIndices_ = std::make_unique<GLStreamBuffer>(GL());
+    GL().GenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+    for (GLuint unit = 0; unit < kDrawTextureUnits; ++unit)
+        state_.BindSampler(unit, samplers_[unit]);
+}
+
+GLBackend::~GLBackend()
+{
+    Enter();
+    fixedFunction_.reset();
+    userVertices_.reset();
+    userIndices_.reset();
+    framebuffers_.DeleteAll();
+    GL().DeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+    Enter();
+}
+
+void GLBackend::Enter()
+{
+    context_->MakeCurrent();
+    std::vector<PendingDelete> pending;
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        pending.swap(pending_);
+    }
+    for (const PendingDelete& item : pending)
+        DeleteNow(item.kind, item.name, item.sync);
+}
+
+void GLBackend::DeleteObject(GLObjectKind kind, GLuint name, GLsync sync)
+{
+    if (!CallableHere())
+    {
+        std::lock_guard<std::mutex> lock(pendingMutex_);
+        pending_.push_back(PendingDelete{kind, name, sync});
+        return;
+    }
+    context_->MakeCurrent();
+    DeleteNow(kind, name, sync);
+}
+
+void GLBackend::DeleteNow(GLObjectKind kind, GLuint name, GLsync sync)
+{
+    const GLFunctions& gl = GL();
+    switch (kind)
+    {
+    case GLObjectKind::Texture:
+        framebuffers_.Forget(name, false);
+        state_.ForgetTexture(name);
+        gl.DeleteTextures(1, &name);
+        break;
+    case GLObjectKind::Renderbuffer:
+        framebuffers_.Forget(name, true);
+        gl.DeleteRenderbuffers(1, &name);
+        break;
+    case GLObjectKind::Buffer:
+        state_.ForgetBuffer(name);
+        gl.DeleteBuffers(1, &name);
+        break;
+    case GLObjectKind::Program:
+        state_.ForgetProgram(name);
+        gl.DeleteProgram(name);
+        break;
+    case GLObjectKind::VertexArray:
+        state_.ForgetVertexArray(name);
+        gl.DeleteVertexArrays(1, &name);
+        break;
+    case GLObjectKind::Sync:
+        gl.DeleteSync(sync);
+        break;
+    }
+}
+
+bool GLBackend::SupportsFormat(D3DFORMAT format, UINT caps) const
+{
+    const d3d9core::FormatInfo* info = d3d9core::FindFormat(format);
+    if (!info || (info->caps & caps) != caps || !FindGLFormat(format))
+        return false;
+    return !(info->caps & d3d9core::kFormatCompressed) || context_->HasS3TC();
+}
+
+HRESULT GLBackend::ConfigurePresentation(D3DPRESENT_PARAMETERS& parameters)
+{
+    Enter();
+    if (parameters.Windowed && (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0))
+    {
+        UINT width = 0;
+        UINT height = 0;
+        context_->WindowSize(width, height);
+        if (parameters.BackBufferWidth == 0)
+            parameters.BackBufferWidth = width;
+        if (parameters.BackBufferHeight == 0)
+            parameters.BackBufferHeight = height;
+    }
+    return context_->ApplyPresentation(parameters);
+}
+
+HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
+{
+    Enter();
+    auto& storage = static_cast<GLStorage&>(backBuffer);
+    const GLuint framebuffer = framebuffers_.Get(storage, 0, nullptr);
+    if (!framebuffer)
+        return D3DERR_DRIVERINTERNALERROR;
+    int width = 0;
+    int height = 0;
+    context_->DrawableSize(width, height);
+    const auto sourceWidth = static_cast<GLint>(storage.LevelWidth(0));
+    const auto sourceHeight = static_cast<GLint>(storage.LevelHeight(0));
+    state_.BindReadFramebuffer(framebuffer);
+    state_.BindDrawFramebuffer(0);
+    state_.SetScissor(false);
+    // The back buffer holds its top row first; the window's first row is its bottom one.
+    const GLenum filter = width == sourceWidth && height == sourceHeight ? GL_NEAREST : GL_LINEAR;
+    GL().BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
+    context_->Swap();
+    return D3D_OK;
+}
+
+} // namespace d3d9gl
+
+namespace d3d9core
+{
+
+HRESULT CreateGLBackend(HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters,
+                        std::unique_ptr<Backend>& backend)
+{
+    std::unique_ptr<d3d9gl::GLContext> context;
+    HRESULT hr = d3d9gl::GLContext::Create(focusWindow, parameters.BackBufferWidth,
+                                           parameters.BackBufferHeight, context);
+    if (FAILED(hr))
+        return hr;
+    backend = std::make_unique<d3d9gl::GLBackend>(std::move(context));
+    return D3D_OK;
+}
+
+} // namespace d3d9core

@@ -1,0 +1,123 @@
+#pragma once
+
+// The OpenGL 3.3 core backend. Direct3D's conventions are kept by drawing every target upside down
+// in memory terms (row 0 is the top, as Direct3D stores it), mapping clip-space z from 0..1 with
+// clip control (or in the shaders' epilogue where it is missing), shifting positions by half a pixel
+// in the shaders' epilogue, and flipping the back buffer onto the window at Present.
+
+#include "platform/d3d9/core/Backend.h"
+#include "platform/d3d9/gl/GLContext.h"
+#include "platform/d3d9/gl/GLFramebuffers.h"
+#include "platform/d3d9/gl/GLObjects.h"
+#include "platform/d3d9/gl/GLState.h"
+#include "platform/d3d9/gl/GLStreamBuffer.h"
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace d3d9core
+{
+class ShaderProgramImpl;
+class VertexDeclarationImpl;
+} // namespace d3d9core
+
+namespace d3d9gl
+{
+
+class GLFixedFunction;
+
+class GLBackend final : public d3d9core::Backend
+{
+public:
+    explicit GLBackend(std::unique_ptr<GLContext> context);
+    ~GLBackend() override;
+
+    bool CallableHere() const override { return context_->OnOwnerThread(); }
+    bool SupportsFormat(D3DFORMAT format, UINT caps) const override;
+
+    HRESULT ConfigurePresentation(D3DPRESENT_PARAMETERS& parameters) override;
+    HRESULT Present(d3d9core::Storage& backBuffer) override;
+
+    // GLImages.cpp
+    HRESULT CreateStorage(const d3d9core::StorageDesc& desc,
+                          std::unique_ptr<d3d9core::Storage>& storage) override;
+    HRESULT ReadRegion(d3d9core::Storage& storage, UINT level, const d3d9core::Region& region,
+                       BYTE* destination, UINT rowPitch, UINT slicePitch) override;
+    HRESULT WriteRegion(d3d9core::Storage& storage, UINT level, const d3d9core::Region& region,
+                        const BYTE* source, UINT rowPitch, UINT slicePitch) override;
+    void GenerateMipmaps(d3d9core::Storage& storage) override;
+
+    // GLTargets.cpp
+    HRESULT Clear(const d3d9core::TargetBinding& target, const std::vector<RECT>& rects, DWORD flags,
+                  D3DCOLOR colour, float z, DWORD stencil) override;
+    HRESULT Blit(d3d9core::Storage& source, UINT sourceLevel, const RECT& sourceRect,
+                 d3d9core::Storage& destination, UINT destinationLevel, const RECT& destinationRect,
+                 D3DTEXTUREFILTERTYPE filter) override;
+
+    // GLBuffers.cpp
+    HRESULT CreateBuffer(UINT size, bool indices, std::unique_ptr<d3d9core::BackendObject>& buffer) override;
+    void UpdateBuffer(d3d9core::BackendObject* buffer, UINT offset, UINT size, const BYTE* data,
+                      bool discard) override;
+
+    // GLPrograms.cpp
+    HRESULT CreateProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                          const std::vector<d3d9core::UniformInfo>& uniforms,
+                          std::unique_ptr<d3d9core::BackendObject>& program, std::string& infoLog) override;
+
+    // GLQueries.cpp
+    HRESULT CreateEventQuery(std::unique_ptr<d3d9core::BackendObject>& query) override;
+    void IssueEventQuery(d3d9core::BackendObject* query) override;
+    bool EventQueryDone(d3d9core::BackendObject* query, bool flush) override;
+
+    // GLDraw.cpp
+    HRESULT Draw(const d3d9core::DrawCall& call, d3d9core::DeviceState& state) override;
+
+    // For the objects: deletes now on the device's thread, else at the next call that is.
+    void DeleteObject(GLObjectKind kind, GLuint name, GLsync sync = nullptr);
+
+    const GLFunctions& GL() const { return context_->GL(); }
+    GLState& State() { return state_; }
+    bool ClipControl() const { return context_->HasClipControl(); }
+    // Makes the context current and deletes what was released on other threads.
+    void Enter();
+    // Compiles and links a program from our GLSL (prologue and epilogue added).
+    GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                        std::string& infoLog);
+
+private:
+    struct PendingDelete
+    {
+        GLObjectKind kind;
+        GLuint name;
+        GLsync sync;
+    };
+
+    void DeleteNow(GLObjectKind kind, GLuint name, GLsync sync);
+    HRESULT BindTargets(const d3d9core::DeviceState& state);
+    void ApplyRenderStates(const d3d9core::DeviceState& state);
+    void ApplyViewport(const d3d9core::DeviceState& state);
+    void ApplyTextures(const d3d9core::DeviceState& state);
+    void ApplySampler(GLuint unit, const std::array<DWORD, D3D9_SAMPLER_STATE_COUNT>& states);
+    GLProgram* UseProgram(const d3d9core::DeviceState& state, bool transformedVertices);
+    void UploadUniforms(d3d9core::ShaderProgramImpl& program, GLProgram& gl);
+    void UploadConventions(GLProgram& program, const d3d9core::DeviceState& state);
+    HRESULT BindVertexInput(const d3d9core::DrawCall& call, const d3d9core::DeviceState& state,
+                            uintptr_t& indexOffset);
+    GLVertexArray& VertexArrayFor(d3d9core::VertexDeclarationImpl& declaration);
+
+    std::unique_ptr<GLContext> context_;
+    GLState state_;
+    GLFramebuffers framebuffers_;
+    std::unique_ptr<GLStreamBuffer> userVertices_;
+    std::unique_ptr<GLStreamBuffer> userIndices_;
+    std::unique_ptr<GLFixedFunction> fixedFunction_;
+    std::array<GLuint, kDrawTextureUnits> samplers_{};
+    std::array<std::array<DWORD, D3D9_SAMPLER_STATE_COUNT>, kDrawTextureUnits> samplerStates_{};
+    std::array<bool, kDrawTextureUnits> samplerKnown_{};
+    std::mutex pendingMutex_;
+    std::vector<PendingDelete> pending_;
+};
+
+} // namespace d3d9gl

@@ -1,0 +1,117 @@
+#include "platform/d3d9/gl/GLContext.h"
+
+#include "platform/d3d9/D3D9Results.h"
+#include "platform/d3d9/gl/GLDriverPin.h"
+#include "platform/d3d9/gl/GLWindowResolver.h"
+
+#include <SDL2/SDL.h>
+
+namespace d3d9gl
+{
+namespace
+{
+void RequestCoreProfile()
+{
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    // The frame is drawn into targets of our own; the window only receives the finished picture.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+int SwapIntervalFor(UINT presentationInterval)
+{
+    return presentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1;
+}
+} // namespace
+
+HRESULT GLContext::Create(HWND window, UINT width, UINT height, std::unique_ptr<GLContext>& context)
+{
+    std::unique_ptr<GLContext> made(new GLContext());
+    RequestCoreProfile();
+    made->window_ = static_cast<SDL_Window*>(ResolveWindow(window));
+    if (!made->window_)
+    {
+        made->window_ =
+            SDL_CreateWindow("Direct3D", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                             static_cast<int>(width ? width : 640), static_cast<int>(height ? height : 480),
+                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        made->ownsWindow_ = true;
+    }
+    if (!made->window_)
+        return D3DERR_NOTAVAILABLE;
+    made->context_ = SDL_GL_CreateContext(made->window_);
+    if (!made->context_ || !made->gl_.Load())
+        return D3DERR_NOTAVAILABLE;
+    made->owner_ = std::this_thread::get_id();
+    PinLoadedDriver();
+    made->hasS3TC_ = made->gl_.HasExtension("GL_EXT_texture_compression_s3tc");
+    context = std::move(made);
+    return D3D_OK;
+}
+
+GLContext::~GLContext()
+{
+    if (context_)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (ownsWindow_ && window_)
+        SDL_DestroyWindow(window_);
+}
+
+void GLContext::MakeCurrent()
+{
+    if (SDL_GL_GetCurrentContext() != context_)
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+
+HRESULT GLContext::ApplyPresentation(const D3DPRESENT_PARAMETERS& parameters)
+{
+    MakeCurrent();
+    if (ownsWindow_ && parameters.Windowed)
+    {
+        SDL_SetWindowFullscreen(window_, 0);
+        SDL_SetWindowSize(window_, static_cast<int>(parameters.BackBufferWidth),
+                          static_cast<int>(parameters.BackBufferHeight));
+    }
+    else if (!parameters.Windowed)
+    {
+        SDL_DisplayMode mode{};
+        mode.w = static_cast<int>(parameters.BackBufferWidth);
+        mode.h = static_cast<int>(parameters.BackBufferHeight);
+        mode.refresh_rate = static_cast<int>(parameters.FullScreen_RefreshRateInHz);
+        if (SDL_SetWindowDisplayMode(window_, &mode) != 0 ||
+            SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
+            return D3DERR_NOTAVAILABLE;
+    }
+    const int interval = SwapIntervalFor(parameters.PresentationInterval);
+    if (interval != swapInterval_)
+    {
+        SDL_GL_SetSwapInterval(interval);
+        swapInterval_ = interval;
+    }
+    return D3D_OK;
+}
+
+void GLContext::WindowSize(UINT& width, UINT& height) const
+{
+    int w = 0;
+    int h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    width = static_cast<UINT>(w > 0 ? w : 1);
+    height = static_cast<UINT>(h > 0 ? h : 1);
+}
+
+void GLContext::DrawableSize(int& width, int& height) const
+{
+    SDL_GL_GetDrawableSize(window_, &width, &height);
+}
+
+void GLContext::Swap()
+{
+    SDL_GL_SwapWindow(window_);
+}
+
+} // namespace d3d9gl

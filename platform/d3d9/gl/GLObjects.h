@@ -1,0 +1,104 @@
+#pragma once
+
+// The OpenGL objects behind the device's storages, buffers, queries, programs and declarations.
+// Each gives its name back to the backend when it goes, which deletes it at once on the device's
+// thread or later from another.
+
+#include "platform/d3d9/core/Backend.h"
+#include "platform/d3d9/gl/GLFormats.h"
+#include "platform/d3d9/gl/GLFunctions.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace d3d9gl
+{
+
+class GLBackend;
+
+enum class GLObjectKind
+{
+    Texture,
+    Renderbuffer,
+    Buffer,
+    Program,
+    VertexArray,
+    Sync
+};
+
+class GLStorage final : public d3d9core::Storage
+{
+public:
+    GLStorage(const d3d9core::StorageDesc& desc, GLBackend& owner, const GLFormat& format);
+    ~GLStorage() override;
+
+    GLBackend& backend;
+    const GLFormat& glFormat;
+    GLenum target = GL_TEXTURE_2D; // GL_RENDERBUFFER for depth-stencil surfaces
+    GLuint name = 0;
+};
+
+class GLBuffer final : public d3d9core::BackendObject
+{
+public:
+    GLBuffer(GLBackend& owner, GLuint bufferName, UINT bytes);
+    ~GLBuffer() override;
+
+    GLBackend& backend;
+    GLuint name;
+    UINT size;
+    // Tells buffers apart in the vertex array caches even when OpenGL reuses a deleted name.
+    std::uint64_t serial;
+};
+
+class GLQuery final : public d3d9core::BackendObject
+{
+public:
+    explicit GLQuery(GLBackend& owner) : backend(owner) {}
+    ~GLQuery() override;
+
+    GLBackend& backend;
+    GLsync sync = nullptr;
+};
+
+class GLProgram final : public d3d9core::BackendObject
+{
+public:
+    GLProgram(GLBackend& owner, GLuint programName) : backend(owner), name(programName) {}
+    ~GLProgram() override;
+
+    GLBackend& backend;
+    GLuint name;
+    std::vector<GLint> uniformLocations; // one per uniform of the program, -1 when optimised away
+    GLint fixupLocation = -1;
+    GLint alphaTestLocation = -1;
+    std::array<float, 4> fixup{0, 0, 0, 0};
+    std::array<float, 2> alphaTest{-1, -1};
+};
+
+// Attribute pointers as last set in a vertex array object.
+struct AttributeBinding
+{
+    std::uint64_t buffer = 0; // serial, 0 for none
+    uintptr_t offset = 0;
+    GLsizei stride = -1;
+    GLuint divisor = 0;
+};
+
+class GLVertexArray final : public d3d9core::BackendObject
+{
+public:
+    GLVertexArray(GLBackend& owner, GLuint arrayName) : backend(owner), name(arrayName) {}
+    ~GLVertexArray() override;
+
+    GLBackend& backend;
+    GLuint name;
+    std::array<AttributeBinding, 16> attributes{};
+    std::uint64_t elementBuffer = 0; // serial
+};
+
+// A serial no other buffer has had.
+std::uint64_t NextBufferSerial();
+
+} // namespace d3d9gl

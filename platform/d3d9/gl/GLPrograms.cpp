@@ -1,0 +1,164 @@
+#include "platform/d3d9/D3D9Results.h"
+#include "platform/d3d9/core/DeviceState.h"
+#include "platform/d3d9/core/ShaderProgramImpl.h"
+#include "platform/d3d9/core/UniformScanner.h"
+#include "platform/d3d9/gl/GLBackend.h"
+#include "platform/d3d9/gl/GLShaderText.h"
+
+namespace d3d9gl
+{
+namespace
+{
+std::string ShaderLog(const GLFunctions& gl, GLuint shader)
+{
+    GLint length = 0;
+    gl.GetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        gl.GetShaderInfoLog(shader, length, nullptr, log.data());
+    return log;
+}
+
+std::string ProgramLog(const GLFunctions& gl, GLuint program)
+{
+    GLint length = 0;
+    gl.GetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(length > 0 ? length : 0), '\0');
+    if (length > 0)
+        gl.GetProgramInfoLog(program, length, nullptr, log.data());
+    return log;
+}
+
+GLuint Compile(const GLFunctions& gl, GLenum stage, const std::string& text, std::string& infoLog)
+{
+    const GLuint shader = gl.CreateShader(stage);
+    const char* source = text.c_str();
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
+    GLint compiled = GL_FALSE;
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled)
+        return shader;
+    infoLog += (stage == GL_VERTEX_SHADER ? "vertex: " : "fragment: ") + ShaderLog(gl, shader);
+    gl.DeleteShader(shader);
+    return 0;
+}
+
+void UploadUniform(const GLFunctions& gl, GLint location, const d3d9core::UniformInfo& u, const BYTE* values)
+{
+    const auto count = static_cast<GLsizei>(u.elements);
+    const auto* floats = reinterpret_cast<const GLfloat*>(values);
+    const auto* ints = reinterpret_cast<const GLint*>(values);
+    switch (u.type)
+    {
+    case D3D9UniformType::Float:
+        return gl.Uniform1fv(location, count, floats);
+    case D3D9UniformType::Float2:
+        return gl.Uniform2fv(location, count, floats);
+    case D3D9UniformType::Float3:
+        return gl.Uniform3fv(location, count, floats);
+    case D3D9UniformType::Float4:
+        return gl.Uniform4fv(location, count, floats);
+    case D3D9UniformType::Int2:
+        return gl.Uniform2iv(location, count, ints);
+    case D3D9UniformType::Int3:
+        return gl.Uniform3iv(location, count, ints);
+    case D3D9UniformType::Int4:
+        return gl.Uniform4iv(location, count, ints);
+    case D3D9UniformType::Float2x2:
+        return gl.UniformMatrix2fv(location, count, GL_FALSE, floats);
+    case D3D9UniformType::Float3x3:
+        return gl.UniformMatrix3fv(location, count, GL_FALSE, floats);
+    case D3D9UniformType::Float4x4:
+        return gl.UniformMatrix4fv(location, count, GL_FALSE, floats);
+    case D3D9UniformType::Int:
+    case D3D9UniformType::Bool:
+    case D3D9UniformType::Sampler:
+        return gl.Uniform1iv(location, count, ints);
+    }
+}
+} // namespace
+
+GLuint GLBackend::BuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                               std::string& infoLog)
+{
+    Enter();
+    const GLFunctions& gl = GL();
+    infoLog.clear();
+    const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, WrapVertexSource(vertexSource), infoLog);
+    const GLuint fragment = Compile(gl, GL_FRAGMENT_SHADER, WrapFragmentSource(fragmentSource), infoLog);
+    GLuint program = 0;
+    if (vertex && fragment)
+    {
+        program = gl.CreateProgram();
+        gl.AttachShader(program, vertex);
+        gl.AttachShader(program, fragment);
+        gl.LinkProgram(program);
+        GLint linked = GL_FALSE;
+        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
+        if (!linked)
+        {
+            infoLog += "link: " + ProgramLog(gl, program);
+            gl.DeleteProgram(program);
+            program = 0;
+        }
+    }
+    if (vertex)
+        gl.DeleteShader(vertex);
+    if (fragment)
+        gl.DeleteShader(fragment);
+    return program;
+}
+
+HRESULT GLBackend::CreateProgram(const std::string& vertexSource, const std::string& fragmentSource,
+                                 const std::vector<d3d9core::UniformInfo>& uniforms,
+                                 std::unique_ptr<d3d9core::BackendObject>& program, std::string& infoLog)
+{
+    const GLuint name = BuildProgram(vertexSource, fragmentSource, infoLog);
+    if (!name)
+        return D3DERR_INVALIDCALL;
+    auto made = std::make_unique<GLProgram>(*this, name);
+    for (const d3d9core::UniformInfo& uniform : uniforms)
+        made->uniformLocations.push_back(GL().GetUniformLocation(name, uniform.name.c_str()));
+    made->fixupLocation = GL().GetUniformLocation(name, "d3d9_PositionFixup");
+    made->alphaTestLocation = GL().GetUniformLocation(name, "d3d9_AlphaTest");
+    program = std::move(made);
+    return D3D_OK;
+}
+
+void GLBackend::UploadUniforms(d3d9core::ShaderProgramImpl& program, GLProgram& gl)
+{
+    if (!program.AnyDirty())
+        return;
+    const auto& uniforms = program.Uniforms();
+    for (size_t i = 0; i < uniforms.size(); ++i)
+    {
+        if (program.IsDirty(i) && gl.uniformLocations[i] >= 0)
+            UploadUniform(GL(), gl.uniformLocations[i], uniforms[i], program.Values(uniforms[i]));
+    }
+    program.ClearDirty();
+}
+
+void GLBackend::UploadConventions(GLProgram& program, const d3d9core::DeviceState& state)
+{
+    const float width = state.viewport.Width ? static_cast<float>(state.viewport.Width) : 1.0f;
+    const float height = state.viewport.Height ? static_cast<float>(state.viewport.Height) : 1.0f;
+    const bool clip = ClipControl();
+    const std::array<float, 4> fixup{1.0f / width, -1.0f / height, clip ? 1.0f : -1.0f, clip ? 1.0f : 2.0f};
+    if (fixup != program.fixup && program.fixupLocation >= 0)
+    {
+        GL().Uniform4f(program.fixupLocation, fixup[0], fixup[1], fixup[2], fixup[3]);
+        program.fixup = fixup;
+    }
+    const bool alphaTest = state.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
+    const std::array<float, 2> test{alphaTest ? static_cast<float>(state.renderStates[D3DRS_ALPHAFUNC])
+                                              : 8.0f,
+                                    static_cast<float>(state.renderStates[D3DRS_ALPHAREF] & 0xFFu)};
+    if (test != program.alphaTest && program.alphaTestLocation >= 0)
+    {
+        GL().Uniform2f(program.alphaTestLocation, test[0], test[1]);
+        program.alphaTest = test;
+    }
+}
+
+} // namespace d3d9gl

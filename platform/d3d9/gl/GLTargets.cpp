@@ -1,0 +1,100 @@
+#include "platform/d3d9/D3D9Enums.h"
+#include "platform/d3d9/D3D9Results.h"
+#include "platform/d3d9/core/DeviceState.h"
+#include "platform/d3d9/core/SurfaceImpl.h"
+#include "platform/d3d9/gl/GLBackend.h"
+
+namespace d3d9gl
+{
+namespace
+{
+Rect RectOf(const RECT& r)
+{
+    return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+float Channel(D3DCOLOR colour, unsigned shift)
+{
+    return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f;
+}
+} // namespace
+
+HRESULT GLBackend::Clear(const d3d9core::TargetBinding& target, const std::vector<RECT>& rects, DWORD flags,
+                         D3DCOLOR colour, float z, DWORD stencil)
+{
+    Enter();
+    auto* colourStorage = static_cast<GLStorage*>(target.colour);
+    auto* depthStorage = static_cast<GLStorage*>(target.depth);
+    const GLuint framebuffer =
+        framebuffers_.Get(*colourStorage, static_cast<GLint>(target.colourLevel), depthStorage);
+    if (!framebuffer)
+        return D3DERR_INVALIDCALL;
+    state_.BindDrawFramebuffer(framebuffer);
+    const GLFunctions& gl = GL();
+    GLbitfield mask = 0;
+    // A clear writes every channel, whatever the write masks of the render states say.
+    if (flags & D3DCLEAR_TARGET)
+    {
+        state_.SetColourMask(0xF);
+        gl.ClearColor(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), Channel(colour, 24));
+        mask |= GL_COLOR_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_ZBUFFER) && depthStorage)
+    {
+        state_.SetDepth(false, true, GL_LESS);
+        gl.ClearDepth(z);
+        mask |= GL_DEPTH_BUFFER_BIT;
+    }
+    if ((flags & D3DCLEAR_STENCIL) && depthStorage)
+    {
+        state_.SetStencil(false, StencilFace{}, StencilFace{}, 0xFFFFFFFFu);
+        gl.ClearStencil(static_cast<GLint>(stencil));
+        mask |= GL_STENCIL_BUFFER_BIT;
+    }
+    for (const RECT& rect : rects)
+    {
+        state_.SetScissor(true, RectOf(rect));
+        gl.Clear(mask);
+    }
+    return D3D_OK;
+}
+
+HRESULT GLBackend::Blit(d3d9core::Storage& source, UINT sourceLevel, const RECT& sourceRect,
+                        d3d9core::Storage& destination, UINT destinationLevel, const RECT& destinationRect,
+                        D3DTEXTUREFILTERTYPE filter)
+{
+    Enter();
+    auto& from = static_cast<GLStorage&>(source);
+    auto& to = static_cast<GLStorage&>(destination);
+    if (from.target != GL_TEXTURE_2D || to.target != GL_TEXTURE_2D)
+        return D3DERR_INVALIDCALL;
+    const GLuint readFramebuffer = framebuffers_.Get(from, static_cast<GLint>(sourceLevel), nullptr);
+    const GLuint drawFramebuffer = framebuffers_.Get(to, static_cast<GLint>(destinationLevel), nullptr);
+    if (!readFramebuffer || !drawFramebuffer)
+        return D3DERR_INVALIDCALL;
+    state_.BindReadFramebuffer(readFramebuffer);
+    state_.BindDrawFramebuffer(drawFramebuffer);
+    state_.SetScissor(false);
+    const GLFunctions& gl = GL();
+    gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
+    // Both images keep their top row first, so rectangles map without flipping.
+    gl.BlitFramebuffer(sourceRect.left, sourceRect.top, sourceRect.right, sourceRect.bottom,
+                       destinationRect.left, destinationRect.top, destinationRect.right,
+                       destinationRect.bottom, GL_COLOR_BUFFER_BIT,
+                       filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    return D3D_OK;
+}
+
+HRESULT GLBackend::BindTargets(const d3d9core::DeviceState& state)
+{
+    auto& colour = static_cast<GLStorage&>(state.renderTarget->GetStorage());
+    auto* depth = state.depthStencil ? static_cast<GLStorage*>(&state.depthStencil->GetStorage()) : nullptr;
+    const GLuint framebuffer =
+        framebuffers_.Get(colour, static_cast<GLint>(state.renderTarget->Level()), depth);
+    if (!framebuffer)
+        return D3DERR_INVALIDCALL;
+    state_.BindDrawFramebuffer(framebuffer);
+    return D3D_OK;
+}
+
+} // namespace d3d9gl

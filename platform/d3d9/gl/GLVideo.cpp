@@ -1,0 +1,80 @@
+#include "platform/d3d9/core/BackendFactory.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace d3d9core
+{
+namespace
+{
+std::mutex gVideoMutex;
+
+bool InitVideo()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+        return true;
+    // Without a display (and no driver chosen), draw off screen through EGL.
+    if (std::getenv("SDL_VIDEODRIVER"))
+        return false;
+    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+// Desktops that do not know their refresh rate report 0; the game's mode choice expects a rate.
+UINT RefreshOf(const SDL_DisplayMode& mode)
+{
+    return mode.refresh_rate > 0 ? static_cast<UINT>(mode.refresh_rate) : 60u;
+}
+
+bool IsDesktopDepth(const SDL_DisplayMode& mode)
+{
+    return SDL_BITSPERPIXEL(mode.format) >= 24 || mode.format == SDL_PIXELFORMAT_UNKNOWN;
+}
+
+void ReadModes(AdapterInfo& adapter)
+{
+    adapter.modes.clear();
+    const int count = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode mode{};
+        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w <= 0 || mode.h <= 0 || !IsDesktopDepth(mode))
+            continue;
+        adapter.modes.push_back(D3DDISPLAYMODE{static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
+                                               RefreshOf(mode), D3DFMT_X8R8G8B8});
+    }
+    const auto key = [](const D3DDISPLAYMODE& m) { return std::tuple(m.Width, m.Height, m.RefreshRate); };
+    std::sort(adapter.modes.begin(), adapter.modes.end(),
+              [&](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) { return key(a) < key(b); });
+    adapter.modes.erase(std::unique(adapter.modes.begin(), adapter.modes.end(),
+                                    [&](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b)
+                                    { return key(a) == key(b); }),
+                        adapter.modes.end());
+    SDL_DisplayMode desktop{};
+    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+        adapter.current = D3DDISPLAYMODE{static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h),
+                                         RefreshOf(desktop), D3DFMT_X8R8G8B8};
+    else
+        adapter.current = D3DDISPLAYMODE{1280, 720, 60, D3DFMT_X8R8G8B8};
+}
+} // namespace
+
+bool AcquireGLVideo(AdapterInfo& adapter)
+{
+    std::lock_guard<std::mutex> lock(gVideoMutex);
+    if (!InitVideo())
+        return false;
+    ReadModes(adapter);
+    return true;
+}
+
+void ReleaseGLVideo()
+{
+    std::lock_guard<std::mutex> lock(gVideoMutex);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+} // namespace d3d9core
