@@ -16,3 +16,8 @@ void CFloatingCamera::ReleaseTarget()
 {
     NOT_BUILT_YET("CFloatingCamera::ReleaseTarget");
 }
+
+void CFloatingCamera::Shake(float, float, int, int)
+{
+    NOT_BUILT_YET("CFloatingCamera::Shake");
+}

@@ -17,4 +17,6 @@ public:
     // Forgets a group that leaves the scene (stops following it).
     void OnGroupRemoved(CPowderGroup* pGroup);
     void ReleaseTarget();
+    // A shake of the view: strength, seconds, oscillations and kind.
+    void Shake(float fStrength, float fSeconds, int nOscillations, int nKind);
 };

@@ -85,3 +85,8 @@ void CParticleSystem::RenderPass(int)
 {
     NOT_BUILT_YET("CParticleSystem::RenderPass");
 }
+
+void CParticleSystem::ReverseVelocities()
+{
+    NOT_BUILT_YET("CParticleSystem::ReverseVelocities");
+}

@@ -70,6 +70,8 @@ public:
     void OnLostDevice();
     void OnResetDevice();
     void RenderPass(int nPass);
+    // The flip turns every live particle round.
+    void ReverseVelocities();
 
     TParticleSlice m_Slices[PARTICLE_TYPE_COUNT];
     int m_nTotalCapacity = 0;

@@ -108,3 +108,9 @@ void CPlayerController::Launch()
 {
     NOT_BUILT_YET("CPlayerController::Launch");
 }
+
+int CPlayerController::IsFlipInput(int) const
+{
+    NOT_BUILT_YET("CPlayerController::IsFlipInput");
+    return 0;
+}

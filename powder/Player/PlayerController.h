@@ -37,6 +37,9 @@ public:
     void StampInputTime();
     void ResetAim();
     int IsContinuePressed() const;
+    // The flip control (kind 2 pressed this frame, 1 released, else held); 0 while the game menu
+    // blocks input or the player has not unlocked the flip.
+    int IsFlipInput(int nKind) const;
     void Render();
     void RenderGlow();
 

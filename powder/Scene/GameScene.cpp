@@ -66,7 +66,10 @@ CGameScene::CGameScene()
 
     // A second scene (reported above) must not take the world away from the first one.
     if (!gGlobalPointerToScene)
+    {
         gGlobalPointerToScene = this;
+        gSceneFrameCounter = 0;
+    }
 
     m_pPhysics = new CPowderPhysics();
     m_pPhysics->SetHost(&m_PhysicsHost);

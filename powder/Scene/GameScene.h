@@ -11,6 +11,7 @@
 #include "powder/PowderBall.h"
 #include "powder/PowderGroup.h"
 #include "powder/Scene/ScenePhysicsHost.h"
+#include "powder/Scene/SceneXMLElements.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -41,6 +42,7 @@ class CTempSpriteList;
 class CTextureHandle;
 class CTutorialElement;
 class GridHolder;
+class ILevelEditorHook;
 
 inline constexpr int kMaxPlayerControllers = 4;
 // Player colours of the palette; index 3 is the override colour of marked groups.
@@ -54,6 +56,8 @@ inline constexpr float kBaseStepTime = 1.0f / 600.0f;
 inline constexpr float kStepTimeWithoutLevel = 0.0015f;
 inline constexpr float kGameFrameTime = 1.0f / 60.0f;
 inline constexpr int kScratchPowderReserve = 256;
+// Collision passes over more balls than this run on the worker pool.
+inline constexpr std::uint32_t kMaxSerialCollisionBalls = 120;
 
 // The checkpoint copy of the scene's counters (restored when the player retries from a checkpoint).
 struct TSceneCheckpoint
@@ -87,9 +91,15 @@ public:
     CGameScene& operator=(const CGameScene&) = delete;
 
     // Reads the scene's elements of "GameSetup.XML", the level file, the colour files and
-    // "LevelTargets.XML".
+    // "LevelTargets.XML": GameSetup, GameScene, Colors and LLB; other elements are ignored.
     int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
                        int count) override;
+    // Parses a file of the scene's vocabulary through LoadGameFile. The values change only when the
+    // whole file parsed; a missing or damaged file is logged and changes nothing. 1 on success.
+    int ParseSceneFile(const char* pszPath);
+    // The values the scene's XML elements fill, and taking a set of them over.
+    TSceneXMLValues CaptureXMLValues() const;
+    void CommitXMLValues(const TSceneXMLValues& values);
 
     // The level teardown: rounds, layers, lines, groups, combos, controllers, grid, render objects,
     // sprites and recorder go; the pools and the physics world's records return to one free run.
@@ -99,6 +109,7 @@ public:
     int LoadLevel();
     void LoadLines();
     void LoadLineObjects();
+    // "Data/XML/GameSetup.XML"; the constants stay as they were when it cannot be read whole.
     void LoadGameSetup();
     // Player colours: defaults, then the colour file when a game is running, then their float and HSL
     // forms; every registered ball takes its powder ball's colour.
@@ -111,20 +122,40 @@ public:
     void JoinTouchingLines();
 
     // --- Frame and step
+    // The fixed-step update of one game update (1/60 s): clip housekeeping, clocks, round logic,
+    // effects, the physics substeps, then everything that consumes this update's physics.
     void Update();
+    // The clock and physics part of Update alone (clock, flip dip, ball list, substeps), for runs
+    // without round logic and presentation: headless tools, tests and benchmarks.
+    void UpdatePhysicsFrame();
+    // One physics step of m_fStepTime; with a group, only that group is stepped (editor settling).
     void StepPhysics(CPowderGroup* pGroup);
+    // Once per frame: scene time, frame counts, slow motion, round-over and menu slow-down, and the
+    // step lengths of the coming frame.
     void AdvanceClock();
+    // Back to the start of the clock (level restart); bEndEffects also ends slow motion and any flip.
+    void ResetClock(int bEndEffects);
+    // The per-frame flip effect: timer, time dip, rumble, and the reversal at the flip point.
     void UpdateFlip();
+    // The per-frame flip input: recorded or requested flips, pending requests, firing.
     void Flip();
+    // One frame's flip requests (a press, a recorded flip) against the pending rule and the block.
+    void HandleFlipInput(int bRequested, int bPlayed);
     // Scene seconds the physics of this frame covers.
     float GetStepTime() const;
+    // 0 outside a flip and at its ends, 1 halfway.
     float GetFlipEffectStrength() const;
     float GetPlayTime() const;
     int IsPaused();
+    int HasPauseHolder(void* pHolder) const;
     void SetPauseHolder(void* pHolder, int bHold);
+    // Starts a ramp, or changes the parameters of the running one (its frame counter keeps going).
     void SetSlowMotion(float fScale, unsigned nRampIn, unsigned nRampOut, unsigned nHold);
     void SetSlowMotionIfIdle(float fScale, unsigned nRampIn, unsigned nRampOut, unsigned nHold);
+    // The running ramp goes straight to its ramp-out.
     void EndSlowMotionHold();
+    // Round start or reset: countdown cues cleared, round end time unset.
+    void ClearRoundEnd();
     // The after-update bookkeeping: group losses, recycling of removed powder balls, the particle
     // join and the removal of dead sprites.
     void PostStepUpdate();
@@ -196,12 +227,18 @@ public:
     void ClearTransientEffects();
 
     // --- Scoring
+    // The one way points reach the score: points x the combo multiplier, optionally shown as a
+    // floating number at the position.
     void AddScore(int nPoints, bool bShow, const D3DXVECTOR2* pPosition, float fScale, std::uint32_t dwColor);
+    // The current combo tracker's multiplier (the combo count in Combo Rush), 1 without a tracker.
+    int GetScoreMultiplier() const;
     void AddStuntEvent(const CStunt& stunt);
     void AddScoreMove(CScoreMove& move);
     void ShowMode40TargetMarker();
     // Pressure-matrix and contact passes of the physics step.
     int CollideBalls(std::uint32_t nFirst, std::uint32_t nEnd, DynArray<CBasicBall*>* pBalls);
+    // Worker-pool body of the collision pass: pContext names the scene and the ball list.
+    static int RunCollisionJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext);
     void DetectNudges();
     void DetonateTouchedBombs();
     void MergeTouchingGroups();
@@ -229,6 +266,58 @@ public:
     // --- Pieces of the bookkeeping above, usable on their own
     // Every group's loss bookkeeping (not in edit mode); a group that leaves is examined again.
     void ProcessGroupLosses();
+    // The same in every mode (the end of a round's groups).
+    void ProcessAllGroupLosses();
+
+    // --- Pieces of the update and the physics step
+    int IsClipPlayback() const { return m_bPlaying && m_pRecorder ? 1 : 0; }
+    float GetBaseStepTime() const;
+    float GetGameFrameTime() const;
+    float AdvanceSlowMotion();
+    void UpdateMenuSlowDown(float fFrameTime);
+    int TakeRecordedFlip();
+    void ShowFlipPrompt();
+    int AnyControllerRequestsFlip() const;
+    int IsFlipBlocked() const;
+    void FireFlip();
+    void SetFlipRumble(float k);
+    void ApplyFlipPoint();
+    void RecordUTurnStunt();
+    void UpdateClipHousekeeping();
+    void StopRoundClip();
+    void NoteFirstControl();
+    void UpdateRoundLogic();
+    void UpdateTrophies();
+    void UpdateConfettiCannons();
+    void RememberGroupCentres();
+    void UpdateRibbons();
+    void StepBillboards();
+    void CollideLiquidWithBalls(int bEditor);
+    void RetintLastDrobble();
+    // The all-balls list from the world's ball pool, in pool order; once per update.
+    void RebuildBallList();
+    void RunPhysicsSubsteps();
+    void ClearBurstParticleCounts();
+    void UpdateAfterPhysics();
+    void UpdateGroupFaces();
+    void CollectParticleStatistics();
+    void UpdateOverlays();
+    void UpdateHUD();
+    void OfferRecordedStunts();
+    void ApplyStepForces(CBasicBall& ball);
+    void PinToCarrier(CBasicBall& ball);
+    void PullStickyBall(CBasicBall& ball, const CPowderGroup* pGroup);
+    void SolveBodies();
+    void RunCollisionPass(DynArray<CBasicBall*>& balls, int n);
+    void DampSoloGroup(CPowderGroup& group);
+    void ShowFloatingScore(int nAmount, const D3DXVECTOR2& vPosition, float fScale, std::uint32_t dwColor);
+    void DrawFloatingDigits(const String& text, const D3DXVECTOR2& vPosition, float fScale,
+                            std::uint32_t dwColor);
+    void PopLeadingPickups();
+    void SettleLeftoverGroup(CPowderGroup& group, int nIndex, bool bNow);
+    void PayLeftoverGroup(CPowderGroup& group, int nIndex, bool bNow);
+    void FlagLiquidParticles();
+    void EndEveryGroup(bool bBreakApart, bool bKeepPickups);
     // Returns to the pool the removed powder balls that are unlisted and free of stuck confetti.
     void RecycleRemovedPowders();
     // Set every player colour to its default.
@@ -340,6 +429,11 @@ public:
     int m_bControllerHold = 0;
     // The built-in editor runs: the physics steps only on its request.
     int m_bEditMode = 0;
+    // The built-in editor while it is attached; not owned.
+    ILevelEditorHook* m_pEditorHook = nullptr;
+    // The collision pass and the nudge detection run in every step; switched off only by runs that
+    // measure or test the rest of the step without contacts.
+    int m_bContactPasses = 1;
     int m_bPausedCache = 0;
     // Objects holding the scene paused (pause menu, clip-playback overlay).
     DynArray<void*> m_PauseHolders;
@@ -473,6 +567,10 @@ public:
     float m_fCountdown = 0.0f;
     float m_fFlipTimer = 0.0f;
     float m_fFlipDuration = 0.75f;
+    // Motor speeds (left, right) the flip asks of the active pad this frame; 0 and 0 while no flip
+    // runs, which stops the pads. The input layer sends them when vibration is on and a pad is the
+    // active input.
+    std::uint16_t m_awFlipRumble[2] = {};
     int m_nFlipCount = 0;
     int m_nFlipPending = 0;
     int m_bSlowMotion = 0;
@@ -508,3 +606,5 @@ public:
 
 // The scene that exists now; null before the first scene and after the last one is destroyed.
 extern CGameScene* gGlobalPointerToScene;
+// Frames of the current scene, counted by its clock; 0 when a scene is made or restarted.
+extern std::uint32_t gSceneFrameCounter;

@@ -2,12 +2,6 @@
 #include "powder/NotBuiltYet.h"
 #include "powder/Scene/GameScene.h"
 
-int CGameScene::OnElementBegin(const char16_t*, int, const TXMLAttribute*, int)
-{
-    NOT_BUILT_YET("CGameScene::OnElementBegin");
-    return 0;
-}
-
 int CGameScene::LoadLevel()
 {
     NOT_BUILT_YET("CGameScene::LoadLevel");
@@ -22,11 +16,6 @@ void CGameScene::LoadLines()
 void CGameScene::LoadLineObjects()
 {
     NOT_BUILT_YET("CGameScene::LoadLineObjects");
-}
-
-void CGameScene::LoadGameSetup()
-{
-    NOT_BUILT_YET("CGameScene::LoadGameSetup");
 }
 
 void CGameScene::LoadLevelTargets()
@@ -59,67 +48,10 @@ void CGameScene::JoinTouchingLines()
     NOT_BUILT_YET("CGameScene::JoinTouchingLines");
 }
 
-void CGameScene::Update()
-{
-    NOT_BUILT_YET("CGameScene::Update");
-}
-
-void CGameScene::StepPhysics(CPowderGroup*)
-{
-    NOT_BUILT_YET("CGameScene::StepPhysics");
-}
-
-void CGameScene::AdvanceClock()
-{
-    NOT_BUILT_YET("CGameScene::AdvanceClock");
-}
-
-void CGameScene::UpdateFlip()
-{
-    NOT_BUILT_YET("CGameScene::UpdateFlip");
-}
-
-void CGameScene::Flip()
-{
-    NOT_BUILT_YET("CGameScene::Flip");
-}
-
-float CGameScene::GetFlipEffectStrength() const
-{
-    NOT_BUILT_YET("CGameScene::GetFlipEffectStrength");
-    return 0.0f;
-}
-
 float CGameScene::GetPlayTime() const
 {
     NOT_BUILT_YET("CGameScene::GetPlayTime");
     return 0.0f;
-}
-
-int CGameScene::IsPaused()
-{
-    NOT_BUILT_YET("CGameScene::IsPaused");
-    return 0;
-}
-
-void CGameScene::SetPauseHolder(void*, int)
-{
-    NOT_BUILT_YET("CGameScene::SetPauseHolder");
-}
-
-void CGameScene::SetSlowMotion(float, unsigned, unsigned, unsigned)
-{
-    NOT_BUILT_YET("CGameScene::SetSlowMotion");
-}
-
-void CGameScene::SetSlowMotionIfIdle(float, unsigned, unsigned, unsigned)
-{
-    NOT_BUILT_YET("CGameScene::SetSlowMotionIfIdle");
-}
-
-void CGameScene::EndSlowMotionHold()
-{
-    NOT_BUILT_YET("CGameScene::EndSlowMotionHold");
 }
 
 void CGameScene::Render()
@@ -143,25 +75,9 @@ CPowderGroup* CGameScene::CreateGroup(CPowderBall*)
     return nullptr;
 }
 
-void CGameScene::ClearRoundGroups(bool, bool)
-{
-    NOT_BUILT_YET("CGameScene::ClearRoundGroups");
-}
-
-int CGameScene::AwardLeftoverGroups(bool)
-{
-    NOT_BUILT_YET("CGameScene::AwardLeftoverGroups");
-    return 0;
-}
-
 void CGameScene::FlagLeftovers()
 {
     NOT_BUILT_YET("CGameScene::FlagLeftovers");
-}
-
-void CGameScene::AddScore(int, bool, const D3DXVECTOR2*, float, std::uint32_t)
-{
-    NOT_BUILT_YET("CGameScene::AddScore");
 }
 
 void CGameScene::AddStuntEvent(const CStunt&)
@@ -274,4 +190,79 @@ void CGameScene::StartRoundRecording()
 void CGameScene::EndClip()
 {
     NOT_BUILT_YET("CGameScene::EndClip");
+}
+
+void CGameScene::StopRoundClip()
+{
+    NOT_BUILT_YET("CGameScene::StopRoundClip");
+}
+
+void CGameScene::UpdateRoundLogic()
+{
+    NOT_BUILT_YET("CGameScene::UpdateRoundLogic");
+}
+
+void CGameScene::UpdateTrophies()
+{
+    NOT_BUILT_YET("CGameScene::UpdateTrophies");
+}
+
+void CGameScene::UpdateConfettiCannons()
+{
+    NOT_BUILT_YET("CGameScene::UpdateConfettiCannons");
+}
+
+void CGameScene::RememberGroupCentres()
+{
+    NOT_BUILT_YET("CGameScene::RememberGroupCentres");
+}
+
+void CGameScene::UpdateRibbons()
+{
+    NOT_BUILT_YET("CGameScene::UpdateRibbons");
+}
+
+void CGameScene::StepBillboards()
+{
+    NOT_BUILT_YET("CGameScene::StepBillboards");
+}
+
+void CGameScene::CollideLiquidWithBalls(int)
+{
+    NOT_BUILT_YET("CGameScene::CollideLiquidWithBalls");
+}
+
+void CGameScene::UpdateGroupFaces()
+{
+    NOT_BUILT_YET("CGameScene::UpdateGroupFaces");
+}
+
+void CGameScene::CollectParticleStatistics()
+{
+    NOT_BUILT_YET("CGameScene::CollectParticleStatistics");
+}
+
+void CGameScene::UpdateOverlays()
+{
+    NOT_BUILT_YET("CGameScene::UpdateOverlays");
+}
+
+void CGameScene::UpdateHUD()
+{
+    NOT_BUILT_YET("CGameScene::UpdateHUD");
+}
+
+void CGameScene::ShowFlipPrompt()
+{
+    NOT_BUILT_YET("CGameScene::ShowFlipPrompt");
+}
+
+void CGameScene::DrawFloatingDigits(const String&, const D3DXVECTOR2&, float, std::uint32_t)
+{
+    NOT_BUILT_YET("CGameScene::DrawFloatingDigits");
+}
+
+void CGameScene::FlagLiquidParticles()
+{
+    NOT_BUILT_YET("CGameScene::FlagLiquidParticles");
 }

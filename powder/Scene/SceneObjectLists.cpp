@@ -221,8 +221,12 @@ void CGameScene::PostStepUpdate()
 
 void CGameScene::ProcessGroupLosses()
 {
-    if (m_bEditMode)
-        return;
+    if (!m_bEditMode)
+        ProcessAllGroupLosses();
+}
+
+void CGameScene::ProcessAllGroupLosses()
+{
     int i = 0;
     while (i < m_Groups.GetSize())
     {

@@ -1,0 +1,17 @@
+#pragma once
+
+class CPowderGroup;
+
+// What the level world asks of the built-in editor while the editor is active. The editors library
+// implements it and hands it to the scene (CGameScene::m_pEditorHook); a scene without one makes no
+// editor requests.
+class ILevelEditorHook
+{
+public:
+    virtual ~ILevelEditorHook() = default;
+
+    // The editor's per-frame update; returns a group to settle by itself this frame, or null.
+    virtual CPowderGroup* Update() = 0;
+    // The mouse-drag forces of the editor on the group being settled.
+    virtual void ApplyDragForces(CPowderGroup* pGroup) = 0;
+};

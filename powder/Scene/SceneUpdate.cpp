@@ -1,0 +1,183 @@
+#include "coreengine/ThreadWork/FloatingPointMode.h"
+#include "powder/App/GameTimer.h"
+#include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/ParticleSystem.h"
+#include "powder/GUI/LevelIntro.h"
+#include "powder/Physics/LineObject.h"
+#include "powder/Physics/PowderPhysics.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Scene/GameMode.h"
+#include "powder/Scene/GameScene.h"
+#include "powder/Scene/LevelEditorHook.h"
+#include "powder/Scoring/ScoreCombo.h"
+
+#include <cstddef>
+
+namespace
+{
+constexpr std::uint32_t kSnapshotEvent = 31;
+// A group the editor settles by itself takes this many steps in one update.
+constexpr int kEditorSettleSteps = 10;
+constexpr int kSlicesRefilledBeforePhysics[] = {PARTICLE_JELLY, PARTICLE_BOMB, PARTICLE_SPARKLE,
+                                                PARTICLE_BOMB_LED, PARTICLE_BOMB_THORNS};
+constexpr int kSlicesRefilledAfterPhysics[] = {PARTICLE_JELLY, PARTICLE_BOMB, PARTICLE_SPARKLE};
+constexpr int kTimersUpdatedEachFrame[] = {31, 30, 29, 28};
+constexpr float kFullFaceTint = 1.0f;
+
+// Slices refilled every update are emptied unless their removal window is open.
+template <std::size_t N> void ClearSlices(CParticleSystem* pParticles, const int (&anTypes)[N])
+{
+    if (!pParticles)
+        return;
+    for (int nType : anTypes)
+        pParticles->ClearParticles(nType);
+}
+} // namespace
+
+void CGameScene::Update()
+{
+    RestoreFloatingPointControlMode();
+    UpdateClipHousekeeping();
+    AdvanceClock();
+    UpdateFlip();
+    if (m_pLevelIntro)
+        m_pLevelIntro->Update();
+    NoteFirstControl();
+    UpdateRoundLogic();
+    UpdateTrophies();
+    UpdateConfettiCannons();
+    if (m_pParticles)
+        m_pParticles->StartConfettiUpdate();
+    RememberGroupCentres();
+    AwardLeftoverGroups(false);
+    if (!m_Ribbons.IsEmpty())
+        UpdateRibbons();
+    StepBillboards();
+    CollideLiquidWithBalls(m_bEditMode);
+    ClearSlices(m_pParticles, kSlicesRefilledBeforePhysics);
+    RetintLastDrobble();
+    RebuildBallList();
+    RunPhysicsSubsteps();
+    RestoreFloatingPointControlMode();
+    ClearBurstParticleCounts();
+    UpdateAfterPhysics();
+}
+
+void CGameScene::UpdatePhysicsFrame()
+{
+    RestoreFloatingPointControlMode();
+    AdvanceClock();
+    UpdateFlip();
+    RebuildBallList();
+    RunPhysicsSubsteps();
+    RestoreFloatingPointControlMode();
+}
+
+void CGameScene::UpdateClipHousekeeping()
+{
+    if (IsClipPlayback() && !m_bSharedClip &&
+        m_pRecorder->m_nCursor >= static_cast<std::uint32_t>(m_pRecorder->GetEventCount()))
+        StopRoundClip();
+    if (m_bSnapshotRequest)
+    {
+        if (m_bRecording && m_pRecorder)
+            m_pRecorder->RecordSnapshot();
+        m_bSnapshotRequest = 0;
+    }
+    // A snapshot due now is stepped over; its content is only used when the player seeks.
+    if ((m_bRecording || m_bPlaying) && !m_bSharedClip && m_pRecorder)
+        m_pRecorder->PlayNextEvent(kSnapshotEvent);
+}
+
+void CGameScene::NoteFirstControl()
+{
+    const CPlayerController* pController = m_nControllers > 0 ? m_apControllers[0] : nullptr;
+    if (pController && pController->m_pGroup && m_fFirstControlTime == FLT_MAX)
+        m_fFirstControlTime = m_fRealTime;
+}
+
+void CGameScene::RetintLastDrobble()
+{
+    if (!GetGameModeRules(m_nGameMode).bRetintLastDrobble)
+        return;
+    for (int i = m_Groups.GetSize() - 1; i >= 0; --i)
+    {
+        CPowderGroup* pGroup = m_Groups[i];
+        if (pGroup->m_nJellyType != JELLY_DROBBLE)
+            continue;
+        if (pGroup->m_nState != GROUP_STATE_AFTER_ACTION)
+            pGroup->UpdateFaceTint(kFullFaceTint);
+        return;
+    }
+}
+
+void CGameScene::RebuildBallList()
+{
+    CBlockPool<CBasicBall>& pool = m_pPhysics->m_BallPool;
+    m_Balls.Resize(pool.GetUsedCount());
+    int n = 0;
+    for (const auto* pRun = pool.GetUsedRuns(); pRun; pRun = pRun->pNext)
+    {
+        CBasicBall* pFirst = pool.GetData() + pool.RunStart(pRun);
+        for (int i = 0; i < pRun->nLength && n < m_Balls.GetSize(); ++i)
+            m_Balls[n++] = pFirst + i;
+    }
+    m_Balls.Resize(n);
+}
+
+void CGameScene::RunPhysicsSubsteps()
+{
+    if (!m_bEditMode)
+    {
+        for (int i = 0; i < m_nSubsteps; ++i)
+            StepPhysics(nullptr);
+        return;
+    }
+    if (m_bSingleStep)
+        StepPhysics(nullptr);
+    CPowderGroup* pSettle = m_pEditorHook ? m_pEditorHook->Update() : nullptr;
+    if (!pSettle)
+        return;
+    // The next update steps once more; the scene render clears the flag again.
+    m_bSingleStep = 1;
+    for (int i = 0; i < kEditorSettleSteps; ++i)
+        StepPhysics(pSettle);
+}
+
+void CGameScene::ClearBurstParticleCounts()
+{
+    m_nBurstParticles = 0;
+    for (int& nCount : m_anBurstParticles)
+        nCount = 0;
+}
+
+void CGameScene::UpdateAfterPhysics()
+{
+    if (m_pBombGroups)
+        UpdateBombDetonationGroups(*m_pBombGroups);
+    for (CPowderGroup* pGroup : m_Groups)
+        pGroup->AnalyseContacts();
+    for (CPowderBall* pPowder : m_Powders)
+        pPowder->Update_Frame();
+    for (CLineObject* pLine : m_LineObjects)
+        pLine->UpdateVisualTransform();
+    ClearSlices(m_pParticles, kSlicesRefilledAfterPhysics);
+    UpdateGroupFaces();
+    for (std::uint32_t i = 0; i < m_nControllers && i < kMaxPlayerControllers; ++i)
+    {
+        if (m_apControllers[i])
+            m_apControllers[i]->Update();
+    }
+    RestoreFloatingPointControlMode();
+    CollectParticleStatistics();
+    if (m_pStuntTracker)
+        m_pStuntTracker->Update();
+    Flip();
+    RestoreFloatingPointControlMode();
+    UpdateOverlays();
+    UpdateCamera();
+    UpdateHUD();
+    for (int nTimer : kTimersUpdatedEachFrame)
+        gGameTimers[nTimer].UpdateElapsed();
+    RestoreFloatingPointControlMode();
+}
