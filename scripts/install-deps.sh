@@ -9,7 +9,7 @@ packages=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies
-  zlib1g-dev libminizip-dev libsdl2-dev
+  zlib1g-dev libminizip-dev libsdl2-dev libstb-dev
   # comparators used only by the benchmarks
   libexpat1-dev libpugixml-dev libconcurrentqueue-dev libboost-dev
   # headless display for window and rendering tests
