@@ -2,11 +2,14 @@
 
 #include "coreengine/math/FastTrig.h"
 #include "coreengine/math/Random.h"
+#include "powder/ColorARGB.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/JellyClipOn.h"
 #include "powder/Effects/ParticleSystem.h"
-#include "powder/NotBuiltYet.h"
 #include "powder/Physics/BasicBall.h"
+#include "powder/Physics/PowderPhysics.h"
+#include "powder/PowderGroup.h"
+#include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 
 #include <cfloat>
@@ -17,6 +20,30 @@ namespace
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPhaseSpreadSeconds = 3.0f;
 constexpr int kBallPadding = 8;
+// A bomb's colour is darkened by this share and then lightened back by up to half of it.
+constexpr float kBombDarkening = 0.3f;
+constexpr float kBombLighteningRange = 0.5f;
+constexpr float kHitTimerDecayPerSecond = 0.3f;
+// A Drobble of Pro Qualification that touches anything pops at once: its pop time lies in the past.
+constexpr float kPopAtOnceOffset = 10.0f;
+
+std::uint32_t ByteOf(std::uint32_t dwColor, int nShift)
+{
+    return (dwColor >> nShift) & 0xFFu;
+}
+
+// Alpha pulled towards opaque, the colour channels towards black.
+std::uint32_t DarkenedBombColor(std::uint32_t dwColor)
+{
+    const float fAlpha = static_cast<float>(ByteOf(dwColor, 24));
+    std::uint32_t dwDark = static_cast<std::uint32_t>(fAlpha + (255.0f - fAlpha) * kBombDarkening) << 24;
+    for (int nShift = 0; nShift < 24; nShift += 8)
+    {
+        const float fChannel = static_cast<float>(ByteOf(dwColor, nShift));
+        dwDark |= static_cast<std::uint32_t>(fChannel - fChannel * kBombDarkening) << nShift;
+    }
+    return dwDark;
+}
 
 // A value in [0, 1] from the C library generator, whatever its range.
 float UnitFromCRand()
@@ -136,62 +163,108 @@ void CPowderBall::UpdateCenter()
     m_vCenter = D3DXVECTOR2(vSum.x * fInvCount, vSum.y * fInvCount);
 }
 
-void CPowderBall::Release()
+void CPowderBall::SetColor(std::uint32_t dwColor)
 {
-    NOT_BUILT_YET("CPowderBall::Release");
+    if (m_nJellyType == JELLY_BOMB)
+    {
+        // Every bomb gets its own shade between 30 % and 15 % darker than the colour asked for.
+        TColorARGB color;
+        color.Lerp(TColorARGB(DarkenedBombColor(dwColor)), TColorARGB(dwColor),
+                   DCR_GetRandomUnit() * kBombLighteningRange);
+        m_dwColor = color.m_dwColor;
+    }
+    else
+    {
+        m_dwColor = dwColor;
+    }
+    for (CBasicBall* pBall : m_Balls)
+        pBall->m_dwColor = m_dwColor;
 }
 
-void CPowderBall::SetColor(std::uint32_t)
+void CPowderBall::SetColorIndex(int nIndex)
 {
-    NOT_BUILT_YET("CPowderBall::SetColor");
-}
-
-void CPowderBall::SetColorIndex(int)
-{
-    NOT_BUILT_YET("CPowderBall::SetColorIndex");
+    m_nColorID = nIndex;
+    // An index from outside the palette (round files default to -1) paints with the first colour
+    // instead of reading beside the table.
+    const bool bInPalette = nIndex >= 0 && nIndex < kColorTableSize;
+    const std::uint32_t* pPalette = gGlobalPointerToScene ? gGlobalPointerToScene->m_Palette : nullptr;
+    SetColor(pPalette ? pPalette[bInPalette ? nIndex : 0] : 0u);
 }
 
 void CPowderBall::PreStep()
 {
-    NOT_BUILT_YET("CPowderBall::PreStep");
+    UpdateCenter();
+    CGameScene* pScene = gGlobalPointerToScene;
+    const float fStepTime = pScene ? pScene->m_fStepTime : 0.0f;
+    m_fHitTimer -= kHitTimerDecayPerSecond * fStepTime;
+    if (m_fHitTimer < 0.0f)
+    {
+        m_fHitTimer = 0.0f;
+        m_pLastHitter = nullptr;
+    }
+    const bool bTouched = m_bTouchedGroup || m_bTouchedLine;
+    if (bTouched && pScene && pScene->m_nGameMode == GAME_MODE_PRO_QUALIFICATION &&
+        m_nJellyType == JELLY_DROBBLE && m_pGroup && m_pGroup->m_nState == GROUP_STATE_NORMAL &&
+        !m_pGroup->m_bActed)
+    {
+        m_dwFlags |= POWDER_HIT;
+        m_fPopTime = pScene->m_fSceneTime - kPopAtOnceOffset;
+    }
+    m_bTouchedGroup = 0;
+    m_bTouchedLine = 0;
 }
 
-void CPowderBall::Update_Frame()
+void CPowderBall::RemoveBallAt(int nIndex)
 {
-    NOT_BUILT_YET("CPowderBall::Update_Frame");
+    if (nIndex < 0 || nIndex >= m_Balls.GetSize())
+        return;
+    const CBasicBall* pBall = m_Balls[nIndex];
+    for (int i = 0; i < m_Springs.GetSize();)
+    {
+        const CBallSpring* pSpring = m_Springs[i];
+        if (pSpring->m_pBall0 == pBall || pSpring->m_pBall1 == pBall)
+            m_Springs.RemoveAtSwap(i);
+        else
+            ++i;
+    }
+    for (int i = 0; i < m_Elements.GetSize();)
+    {
+        if (m_Elements[i]->HasVertex(pBall))
+            m_Elements.RemoveAtSwap(i);
+        else
+            ++i;
+    }
+    m_Balls.RemoveAtSwap(nIndex);
+    m_dwNumBalls = static_cast<std::uint32_t>(m_Balls.GetSize());
 }
 
-void CPowderBall::RemoveBallAt(int)
+void CPowderBall::Release()
 {
-    NOT_BUILT_YET("CPowderBall::RemoveBallAt");
+    while (!m_Balls.IsEmpty())
+    {
+        CBasicBall* pBall = *m_Balls.GetLast();
+        const int nInGroup = m_pGroup ? m_pGroup->m_Balls.Find(pBall) : -1;
+        if (nInGroup >= 0)
+            m_pGroup->RemoveBall(nInGroup);
+        // A ball its group does not list (or that the group left with us) still has to go, or the
+        // walk would never end.
+        if (!m_Balls.IsEmpty() && *m_Balls.GetLast() == pBall)
+            DiscardBall(pBall);
+    }
+    ReleaseEffects();
+    m_dwNumBalls = 0;
 }
 
-void CPowderBall::BuildShape(const D3DXVECTOR2&, const D3DXVECTOR2&, int, int, int)
+void CPowderBall::DiscardBall(CBasicBall* pBall)
 {
-    NOT_BUILT_YET("CPowderBall::BuildShape");
-}
-
-void CPowderBall::BuildRing(const D3DXVECTOR2&, const D3DXVECTOR2&, float, float, int)
-{
-    NOT_BUILT_YET("CPowderBall::BuildRing");
-}
-
-void CPowderBall::BuildTriangle(const D3DXVECTOR2&, const D3DXVECTOR2&, float, int)
-{
-    NOT_BUILT_YET("CPowderBall::BuildTriangle");
-}
-
-void CPowderBall::BuildGrid(const D3DXVECTOR2&, const D3DXVECTOR2&, float, int, int)
-{
-    NOT_BUILT_YET("CPowderBall::BuildGrid");
-}
-
-void CPowderBall::AddOuterRing(const D3DXVECTOR2&, const D3DXVECTOR2&, float, int, int)
-{
-    NOT_BUILT_YET("CPowderBall::AddOuterRing");
-}
-
-void CPowderBall::BuildSingleBall(const D3DXVECTOR2&, float, float)
-{
-    NOT_BUILT_YET("CPowderBall::BuildSingleBall");
+    RemoveBallAt(m_Balls.Find(pBall));
+    CGameScene* pScene = gGlobalPointerToScene;
+    if (!pScene || !pScene->m_pPhysics)
+        return;
+    CPowderPhysics& physics = *pScene->m_pPhysics;
+    while (!pBall->m_Springs.IsEmpty())
+        physics.RemoveSpring(pBall->m_Springs[0]);
+    while (!pBall->m_Elements.IsEmpty())
+        physics.RemoveAreaElement(pBall->m_Elements[0]);
+    pScene->RemoveBasicBall(pBall);
 }

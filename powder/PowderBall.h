@@ -47,15 +47,25 @@ public:
     // Removes ball [index] and the springs and elements that use it from this body's lists.
     void RemoveBallAt(int nIndex);
 
-    // Shape builders of the editor.
-    void BuildShape(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, int nJellyType, int nShapeKind,
-                    int nRadiusExtra);
-    void BuildRing(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fCentreRadius, float fRingRadius,
-                   int n);
-    void BuildTriangle(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int n);
-    void BuildGrid(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int nRows, int nColumns);
-    void AddOuterRing(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int nRingSize, int n);
-    void BuildSingleBall(const D3DXVECTOR2& vPos, float fVelX, float fVelY);
+    // Shape builders of the editor. Each one takes every record it needs from the physics world's
+    // pools and registers it; when a pool runs dry it gives back what it took, leaves the body as it
+    // was and returns 0. 1 on success.
+    //
+    // A new body of the given kind, coloured 0, in a new group that the scene takes into play.
+    int BuildShape(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, int nJellyType, int nShapeKind,
+                   int nRadiusExtra);
+    // A centre ball of radius fCentreRadius touched by n ring balls of radius fRingRadius.
+    int BuildRing(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fCentreRadius, float fRingRadius,
+                  int n);
+    // Rows of n, n - 1, ... 1 balls stacked into a triangle, centred on vPos.
+    int BuildTriangle(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int n);
+    // A rows x columns block of touching balls, centred on vPos.
+    int BuildGrid(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int nRows, int nColumns);
+    // n balls outside the edges of a ring of nRingSize - 1 balls built before (list entries 1 and on),
+    // their mean moved onto vPos. Does not register the body with the scene.
+    int AddOuterRing(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRadius, int nRingSize, int n);
+    // One ball of radius 20.
+    int BuildSingleBall(const D3DXVECTOR2& vPos, float fVelX, float fVelY);
 
     bool IsBomb() const { return m_nJellyType == JELLY_BOMB; }
     bool IsCoin() const { return m_nJellyType == JELLY_COIN; }
@@ -113,4 +123,20 @@ public:
     int m_bTracked = 0;
     int m_bNoCount = 0;
     int m_bPopSound = 1;
+
+private:
+    // The ring of BuildRing without registering the body (the kind-4 shape adds its outer ring first).
+    int BuildRingBalls(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fCentreRadius,
+                       float fRingRadius, int n);
+    // The balls, springs and elements of one BuildShape kind; 1 on success.
+    int BuildKind(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, int nShapeKind, int nRadiusExtra);
+    // Registers the built body with the scene (paint hits, centre, powder list).
+    void RegisterWithScene();
+    // Takes a ball that its group cannot remove out of this body, the physics world and the scene,
+    // with its springs and elements.
+    void DiscardBall(CBasicBall* pBall);
+    // The per-frame settings of the trail emitter: no trail for coins and entry flights, else a short
+    // spray between two random balls.
+    void CreateTrailEmitter();
+    void UpdateTrailEmitter();
 };

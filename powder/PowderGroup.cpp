@@ -116,14 +116,6 @@ bool CPowderGroup::HoldsAnything() const
            m_pActionSound || m_pSlideVoice || m_pEmitter;
 }
 
-void CPowderGroup::Release()
-{
-    // Releasing a group that holds nothing has nothing to give back.
-    if (!HoldsAnything())
-        return;
-    NOT_BUILT_YET("CPowderGroup::Release");
-}
-
 void CPowderGroup::OnGroupRemoved(CPowderGroup* pRemoved)
 {
     for (CPowderBall* pPowder : m_Powders)
@@ -174,61 +166,6 @@ void CPowderGroup::OnExplosion(CPowderBall*)
     NOT_BUILT_YET("CPowderGroup::OnExplosion");
 }
 
-void CPowderGroup::InitFromPowderBall(CPowderBall*)
-{
-    NOT_BUILT_YET("CPowderGroup::InitFromPowderBall");
-}
-
-void CPowderGroup::AddPowderBall(CPowderBall*)
-{
-    NOT_BUILT_YET("CPowderGroup::AddPowderBall");
-}
-
-void CPowderGroup::PadBallList()
-{
-    NOT_BUILT_YET("CPowderGroup::PadBallList");
-}
-
-void CPowderGroup::RemoveBall(int)
-{
-    NOT_BUILT_YET("CPowderGroup::RemoveBall");
-}
-
-void CPowderGroup::UpdateCenterAndVelocity()
-{
-    NOT_BUILT_YET("CPowderGroup::UpdateCenterAndVelocity");
-}
-
-void CPowderGroup::UpdateBoundingRadius()
-{
-    NOT_BUILT_YET("CPowderGroup::UpdateBoundingRadius");
-}
-
-void CPowderGroup::CountPowderKinds()
-{
-    NOT_BUILT_YET("CPowderGroup::CountPowderKinds");
-}
-
-void CPowderGroup::UpdateTrail()
-{
-    NOT_BUILT_YET("CPowderGroup::UpdateTrail");
-}
-
-void CPowderGroup::ComputeTextureCoords()
-{
-    NOT_BUILT_YET("CPowderGroup::ComputeTextureCoords");
-}
-
-void CPowderGroup::SetColorIndex(int)
-{
-    NOT_BUILT_YET("CPowderGroup::SetColorIndex");
-}
-
-void CPowderGroup::SetOverrideColor(bool)
-{
-    NOT_BUILT_YET("CPowderGroup::SetOverrideColor");
-}
-
 void CPowderGroup::PlayVoice(int, float)
 {
     NOT_BUILT_YET("CPowderGroup::PlayVoice");
@@ -237,11 +174,6 @@ void CPowderGroup::PlayVoice(int, float)
 void CPowderGroup::PlayGroupSound(int, float, float)
 {
     NOT_BUILT_YET("CPowderGroup::PlayGroupSound");
-}
-
-void CPowderGroup::AdoptPowders()
-{
-    NOT_BUILT_YET("CPowderGroup::AdoptPowders");
 }
 
 int CPowderGroup::ProcessLosses()

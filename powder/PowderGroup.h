@@ -69,16 +69,28 @@ public:
     // Keeps the line and the larger of the weight and the amount already noted.
     void RecordSlide(CLineObject* pLine, float fWeight) override;
 
+    // Reset (through the table), then the powder ball as the first member; the group takes its kind.
     void InitFromPowderBall(CPowderBall* pPowder);
+    // Lists the powder ball's balls, springs and elements with the group's and adds their mass.
     void AddPowderBall(CPowderBall* pPowder);
+    // Keeps 8 copies of the last ball pointer behind the ball list (count unchanged).
     void PadBallList();
+    // Takes ball [index] out of the group, its powder ball and the world; every joint that uses it is
+    // dissolved and its springs and elements go back to their pools. Nothing for a bad index.
     void RemoveBall(int nIndex);
+    // Mean position and velocity of the balls; balls faster than the cap are slowed to it when the
+    // group as a whole moves faster than the cap.
     void UpdateCenterAndVelocity();
+    // Largest distance of a ball centre from the group centre (ball radii not added).
     void UpdateBoundingRadius();
     void CountPowderKinds();
+    // Every 1/120 s of physics the current centre goes to the front of the trail.
     void UpdateTrail();
+    // Each ball's coordinate in the group's body texture: a square of at least 512 units around the
+    // balls, mapped onto 3 x 3 texture repeats.
     void ComputeTextureCoords();
     void SetColorIndex(int nIndex);
+    // On: flag 0x400 and the palette's override colour; off: each powder ball's own palette colour.
     void SetOverrideColor(bool bOn);
     bool HasOverrideColor() const { return (m_dwFlags & GROUP_FLAG_OVERRIDE_COLOR) != 0; }
     void SetFlags(std::uint32_t dwFlags) { m_dwFlags = dwFlags; }
@@ -216,4 +228,15 @@ public:
 
 private:
     void StoreResetState(float fSceneTime);
+    // Pieces of Release.
+    void StopVoices();
+    void ReturnFace();
+    void ReleaseEmitter();
+    // Lists and counts of a group that holds nothing (the records themselves are not touched).
+    void ForgetMembers();
+    // Pieces of RemoveBall: the joints that use the ball, then its own springs and elements.
+    void DissolveJointsOf(const CBasicBall* pBall);
+    void RemoveJointSpring(CBallSpring* pSpring);
+    void RemoveJointElement(CBallAreaElement* pElement);
+    void RemoveLinksOf(CBasicBall* pBall);
 };

@@ -12,6 +12,8 @@ public:
     int m_nFrameCount = 0;
     // Seconds per game update.
     float m_fFrameStep = 0.016666668f;
+    // Bomb LED clip-ons and their light particles are shown.
+    int m_bClipOnsEnabled = 0;
     // The in-event trophies; the level world empties it when it releases a level.
     CTrophyList* m_pTrophyList = nullptr;
 };

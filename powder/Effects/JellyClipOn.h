@@ -1,5 +1,7 @@
 #pragma once
 
+struct D3DXVECTOR2;
+
 // A clip-on sprite of a soft body (a bomb's LED), as far as the powder balls call it so far; built
 // with the visual effects.
 class CJellyClipOn
@@ -11,6 +13,8 @@ public:
     CJellyClipOn& operator=(const CJellyClipOn&) = delete;
 
     void Release();
+    // Follows the owner: along the given direction, or along its own anchors when it is null.
+    void UpdatePlacement(const D3DXVECTOR2* pDirection);
 };
 
 // Gives a clip-on back to the clip-on pool.

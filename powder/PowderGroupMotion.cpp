@@ -1,0 +1,159 @@
+#include "powder/Physics/BasicBall.h"
+#include "powder/PowderGroup.h"
+#include "powder/Scene/GameScene.h"
+
+#include <cmath>
+
+namespace
+{
+// A group moving faster than this on average has its fastest balls slowed to it.
+constexpr float kMaxBallSpeed = 3500.0f;
+constexpr float kTrailInterval = 0.008333334f;
+// The smallest side of the body-texture square, and the texture repeats across it.
+constexpr float kMinTextureSide = 512.0f;
+constexpr float kTextureRepeats = 3.0f;
+
+// Position and velocity of one ball as one 4-lane value.
+struct TLanes
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float vx = 0.0f;
+    float vy = 0.0f;
+
+    void Add(const CBasicBall& ball)
+    {
+        x += ball.m_vPos.x;
+        y += ball.m_vPos.y;
+        vx += ball.m_vVel.x;
+        vy += ball.m_vVel.y;
+    }
+    void AddPair(const CBasicBall& a, const CBasicBall& b)
+    {
+        x += a.m_vPos.x + b.m_vPos.x;
+        y += a.m_vPos.y + b.m_vPos.y;
+        vx += a.m_vVel.x + b.m_vVel.x;
+        vy += a.m_vVel.y + b.m_vVel.y;
+    }
+};
+
+void CapBallSpeed(CBasicBall& ball)
+{
+    const float fSpeedSq = ball.m_vVel.x * ball.m_vVel.x + ball.m_vVel.y * ball.m_vVel.y;
+    if (fSpeedSq > kMaxBallSpeed * kMaxBallSpeed)
+        ball.m_vVel *= kMaxBallSpeed * (1.0f / std::sqrt(fSpeedSq));
+}
+
+// left, right, bottom, top of the discs of the balls.
+struct TBox
+{
+    float fLeft;
+    float fRight;
+    float fBottom;
+    float fTop;
+};
+
+TBox DiscBounds(const DynArray<CBasicBall*>& balls)
+{
+    const CBasicBall& first = *balls[0];
+    TBox box{first.m_vPos.x - first.m_fRadius, first.m_vPos.x + first.m_fRadius,
+             first.m_vPos.y - first.m_fRadius, first.m_vPos.y + first.m_fRadius};
+    for (const CBasicBall* pBall : balls)
+    {
+        box.fLeft = std::fmin(box.fLeft, pBall->m_vPos.x - pBall->m_fRadius);
+        box.fRight = std::fmax(box.fRight, pBall->m_vPos.x + pBall->m_fRadius);
+        box.fBottom = std::fmin(box.fBottom, pBall->m_vPos.y - pBall->m_fRadius);
+        box.fTop = std::fmax(box.fTop, pBall->m_vPos.y + pBall->m_fRadius);
+    }
+    return box;
+}
+} // namespace
+
+void CPowderGroup::UpdateCenterAndVelocity()
+{
+    m_dwNumBalls = static_cast<std::uint32_t>(m_Balls.GetSize());
+    const int nCount = m_Balls.GetSize();
+    if (nCount == 0)
+        return;
+    // Pairs first, then the odd ball: the same additions in the same order on every machine.
+    TLanes sum;
+    int i = 0;
+    for (; i + 1 < nCount; i += 2)
+        sum.AddPair(*m_Balls[i], *m_Balls[i + 1]);
+    if (i < nCount)
+        sum.Add(*m_Balls[i]);
+    const float fInvCount = 1.0f / static_cast<float>(nCount);
+    m_vCentre = D3DXVECTOR2(sum.x * fInvCount, sum.y * fInvCount);
+    m_vVelocity = D3DXVECTOR2(sum.vx * fInvCount, sum.vy * fInvCount);
+
+    // Only a group that is too fast as a whole is held back, and then only its too-fast balls; the
+    // mean stays as measured.
+    const float fMeanSpeed = std::sqrt(m_vVelocity.x * m_vVelocity.x + m_vVelocity.y * m_vVelocity.y);
+    if (fMeanSpeed <= kMaxBallSpeed)
+        return;
+    for (CBasicBall* pBall : m_Balls)
+        CapBallSpeed(*pBall);
+}
+
+void CPowderGroup::UpdateBoundingRadius()
+{
+    const int nListed = m_Balls.GetSize();
+    const int nCount = static_cast<int>(m_dwNumBalls) < nListed ? static_cast<int>(m_dwNumBalls) : nListed;
+    float fLargestSq = 0.0f;
+    for (int i = 0; i < nCount; ++i)
+    {
+        const D3DXVECTOR2 v = m_Balls[i]->m_vPos - m_vCentre;
+        const float fDistanceSq = v.x * v.x + v.y * v.y;
+        if (fDistanceSq > fLargestSq)
+            fLargestSq = fDistanceSq;
+    }
+    m_fRadius = std::sqrt(fLargestSq);
+}
+
+void CPowderGroup::UpdateTrail()
+{
+    m_fTrailTimer -= gGlobalPointerToScene ? gGlobalPointerToScene->m_fStepTime : 0.0f;
+    if (m_fTrailTimer > 0.0f)
+        return;
+    if (m_Trail.GetSize() != kGroupTrailLength)
+        m_Trail.Resize(kGroupTrailLength);
+    for (int i = kGroupTrailLength - 1; i > 0; --i)
+        m_Trail[i] = m_Trail[i - 1];
+    m_Trail[0] = m_vCentre;
+    m_fTrailTimer = kTrailInterval;
+}
+
+void CPowderGroup::ComputeTextureCoords()
+{
+    if (m_Balls.IsEmpty())
+        return;
+    TBox box = DiscBounds(m_Balls);
+    float fWidth = box.fRight - box.fLeft;
+    float fHeight = box.fTop - box.fBottom;
+    // Square, widened equally on both sides of the shorter extent.
+    if (fWidth < fHeight)
+    {
+        box.fLeft -= (fHeight - fWidth) * 0.5f;
+        fWidth = fHeight;
+    }
+    else
+    {
+        box.fBottom -= (fWidth - fHeight) * 0.5f;
+        fHeight = fWidth;
+    }
+    float fSide = fWidth;
+    if (fSide < kMinTextureSide)
+    {
+        box.fLeft += (fSide - kMinTextureSide) * 0.5f;
+        box.fBottom += (fSide - kMinTextureSide) * 0.5f;
+        fSide = kMinTextureSide;
+    }
+    const float fScale = kTextureRepeats / fSide;
+    for (CBasicBall* pBall : m_Balls)
+    {
+        const float u = kTextureRepeats * (pBall->m_vPos.x - box.fLeft) / fSide;
+        const float v = kTextureRepeats * (1.0f - (pBall->m_vPos.y - box.fBottom) / fSide);
+        pBall->m_vTexCoord = D3DXVECTOR2(u, v);
+        pBall->m_vTexCoord2 = D3DXVECTOR2(fScale, fScale);
+    }
+}
