@@ -1,0 +1,111 @@
+#include "platform/d3dx9/Texture/D3DXTexture.h"
+
+#include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
+#include "platform/d3dx9/TextureCodec/TextureFormatLayout.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace
+{
+// A locked level of either texture kind.
+struct LockedLevel
+{
+    const std::uint8_t* bits = nullptr;
+    UINT rowPitch = 0;
+    UINT slicePitch = 0;
+};
+
+void CopyOut(const LockedLevel& locked, d3dxtex::TextureLevel& level)
+{
+    const UINT rows = level.rowPitch ? level.slicePitch / level.rowPitch : 0;
+    for (UINT slice = 0; slice < level.depth; ++slice)
+    {
+        for (UINT row = 0; row < rows; ++row)
+        {
+            std::memcpy(level.bytes.data() + static_cast<std::size_t>(slice) * level.slicePitch +
+                            static_cast<std::size_t>(row) * level.rowPitch,
+                        locked.bits + static_cast<std::size_t>(slice) * locked.slicePitch +
+                            static_cast<std::size_t>(row) * locked.rowPitch,
+                        level.rowPitch);
+        }
+    }
+}
+
+HRESULT ReadTexture2D(IDirect3DTexture9* texture, d3dxtex::TextureImage& image)
+{
+    D3DSURFACE_DESC desc{};
+    HRESULT hr = texture->GetLevelDesc(0, &desc);
+    if (FAILED(hr))
+        return hr;
+    d3dxtex::TextureShape shape{desc.Format, D3DRTYPE_TEXTURE,        desc.Width, desc.Height,
+                                1,           texture->GetLevelCount()};
+    if (!d3dxtex::CreateTextureImage(shape, image).Ok())
+        return D3DERR_NOTAVAILABLE;
+    for (UINT level = 0; level < image.mipLevels; ++level)
+    {
+        D3DLOCKED_RECT locked{};
+        hr = texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY);
+        if (FAILED(hr))
+            return hr;
+        CopyOut({static_cast<const std::uint8_t*>(locked.pBits), static_cast<UINT>(locked.Pitch), 0},
+                image.levels[level]);
+        texture->UnlockRect(level);
+    }
+    return D3D_OK;
+}
+
+HRESULT ReadVolume(IDirect3DVolumeTexture9* texture, d3dxtex::TextureImage& image)
+{
+    D3DVOLUME_DESC desc{};
+    HRESULT hr = texture->GetLevelDesc(0, &desc);
+    if (FAILED(hr))
+        return hr;
+    d3dxtex::TextureShape shape{desc.Format, D3DRTYPE_VOLUMETEXTURE,  desc.Width, desc.Height,
+                                desc.Depth,  texture->GetLevelCount()};
+    if (!d3dxtex::CreateTextureImage(shape, image).Ok())
+        return D3DERR_NOTAVAILABLE;
+    for (UINT level = 0; level < image.mipLevels; ++level)
+    {
+        D3DLOCKED_BOX locked{};
+        hr = texture->LockBox(level, &locked, nullptr, D3DLOCK_READONLY);
+        if (FAILED(hr))
+            return hr;
+        CopyOut({static_cast<const std::uint8_t*>(locked.pBits), static_cast<UINT>(locked.RowPitch),
+                 static_cast<UINT>(locked.SlicePitch)},
+                image.levels[level]);
+        texture->UnlockBox(level);
+    }
+    return D3D_OK;
+}
+
+bool WriteWholeFile(LPCSTR path, const std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && written;
+}
+} // namespace
+
+HRESULT D3DXSaveTextureToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
+                               LPDIRECT3DBASETEXTURE9 pSrcTexture, const PALETTEENTRY*)
+{
+    if (!pDestFile || !pSrcTexture)
+        return D3DERR_INVALIDCALL;
+    d3dxtex::TextureImage image;
+    HRESULT hr = D3DERR_INVALIDCALL;
+    if (pSrcTexture->GetType() == D3DRTYPE_TEXTURE)
+        hr = ReadTexture2D(static_cast<IDirect3DTexture9*>(pSrcTexture), image);
+    else if (pSrcTexture->GetType() == D3DRTYPE_VOLUMETEXTURE)
+        hr = ReadVolume(static_cast<IDirect3DVolumeTexture9*>(pSrcTexture), image);
+    if (FAILED(hr))
+        return hr;
+    std::vector<std::uint8_t> bytes;
+    if (!d3dxtex::EncodeImageFile(image, DestFormat, bytes).Ok())
+        return D3DERR_NOTAVAILABLE;
+    return WriteWholeFile(pDestFile, bytes) ? D3D_OK : E_FAIL;
+}
