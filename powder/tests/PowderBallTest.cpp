@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Scene/GameMode.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <ostream>
 #include <set>
 
@@ -193,6 +195,58 @@ TEST_F(PowderBallTest, FrameUpdateRestsAfterASpentAction)
     CPowderBall* empty = NewPowder();
     empty->Update_Frame();
     EXPECT_EQ(nullptr, empty->m_pEmitter);
+}
+
+TEST_F(PowderBallTest, FrameUpdateGivesADrobbleATrailBetweenTwoOfItsBalls)
+{
+    CPowderBall* p = Block();
+    CPowderGroup* g = NewGroup(JELLY_DROBBLE);
+    p->m_pGroup = g;
+    p->SetColor(0xFF123456u);
+    for (CBasicBall* pBall : p->m_Balls)
+        pBall->m_vVel = D3DXVECTOR2(100, 0);
+    // A count running ahead of the list only ever reads listed balls.
+    p->m_dwNumBalls = 40;
+    p->Update_Frame();
+
+    ASSERT_NE(nullptr, p->m_pEmitter);
+    const CBaseEmitter& e = *p->m_pEmitter;
+    EXPECT_EQ(g, p->m_pHomeGroup);
+    EXPECT_NE(-1, scene->m_pParticles->m_Emitters.Find(p->m_pEmitter));
+    EXPECT_EQ(p, e.m_pOwner);
+    EXPECT_EQ(65.0f, e.m_fRate);
+    EXPECT_EQ(0x42u, e.m_dwFlags);
+    EXPECT_EQ(0xFF123456u, e.m_Color);
+    EXPECT_EQ(0.15f, e.m_fLife);
+    EXPECT_EQ(6.0f, e.m_fSize);
+    EXPECT_EQ(40.0f, e.m_fWeight);
+    // Somewhere between two ball centres, moving at half their speed.
+    EXPECT_LE(std::fabs(e.m_vPos.x), 2.5f + 1e-4f);
+    EXPECT_LE(std::fabs(e.m_vPos.y), 2.5f + 1e-4f);
+    EXPECT_NEAR(50.0f, e.m_vVel.x, 1e-3f);
+
+    // No trail during the entry flight.
+    g->m_nState = GROUP_STATE_ENTRY_FLIGHT;
+    p->Update_Frame();
+    EXPECT_EQ(0.0f, p->m_pEmitter->m_fRate);
+    EXPECT_EQ(0.0f, p->m_pEmitter->m_fRateSpread);
+}
+
+TEST_F(PowderBallTest, FrameUpdateMakesNoEmitterForCoinsOrWhilePaused)
+{
+    CPowderBall* coin = Block(JELLY_COIN);
+    coin->m_pGroup = NewGroup(JELLY_COIN);
+    coin->Update_Frame();
+    EXPECT_EQ(nullptr, coin->m_pEmitter);
+    EXPECT_EQ(coin->m_pGroup, coin->m_pHomeGroup);
+
+    int holder = 0;
+    scene->m_PauseHolders.Add(&holder);
+    CPowderBall* p = Block();
+    p->m_pGroup = NewGroup(JELLY_DROBBLE);
+    p->Update_Frame();
+    EXPECT_EQ(nullptr, p->m_pEmitter);
+    EXPECT_EQ(p->m_pGroup, p->m_pHomeGroup) << "the home group is taken before the pause check";
 }
 
 } // namespace
