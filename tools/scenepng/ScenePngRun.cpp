@@ -1,0 +1,175 @@
+#include "tools/scenepng/ScenePngRun.h"
+
+#include "powder/Physics/LineObject.h"
+#include "powder/Physics/scenes/NamedScenes.h"
+#include "tools/scenepng/MapWorld.h"
+#include "tools/scenepng/PngFile.h"
+#include "tools/scenepng/ScenePicture.h"
+#include "tools/scenepng/SceneRaster.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <memory>
+
+const char kScenePngUsage[] =
+    "usage: re-scenepng (--scene NAME | --map MAPFILE [--bodies N] [--textures FOLDER])\n"
+    "                   [--steps N] [--every K] [--width W] [--out PREFIX]\n"
+    "Steps a named scene, or a map with N ring bodies dropped into it, for N physics steps of 1/600 s\n"
+    "and writes PREFIX0000.png, PREFIX0001.png ...: one picture before the first step and one every K\n"
+    "steps. Lines are white (sticky), cyan (slides) or red (spikes), with an orange tick on the side\n"
+    "balls collide from.\n";
+
+namespace
+{
+
+constexpr int kMaxWidth = 8192;
+constexpr int kMaxFrames = 100000;
+
+bool ParseCount(const std::string& text, int nMin, int nMax, int& nValue)
+{
+    int n = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || n < nMin || n > nMax)
+        return false;
+    nValue = n;
+    return true;
+}
+
+bool CheckChoice(const TScenePngOptions& options, std::string& error)
+{
+    if (options.sceneName.empty() == options.mapPath.empty())
+    {
+        error = "give either --scene or --map";
+        return false;
+    }
+    if (options.nSteps / options.nEvery > kMaxFrames)
+    {
+        error = "more than " + std::to_string(kMaxFrames) + " pictures";
+        return false;
+    }
+    return true;
+}
+
+// One frame source for both kinds of run: what to step and what to draw.
+struct TRun
+{
+    std::unique_ptr<CNamedScene> pNamed;
+    std::unique_ptr<CMapWorld> pMap;
+
+    CNamedScene& Scene() { return pMap ? pMap->Scene() : *pNamed; }
+    void Step() { pMap ? pMap->Step() : pNamed->Step(); }
+    std::vector<const CLineObject*> Lines()
+    {
+        std::vector<const CLineObject*> lines;
+        for (int k = 0; k < Scene().GetLineCount(); ++k)
+            lines.push_back(&Scene().Line(k));
+        if (pMap)
+        {
+            for (const auto& pLine : pMap->MapLines())
+                lines.push_back(pLine.get());
+        }
+        return lines;
+    }
+};
+
+bool StartRun(const TScenePngOptions& options, TRun& run, std::string& error)
+{
+    if (!options.sceneName.empty())
+    {
+        run.pNamed = NamedScenes::Build(options.sceneName);
+        if (!run.pNamed)
+            error = "no scene is called \"" + options.sceneName + "\"";
+        return run.pNamed != nullptr;
+    }
+    run.pMap = std::make_unique<CMapWorld>();
+    if (run.pMap->LoadMap(options.mapPath.c_str(), options.texturesFolder.c_str()) == 0)
+    {
+        error = "the map \"" + options.mapPath + "\" gave no lines (see debug.txt)";
+        return false;
+    }
+    run.pMap->DropBodies(options.nBodies);
+    return true;
+}
+
+std::string FramePath(const std::string& prefix, int nFrame)
+{
+    char szNumber[16];
+    std::snprintf(szNumber, sizeof(szNumber), "%04d", nFrame);
+    return prefix + szNumber + ".png";
+}
+
+} // namespace
+
+bool ParseScenePngOptions(const std::vector<std::string>& args, TScenePngOptions& options, std::string& error)
+{
+    for (std::size_t k = 0; k < args.size(); ++k)
+    {
+        const std::string& name = args[k];
+        if (k + 1 >= args.size())
+        {
+            error = "\"" + name + "\" needs a value";
+            return false;
+        }
+        const std::string& value = args[++k];
+        bool bOk = true;
+        if (name == "--scene")
+            options.sceneName = value;
+        else if (name == "--map")
+            options.mapPath = value;
+        else if (name == "--textures")
+            options.texturesFolder = value;
+        else if (name == "--out")
+            options.outPrefix = value;
+        else if (name == "--bodies")
+            bOk = ParseCount(value, 0, 64, options.nBodies);
+        else if (name == "--steps")
+            bOk = ParseCount(value, 0, 100000000, options.nSteps);
+        else if (name == "--every")
+            bOk = ParseCount(value, 1, 100000000, options.nEvery);
+        else if (name == "--width")
+            bOk = ParseCount(value, 16, kMaxWidth, options.nWidth);
+        else
+        {
+            error = "unknown option \"" + name + "\"";
+            return false;
+        }
+        if (!bOk)
+        {
+            error = "bad value \"" + value + "\" for " + name;
+            return false;
+        }
+    }
+    return CheckChoice(options, error);
+}
+
+std::vector<std::string> WriteScenePictures(const TScenePngOptions& options, std::string& error)
+{
+    std::vector<std::string> written;
+    TRun run;
+    if (!StartRun(options, run, error))
+        return written;
+    const TLevelView view;
+    const float fAspect = (view.fMaxY - view.fMinY) / (view.fMaxX - view.fMinX);
+    const int nHeight = std::max(1, static_cast<int>(static_cast<float>(options.nWidth) * fAspect + 0.5f));
+    CSceneRaster raster(options.nWidth, nHeight, view);
+    for (int nStep = 0;; ++nStep)
+    {
+        if (nStep % options.nEvery == 0)
+        {
+            DrawScenePicture(raster, run.Scene().Physics(), run.Lines());
+            const std::string path = FramePath(options.outPrefix, static_cast<int>(written.size()));
+            if (!WritePngFile(path.c_str(), raster))
+            {
+                error = "cannot write \"" + path + "\"";
+                written.clear();
+                return written;
+            }
+            written.push_back(path);
+        }
+        if (nStep >= options.nSteps)
+            break;
+        run.Step();
+    }
+    return written;
+}
