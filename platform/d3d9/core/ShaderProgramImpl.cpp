@@ -11,7 +11,7 @@ namespace d3d9core
 ShaderProgramImpl::ShaderProgramImpl(DeviceImpl& device, std::vector<UniformInfo> uniforms,
                                      std::unique_ptr<BackendObject> program)
     : DeviceChild(device, Ownership::Program, false), uniforms_(std::move(uniforms)),
-      dirty_(uniforms_.size(), 0), program_(std::move(program))
+      versions_(uniforms_.size(), 0), program_(std::move(program))
 {
     const UINT bytes = uniforms_.empty() ? 0 : uniforms_.back().offset + uniforms_.back().Bytes();
     values_.assign(bytes, 0);
@@ -63,8 +63,8 @@ HRESULT ShaderProgramImpl::SetUniform(UINT index, UINT firstElement, UINT elemen
         return D3D_OK;
     std::memcpy(values_.data() + uniform.offset + firstElement * uniform.ElementBytes(), pData,
                 static_cast<size_t>(elementCount) * uniform.ElementBytes());
-    dirty_[index] = 1;
-    anyDirty_ = true;
+    ++versions_[index];
+    ++versionSum_;
     return D3D_OK;
 }
 
@@ -77,12 +77,6 @@ HRESULT ShaderProgramImpl::GetUniform(UINT index, UINT firstElement, UINT elemen
         std::memcpy(pData, values_.data() + uniform.offset + firstElement * uniform.ElementBytes(),
                     static_cast<size_t>(elementCount) * uniform.ElementBytes());
     return D3D_OK;
-}
-
-void ShaderProgramImpl::ClearDirty()
-{
-    std::fill(dirty_.begin(), dirty_.end(), 0);
-    anyDirty_ = false;
 }
 
 ShaderProgramImpl* ProgramOf(ID3D9ShaderProgram* program, const DeviceImpl& device)

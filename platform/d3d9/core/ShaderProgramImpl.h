@@ -1,13 +1,14 @@
 #pragma once
 
 // A GLSL program with its uniform values. Values are written here and uploaded by the backend when
-// a draw uses the program, only those changed since.
+// a draw uses the program, only those whose version changed since the backend last sent them.
 
 #include "platform/d3d9/D3D9GLExtras.h"
 #include "platform/d3d9/core/Backend.h"
 #include "platform/d3d9/core/DeviceChild.h"
 #include "platform/d3d9/core/UniformScanner.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -32,9 +33,9 @@ public:
 
     const std::vector<UniformInfo>& Uniforms() const { return uniforms_; }
     const BYTE* Values(const UniformInfo& uniform) const { return values_.data() + uniform.offset; }
-    bool AnyDirty() const { return anyDirty_; }
-    bool IsDirty(size_t index) const { return dirty_[index] != 0; }
-    void ClearDirty();
+    // Raised by every write of a uniform; the sum changes whenever any of them does.
+    std::uint32_t Version(size_t index) const { return versions_[index]; }
+    std::uint64_t VersionSum() const { return versionSum_; }
     BackendObject* Gpu() const { return program_.get(); }
 
 private:
@@ -43,8 +44,8 @@ private:
 
     std::vector<UniformInfo> uniforms_;
     std::vector<BYTE> values_;
-    std::vector<char> dirty_;
-    bool anyDirty_ = false;
+    std::vector<std::uint32_t> versions_;
+    std::uint64_t versionSum_ = 0;
     std::unique_ptr<BackendObject> program_;
 };
 

@@ -28,6 +28,9 @@ namespace d3d9gl
 
 class GLFixedFunction;
 
+// Whether draws must run the alpha test.
+bool AlphaTestActive(const d3d9core::DeviceState& state);
+
 class GLBackend final : public d3d9core::Backend
 {
 public:
@@ -82,9 +85,13 @@ public:
     bool ClipControl() const { return context_->HasClipControl(); }
     // Makes the context current and deletes what was released on other threads.
     void Enter();
-    // Compiles and links a program from our GLSL (prologue and epilogue added).
-    GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
+    // Compiles and links a program from our GLSL (prologue and epilogue added); 0 on failure.
+    GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource, bool alphaTest,
                         std::string& infoLog);
+    // The program's variant with or without the alpha test, built on first use; null when it fails.
+    GLProgramVariant* Variant(GLProgram& program, bool alphaTest, std::string* infoLog = nullptr);
+    // Sets the half-pixel, clip-space and alpha-test uniforms of the epilogue.
+    void UploadConventions(GLProgramVariant& program, const d3d9core::DeviceState& state);
 
 private:
     struct PendingDelete
@@ -100,9 +107,8 @@ private:
     void ApplyViewport(const d3d9core::DeviceState& state);
     void ApplyTextures(const d3d9core::DeviceState& state);
     void ApplySampler(GLuint unit, const std::array<DWORD, D3D9_SAMPLER_STATE_COUNT>& states);
-    GLProgram* UseProgram(const d3d9core::DeviceState& state, bool transformedVertices);
-    void UploadUniforms(d3d9core::ShaderProgramImpl& program, GLProgram& gl);
-    void UploadConventions(GLProgram& program, const d3d9core::DeviceState& state);
+    bool UseProgram(const d3d9core::DeviceState& state, bool transformedVertices);
+    void UploadUniforms(d3d9core::ShaderProgramImpl& program, GLProgramVariant& variant);
     HRESULT BindVertexInput(const d3d9core::DrawCall& call, const d3d9core::DeviceState& state,
                             uintptr_t& indexOffset);
     GLVertexArray& VertexArrayFor(d3d9core::VertexDeclarationImpl& declaration);

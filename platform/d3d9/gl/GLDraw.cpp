@@ -24,6 +24,17 @@ struct Source
     GLuint divisor;
 };
 
+// Direct3D reads the same element for every vertex of a stream of stride 0, where OpenGL would take
+// the elements as packed; a divisor no instance index reaches keeps OpenGL on the first element.
+GLuint DivisorOf(const d3d9core::DrawCall& call, const d3d9core::StreamSource& stream)
+{
+    if (stream.stride == 0)
+        return 0xFFFFFFFFu;
+    if (call.instanced && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA))
+        return stream.frequency & kFrequencyValueMask;
+    return 0;
+}
+
 bool StageZeroIs2D(const d3d9core::DeviceState& state)
 {
     d3d9core::TextureResource* texture = state.textureResources[0];
@@ -43,27 +54,22 @@ GLVertexArray& GLBackend::VertexArrayFor(d3d9core::VertexDeclarationImpl& declar
     return static_cast<GLVertexArray&>(*data);
 }
 
-GLProgram* GLBackend::UseProgram(const d3d9core::DeviceState& state, bool transformedVertices)
+bool GLBackend::UseProgram(const d3d9core::DeviceState& state, bool transformedVertices)
 {
-    GLProgram* program = nullptr;
-    if (state.program)
-    {
-        program = static_cast<GLProgram*>(state.program->Gpu());
-        state_.UseProgram(program->name);
-        UploadUniforms(*state.program, *program);
-    }
-    else
+    const bool alphaTest = AlphaTestActive(state);
+    if (!state.program)
     {
         if (!fixedFunction_)
-            fixedFunction_ = GLFixedFunction::Create(*this);
-        if (!fixedFunction_)
-            return nullptr;
-        program = &fixedFunction_->Program();
-        state_.UseProgram(program->name);
-        fixedFunction_->Apply(state, transformedVertices, StageZeroIs2D(state));
+            fixedFunction_ = std::make_unique<GLFixedFunction>(*this);
+        return fixedFunction_->Use(state, transformedVertices, StageZeroIs2D(state), alphaTest);
     }
-    UploadConventions(*program, state);
-    return program;
+    GLProgramVariant* variant = Variant(*static_cast<GLProgram*>(state.program->Gpu()), alphaTest);
+    if (!variant)
+        return false;
+    state_.UseProgram(variant->name);
+    UploadUniforms(*state.program, *variant);
+    UploadConventions(*variant, state);
+    return true;
 }
 
 HRESULT GLBackend::BindVertexInput(const d3d9core::DrawCall& call, const d3d9core::DeviceState& state,
@@ -85,10 +91,8 @@ HRESULT GLBackend::BindVertexInput(const d3d9core::DrawCall& call, const d3d9cor
         {
             const d3d9core::StreamSource& stream = state.streams[attribute.stream];
             const auto* buffer = static_cast<const GLBuffer*>(stream.buffer->Data().Gpu());
-            const bool perInstance = call.instanced && (stream.frequency & D3DSTREAMSOURCE_INSTANCEDATA);
             source = Source{buffer->name, buffer->serial, std::uintptr_t{stream.offset} + attribute.offset,
-                            static_cast<GLsizei>(stream.stride),
-                            perInstance ? stream.frequency & kFrequencyValueMask : 0};
+                            static_cast<GLsizei>(stream.stride), DivisorOf(call, stream)};
         }
         const auto location = static_cast<GLuint>(attribute.location);
         AttributeBinding& cached = vertexArray.attributes[location];

@@ -89,6 +89,27 @@ D3DMATRIX ToMatrix(const std::array<float, 16>& values)
     return m;
 }
 
+// Without a texture, Direct3D takes the stage's other argument where an operation names the texture.
+std::array<int, 4> StageWithoutTexture(DWORD operation, DWORD first, DWORD second)
+{
+    const bool firstIsTexture = (first & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+    const bool secondIsTexture = (second & D3DTA_SELECTMASK) == D3DTA_TEXTURE;
+    if (firstIsTexture && secondIsTexture)
+        operation = D3DTOP_DISABLE;
+    else if (firstIsTexture && operation != D3DTOP_DISABLE)
+        operation = D3DTOP_SELECTARG2;
+    else if (secondIsTexture && operation != D3DTOP_DISABLE)
+        operation = D3DTOP_SELECTARG1;
+    return {static_cast<int>(operation), static_cast<int>(first), static_cast<int>(second), 0};
+}
+
+std::array<int, 4> Stage(DWORD operation, DWORD first, DWORD second, bool hasTexture)
+{
+    if (!hasTexture)
+        return StageWithoutTexture(operation, first, second);
+    return {static_cast<int>(operation), static_cast<int>(first), static_cast<int>(second), 1};
+}
+
 std::array<float, 4> ColourOf(DWORD colour)
 {
     return {static_cast<float>((colour >> 16) & 0xFFu) / 255.0f,
@@ -97,31 +118,31 @@ std::array<float, 4> ColourOf(DWORD colour)
 }
 } // namespace
 
-std::unique_ptr<GLFixedFunction> GLFixedFunction::Create(GLBackend& backend)
+GLFixedFunction::GLFixedFunction(GLBackend& backend)
+    : backend_(backend), program_(backend, kVertexSource, kFragmentSource, {})
 {
-    std::string log;
-    const GLuint name = backend.BuildProgram(kVertexSource, kFragmentSource, log);
-    if (!name)
-        return nullptr;
-    auto program = std::make_unique<GLProgram>(backend, name);
-    const GLFunctions& gl = backend.GL();
-    program->fixupLocation = gl.GetUniformLocation(name, "d3d9_PositionFixup");
-    program->alphaTestLocation = gl.GetUniformLocation(name, "d3d9_AlphaTest");
-    std::unique_ptr<GLFixedFunction> made(new GLFixedFunction(std::move(program)));
-    made->worldViewProjection_ = gl.GetUniformLocation(name, "ffWorldViewProjection");
-    made->viewport_ = gl.GetUniformLocation(name, "ffViewport");
-    made->transformed_ = gl.GetUniformLocation(name, "ffTransformed");
-    made->colourStage_ = gl.GetUniformLocation(name, "ffColourStage");
-    made->alphaStage_ = gl.GetUniformLocation(name, "ffAlphaStage");
-    made->textureFactor_ = gl.GetUniformLocation(name, "ffTextureFactor");
-    return made;
 }
 
-GLFixedFunction::GLFixedFunction(std::unique_ptr<GLProgram> program) : program_(std::move(program)) {}
-
-void GLFixedFunction::Apply(const d3d9core::DeviceState& state, bool transformedVertices,
-                            bool stageTextureIs2D)
+bool GLFixedFunction::Use(const d3d9core::DeviceState& state, bool transformedVertices, bool stageTextureIs2D,
+                          bool alphaTest)
 {
+    GLProgramVariant* variant = backend_.Variant(program_, alphaTest);
+    if (!variant)
+        return false;
+    backend_.State().UseProgram(variant->name);
+    Locations& locations = locations_[alphaTest ? 1 : 0];
+    if (!locations.found)
+    {
+        const GLFunctions& gl = backend_.GL();
+        const GLuint name = variant->name;
+        locations.worldViewProjection = gl.GetUniformLocation(name, "ffWorldViewProjection");
+        locations.viewport = gl.GetUniformLocation(name, "ffViewport");
+        locations.transformed = gl.GetUniformLocation(name, "ffTransformed");
+        locations.colourStage = gl.GetUniformLocation(name, "ffColourStage");
+        locations.alphaStage = gl.GetUniformLocation(name, "ffAlphaStage");
+        locations.textureFactor = gl.GetUniformLocation(name, "ffTextureFactor");
+        locations.found = true;
+    }
     Values values;
     values.worldViewProjection = Multiply(ToMatrix(Multiply(state.world, state.view)), state.projection);
     const D3DVIEWPORT9& vp = state.viewport;
@@ -130,28 +151,29 @@ void GLFixedFunction::Apply(const d3d9core::DeviceState& state, bool transformed
                        static_cast<float>(vp.Height ? vp.Height : 1)};
     values.transformed = transformedVertices ? 1 : 0;
     const auto& stage = state.stageStates[0];
-    const int hasTexture = stageTextureIs2D ? 1 : 0;
-    values.colourStage = {static_cast<int>(stage[D3DTSS_COLOROP]), static_cast<int>(stage[D3DTSS_COLORARG1]),
-                          static_cast<int>(stage[D3DTSS_COLORARG2]), hasTexture};
-    values.alphaStage = {static_cast<int>(stage[D3DTSS_ALPHAOP]), static_cast<int>(stage[D3DTSS_ALPHAARG1]),
-                         static_cast<int>(stage[D3DTSS_ALPHAARG2]), 0};
+    values.colourStage =
+        Stage(stage[D3DTSS_COLOROP], stage[D3DTSS_COLORARG1], stage[D3DTSS_COLORARG2], stageTextureIs2D);
+    values.alphaStage =
+        Stage(stage[D3DTSS_ALPHAOP], stage[D3DTSS_ALPHAARG1], stage[D3DTSS_ALPHAARG2], stageTextureIs2D);
+    values.alphaStage[3] = 0;
     values.textureFactor = ColourOf(state.renderStates[D3DRS_TEXTUREFACTOR]);
-    if (uploaded_ && values == current_)
-        return;
-    Upload(values);
+    if (!locations.uploaded || !(values == locations.current))
+        Upload(locations, values);
+    backend_.UploadConventions(*variant, state);
+    return true;
 }
 
-void GLFixedFunction::Upload(const Values& values)
+void GLFixedFunction::Upload(Locations& locations, const Values& values)
 {
-    const GLFunctions& gl = program_->backend.GL();
-    gl.UniformMatrix4fv(worldViewProjection_, 1, GL_FALSE, values.worldViewProjection.data());
-    gl.Uniform4fv(viewport_, 1, values.viewport.data());
-    gl.Uniform1i(transformed_, values.transformed);
-    gl.Uniform4iv(colourStage_, 1, values.colourStage.data());
-    gl.Uniform4iv(alphaStage_, 1, values.alphaStage.data());
-    gl.Uniform4fv(textureFactor_, 1, values.textureFactor.data());
-    current_ = values;
-    uploaded_ = true;
+    const GLFunctions& gl = backend_.GL();
+    gl.UniformMatrix4fv(locations.worldViewProjection, 1, GL_FALSE, values.worldViewProjection.data());
+    gl.Uniform4fv(locations.viewport, 1, values.viewport.data());
+    gl.Uniform1i(locations.transformed, values.transformed);
+    gl.Uniform4iv(locations.colourStage, 1, values.colourStage.data());
+    gl.Uniform4iv(locations.alphaStage, 1, values.alphaStage.data());
+    gl.Uniform4fv(locations.textureFactor, 1, values.textureFactor.data());
+    locations.current = values;
+    locations.uploaded = true;
 }
 
 } // namespace d3d9gl

@@ -10,7 +10,6 @@
 #include "platform/d3d9/gl/GLObjects.h"
 
 #include <array>
-#include <memory>
 
 namespace d3d9gl
 {
@@ -20,12 +19,11 @@ class GLBackend;
 class GLFixedFunction
 {
 public:
-    // Null when the program does not build.
-    static std::unique_ptr<GLFixedFunction> Create(GLBackend& backend);
+    explicit GLFixedFunction(GLBackend& backend);
 
-    GLProgram& Program() { return *program_; }
-    // Sets the uniforms for a draw with the program in use.
-    void Apply(const d3d9core::DeviceState& state, bool transformedVertices, bool stageTextureIs2D);
+    // Makes the program current for a draw with its uniforms set; false when it does not build.
+    bool Use(const d3d9core::DeviceState& state, bool transformedVertices, bool stageTextureIs2D,
+             bool alphaTest);
 
 private:
     struct Values
@@ -39,14 +37,20 @@ private:
         bool operator==(const Values&) const = default;
     };
 
-    explicit GLFixedFunction(std::unique_ptr<GLProgram> program);
-    void Upload(const Values& values);
+    struct Locations
+    {
+        GLint worldViewProjection = -1, viewport = -1, transformed = -1, colourStage = -1, alphaStage = -1,
+              textureFactor = -1;
+        Values current;
+        bool uploaded = false;
+        bool found = false;
+    };
 
-    std::unique_ptr<GLProgram> program_;
-    GLint worldViewProjection_ = -1, viewport_ = -1, transformed_ = -1, colourStage_ = -1, alphaStage_ = -1,
-          textureFactor_ = -1;
-    Values current_;
-    bool uploaded_ = false;
+    void Upload(Locations& locations, const Values& values);
+
+    GLBackend& backend_;
+    GLProgram program_;
+    std::array<Locations, 2> locations_;
 };
 
 } // namespace d3d9gl

@@ -41,9 +41,20 @@ GLQuery::~GLQuery()
         backend.DeleteObject(GLObjectKind::Sync, 0, sync);
 }
 
+GLProgram::GLProgram(GLBackend& owner, std::string vertex, std::string fragment,
+                     std::vector<std::string> uniforms)
+    : backend(owner), vertexSource(std::move(vertex)), fragmentSource(std::move(fragment)),
+      uniformNames(std::move(uniforms))
+{
+}
+
 GLProgram::~GLProgram()
 {
-    backend.DeleteObject(GLObjectKind::Program, name);
+    for (const GLProgramVariant& variant : variants)
+    {
+        if (variant.name)
+            backend.DeleteObject(GLObjectKind::Program, variant.name);
+    }
 }
 
 GLVertexArray::~GLVertexArray()

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace d3d9gl
@@ -62,19 +63,32 @@ public:
     GLsync sync = nullptr;
 };
 
-class GLProgram final : public d3d9core::BackendObject
+// One linked OpenGL program of a GLSL program: with the alpha test in its epilogue or without it
+// (a discard that is never taken still costs a software rasteriser its fast paths).
+struct GLProgramVariant
 {
-public:
-    GLProgram(GLBackend& owner, GLuint programName) : backend(owner), name(programName) {}
-    ~GLProgram() override;
-
-    GLBackend& backend;
-    GLuint name;
+    GLuint name = 0;
+    bool failed = false;
     std::vector<GLint> uniformLocations; // one per uniform of the program, -1 when optimised away
     GLint fixupLocation = -1;
     GLint alphaTestLocation = -1;
     std::array<float, 4> fixup{0, 0, 0, 0};
     std::array<float, 2> alphaTest{-1, -1};
+    std::vector<std::uint32_t> uploadedVersions;
+    std::uint64_t uploadedSum = 0;
+};
+
+class GLProgram final : public d3d9core::BackendObject
+{
+public:
+    GLProgram(GLBackend& owner, std::string vertex, std::string fragment, std::vector<std::string> uniforms);
+    ~GLProgram() override;
+
+    GLBackend& backend;
+    std::string vertexSource;
+    std::string fragmentSource;
+    std::vector<std::string> uniformNames;
+    std::array<GLProgramVariant, 2> variants; // [1] applies the alpha test
 };
 
 // Attribute pointers as last set in a vertex array object.

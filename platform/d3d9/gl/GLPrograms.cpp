@@ -80,13 +80,14 @@ void UploadUniform(const GLFunctions& gl, GLint location, const d3d9core::Unifor
 } // namespace
 
 GLuint GLBackend::BuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                               std::string& infoLog)
+                               bool alphaTest, std::string& infoLog)
 {
     Enter();
     const GLFunctions& gl = GL();
     infoLog.clear();
     const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, WrapVertexSource(vertexSource), infoLog);
-    const GLuint fragment = Compile(gl, GL_FRAGMENT_SHADER, WrapFragmentSource(fragmentSource), infoLog);
+    const GLuint fragment =
+        Compile(gl, GL_FRAGMENT_SHADER, WrapFragmentSource(fragmentSource, alphaTest), infoLog);
     GLuint program = 0;
     if (vertex && fragment)
     {
@@ -110,36 +111,63 @@ GLuint GLBackend::BuildProgram(const std::string& vertexSource, const std::strin
     return program;
 }
 
+GLProgramVariant* GLBackend::Variant(GLProgram& program, bool alphaTest, std::string* infoLog)
+{
+    GLProgramVariant& variant = program.variants[alphaTest ? 1 : 0];
+    if (variant.name)
+        return &variant;
+    if (variant.failed)
+        return nullptr;
+    std::string log;
+    variant.name = BuildProgram(program.vertexSource, program.fragmentSource, alphaTest, log);
+    if (infoLog)
+        *infoLog = log;
+    if (!variant.name)
+    {
+        variant.failed = true;
+        return nullptr;
+    }
+    const GLFunctions& gl = GL();
+    for (const std::string& name : program.uniformNames)
+        variant.uniformLocations.push_back(gl.GetUniformLocation(variant.name, name.c_str()));
+    variant.uploadedVersions.assign(program.uniformNames.size(), 0);
+    variant.fixupLocation = gl.GetUniformLocation(variant.name, "d3d9_PositionFixup");
+    variant.alphaTestLocation = gl.GetUniformLocation(variant.name, "d3d9_AlphaTest");
+    return &variant;
+}
+
 HRESULT GLBackend::CreateProgram(const std::string& vertexSource, const std::string& fragmentSource,
                                  const std::vector<d3d9core::UniformInfo>& uniforms,
                                  std::unique_ptr<d3d9core::BackendObject>& program, std::string& infoLog)
 {
-    const GLuint name = BuildProgram(vertexSource, fragmentSource, infoLog);
-    if (!name)
-        return D3DERR_INVALIDCALL;
-    auto made = std::make_unique<GLProgram>(*this, name);
+    std::vector<std::string> names;
     for (const d3d9core::UniformInfo& uniform : uniforms)
-        made->uniformLocations.push_back(GL().GetUniformLocation(name, uniform.name.c_str()));
-    made->fixupLocation = GL().GetUniformLocation(name, "d3d9_PositionFixup");
-    made->alphaTestLocation = GL().GetUniformLocation(name, "d3d9_AlphaTest");
+        names.push_back(uniform.name);
+    auto made = std::make_unique<GLProgram>(*this, vertexSource, fragmentSource, std::move(names));
+    // The variant without the alpha test is built now, so compile errors reach the caller.
+    if (!Variant(*made, false, &infoLog))
+        return D3DERR_INVALIDCALL;
     program = std::move(made);
     return D3D_OK;
 }
 
-void GLBackend::UploadUniforms(d3d9core::ShaderProgramImpl& program, GLProgram& gl)
+void GLBackend::UploadUniforms(d3d9core::ShaderProgramImpl& program, GLProgramVariant& variant)
 {
-    if (!program.AnyDirty())
+    if (program.VersionSum() == variant.uploadedSum)
         return;
     const auto& uniforms = program.Uniforms();
     for (size_t i = 0; i < uniforms.size(); ++i)
     {
-        if (program.IsDirty(i) && gl.uniformLocations[i] >= 0)
-            UploadUniform(GL(), gl.uniformLocations[i], uniforms[i], program.Values(uniforms[i]));
+        if (program.Version(i) == variant.uploadedVersions[i])
+            continue;
+        if (variant.uniformLocations[i] >= 0)
+            UploadUniform(GL(), variant.uniformLocations[i], uniforms[i], program.Values(uniforms[i]));
+        variant.uploadedVersions[i] = program.Version(i);
     }
-    program.ClearDirty();
+    variant.uploadedSum = program.VersionSum();
 }
 
-void GLBackend::UploadConventions(GLProgram& program, const d3d9core::DeviceState& state)
+void GLBackend::UploadConventions(GLProgramVariant& program, const d3d9core::DeviceState& state)
 {
     const float width = state.viewport.Width ? static_cast<float>(state.viewport.Width) : 1.0f;
     const float height = state.viewport.Height ? static_cast<float>(state.viewport.Height) : 1.0f;
@@ -150,15 +178,19 @@ void GLBackend::UploadConventions(GLProgram& program, const d3d9core::DeviceStat
         GL().Uniform4f(program.fixupLocation, fixup[0], fixup[1], fixup[2], fixup[3]);
         program.fixup = fixup;
     }
-    const bool alphaTest = state.renderStates[D3DRS_ALPHATESTENABLE] != FALSE;
-    const std::array<float, 2> test{alphaTest ? static_cast<float>(state.renderStates[D3DRS_ALPHAFUNC])
-                                              : 8.0f,
+    const std::array<float, 2> test{static_cast<float>(state.renderStates[D3DRS_ALPHAFUNC]),
                                     static_cast<float>(state.renderStates[D3DRS_ALPHAREF] & 0xFFu)};
     if (test != program.alphaTest && program.alphaTestLocation >= 0)
     {
         GL().Uniform2f(program.alphaTestLocation, test[0], test[1]);
         program.alphaTest = test;
     }
+}
+
+bool AlphaTestActive(const d3d9core::DeviceState& state)
+{
+    return state.renderStates[D3DRS_ALPHATESTENABLE] != FALSE &&
+           state.renderStates[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
 }
 
 } // namespace d3d9gl

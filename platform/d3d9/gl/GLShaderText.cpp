@@ -75,6 +75,14 @@ void main()
 }
 )";
 
+constexpr const char* kFragmentEpilogueWithoutTest = R"(
+#undef main
+void main()
+{
+    d3d9_UserMain();
+}
+)";
+
 // A "#version" line of the caller's would come after ours; it is blanked, keeping the line count.
 std::string WithoutVersion(const std::string& source)
 {
@@ -99,9 +107,10 @@ std::string WrapVertexSource(const std::string& source)
     return kVertexPrologue + WithoutVersion(source) + kVertexEpilogue;
 }
 
-std::string WrapFragmentSource(const std::string& source)
+std::string WrapFragmentSource(const std::string& source, bool alphaTest)
 {
-    return kFragmentPrologue + WithoutVersion(source) + kFragmentEpilogue;
+    return kFragmentPrologue + WithoutVersion(source) +
+           (alphaTest ? kFragmentEpilogue : kFragmentEpilogueWithoutTest);
 }
 
 } // namespace d3d9gl

@@ -10,6 +10,6 @@ namespace d3d9gl
 {
 
 std::string WrapVertexSource(const std::string& source);
-std::string WrapFragmentSource(const std::string& source);
+std::string WrapFragmentSource(const std::string& source, bool alphaTest);
 
 } // namespace d3d9gl

@@ -51,9 +51,13 @@ HRESULT GLBackend::Clear(const d3d9core::TargetBinding& target, const std::vecto
         gl.ClearStencil(static_cast<GLint>(stencil));
         mask |= GL_STENCIL_BUFFER_BIT;
     }
+    const auto width = static_cast<LONG>(colourStorage->LevelWidth(target.colourLevel));
+    const auto height = static_cast<LONG>(colourStorage->LevelHeight(target.colourLevel));
     for (const RECT& rect : rects)
     {
-        state_.SetScissor(true, RectOf(rect));
+        // A clear of the whole target goes without the scissor test, which lets the driver clear fast.
+        const bool whole = rect.left == 0 && rect.top == 0 && rect.right == width && rect.bottom == height;
+        state_.SetScissor(!whole, RectOf(rect));
         gl.Clear(mask);
     }
     return D3D_OK;

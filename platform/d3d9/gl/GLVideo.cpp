@@ -1,10 +1,12 @@
 #include "platform/d3d9/core/BackendFactory.h"
+#include "platform/d3d9/gl/GLDriverPin.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <tuple>
 
 namespace d3d9core
 {
@@ -14,6 +16,7 @@ std::mutex gVideoMutex;
 
 bool InitVideo()
 {
+    d3d9gl::PinDisplayLibraries();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
         return true;
     // Without a display (and no driver chosen), draw off screen through EGL.

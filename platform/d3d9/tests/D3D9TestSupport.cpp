@@ -1,5 +1,6 @@
 #include "platform/d3d9/tests/D3D9TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -134,6 +135,13 @@ Ref<ID3D9ShaderProgram> BuildProgram(IDirect3DDevice9* device, const char* verte
     const HRESULT hr = D3D9CreateShaderProgram(device, vertexSource, fragmentSource, program.Out(), &log);
     EXPECT_EQ(D3D_OK, hr) << log;
     return program;
+}
+
+D3DMATRIX Identity()
+{
+    D3DMATRIX m{};
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
 }
 
 std::string BackendName(const ::testing::TestParamInfo<D3D9Backend>& info)

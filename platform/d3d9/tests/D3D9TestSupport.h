@@ -118,6 +118,8 @@ HRESULT DrawScreenQuad(IDirect3DDevice9* device, float left, float top, float ri
 Ref<ID3D9ShaderProgram> BuildProgram(IDirect3DDevice9* device, const char* vertexSource,
                                      const char* fragmentSource);
 
+D3DMATRIX Identity();
+
 std::string BackendName(const ::testing::TestParamInfo<D3D9Backend>& info);
 
 } // namespace d3d9test

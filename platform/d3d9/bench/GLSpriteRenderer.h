@@ -1,0 +1,42 @@
+#pragma once
+
+// The same sprite scene drawn with plain OpenGL 3.3 calls: the yardstick for the device's overhead.
+
+#include "platform/d3d9/bench/SpriteScene.h"
+#include "platform/d3d9/gl/GLFunctions.h"
+
+#include <vector>
+
+struct SDL_Window;
+
+namespace spritebench
+{
+
+class GLSpriteRenderer
+{
+public:
+    GLSpriteRenderer() = default;
+    ~GLSpriteRenderer();
+    GLSpriteRenderer(const GLSpriteRenderer&) = delete;
+    GLSpriteRenderer& operator=(const GLSpriteRenderer&) = delete;
+
+    bool Initialise(UINT maxSprites);
+    bool RenderFrame(const SpriteScene& scene, const std::vector<UINT>& draws, UINT frame);
+
+private:
+    GLuint MakeTexture(GLsizei size, const std::vector<std::uint32_t>& pixels);
+    GLuint MakeVertexArray(GLuint buffer);
+    bool BuildProgram();
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    d3d9gl::GLFunctions gl_;
+    GLuint program_ = 0, framebuffer_ = 0, target_ = 0;
+    GLuint background_ = 0, sprite_ = 0;
+    GLuint backgroundVertices_ = 0, spriteVertices_ = 0, indices_ = 0;
+    GLuint backgroundArray_ = 0, spriteArray_ = 0;
+    GLsizeiptr spriteBytes_ = 0;
+    std::vector<SpriteVertex> staging_;
+};
+
+} // namespace spritebench

@@ -1,0 +1,213 @@
+// Programs in GLSL on llvmpipe: instancing from a second stream, uniforms and matrices, sampling
+// a render target, event queries and presentation.
+
+#include "platform/d3d9/D3D9TestHooks.h"
+#include "platform/d3d9/tests/GLDeviceFixture.h"
+
+#include <cstring>
+
+namespace
+{
+using d3d9test::ColourNear;
+using d3d9test::Ref;
+
+constexpr D3DCOLOR kRed = 0xFFFF0000u;
+constexpr D3DCOLOR kGreen = 0xFF00FF00u;
+constexpr D3DCOLOR kBlue = 0xFF0000FFu;
+constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
+
+constexpr const char* kInstancedVertex = R"(
+layout(location = D3D9_POSITION0) in vec2 corner;
+layout(location = D3D9_TEXCOORD1) in vec4 placement;
+layout(location = D3D9_COLOR0) in vec4 colour;
+out vec4 vColour;
+void main()
+{
+    gl_Position = vec4(placement.xy + corner * placement.z, 0.5, 1.0);
+    vColour = colour;
+}
+)";
+
+constexpr const char* kColourFragment = R"(
+in vec4 vColour;
+void main() { d3d9_FragColor = vColour; }
+)";
+
+template <typename T>
+Ref<IDirect3DVertexBuffer9> MakeVertexBuffer(IDirect3DDevice9* device, const T* data, UINT bytes)
+{
+    Ref<IDirect3DVertexBuffer9> buffer;
+    EXPECT_EQ(D3D_OK, device->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, buffer.Out(),
+                                                 nullptr));
+    void* bits = nullptr;
+    EXPECT_EQ(D3D_OK, buffer->Lock(0, 0, &bits, 0));
+    std::memcpy(bits, data, bytes);
+    EXPECT_EQ(D3D_OK, buffer->Unlock());
+    return buffer;
+}
+
+struct Instance
+{
+    float x, y, size, unused;
+    D3DCOLOR colour;
+};
+
+using GLProgram = d3d9test::GLDeviceTest;
+
+TEST_F(GLProgram, InstancedQuadsTakeTheirPlacementFromTheSecondStream)
+{
+    const float corners[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+    // The first record is skipped through the stream offset, as a slice of a shared buffer would be.
+    const Instance instances[5] = {{0, 0, 2, 0, kWhite},
+                                   {-1, 0, 1, 0, kRed},
+                                   {0, 0, 1, 0, kGreen},
+                                   {-1, -1, 1, 0, kBlue},
+                                   {0, -1, 1, 0, kWhite}};
+    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
+    auto cornerBuffer = MakeVertexBuffer(Device(), corners, sizeof corners);
+    auto instanceBuffer = MakeVertexBuffer(Device(), instances, sizeof instances);
+    Ref<IDirect3DIndexBuffer9> indexBuffer;
+    ASSERT_EQ(D3D_OK, Device()->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                                  D3DPOOL_DEFAULT, indexBuffer.Out(), nullptr));
+    void* bits = nullptr;
+    ASSERT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &bits, 0));
+    std::memcpy(bits, indices, sizeof indices);
+    ASSERT_EQ(D3D_OK, indexBuffer->Unlock());
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                          {1, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END()};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(D3D_OK, Device()->CreateVertexDeclaration(elements, declaration.Out()));
+    auto program = d3d9test::BuildProgram(Device(), kInstancedVertex, kColourFragment);
+    ASSERT_TRUE(program);
+
+    ASSERT_EQ(D3D_OK, D3D9SetShaderProgram(Device(), program.Get()));
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+    ASSERT_EQ(D3D_OK, Device()->SetStreamSource(0, cornerBuffer.Get(), 0, 8));
+    ASSERT_EQ(D3D_OK, Device()->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | 4));
+    ASSERT_EQ(D3D_OK, Device()->SetStreamSource(1, instanceBuffer.Get(), sizeof(Instance), sizeof(Instance)));
+    ASSERT_EQ(D3D_OK, Device()->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1));
+    ASSERT_EQ(D3D_OK, Device()->SetIndices(indexBuffer.Get()));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, Device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    ReadBack();
+    EXPECT_TRUE(ColourNear(At(16, 16), kRed));
+    EXPECT_TRUE(ColourNear(At(48, 16), kGreen));
+    EXPECT_TRUE(ColourNear(At(16, 48), kBlue));
+    EXPECT_TRUE(ColourNear(At(48, 48), kWhite));
+
+    // Back to plain drawing: with frequencies reset, one quad from the first instance record.
+    ASSERT_EQ(D3D_OK, Device()->SetStreamSourceFreq(0, 1));
+    ASSERT_EQ(D3D_OK, Device()->SetStreamSourceFreq(1, 1));
+    ASSERT_EQ(D3D_OK, Device()->SetStreamSource(1, instanceBuffer.Get(), 0, 0));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, Device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));
+    ReadBack();
+    EXPECT_TRUE(ColourNear(At(48, 16), kWhite));
+    EXPECT_TRUE(ColourNear(At(16, 16), 0xFF000000u));
+}
+
+TEST_F(GLProgram, UniformsAndRowVectorMatricesReachTheShader)
+{
+    constexpr const char* vertex = R"(
+layout(location = D3D9_POSITION0) in vec4 position;
+uniform mat4 transform;
+void main() { gl_Position = transform * vec4(position.xyz, 1.0); }
+)";
+    constexpr const char* fragment = R"(
+uniform vec4 tint;
+void main() { d3d9_FragColor = tint; }
+)";
+    auto program = d3d9test::BuildProgram(Device(), vertex, fragment);
+    ASSERT_TRUE(program);
+    const INT transform = program->GetUniformIndex("transform");
+    const INT tint = program->GetUniformIndex("tint");
+    ASSERT_GE(transform, 0);
+    ASSERT_GE(tint, 0);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          D3DDECL_END()};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(D3D_OK, Device()->CreateVertexDeclaration(elements, declaration.Out()));
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+    ASSERT_EQ(D3D_OK, D3D9SetShaderProgram(Device(), program.Get()));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
+
+    // A quad over the left half of clip space, drawn once in place and once moved right by a row-vector
+    // translation (fourth row), each in its own tint.
+    const float quad[4][3] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, -1, 0.5f}, {0, -1, 0.5f}};
+    D3DMATRIX matrix = d3d9test::Identity();
+    const float red[4] = {1, 0, 0, 1};
+    ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(transform), 0, 1, &matrix));
+    ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(tint), 0, 1, red));
+    ASSERT_EQ(D3D_OK, Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]));
+    matrix._41 = 1.0f;
+    matrix._22 = 0.5f;
+    const float green[4] = {0, 1, 0, 1};
+    ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(transform), 0, 1, &matrix));
+    ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(tint), 0, 1, green));
+    ASSERT_EQ(D3D_OK, Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]));
+    ReadBack();
+    EXPECT_TRUE(ColourNear(At(16, 4), kRed));
+    EXPECT_TRUE(ColourNear(At(48, 32), kGreen));
+    EXPECT_TRUE(ColourNear(At(48, 4), 0xFF000000u)) << "the second quad is half as tall";
+}
+
+TEST_F(GLProgram, RenderTargetIsSampledTheWayUp)
+{
+    Ref<IDirect3DTexture9> target;
+    ASSERT_EQ(D3D_OK, Device()->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                              D3DPOOL_DEFAULT, target.Out(), nullptr));
+    Ref<IDirect3DSurface9> level;
+    Ref<IDirect3DSurface9> backBuffer;
+    ASSERT_EQ(D3D_OK, target->GetSurfaceLevel(0, level.Out()));
+    ASSERT_EQ(D3D_OK, Device()->GetRenderTarget(0, backBuffer.Out()));
+    auto declaration = d3d9test::ScreenDeclaration(Device());
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+
+    // Draw red over the top half of the target, then show the whole target on the screen.
+    ASSERT_EQ(D3D_OK, Device()->SetRenderTarget(0, level.Get()));
+    ASSERT_EQ(D3D_OK, Device()->SetDepthStencilSurface(nullptr));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET, kGreen, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 15.5f, 7.5f, 0.5f, kRed));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderTarget(0, backBuffer.Get()));
+    ASSERT_EQ(D3D_OK, Device()->SetTexture(0, target.Get()));
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 63.5f, 63.5f, 0.5f, kWhite));
+    ASSERT_EQ(D3D_OK, Device()->SetTexture(0, nullptr));
+    ReadBack();
+    EXPECT_TRUE(ColourNear(At(32, 8), kRed));
+    EXPECT_TRUE(ColourNear(At(32, 56), kGreen));
+}
+
+TEST_F(GLProgram, EventQueryCompletesAndPresentReportsLoss)
+{
+    Ref<IDirect3DQuery9> query;
+    ASSERT_EQ(D3D_OK, Device()->CreateQuery(D3DQUERYTYPE_EVENT, query.Out()));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlue, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, query->Issue(D3DISSUE_END));
+    BOOL done = FALSE;
+    HRESULT hr = S_FALSE;
+    for (int attempt = 0; attempt < 100000 && hr == S_FALSE; ++attempt)
+        hr = query->GetData(&done, sizeof done, D3DGETDATA_FLUSH);
+    EXPECT_EQ(S_OK, hr);
+    EXPECT_EQ(TRUE, done);
+
+    EXPECT_EQ(D3D_OK, Device()->Present(nullptr, nullptr, nullptr, nullptr));
+    D3D9TestLoseDevice(Device(), FALSE);
+    EXPECT_EQ(D3DERR_DEVICELOST, Device()->Present(nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(D3DERR_DEVICELOST, query->GetData(&done, sizeof done, 0));
+}
+
+TEST_F(GLProgram, CompileErrorsFailWithTheCompilersMessage)
+{
+    Ref<ID3D9ShaderProgram> program;
+    std::string log;
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              D3D9CreateShaderProgram(Device(), "void main() { gl_Position = undefinedThing; }",
+                                      kColourFragment, program.Out(), &log));
+    EXPECT_FALSE(program);
+    EXPECT_NE(std::string::npos, log.find("vertex")) << log;
+}
+
+} // namespace
