@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/d3dx9/D3DXVector.h"
+
 class CPowderGroup;
 
 // A face placed on a soft body, as far as the level world and the groups call it so far; built with
@@ -17,4 +19,7 @@ public:
     void ForgetGazeTarget(CPowderGroup* pGroup);
     void OnLostDevice();
     void OnResetDevice();
+
+    // Unit direction the face looks along (the sticky rule reads it); none until the face is placed.
+    D3DXVECTOR2 m_vDirection;
 };

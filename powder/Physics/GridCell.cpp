@@ -11,14 +11,14 @@ struct TCellSpill
 GridCell::GridCell() = default;
 GridCell::~GridCell() = default;
 
-const LineData& GridCell::GetSegment(int i) const
+const LineData& GridCell::GetSpilledSegment(int i) const
 {
-    return i < kInlineSegments ? m_Lines[i] : m_pSpill->lines[i - kInlineSegments];
+    return m_pSpill->lines[i - kInlineSegments];
 }
 
-CBasicBall* GridCell::GetBall(int i) const
+CBasicBall* GridCell::GetSpilledBall(int i) const
 {
-    return i < kInlineBalls ? m_pBalls[i] : m_pSpill->balls[i - kInlineBalls];
+    return m_pSpill->balls[i - kInlineBalls];
 }
 
 int GridCell::GetSpilledSegmentCount() const

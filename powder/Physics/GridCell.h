@@ -25,9 +25,13 @@ public:
     GridCell& operator=(const GridCell&) = delete;
 
     int GetSegmentCount() const { return static_cast<int>(m_dwNumLines); }
-    const LineData& GetSegment(int i) const;
+    // Inline: the collision pass reads every entry of a cell for every ball in every step.
+    const LineData& GetSegment(int i) const
+    {
+        return i < kInlineSegments ? m_Lines[i] : GetSpilledSegment(i);
+    }
     int GetBallCount() const { return static_cast<int>(m_dwNumBalls); }
-    CBasicBall* GetBall(int i) const;
+    CBasicBall* GetBall(int i) const { return i < kInlineBalls ? m_pBalls[i] : GetSpilledBall(i); }
     // True once more entries arrived than the cell holds itself.
     bool HasSpill() const { return m_pSpill != nullptr; }
     int GetSpilledSegmentCount() const;
@@ -40,6 +44,8 @@ public:
     bool RemoveBall(const CBasicBall* pBall);
 
 private:
+    const LineData& GetSpilledSegment(int i) const;
+    CBasicBall* GetSpilledBall(int i) const;
     LineData& SegmentAt(int i);
     CBasicBall*& BallAt(int i);
     TCellSpill& Spill();

@@ -39,6 +39,19 @@ public:
     const GridCell& GetCell(int x, int y) const;
     // The cell holding the point; false (and nothing written) when the point lies outside the grid.
     bool FindCell(const D3DXVECTOR2& p, int& x, int& y) const;
+    // The same lookup in one inline step, for the collision pass, which makes it for every ball in
+    // every step: the cell holding the point, or null outside the grid. (Truncation equals the floor
+    // here: negative coordinates are outside.)
+    const GridCell* FindCellAt(const D3DXVECTOR2& p) const
+    {
+        const float sx = (p.x - m_fMinX) * m_fInvCellW;
+        const float sy = (p.y - m_fMinY) * m_fInvCellH;
+        if (!(sx >= 0.0f && sx < static_cast<float>(m_NumGridCellsX) && sy >= 0.0f &&
+              sy < static_cast<float>(m_NumGridCellsY)))
+            return nullptr;
+        return &m_pCells[static_cast<std::size_t>(sx) +
+                         static_cast<std::size_t>(sy) * static_cast<std::size_t>(m_NumGridCellsX)];
+    }
 
     // Box over the ball's previous and current position grown by radius + 5.
     void GetBallCellRange(const CBasicBall& ball, TCellRange& range) const;

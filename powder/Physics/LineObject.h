@@ -59,6 +59,11 @@ public:
 
     // Distance from p to segment i of the current geometry.
     float DistanceToSegment(std::uint32_t i, const D3DXVECTOR2& p) const;
+    // Distance between segment i (current geometry) and the motion from vStart along the unit
+    // direction vDir over fLength; writes the position along the segment and the fraction of the
+    // motion at the closest approach. Below 1e-6 the motion meets the segment.
+    float SegmentDistance(std::uint32_t i, const D3DXVECTOR2& vStart, const D3DXVECTOR2& vDir, float fLength,
+                          float* pfSegmentPos, float* pfMotionParam) const;
 
     // Registers every segment that is not removed (cells near the segment only), or takes them all out.
     void RegisterSegments(GridHolder& grid);

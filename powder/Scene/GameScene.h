@@ -10,6 +10,7 @@
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/PowderBall.h"
 #include "powder/PowderGroup.h"
+#include "powder/Scene/SceneCollisionPass.h"
 #include "powder/Scene/ScenePhysicsHost.h"
 #include "powder/Scene/SceneXMLElements.h"
 
@@ -56,8 +57,6 @@ inline constexpr float kBaseStepTime = 1.0f / 600.0f;
 inline constexpr float kStepTimeWithoutLevel = 0.0015f;
 inline constexpr float kGameFrameTime = 1.0f / 60.0f;
 inline constexpr int kScratchPowderReserve = 256;
-// Collision passes over more balls than this run on the worker pool.
-inline constexpr std::uint32_t kMaxSerialCollisionBalls = 120;
 
 // The checkpoint copy of the scene's counters (restored when the player retries from a checkpoint).
 struct TSceneCheckpoint
@@ -237,8 +236,6 @@ public:
     void ShowMode40TargetMarker();
     // Pressure-matrix and contact passes of the physics step.
     int CollideBalls(std::uint32_t nFirst, std::uint32_t nEnd, DynArray<CBasicBall*>* pBalls);
-    // Worker-pool body of the collision pass: pContext names the scene and the ball list.
-    static int RunCollisionJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext);
     void DetectNudges();
     void DetonateTouchedBombs();
     void MergeTouchingGroups();
@@ -602,6 +599,8 @@ public:
 
     // What the physics world asks of the scene.
     CScenePhysicsHost m_PhysicsHost{*this};
+    // The collision pass of the physics step, with the logs it keeps between steps.
+    CSceneCollisionPass m_CollisionPass{*this};
 };
 
 // The scene that exists now; null before the first scene and after the last one is destroyed.

@@ -43,11 +43,6 @@ void CGameScene::CountRoundCreatures()
     NOT_BUILT_YET("CGameScene::CountRoundCreatures");
 }
 
-void CGameScene::JoinTouchingLines()
-{
-    NOT_BUILT_YET("CGameScene::JoinTouchingLines");
-}
-
 float CGameScene::GetPlayTime() const
 {
     NOT_BUILT_YET("CGameScene::GetPlayTime");
@@ -93,12 +88,6 @@ void CGameScene::AddScoreMove(CScoreMove&)
 void CGameScene::ShowMode40TargetMarker()
 {
     NOT_BUILT_YET("CGameScene::ShowMode40TargetMarker");
-}
-
-int CGameScene::CollideBalls(std::uint32_t, std::uint32_t, DynArray<CBasicBall*>*)
-{
-    NOT_BUILT_YET("CGameScene::CollideBalls");
-    return 0;
 }
 
 void CGameScene::DetectNudges()

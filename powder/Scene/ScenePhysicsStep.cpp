@@ -1,5 +1,3 @@
-#include "coreengine/ThreadWork/FloatingPointMode.h"
-#include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Physics/BasicBall.h"
@@ -39,13 +37,6 @@ D3DXVECTOR2 CarrierVelocity(const CBasicBall& ball)
 {
     return ball.m_pRestLine ? ball.m_pRestLine->m_vVelocity : D3DXVECTOR2();
 }
-
-// What a worker needs of one collision pass: the scene and the list the pass walks.
-struct TCollisionJob
-{
-    CGameScene* pScene;
-    DynArray<CBasicBall*>* pBalls;
-};
 } // namespace
 
 void CGameScene::StepPhysics(CPowderGroup* pGroup)
@@ -170,23 +161,7 @@ void CGameScene::RunCollisionPass(DynArray<CBasicBall*>& balls, int n)
 {
     if (n <= 0 || !m_bContactPasses)
         return;
-    const std::uint32_t nCount = static_cast<std::uint32_t>(n);
-    if (nCount > kMaxSerialCollisionBalls)
-    {
-        TCollisionJob job{this, &balls};
-        if (GetThreadWorkManager().ParallelForWait(&CGameScene::RunCollisionJob, nCount, &job))
-            return;
-        // No pool to run on: the calling thread takes the whole list.
-    }
-    RestoreFloatingPointControlMode();
-    CollideBalls(0, nCount, &balls);
-}
-
-int CGameScene::RunCollisionJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext)
-{
-    RestoreFloatingPointControlMode();
-    const TCollisionJob& job = *static_cast<const TCollisionJob*>(pContext);
-    return job.pScene->CollideBalls(nFirst, nEnd, job.pBalls);
+    m_CollisionPass.Run(balls);
 }
 
 void CGameScene::DampSoloGroup(CPowderGroup& group)

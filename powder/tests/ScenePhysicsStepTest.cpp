@@ -189,14 +189,17 @@ TEST_F(PhysicsStepTest, EachStepCountsAndRefreshesTheGroupIndices)
     EXPECT_EQ(1, scene->m_Groups[1]->m_nSceneIndex);
 }
 
-// Without balls the collision pass is skipped and the step goes on to the nudge detection; with a
-// ball the pass runs (both are built with the contact passes).
+// Without balls the collision pass is skipped and the step goes on to the nudge detection (built with
+// the contact passes); with a ball the pass runs first.
 TEST_F(PhysicsStepTest, TheCollisionPassIsSkippedWithoutBalls)
 {
     scene->m_bContactPasses = 1;
     EXPECT_RUNTIME_ASSERT(Step(), "CGameScene::DetectNudges");
-    AddBody(D3DXVECTOR2(100.0f, 500.0f));
-    EXPECT_RUNTIME_ASSERT(Step(), "CGameScene::CollideBalls");
+    CBasicBall* pBall = AddBody(D3DXVECTOR2(100.0f, 500.0f));
+    pBall->m_vPrevPos = D3DXVECTOR2(100.0f, 530.0f);
+    EXPECT_RUNTIME_ASSERT(Step(), "CGameScene::DetectNudges");
+    EXPECT_EQ(D3DXVECTOR2(100.0f, 500.0f), pBall->m_vPrevPos)
+        << "touching nothing, its next sweep starts where it was";
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "powder/Physics/scenes/NamedScene.h"
 
 #include "powder/Physics/AnimationSequence.h"
+#include "powder/Physics/BallLineCollision.h"
+#include "powder/Physics/BallPairContact.h"
 #include "powder/Physics/scenes/PositionHash.h"
 
 #include <cmath>
@@ -42,6 +44,7 @@ CBasicBall* CNamedScene::AddBall(CSceneGroup& group, const D3DXVECTOR2& vPos, fl
     m_pPhysics->AddBall(pBall);
     m_pGrid->InsertBall(pBall, 1);
     group.m_Balls.Add(pBall);
+    m_BallGroups[pBall] = &group;
     return pBall;
 }
 
@@ -120,48 +123,57 @@ void CNamedScene::ApplyContacts()
         ApplyContactsToBall(*pBall);
 }
 
-// A penalty along the contact normal, with viscous friction along the segment, against every segment
-// of the cell of the ball's sweep start, from the segment's front only. A touching ball's next sweep
-// starts in front of the segment it touched (so a deep ball is still pushed out), any other ball's at
-// its position.
+// The collision pass of the game over one ball, without the game's rules: the cell of the sweep start
+// gives the neighbours and the segments; a ball that touched no segment starts its next sweep where it
+// is and rests on nothing.
 void CNamedScene::ApplyContactsToBall(CBasicBall& ball)
 {
     int cx = 0;
     int cy = 0;
-    D3DXVECTOR2 vNextSweepStart = ball.m_vPos;
-    if (m_pGrid->FindCell(ball.m_vPrevPos, cx, cy))
+    if (!m_pGrid->FindCell(ball.m_vPrevPos, cx, cy))
     {
-        const GridCell& cell = m_pGrid->GetCell(cx, cy);
-        for (int k = 0; k < cell.GetSegmentCount(); ++k)
-        {
-            const LineData& entry = cell.GetSegment(k);
-            const CLineObject& line = *entry.m_pLine;
-            const D3DXVECTOR2& a = line.GetSegmentStart(entry.m_dwIndex);
-            const D3DXVECTOR2& d = line.GetDirection(entry.m_dwIndex);
-            const D3DXVECTOR2 fromStart = ball.m_vPrevPos - a;
-            if (d.x * fromStart.y - d.y * fromStart.x > 0.0f)
-                continue;
-            const D3DXVECTOR2 rel = ball.m_vPos - a;
-            float e = d.x * rel.x + d.y * rel.y;
-            const float fLength = line.GetLength(entry.m_dwIndex);
-            e = e < 0.0f ? 0.0f : (e > fLength ? fLength : e);
-            const D3DXVECTOR2 closest = a + d * e;
-            const D3DXVECTOR2 off = ball.m_vPos - closest;
-            const float fDist = std::sqrt(off.x * off.x + off.y * off.y);
-            const bool bCrossed = d.x * rel.y - d.y * rel.x > 0.0f;
-            const float fReach = ball.m_fRadius + line.m_fRadius;
-            const float fPen = bCrossed ? fReach + fDist : fReach - fDist;
-            if (fPen <= 0.0f)
-                continue;
-            const D3DXVECTOR2 front(d.y, -d.x);
-            const D3DXVECTOR2 n = (bCrossed || fDist <= 1e-6f) ? front : off / fDist;
-            const D3DXVECTOR2 vRel = ball.m_vVel - line.m_vVelocity;
-            const float f = kContactStiffness * fPen - kContactDamping * (vRel.x * n.x + vRel.y * n.y);
-            if (f > 0.0f)
-                ball.m_vForce += n * f;
-            ball.m_vForce -= d * (kContactFriction * (vRel.x * d.x + vRel.y * d.y));
-            vNextSweepStart = closest + front * fReach;
-        }
+        ball.m_vPrevPos = ball.m_vPos;
+        return;
     }
-    ball.m_vPrevPos = vNextSweepStart;
+    const GridCell& cell = m_pGrid->GetCell(cx, cy);
+    PushFromNeighbours(ball, cell);
+    if (CollideWithSegments(ball, cell))
+        return;
+    ball.m_vPrevPos = ball.m_vPos;
+    ball.m_pRestLine = nullptr;
+    ball.m_nRestIndex = -1;
+}
+
+const CSceneGroup* CNamedScene::BodyOf(const CBasicBall& ball) const
+{
+    const auto it = m_BallGroups.find(&ball);
+    return it != m_BallGroups.end() ? it->second : nullptr;
+}
+
+void CNamedScene::PushFromNeighbours(CBasicBall& ball, const GridCell& cell)
+{
+    const CSceneGroup* pGroup = BodyOf(ball);
+    for (int k = 0; k < cell.GetBallCount(); ++k)
+    {
+        const CBasicBall* pOther = cell.GetBall(k);
+        if (BodyOf(*pOther) == pGroup)
+            continue;
+        const D3DXVECTOR2 d = ball.m_vPos - pOther->m_vPos;
+        PushBallApart(ball, d, d.x * d.x + d.y * d.y, ball.m_fRadius + pOther->m_fRadius);
+    }
+}
+
+bool CNamedScene::CollideWithSegments(CBasicBall& ball, const GridCell& cell)
+{
+    TBallLineRules rules;
+    rules.fStepTime = m_fStepTime;
+    rules.fSceneTime = m_fSceneTime;
+    bool bTouched = false;
+    for (int k = 0; k < cell.GetSegmentCount(); ++k)
+    {
+        TSegmentContact contact;
+        if (CollideBallWithSegment(ball, cell.GetSegment(k), rules, contact))
+            bTouched = true;
+    }
+    return bTouched;
 }

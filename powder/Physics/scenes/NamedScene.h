@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class IAnimationSequence;
@@ -16,16 +17,14 @@ class IAnimationSequence;
 // A small level world for tests and benchmarks: a physics world over the default 1920 x 1080 layer
 // with its grid (the layer grown by 50 units, 200 x 120 cells), bodies as scene groups, collision lines,
 // and a fixed step in the order the game runs it (line animations, gravity, springs, areas, contacts,
-// integration). Contacts here are a plain one-sided penalty against the grid's segments, enough to
-// hold bodies on lines; the game's collision response is not part of the physics library.
+// integration). Contacts are the game's responses without its rules: every ball is pushed away from the
+// balls of other bodies in the cell of its sweep start and collides with that cell's segments; nothing
+// binds to a line.
 class CNamedScene final : public IPhysicsHost
 {
 public:
     static constexpr float kDefaultStepTime = 1.0f / 600.0f;
     static constexpr float kDefaultGravity = 980.0f;
-    static constexpr float kContactStiffness = 2000000.0f;
-    static constexpr float kContactDamping = 3000.0f;
-    static constexpr float kContactFriction = 1500.0f;
 
     CNamedScene();
     ~CNamedScene() override;
@@ -77,10 +76,15 @@ private:
     void ApplyGravity();
     void ApplyContacts();
     void ApplyContactsToBall(CBasicBall& ball);
+    void PushFromNeighbours(CBasicBall& ball, const GridCell& cell);
+    const CSceneGroup* BodyOf(const CBasicBall& ball) const;
+    bool CollideWithSegments(CBasicBall& ball, const GridCell& cell);
 
     TLayerFrame m_Layer;
     std::unique_ptr<CPowderPhysics> m_pPhysics;
     std::unique_ptr<GridHolder> m_pGrid;
     std::vector<std::unique_ptr<CSceneGroup>> m_Groups;
     std::vector<std::unique_ptr<CLineObject>> m_Lines;
+    // The body of every ball: balls of one body do not push each other.
+    std::unordered_map<const CBasicBall*, const CSceneGroup*> m_BallGroups;
 };

@@ -67,7 +67,10 @@ std::unique_ptr<CNamedScene> BuildBallOnRotatingLine()
     CLineObject* pLine =
         pScene->AddLine({D3DXVECTOR2(1160.0f, 500.0f), D3DXVECTOR2(760.0f, 500.0f)}, kLineRadius);
     RockLine(*pScene, *pLine, D3DXVECTOR2(960.0f, 500.0f), 0.3f);
-    pScene->AddBall(*pScene->AddGroup(), D3DXVECTOR2(1000.0f, 560.0f), kBallRadius);
+    // Laid on the line at the contact distance: a lone ball has no damping, so one dropped from
+    // above would keep bouncing instead of riding the line.
+    pScene->AddBall(*pScene->AddGroup(), D3DXVECTOR2(1000.0f, 500.0f + kLineRadius + kBallRadius),
+                    kBallRadius);
     return pScene;
 }
 

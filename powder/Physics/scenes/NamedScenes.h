@@ -10,7 +10,7 @@
 //   "FreeBall"            one ball thrown up and falling (no lines)
 //   "SpringPair"          two balls on a stretched undamped spring, no gravity, no contacts
 //   "AreaRing"            a ring body of area elements and springs dropped on a floor
-//   "BallOnRotatingLine"  a ball dropped on a line that rocks about its centre (looping animation)
+//   "BallOnRotatingLine"  a ball laid on a line that rocks about its centre (looping animation)
 //   "Playground"          a walled box with a rocking paddle, a ramp, two ring bodies, a spring chain
 //                         and a row of free balls: the determinism scene
 namespace NamedScenes

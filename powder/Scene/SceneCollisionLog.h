@@ -1,0 +1,115 @@
+#pragma once
+
+#include "platform/d3dx9/D3DXVector.h"
+
+#include <cstdint>
+#include <vector>
+
+class CBasicBall;
+class CPowderBall;
+class CPowderGroup;
+
+// What the balls of one slice of the collision pass leave for records they do not own. Workers write
+// only their own slice; the main thread applies every slice in ball order once all have run, so the
+// outcome is the same however the slices were spread over threads.
+
+// Bits of TPowderContactRun::dwFlags.
+inline constexpr std::uint32_t kRunLineContact = 1u;
+inline constexpr std::uint32_t kRunSlideContact = 2u;
+inline constexpr std::uint32_t kRunGroupContact = 4u;
+inline constexpr std::uint32_t kRunSpikeHit = 8u;
+inline constexpr std::uint32_t kRunSelfPressure = 16u;
+
+// Other groups whose pressure one run sums itself; pressure from further groups is logged apart.
+inline constexpr int kRunPressureColumns = 4;
+
+// Consecutive balls of one powder ball: their contact flags and sums, in ball order.
+struct TPowderContactRun
+{
+    CPowderBall* pPowder = nullptr;
+    CPowderGroup* pGroup = nullptr;
+    std::uint32_t dwFlags = 0;
+    // Pressure the balls took from balls of their own group, and their share of the impact level.
+    float fSelfPressure = 0.0f;
+    float fImpact = 0.0f;
+    // Bindings made and own bindings ended.
+    int nBound = 0;
+    int nReleased = 0;
+    // Pressure taken from other groups, by column of the pressure matrix.
+    int nColumns = 0;
+    int anColumn[kRunPressureColumns] = {};
+    float afColumnPressure[kRunPressureColumns] = {};
+
+    // False when the run already sums pressure from as many groups as it can.
+    bool AddPressure(int nColumn, float fPressure)
+    {
+        for (int i = 0; i < nColumns; ++i)
+        {
+            if (anColumn[i] == nColumn)
+            {
+                afColumnPressure[i] += fPressure;
+                return true;
+            }
+        }
+        if (nColumns == kRunPressureColumns)
+            return false;
+        anColumn[nColumns] = nColumn;
+        afColumnPressure[nColumns] = fPressure;
+        ++nColumns;
+        return true;
+    }
+};
+
+// An addition to one entry of the pressure matrix.
+struct TPressureAdd
+{
+    int nIndex;
+    float fValue;
+};
+
+enum ECollisionEventKind : int
+{
+    // pBall touched the coin pickup ball pOther.
+    kEventPickup,
+    // Every ball of pPowder leaves its sticky binding.
+    kEventReleasePowder,
+    // fValue goes to pPowder's spark accumulator; sparks appear at vPos with pBall's texture coordinate.
+    kEventSpark,
+};
+
+struct TCollisionEvent
+{
+    ECollisionEventKind nKind = kEventPickup;
+    float fValue = 0.0f;
+    CBasicBall* pBall = nullptr;
+    CBasicBall* pOther = nullptr;
+    CPowderBall* pPowder = nullptr;
+    D3DXVECTOR2 vPos;
+};
+
+// Cache-line aligned: workers on neighbouring slices append to their own logs at the same time.
+struct alignas(64) TCollisionSlice
+{
+    std::vector<TPowderContactRun> runs;
+    std::vector<TPressureAdd> pressure;
+    std::vector<TCollisionEvent> events;
+
+    // Keeps the storage: after the first passes a slice allocates nothing.
+    void Clear()
+    {
+        runs.clear();
+        pressure.clear();
+        events.clear();
+    }
+    // The run the next ball of pPowder adds to.
+    TPowderContactRun& RunFor(CPowderBall* pPowder, CPowderGroup* pGroup)
+    {
+        if (runs.empty() || runs.back().pPowder != pPowder)
+        {
+            runs.emplace_back();
+            runs.back().pPowder = pPowder;
+            runs.back().pGroup = pGroup;
+        }
+        return runs.back();
+    }
+};

@@ -1,0 +1,104 @@
+// The collision pass inside a physics update: piles of bomb bars resting on three platforms, stepped
+// 8 substeps per update (gravity, springs, area elements, the collision pass, integration), serial and
+// on the worker pool. Reports the update's median and 99th percentile, the nanoseconds per
+// ball-substep of the update and of the collision pass alone, and the largest ball speed afterwards
+// (finite and small while the piles rest).
+#include "coreengine/ThreadWork/FloatingPointMode.h"
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/scenes/CollisionScene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+constexpr int kSubsteps = 8;
+constexpr int kBallsPerBar = 12;
+constexpr int kSettleSteps = 900;
+constexpr float kPlatformY[] = {100.0f, 420.0f, 740.0f};
+
+void BuildPiles(CCollisionScene& world, int nBalls)
+{
+    for (float y : kPlatformY)
+        world.AddFloor(100.0f, 1820.0f, y);
+    const int nBars = nBalls / kBallsPerBar;
+    int anOnPlatform[3] = {};
+    for (int i = 0; i < nBars; ++i)
+    {
+        const int p = i % 3;
+        const int k = anOnPlatform[p]++;
+        const float x = 140.0f + 34.0f * static_cast<float>(k % 49);
+        const float y = kPlatformY[p] + 9.0f + 12.0f * static_cast<float>(k / 49);
+        world.AddBomb(D3DXVECTOR2(x, y));
+    }
+}
+
+CThreadWorkManager& RunningPool()
+{
+    CThreadWorkManager& pool = GetThreadWorkManager();
+    if (!pool.IsRunning())
+    {
+        CThreadWorkManager::SetThreadInitCallback(&SetThreadFloatingPoint);
+        pool.Initialize(256);
+    }
+    return pool;
+}
+
+double Percentile(std::vector<double> samples, double q)
+{
+    std::sort(samples.begin(), samples.end());
+    const std::size_t i = static_cast<std::size_t>(q * static_cast<double>(samples.size() - 1));
+    return samples[i];
+}
+
+void BM_CollisionUpdate(benchmark::State& state)
+{
+    SetFloatingPointControlMode(false);
+    const int nWanted = static_cast<int>(state.range(0));
+    const bool bPool = state.range(1) != 0;
+    CCollisionScene world;
+    BuildPiles(world, nWanted);
+    // A pool that was never started takes no work, so the pass stays on this thread.
+    CThreadWorkManager idle;
+    world.Pass().SetWorkManager(bPool ? &RunningPool() : &idle);
+    world.Run(kSettleSteps);
+    const double fBallSteps = static_cast<double>(world.Balls().GetSize()) * kSubsteps;
+
+    std::vector<double> samples;
+    world.m_bTimePass = true;
+    world.m_nPassNanoseconds = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        world.Run(kSubsteps);
+        const auto stop = std::chrono::steady_clock::now();
+        samples.push_back(
+            static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()));
+    }
+    const double fMedian = Percentile(samples, 0.5);
+    state.counters["balls"] = static_cast<double>(world.Balls().GetSize());
+    state.counters["median_us"] = fMedian * 1e-3;
+    state.counters["p99_us"] = Percentile(samples, 0.99) * 1e-3;
+    state.counters["update_ns_per_ball_step"] = fMedian / fBallSteps;
+    state.counters["pass_ns_per_ball_step"] =
+        static_cast<double>(world.m_nPassNanoseconds) / (static_cast<double>(samples.size()) * fBallSteps);
+    const float fMaxSpeed = world.MaxBallSpeed();
+    state.counters["max_speed"] = static_cast<double>(fMaxSpeed);
+    state.counters["finite"] = std::isfinite(fMaxSpeed) ? 1.0 : 0.0;
+    state.SetLabel(bPool && world.Pass().LastRunUsedPool() ? "pool" : "serial");
+}
+
+BENCHMARK(BM_CollisionUpdate)
+    ->ArgsProduct({{120, 500, 1000, 2000, 4000}, {0, 1}})
+    ->ArgNames({"balls", "pool"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(300);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,266 @@
+#include "powder/scenes/CollisionScene.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+
+constexpr int kPoolRecords = 600;
+constexpr float kSpringK = 400000.0f;
+constexpr float kSpringD = 2500.0f;
+constexpr float kAreaK = 400000.0f;
+constexpr float kTwoPi = 6.2831853f;
+
+float Distance(const CBasicBall& a, const CBasicBall& b)
+{
+    const D3DXVECTOR2 d = a.m_vPos - b.m_vPos;
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+void ApplySurface(CLineObject& line, CCollisionScene::ESurface surface)
+{
+    line.m_fSFriction = 10.0f;
+    line.m_fDFriction = 1.0f;
+    line.m_bSticky = 1;
+    if (surface == CCollisionScene::kSlide)
+    {
+        line.m_fSFriction = 0.0f;
+        line.m_fDFriction = 0.0f;
+        line.m_bSticky = 0;
+    }
+    if (surface == CCollisionScene::kSpike)
+        line.m_bSpiky = 1;
+}
+
+} // namespace
+
+CCollisionScene::CCollisionScene() : m_pScene(std::make_unique<CGameScene>())
+{
+    CGameScene& scene = *m_pScene;
+    scene.m_PowderPool.Init(kPoolRecords, 1);
+    scene.m_GroupPool.Init(kPoolRecords, 1);
+    scene.m_pGrid = new GridHolder(-50.0f, -50.0f, 1970.0f, 1130.0f, 200, 120);
+    scene.m_pPhysics->SetGrid(scene.m_pGrid);
+    scene.m_fStepTime = kStepTime;
+    scene.m_fSceneTime = 1.0f;
+    m_pPass = std::make_unique<CSceneCollisionPass>(scene);
+}
+
+CCollisionScene::~CCollisionScene()
+{
+    // The records go back with the pools; the groups are not released one by one.
+    m_pScene->m_Groups.Resize(0);
+    m_pScene->m_Powders.Resize(0);
+}
+
+CLineObject* CCollisionScene::AddLine(const std::vector<D3DXVECTOR2>& points, ESurface surface)
+{
+    auto* pLine = new CLineObject();
+    pLine->SetPoints(points.data(), static_cast<std::uint32_t>(points.size()), kLineRadius);
+    ApplySurface(*pLine, surface);
+    m_pScene->AddLineObject(pLine);
+    return pLine;
+}
+
+CLineObject* CCollisionScene::AddFloor(float x0, float x1, float y, ESurface surface)
+{
+    return AddLine({D3DXVECTOR2(x1, y), D3DXVECTOR2(x0, y)}, surface);
+}
+
+CLineObject* CCollisionScene::AddCeiling(float x0, float x1, float y, ESurface surface)
+{
+    return AddLine({D3DXVECTOR2(x0, y), D3DXVECTOR2(x1, y)}, surface);
+}
+
+CLineObject* CCollisionScene::AddBox(float x0, float y0, float x1, float y1)
+{
+    // Counter-clockwise with y up: the front of every edge (its right-hand side) faces out.
+    return AddLine({D3DXVECTOR2(x0, y1), D3DXVECTOR2(x0, y0), D3DXVECTOR2(x1, y0), D3DXVECTOR2(x1, y1),
+                    D3DXVECTOR2(x0, y1)});
+}
+
+CCollisionScene::TBody CCollisionScene::BeginBody(int nJellyType)
+{
+    CGameScene& scene = *m_pScene;
+    TBody body{scene.m_PowderPool.Allocate(1), scene.m_GroupPool.Allocate(1)};
+    body.pPowder->Reset();
+    body.pGroup->Reset();
+    body.pPowder->m_nJellyType = nJellyType;
+    body.pPowder->m_pGroup = body.pGroup;
+    body.pGroup->m_nJellyType = nJellyType;
+    return body;
+}
+
+CBasicBall* CCollisionScene::AddBodyBall(TBody& body, const D3DXVECTOR2& vPos, float fRadius,
+                                         const D3DXVECTOR2& vVelocity)
+{
+    CBasicBall* pBall = m_pScene->m_pPhysics->CreateBall(vPos, fRadius, 1.0f);
+    pBall->m_vVel = vVelocity;
+    pBall->m_pPowder = body.pPowder;
+    m_pScene->AddBasicBall(pBall);
+    body.pPowder->m_Balls.Add(pBall);
+    body.pGroup->m_Balls.Add(pBall);
+    return pBall;
+}
+
+void CCollisionScene::AddElement(TBody& body, CBasicBall* pA, CBasicBall* pB, CBasicBall* pC)
+{
+    CPowderPhysics& physics = *m_pScene->m_pPhysics;
+    CBallAreaElement* pElement = physics.CreateAreaElement(pA, pB, pC, kAreaK, 0.0f);
+    physics.AddAreaElement(pElement);
+    body.pPowder->m_Elements.Add(pElement);
+}
+
+CPowderGroup* CCollisionScene::FinishBody(TBody& body)
+{
+    CGameScene& scene = *m_pScene;
+    CPowderPhysics& physics = *scene.m_pPhysics;
+    DynArray<CBasicBall*>& balls = body.pPowder->m_Balls;
+    for (int i = 0; i < balls.GetSize(); ++i)
+    {
+        for (int j = i + 1; j < balls.GetSize(); ++j)
+        {
+            CBallSpring* pSpring =
+                physics.CreateSpring(balls[i], balls[j], Distance(*balls[i], *balls[j]), kSpringK, kSpringD);
+            physics.AddSpring(pSpring);
+            body.pPowder->m_Springs.Add(pSpring);
+        }
+    }
+    body.pPowder->m_dwNumBalls = static_cast<std::uint32_t>(balls.GetSize());
+    body.pGroup->m_dwNumBalls = body.pPowder->m_dwNumBalls;
+    body.pGroup->m_Powders.Add(body.pPowder);
+    body.pGroup->m_dwNumPowders = 1;
+    scene.m_Powders.Add(body.pPowder);
+    scene.m_Groups.Add(body.pGroup);
+    scene.UpdateGroupPressure(1);
+    return body.pGroup;
+}
+
+CPowderGroup* CCollisionScene::AddRingBody(const D3DXVECTOR2& vCentre, int nJellyType, int nRing,
+                                           float fCentreRadius, const D3DXVECTOR2& vVelocity)
+{
+    TBody body = BeginBody(nJellyType);
+    CBasicBall* pCentre = AddBodyBall(body, vCentre, fCentreRadius, vVelocity);
+    // Ring balls touching each other: their centres lie r / sin(pi / n) from the middle.
+    const float fDistance =
+        nRing >= 3 ? kBallRadius / std::sin(kTwoPi / 2.0f / static_cast<float>(nRing)) : 0.0f;
+    for (int k = 0; k < nRing; ++k)
+    {
+        const float a = kTwoPi * static_cast<float>(k) / static_cast<float>(nRing);
+        AddBodyBall(body, vCentre + D3DXVECTOR2(std::sin(a), -std::cos(a)) * fDistance, kBallRadius,
+                    vVelocity);
+    }
+    for (int k = 1; k <= nRing && nRing >= 3; ++k)
+        AddElement(body, pCentre, body.pPowder->m_Balls[k], body.pPowder->m_Balls[k % nRing + 1]);
+    return FinishBody(body);
+}
+
+CPowderGroup* CCollisionScene::AddGridBody(const D3DXVECTOR2& vCentre, int nJellyType, int nRows,
+                                           int nColumns, const D3DXVECTOR2& vVelocity)
+{
+    TBody body = BeginBody(nJellyType);
+    const float fSpacing = 2.0f * kBallRadius;
+    const D3DXVECTOR2 corner = vCentre - D3DXVECTOR2(static_cast<float>(nColumns - 1) * fSpacing * 0.5f,
+                                                     static_cast<float>(nRows - 1) * fSpacing * 0.5f);
+    for (int i = 0; i < nRows; ++i)
+    {
+        for (int j = 0; j < nColumns; ++j)
+        {
+            const D3DXVECTOR2 offset(static_cast<float>(j) * fSpacing, static_cast<float>(i) * fSpacing);
+            AddBodyBall(body, corner + offset, kBallRadius, vVelocity);
+        }
+    }
+    DynArray<CBasicBall*>& balls = body.pPowder->m_Balls;
+    auto at = [&](int i, int j) { return balls[i * nColumns + j]; };
+    for (int i = 0; i + 1 < nRows; ++i)
+    {
+        for (int j = 0; j + 1 < nColumns; ++j)
+        {
+            AddElement(body, at(i, j), at(i, j + 1), at(i + 1, j + 1));
+            AddElement(body, at(i, j), at(i + 1, j + 1), at(i + 1, j));
+        }
+    }
+    return FinishBody(body);
+}
+
+CPowderGroup* CCollisionScene::AddBomb(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity)
+{
+    return AddGridBody(vCentre, JELLY_BOMB, 2, 6, vVelocity);
+}
+
+CPowderGroup* CCollisionScene::AddDrobble(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity)
+{
+    // The centre ball is a third of a unit larger than the ring balls.
+    return AddRingBody(vCentre, JELLY_DROBBLE, 7, kBallRadius + 1.0f / 3.0f, vVelocity);
+}
+
+CPowderGroup* CCollisionScene::AddSingleBall(const D3DXVECTOR2& vPos, int nJellyType,
+                                             const D3DXVECTOR2& vVelocity)
+{
+    return AddRingBody(vPos, nJellyType, 0, kBallRadius, vVelocity);
+}
+
+void CCollisionScene::UpdateGroupMotion()
+{
+    for (CPowderGroup* pGroup : m_pScene->m_Groups)
+    {
+        D3DXVECTOR2 vSum;
+        D3DXVECTOR2 vVel;
+        const int n = pGroup->m_Balls.GetSize();
+        for (int i = 0; i < n; ++i)
+        {
+            vSum += pGroup->m_Balls[i]->m_vPos;
+            vVel += pGroup->m_Balls[i]->m_vVel;
+        }
+        if (n > 0)
+        {
+            pGroup->m_vCentre = vSum / static_cast<float>(n);
+            pGroup->m_vVelocity = vVel / static_cast<float>(n);
+        }
+    }
+}
+
+void CCollisionScene::Step()
+{
+    CGameScene& scene = *m_pScene;
+    CPowderPhysics& physics = *scene.m_pPhysics;
+    scene.UpdateGroupPressure(0);
+    for (CLineObject* pLine : scene.m_LineObjects)
+        pLine->UpdateAnimation(kStepTime, scene.m_pGrid);
+    UpdateGroupMotion();
+    for (CBasicBall* pBall : physics.m_Balls)
+        pBall->m_vForce = D3DXVECTOR2(0.0f, -m_fGravity * pBall->m_fMass);
+    physics.PadSolverArrays();
+    physics.SolveSprings(0, physics.m_Springs.GetSize());
+    physics.SolveAreaElements(0, physics.m_Elements.GetSize());
+    scene.m_Balls = physics.m_Balls;
+    const auto start = std::chrono::steady_clock::now();
+    m_pPass->Run(scene.m_Balls);
+    if (m_bTimePass)
+        m_nPassNanoseconds +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+    physics.IntegrateGroups(nullptr);
+    scene.m_fSceneTime += kStepTime;
+}
+
+void CCollisionScene::Run(int nSteps)
+{
+    for (int i = 0; i < nSteps; ++i)
+        Step();
+}
+
+void CCollisionScene::RunFor(float fSeconds)
+{
+    Run(static_cast<int>(std::lround(fSeconds / kStepTime)));
+}
+
+float CCollisionScene::MaxBallSpeed()
+{
+    float fMax = 0.0f;
+    for (CBasicBall* pBall : Balls())
+        fMax =
+            std::fmax(fMax, std::sqrt(pBall->m_vVel.x * pBall->m_vVel.x + pBall->m_vVel.y * pBall->m_vVel.y));
+    return fMax;
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "powder/Physics/GridHolder.h"
+#include "powder/Physics/LineObject.h"
+#include "powder/Physics/PowderPhysics.h"
+#include "powder/PowderBall.h"
+#include "powder/PowderGroup.h"
+#include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneCollisionPass.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// A level world with the default 1920 x 1080 grid, lines, and bodies built straight from the physics
+// records, stepped by a plain physics substep around the collision pass: gravity, springs and area
+// elements, the pass, integration. It leaves out the rules of the bodies themselves, so what the tests
+// see is the collision response.
+class CCollisionScene
+{
+public:
+    static constexpr float kStepTime = 1.0f / 600.0f;
+    static constexpr float kGravity = 980.0f;
+    static constexpr float kBallRadius = 2.5f;
+    static constexpr float kLineRadius = 1.0f;
+
+    CCollisionScene();
+    ~CCollisionScene();
+    CCollisionScene(const CCollisionScene&) = delete;
+    CCollisionScene& operator=(const CCollisionScene&) = delete;
+
+    // Surfaces as the line loader makes them: Object (sticky, SFriction 10, DFriction 1), Slide (not
+    // sticky, no friction), Spike (an Object that pops Drobbles).
+    enum ESurface
+    {
+        kObject,
+        kSlide,
+        kSpike
+    };
+    CLineObject* AddLine(const std::vector<D3DXVECTOR2>& points, ESurface surface = kObject);
+    // A floor from x0 to x1 at height y, facing up; a ceiling facing down.
+    CLineObject* AddFloor(float x0, float x1, float y, ESurface surface = kObject);
+    CLineObject* AddCeiling(float x0, float x1, float y, ESurface surface = kObject);
+    // A closed box outline facing outward (a solid platform).
+    CLineObject* AddBox(float x0, float y0, float x1, float y1);
+
+    // One group holding one powder ball laid out like the game's shapes, every pair of balls joined by
+    // a spring (K 400000, D 2500):
+    // a ring of nRing balls of radius 2.5 touching each other and a centre ball of radius fCentreRadius,
+    // with the triangles of the centre and each ring edge as area elements (nRing 0: the centre alone);
+    CPowderGroup* AddRingBody(const D3DXVECTOR2& vCentre, int nJellyType, int nRing, float fCentreRadius,
+                              const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
+    // nRows x nColumns balls of radius 2.5, 5 apart, with two area elements per cell.
+    CPowderGroup* AddGridBody(const D3DXVECTOR2& vCentre, int nJellyType, int nRows, int nColumns,
+                              const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
+    // The bomb bar (2 x 6) and the Drobble ring (7 around a larger centre).
+    CPowderGroup* AddBomb(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
+    CPowderGroup* AddDrobble(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
+    CPowderGroup* AddSingleBall(const D3DXVECTOR2& vPos, int nJellyType,
+                                const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
+
+    // Group centres and velocities as the groups keep them, then one substep.
+    void Step();
+    void Run(int nSteps);
+    void RunFor(float fSeconds);
+
+    CGameScene& Scene() { return *m_pScene; }
+    CSceneCollisionPass& Pass() { return *m_pPass; }
+    DynArray<CBasicBall*>& Balls() { return m_pScene->m_pPhysics->m_Balls; }
+    float MaxBallSpeed();
+
+    float m_fGravity = kGravity;
+    // When set, Step adds the time spent in the collision pass to m_nPassNanoseconds.
+    bool m_bTimePass = false;
+    std::int64_t m_nPassNanoseconds = 0;
+
+private:
+    struct TBody
+    {
+        CPowderBall* pPowder;
+        CPowderGroup* pGroup;
+    };
+    TBody BeginBody(int nJellyType);
+    CBasicBall* AddBodyBall(TBody& body, const D3DXVECTOR2& vPos, float fRadius,
+                            const D3DXVECTOR2& vVelocity);
+    void AddElement(TBody& body, CBasicBall* pA, CBasicBall* pB, CBasicBall* pC);
+    CPowderGroup* FinishBody(TBody& body);
+    void UpdateGroupMotion();
+
+    std::unique_ptr<CGameScene> m_pScene;
+    std::unique_ptr<CSceneCollisionPass> m_pPass;
+};
