@@ -1,10 +1,22 @@
 #include "platform/win32/KernelObject.h"
 
-#include "platform/win32/KernelTable.h"
 #include "platform/win32/SyncObjects.h"
 #include "platform/win32/WinErrors.h"
 
-KernelObject::~KernelObject() = default;
+#include <mutex>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace
+{
+
+// Only looked up and changed here; the objects guard their own state, so the table's lock is held
+// just long enough to find or swap an entry.
+struct KernelTable
+{
+    std::shared_mutex lock;
+    std::unordered_map<HANDLE, std::shared_ptr<KernelObject>> objects;
+};
 
 KernelTable& GetKernelTable()
 {
@@ -13,37 +25,33 @@ KernelTable& GetKernelTable()
     return *table;
 }
 
+} // namespace
+
+KernelObject::~KernelObject() = default;
+
 HANDLE RegisterKernelObject(std::unique_ptr<KernelObject> object)
 {
     KernelTable& table = GetKernelTable();
     HANDLE handle = object.get();
-    std::lock_guard<std::mutex> lock(table.lock);
+    std::unique_lock lock(table.lock);
     table.objects.emplace(handle, std::move(object));
     return handle;
 }
 
-KernelLock::KernelLock() : m_Lock(GetKernelTable().lock) {}
-
-KernelLock::~KernelLock()
+std::shared_ptr<KernelObject> FindKernelObject(HANDLE handle)
 {
-    m_Lock.unlock();
-    if (m_bWake)
-        GetKernelTable().changed.notify_all();
-}
-
-KernelObject* KernelLock::Find(HANDLE handle) const
-{
-    const auto& objects = GetKernelTable().objects;
-    auto found = objects.find(handle);
-    return found == objects.end() ? nullptr : found->second.get();
+    KernelTable& table = GetKernelTable();
+    std::shared_lock lock(table.lock);
+    auto found = table.objects.find(handle);
+    return found == table.objects.end() ? nullptr : found->second;
 }
 
 BOOL CloseHandle(HANDLE handle)
 {
-    std::unique_ptr<KernelObject> closing;
+    std::shared_ptr<KernelObject> closing;
     {
         KernelTable& table = GetKernelTable();
-        std::lock_guard<std::mutex> lock(table.lock);
+        std::unique_lock lock(table.lock);
         auto found = table.objects.find(handle);
         if (found == table.objects.end())
         {
@@ -53,7 +61,7 @@ BOOL CloseHandle(HANDLE handle)
         closing = std::move(found->second);
         table.objects.erase(found);
     }
-    // Destroyed outside the lock: a thread object joins its thread.
-    closing.reset();
+    // Outside the table's lock: a waitable object wakes its waiters, a thread object joins its thread.
+    closing->OnHandleClosed();
     return TRUE;
 }

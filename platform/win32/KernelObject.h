@@ -7,42 +7,25 @@
 #include "platform/win32/WinTypes.h"
 
 #include <memory>
-#include <mutex>
 
 class KernelObject
 {
 public:
     virtual ~KernelObject();
 
-    // Whether the wait functions accept the object. The two below are called with the kernel lock held.
-    virtual bool IsWaitable() const { return false; }
-    virtual bool IsSignalled() const { return false; }
-    // Called once for each satisfied wait (an auto-reset event resets, a semaphore counts down).
-    virtual void TakeSignal() {}
+    // Called once when the handle is closed; the object may live on while a call that found it
+    // before the close still holds it.
+    virtual void OnHandleClosed() {}
 };
 
 // Takes ownership of the object and returns its handle.
 HANDLE RegisterKernelObject(std::unique_ptr<KernelObject> object);
 
-// Holds the kernel lock: live objects may be looked up and changed while it is alive. A change that
-// can release a waiter must call WakeWaiters.
-class KernelLock
+// The live object behind `handle`, or nullptr. The object stays alive while the result is held,
+// even if another thread closes the handle meanwhile.
+std::shared_ptr<KernelObject> FindKernelObject(HANDLE handle);
+
+template <typename T> std::shared_ptr<T> FindKernelObjectAs(HANDLE handle)
 {
-public:
-    KernelLock();
-    ~KernelLock();
-    KernelLock(const KernelLock&) = delete;
-    KernelLock& operator=(const KernelLock&) = delete;
-
-    // The live object behind `handle`, or nullptr.
-    KernelObject* Find(HANDLE handle) const;
-    template <typename T> T* FindAs(HANDLE handle) const { return dynamic_cast<T*>(Find(handle)); }
-
-    void WakeWaiters() { m_bWake = true; }
-
-    std::unique_lock<std::mutex>& Lock() { return m_Lock; }
-
-private:
-    std::unique_lock<std::mutex> m_Lock;
-    bool m_bWake = false;
-};
+    return std::dynamic_pointer_cast<T>(FindKernelObject(handle));
+}

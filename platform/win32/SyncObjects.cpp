@@ -1,19 +1,15 @@
 #include "platform/win32/SyncObjects.h"
 
-#include "platform/win32/KernelTable.h"
+#include "platform/win32/ObjectWait.h"
 #include "platform/win32/WinErrors.h"
-
-#include <chrono>
-#include <vector>
 
 namespace
 {
 
-class EventObject final : public KernelObject
+class EventObject final : public WaitableObject
 {
 public:
     EventObject(bool manualReset, bool signalled) : m_bManualReset(manualReset), m_bSignalled(signalled) {}
-    bool IsWaitable() const override { return true; }
     bool IsSignalled() const override { return m_bSignalled; }
     void TakeSignal() override
     {
@@ -27,11 +23,10 @@ private:
     bool m_bSignalled;
 };
 
-class SemaphoreObject final : public KernelObject
+class SemaphoreObject final : public WaitableObject
 {
 public:
     SemaphoreObject(LONG count, LONG maximum) : m_nCount(count), m_nMaximum(maximum) {}
-    bool IsWaitable() const override { return true; }
     bool IsSignalled() const override { return m_nCount > 0; }
     void TakeSignal() override { --m_nCount; }
 
@@ -76,102 +71,49 @@ HANDLE CreateSemaphoreObject(LONG initialCount, LONG maximumCount)
 
 BOOL SetEventState(HANDLE event, bool signalled)
 {
-    KernelLock lock;
-    auto* object = lock.FindAs<EventObject>(event);
+    auto object = FindKernelObjectAs<EventObject>(event);
     if (!object)
     {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;
     }
+    std::lock_guard<std::mutex> lock(object->Mutex());
     object->Set(signalled);
     if (signalled)
-        lock.WakeWaiters();
+        object->WakeWaiters();
     return TRUE;
 }
 
-enum class WaitCheck
+bool HasDuplicates(const HANDLE* handles, DWORD count)
 {
-    Satisfied,
-    NotYet,
-    BadHandle
-};
-
-// Looks at the objects once, with the kernel lock held, and takes them when the wait is satisfied.
-WaitCheck CheckWait(const KernelLock& lock, const std::vector<HANDLE>& handles, bool waitAll, DWORD* index)
-{
-    std::vector<KernelObject*> objects;
-    objects.reserve(handles.size());
-    for (HANDLE handle : handles)
-    {
-        KernelObject* object = lock.Find(handle);
-        if (!object || !object->IsWaitable())
-            return WaitCheck::BadHandle;
-        objects.push_back(object);
-    }
-    if (waitAll)
-    {
-        for (KernelObject* object : objects)
-            if (!object->IsSignalled())
-                return WaitCheck::NotYet;
-        for (KernelObject* object : objects)
-            object->TakeSignal();
-        *index = 0;
-        return WaitCheck::Satisfied;
-    }
-    for (DWORD i = 0; i < objects.size(); ++i)
-    {
-        if (objects[i]->IsSignalled())
-        {
-            objects[i]->TakeSignal();
-            *index = i;
-            return WaitCheck::Satisfied;
-        }
-    }
-    return WaitCheck::NotYet;
-}
-
-bool HasDuplicates(const std::vector<HANDLE>& handles)
-{
-    for (size_t i = 0; i < handles.size(); ++i)
-        for (size_t j = i + 1; j < handles.size(); ++j)
+    for (DWORD i = 0; i < count; ++i)
+        for (DWORD j = i + 1; j < count; ++j)
             if (handles[i] == handles[j])
                 return true;
     return false;
 }
 
-DWORD WaitForHandles(std::vector<HANDLE> handles, bool waitAll, DWORD milliseconds)
+DWORD WaitForHandles(DWORD count, const HANDLE* handles, bool waitAll, DWORD milliseconds)
 {
     // Windows refuses a wait-all on the same object twice; it could never be taken together.
-    if (handles.empty() || handles.size() > MAXIMUM_WAIT_OBJECTS || (waitAll && HasDuplicates(handles)))
+    if (!handles || count == 0 || count > MAXIMUM_WAIT_OBJECTS || (waitAll && HasDuplicates(handles, count)))
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return WAIT_FAILED;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    KernelLock lock;
-    for (;;)
+    WaitableList objects;
+    objects.reserve(count);
+    for (DWORD i = 0; i < count; ++i)
     {
-        DWORD index = 0;
-        switch (CheckWait(lock, handles, waitAll, &index))
+        auto object = FindKernelObjectAs<WaitableObject>(handles[i]);
+        if (!object)
         {
-        case WaitCheck::Satisfied:
-            return WAIT_OBJECT_0 + index;
-        case WaitCheck::BadHandle:
             SetLastError(ERROR_INVALID_HANDLE);
             return WAIT_FAILED;
-        case WaitCheck::NotYet:
-            break;
         }
-        if (milliseconds == INFINITE)
-            GetKernelTable().changed.wait(lock.Lock());
-        else if (GetKernelTable().changed.wait_until(lock.Lock(), deadline) == std::cv_status::timeout)
-        {
-            // One last look: the object may have been signalled just as the time ran out.
-            if (CheckWait(lock, handles, waitAll, &index) == WaitCheck::Satisfied)
-                return WAIT_OBJECT_0 + index;
-            return WAIT_TIMEOUT;
-        }
+        objects.push_back(std::move(object));
     }
+    return WaitForObjects(objects, waitAll, milliseconds);
 }
 
 } // namespace
@@ -210,8 +152,7 @@ HANDLE CreateSemaphoreW(LPSECURITY_ATTRIBUTES /*attributes*/, LONG initialCount,
 
 BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
 {
-    KernelLock lock;
-    auto* object = lock.FindAs<SemaphoreObject>(semaphore);
+    auto object = FindKernelObjectAs<SemaphoreObject>(semaphore);
     if (!object)
     {
         SetLastError(ERROR_INVALID_HANDLE);
@@ -222,18 +163,19 @@ BOOL ReleaseSemaphore(HANDLE semaphore, LONG releaseCount, LPLONG previousCount)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    std::lock_guard<std::mutex> lock(object->Mutex());
     if (!object->Release(releaseCount, previousCount))
     {
         SetLastError(ERROR_TOO_MANY_POSTS);
         return FALSE;
     }
-    lock.WakeWaiters();
+    object->WakeWaiters();
     return TRUE;
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
 {
-    return WaitForHandles({handle}, false, milliseconds);
+    return WaitForHandles(1, &handle, false, milliseconds);
 }
 
 DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL /*alertable*/)
@@ -243,12 +185,7 @@ DWORD WaitForSingleObjectEx(HANDLE handle, DWORD milliseconds, BOOL /*alertable*
 
 DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds)
 {
-    if (!handles || count == 0 || count > MAXIMUM_WAIT_OBJECTS)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return WAIT_FAILED;
-    }
-    return WaitForHandles(std::vector<HANDLE>(handles, handles + count), waitAll != FALSE, milliseconds);
+    return WaitForHandles(count, handles, waitAll != FALSE, milliseconds);
 }
 
 DWORD WaitForMultipleObjectsEx(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,

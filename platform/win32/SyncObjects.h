@@ -1,9 +1,9 @@
 #pragma once
 
-// Events, semaphores and the wait functions. Handles are closed with CloseHandle; a handle must not be
-// closed while another thread still waits on it. Unnamed objects only: a name makes creation fail
-// with ERROR_NOT_SUPPORTED. Waits are never alertable in effect (there are no APCs here), so
-// WAIT_IO_COMPLETION is never returned.
+// Events, semaphores and the wait functions. Handles are closed with CloseHandle; a handle should not
+// be closed while another thread still waits on it (that wait then fails with ERROR_INVALID_HANDLE).
+// Unnamed objects only: a name makes creation fail with ERROR_NOT_SUPPORTED. Waits are never alertable in
+// effect (there are no APCs here), so WAIT_IO_COMPLETION is never returned.
 
 #include "platform/win32/WinTypes.h"
 

@@ -128,4 +128,81 @@ TEST(WaitThreads, TimedWaitTimesOutWhenNothingIsSignalled)
     EXPECT_GE((end.QuadPart - start.QuadPart) * 1000 / frequency.QuadPart, 19);
 }
 
+TEST(WaitThreads, ClosingAWaitedHandleFailsTheWait)
+{
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<DWORD> result{0};
+    std::atomic<DWORD> error{0};
+    std::thread waiter(
+        [&]
+        {
+            result = WaitForSingleObject(event, INFINITE);
+            error = GetLastError();
+        });
+    Sleep(5);
+    ASSERT_EQ(TRUE, CloseHandle(event));
+    waiter.join();
+    EXPECT_EQ(WAIT_FAILED, result.load());
+    EXPECT_EQ(ERROR_INVALID_HANDLE, error.load());
+}
+
+// Pairs of threads ping-pong on their own events while others wait for any or all of objects they
+// share: every wait must still see every signal meant for it, whatever the others do.
+TEST(WaitThreads, UnrelatedObjectsDoNotDisturbEachOther)
+{
+    constexpr int kPairs = 3;
+    constexpr int kRounds = 300;
+    std::vector<ScopedHandle> pings, pongs;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        pings.emplace_back(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+        pongs.emplace_back(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+    }
+    ScopedHandle shared(CreateSemaphoreA(nullptr, 0, 0x7FFFFFFF, nullptr));
+    ScopedHandle gate(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<int> failures{0};
+    std::atomic<int> sharedTaken{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        threads.emplace_back(
+            [&, i]
+            {
+                for (int n = 0; n < kRounds; ++n)
+                {
+                    SetEvent(pings[i].get());
+                    if (WaitForSingleObject(pongs[i].get(), kPatience) != WAIT_OBJECT_0)
+                        ++failures;
+                }
+            });
+        threads.emplace_back(
+            [&, i]
+            {
+                for (int n = 0; n < kRounds; ++n)
+                {
+                    const HANDLE mine[] = {pings[i].get(), shared.get()};
+                    // The shared semaphore is never released until the end, so only the ping can wake this.
+                    if (WaitForMultipleObjects(2, mine, FALSE, kPatience) != WAIT_OBJECT_0)
+                        ++failures;
+                    SetEvent(pongs[i].get());
+                }
+            });
+    }
+    threads.emplace_back(
+        [&]
+        {
+            const HANDLE both[] = {gate.get(), shared.get()};
+            for (int n = 0; n < 2; ++n)
+                if (WaitForMultipleObjects(2, both, TRUE, kPatience) == WAIT_OBJECT_0)
+                    ++sharedTaken;
+        });
+    for (size_t i = 0; i < threads.size() - 1; ++i)
+        threads[i].join();
+    SetEvent(gate.get());
+    ReleaseSemaphore(shared.get(), 2, nullptr);
+    threads.back().join();
+    EXPECT_EQ(0, failures.load());
+    EXPECT_EQ(2, sharedTaken.load());
+}
+
 } // namespace
