@@ -35,10 +35,12 @@ HRESULT GLContext::Create(HWND window, UINT width, UINT height, std::unique_ptr<
     made->window_ = static_cast<SDL_Window*>(ResolveWindow(window));
     if (!made->window_)
     {
-        made->window_ =
-            SDL_CreateWindow("Direct3D", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                             static_cast<int>(width ? width : 640), static_cast<int>(height ? height : 480),
-                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        // Without a window handle nobody is meant to see the picture (tests, off-screen work); a handle
+        // the resolver does not know still asks for a visible window.
+        const Uint32 visibility = window ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+        made->window_ = SDL_CreateWindow(
+            "Direct3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width ? width : 640),
+            static_cast<int>(height ? height : 480), SDL_WINDOW_OPENGL | visibility);
         made->ownsWindow_ = true;
     }
     if (!made->window_)
