@@ -25,18 +25,16 @@ inline int UnitsBefore(unsigned mask)
     return __builtin_ctz(mask) / 2;
 }
 
-// Text between tags: stops at '<', '&' and every control character (line breaks, tabs and the zero
-// among them); the caller copies the harmless ones itself.
-inline void ScanText(const char16_t*& p, char16_t*& out, const char16_t* outEnd)
+// Copies eight units at a time while `stops` marks none of them; p and out are left at the first
+// marked unit, or wherever the buffer ran short of room for eight.
+template <class Stops>
+inline void CopyUntilStop(const char16_t*& p, char16_t*& out, const char16_t* outEnd, Stops stops)
 {
     while (outEnd - out >= 8)
     {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i control =
-            _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(u'\r')), _mm_setzero_si128());
-        const __m128i stops = _mm_or_si128(control, _mm_or_si128(Equal(units, u'<'), Equal(units, u'&')));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
-        const unsigned stopMask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        const unsigned stopMask = static_cast<unsigned>(_mm_movemask_epi8(stops(units)));
         if (stopMask != 0)
         {
             const int n = UnitsBefore(stopMask);
@@ -49,29 +47,32 @@ inline void ScanText(const char16_t*& p, char16_t*& out, const char16_t* outEnd)
     }
 }
 
+// Text between tags: stops at '<', '&' and every control character (line breaks, tabs and the zero
+// among them); the caller copies the harmless ones itself.
+inline void ScanText(const char16_t*& p, char16_t*& out, const char16_t* outEnd)
+{
+    CopyUntilStop(p, out, outEnd,
+                  [](__m128i units)
+                  {
+                      const __m128i control =
+                          _mm_cmpeq_epi16(_mm_subs_epu16(units, _mm_set1_epi16(u'\r')), _mm_setzero_si128());
+                      return _mm_or_si128(control, _mm_or_si128(Equal(units, u'<'), Equal(units, u'&')));
+                  });
+}
+
 // Attribute values: stops at either quotation mark, '&', '<', line breaks and zero.
 inline void ScanValue(const char16_t*& p, char16_t*& out, const char16_t* outEnd)
 {
-    while (outEnd - out >= 8)
-    {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i quotes = _mm_or_si128(Equal(units, u'"'), Equal(units, u'\''));
-        const __m128i markup = _mm_or_si128(Equal(units, u'&'), Equal(units, u'<'));
-        const __m128i breaks = _mm_or_si128(_mm_or_si128(Equal(units, u'\n'), Equal(units, u'\r')),
-                                            _mm_cmpeq_epi16(units, _mm_setzero_si128()));
-        const unsigned stopMask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(quotes, markup), breaks)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), units);
-        if (stopMask != 0)
-        {
-            const int n = UnitsBefore(stopMask);
-            p += n;
-            out += n;
-            return;
-        }
-        p += 8;
-        out += 8;
-    }
+    CopyUntilStop(p, out, outEnd,
+                  [](__m128i units)
+                  {
+                      const __m128i quotes = _mm_or_si128(Equal(units, u'"'), Equal(units, u'\''));
+                      const __m128i markup = _mm_or_si128(Equal(units, u'&'), Equal(units, u'<'));
+                      const __m128i breaks =
+                          _mm_or_si128(_mm_or_si128(Equal(units, u'\n'), Equal(units, u'\r')),
+                                       _mm_cmpeq_epi16(units, _mm_setzero_si128()));
+                      return _mm_or_si128(_mm_or_si128(quotes, markup), breaks);
+                  });
 }
 
 #else
