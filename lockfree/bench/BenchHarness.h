@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,62 @@ void RunProducersConsumers(benchmark::State& state, Container& container, int pr
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * total));
 }
+
+// The same run with `threads` producers and as many consumers, threads from the benchmark's argument.
+template <class Container, std::uint64_t kItemsPerProducer> void ProducersConsumers(benchmark::State& state)
+{
+    Container container;
+    const auto threads = static_cast<int>(state.range(0));
+    RunProducersConsumers(state, container, threads, threads, kItemsPerProducer);
+}
+
+// 1, 2 and 4 producers and consumers each, timed by the wall clock.
+inline void ProducerConsumerCounts(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->ArgName("producers_and_consumers")->Arg(1)->Arg(2)->Arg(4);
+    benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
+}
+
+enum class TakeOrder
+{
+    Fifo,
+    Lifo
+};
+
+// A standard sequence behind one mutex: the baseline a lock-free container has to beat.
+template <class Values, TakeOrder kOrder> class MutexGuarded
+{
+public:
+    bool Add(std::uint64_t value)
+    {
+        std::lock_guard lock(m_mutex);
+        m_values.push_back(value);
+        return true;
+    }
+    bool Take(std::uint64_t& value)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_values.empty())
+        {
+            return false;
+        }
+        if constexpr (kOrder == TakeOrder::Fifo)
+        {
+            value = m_values.front();
+            m_values.pop_front();
+        }
+        else
+        {
+            value = m_values.back();
+            m_values.pop_back();
+        }
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    Values m_values;
+};
 
 // Prints, after the usual table, each benchmark's items per second as a ratio against the
 // benchmark of the same family suffix whose name starts with each given baseline prefix.

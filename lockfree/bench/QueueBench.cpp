@@ -9,10 +9,12 @@
 #include <concurrentqueue/concurrentqueue.h>
 
 #include <deque>
-#include <mutex>
 
 namespace
 {
+
+using lockfree::bench::ProducerConsumerCounts;
+using lockfree::bench::ProducersConsumers;
 
 constexpr std::uint64_t kItemsPerProducer = 1'000'000;
 
@@ -57,51 +59,22 @@ private:
     boost::lockfree::queue<std::uint64_t> m_queue{1024};
 };
 
-class MutexDeque
-{
-public:
-    bool Add(std::uint64_t value)
-    {
-        std::lock_guard lock(m_mutex);
-        m_values.push_back(value);
-        return true;
-    }
-    bool Take(std::uint64_t& value)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_values.empty())
-        {
-            return false;
-        }
-        value = m_values.front();
-        m_values.pop_front();
-        return true;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::uint64_t> m_values;
-};
-
-template <class Container> void Queue(benchmark::State& state)
-{
-    Container container;
-    const auto threads = static_cast<int>(state.range(0));
-    lockfree::bench::RunProducersConsumers(state, container, threads, threads, kItemsPerProducer);
-}
-
-void Configurations(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->ArgName("producers_and_consumers")->Arg(1)->Arg(2)->Arg(4);
-    benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
-}
+using MutexDeque = lockfree::bench::MutexGuarded<std::deque<std::uint64_t>, lockfree::bench::TakeOrder::Fifo>;
 
 } // namespace
 
-BENCHMARK_TEMPLATE(Queue, LockFreeQueue)->Name("LfQueue")->Apply(Configurations);
-BENCHMARK_TEMPLATE(Queue, Moodycamel)->Name("moodycamel")->Apply(Configurations);
-BENCHMARK_TEMPLATE(Queue, BoostQueue)->Name("boost")->Apply(Configurations);
-BENCHMARK_TEMPLATE(Queue, MutexDeque)->Name("mutex_deque")->Apply(Configurations);
+BENCHMARK_TEMPLATE(ProducersConsumers, LockFreeQueue, kItemsPerProducer)
+    ->Name("LfQueue")
+    ->Apply(ProducerConsumerCounts);
+BENCHMARK_TEMPLATE(ProducersConsumers, Moodycamel, kItemsPerProducer)
+    ->Name("moodycamel")
+    ->Apply(ProducerConsumerCounts);
+BENCHMARK_TEMPLATE(ProducersConsumers, BoostQueue, kItemsPerProducer)
+    ->Name("boost")
+    ->Apply(ProducerConsumerCounts);
+BENCHMARK_TEMPLATE(ProducersConsumers, MutexDeque, kItemsPerProducer)
+    ->Name("mutex_deque")
+    ->Apply(ProducerConsumerCounts);
 
 int main(int argc, char** argv)
 {

@@ -7,11 +7,13 @@
 #include <benchmark/benchmark.h>
 #include <boost/lockfree/stack.hpp>
 
-#include <mutex>
 #include <vector>
 
 namespace
 {
+
+using lockfree::bench::ProducerConsumerCounts;
+using lockfree::bench::ProducersConsumers;
 
 constexpr std::uint64_t kItemsPerProducer = 500'000;
 
@@ -46,50 +48,20 @@ private:
     boost::lockfree::stack<std::uint64_t> m_stack{1024};
 };
 
-class MutexVector
-{
-public:
-    bool Add(std::uint64_t value)
-    {
-        std::lock_guard lock(m_mutex);
-        m_values.push_back(value);
-        return true;
-    }
-    bool Take(std::uint64_t& value)
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_values.empty())
-        {
-            return false;
-        }
-        value = m_values.back();
-        m_values.pop_back();
-        return true;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::uint64_t> m_values;
-};
-
-template <class Container> void Stack(benchmark::State& state)
-{
-    Container container;
-    const auto threads = static_cast<int>(state.range(0));
-    lockfree::bench::RunProducersConsumers(state, container, threads, threads, kItemsPerProducer);
-}
-
-void Configurations(benchmark::internal::Benchmark* benchmark)
-{
-    benchmark->ArgName("producers_and_consumers")->Arg(1)->Arg(2)->Arg(4);
-    benchmark->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(0.5);
-}
+using MutexVector =
+    lockfree::bench::MutexGuarded<std::vector<std::uint64_t>, lockfree::bench::TakeOrder::Lifo>;
 
 } // namespace
 
-BENCHMARK_TEMPLATE(Stack, LockFreeStack)->Name("LfStack")->Apply(Configurations);
-BENCHMARK_TEMPLATE(Stack, BoostStack)->Name("boost")->Apply(Configurations);
-BENCHMARK_TEMPLATE(Stack, MutexVector)->Name("mutex_vector")->Apply(Configurations);
+BENCHMARK_TEMPLATE(ProducersConsumers, LockFreeStack, kItemsPerProducer)
+    ->Name("LfStack")
+    ->Apply(ProducerConsumerCounts);
+BENCHMARK_TEMPLATE(ProducersConsumers, BoostStack, kItemsPerProducer)
+    ->Name("boost")
+    ->Apply(ProducerConsumerCounts);
+BENCHMARK_TEMPLATE(ProducersConsumers, MutexVector, kItemsPerProducer)
+    ->Name("mutex_vector")
+    ->Apply(ProducerConsumerCounts);
 
 int main(int argc, char** argv)
 {
