@@ -1,6 +1,7 @@
 #include "lockfree/LfDeque.h"
 
 #include "lockfree/LfWait.h"
+#include "lockfree/detail/LfContainer.h"
 #include "lockfree/detail/LfHandleTable.h"
 #include "lockfree/detail/LfHeader.h"
 #include "lockfree/detail/LfLimits.h"
@@ -223,32 +224,14 @@ LfResult LfDequeCreate(const LF_ATTRIBUTES* attributes, LF_HANDLE* deque)
     {
         return E_INVALIDARG;
     }
-    LfEnsureProcessorMode();
-    LF_ALLOCATOR allocator{};
-    LfChooseAllocator(&allocator, attributes);
-    DequeHeader* header = LfNewHeader<DequeHeader>(allocator);
-    if (header == nullptr)
-    {
-        return E_OUTOFMEMORY;
-    }
-    const LfResult result = InitDeque(*header, attributes);
-    LF_HANDLE handle = result == S_OK ? LfRegisterHandle(header, LF_TAG_DEQUE) : nullptr;
-    if (handle == nullptr)
-    {
-        DestroyHeader(header);
-        return result == S_OK ? E_OUTOFMEMORY : result;
-    }
-    *deque = handle;
-    return S_OK;
+    return LfCreateContainer<DequeHeader>(
+        attributes, LF_TAG_DEQUE, deque, [&](DequeHeader& header) { return InitDeque(header, attributes); },
+        DestroyHeader);
 }
 
 int LfDequeDestroy(LF_HANDLE deque)
 {
-    auto* header = static_cast<DequeHeader*>(LfRetireHandle(deque, LF_TAG_DEQUE));
-    if (header != nullptr)
-    {
-        DestroyHeader(header);
-    }
+    LfDestroyContainer<DequeHeader>(deque, LF_TAG_DEQUE, DestroyHeader);
     return 1;
 }
 
@@ -343,13 +326,7 @@ LfResult LfDequeSteal(LF_HANDLE deque, LfValue* value)
 
 LfResult LfDequeGetMemorySize(LF_HANDLE deque, std::int64_t* bytes)
 {
-    DequeHeader* header = FindDeque(deque);
-    if (header == nullptr || bytes == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *bytes = header->cbMemory.load(std::memory_order_relaxed);
-    return S_OK;
+    return LfReportMemorySize(FindDeque(deque), bytes);
 }
 
 } // namespace lockfree

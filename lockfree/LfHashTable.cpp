@@ -1,5 +1,6 @@
 #include "lockfree/LfHashTable.h"
 
+#include "lockfree/detail/LfContainer.h"
 #include "lockfree/detail/LfHandleTable.h"
 #include "lockfree/detail/LfHeader.h"
 #include "lockfree/detail/LfKeyedCreate.h"
@@ -174,32 +175,16 @@ LfResult LfHashTableCreate(const LF_ATTRIBUTES* attributes, const LF_KEY_CALLBAC
     }
     const bool defaultHash = keys == nullptr || keys->pfnHash == nullptr;
     const auto buckets = static_cast<std::uint32_t>(bucketCount);
-    LfEnsureProcessorMode();
-    LF_ALLOCATOR allocator{};
-    LfChooseAllocator(&allocator, attributes);
-    HashHeader* header = LfNewHeader<HashHeader>(allocator);
-    if (header == nullptr)
-    {
-        return E_OUTOFMEMORY;
-    }
-    LfResult result = InitTable(*header, attributes, keys, defaultHash ? std::bit_ceil(buckets) : buckets);
-    LF_HANDLE handle = result == S_OK ? LfRegisterHandle(header, LF_TAG_HASH) : nullptr;
-    if (handle == nullptr)
-    {
-        DestroyHeader(header);
-        return result == S_OK ? E_OUTOFMEMORY : result;
-    }
-    *table = handle;
-    return S_OK;
+    return LfCreateContainer<HashHeader>(
+        attributes, LF_TAG_HASH, table,
+        [&](HashHeader& header)
+        { return InitTable(header, attributes, keys, defaultHash ? std::bit_ceil(buckets) : buckets); },
+        DestroyHeader);
 }
 
 int LfHashTableDestroy(LF_HANDLE table)
 {
-    auto* header = static_cast<HashHeader*>(LfRetireHandle(table, LF_TAG_HASH));
-    if (header != nullptr)
-    {
-        DestroyHeader(header);
-    }
+    LfDestroyContainer<HashHeader>(table, LF_TAG_HASH, DestroyHeader);
     return 1;
 }
 
@@ -278,13 +263,7 @@ LfResult LfHashTableGetCount(LF_HANDLE table, std::int64_t* count)
 
 LfResult LfHashTableGetMemorySize(LF_HANDLE table, std::int64_t* bytes)
 {
-    HashHeader* header = FindTable(table);
-    if (header == nullptr || bytes == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *bytes = header->cbMemory.load(std::memory_order_relaxed);
-    return S_OK;
+    return LfReportMemorySize(FindTable(table), bytes);
 }
 
 LfResult LfHashTableGetBucketCount(LF_HANDLE table, std::int64_t* buckets)

@@ -1,5 +1,6 @@
 #include "lockfree/LfLockPool.h"
 
+#include "lockfree/detail/LfContainer.h"
 #include "lockfree/detail/LfHandleTable.h"
 #include "lockfree/detail/LfHeader.h"
 #include "lockfree/detail/LfLimits.h"
@@ -87,6 +88,23 @@ void DestroyPool(LfLockPoolHeader* pool)
     LfDeleteHeader(pool);
 }
 
+LfResult InitPool(LfLockPoolHeader& header, const LF_LOCK_ATTRIBUTES* attributes)
+{
+    const std::uint32_t flags = attributes != nullptr ? attributes->dwFlags : 0;
+    header.ownerMode = (flags & LF_LOCK_RECURSIVE) != 0 ? 1 : (flags & LF_LOCK_OWNER_TRACKING) != 0 ? 0 : -1;
+    header.hasCopy = (flags & kCopiedFlags) != 0;
+    if (header.hasCopy)
+    {
+        header.copy = *attributes;
+    }
+    LF_ATTRIBUTES blockAttributes{};
+    blockAttributes.cbSize = sizeof(blockAttributes);
+    blockAttributes.nBlockSize = attributes != nullptr ? attributes->nBlockSize : kDefaultBlockSize;
+    header.locks.Init(LfComputeLimits(&blockAttributes, sizeof(LF_LOCK)), &header.allocator,
+                      &header.cbMemory);
+    return S_OK;
+}
+
 } // namespace
 
 LfLockWaitRecord* LfTakeWaitRecord(LfLockPoolHeader& pool)
@@ -120,45 +138,14 @@ LfResult LfLockPoolCreate(const LF_LOCK_ATTRIBUTES* attributes, LF_HANDLE* pool)
     {
         return E_INVALIDARG;
     }
-    LfEnsureProcessorMode();
-    LF_ALLOCATOR allocator{};
-    LfChooseAllocator(&allocator, nullptr);
-    LfLockPoolHeader* header = LfNewHeader<LfLockPoolHeader>(allocator);
-    if (header == nullptr)
-    {
-        return E_OUTOFMEMORY;
-    }
-    const std::uint32_t flags = attributes != nullptr ? attributes->dwFlags : 0;
-    header->ownerMode = (flags & LF_LOCK_RECURSIVE) != 0 ? 1 : (flags & LF_LOCK_OWNER_TRACKING) != 0 ? 0 : -1;
-    header->hasCopy = (flags & kCopiedFlags) != 0;
-    if (header->hasCopy)
-    {
-        header->copy = *attributes;
-    }
-    LF_ATTRIBUTES blockAttributes{};
-    blockAttributes.cbSize = sizeof(blockAttributes);
-    blockAttributes.nBlockSize = attributes != nullptr ? attributes->nBlockSize : kDefaultBlockSize;
-    header->locks.Init(LfComputeLimits(&blockAttributes, sizeof(LF_LOCK)), &header->allocator,
-                       &header->cbMemory);
-    LF_HANDLE handle = LfRegisterHandle(header, LF_TAG_LOCKS);
-    if (handle == nullptr)
-    {
-        DestroyPool(header);
-        return E_OUTOFMEMORY;
-    }
-    *pool = handle;
-    return S_OK;
+    return LfCreateContainer<LfLockPoolHeader>(
+        nullptr, LF_TAG_LOCKS, pool, [&](LfLockPoolHeader& header) { return InitPool(header, attributes); },
+        DestroyPool);
 }
 
 int LfLockPoolDestroy(LF_HANDLE pool)
 {
-    auto* header = static_cast<LfLockPoolHeader*>(LfRetireHandle(pool, LF_TAG_LOCKS));
-    if (header == nullptr)
-    {
-        return 0;
-    }
-    DestroyPool(header);
-    return 1;
+    return LfDestroyContainer<LfLockPoolHeader>(pool, LF_TAG_LOCKS, DestroyPool) ? 1 : 0;
 }
 
 LfResult LfLockPoolAllocLock(LF_HANDLE pool, LF_LOCK** lock)
@@ -254,13 +241,7 @@ LfResult LfLockPoolReserveWaiters(LF_HANDLE pool, std::int32_t count)
 
 LfResult LfLockPoolGetMemorySize(LF_HANDLE pool, std::int64_t* bytes)
 {
-    LfLockPoolHeader* header = FindPool(pool);
-    if (header == nullptr || bytes == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *bytes = header->cbMemory.load(std::memory_order_relaxed);
-    return S_OK;
+    return LfReportMemorySize(FindPool(pool), bytes);
 }
 
 LfResult LfLockPoolGetLockCount(LF_HANDLE pool, std::int64_t* count)

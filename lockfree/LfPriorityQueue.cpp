@@ -1,5 +1,6 @@
 #include "lockfree/LfPriorityQueue.h"
 
+#include "lockfree/detail/LfContainer.h"
 #include "lockfree/detail/LfHandleTable.h"
 #include "lockfree/detail/LfHeader.h"
 #include "lockfree/detail/LfKeyedCreate.h"
@@ -109,32 +110,16 @@ LfResult LfPriorityQueueCreate(const LF_ATTRIBUTES* attributes, const LF_KEY_CAL
     {
         return E_INVALIDARG;
     }
-    LfEnsureProcessorMode();
-    LF_ALLOCATOR allocator{};
-    LfChooseAllocator(&allocator, attributes);
-    PriorityQueueHeader* header = LfNewHeader<PriorityQueueHeader>(allocator);
-    if (header == nullptr)
-    {
-        return E_OUTOFMEMORY;
-    }
-    LF_HANDLE handle =
-        InitQueue(*header, attributes, keys) ? LfRegisterHandle(header, LF_TAG_PQUEUE) : nullptr;
-    if (handle == nullptr)
-    {
-        DestroyHeader(header);
-        return E_OUTOFMEMORY;
-    }
-    *queue = handle;
-    return S_OK;
+    return LfCreateContainer<PriorityQueueHeader>(
+        attributes, LF_TAG_PQUEUE, queue,
+        [&](PriorityQueueHeader& header)
+        { return InitQueue(header, attributes, keys) ? S_OK : E_OUTOFMEMORY; },
+        DestroyHeader);
 }
 
 int LfPriorityQueueDestroy(LF_HANDLE queue)
 {
-    auto* header = static_cast<PriorityQueueHeader*>(LfRetireHandle(queue, LF_TAG_PQUEUE));
-    if (header != nullptr)
-    {
-        DestroyHeader(header);
-    }
+    LfDestroyContainer<PriorityQueueHeader>(queue, LF_TAG_PQUEUE, DestroyHeader);
     return 1;
 }
 
@@ -176,13 +161,7 @@ int LfPriorityQueueIsEmpty(LF_HANDLE queue)
 
 LfResult LfPriorityQueueGetMemorySize(LF_HANDLE queue, std::int64_t* bytes)
 {
-    PriorityQueueHeader* header = FindQueue(queue);
-    if (header == nullptr || bytes == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *bytes = header->cbMemory.load(std::memory_order_relaxed);
-    return S_OK;
+    return LfReportMemorySize(FindQueue(queue), bytes);
 }
 
 LfResult LfPriorityQueueGetCount(LF_HANDLE queue, std::int64_t* count)

@@ -1,5 +1,6 @@
 #include "lockfree/LfQueue.h"
 
+#include "lockfree/detail/LfContainer.h"
 #include "lockfree/detail/LfHandleTable.h"
 #include "lockfree/detail/LfHeader.h"
 #include "lockfree/detail/LfLimits.h"
@@ -68,36 +69,15 @@ LfResult LfQueueCreate(const LF_ATTRIBUTES* attributes, LF_HANDLE* queue)
     {
         return E_INVALIDARG;
     }
-    LfEnsureProcessorMode();
-    LF_ALLOCATOR allocator{};
-    LfChooseAllocator(&allocator, attributes);
-    QueueHeader* header = LfNewHeader<QueueHeader>(allocator);
-    if (header == nullptr)
-    {
-        return E_OUTOFMEMORY;
-    }
-    if (!InitStorage(*header, attributes))
-    {
-        DestroyHeader(header);
-        return E_OUTOFMEMORY;
-    }
-    LF_HANDLE handle = LfRegisterHandle(header, LF_TAG_QUEUE);
-    if (handle == nullptr)
-    {
-        DestroyHeader(header);
-        return E_OUTOFMEMORY;
-    }
-    *queue = handle;
-    return S_OK;
+    return LfCreateContainer<QueueHeader>(
+        attributes, LF_TAG_QUEUE, queue,
+        [&](QueueHeader& header) { return InitStorage(header, attributes) ? S_OK : E_OUTOFMEMORY; },
+        DestroyHeader);
 }
 
 int LfQueueDestroy(LF_HANDLE queue)
 {
-    auto* header = static_cast<QueueHeader*>(LfRetireHandle(queue, LF_TAG_QUEUE));
-    if (header != nullptr)
-    {
-        DestroyHeader(header);
-    }
+    LfDestroyContainer<QueueHeader>(queue, LF_TAG_QUEUE, DestroyHeader);
     return 1;
 }
 
@@ -136,13 +116,7 @@ int LfQueueIsEmpty(LF_HANDLE queue)
 
 LfResult LfQueueGetMemorySize(LF_HANDLE queue, std::int64_t* bytes)
 {
-    QueueHeader* header = FindQueue(queue);
-    if (header == nullptr || bytes == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *bytes = header->cbMemory.load(std::memory_order_relaxed);
-    return S_OK;
+    return LfReportMemorySize(FindQueue(queue), bytes);
 }
 
 LfResult LfQueueGetCount(LF_HANDLE queue, std::int64_t* count)

@@ -1,5 +1,6 @@
 #include "lockfree/LfStack.h"
 
+#include "lockfree/detail/LfContainer.h"
 #include "lockfree/detail/LfHandleTable.h"
 #include "lockfree/detail/LfHeader.h"
 #include "lockfree/detail/LfNodePool.h"
@@ -122,31 +123,15 @@ LfResult LfStackCreate(const LF_ATTRIBUTES* attributes, LF_HANDLE* stack)
     {
         return E_INVALIDARG;
     }
-    LfEnsureProcessorMode();
-    LF_ALLOCATOR allocator{};
-    LfChooseAllocator(&allocator, attributes);
-    StackHeader* header = LfNewHeader<StackHeader>(allocator);
-    if (header == nullptr)
-    {
-        return E_OUTOFMEMORY;
-    }
-    LF_HANDLE handle = InitStack(*header, attributes) ? LfRegisterHandle(header, LF_TAG_STACK) : nullptr;
-    if (handle == nullptr)
-    {
-        DestroyHeader(header);
-        return E_OUTOFMEMORY;
-    }
-    *stack = handle;
-    return S_OK;
+    return LfCreateContainer<StackHeader>(
+        attributes, LF_TAG_STACK, stack,
+        [&](StackHeader& header) { return InitStack(header, attributes) ? S_OK : E_OUTOFMEMORY; },
+        DestroyHeader);
 }
 
 int LfStackDestroy(LF_HANDLE stack)
 {
-    auto* header = static_cast<StackHeader*>(LfRetireHandle(stack, LF_TAG_STACK));
-    if (header != nullptr)
-    {
-        DestroyHeader(header);
-    }
+    LfDestroyContainer<StackHeader>(stack, LF_TAG_STACK, DestroyHeader);
     return 1;
 }
 
@@ -184,13 +169,7 @@ int LfStackIsEmpty(LF_HANDLE stack)
 
 LfResult LfStackGetMemorySize(LF_HANDLE stack, std::int64_t* bytes)
 {
-    StackHeader* header = FindStack(stack);
-    if (header == nullptr || bytes == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *bytes = header->cbMemory.load(std::memory_order_relaxed);
-    return S_OK;
+    return LfReportMemorySize(FindStack(stack), bytes);
 }
 
 LfResult LfStackGetCount(LF_HANDLE stack, std::int64_t* count)

@@ -1,0 +1,62 @@
+#pragma once
+
+// The life of a container's header behind its handle, shared by every container: creation with the
+// allocator its attributes choose, retirement and the memory it reports.
+
+#include "lockfree/detail/LfHandleTable.h"
+#include "lockfree/detail/LfHeader.h"
+#include "lockfree/detail/LfProcessor.h"
+
+namespace lockfree
+{
+
+// Call once the arguments are checked. `init` fills the new header and returns S_OK or the error to
+// report; a header that cannot be filled or registered is given to `destroy` and *handle is left
+// untouched.
+template <class Header, class Init, class Destroy>
+LfResult LfCreateContainer(const LF_ATTRIBUTES* attributes, std::uint32_t tag, LF_HANDLE* handle, Init init,
+                           Destroy destroy)
+{
+    LfEnsureProcessorMode();
+    LF_ALLOCATOR allocator{};
+    LfChooseAllocator(&allocator, attributes);
+    Header* header = LfNewHeader<Header>(allocator);
+    if (header == nullptr)
+    {
+        return E_OUTOFMEMORY;
+    }
+    const LfResult result = init(*header);
+    LF_HANDLE registered = result == S_OK ? LfRegisterHandle(header, tag) : nullptr;
+    if (registered == nullptr)
+    {
+        destroy(header);
+        return result == S_OK ? E_OUTOFMEMORY : result;
+    }
+    *handle = registered;
+    return S_OK;
+}
+
+// False when the handle is not a live container of this tag.
+template <class Header, class Destroy>
+bool LfDestroyContainer(LF_HANDLE handle, std::uint32_t tag, Destroy destroy)
+{
+    auto* header = static_cast<Header*>(LfRetireHandle(handle, tag));
+    if (header == nullptr)
+    {
+        return false;
+    }
+    destroy(header);
+    return true;
+}
+
+template <class Header> LfResult LfReportMemorySize(const Header* header, std::int64_t* bytes)
+{
+    if (header == nullptr || bytes == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    *bytes = header->cbMemory.load(std::memory_order_relaxed);
+    return S_OK;
+}
+
+} // namespace lockfree
