@@ -4,6 +4,8 @@
 #include "lockfree/detail/LfHandleTable.h"
 #include "lockfree/detail/LfLockSteps.h"
 
+#include <optional>
+
 namespace lockfree
 {
 
@@ -131,32 +133,58 @@ LfResult AcquireExclusive(const Context& c)
     return result;
 }
 
-LfResult Downgrade(const Context& c)
+// An owner-tracking pool's exclusive hold belongs to one thread and may be taken recursively: the
+// call's result when it ends at this level (another thread's lock, or one recursion given back),
+// nothing when the hold itself is to go.
+std::optional<LfResult> DropOwnedLevel(const Context& c)
 {
-    if (c.pool.TracksOwner())
+    if (!c.pool.TracksOwner())
     {
-        if (c.lock.dwOwnerThread.load(std::memory_order_relaxed) != LfCurrentThreadId())
-        {
-            return LF_E_NOT_HELD;
-        }
-        if (c.lock.nRecursion > 0)
-        {
-            --c.lock.nRecursion;
-            return 0;
-        }
-        c.lock.dwOwnerThread.store(0, std::memory_order_relaxed);
+        return std::nullopt;
     }
+    if (c.lock.dwOwnerThread.load(std::memory_order_relaxed) != LfCurrentThreadId())
+    {
+        return LF_E_NOT_HELD;
+    }
+    if (c.lock.nRecursion > 0)
+    {
+        --c.lock.nRecursion;
+        return 0;
+    }
+    c.lock.dwOwnerThread.store(0, std::memory_order_relaxed);
+    return std::nullopt;
+}
+
+// Ends the exclusive hold, adding `holders` shared holds in the same step: the state after, or
+// nothing when the lock was not held exclusively.
+std::optional<std::uint64_t> ClearExclusive(const Context& c, std::uint64_t holders)
+{
     std::uint64_t s = c.lock.state.load(std::memory_order_acquire);
     std::uint64_t next = 0;
     do
     {
         if ((s & kExclusive) == 0)
         {
-            return LF_E_NOT_HELD;
+            return std::nullopt;
         }
-        next = (s & ~kExclusive) + kHolderOne;
+        next = (s & ~kExclusive) + holders;
     } while (
         !c.lock.state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire));
+    return next;
+}
+
+LfResult Downgrade(const Context& c)
+{
+    if (const auto ended = DropOwnedLevel(c))
+    {
+        return *ended;
+    }
+    const std::optional<std::uint64_t> after = ClearExclusive(c, kHolderOne);
+    if (!after)
+    {
+        return LF_E_NOT_HELD;
+    }
+    const std::uint64_t next = *after;
     if (Writers(next) == 0)
     {
         LfWakeReaders(c, next);
@@ -229,30 +257,16 @@ LfResult ReleaseShared(const Context& c)
 
 LfResult ReleaseExclusive(const Context& c)
 {
-    if (c.pool.TracksOwner())
+    if (const auto ended = DropOwnedLevel(c))
     {
-        if (c.lock.dwOwnerThread.load(std::memory_order_relaxed) != LfCurrentThreadId())
-        {
-            return LF_E_NOT_HELD;
-        }
-        if (c.lock.nRecursion > 0)
-        {
-            --c.lock.nRecursion;
-            return 0;
-        }
-        c.lock.dwOwnerThread.store(0, std::memory_order_relaxed);
+        return *ended;
     }
-    std::uint64_t s = c.lock.state.load(std::memory_order_acquire);
-    std::uint64_t next = 0;
-    do
+    const std::optional<std::uint64_t> after = ClearExclusive(c, 0);
+    if (!after)
     {
-        if ((s & kExclusive) == 0)
-        {
-            return LF_E_NOT_HELD;
-        }
-        next = s & ~kExclusive;
-    } while (
-        !c.lock.state.compare_exchange_weak(s, next, std::memory_order_acq_rel, std::memory_order_acquire));
+        return LF_E_NOT_HELD;
+    }
+    const std::uint64_t next = *after;
     if (Writers(next) == 0)
     {
         LfWakeReaders(c, next);
