@@ -166,12 +166,7 @@ LfResult LfPriorityQueueGetMemorySize(LF_HANDLE queue, std::int64_t* bytes)
 
 LfResult LfPriorityQueueGetCount(LF_HANDLE queue, std::int64_t* count)
 {
-    if (FindQueue(queue) == nullptr || count == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *count = 0;
-    return S_OK;
+    return LfReportNoCount(FindQueue(queue), count);
 }
 
 LfResult LfPriorityQueueEnumerate(LF_HANDLE queue, void* context, LfEnumCallback callback)

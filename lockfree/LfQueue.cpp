@@ -121,12 +121,7 @@ LfResult LfQueueGetMemorySize(LF_HANDLE queue, std::int64_t* bytes)
 
 LfResult LfQueueGetCount(LF_HANDLE queue, std::int64_t* count)
 {
-    if (FindQueue(queue) == nullptr || count == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *count = 0;
-    return S_OK;
+    return LfReportNoCount(FindQueue(queue), count);
 }
 
 LfResult LfQueueEnumerate(LF_HANDLE queue, void* context, LfEnumCallback callback)

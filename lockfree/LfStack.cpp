@@ -174,12 +174,7 @@ LfResult LfStackGetMemorySize(LF_HANDLE stack, std::int64_t* bytes)
 
 LfResult LfStackGetCount(LF_HANDLE stack, std::int64_t* count)
 {
-    if (FindStack(stack) == nullptr || count == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *count = 0;
-    return S_OK;
+    return LfReportNoCount(FindStack(stack), count);
 }
 
 LfResult LfStackEnumerate(LF_HANDLE stack, void* context, LfEnumCallback callback)

@@ -59,4 +59,15 @@ template <class Header> LfResult LfReportMemorySize(const Header* header, std::i
     return S_OK;
 }
 
+// For the containers that keep no count: 0 for a live container.
+template <class Header> LfResult LfReportNoCount(const Header* header, std::int64_t* count)
+{
+    if (header == nullptr || count == nullptr)
+    {
+        return E_INVALIDARG;
+    }
+    *count = 0;
+    return S_OK;
+}
+
 } // namespace lockfree
