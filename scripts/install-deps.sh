@@ -12,6 +12,7 @@ packages=(
   zlib1g-dev libminizip-dev libsdl2-dev libstb-dev
   # comparators used only by the benchmarks
   libexpat1-dev libpugixml-dev libconcurrentqueue-dev libboost-dev
+  libchipmunk-dev libbox2d-dev libbullet-dev
   # headless display for window and rendering tests
   xvfb xauth
 )
