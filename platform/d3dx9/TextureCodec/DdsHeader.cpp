@@ -33,53 +33,42 @@ void WriteDword(std::uint8_t* bytes, std::size_t offset, DWORD value)
     }
 }
 
+// Every field with its offset: reading and writing walk the same list, so they cannot disagree.
+template <class Header, class Visit> void ForEachField(Header& header, Visit visit)
+{
+    visit(0, header.size);
+    visit(kFlags, header.flags);
+    visit(kHeight, header.height);
+    visit(kWidth, header.width);
+    visit(kPitch, header.pitchOrLinearSize);
+    visit(kDepth, header.depth);
+    visit(kMipCount, header.mipMapCount);
+    auto& format = header.pixelFormat;
+    visit(kPixelFormat, format.size);
+    visit(kPixelFormat + 4, format.flags);
+    visit(kPixelFormat + 8, format.fourCC);
+    visit(kPixelFormat + 12, format.rgbBitCount);
+    visit(kPixelFormat + 16, format.rBitMask);
+    visit(kPixelFormat + 20, format.gBitMask);
+    visit(kPixelFormat + 24, format.bBitMask);
+    visit(kPixelFormat + 28, format.aBitMask);
+    visit(kCaps, header.caps);
+    visit(kCaps2, header.caps2);
+}
+
 } // namespace
 
 DdsHeader ParseDdsHeader(const std::uint8_t* bytes)
 {
     DdsHeader header;
-    header.size = ReadDword(bytes, 0);
-    header.flags = ReadDword(bytes, kFlags);
-    header.height = ReadDword(bytes, kHeight);
-    header.width = ReadDword(bytes, kWidth);
-    header.pitchOrLinearSize = ReadDword(bytes, kPitch);
-    header.depth = ReadDword(bytes, kDepth);
-    header.mipMapCount = ReadDword(bytes, kMipCount);
-    DdsPixelFormat& format = header.pixelFormat;
-    format.size = ReadDword(bytes, kPixelFormat);
-    format.flags = ReadDword(bytes, kPixelFormat + 4);
-    format.fourCC = ReadDword(bytes, kPixelFormat + 8);
-    format.rgbBitCount = ReadDword(bytes, kPixelFormat + 12);
-    format.rBitMask = ReadDword(bytes, kPixelFormat + 16);
-    format.gBitMask = ReadDword(bytes, kPixelFormat + 20);
-    format.bBitMask = ReadDword(bytes, kPixelFormat + 24);
-    format.aBitMask = ReadDword(bytes, kPixelFormat + 28);
-    header.caps = ReadDword(bytes, kCaps);
-    header.caps2 = ReadDword(bytes, kCaps2);
+    ForEachField(header, [bytes](std::size_t offset, DWORD& field) { field = ReadDword(bytes, offset); });
     return header;
 }
 
 void SerializeDdsHeader(const DdsHeader& header, std::uint8_t* bytes)
 {
     std::fill_n(bytes, kDdsHeaderBytes, std::uint8_t{0});
-    WriteDword(bytes, 0, header.size);
-    WriteDword(bytes, kFlags, header.flags);
-    WriteDword(bytes, kHeight, header.height);
-    WriteDword(bytes, kWidth, header.width);
-    WriteDword(bytes, kPitch, header.pitchOrLinearSize);
-    WriteDword(bytes, kDepth, header.depth);
-    WriteDword(bytes, kMipCount, header.mipMapCount);
-    const DdsPixelFormat& format = header.pixelFormat;
-    WriteDword(bytes, kPixelFormat, format.size);
-    WriteDword(bytes, kPixelFormat + 4, format.flags);
-    WriteDword(bytes, kPixelFormat + 8, format.fourCC);
-    WriteDword(bytes, kPixelFormat + 12, format.rgbBitCount);
-    WriteDword(bytes, kPixelFormat + 16, format.rBitMask);
-    WriteDword(bytes, kPixelFormat + 20, format.gBitMask);
-    WriteDword(bytes, kPixelFormat + 24, format.bBitMask);
-    WriteDword(bytes, kPixelFormat + 28, format.aBitMask);
-    WriteDword(bytes, kCaps, header.caps);
-    WriteDword(bytes, kCaps2, header.caps2);
+    ForEachField(header, [bytes](std::size_t offset, DWORD field) { WriteDword(bytes, offset, field); });
 }
 
 } // namespace d3dxtex
