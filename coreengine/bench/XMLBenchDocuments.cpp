@@ -1,5 +1,7 @@
 #include "coreengine/bench/XMLBenchDocuments.h"
 
+#include "platform/win32/TextConversion.h"
+
 #include <cstdio>
 #include <random>
 
@@ -89,18 +91,9 @@ std::string ToUtf16LittleEndian(const std::string& utf8)
         out += static_cast<char>(unit & 0xFF);
         out += static_cast<char>(unit >> 8);
     };
-    for (std::size_t i = 0; i < utf8.size();)
+    for (const wchar_t wide : Utf8ToWide(utf8))
     {
-        const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t cp = length == 1   ? lead
-                      : length == 2 ? lead & 0x1Fu
-                      : length == 3 ? lead & 0x0Fu
-                                    : lead & 0x07u;
-        for (std::size_t k = 1; k < length; ++k)
-        {
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3Fu);
-        }
+        const auto cp = static_cast<char32_t>(wide);
         if (cp >= 0x10000)
         {
             put(0xD800 + ((cp - 0x10000) >> 10));
@@ -110,7 +103,6 @@ std::string ToUtf16LittleEndian(const std::string& utf8)
         {
             put(cp);
         }
-        i += length;
     }
     return out;
 }
