@@ -97,7 +97,7 @@ private:
     std::atomic<uint32_t> m_nNumThreads{0};
     std::unique_ptr<HANDLE[]> m_phThreads;
     // One signal per queued job wakes one sleeping worker. The pool's own signalling stays off the
-    // kernel-object layer, whose single lock would put every wake-up in one line.
+    // kernel-object layer: a handle lookup, an object lock and a waiter list cost more per wake-up.
     std::counting_semaphore<> m_WakeSignals{0};
     // Set when shut-down begins: workers leave, and new jobs run where they are made.
     std::atomic<bool> m_bStopping{false};
