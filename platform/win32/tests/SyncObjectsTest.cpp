@@ -1,19 +1,11 @@
 #include "platform/win32/SyncObjects.h"
 #include "platform/win32/WinErrors.h"
+#include "platform/win32/tests/ScopedHandle.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace
 {
-
-// Closes the handle when the test ends, whatever happens.
-struct HandleCloser
-{
-    void operator()(void* handle) const { CloseHandle(handle); }
-};
-using ScopedHandle = std::unique_ptr<void, HandleCloser>;
 
 ScopedHandle MakeEvent(bool manualReset, bool signalled)
 {

@@ -1,6 +1,7 @@
 #include "platform/win32/SyncObjects.h"
 #include "platform/win32/Timing.h"
 #include "platform/win32/WinErrors.h"
+#include "platform/win32/tests/ScopedHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,6 @@
 
 namespace
 {
-
-struct HandleCloser
-{
-    void operator()(void* handle) const { CloseHandle(handle); }
-};
-using ScopedHandle = std::unique_ptr<void, HandleCloser>;
 
 constexpr DWORD kPatience = 10000; // generous: sanitizers slow everything down
 
