@@ -252,13 +252,7 @@ int LfHashTableIsEmpty(LF_HANDLE table)
 
 LfResult LfHashTableGetCount(LF_HANDLE table, std::int64_t* count)
 {
-    HashHeader* header = FindTable(table);
-    if (header == nullptr || count == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *count = header->count.Sum();
-    return S_OK;
+    return LfReport(FindTable(table), count, [](HashHeader& h) { return h.count.Sum(); });
 }
 
 LfResult LfHashTableGetMemorySize(LF_HANDLE table, std::int64_t* bytes)
@@ -268,13 +262,7 @@ LfResult LfHashTableGetMemorySize(LF_HANDLE table, std::int64_t* bytes)
 
 LfResult LfHashTableGetBucketCount(LF_HANDLE table, std::int64_t* buckets)
 {
-    HashHeader* header = FindTable(table);
-    if (header == nullptr || buckets == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *buckets = header->bucketCount;
-    return S_OK;
+    return LfReport(FindTable(table), buckets, [](HashHeader& h) { return h.bucketCount; });
 }
 
 LfResult LfHashTableEnumerate(LF_HANDLE table, void* context, LfEnumCallback callback)

@@ -246,24 +246,13 @@ LfResult LfLockPoolGetMemorySize(LF_HANDLE pool, std::int64_t* bytes)
 
 LfResult LfLockPoolGetLockCount(LF_HANDLE pool, std::int64_t* count)
 {
-    LfLockPoolHeader* header = FindPool(pool);
-    if (header == nullptr || count == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *count = header->locks.TotalNodes();
-    return S_OK;
+    return LfReport(FindPool(pool), count, [](LfLockPoolHeader& h) { return h.locks.TotalNodes(); });
 }
 
 LfResult LfLockPoolGetWaiterCount(LF_HANDLE pool, std::int64_t* count)
 {
-    LfLockPoolHeader* header = FindPool(pool);
-    if (header == nullptr || count == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *count = header->waitRecordsMade.load(std::memory_order_relaxed);
-    return S_OK;
+    return LfReport(FindPool(pool), count,
+                    [](LfLockPoolHeader& h) { return h.waitRecordsMade.load(std::memory_order_relaxed); });
 }
 
 } // namespace lockfree

@@ -49,25 +49,27 @@ bool LfDestroyContainer(LF_HANDLE handle, std::uint32_t tag, Destroy destroy)
     return true;
 }
 
-template <class Header> LfResult LfReportMemorySize(const Header* header, std::int64_t* bytes)
+// A query of a container: E_INVALIDARG for a handle that is not a live container or a null output,
+// else what `read` takes from the header.
+template <class Header, class Read> LfResult LfReport(Header* header, std::int64_t* out, Read read)
 {
-    if (header == nullptr || bytes == nullptr)
+    if (header == nullptr || out == nullptr)
     {
         return E_INVALIDARG;
     }
-    *bytes = header->cbMemory.load(std::memory_order_relaxed);
+    *out = read(*header);
     return S_OK;
 }
 
-// For the containers that keep no count: 0 for a live container.
-template <class Header> LfResult LfReportNoCount(const Header* header, std::int64_t* count)
+template <class Header> LfResult LfReportMemorySize(Header* header, std::int64_t* bytes)
 {
-    if (header == nullptr || count == nullptr)
-    {
-        return E_INVALIDARG;
-    }
-    *count = 0;
-    return S_OK;
+    return LfReport(header, bytes, [](Header& h) { return h.cbMemory.load(std::memory_order_relaxed); });
+}
+
+// For the containers that keep no count: 0 for a live container.
+template <class Header> LfResult LfReportNoCount(Header* header, std::int64_t* count)
+{
+    return LfReport(header, count, [](Header&) { return std::int64_t{0}; });
 }
 
 } // namespace lockfree
