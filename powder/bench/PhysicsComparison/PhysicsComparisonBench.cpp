@@ -275,6 +275,9 @@ void PrintSummary()
         "within %.2f units, per ball.\nDeep overlaps: pairs of different bodies closer than half their "
         "radii, per ball.\n",
         kRepetitions, kTimedUpdates, kSubstepsPerUpdate, kSettleSubsteps, static_cast<double>(kContactGap));
+#ifndef __OPTIMIZE__
+    std::printf("This build is not optimised: compare engines only in a release build.\n");
+#endif
     for (int nBalls : kSizes)
         PrintSizeTable(nBalls);
     PrintGoal();
