@@ -12,8 +12,6 @@
 namespace
 {
 
-// The controlled body knocks bombs off their sticky lines when it hits them this fast after acting.
-constexpr float kKnockOffSpeedSq = 250000.0f;
 // Slide push along slippery lines.
 constexpr float kSlidePushThreshold = 500.0f;
 constexpr float kSlidePushFactor = 0.012f;
@@ -68,11 +66,9 @@ public:
                     const TCollisionPassRules& rules, const TBallSnapshots& snapshots, std::uint32_t dwBody)
         : m_Ball(ball), m_Run(run), m_Slice(slice), m_Rules(rules), m_Snapshots(snapshots),
           m_Group(*run.pGroup), m_dwBody(dwBody), m_nGroups(rules.nPressureGroups),
-          m_nRow(PressureIndexOf(m_Group, m_nGroups))
+          m_nRow(PressureIndexOf(m_Group, m_nGroups)),
+          m_bKnocksBombsOff(rules.nKnocking > 0 && KnocksBombsOff(rules, &m_Group))
     {
-        const D3DXVECTOR2 v = m_Group.m_vVelocity;
-        m_bKnocksBombsOff = IsControlledGroup(rules, &m_Group) && v.x * v.x + v.y * v.y > kKnockOffSpeedSq &&
-                            (m_Group.m_nState == GROUP_STATE_AFTER_ACTION || m_Group.m_bActed);
     }
 
     // A ball whose disc overlaps this one's.
@@ -102,9 +98,10 @@ public:
             event.pOther = pOther;
             return;
         }
+        if (!m_bKnocksBombsOff || !bRespond || !m_bOtherGroup)
+            return;
         CPowderBall* pOtherPowder = pOther->m_pPowder;
-        if (bRespond && m_bKnocksBombsOff && m_bOtherGroup && pOtherPowder->IsBomb() &&
-            pOtherPowder != m_pLastKnocked)
+        if (pOtherPowder->IsBomb() && pOtherPowder != m_pLastKnocked)
         {
             TCollisionEvent& event = m_Slice.events.emplace_back();
             event.nKind = kEventReleasePowder;
@@ -144,7 +141,7 @@ private:
     const std::uint32_t m_dwBody;
     const int m_nGroups;
     const int m_nRow;
-    bool m_bKnocksBombsOff = false;
+    const bool m_bKnocksBombsOff;
     bool m_bOtherGroup = false;
     const CPowderBall* m_pLastKnocked = nullptr;
 };

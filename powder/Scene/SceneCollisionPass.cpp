@@ -52,19 +52,30 @@ void CSceneCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nF
         m_Slices[k].Clear();
 }
 
+// The slices are dealt out as one run of neighbouring slices per thread (the caller's included), as
+// even as the count allows; which thread visits a slice never changes its log.
 bool CSceneCollisionPass::RunOnPool()
 {
     CThreadWorkManager& pool = m_pWorkManager ? *m_pWorkManager : GetThreadWorkManager();
+    const std::uint32_t nThreads = pool.GetNumThreads() + 1;
+    m_nJobs = m_nSlices < nThreads ? m_nSlices : nThreads;
     // A pool that is not running takes nothing; the caller then visits every slice itself.
-    return pool.ParallelForWait(&CSceneCollisionPass::RunSliceJob, m_nSlices, this) != 0;
+    return pool.ParallelForWait(&CSceneCollisionPass::RunSliceJob, m_nJobs, this) != 0;
 }
 
 int CSceneCollisionPass::RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext)
 {
     RestoreFloatingPointControlMode();
     CSceneCollisionPass& pass = *static_cast<CSceneCollisionPass*>(pContext);
-    for (std::uint32_t k = nFirst; k < nEnd; ++k)
-        pass.CollideSlice(k);
+    const std::uint64_t nSlices = pass.m_nSlices;
+    const std::uint64_t nJobs = pass.m_nJobs;
+    for (std::uint64_t job = nFirst; job < nEnd; ++job)
+    {
+        const std::uint32_t nFrom = static_cast<std::uint32_t>(job * nSlices / nJobs);
+        const std::uint32_t nTo = static_cast<std::uint32_t>((job + 1) * nSlices / nJobs);
+        for (std::uint32_t k = nFrom; k < nTo; ++k)
+            pass.CollideSlice(k);
+    }
     return 1;
 }
 

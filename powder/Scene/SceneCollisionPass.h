@@ -110,6 +110,7 @@ private:
     std::uint32_t m_nFirst = 0;
     std::uint32_t m_nEnd = 0;
     std::uint32_t m_nSlices = 0;
+    std::uint32_t m_nJobs = 0;
     std::vector<TCollisionSlice> m_Slices;
     std::vector<TBallSnapshot> m_Snapshot;
     std::vector<TBallOwner> m_Owners;

@@ -42,14 +42,28 @@ void FillMasks(const CGameScene& scene, TCollisionPassRules& rules)
     rules.adwMasks[JELLY_BOMB] = kDrobblesAndBombs;
 }
 
+// The controlled body knocks bombs off their sticky lines when it hits them this fast after acting.
+constexpr float kKnockOffSpeedSq = 250000.0f;
+
+bool IsFastAfterActing(const CPowderGroup& group)
+{
+    const D3DXVECTOR2 v = group.m_vVelocity;
+    return v.x * v.x + v.y * v.y > kKnockOffSpeedSq &&
+           (group.m_nState == GROUP_STATE_AFTER_ACTION || group.m_bActed);
+}
+
 void FillControlled(const CGameScene& scene, TCollisionPassRules& rules)
 {
     rules.nControlled = 0;
+    rules.nKnocking = 0;
     for (std::uint32_t i = 0; i < scene.m_nControllers && i < kMaxPlayerControllers; ++i)
     {
         const CPlayerController* pController = scene.m_apControllers[i];
-        if (pController && pController->m_pGroup)
-            rules.apControlled[rules.nControlled++] = pController->m_pGroup;
+        if (!pController || !pController->m_pGroup)
+            continue;
+        rules.apControlled[rules.nControlled++] = pController->m_pGroup;
+        if (IsFastAfterActing(*pController->m_pGroup))
+            rules.apKnocking[rules.nKnocking++] = pController->m_pGroup;
     }
 }
 
@@ -98,6 +112,16 @@ bool IsControlledGroup(const TCollisionPassRules& rules, const CPowderGroup* pGr
     for (int i = 0; i < rules.nControlled; ++i)
     {
         if (rules.apControlled[i] == pGroup)
+            return true;
+    }
+    return false;
+}
+
+bool KnocksBombsOff(const TCollisionPassRules& rules, const CPowderGroup* pGroup)
+{
+    for (int i = 0; i < rules.nKnocking; ++i)
+    {
+        if (rules.apKnocking[i] == pGroup)
             return true;
     }
     return false;

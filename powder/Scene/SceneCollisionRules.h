@@ -29,6 +29,9 @@ struct TCollisionPassRules
     std::int64_t nFrame = 0;
     const CPowderGroup* apControlled[kCollisionControllerSlots] = {};
     int nControlled = 0;
+    // The controlled groups that knock the bombs they hit off their lines (fast, after acting).
+    const CPowderGroup* apKnocking[kCollisionControllerSlots] = {};
+    int nKnocking = 0;
     // Groups of the pressure matrix; 0 when the matrix does not match the active list.
     int nPressureGroups = 0;
 };
@@ -43,6 +46,7 @@ inline bool IsPushedBy(const TCollisionPassRules& rules, int nType, int nOtherTy
     return ((rules.adwMasks[nType] >> nOtherType) & 1u) != 0;
 }
 bool IsControlledGroup(const TCollisionPassRules& rules, const CPowderGroup* pGroup);
+bool KnocksBombsOff(const TCollisionPassRules& rules, const CPowderGroup* pGroup);
 
 // The direction the group looks in: its face's direction; a group without a face faces nowhere.
 D3DXVECTOR2 GetFacingDirection(const CPowderGroup& group);

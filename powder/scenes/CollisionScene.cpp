@@ -184,15 +184,30 @@ CPowderGroup* CCollisionScene::AddGridBody(const D3DXVECTOR2& vCentre, int nJell
     return FinishBody(body);
 }
 
+CPowderGroup* CCollisionScene::AddShape(const D3DXVECTOR2& vCentre, int nJellyType, int nShapeKind,
+                                        const D3DXVECTOR2& vVelocity)
+{
+    CGameScene& scene = *m_pScene;
+    CPowderBall* pPowder = scene.m_PowderPool.Allocate(1);
+    if (!pPowder)
+        return nullptr;
+    pPowder->Reset();
+    if (!pPowder->BuildShape(vCentre, vVelocity, nJellyType, nShapeKind, 0))
+    {
+        scene.m_PowderPool.Free(pPowder, 1);
+        return nullptr;
+    }
+    return pPowder->m_pGroup;
+}
+
 CPowderGroup* CCollisionScene::AddBomb(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity)
 {
-    return AddGridBody(vCentre, JELLY_BOMB, 2, 6, vVelocity);
+    return AddShape(vCentre, JELLY_BOMB, kShapeBar, vVelocity);
 }
 
 CPowderGroup* CCollisionScene::AddDrobble(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity)
 {
-    // The centre ball is a third of a unit larger than the ring balls.
-    return AddRingBody(vCentre, JELLY_DROBBLE, 7, kBallRadius + 1.0f / 3.0f, vVelocity);
+    return AddShape(vCentre, JELLY_DROBBLE, kShapeRing7, vVelocity);
 }
 
 CPowderGroup* CCollisionScene::AddSingleBall(const D3DXVECTOR2& vPos, int nJellyType,
@@ -204,21 +219,7 @@ CPowderGroup* CCollisionScene::AddSingleBall(const D3DXVECTOR2& vPos, int nJelly
 void CCollisionScene::UpdateGroupMotion()
 {
     for (CPowderGroup* pGroup : m_pScene->m_Groups)
-    {
-        D3DXVECTOR2 vSum;
-        D3DXVECTOR2 vVel;
-        const int n = pGroup->m_Balls.GetSize();
-        for (int i = 0; i < n; ++i)
-        {
-            vSum += pGroup->m_Balls[i]->m_vPos;
-            vVel += pGroup->m_Balls[i]->m_vVel;
-        }
-        if (n > 0)
-        {
-            pGroup->m_vCentre = vSum / static_cast<float>(n);
-            pGroup->m_vVelocity = vVel / static_cast<float>(n);
-        }
-    }
+        pGroup->UpdateCenterAndVelocity();
 }
 
 void CCollisionScene::Step()

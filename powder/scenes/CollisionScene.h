@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-// A level world with the default 1920 x 1080 grid, lines, and bodies built straight from the physics
-// records, stepped by a plain physics substep around the collision pass: gravity, springs and area
-// elements, the pass, integration. It leaves out the rules of the bodies themselves, so what the tests
-// see is the collision response.
+// A level world with the default 1920 x 1080 grid, lines, and bodies (the game's shape builders, or
+// simple ones built straight from the physics records), stepped by a plain physics substep around the
+// collision pass: gravity, springs and area elements, the pass, integration. It leaves out the rules of
+// the bodies themselves (states, actions, sticky pull), so what the tests see is the collision response.
 class CCollisionScene
 {
 public:
@@ -44,16 +44,20 @@ public:
     // A closed box outline facing outward (a solid platform).
     CLineObject* AddBox(float x0, float y0, float x1, float y1);
 
-    // One group holding one powder ball laid out like the game's shapes, every pair of balls joined by
-    // a spring (K 400000, D 2500):
-    // a ring of nRing balls of radius 2.5 touching each other and a centre ball of radius fCentreRadius,
-    // with the triangles of the centre and each ring edge as area elements (nRing 0: the centre alone);
+    // Simple bodies: one group holding one powder ball, every pair of balls joined by a spring
+    // (K 400000, D 2500). A ring of nRing balls of radius 2.5 touching each other around a centre ball
+    // of radius fCentreRadius, with the triangles of the centre and each ring edge as area elements
+    // (nRing 0: the centre alone).
     CPowderGroup* AddRingBody(const D3DXVECTOR2& vCentre, int nJellyType, int nRing, float fCentreRadius,
                               const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
     // nRows x nColumns balls of radius 2.5, 5 apart, with two area elements per cell.
     CPowderGroup* AddGridBody(const D3DXVECTOR2& vCentre, int nJellyType, int nRows, int nColumns,
                               const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
-    // The bomb bar (2 x 6) and the Drobble ring (7 around a larger centre).
+    // The game's bodies from the shape builders: the 12-ball bomb bar and the 8-ball Drobble ring.
+    static constexpr int kShapeRing7 = 0;
+    static constexpr int kShapeBar = 2;
+    CPowderGroup* AddShape(const D3DXVECTOR2& vCentre, int nJellyType, int nShapeKind,
+                           const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
     CPowderGroup* AddBomb(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
     CPowderGroup* AddDrobble(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
     CPowderGroup* AddSingleBall(const D3DXVECTOR2& vPos, int nJellyType,

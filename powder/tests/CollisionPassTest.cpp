@@ -1,4 +1,6 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/App/GameManager.h"
+#include "powder/Effects/BaseEmitter.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/scenes/CollisionScene.h"
@@ -216,12 +218,56 @@ TEST_F(CollisionPassTest, EditorPlacementBindsOnAnyContact)
     EXPECT_EQ(1u, pBomb->m_Powders[0]->m_dwNumStuck);
 }
 
+TEST_F(CollisionPassTest, DrobbleThatNeverLaunchedBindsRightBesideItsLaunchPoint)
+{
+    // A group that never launched holds the smallest frame number; the frames since then are counted
+    // without overflow, so the binding rule sees a long time rather than a negative one.
+    CGameManager manager;
+    manager.m_nFrameCount = 1000;
+    gGlobalGameManager = &manager;
+    world.AddCeiling(800.0f, 1000.0f, 600.0f);
+    CPowderGroup* pDrobble = world.AddSingleBall(D3DXVECTOR2(900.0f, 597.0f), JELLY_DROBBLE);
+    pDrobble->m_vCentre = D3DXVECTOR2(900.0f, 597.0f);
+    pDrobble->m_vLaunchPos = pDrobble->m_vCentre;
+    Pass();
+    EXPECT_TRUE(BallOf(pDrobble).IsStuck());
+
+    // Launched 10 frames ago from here: not yet.
+    BallOf(pDrobble).m_pStickyLine = nullptr;
+    BallOf(pDrobble).m_fStickyTime = 0.0f;
+    pDrobble->m_Powders[0]->m_dwNumStuck = 0;
+    pDrobble->m_nLaunchFrame = 990;
+    Pass();
+    EXPECT_FALSE(BallOf(pDrobble).IsStuck());
+    gGlobalGameManager = nullptr;
+}
+
 TEST_F(CollisionPassTest, ImpactLevelSumsTheGroupsShareOfTheNormalForces)
 {
     world.AddFloor(800.0f, 1000.0f, 400.0f);
     CPowderGroup* pBomb = world.AddSingleBall(D3DXVECTOR2(900.0f, 403.0f), JELLY_BOMB);
     Pass();
     EXPECT_FLOAT_EQ(0.5f * 5500000.0f * 1.0f, pBomb->m_fImpactLevel);
+}
+
+TEST_F(CollisionPassTest, KineticFrictionFeedsTheBodysSparkAccumulator)
+{
+    world.AddFloor(800.0f, 1000.0f, 400.0f);
+    CPowderGroup* pBomb = world.AddSingleBall(D3DXVECTOR2(900.0f, 403.0f), JELLY_BOMB);
+    CBaseEmitter emitter;
+    CPowderBall& powder = *pBomb->m_Powders[0];
+    powder.m_pEmitter = &emitter;
+    pBomb->m_fTimeScale = 0.5f;
+    // Sliding at 1000 with the friction pressure at its cap: 2 sparks' worth per contact, at the group's
+    // time scale; below 20 nothing is emitted yet.
+    for (int i = 0; i < 5; ++i)
+    {
+        BallOf(pBomb).m_vPos = D3DXVECTOR2(900.0f, 403.0f);
+        BallOf(pBomb).m_vVel = D3DXVECTOR2(1000.0f, 0.0f);
+        Pass();
+    }
+    EXPECT_FLOAT_EQ(5.0f, powder.m_fSparkAccum);
+    powder.m_pEmitter = nullptr;
 }
 
 TEST_F(CollisionPassTest, MoreThan120BallsGoToThePool)

@@ -210,6 +210,22 @@ TEST_F(BallLineTest, CentreOnTheLineGivesAFiniteForceToTheFront)
     EXPECT_TRUE(IsFinite(ball.m_vPrevPos));
 }
 
+TEST_F(BallLineTest, MovingLineWithAZeroStepLengthGivesNoLineVelocity)
+{
+    // The line moved 2 units up during its last animation step, but the step length is 0 (a frozen
+    // clock): its velocity is taken as 0 instead of 2 / 0, so friction stays finite.
+    line->m_bAnimRunning = 1;
+    line->m_pPrevPoints[0].y = -2.0f;
+    line->m_pPrevPoints[1].y = -2.0f;
+    rules.fStepTime = 0.0f;
+    Place(D3DXVECTOR2(0.0f, kReach - 0.5f));
+    ball.m_vVel = D3DXVECTOR2(150.0f, 0.0f);
+    ASSERT_EQ(1, Collide());
+    EXPECT_TRUE(IsFinite(ball.m_vForce));
+    EXPECT_TRUE(IsFinite(ball.m_vVel));
+    EXPECT_FLOAT_EQ(150.0f, ball.m_vVel.x);
+}
+
 TEST_F(BallLineTest, DegenerateSegmentIsNeverTouched)
 {
     SetLine({D3DXVECTOR2(5.0f, 5.0f), D3DXVECTOR2(5.0f, 5.0f)});
