@@ -32,6 +32,8 @@ public:
     }
     int GetBallCount() const { return static_cast<int>(m_dwNumBalls); }
     CBasicBall* GetBall(int i) const { return i < kInlineBalls ? m_pBalls[i] : GetSpilledBall(i); }
+    // The first min(count, kInlineBalls) balls, held in the cell itself.
+    CBasicBall* const* GetInlineBalls() const { return m_pBalls; }
     // True once more entries arrived than the cell holds itself.
     bool HasSpill() const { return m_pSpill != nullptr; }
     int GetSpilledSegmentCount() const;

@@ -36,6 +36,9 @@ inline void ForEachOverlappingBall(const GridCell& cell, float bx, float by, flo
     };
     int k = 0;
 #if defined(__SSE2__)
+    // Crowded cells keep their last balls elsewhere; most hold all of them inline.
+    const bool bAllInline = nCount <= GridCell::kInlineBalls;
+    CBasicBall* const* const ppInline = cell.GetInlineBalls();
     const __m128 vx = _mm_set1_ps(bx);
     const __m128 vy = _mm_set1_ps(by);
     const __m128 vr = _mm_set1_ps(fRadius);
@@ -43,8 +46,19 @@ inline void ForEachOverlappingBall(const GridCell& cell, float bx, float by, flo
     const __m128i vNever = _mm_set1_epi32(bSkipBody ? 0 : -1);
     for (; k + 4 <= nCount; k += 4)
     {
-        CBasicBall* const apOther[4] = {cell.GetBall(k), cell.GetBall(k + 1), cell.GetBall(k + 2),
-                                        cell.GetBall(k + 3)};
+        CBasicBall* apOther[4];
+        if (bAllInline)
+        {
+            apOther[0] = ppInline[k];
+            apOther[1] = ppInline[k + 1];
+            apOther[2] = ppInline[k + 2];
+            apOther[3] = ppInline[k + 3];
+        }
+        else
+        {
+            for (int j = 0; j < 4; ++j)
+                apOther[j] = cell.GetBall(k + j);
+        }
         const std::size_t ai[4] = {static_cast<std::size_t>(apOther[0] - snapshots.pBase),
                                    static_cast<std::size_t>(apOther[1] - snapshots.pBase),
                                    static_cast<std::size_t>(apOther[2] - snapshots.pBase),
