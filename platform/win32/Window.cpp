@@ -9,7 +9,6 @@
 #include <link.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <cwctype>
 #include <map>
 #include <mutex>
@@ -68,30 +67,21 @@ Uint32 SDLFlagsFor(DWORD style)
     return flags;
 }
 
-bool IsDisplayDriverLibrary(const char* path)
+int PinLoadedLibrary(dl_phdr_info* info, size_t, void*)
 {
-    const char* markers[] = {"libGL", "libEGL", "libglapi", "_dri.so", "libgallium", "libLLVM"};
-    for (const char* marker : markers)
-    {
-        if (std::strstr(path, marker))
-            return true;
-    }
-    return false;
-}
-
-int PinIfDisplayDriver(dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && *info->dlpi_name && IsDisplayDriverLibrary(info->dlpi_name))
+    if (info->dlpi_name && *info->dlpi_name)
         dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     return 0;
 }
 
-// An OpenGL window loads the driver; keeping it loaded spares the next window the load and keeps the
-// driver's long-lived allocations reachable instead of orphaned by an unload.
-void PinDisplayDriver()
+// An OpenGL window loads the driver, and the video system loads its windowing and input libraries,
+// which it unloads again with the last window. Keeping everything loaded at the first window spares
+// later windows the loads and keeps the libraries' long-lived allocations reachable instead of
+// orphaned by an unload.
+void PinDisplayLibraries()
 {
     static std::once_flag pinned;
-    std::call_once(pinned, [] { dl_iterate_phdr(PinIfDisplayDriver, nullptr); });
+    std::call_once(pinned, [] { dl_iterate_phdr(PinLoadedLibrary, nullptr); });
 }
 
 SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int width, int height, DWORD style)
@@ -100,7 +90,7 @@ SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int width, int
     // The OpenGL device draws into the game window; a display without OpenGL still gets a window.
     SDL_Window* made = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
     if (made)
-        PinDisplayDriver();
+        PinDisplayLibraries();
     return made ? made : SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
 }
 
