@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/D3DDevice.h"
 
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "platform/d3dx9/Texture/D3DXTexture.h"
 
 #include <new>
 
@@ -65,6 +66,51 @@ int CD3DDevice::EndScene()
 int CD3DDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
     return Succeeded(Device()->Clear(count, pRects, flags, color, z, stencil));
+}
+
+int CD3DDevice::CreateTextureFromFileEx(const char* file, UINT width, UINT height, UINT mipLevels,
+                                        DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                        DWORD mipFilter, CWGraphicsTexture** ppTexture)
+{
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT result =
+        D3DXCreateTextureFromFileExA(Device(), file, width, height, mipLevels, usage, format, pool, filter,
+                                     mipFilter, 0, nullptr, nullptr, &texture);
+    return AdoptNew<CD3DTexture>(result, static_cast<IDirect3DBaseTexture9*>(texture), ppTexture);
+}
+
+int CD3DDevice::CreateTextureFromFileInMemoryEx(const void* pData, UINT size, UINT width, UINT height,
+                                                UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                                DWORD filter, DWORD mipFilter, CWGraphicsTexture** ppTexture)
+{
+    IDirect3DTexture9* texture = nullptr;
+    const HRESULT result =
+        D3DXCreateTextureFromFileInMemoryEx(Device(), pData, size, width, height, mipLevels, usage, format,
+                                            pool, filter, mipFilter, 0, nullptr, nullptr, &texture);
+    return AdoptNew<CD3DTexture>(result, static_cast<IDirect3DBaseTexture9*>(texture), ppTexture);
+}
+
+int CD3DDevice::CreateVolumeTextureFromFileEx(const char* file, UINT width, UINT height, UINT depth,
+                                              UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                              DWORD filter, DWORD mipFilter, CWGraphicsTexture** ppTexture)
+{
+    IDirect3DVolumeTexture9* texture = nullptr;
+    const HRESULT result =
+        D3DXCreateVolumeTextureFromFileExA(Device(), file, width, height, depth, mipLevels, usage, format,
+                                           pool, filter, mipFilter, 0, nullptr, nullptr, &texture);
+    return AdoptNew<CD3DTexture>(result, static_cast<IDirect3DBaseTexture9*>(texture), ppTexture);
+}
+
+int CD3DDevice::CreateVolumeTextureFromFileInMemoryEx(const void* pData, UINT size, UINT width, UINT height,
+                                                      UINT depth, UINT mipLevels, DWORD usage,
+                                                      D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                                      DWORD mipFilter, CWGraphicsTexture** ppTexture)
+{
+    IDirect3DVolumeTexture9* texture = nullptr;
+    const HRESULT result = D3DXCreateVolumeTextureFromFileInMemoryEx(
+        Device(), pData, size, width, height, depth, mipLevels, usage, format, pool, filter, mipFilter, 0,
+        nullptr, nullptr, &texture);
+    return AdoptNew<CD3DTexture>(result, static_cast<IDirect3DBaseTexture9*>(texture), ppTexture);
 }
 
 int CD3DDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,

@@ -31,6 +31,24 @@ public:
     int Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLOR color, float z,
               DWORD stencil) override;
 
+    int CreateTextureFromFileEx(const char* file, UINT width, UINT height, UINT mipLevels, DWORD usage,
+                                D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                CWGraphicsTexture** ppTexture) override;
+    int CreateTextureFromFileInMemoryEx(const void* pData, UINT size, UINT width, UINT height, UINT mipLevels,
+                                        DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                        DWORD mipFilter, CWGraphicsTexture** ppTexture) override;
+    int CreateVolumeTextureFromFileEx(const char* file, UINT width, UINT height, UINT depth, UINT mipLevels,
+                                      DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
+                                      DWORD mipFilter, CWGraphicsTexture** ppTexture) override;
+    int CreateVolumeTextureFromFileInMemoryEx(const void* pData, UINT size, UINT width, UINT height,
+                                              UINT depth, UINT mipLevels, DWORD usage, D3DFORMAT format,
+                                              D3DPOOL pool, DWORD filter, DWORD mipFilter,
+                                              CWGraphicsTexture** ppTexture) override;
+    int CreateEffectFromFile(const char* file, const D3DXMACRO* pDefines, ID3DXInclude* pInclude, DWORD flags,
+                             CWGraphicsEffect** ppEffect) override;
+    int CreateEffectFromFileInMemory(const void* pData, UINT size, const D3DXMACRO* pDefines,
+                                     ID3DXInclude* pInclude, DWORD flags,
+                                     CWGraphicsEffect** ppEffect) override;
     int CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                       CWGraphicsTexture** ppTexture) override;
     int CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE multiSample,

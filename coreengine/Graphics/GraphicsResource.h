@@ -73,6 +73,8 @@ public:
     // The Direct3D result itself.
     virtual HRESULT GetLevelDesc(UINT, D3DSURFACE_DESC*) { return 0; }
     virtual void GenerateMipSubLevels() {}
+    // The memory pool the texture lives in (not a Direct3D slot: it tells what a device reset takes).
+    virtual D3DPOOL GetPool() { return D3DPOOL_DEFAULT; }
 };
 
 class CWGraphicsVertexDeclaration : public CWGraphicsResource

@@ -157,6 +157,18 @@ void CD3DTexture::GenerateMipSubLevels()
     GetBaseTexture()->GenerateMipSubLevels();
 }
 
+D3DPOOL CD3DTexture::GetPool()
+{
+    if (IDirect3DTexture9* texture = Texture2D())
+    {
+        D3DSURFACE_DESC desc{};
+        return texture->GetLevelDesc(0, &desc) == S_OK ? desc.Pool : D3DPOOL_DEFAULT;
+    }
+    D3DVOLUME_DESC desc{};
+    auto* volume = static_cast<IDirect3DVolumeTexture9*>(GetBaseTexture());
+    return volume->GetLevelDesc(0, &desc) == S_OK ? desc.Pool : D3DPOOL_DEFAULT;
+}
+
 CD3DSurface* CD3DTexture::DetachLevelSurface(UINT level)
 {
     if (level >= kLevelSlots)

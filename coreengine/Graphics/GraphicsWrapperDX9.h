@@ -54,6 +54,7 @@ public:
     DWORD GetLevelCount() override;
     HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* pDesc) override;
     void GenerateMipSubLevels() override;
+    D3DPOOL GetPool() override;
 
     // Hands a level's wrapper over and clears its slot (null when the slot is empty).
     CD3DSurface* DetachLevelSurface(UINT level);

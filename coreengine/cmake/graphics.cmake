@@ -2,28 +2,48 @@
 # game window, the graphics device with its caches and device-loss lists, effects, the graphics pool,
 # the engine's start and stop and its small utilities.
 target_sources(coreengine PRIVATE
+  CoreEngine.cpp
+  CoreEngineSound.cpp
   Graphics/Context.cpp
   Graphics/ContextModes.cpp
   Graphics/ContextWindow.cpp
   Graphics/D3DDevice.cpp
+  Graphics/D3DDeviceEffects.cpp
   Graphics/D3DDeviceRegistry.cpp
+  Graphics/D3DEffect.cpp
+  Graphics/DX9/Effect_DX9.cpp
+  Graphics/DX9/EffectCompile.cpp
+  Graphics/GraphicsDevice.cpp
+  Graphics/GraphicsDeviceEffects.cpp
+  Graphics/GraphicsDeviceLists.cpp
+  Graphics/GraphicsDeviceLoss.cpp
+  Graphics/GraphicsDeviceTextures.cpp
+  Graphics/GraphicsPool.cpp
   Graphics/GraphicsWrapperDX9.cpp
   Utility/CriticalSectionLock.h
   Utility/EngineClock.cpp
   Utility/EngineFiles.cpp
   Utility/RefCounted.cpp
   Utility/ScreenDebugText.cpp
+  Utility/TextureHandle.cpp
 )
-target_link_libraries(coreengine PUBLIC platform_d3d9)
+target_link_libraries(coreengine PUBLIC platform_d3d9 platform_d3dx9_texture platform_d3dx9_effect)
+
+list(APPEND COREENGINE_TEST_SOURCES tests/CoreEngine/EngineUtilitiesTest.cpp)
+list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/CoreEngine/RefCountedThreadTest.cpp)
 
 # Graphics tests open windows and OpenGL contexts, whose libraries keep allocations the leak checker
 # must pass over; they get an executable of their own so those suppressions hide nothing else.
 if(RE_BUILD_TESTS)
   re_add_test(NAME coreengine_graphics_tests
     SOURCES
+      tests/CoreEngine/CoreEngineTest.cpp
       tests/Graphics/GraphicsLeakSuppressions.cpp
       tests/Graphics/GraphicsTestSupport.cpp
       tests/Graphics/ContextTest.cpp
+      tests/Graphics/EffectTest.cpp
+      tests/Graphics/GraphicsDeviceFixture.cpp
+      tests/Graphics/GraphicsDeviceTest.cpp
       tests/Graphics/RegistryTest.cpp
     LIBS coreengine testkit)
 endif()

@@ -1,0 +1,156 @@
+#include "coreengine/FileIO/BaseFolder.h"
+#include "coreengine/FileIO/FileExists.h"
+#include "coreengine/FileIO/Packages.h"
+#include "coreengine/Utility/EngineClock.h"
+#include "coreengine/Utility/EngineFiles.h"
+#include "coreengine/Utility/RefCounted.h"
+#include "coreengine/Utility/ScreenDebugText.h"
+#include "testkit/TempDir.h"
+#include "testkit/ZipBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+namespace
+{
+
+class EngineFilesTest : public ::testing::Test
+{
+protected:
+    void SetAge(const char* name, int secondsFromNow)
+    {
+        std::filesystem::last_write_time(m_Dir.Path() / name, std::filesystem::file_time_type::clock::now() +
+                                                                  std::chrono::seconds(secondsFromNow));
+    }
+
+    testkit::TempDir m_Dir;
+    testkit::ScopedWorkingDir m_InDir{m_Dir.Path()};
+};
+
+TEST_F(EngineFilesTest, TheNewerOfTwoVersionsWinsAndEqualTimesGiveMinusOne)
+{
+    m_Dir.WriteFile("a.txt", "a");
+    m_Dir.WriteFile("b.txt", "b");
+    const auto now = std::filesystem::file_time_type::clock::now();
+    std::filesystem::last_write_time(m_Dir.Path() / "a.txt", now);
+    std::filesystem::last_write_time(m_Dir.Path() / "b.txt", now);
+    EXPECT_EQ(-1, CompareFileDates("a.txt", "b.txt"));
+    SetAge("a.txt", 10);
+    EXPECT_EQ(1, CompareFileDates("a.txt", "b.txt"));
+    EXPECT_EQ(-1, CompareFileDates("b.txt", "a.txt"));
+    EXPECT_EQ(1, CompareFileDates("a.txt", "missing.txt"));
+    EXPECT_EQ(-1, CompareFileDates("missing.txt", "b.txt"));
+    EXPECT_EQ(0, CompareFileDates("missing.txt", "gone.txt"));
+}
+
+TEST_F(EngineFilesTest, TextFilesRoundTripAndAFailedReadChangesNothing)
+{
+    ASSERT_EQ(1, SaveTextFile("note.txt", "first line\r\nsecond"));
+    String text = "untouched";
+    EXPECT_EQ(0, LoadTextFile("no-such-file.txt", text));
+    EXPECT_STREQ("untouched", text.c_str());
+    ASSERT_EQ(1, LoadTextFile("NOTE.TXT", text));
+    EXPECT_STREQ("first line\r\nsecond", text.c_str());
+    ASSERT_EQ(1, SaveTextFile("empty.txt", String()));
+    ASSERT_EQ(1, LoadTextFile("empty.txt", text));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(0, SaveTextFile("no/such/folder/file.txt", "x"));
+}
+
+TEST_F(EngineFilesTest, TheCurrentFolderUsesForwardSlashes)
+{
+    const String folder = GetCurrentFolder();
+    EXPECT_EQ(std::filesystem::current_path().generic_string(), folder.c_str());
+    EXPECT_EQ(-1, folder.Find('\\'));
+}
+
+TEST_F(EngineFilesTest, FoldersInsideAPackageExistBelowTheRoot)
+{
+    ASSERT_TRUE(testkit::ZipBuilder()
+                    .Folder("Data/XML/")
+                    .File("Data/XML/Colors.xml", "<Colors/>")
+                    .WriteTo(m_Dir.Path() / "Data.pak"));
+    ASSERT_EQ(1, OpenGameDataPackage("Data.pak"));
+    const std::string root = std::filesystem::current_path().generic_string() + "/";
+    SetBaseFolder(root);
+    EXPECT_EQ(1, FileExists((root + "Data/XML/").c_str()));
+    EXPECT_EQ(1, FileExists((root + "data/xml/colors.XML").c_str()));
+    EXPECT_EQ(0, FileExists((root + "Data/Maps/").c_str()));
+    String text;
+    EXPECT_EQ(1, LoadTextFile((root + "Data/XML/Colors.xml").c_str(), text));
+    EXPECT_STREQ("<Colors/>", text.c_str());
+    SetBaseFolder("");
+    CloseGamePackages();
+}
+
+TEST(EngineUtilities, VersionStringsTakeTheHalvesInTheirOrder)
+{
+    String version;
+    FormatVersionString(version, (3u << 16) | 7u, 2u << 16);
+    EXPECT_STREQ("2.3.7", version.c_str());
+}
+
+struct Tracked : CMyRefCounted
+{
+    explicit Tracked(int& deaths) : m_Deaths(deaths) {}
+    ~Tracked() override { ++m_Deaths; }
+    int& m_Deaths;
+};
+
+TEST(EngineUtilities, TheLastReleaseDeletes)
+{
+    int deaths = 0;
+    auto* fresh = new Tracked(deaths);
+    EXPECT_EQ(1, fresh->ReleaseRef());
+    EXPECT_EQ(1, deaths);
+
+    auto* shared = new Tracked(deaths);
+    shared->AddRef();
+    EXPECT_EQ(0, shared->Release());
+    EXPECT_EQ(1, shared->GetRefCount());
+    EXPECT_EQ(1, shared->Release());
+    EXPECT_EQ(2, deaths);
+}
+
+TEST(EngineUtilities, InvalidFloatsAreTheDefaultNaNAndMinusInfinity)
+{
+    const float minusInfinity = -std::numeric_limits<float>::infinity();
+    float defaultNaN;
+    const std::uint32_t bits = 0xFFC00000u;
+    std::memcpy(&defaultNaN, &bits, sizeof bits);
+    EXPECT_TRUE(IsInvalidFloat(&minusInfinity));
+    EXPECT_TRUE(IsInvalidFloat(&defaultNaN));
+    const float plusInfinity = std::numeric_limits<float>::infinity();
+    const float quietNaN = std::numeric_limits<float>::quiet_NaN(); // 0x7FC00000
+    const float zero = 0.0f;
+    EXPECT_FALSE(IsInvalidFloat(&plusInfinity));
+    EXPECT_FALSE(IsInvalidFloat(&quietNaN));
+    EXPECT_FALSE(IsInvalidFloat(&zero));
+}
+
+TEST(EngineUtilities, ScreenDebugTextsAreKeptAsCopies)
+{
+    const int before = gScreenDebugTexts.GetSize();
+    String text = "fps 60";
+    AddScreenDebugText(text);
+    text = "changed";
+    ASSERT_EQ(before + 1, gScreenDebugTexts.GetSize());
+    EXPECT_STREQ("fps 60", gScreenDebugTexts[before].c_str());
+    gScreenDebugTexts.Resize(before);
+}
+
+TEST(EngineUtilities, ClockTicksForward)
+{
+    const std::uint64_t first = GetPerformanceCounter();
+    const std::uint64_t second = GetPerformanceCounter();
+    EXPECT_LE(first, second);
+    EXPECT_GT(GetSecondsPerTick(), 0.0L);
+    EXPECT_EQ(GetSecondsPerTick(), GetSecondsPerTick());
+    EXPECT_EQ(0.016666668f, GetFixedTimeStep());
+}
+
+} // namespace
