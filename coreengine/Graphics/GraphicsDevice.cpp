@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Utility/ScreenBlur.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXSprite.h"
 
@@ -89,6 +90,9 @@ int CGraphicsDevice::Initialize(TWindowDesc* pDesc)
 
 void CGraphicsDevice::Shutdown()
 {
+    // The screen passes keep a reference of the blur effect from this device's cache.
+    if (GetGraphicsDevice() == this)
+        ReleaseBlurEffect();
     ReleaseEffectCache();
     ReleaseAndClear(m_pDefaultDeclaration);
     ReleaseAndClear(m_pRenderObjectDeclaration);

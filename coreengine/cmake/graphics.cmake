@@ -24,7 +24,11 @@ target_sources(coreengine PRIVATE
   Utility/EngineClock.cpp
   Utility/EngineFiles.cpp
   Utility/RefCounted.cpp
+  Utility/ScreenBlur.cpp
   Utility/ScreenDebugText.cpp
+  Utility/ScreenQuad.cpp
+  Utility/ScreenTextures.cpp
+  Utility/TextFormatFlags.cpp
   Utility/TextureHandle.cpp
 )
 target_link_libraries(coreengine PUBLIC platform_d3d9 platform_d3dx9_texture platform_d3dx9_effect)
@@ -44,6 +48,9 @@ if(RE_BUILD_TESTS)
       tests/Graphics/EffectTest.cpp
       tests/Graphics/GraphicsDeviceFixture.cpp
       tests/Graphics/GraphicsDeviceTest.cpp
+      tests/Graphics/PixelTest.cpp
       tests/Graphics/RegistryTest.cpp
+      tests/Graphics/ScreenDrawingTest.cpp
+      tests/Graphics/ScreenTestSupport.cpp
     LIBS coreengine testkit)
 endif()

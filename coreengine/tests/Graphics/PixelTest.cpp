@@ -1,0 +1,170 @@
+// Pictures drawn through the engine's device on OpenGL (llvmpipe) and read back.
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Utility/ScreenBlur.h"
+#include "coreengine/Utility/ScreenTextures.h"
+#include "coreengine/tests/Graphics/ScreenTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+
+using graphics_test::ColourNear;
+using graphics_test::ReadSurfacePixels;
+using graphics_test::ScreenTest;
+using graphics_test::TextureTarget;
+
+// A pre-transformed vertex with a diffuse colour.
+struct ColouredVertex
+{
+    float x, y, z, rhw;
+    D3DCOLOR colour;
+};
+
+class PixelTest : public ScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Backend = D3D9Backend::OpenGL;
+        ScreenTest::SetUp();
+        const D3DVERTEXELEMENT9 elements[] = {
+            {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITIONT, 0},
+            {0, 16, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+            D3DDECL_END()};
+        ASSERT_EQ(1, Wrapper()->CreateVertexDeclaration(elements, &m_pColoured));
+    }
+    void TearDown() override
+    {
+        if (m_pColoured)
+            m_pColoured->Release();
+        ScreenTest::TearDown();
+    }
+
+    CWGraphicsDevice* Wrapper() const { return m_Device->GetDeviceWrapper(); }
+
+    void DrawTriangle(float x0, float y0, float x1, float y1, float x2, float y2, D3DCOLOR colour)
+    {
+        const ColouredVertex vertices[] = {
+            {x0, y0, 0.5f, 1.0f, colour}, {x1, y1, 0.5f, 1.0f, colour}, {x2, y2, 0.5f, 1.0f, colour}};
+        Wrapper()->SetVertexDeclaration(m_pColoured);
+        ASSERT_EQ(1, Wrapper()->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, vertices, sizeof(ColouredVertex)));
+    }
+
+    CWGraphicsVertexDeclaration* m_pColoured = nullptr;
+};
+
+TEST_F(PixelTest, AClearAndATriangleReachTheBackBuffer)
+{
+    const UINT width = m_Device->GetBackBufferDesc().Width;
+    const UINT height = m_Device->GetBackBufferDesc().Height;
+    ASSERT_EQ(1, Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040u, 1.0f, 0));
+    ASSERT_EQ(1, Wrapper()->BeginScene());
+    // The top-left half of a 100 x 100 square.
+    DrawTriangle(0.0f, 0.0f, 100.0f, 0.0f, 0.0f, 100.0f, 0xFFFF8000u);
+    ASSERT_EQ(1, Wrapper()->EndScene());
+
+    const std::vector<D3DCOLOR> pixels =
+        ReadSurfacePixels(Wrapper()->GetD3DDevice(), static_cast<IDirect3DSurface9*>(static_cast<IUnknown*>(
+                                                         m_Device->GetBackBufferSurface()->GetD3DPtr())));
+    ASSERT_EQ(static_cast<std::size_t>(width) * height, pixels.size());
+    const auto at = [&](UINT x, UINT y) { return pixels[static_cast<std::size_t>(y) * width + x]; };
+    EXPECT_TRUE(ColourNear(at(10, 10), 0xFFFF8000u, 1));
+    EXPECT_TRUE(ColourNear(at(90, 90), 0xFF203040u, 1));
+    EXPECT_TRUE(ColourNear(at(width - 1, height - 1), 0xFF203040u, 1));
+    EXPECT_EQ(S_OK, m_Device->GetContext()->Present());
+}
+
+TEST_F(PixelTest, ARenderTargetIsDrawnAndReadBack)
+{
+    TextureTarget target(*m_Device, 64, 64);
+    target.Begin(0);
+    ASSERT_EQ(1, Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF00FF00u, 1.0f, 0));
+    Wrapper()->BeginScene();
+    DrawTriangle(0.0f, 0.0f, 32.0f, 0.0f, 0.0f, 64.0f, 0xFFFF0000u);
+    Wrapper()->EndScene();
+    target.End();
+
+    const std::vector<D3DCOLOR> pixels = target.ReadPixels();
+    ASSERT_EQ(64u * 64u, pixels.size());
+    EXPECT_TRUE(ColourNear(pixels[2 * 64 + 2], 0xFFFF0000u, 1));
+    EXPECT_TRUE(ColourNear(pixels[60 * 64 + 60], 0xFF00FF00u, 1));
+    EXPECT_TRUE(ColourNear(pixels[2 * 64 + 40], 0xFF00FF00u, 1));
+}
+
+TEST_F(PixelTest, PassThroughColorCopiesATextureTexelForPixelTimesTheColour)
+{
+    std::vector<D3DCOLOR> pattern(64 * 64);
+    for (UINT y = 0; y < 64; ++y)
+    {
+        for (UINT x = 0; x < 64; ++x)
+            pattern[y * 64 + x] = 0xFF000000u | (x * 4) << 16 | (y * 4) << 8 | (((x + y) & 1) ? 0xFCu : 0u);
+    }
+    TextureTarget source(*m_Device, 64, 64);
+    source.WritePixels(pattern);
+    TextureTarget destination(*m_Device, 64, 64);
+    destination.Begin(0);
+    Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    Wrapper()->BeginScene();
+    DrawTexturePassThrough(source.GetColorTexture(), 0, nullptr, 0xFF808080u, 0, 0);
+    Wrapper()->EndScene();
+    destination.End();
+
+    const std::vector<D3DCOLOR> pixels = destination.ReadPixels();
+    ASSERT_EQ(pattern.size(), pixels.size());
+    int wrong = 0;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+    {
+        const D3DCOLOR p = pattern[i];
+        const auto half = [p](int shift)
+        { return static_cast<D3DCOLOR>((((p >> shift) & 0xFFu) * 128u + 127u) / 255u) << shift; };
+        const D3DCOLOR expected = 0xFF000000u | half(16) | half(8) | half(0);
+        if (!ColourNear(pixels[i], expected, 2))
+            ++wrong;
+    }
+    EXPECT_EQ(0, wrong) << "pixels off, e.g. (1, 0): " << std::hex << pixels[1];
+}
+
+// The blur of one white pixel against the same separable Gaussian computed here.
+TEST_F(PixelTest, TheBlurOfOneWhitePixelIsTheGaussianKernel)
+{
+    constexpr UINT kSize = 64;
+    std::vector<D3DCOLOR> image(kSize * kSize, 0xFF000000u);
+    image[30 * kSize + 20] = 0xFFFFFFFFu;
+    TextureTarget target(*m_Device, kSize, kSize);
+    TextureTarget temporary(*m_Device, kSize, kSize);
+    target.WritePixels(image);
+    Wrapper()->BeginScene();
+    BlurTarget(GetBlurEffect(), &target, &temporary, 1.0f, 0, 3.0f, 1.0f, 1);
+    Wrapper()->EndScene();
+    const std::vector<D3DCOLOR> blurred = target.ReadPixels();
+    ASSERT_EQ(image.size(), blurred.size());
+
+    D3DXVECTOR4 table[kBlurSampleCount] = {};
+    ComputeBlurWeights(kSize, kSize, 1.0f, 0.0f, table, 3.0f, 1.0f, 15);
+    const auto weight = [&](int offset)
+    {
+        const int k = std::abs(offset);
+        return k > 7 ? 0.0f : table[k].z;
+    };
+    int worst = 0;
+    for (int y = 0; y < static_cast<int>(kSize); ++y)
+    {
+        for (int x = 0; x < static_cast<int>(kSize); ++x)
+        {
+            // The horizontal pass is stored in 8 bits before the vertical one reads it.
+            const float across = std::round(255.0f * weight(x - 20));
+            const float value = std::clamp(across * weight(y - 30), 0.0f, 255.0f);
+            const int got = static_cast<int>(blurred[static_cast<std::size_t>(y) * kSize + x] & 0xFFu);
+            worst = std::max(worst, std::abs(got - static_cast<int>(std::lround(value))));
+        }
+    }
+    EXPECT_LE(worst, 2);
+    EXPECT_GT(blurred[30 * kSize + 20] & 0xFFu, 0u);
+    EXPECT_EQ(0xFFu, blurred[0] >> 24); // alpha stays whole
+}
+
+} // namespace
