@@ -54,3 +54,13 @@ if(RE_BUILD_TESTS)
       tests/Graphics/ScreenTestSupport.cpp
     LIBS coreengine testkit)
 endif()
+
+if(RE_BUILD_BENCHMARKS)
+  # Start-up to the first presented frame (target: one second) and effect and state throughput.
+  re_add_benchmark(NAME coreengine_bench_startup
+                   SOURCES bench/StartupBench.cpp tests/Graphics/GraphicsLeakSuppressions.cpp
+                   LIBS coreengine)
+  re_add_benchmark(NAME coreengine_bench_effects
+                   SOURCES bench/EffectBench.cpp tests/Graphics/GraphicsLeakSuppressions.cpp
+                   LIBS coreengine)
+endif()
