@@ -106,13 +106,19 @@ namespace win32window
 bool AcquireVideo()
 {
     std::lock_guard<std::mutex> lock(gVideoLock);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
-        return true;
+    bool opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     // No display and no driver chosen: windows live off screen.
-    if (std::getenv("SDL_VIDEODRIVER"))
-        return false;
-    SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!opened && !std::getenv("SDL_VIDEODRIVER"))
+    {
+        SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        opened = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    // Opening the display takes longer than several frames, and the desktop size, the Direct3D object
+    // and the window each ask for it: once open, it stays open for the life of the process.
+    static bool keptOpen = false;
+    if (opened && !keptOpen)
+        keptOpen = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return opened;
 }
 
 void ReleaseVideo()
