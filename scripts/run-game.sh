@@ -15,7 +15,7 @@ step "Configuring (preset release)"
 cmake --preset release || fail "configure"
 
 step "Building (preset release, $jobs jobs)"
-cmake --build --preset release -j "$jobs" --target rozar-ezadeviz || fail "build"
+cmake --build --preset release -j "$jobs" --target rozar-ezadeviz re_content || fail "build"
 
 step "Running rozar-ezadeviz"
 cd build/release
