@@ -1,5 +1,6 @@
 #include "platform/d3d9/core/DeviceChild.h"
 
+#include "platform/d3d9/core/ComHelpers.h"
 #include "platform/d3d9/core/DeviceImpl.h"
 
 namespace d3d9core
@@ -23,16 +24,10 @@ ULONG DeviceChild::AddPublicRef()
 
 ULONG DeviceChild::ReleasePublicRef()
 {
-    ULONG count = publicRefs_.load(std::memory_order_acquire);
-    do
-    {
-        // A release past zero is a caller's bug; it must not wrap the count and free the object twice.
-        if (count == 0)
-            return 0;
-    } while (!publicRefs_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel));
-    if (count == 1)
+    const ULONG before = d3d9core::DropReference(publicRefs_);
+    if (before == 1)
         OnLastPublicRef();
-    return count - 1;
+    return before == 0 ? 0 : before - 1;
 }
 
 void DeviceChild::AddInternalRef()

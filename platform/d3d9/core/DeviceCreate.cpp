@@ -130,27 +130,15 @@ HRESULT DeviceImpl::CreateRenderTarget(UINT Width, UINT Height, D3DFORMAT Format
                                        BOOL /*Lockable*/, IDirect3DSurface9** ppSurface,
                                        HANDLE* pSharedHandle)
 {
-    HRESULT hr = CheckSurfaceArguments(Width, Height, ppSurface, pSharedHandle);
-    if (FAILED(hr))
-        return hr;
-    if (MultiSample != D3DMULTISAMPLE_NONE)
-        return D3DERR_NOTAVAILABLE;
-    if (!backend_->SupportsFormat(Format, kFormatRenderTarget))
-        return D3DERR_INVALIDCALL;
-    StorageDesc desc{StorageKind::RenderTargetSurface,
-                     Format,
-                     Width,
-                     Height,
-                     1,
-                     1,
-                     D3DUSAGE_RENDERTARGET,
-                     D3DPOOL_DEFAULT};
-    std::unique_ptr<Storage> storage;
-    hr = MakeStorage(desc, storage);
-    if (FAILED(hr))
-        return hr;
-    *ppSurface = (new SurfaceResource(*this, DeviceChild::Ownership::Program, std::move(storage)))->Surface();
-    return D3D_OK;
+    const StorageDesc desc{StorageKind::RenderTargetSurface,
+                           Format,
+                           Width,
+                           Height,
+                           1,
+                           1,
+                           D3DUSAGE_RENDERTARGET,
+                           D3DPOOL_DEFAULT};
+    return CreateAttachmentSurface(desc, MultiSample, kFormatRenderTarget, ppSurface, pSharedHandle);
 }
 
 HRESULT DeviceImpl::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT Format,
@@ -158,21 +146,29 @@ HRESULT DeviceImpl::CreateDepthStencilSurface(UINT Width, UINT Height, D3DFORMAT
                                               BOOL /*Discard*/, IDirect3DSurface9** ppSurface,
                                               HANDLE* pSharedHandle)
 {
-    HRESULT hr = CheckSurfaceArguments(Width, Height, ppSurface, pSharedHandle);
+    const StorageDesc desc{StorageKind::DepthStencilSurface,
+                           Format,
+                           Width,
+                           Height,
+                           1,
+                           1,
+                           D3DUSAGE_DEPTHSTENCIL,
+                           D3DPOOL_DEFAULT};
+    return CreateAttachmentSurface(desc, MultiSample, kFormatDepthStencil, ppSurface, pSharedHandle);
+}
+
+// Render targets and depth-stencil surfaces: checked the same way, stored in the default pool.
+HRESULT DeviceImpl::CreateAttachmentSurface(const StorageDesc& desc, D3DMULTISAMPLE_TYPE multiSample,
+                                            UINT formatCaps, IDirect3DSurface9** ppSurface,
+                                            HANDLE* pSharedHandle)
+{
+    HRESULT hr = CheckSurfaceArguments(desc.width, desc.height, ppSurface, pSharedHandle);
     if (FAILED(hr))
         return hr;
-    if (MultiSample != D3DMULTISAMPLE_NONE)
+    if (multiSample != D3DMULTISAMPLE_NONE)
         return D3DERR_NOTAVAILABLE;
-    if (!backend_->SupportsFormat(Format, kFormatDepthStencil))
+    if (!backend_->SupportsFormat(desc.format, formatCaps))
         return D3DERR_INVALIDCALL;
-    StorageDesc desc{StorageKind::DepthStencilSurface,
-                     Format,
-                     Width,
-                     Height,
-                     1,
-                     1,
-                     D3DUSAGE_DEPTHSTENCIL,
-                     D3DPOOL_DEFAULT};
     std::unique_ptr<Storage> storage;
     hr = MakeStorage(desc, storage);
     if (FAILED(hr))

@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/core/Binding.h"
 #include "platform/d3d9/core/BufferImpl.h"
+#include "platform/d3d9/core/ComHelpers.h"
 #include "platform/d3d9/core/Direct3D9Impl.h"
 #include "platform/d3d9/core/DrawLog.h"
 #include "platform/d3d9/core/ShaderProgramImpl.h"
@@ -33,16 +34,8 @@ HRESULT DeviceImpl::Initialize(D3DPRESENT_PARAMETERS& parameters)
 
 HRESULT DeviceImpl::QueryInterface(REFIID riid, void** ppvObject)
 {
-    if (!ppvObject)
-        return E_POINTER;
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDirect3DDevice9))
-    {
-        *ppvObject = static_cast<IDirect3DDevice9*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
+    return d3d9core::AnswerInterface(static_cast<IDirect3DDevice9*>(this), IID_IDirect3DDevice9, riid,
+                                     ppvObject);
 }
 
 ULONG DeviceImpl::AddRef()
@@ -52,15 +45,10 @@ ULONG DeviceImpl::AddRef()
 
 ULONG DeviceImpl::Release()
 {
-    ULONG count = refs_.load(std::memory_order_acquire);
-    do
-    {
-        if (count == 0)
-            return 0;
-    } while (!refs_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel));
-    if (count == 1)
+    const ULONG before = d3d9core::DropReference(refs_);
+    if (before == 1)
         delete this;
-    return count - 1;
+    return before == 0 ? 0 : before - 1;
 }
 
 HRESULT DeviceImpl::GetSelf(IDirect3DDevice9** ppDevice)

@@ -163,6 +163,8 @@ private:
     void BindRenderTarget(SurfaceImpl* surface);
     void BindDepthStencil(SurfaceImpl* surface);
     HRESULT MakeStorage(const StorageDesc& desc, std::unique_ptr<Storage>& storage);
+    HRESULT CreateAttachmentSurface(const StorageDesc& desc, D3DMULTISAMPLE_TYPE multiSample, UINT formatCaps,
+                                    IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle);
     HRESULT ValidateTexture(UINT width, UINT height, UINT depth, UINT& levels, DWORD usage, D3DFORMAT format,
                             D3DPOOL pool, bool volume);
     HRESULT Draw(const DrawCall& call);

@@ -1,6 +1,7 @@
 #include "platform/d3d9/core/Direct3D9Impl.h"
 
 #include "platform/d3d9/core/BackendFactory.h"
+#include "platform/d3d9/core/ComHelpers.h"
 #include "platform/d3d9/core/DeviceImpl.h"
 #include "platform/d3d9/core/FormatInfo.h"
 #include "platform/d3d9/core/PresentParameters.h"
@@ -69,16 +70,7 @@ Direct3D9Impl::~Direct3D9Impl()
 
 HRESULT Direct3D9Impl::QueryInterface(REFIID riid, void** ppvObject)
 {
-    if (!ppvObject)
-        return E_POINTER;
-    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDirect3D9))
-    {
-        *ppvObject = static_cast<IDirect3D9*>(this);
-        AddRef();
-        return S_OK;
-    }
-    *ppvObject = nullptr;
-    return E_NOINTERFACE;
+    return d3d9core::AnswerInterface(static_cast<IDirect3D9*>(this), IID_IDirect3D9, riid, ppvObject);
 }
 
 ULONG Direct3D9Impl::AddRef()
@@ -88,15 +80,10 @@ ULONG Direct3D9Impl::AddRef()
 
 ULONG Direct3D9Impl::Release()
 {
-    ULONG count = refs_.load(std::memory_order_acquire);
-    do
-    {
-        if (count == 0)
-            return 0;
-    } while (!refs_.compare_exchange_weak(count, count - 1, std::memory_order_acq_rel));
-    if (count == 1)
+    const ULONG before = d3d9core::DropReference(refs_);
+    if (before == 1)
         delete this;
-    return count - 1;
+    return before == 0 ? 0 : before - 1;
 }
 
 UINT Direct3D9Impl::GetAdapterModeCount(UINT Adapter, D3DFORMAT Format)
