@@ -82,6 +82,8 @@ void BM_CollisionUpdate(benchmark::State& state)
     }
     const double fMedian = Percentile(samples, 0.5);
     state.counters["balls"] = static_cast<double>(world.Balls().GetSize());
+    state.counters["springs"] = static_cast<double>(world.Scene().m_pPhysics->m_Springs.GetSize());
+    state.counters["elements"] = static_cast<double>(world.Scene().m_pPhysics->m_Elements.GetSize());
     state.counters["median_us"] = fMedian * 1e-3;
     state.counters["p99_us"] = Percentile(samples, 0.99) * 1e-3;
     state.counters["update_ns_per_ball_step"] = fMedian / fBallSteps;
