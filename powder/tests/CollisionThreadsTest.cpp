@@ -13,6 +13,11 @@ namespace
 
 using TSnapshot = TCrowdSnapshot;
 
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
 TSnapshot RunCrowd(CThreadWorkManager* pPool, int nSteps, bool& bUsedPool)
 {
     CCollisionScene world;
