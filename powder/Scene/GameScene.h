@@ -10,6 +10,7 @@
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/PowderBall.h"
 #include "powder/PowderGroup.h"
+#include "powder/Scene/GroupPressureLive.h"
 #include "powder/Scene/SceneCollisionPass.h"
 #include "powder/Scene/ScenePhysicsHost.h"
 #include "powder/Scene/SceneXMLElements.h"
@@ -207,6 +208,9 @@ public:
     // Writes each group's list position into it and sizes the pressure matrix to n x n: zeroed with
     // bReset, else halved.
     void UpdateGroupPressure(int bReset);
+    // Adds to one entry of the pressure matrix. Every writer goes through here: the substep's halving
+    // visits only the entries added to since they were last zero.
+    void AddGroupPressure(int nIndex, float fValue);
     CPowderGroup* CreateGroup(CPowderBall* pPowder);
     void ClearRoundGroups(bool bBreakApart, bool bKeepRoundProgress);
     int AwardLeftoverGroups(bool bNow);
@@ -537,6 +541,7 @@ public:
     CRenderObject* m_pDepthObject = nullptr;
     // Entry [a x n + b]: penetration force group a took from group b in recent substeps.
     DynArray<float> m_GroupPressure;
+    CGroupPressureLive m_PressureLive;
     int m_abLetterboxSides[2] = {};
     // Not owned separately: one of m_Rounds.
     CGameRound* m_pCurrentRound = nullptr;

@@ -53,11 +53,10 @@ void CSceneCollisionPass::Merge()
         for (const TPowderContactRun& run : m_Slices[k].runs)
             ApplyRun(run);
     }
-    DynArray<float>& pressure = m_Scene.m_GroupPressure;
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
     {
         for (const TPressureAdd& add : m_Slices[k].pressure)
-            pressure[add.nIndex] += add.fValue;
+            m_Scene.AddGroupPressure(add.nIndex, add.fValue);
     }
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
     {
@@ -94,11 +93,11 @@ void CSceneCollisionPass::ApplyRun(const TPowderContactRun& run)
     const int i = group.m_nSceneIndex;
     if (i < 0 || i >= nGroups)
         return;
-    float* pRow = &m_Scene.m_GroupPressure[i * nGroups];
+    const int nRow = i * nGroups;
     if (run.dwFlags & kRunSelfPressure)
-        pRow[i] += run.fSelfPressure;
+        m_Scene.AddGroupPressure(nRow + i, run.fSelfPressure);
     for (int c = 0; c < run.nColumns; ++c)
-        pRow[run.anColumn[c]] += run.afColumnPressure[c];
+        m_Scene.AddGroupPressure(nRow + run.anColumn[c], run.afColumnPressure[c]);
 }
 
 void CSceneCollisionPass::ApplyEvent(const TCollisionEvent& event)

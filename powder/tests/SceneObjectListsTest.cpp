@@ -298,13 +298,57 @@ TEST_F(SceneTest, GroupPressureIsZeroedOnResetAndHalvedOtherwise)
     scene->UpdateGroupPressure(1);
     ASSERT_EQ(4, scene->m_GroupPressure.GetSize());
     for (int i = 0; i < 4; ++i)
-        scene->m_GroupPressure[i] = 8.0f * static_cast<float>(i);
+        scene->AddGroupPressure(i, 8.0f * static_cast<float>(i));
     scene->UpdateGroupPressure(0);
     EXPECT_FLOAT_EQ(4.0f, scene->m_GroupPressure[1]);
     EXPECT_FLOAT_EQ(12.0f, scene->m_GroupPressure[3]);
     scene->UpdateGroupPressure(1);
     for (float f : scene->m_GroupPressure)
         EXPECT_EQ(0.0f, f);
+}
+
+// Only entries that were added to are halved each substep; the matrix must still equal halving every
+// entry, through entries that fade to zero and come back, and across a change in the group count.
+TEST_F(SceneTest, GroupPressureHalvingEqualsHalvingEveryEntry)
+{
+    for (int i = 0; i < 5; ++i)
+        NewGroup(i % 2 ? JELLY_BOMB : JELLY_DROBBLE);
+    scene->UpdateGroupPressure(1);
+    std::vector<float> reference(25, 0.0f);
+    std::uint32_t dwSeed = 12345u;
+    for (int step = 0; step < 600; ++step)
+    {
+        // Bursts of pressure with long quiet spells, so entries fade out completely and return.
+        const int nAdds = (step / 100) % 2 == 0 ? static_cast<int>(dwSeed % 4u) : 0;
+        for (int k = 0; k < nAdds; ++k)
+        {
+            dwSeed = dwSeed * 1664525u + 1013904223u;
+            const int nIndex = static_cast<int>((dwSeed >> 8) % 25u);
+            // Small enough to fade through the subnormals to zero within a quiet spell.
+            const float fValue = static_cast<float>((dwSeed >> 16) % 1000u) * 1e-30f;
+            reference[static_cast<std::size_t>(nIndex)] += fValue;
+            scene->AddGroupPressure(nIndex, fValue);
+        }
+        scene->UpdateGroupPressure(0);
+        for (float& f : reference)
+            f *= 0.5f;
+        for (int i = 0; i < 25; ++i)
+            ASSERT_EQ(reference[static_cast<std::size_t>(i)], scene->m_GroupPressure[i])
+                << "step " << step << " entry " << i;
+        dwSeed = dwSeed * 1664525u + 1013904223u;
+    }
+    for (float f : reference)
+        ASSERT_EQ(0.0f, f) << "the last quiet spell let every entry fade out";
+    // One group more without a reset: every entry is halved where it lies, then tracked anew.
+    NewGroup(JELLY_BOMB);
+    scene->AddGroupPressure(0, 64.0f);
+    scene->UpdateGroupPressure(0);
+    ASSERT_EQ(36, scene->m_GroupPressure.GetSize());
+    EXPECT_EQ(32.0f, scene->m_GroupPressure[0]);
+    scene->AddGroupPressure(35, 8.0f);
+    scene->UpdateGroupPressure(0);
+    EXPECT_EQ(16.0f, scene->m_GroupPressure[0]);
+    EXPECT_EQ(4.0f, scene->m_GroupPressure[35]);
 }
 
 // --- Lines, layers, balls

@@ -1,0 +1,253 @@
+#include "powder/Physics/SolverBatches.h"
+
+#include "powder/Physics/BallAreaElement.h"
+#include "powder/Physics/BallSpring.h"
+#include "powder/Physics/BasicBall.h"
+#include "powder/Physics/PhysicsConstants.h"
+
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// Reciprocals and square roots are exact (a division and a square root, in one lane or four), never
+// the processor's approximations, so every machine produces the same bits: replays re-simulate.
+
+namespace
+{
+
+void ComputeOneSpring(const CBallSpring& spring, float& fx, float& fy)
+{
+    const CBasicBall& b0 = *spring.m_pBall0;
+    const CBasicBall& b1 = *spring.m_pBall1;
+    const float dx = b0.m_vPos.x - b1.m_vPos.x;
+    const float dy = b0.m_vPos.y - b1.m_vPos.y;
+    const float fLengthSq = dx * dx + dy * dy;
+    // Coincident balls have no direction: no force.
+    const float r = fLengthSq > 0.0f ? 1.0f / std::sqrt(fLengthSq) : 0.0f;
+    const float nx = dx * r;
+    const float ny = dy * r;
+    const float fLength = fLengthSq * r;
+    const float vn = (b0.m_vVel.x - b1.m_vVel.x) * nx + (b0.m_vVel.y - b1.m_vVel.y) * ny;
+    const float f = (fLength - spring.m_fRestLength) * spring.m_fK + vn * spring.m_fD;
+    fx = f * nx;
+    fy = f * ny;
+}
+
+#if defined(__SSE2__)
+// Position and velocity (x, y, vx, vy) of a ball: the first four lanes of its record.
+__m128 LoadMotion(const CBasicBall& ball)
+{
+    return _mm_load_ps(&ball.m_vPos.x);
+}
+
+// (K, D, rest length, initial rest length) of a spring.
+__m128 LoadSpringConstants(const CBallSpring& spring)
+{
+    return _mm_loadu_ps(&spring.m_fK);
+}
+
+void ComputeFourSprings(CBallSpring* const* pp, float* pfX, float* pfY)
+{
+    __m128 dx = _mm_sub_ps(LoadMotion(*pp[0]->m_pBall0), LoadMotion(*pp[0]->m_pBall1));
+    __m128 dy = _mm_sub_ps(LoadMotion(*pp[1]->m_pBall0), LoadMotion(*pp[1]->m_pBall1));
+    __m128 dvx = _mm_sub_ps(LoadMotion(*pp[2]->m_pBall0), LoadMotion(*pp[2]->m_pBall1));
+    __m128 dvy = _mm_sub_ps(LoadMotion(*pp[3]->m_pBall0), LoadMotion(*pp[3]->m_pBall1));
+    _MM_TRANSPOSE4_PS(dx, dy, dvx, dvy);
+    __m128 k = LoadSpringConstants(*pp[0]);
+    __m128 d = LoadSpringConstants(*pp[1]);
+    __m128 rest = LoadSpringConstants(*pp[2]);
+    __m128 unused = LoadSpringConstants(*pp[3]);
+    _MM_TRANSPOSE4_PS(k, d, rest, unused);
+
+    const __m128 lengthSq = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+    const __m128 hasLength = _mm_cmpgt_ps(lengthSq, _mm_setzero_ps());
+    const __m128 r = _mm_and_ps(hasLength, _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSq)));
+    const __m128 nx = _mm_mul_ps(dx, r);
+    const __m128 ny = _mm_mul_ps(dy, r);
+    const __m128 length = _mm_mul_ps(lengthSq, r);
+    const __m128 vn = _mm_add_ps(_mm_mul_ps(dvx, nx), _mm_mul_ps(dvy, ny));
+    const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(length, rest), k), _mm_mul_ps(vn, d));
+    _mm_store_ps(pfX, _mm_mul_ps(f, nx));
+    _mm_store_ps(pfY, _mm_mul_ps(f, ny));
+}
+#endif
+
+// Lists often hold runs of springs that share ball0 (a body's springs are made ball by ball): its
+// force stays in registers for the run instead of going through memory for every spring.
+class CForceRun
+{
+public:
+    ~CForceRun() { Flush(); }
+    D3DXVECTOR2& For(CBasicBall& ball)
+    {
+        if (&ball != m_pBall)
+        {
+            Flush();
+            m_pBall = &ball;
+            m_vForce = ball.m_vForce;
+        }
+        return m_vForce;
+    }
+    // The ball's force, wherever it is held right now.
+    D3DXVECTOR2& Of(CBasicBall& ball) { return &ball == m_pBall ? m_vForce : ball.m_vForce; }
+
+private:
+    void Flush()
+    {
+        if (m_pBall)
+            m_pBall->m_vForce = m_vForce;
+    }
+    CBasicBall* m_pBall = nullptr;
+    D3DXVECTOR2 m_vForce;
+};
+
+// The push of the edge (from -> to) on its opposite vertex, along the edge's outward normal.
+bool ComputeEdgePush(float s, const D3DXVECTOR2& from, const D3DXVECTOR2& to, float& fx, float& fy)
+{
+    const float ex = to.x - from.x;
+    const float ey = to.y - from.y;
+    const float fLengthSq = ex * ex + ey * ey;
+    if (fLengthSq <= kDegenerateEdgeLengthSq)
+        return false;
+    const float r = 1.0f / std::sqrt(fLengthSq);
+    fx = s * (ey * r);
+    fy = s * (-ex * r);
+    return true;
+}
+
+void ComputeOneElement(CBallAreaElement& element, TAreaForceBatch& batch, int i)
+{
+    const D3DXVECTOR2 p0 = element.m_pBall0->m_vPos;
+    const D3DXVECTOR2 p1 = element.m_pBall1->m_vPos;
+    const D3DXVECTOR2 p2 = element.m_pBall2->m_vPos;
+    const float fArea = SignedTriangleArea(p0, p1, p2);
+    batch.afArea[i] = fArea;
+    const float s = (fArea - element.m_fRestArea) * element.m_fK;
+    const D3DXVECTOR2* apFrom[3] = {&p1, &p2, &p0};
+    const D3DXVECTOR2* apTo[3] = {&p2, &p0, &p1};
+    for (int e = 0; e < 3; ++e)
+        batch.abEdge[e][i] = ComputeEdgePush(s, *apFrom[e], *apTo[e], batch.afX[e][i], batch.afY[e][i]);
+}
+
+#if defined(__SSE2__)
+// Four elements: positions of their three corners as columns.
+void ComputeFourElements(CBallAreaElement* const* pp, TAreaForceBatch& batch, int i)
+{
+    // (x0, y0, x1, y1) and (x2, y2, -, -) of each element.
+    __m128 a0 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[0]->m_pBall0->m_vPos));
+    __m128 a1 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[1]->m_pBall0->m_vPos));
+    __m128 a2 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[2]->m_pBall0->m_vPos));
+    __m128 a3 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[3]->m_pBall0->m_vPos));
+    a0 = _mm_loadh_pi(a0, reinterpret_cast<const __m64*>(&pp[0]->m_pBall1->m_vPos));
+    a1 = _mm_loadh_pi(a1, reinterpret_cast<const __m64*>(&pp[1]->m_pBall1->m_vPos));
+    a2 = _mm_loadh_pi(a2, reinterpret_cast<const __m64*>(&pp[2]->m_pBall1->m_vPos));
+    a3 = _mm_loadh_pi(a3, reinterpret_cast<const __m64*>(&pp[3]->m_pBall1->m_vPos));
+    _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+    const __m128 x0 = a0, y0 = a1, x1 = a2, y1 = a3;
+    __m128 c0 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[0]->m_pBall2->m_vPos));
+    __m128 c1 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[1]->m_pBall2->m_vPos));
+    __m128 c2 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[2]->m_pBall2->m_vPos));
+    __m128 c3 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[3]->m_pBall2->m_vPos));
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    const __m128 x2 = c0, y2 = c1;
+    // (K, D, rest area, area) of each element.
+    __m128 k = _mm_loadu_ps(&pp[0]->m_fK);
+    __m128 d = _mm_loadu_ps(&pp[1]->m_fK);
+    __m128 rest = _mm_loadu_ps(&pp[2]->m_fK);
+    __m128 unused = _mm_loadu_ps(&pp[3]->m_fK);
+    _MM_TRANSPOSE4_PS(k, d, rest, unused);
+
+    const __m128 area =
+        _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(_mm_mul_ps(_mm_sub_ps(y2, y0), _mm_sub_ps(x1, x0)),
+                                                 _mm_mul_ps(_mm_sub_ps(y1, y0), _mm_sub_ps(x2, x0))));
+    _mm_store_ps(&batch.afArea[i], area);
+    const __m128 s = _mm_mul_ps(_mm_sub_ps(area, rest), k);
+    const __m128 fromX[3] = {x1, x2, x0};
+    const __m128 fromY[3] = {y1, y2, y0};
+    const __m128 toX[3] = {x2, x0, x1};
+    const __m128 toY[3] = {y2, y0, y1};
+    const __m128 signBit = _mm_set1_ps(-0.0f);
+    for (int e = 0; e < 3; ++e)
+    {
+        const __m128 ex = _mm_sub_ps(toX[e], fromX[e]);
+        const __m128 ey = _mm_sub_ps(toY[e], fromY[e]);
+        const __m128 lengthSq = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
+        const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSq));
+        _mm_store_ps(&batch.afX[e][i], _mm_mul_ps(s, _mm_mul_ps(ey, r)));
+        _mm_store_ps(&batch.afY[e][i], _mm_mul_ps(s, _mm_mul_ps(_mm_xor_ps(ex, signBit), r)));
+        // Not "greater": a NaN length is pushed as it comes, as in the one-element path.
+        const int nLong = _mm_movemask_ps(_mm_cmpnle_ps(lengthSq, _mm_set1_ps(kDegenerateEdgeLengthSq)));
+        for (int j = 0; j < 4; ++j)
+            batch.abEdge[e][i + j] = static_cast<unsigned char>((nLong >> j) & 1);
+    }
+}
+#endif
+
+void PushOpposite(D3DXVECTOR2& vOpposite, D3DXVECTOR2& vFrom, D3DXVECTOR2& vTo, float fx, float fy)
+{
+    vOpposite.x += fx;
+    vOpposite.y += fy;
+    vFrom.x -= 0.5f * fx;
+    vFrom.y -= 0.5f * fy;
+    vTo.x -= 0.5f * fx;
+    vTo.y -= 0.5f * fy;
+}
+
+} // namespace
+
+void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= nCount; i += 4)
+        ComputeFourSprings(ppSprings + i, &batch.afX[i], &batch.afY[i]);
+#endif
+    for (; i < nCount; ++i)
+        ComputeOneSpring(*ppSprings[i], batch.afX[i], batch.afY[i]);
+}
+
+void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch)
+{
+    CForceRun run;
+    for (int i = 0; i < nCount; ++i)
+    {
+        const CBallSpring& spring = *ppSprings[i];
+        D3DXVECTOR2& f0 = run.For(*spring.m_pBall0);
+        f0.x -= batch.afX[i];
+        f0.y -= batch.afY[i];
+        D3DXVECTOR2& f1 = run.Of(*spring.m_pBall1);
+        f1.x += batch.afX[i];
+        f1.y += batch.afY[i];
+    }
+}
+
+void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= nCount; i += 4)
+        ComputeFourElements(ppElements + i, batch, i);
+#endif
+    for (; i < nCount; ++i)
+        ComputeOneElement(*ppElements[i], batch, i);
+}
+
+void AddAreaForces(CBallAreaElement* const* ppElements, int nCount, const TAreaForceBatch& batch)
+{
+    for (int i = 0; i < nCount; ++i)
+    {
+        CBallAreaElement& element = *ppElements[i];
+        element.m_fArea = batch.afArea[i];
+        D3DXVECTOR2& f0 = element.m_pBall0->m_vForce;
+        D3DXVECTOR2& f1 = element.m_pBall1->m_vForce;
+        D3DXVECTOR2& f2 = element.m_pBall2->m_vForce;
+        if (batch.abEdge[0][i])
+            PushOpposite(f0, f1, f2, batch.afX[0][i], batch.afY[0][i]);
+        if (batch.abEdge[1][i])
+            PushOpposite(f1, f2, f0, batch.afX[1][i], batch.afY[1][i]);
+        if (batch.abEdge[2][i])
+            PushOpposite(f2, f0, f1, batch.afX[2][i], batch.afY[2][i]);
+    }
+}
