@@ -74,35 +74,6 @@ void ComputeFourSprings(CBallSpring* const* pp, float* pfX, float* pfY)
 }
 #endif
 
-// Lists often hold runs of springs that share ball0 (a body's springs are made ball by ball): its
-// force stays in registers for the run instead of going through memory for every spring.
-class CForceRun
-{
-public:
-    ~CForceRun() { Flush(); }
-    D3DXVECTOR2& For(CBasicBall& ball)
-    {
-        if (&ball != m_pBall)
-        {
-            Flush();
-            m_pBall = &ball;
-            m_vForce = ball.m_vForce;
-        }
-        return m_vForce;
-    }
-    // The ball's force, wherever it is held right now.
-    D3DXVECTOR2& Of(CBasicBall& ball) { return &ball == m_pBall ? m_vForce : ball.m_vForce; }
-
-private:
-    void Flush()
-    {
-        if (m_pBall)
-            m_pBall->m_vForce = m_vForce;
-    }
-    CBasicBall* m_pBall = nullptr;
-    D3DXVECTOR2 m_vForce;
-};
-
 // The push of the edge (from -> to) on its opposite vertex, along the edge's outward normal.
 bool ComputeEdgePush(float s, const D3DXVECTOR2& from, const D3DXVECTOR2& to, float& fx, float& fy)
 {
@@ -208,19 +179,43 @@ void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForce
         ComputeOneSpring(*ppSprings[i], batch.afX[i], batch.afY[i]);
 }
 
+// Lists often hold runs of springs that share ball0 (a body's springs are made ball by ball): its
+// force stays in registers for the run instead of going through memory for every spring.
 void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch)
 {
-    CForceRun run;
+    CBasicBall* pRun = nullptr;
+    float fRunX = 0.0f;
+    float fRunY = 0.0f;
     for (int i = 0; i < nCount; ++i)
     {
         const CBallSpring& spring = *ppSprings[i];
-        D3DXVECTOR2& f0 = run.For(*spring.m_pBall0);
-        f0.x -= batch.afX[i];
-        f0.y -= batch.afY[i];
-        D3DXVECTOR2& f1 = run.Of(*spring.m_pBall1);
-        f1.x += batch.afX[i];
-        f1.y += batch.afY[i];
+        CBasicBall* pBall0 = spring.m_pBall0;
+        CBasicBall* pBall1 = spring.m_pBall1;
+        const float fx = batch.afX[i];
+        const float fy = batch.afY[i];
+        if (pBall0 != pRun)
+        {
+            if (pRun)
+                pRun->m_vForce = D3DXVECTOR2(fRunX, fRunY);
+            pRun = pBall0;
+            fRunX = pBall0->m_vForce.x;
+            fRunY = pBall0->m_vForce.y;
+        }
+        fRunX -= fx;
+        fRunY -= fy;
+        if (pBall1 == pRun)
+        {
+            fRunX += fx;
+            fRunY += fy;
+        }
+        else
+        {
+            pBall1->m_vForce.x += fx;
+            pBall1->m_vForce.y += fy;
+        }
     }
+    if (pRun)
+        pRun->m_vForce = D3DXVECTOR2(fRunX, fRunY);
 }
 
 void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch)
