@@ -1,4 +1,5 @@
-// The collision pass inside a physics update: piles of bomb bars resting on three platforms, stepped
+// The collision pass inside a physics update: piles of bomb bars (12 balls, 66 springs each) or of
+// Drobbles (the player's 8-ball ring) resting on three platforms, stepped
 // 8 substeps per update (gravity, springs, area elements, the collision pass, integration), serial and
 // on the worker pool. Reports the update's median and 99th percentile, the nanoseconds per
 // ball-substep of the update and of the collision pass alone, and the largest ball speed afterwards
@@ -19,22 +20,33 @@ namespace
 
 constexpr int kSubsteps = 8;
 constexpr int kBallsPerBar = 12;
+constexpr int kBallsPerDrobble = 8;
 constexpr int kSettleSteps = 900;
 constexpr float kPlatformY[] = {100.0f, 420.0f, 740.0f};
 
-void BuildPiles(CCollisionScene& world, int nBalls)
+void BuildPiles(CCollisionScene& world, int nBalls, bool bDrobbles)
 {
+    // Solid blocks at the platform ends keep spreading piles on them: a body that falls off would
+    // gain speed without end and hide whether the piles themselves stay calm.
     for (float y : kPlatformY)
+    {
         world.AddFloor(100.0f, 1820.0f, y);
-    const int nBars = nBalls / kBallsPerBar;
+        world.AddBox(80.0f, y - 20.0f, 100.0f, y + 150.0f);
+        world.AddBox(1820.0f, y - 20.0f, 1840.0f, y + 150.0f);
+    }
+    const int nBodies = nBalls / (bDrobbles ? kBallsPerDrobble : kBallsPerBar);
+    const float fRowHeight = bDrobbles ? 18.0f : 12.0f;
     int anOnPlatform[3] = {};
-    for (int i = 0; i < nBars; ++i)
+    for (int i = 0; i < nBodies; ++i)
     {
         const int p = i % 3;
         const int k = anOnPlatform[p]++;
         const float x = 140.0f + 34.0f * static_cast<float>(k % 49);
-        const float y = kPlatformY[p] + 9.0f + 12.0f * static_cast<float>(k / 49);
-        world.AddBomb(D3DXVECTOR2(x, y));
+        const float y = kPlatformY[p] + 9.0f + fRowHeight * static_cast<float>(k / 49);
+        if (bDrobbles)
+            world.AddDrobble(D3DXVECTOR2(x, y));
+        else
+            world.AddBomb(D3DXVECTOR2(x, y));
     }
 }
 
@@ -61,8 +73,9 @@ void BM_CollisionUpdate(benchmark::State& state)
     SetFloatingPointControlMode(false);
     const int nWanted = static_cast<int>(state.range(0));
     const bool bPool = state.range(1) != 0;
+    const bool bDrobbles = state.range(2) != 0;
     CCollisionScene world;
-    BuildPiles(world, nWanted);
+    BuildPiles(world, nWanted, bDrobbles);
     // A pool that was never started takes no work, so the pass stays on this thread.
     CThreadWorkManager idle;
     world.Pass().SetWorkManager(bPool ? &RunningPool() : &idle);
@@ -96,8 +109,8 @@ void BM_CollisionUpdate(benchmark::State& state)
 }
 
 BENCHMARK(BM_CollisionUpdate)
-    ->ArgsProduct({{120, 500, 1000, 2000, 4000}, {0, 1}})
-    ->ArgNames({"balls", "pool"})
+    ->ArgsProduct({{120, 500, 1000, 2000, 4000}, {0, 1}, {0, 1}})
+    ->ArgNames({"balls", "pool", "drobbles"})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300);
 
