@@ -1,11 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
-// Counts down the unfinished shares of one ParallelForWait; the caller sleeps until it reaches zero.
-// Far cheaper than one kernel event per share, which matters because the physics step hands its
-// collision pass to the pool several times a frame.
+// Counts down the unfinished shares of one ParallelForWait; the caller polls briefly, then sleeps
+// until it reaches zero. Far cheaper than one kernel event per share, which matters because the
+// physics step hands its collision pass to the pool several times a frame.
 //
 // A countdown is reused, never freed, while its pool runs: the worker that finishes the last share
 // may still be waking sleepers on it after the caller has returned.
@@ -18,5 +19,7 @@ public:
     void Wait();
 
 private:
+    static constexpr std::chrono::nanoseconds kPoll = std::chrono::microseconds(100);
+
     std::atomic<uint32_t> m_nLeft{0};
 };

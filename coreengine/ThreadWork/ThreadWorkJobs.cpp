@@ -31,7 +31,7 @@ int CThreadWorkManager::QueueWorkItem(const TWorkItem& item)
 {
     if (!EnqueueWorkItem(item))
         return 0;
-    m_WakeSignals.release();
+    m_WakeSignals.Release(1);
     return 1;
 }
 

@@ -1,8 +1,10 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 
 #include "coreengine/ThreadWork/ProcessorCount.h"
+#include "coreengine/ThreadWork/WorkerPollBudget.h"
 #include "coreengine/Utility/DebugLog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <system_error>
 
@@ -119,9 +121,10 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Starting thread 0x%08X",
                nThreadId);
 
+    CWorkerPollBudget poll;
     for (;;)
     {
-        m_WakeSignals.acquire();
+        AwaitWakeSignal(poll);
         if (m_bStopping.load(std::memory_order_acquire))
             break;
         DrainJobQueue();
@@ -129,6 +132,13 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Destroying thread 0x%08X",
                nThreadId);
     return 0;
+}
+
+void CThreadWorkManager::AwaitWakeSignal(CWorkerPollBudget& poll)
+{
+    const auto waitStart = std::chrono::steady_clock::now();
+    m_WakeSignals.Acquire(poll.Current());
+    poll.Learn(std::chrono::steady_clock::now() - waitStart);
 }
 
 void CThreadWorkManager::StopThreads()
@@ -147,7 +157,7 @@ void CThreadWorkManager::StopThreads()
     m_nNumThreads.store(0, std::memory_order_release);
     m_FreeWorkItems.Destroy();
     m_JobQueue.Destroy();
-    DiscardWakeSignals();
+    m_WakeSignals.Discard();
     CloseEventPool();
     m_EventPool.Destroy();
     FreeCountdowns();
@@ -158,19 +168,12 @@ void CThreadWorkManager::StopThreads()
 void CThreadWorkManager::JoinWorkers()
 {
     const uint32_t nThreads = GetNumThreads();
-    m_WakeSignals.release(nThreads);
+    m_WakeSignals.Release(nThreads);
     for (uint32_t i = 0; i < nThreads; ++i)
     {
         if (m_pWorkerThreads[i].joinable())
             m_pWorkerThreads[i].join();
         m_phThreads[i] = nullptr;
-    }
-}
-
-void CThreadWorkManager::DiscardWakeSignals()
-{
-    while (m_WakeSignals.try_acquire())
-    {
     }
 }
 

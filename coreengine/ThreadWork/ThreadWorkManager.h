@@ -2,13 +2,15 @@
 
 #include "coreengine/ThreadWork/PointerQueue.h"
 #include "coreengine/ThreadWork/WorkItem.h"
+#include "coreengine/ThreadWork/WorkerWakeSignals.h"
 #include "platform/win32/Win32.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <semaphore>
 #include <thread>
+
+class CWorkerPollBudget;
 
 // Per-thread start routine of the workers; receives the worker's slot in the thread-handle array,
 // which already holds that worker's own handle.
@@ -74,15 +76,18 @@ public:
 
     bool IsRunning() const { return m_bRunning.load(std::memory_order_acquire); }
     uint32_t GetNumThreads() const { return m_nNumThreads.load(std::memory_order_acquire); }
+    // Workers asleep for want of work. A worker out of work polls for new work for a moment at
+    // most, then sleeps: an idle pool uses no processor time.
+    uint32_t GetSleepingWorkers() const { return m_WakeSignals.Sleepers(); }
 
 private:
     struct TShareLayout;
 
     unsigned ThreadWorkerFunc(HANDLE* pThreadSlot);
+    void AwaitWakeSignal(CWorkerPollBudget& poll);
     bool CreateQueues(uint32_t count);
     bool StartWorkers();
     void JoinWorkers();
-    void DiscardWakeSignals();
     // Queues without waking a worker; the caller wakes them.
     bool EnqueueWorkItem(const TWorkItem& item);
     void DrainJobQueue();
@@ -96,9 +101,10 @@ private:
 
     std::atomic<uint32_t> m_nNumThreads{0};
     std::unique_ptr<HANDLE[]> m_phThreads;
-    // One signal per queued job wakes one sleeping worker. The pool's own signalling stays off the
-    // kernel-object layer: a handle lookup, an object lock and a waiter list cost more per wake-up.
-    std::counting_semaphore<> m_WakeSignals{0};
+    // One signal per queued job reaches one polling or sleeping worker. The pool's own signalling
+    // stays off the kernel-object layer: a handle lookup, an object lock and a waiter list cost more
+    // per wake-up.
+    CWorkerWakeSignals m_WakeSignals;
     // Set when shut-down begins: workers leave, and new jobs run where they are made.
     std::atomic<bool> m_bStopping{false};
     std::unique_ptr<TWorkItem[]> m_pWorkItems;

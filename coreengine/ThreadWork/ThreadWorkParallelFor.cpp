@@ -74,9 +74,8 @@ void CThreadWorkManager::RunShares(const TShareLayout& layout)
         else
             break;
     }
-    // One wake-up call for all of them: each call is a trip into the kernel.
-    if (nQueued > 0)
-        m_WakeSignals.release(nQueued);
+    // One wake-up call for all of them: waking sleepers is a trip into the kernel.
+    m_WakeSignals.Release(nQueued);
     if (layout.nFirst > 0)
         layout.pfnFunc(0, layout.nFirst, layout.pUser);
     for (; nNext < layout.nShares; ++nNext)

@@ -1,9 +1,12 @@
 // Cost of handing work to the pool and waiting for it, as the physics step does with its collision
-// pass: once with nothing to do (the pure overhead) and once with 1,000 small items.
+// pass: once with nothing to do (the pure overhead), once with 1,000 small items, and once with
+// serial work between the hand-overs as a physics substep has (the workers are polling or asleep
+// when the next pass arrives, depending on how long that work takes).
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -61,6 +64,43 @@ void BM_ParallelForWaitThousandSmallItems(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_ParallelForWaitThousandSmallItems)->UseRealTime();
+
+// Busy for the given time on the calling thread.
+void SerialWork(std::chrono::microseconds duration)
+{
+    const auto until = std::chrono::steady_clock::now() + duration;
+    while (std::chrono::steady_clock::now() < until)
+    {
+    }
+}
+
+// Argument: microseconds of serial work before each hand-over. Reports the hand-over alone.
+void BM_ParallelForWaitAfterSerialWork(benchmark::State& state)
+{
+    CThreadWorkManager& pool = Pool();
+    const std::chrono::microseconds gap(state.range(0));
+    TItems items{std::vector<float>(1000), std::vector<float>(1000)};
+    for (size_t i = 0; i < items.input.size(); ++i)
+        items.input[i] = static_cast<float>(i) * 0.25f;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        SerialWork(gap);
+        state.ResumeTiming();
+        pool.ParallelForWait(&SmallItems, 1000, &items);
+        benchmark::DoNotOptimize(items.output.data());
+    }
+}
+BENCHMARK(BM_ParallelForWaitAfterSerialWork)->Arg(0)->Arg(20)->Arg(200)->Arg(2000)->UseRealTime();
+
+// One plain job there and back, the way a single background job is waited for.
+void BM_RunAndWait(benchmark::State& state)
+{
+    CThreadWorkManager& pool = Pool();
+    for (auto _ : state)
+        pool.RunAndWait([](void*) { return 0; }, nullptr);
+}
+BENCHMARK(BM_RunAndWait)->UseRealTime();
 
 // The same items on the calling thread alone, for comparison.
 void BM_SerialThousandSmallItems(benchmark::State& state)

@@ -9,17 +9,22 @@ target_sources(coreengine PRIVATE
   ThreadWork/ThreadWorkManager.cpp
   ThreadWork/ThreadWorkParallelFor.cpp
   ThreadWork/WorkItem.cpp
+  ThreadWork/WorkerPollBudget.cpp
+  ThreadWork/WorkerWakeSignals.cpp
 )
 target_link_libraries(coreengine PUBLIC lockfree)
 
 list(APPEND COREENGINE_TEST_SOURCES
   tests/ThreadWork/FloatingPointModeTest.cpp
   tests/ThreadWork/ProcessorCountTest.cpp
+  tests/ThreadWork/WorkerPollBudgetTest.cpp
 )
 list(APPEND COREENGINE_THREAD_TEST_SOURCES
+  tests/ThreadWork/ThreadWorkHandOverTest.cpp
   tests/ThreadWork/ThreadWorkJobsTest.cpp
   tests/ThreadWork/ThreadWorkLifecycleTest.cpp
   tests/ThreadWork/ThreadWorkParallelForTest.cpp
+  tests/ThreadWork/WorkerWakeSignalsTest.cpp
 )
 
 if(RE_BUILD_BENCHMARKS)
