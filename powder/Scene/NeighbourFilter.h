@@ -10,40 +10,83 @@
 #include <emmintrin.h>
 #endif
 
-// Calls visit(pOther, snapshot) for every ball of the cell whose disc overlaps the disc at (bx, by) of
-// radius fRadius (sum of radii squared above the squared distance), in the cell's order, except the
-// balls of body dwSkipBody (none when it is kNoBody); fallback(ball) gives the snapshot of a ball from
-// outside the snapshots. The test of four balls at a time computes exactly what the test of one does,
-// lane by lane, so the choice never changes a result.
-template <typename Fallback, typename Visit>
-inline void ForEachOverlappingBall(const GridCell& cell, float bx, float by, float fRadius,
-                                   std::uint32_t dwSkipBody, const TBallSnapshots& snapshots,
-                                   Fallback&& fallback, Visit&& visit)
+// The disc a cell's balls are tested against, and the body whose balls are left out (none when it is
+// kNoBody).
+struct TOverlapProbe
 {
-    const bool bSkipBody = dwSkipBody != TBallSnapshot::kNoBody;
+    float x;
+    float y;
+    float fRadius;
+    std::uint32_t dwSkipBody;
+};
+
+// The snapshot of a ball of the cell: its entry, or fallback(ball) for a ball from outside the
+// snapshots.
+template <typename Fallback>
+inline TBallSnapshot CellBallSnapshot(const CBasicBall* pBall, const TBallSnapshots& snapshots,
+                                      Fallback& fallback)
+{
+    const std::size_t i = static_cast<std::size_t>(pBall - snapshots.pBase);
+    return i < snapshots.nCount ? snapshots.pEntries[i] : fallback(*pBall);
+}
+
+// The discs overlap (sum of radii squared above the squared distance) and the ball is not of the
+// skipped body.
+inline bool ProbeOverlaps(const TOverlapProbe& probe, const TBallSnapshot& other)
+{
+    const float dx = probe.x - other.x;
+    const float dy = probe.y - other.y;
+    const float fDistSq = dx * dx + dy * dy;
+    const float fReach = probe.fRadius + other.fRadius;
+    return fReach * fReach > fDistSq &&
+           !(probe.dwSkipBody != TBallSnapshot::kNoBody && other.dwBody == probe.dwSkipBody);
+}
+
+// Cells of up to this many balls are marked in one 64-bit word.
+inline constexpr int kMarkableCellBalls = 64;
+
+// Bit k set: ball k of the cell overlaps the probe. The cell holds at most kMarkableCellBalls balls.
+// The test of four balls at a time computes exactly what the test of one does, lane by lane, so the
+// choice never changes a result; it only tells which balls to visit.
+template <typename Fallback>
+inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapProbe& probe,
+                                          const TBallSnapshots& snapshots, Fallback& fallback)
+{
     const int nCount = cell.GetBallCount();
-    auto testOne = [&](int k)
-    {
-        CBasicBall* pOther = cell.GetBall(k);
-        const std::size_t i = static_cast<std::size_t>(pOther - snapshots.pBase);
-        const TBallSnapshot other = i < snapshots.nCount ? snapshots.pEntries[i] : fallback(*pOther);
-        const float dx = bx - other.x;
-        const float dy = by - other.y;
-        const float fDistSq = dx * dx + dy * dy;
-        const float fReach = fRadius + other.fRadius;
-        if (fReach * fReach > fDistSq && !(bSkipBody && other.dwBody == dwSkipBody))
-            visit(pOther, other);
-    };
+    std::uint64_t qwHits = 0;
     int k = 0;
 #if defined(__SSE2__)
     // Crowded cells keep their last balls elsewhere; most hold all of them inline.
     const bool bAllInline = nCount <= GridCell::kInlineBalls;
     CBasicBall* const* const ppInline = cell.GetInlineBalls();
-    const __m128 vx = _mm_set1_ps(bx);
-    const __m128 vy = _mm_set1_ps(by);
-    const __m128 vr = _mm_set1_ps(fRadius);
-    const __m128i vSkip = _mm_set1_epi32(bSkipBody ? static_cast<int>(dwSkipBody) : -1);
+    const std::size_t n = snapshots.nCount;
+    const __m128 vx = _mm_set1_ps(probe.x);
+    const __m128 vy = _mm_set1_ps(probe.y);
+    const __m128 vr = _mm_set1_ps(probe.fRadius);
+    const bool bSkipBody = probe.dwSkipBody != TBallSnapshot::kNoBody;
+    const __m128i vSkip = _mm_set1_epi32(bSkipBody ? static_cast<int>(probe.dwSkipBody) : -1);
     const __m128i vNever = _mm_set1_epi32(bSkipBody ? 0 : -1);
+    auto indexOf = [&snapshots](const CBasicBall* pBall)
+    { return static_cast<std::size_t>(pBall - snapshots.pBase); };
+    // The overlapping balls among four snapshot entries, one bit each.
+    auto overlapMask = [&](const std::size_t(&ai)[4])
+    {
+        // Rows (x, y, radius, body) of four balls become columns of four x, four y, four radii.
+        __m128 x = _mm_loadu_ps(&snapshots.pEntries[ai[0]].x);
+        __m128 y = _mm_loadu_ps(&snapshots.pEntries[ai[1]].x);
+        __m128 r = _mm_loadu_ps(&snapshots.pEntries[ai[2]].x);
+        __m128 b = _mm_loadu_ps(&snapshots.pEntries[ai[3]].x);
+        _MM_TRANSPOSE4_PS(x, y, r, b);
+        const __m128 dx = _mm_sub_ps(vx, x);
+        const __m128 dy = _mm_sub_ps(vy, y);
+        const __m128 distSq = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
+        const __m128 reach = _mm_add_ps(vr, r);
+        const __m128 overlap = _mm_cmpgt_ps(_mm_mul_ps(reach, reach), distSq);
+        // Lanes of the skipped body drop out (vNever keeps every lane when no body is skipped).
+        const __m128i sameBody = _mm_andnot_si128(vNever, _mm_cmpeq_epi32(_mm_castps_si128(b), vSkip));
+        return static_cast<std::uint64_t>(
+            _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(sameBody), overlap)));
+    };
     for (; k + 4 <= nCount; k += 4)
     {
         CBasicBall* apOther[4];
@@ -59,40 +102,69 @@ inline void ForEachOverlappingBall(const GridCell& cell, float bx, float by, flo
             for (int j = 0; j < 4; ++j)
                 apOther[j] = cell.GetBall(k + j);
         }
-        const std::size_t ai[4] = {static_cast<std::size_t>(apOther[0] - snapshots.pBase),
-                                   static_cast<std::size_t>(apOther[1] - snapshots.pBase),
-                                   static_cast<std::size_t>(apOther[2] - snapshots.pBase),
-                                   static_cast<std::size_t>(apOther[3] - snapshots.pBase)};
-        const std::size_t n = snapshots.nCount;
-        if (!((ai[0] < n) & (ai[1] < n) & (ai[2] < n) & (ai[3] < n)))
+        const std::size_t ai[4] = {indexOf(apOther[0]), indexOf(apOther[1]), indexOf(apOther[2]),
+                                   indexOf(apOther[3])};
+        if ((ai[0] < n) & (ai[1] < n) & (ai[2] < n) & (ai[3] < n))
         {
-            for (int j = 0; j < 4; ++j)
-                testOne(k + j);
+            qwHits |= overlapMask(ai) << k;
             continue;
         }
-        // Rows (x, y, radius, body) of four balls become columns of four x, four y, four radii.
-        __m128 x = _mm_loadu_ps(&snapshots.pEntries[ai[0]].x);
-        __m128 y = _mm_loadu_ps(&snapshots.pEntries[ai[1]].x);
-        __m128 r = _mm_loadu_ps(&snapshots.pEntries[ai[2]].x);
-        __m128 b = _mm_loadu_ps(&snapshots.pEntries[ai[3]].x);
-        _MM_TRANSPOSE4_PS(x, y, r, b);
-        const __m128 dx = _mm_sub_ps(vx, x);
-        const __m128 dy = _mm_sub_ps(vy, y);
-        const __m128 distSq = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
-        const __m128 reach = _mm_add_ps(vr, r);
-        const __m128 overlap = _mm_cmpgt_ps(_mm_mul_ps(reach, reach), distSq);
-        // Lanes of the skipped body drop out (vNever keeps every lane when no body is skipped).
-        const __m128i sameBody = _mm_andnot_si128(vNever, _mm_cmpeq_epi32(_mm_castps_si128(b), vSkip));
-        unsigned nMask =
-            static_cast<unsigned>(_mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(sameBody), overlap)));
-        while (nMask)
+        for (int j = 0; j < 4; ++j)
         {
-            const int j = __builtin_ctz(nMask);
-            nMask &= nMask - 1;
-            visit(apOther[j], snapshots.pEntries[ai[j]]);
+            if (ProbeOverlaps(probe, CellBallSnapshot(apOther[j], snapshots, fallback)))
+                qwHits |= std::uint64_t{1} << (k + j);
+        }
+    }
+    // The last one to three balls of an inline list as one more group of four: it starts at a multiple
+    // of four, and so does the end of the inline array, so the entries past the count still lie in the
+    // array. Their lanes repeat the group's first ball and are masked off.
+    static_assert(GridCell::kInlineBalls % 4 == 0);
+    const int nLeft = nCount - k;
+    if (bAllInline && nLeft > 0)
+    {
+        CBasicBall* const pFirst = ppInline[k];
+        const std::size_t i0 = indexOf(pFirst);
+        const std::size_t ai[4] = {i0, nLeft > 1 ? indexOf(ppInline[k + 1]) : i0,
+                                   nLeft > 2 ? indexOf(ppInline[k + 2]) : i0, i0};
+        if ((ai[0] < n) & (ai[1] < n) & (ai[2] < n))
+        {
+            const std::uint64_t qwLive = (std::uint64_t{1} << nLeft) - 1u;
+            return qwHits | ((overlapMask(ai) & qwLive) << k);
         }
     }
 #endif
     for (; k < nCount; ++k)
-        testOne(k);
+    {
+        if (ProbeOverlaps(probe, CellBallSnapshot(cell.GetBall(k), snapshots, fallback)))
+            qwHits |= std::uint64_t{1} << k;
+    }
+    return qwHits;
+}
+
+// Calls visit(pOther, snapshot) for every ball of the cell whose disc overlaps the probe's, in the
+// cell's order, except the balls of the probe's skipped body; fallback(ball) gives the snapshot of a
+// ball from outside the snapshots. The balls are marked first and visited afterwards, which keeps the
+// few visits out of the tests' branches; the visits may not move the balls.
+template <typename Fallback, typename Visit>
+inline void ForEachOverlappingBall(const GridCell& cell, const TOverlapProbe& probe,
+                                   const TBallSnapshots& snapshots, Fallback&& fallback, Visit&& visit)
+{
+    const int nCount = cell.GetBallCount();
+    if (nCount > kMarkableCellBalls)
+    {
+        for (int k = 0; k < nCount; ++k)
+        {
+            CBasicBall* pOther = cell.GetBall(k);
+            const TBallSnapshot other = CellBallSnapshot(pOther, snapshots, fallback);
+            if (ProbeOverlaps(probe, other))
+                visit(pOther, other);
+        }
+        return;
+    }
+    for (std::uint64_t qwHits = MarkOverlappingBalls(cell, probe, snapshots, fallback); qwHits;
+         qwHits &= qwHits - 1)
+    {
+        CBasicBall* pOther = cell.GetBall(__builtin_ctzll(qwHits));
+        visit(pOther, CellBallSnapshot(pOther, snapshots, fallback));
+    }
 }

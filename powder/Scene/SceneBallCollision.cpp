@@ -160,7 +160,7 @@ bool CSceneCollisionPass::CollideWithNeighbours(CBasicBall& ball, const GridCell
     // ball's own body is left out at once (Touch says why).
     const D3DXVECTOR2 p = ball.m_vPos;
     ForEachOverlappingBall(
-        cell, p.x, p.y, ball.m_fRadius, dwBody, m_Snapshots,
+        cell, TOverlapProbe{p.x, p.y, ball.m_fRadius, dwBody}, m_Snapshots,
         [this](const CBasicBall& other) { return SnapshotOf(other); },
         [&visit](CBasicBall* pOther, const TBallSnapshot& other) { visit.Touch(pOther, other); });
     return visit.TouchedOtherGroup();
