@@ -50,7 +50,8 @@ inline constexpr int kMarkableCellBalls = 64;
 // choice never changes a result; it only tells which balls to visit.
 template <typename Fallback>
 inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapProbe& probe,
-                                          const TBallSnapshots& snapshots, Fallback& fallback)
+                                          const TBallSnapshots& snapshots, TCellColumns& columns,
+                                          Fallback& fallback)
 {
     const int nCount = cell.GetBallCount();
     std::uint64_t qwHits = 0;
@@ -68,15 +69,9 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
     const __m128i vNever = _mm_set1_epi32(bSkipBody ? 0 : -1);
     auto indexOf = [&snapshots](const CBasicBall* pBall)
     { return static_cast<std::size_t>(pBall - snapshots.pBase); };
-    // The overlapping balls among four snapshot entries, one bit each.
-    auto overlapMask = [&](const std::size_t(&ai)[4])
+    // The overlapping balls among four balls given as columns, one bit each.
+    auto columnMask = [&](__m128 x, __m128 y, __m128 r, __m128 b)
     {
-        // Rows (x, y, radius, body) of four balls become columns of four x, four y, four radii.
-        __m128 x = _mm_loadu_ps(&snapshots.pEntries[ai[0]].x);
-        __m128 y = _mm_loadu_ps(&snapshots.pEntries[ai[1]].x);
-        __m128 r = _mm_loadu_ps(&snapshots.pEntries[ai[2]].x);
-        __m128 b = _mm_loadu_ps(&snapshots.pEntries[ai[3]].x);
-        _MM_TRANSPOSE4_PS(x, y, r, b);
         const __m128 dx = _mm_sub_ps(vx, x);
         const __m128 dy = _mm_sub_ps(vy, y);
         const __m128 distSq = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
@@ -86,6 +81,39 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
         const __m128i sameBody = _mm_andnot_si128(vNever, _mm_cmpeq_epi32(_mm_castps_si128(b), vSkip));
         return static_cast<std::uint64_t>(
             _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(sameBody), overlap)));
+    };
+    // The balls of an inline list whose columns this slice already holds.
+    if (bAllInline && columns.pCell == &cell)
+    {
+        for (; k < nCount; k += 4)
+        {
+            const std::uint64_t qwMask = columnMask(
+                _mm_load_ps(&columns.afX[k]), _mm_load_ps(&columns.afY[k]), _mm_load_ps(&columns.afRadius[k]),
+                _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(&columns.adwBody[k]))));
+            qwHits |= qwMask << k;
+        }
+        // Lanes past the count belong to no ball.
+        return qwHits & ((std::uint64_t{1} << nCount) - 1u);
+    }
+    // Columns are kept of inline lists whose balls all have snapshots.
+    bool bKeepColumns = bAllInline;
+    // The overlapping balls among four snapshot entries, one bit each; their columns are kept at k.
+    auto overlapMask = [&](const std::size_t(&ai)[4], int nAt)
+    {
+        // Rows (x, y, radius, body) of four balls become columns of four x, four y, four radii.
+        __m128 x = _mm_loadu_ps(&snapshots.pEntries[ai[0]].x);
+        __m128 y = _mm_loadu_ps(&snapshots.pEntries[ai[1]].x);
+        __m128 r = _mm_loadu_ps(&snapshots.pEntries[ai[2]].x);
+        __m128 b = _mm_loadu_ps(&snapshots.pEntries[ai[3]].x);
+        _MM_TRANSPOSE4_PS(x, y, r, b);
+        if (bKeepColumns)
+        {
+            _mm_store_ps(&columns.afX[nAt], x);
+            _mm_store_ps(&columns.afY[nAt], y);
+            _mm_store_ps(&columns.afRadius[nAt], r);
+            _mm_store_si128(reinterpret_cast<__m128i*>(&columns.adwBody[nAt]), _mm_castps_si128(b));
+        }
+        return columnMask(x, y, r, b);
     };
     for (; k + 4 <= nCount; k += 4)
     {
@@ -106,9 +134,10 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
                                    indexOf(apOther[3])};
         if ((ai[0] < n) & (ai[1] < n) & (ai[2] < n) & (ai[3] < n))
         {
-            qwHits |= overlapMask(ai) << k;
+            qwHits |= overlapMask(ai, k) << k;
             continue;
         }
+        bKeepColumns = false;
         for (int j = 0; j < 4; ++j)
         {
             if (ProbeOverlaps(probe, CellBallSnapshot(apOther[j], snapshots, fallback)))
@@ -129,9 +158,15 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
         if ((ai[0] < n) & (ai[1] < n) & (ai[2] < n))
         {
             const std::uint64_t qwLive = (std::uint64_t{1} << nLeft) - 1u;
-            return qwHits | ((overlapMask(ai) & qwLive) << k);
+            qwHits |= (overlapMask(ai, k) & qwLive) << k;
+            columns.pCell = bKeepColumns ? &cell : nullptr;
+            return qwHits;
         }
+        bKeepColumns = false;
     }
+    columns.pCell = bKeepColumns && nLeft <= 0 ? &cell : nullptr;
+#else
+    static_cast<void>(columns);
 #endif
     for (; k < nCount; ++k)
     {
@@ -147,7 +182,8 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
 // few visits out of the tests' branches; the visits may not move the balls.
 template <typename Fallback, typename Visit>
 inline void ForEachOverlappingBall(const GridCell& cell, const TOverlapProbe& probe,
-                                   const TBallSnapshots& snapshots, Fallback&& fallback, Visit&& visit)
+                                   const TBallSnapshots& snapshots, TCellColumns& columns,
+                                   Fallback&& fallback, Visit&& visit)
 {
     const int nCount = cell.GetBallCount();
     if (nCount > kMarkableCellBalls)
@@ -161,7 +197,7 @@ inline void ForEachOverlappingBall(const GridCell& cell, const TOverlapProbe& pr
         }
         return;
     }
-    for (std::uint64_t qwHits = MarkOverlappingBalls(cell, probe, snapshots, fallback); qwHits;
+    for (std::uint64_t qwHits = MarkOverlappingBalls(cell, probe, snapshots, columns, fallback); qwHits;
          qwHits &= qwHits - 1)
     {
         CBasicBall* pOther = cell.GetBall(__builtin_ctzll(qwHits));

@@ -31,7 +31,7 @@ int PressureIndexOf(const CPowderGroup& group, int nGroups)
 
 } // namespace
 
-void CSceneCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice)
+void CSceneCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TCellColumns& columns)
 {
     const GridCell* pCell = m_Scene.m_pGrid ? m_Scene.m_pGrid->FindCellAt(ball.m_vPrevPos) : nullptr;
     if (!pCell)
@@ -44,7 +44,7 @@ void CSceneCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice)
         return;
     const GridCell& cell = *pCell;
     TPowderContactRun& run = slice.RunFor(ball.m_pPowder, pGroup);
-    if (CollideWithNeighbours(ball, cell, run, slice))
+    if (CollideWithNeighbours(ball, cell, run, slice, columns))
         run.dwFlags |= kRunGroupContact;
     if (!CollideWithSegments(ball, cell, run, slice))
     {
@@ -152,7 +152,8 @@ private:
 // pickups are collected, and the controlled body knocks the bombs it hits off their lines.
 // True when a ball of another group was touched.
 bool CSceneCollisionPass::CollideWithNeighbours(CBasicBall& ball, const GridCell& cell,
-                                                TPowderContactRun& run, TCollisionSlice& slice)
+                                                TPowderContactRun& run, TCollisionSlice& slice,
+                                                TCellColumns& columns)
 {
     const std::uint32_t dwBody = SnapshotOf(ball).dwBody;
     CNeighbourVisit visit(ball, run, slice, m_Rules, m_Snapshots, dwBody);
@@ -160,7 +161,7 @@ bool CSceneCollisionPass::CollideWithNeighbours(CBasicBall& ball, const GridCell
     // ball's own body is left out at once (Touch says why).
     const D3DXVECTOR2 p = ball.m_vPos;
     ForEachOverlappingBall(
-        cell, TOverlapProbe{p.x, p.y, ball.m_fRadius, dwBody}, m_Snapshots,
+        cell, TOverlapProbe{p.x, p.y, ball.m_fRadius, dwBody}, m_Snapshots, columns,
         [this](const CBasicBall& other) { return SnapshotOf(other); },
         [&visit](CBasicBall* pOther, const TBallSnapshot& other) { visit.Touch(pOther, other); });
     return visit.TouchedOtherGroup();

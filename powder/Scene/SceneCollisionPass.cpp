@@ -47,9 +47,15 @@ void CSceneCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nF
     m_nEnd = nEnd;
     m_nSlices = (nEnd - nFirst + kSliceBalls - 1) / kSliceBalls;
     if (m_Slices.size() < m_nSlices)
+    {
         m_Slices.resize(m_nSlices);
+        m_Columns.resize(m_nSlices);
+    }
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
+    {
         m_Slices[k].Clear();
+        m_Columns[k].pCell = nullptr;
+    }
 }
 
 // The slices are dealt out as one run of neighbouring slices per thread (the caller's included), as
@@ -82,13 +88,14 @@ int CSceneCollisionPass::RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, v
 void CSceneCollisionPass::CollideSlice(std::uint32_t nSlice)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
+    TCellColumns& columns = m_Columns[nSlice];
     const std::uint32_t nStart = m_nFirst + nSlice * kSliceBalls;
     const std::uint32_t nStop = nStart + kSliceBalls < m_nEnd ? nStart + kSliceBalls : m_nEnd;
     DynArray<CBasicBall*>& balls = *m_pBalls;
     for (std::uint32_t i = nStart; i < nStop; ++i)
     {
         if (CBasicBall* pBall = balls[static_cast<int>(i)])
-            CollideBall(*pBall, slice);
+            CollideBall(*pBall, slice, columns);
     }
 }
 

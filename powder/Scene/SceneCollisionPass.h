@@ -2,6 +2,7 @@
 
 #include "coreengine/Templates/DynArray.h"
 #include "powder/Physics/BasicBall.h"
+#include "powder/Physics/GridCell.h"
 #include "powder/Scene/SceneCollisionLog.h"
 #include "powder/Scene/SceneCollisionRules.h"
 
@@ -13,7 +14,6 @@ class CGameScene;
 class CPowderBall;
 class CPowderGroup;
 class CThreadWorkManager;
-class GridCell;
 
 // Where a registered ball is and which body it belongs to, packed densely for the collision pass: the
 // neighbour tests read these instead of the much larger ball records. Positions do not change during
@@ -47,6 +47,19 @@ struct TBallSnapshots
     const TBallOwner* pOwners = nullptr;
     std::size_t nCount = 0;
     const CBasicBall* pBase = nullptr;
+};
+
+// The snapshots of the balls of the grid cell a slice visited last, as columns. Balls visited one after
+// the other mostly start in the same cell; the next one then tests the columns instead of following the
+// cell's entries into the snapshots again. The grid and the snapshots stay as they are for the whole
+// pass, so the columns do too; they are dropped when a pass begins.
+struct alignas(64) TCellColumns
+{
+    const GridCell* pCell = nullptr;
+    alignas(16) float afX[GridCell::kInlineBalls];
+    alignas(16) float afY[GridCell::kInlineBalls];
+    alignas(16) float afRadius[GridCell::kInlineBalls];
+    alignas(16) std::uint32_t adwBody[GridCell::kInlineBalls];
 };
 
 // The collision pass of one physics substep: each ball of the list against the balls and segments of
@@ -85,9 +98,9 @@ private:
     void CollideSlice(std::uint32_t nSlice);
 
     // The visit of one ball (SceneBallCollision.cpp).
-    void CollideBall(CBasicBall& ball, TCollisionSlice& slice);
+    void CollideBall(CBasicBall& ball, TCollisionSlice& slice, TCellColumns& columns);
     bool CollideWithNeighbours(CBasicBall& ball, const GridCell& cell, TPowderContactRun& run,
-                               TCollisionSlice& slice);
+                               TCollisionSlice& slice, TCellColumns& columns);
     bool CollideWithSegments(CBasicBall& ball, const GridCell& cell, TPowderContactRun& run,
                              TCollisionSlice& slice);
     void PushAlongSlide(CBasicBall& ball) const;
@@ -112,6 +125,7 @@ private:
     std::uint32_t m_nSlices = 0;
     std::uint32_t m_nJobs = 0;
     std::vector<TCollisionSlice> m_Slices;
+    std::vector<TCellColumns> m_Columns;
     std::vector<TBallSnapshot> m_Snapshot;
     std::vector<TBallOwner> m_Owners;
     TBallSnapshots m_Snapshots;
