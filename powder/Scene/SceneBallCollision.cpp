@@ -31,7 +31,7 @@ int PressureIndexOf(const CPowderGroup& group, int nGroups)
 
 } // namespace
 
-void CSceneCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TCellColumns& columns)
+void CSceneCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TSliceMemo& memo)
 {
     const GridCell* pCell = m_Scene.m_pGrid ? m_Scene.m_pGrid->FindCellAt(ball.m_vPrevPos) : nullptr;
     if (!pCell)
@@ -44,9 +44,9 @@ void CSceneCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, 
         return;
     const GridCell& cell = *pCell;
     TPowderContactRun& run = slice.RunFor(ball.m_pPowder, pGroup);
-    if (CollideWithNeighbours(ball, cell, run, slice, columns))
+    if (CollideWithNeighbours(ball, cell, run, slice, memo.columns))
         run.dwFlags |= kRunGroupContact;
-    if (!CollideWithSegments(ball, cell, run, slice))
+    if (!CollideWithSegments(ball, cell, run, slice, memo))
     {
         ball.m_vPrevPos = ball.m_vPos;
         ball.m_pRestLine = nullptr;
@@ -169,29 +169,25 @@ bool CSceneCollisionPass::CollideWithNeighbours(CBasicBall& ball, const GridCell
 
 // True when the ball touched a segment.
 bool CSceneCollisionPass::CollideWithSegments(CBasicBall& ball, const GridCell& cell, TPowderContactRun& run,
-                                              TCollisionSlice& slice)
+                                              TCollisionSlice& slice, TSliceMemo& memo)
 {
     const int nCount = cell.GetSegmentCount();
     if (nCount == 0)
         return false;
     CPowderBall& powder = *run.pPowder;
-    // The rules are worked out for the first segment the ball may touch: most balls near a line rest
+    // The rules are looked up for the first segment the ball may touch: most balls near a line rest
     // well in front of it.
-    TBallLineRules rules;
-    bool bRules = false;
+    const TBallLineRules* pRules = nullptr;
     bool bTouched = false;
     for (int k = 0; k < nCount; ++k)
     {
         const LineData& segment = cell.GetSegment(k);
         if (!MayTouchSegment(ball, segment))
             continue;
-        if (!bRules)
-        {
-            rules = LineRulesFor(m_Rules, powder, *run.pGroup);
-            bRules = true;
-        }
+        if (!pRules)
+            pRules = &LineRulesOf(powder, *run.pGroup, memo);
         TSegmentContact contact;
-        if (!CollideBallWithSegment(ball, segment, rules, contact))
+        if (!CollideBallWithSegment(ball, segment, *pRules, contact))
             continue;
         bTouched = true;
         const CLineObject& line = *segment.m_pLine;
@@ -214,6 +210,18 @@ bool CSceneCollisionPass::CollideWithSegments(CBasicBall& ball, const GridCell& 
         }
     }
     return bTouched;
+}
+
+// Worked out once for the balls of one powder ball visited in a row.
+const TBallLineRules& CSceneCollisionPass::LineRulesOf(const CPowderBall& powder, const CPowderGroup& group,
+                                                       TSliceMemo& memo) const
+{
+    if (memo.pRulesPowder != &powder)
+    {
+        memo.lineRules = LineRulesFor(m_Rules, powder, group);
+        memo.pRulesPowder = &powder;
+    }
+    return memo.lineRules;
 }
 
 // A body racing along a slippery line is pushed on along it.

@@ -49,12 +49,12 @@ void CSceneCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nF
     if (m_Slices.size() < m_nSlices)
     {
         m_Slices.resize(m_nSlices);
-        m_Columns.resize(m_nSlices);
+        m_Memos.resize(m_nSlices);
     }
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
     {
         m_Slices[k].Clear();
-        m_Columns[k].pCell = nullptr;
+        m_Memos[k].Forget();
     }
 }
 
@@ -88,14 +88,14 @@ int CSceneCollisionPass::RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, v
 void CSceneCollisionPass::CollideSlice(std::uint32_t nSlice)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
-    TCellColumns& columns = m_Columns[nSlice];
+    TSliceMemo& memo = m_Memos[nSlice];
     const std::uint32_t nStart = m_nFirst + nSlice * kSliceBalls;
     const std::uint32_t nStop = nStart + kSliceBalls < m_nEnd ? nStart + kSliceBalls : m_nEnd;
     DynArray<CBasicBall*>& balls = *m_pBalls;
     for (std::uint32_t i = nStart; i < nStop; ++i)
     {
         if (CBasicBall* pBall = balls[static_cast<int>(i)])
-            CollideBall(*pBall, slice, columns);
+            CollideBall(*pBall, slice, memo);
     }
 }
 
@@ -109,13 +109,23 @@ void CSceneCollisionPass::TakeSnapshot()
     m_Snapshot.resize(nCapacity);
     m_Owners.resize(nCapacity);
     m_Snapshots = {m_Snapshot.data(), m_Owners.data(), nCapacity, pBase};
+    // The balls of one powder ball mostly follow one another: its body and owner are read once.
+    const CPowderBall* pLastPowder = nullptr;
+    std::uint32_t dwBody = TBallSnapshot::kNoBody;
+    TBallOwner owner{nullptr, -1, 0};
     for (const CBasicBall* pBall : physics.m_Balls)
     {
         const std::size_t i = static_cast<std::size_t>(pBall - pBase);
         if (i >= nCapacity)
             continue;
-        m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, BodyOf(pBall->m_pPowder)};
-        m_Owners[i] = ReadOwner(*pBall);
+        if (!pBall->m_pPowder || pBall->m_pPowder != pLastPowder)
+        {
+            pLastPowder = pBall->m_pPowder;
+            dwBody = BodyOf(pLastPowder);
+            owner = ReadOwner(*pBall);
+        }
+        m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, dwBody};
+        m_Owners[i] = owner;
     }
 }
 

@@ -62,6 +62,22 @@ struct alignas(64) TCellColumns
     alignas(16) std::uint32_t adwBody[GridCell::kInlineBalls];
 };
 
+// What a slice's visits remember from one ball to the next; forgotten when a pass begins.
+struct TSliceMemo
+{
+    TCellColumns columns;
+    // The line-contact rules of the powder ball whose ball was visited last: the rules read only
+    // records the visits leave alone, and the balls of one powder ball come one after the other.
+    const CPowderBall* pRulesPowder = nullptr;
+    TBallLineRules lineRules;
+
+    void Forget()
+    {
+        columns.pCell = nullptr;
+        pRulesPowder = nullptr;
+    }
+};
+
 // The collision pass of one physics substep: each ball of the list against the balls and segments of
 // the grid cell of its sweep start. Larger lists run on the worker pool.
 //
@@ -98,11 +114,13 @@ private:
     void CollideSlice(std::uint32_t nSlice);
 
     // The visit of one ball (SceneBallCollision.cpp).
-    void CollideBall(CBasicBall& ball, TCollisionSlice& slice, TCellColumns& columns);
+    void CollideBall(CBasicBall& ball, TCollisionSlice& slice, TSliceMemo& memo);
     bool CollideWithNeighbours(CBasicBall& ball, const GridCell& cell, TPowderContactRun& run,
                                TCollisionSlice& slice, TCellColumns& columns);
     bool CollideWithSegments(CBasicBall& ball, const GridCell& cell, TPowderContactRun& run,
-                             TCollisionSlice& slice);
+                             TCollisionSlice& slice, TSliceMemo& memo);
+    const TBallLineRules& LineRulesOf(const CPowderBall& powder, const CPowderGroup& group,
+                                      TSliceMemo& memo) const;
     void PushAlongSlide(CBasicBall& ball) const;
 
     void TakeSnapshot();
@@ -125,7 +143,7 @@ private:
     std::uint32_t m_nSlices = 0;
     std::uint32_t m_nJobs = 0;
     std::vector<TCollisionSlice> m_Slices;
-    std::vector<TCellColumns> m_Columns;
+    std::vector<TSliceMemo> m_Memos;
     std::vector<TBallSnapshot> m_Snapshot;
     std::vector<TBallOwner> m_Owners;
     TBallSnapshots m_Snapshots;
