@@ -1,0 +1,129 @@
+#include "powder/Scene/NeighbourFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+// A pool of ball records with their snapshots, a few records from outside the pool, and one cell
+// holding a chosen number of them. The filter is checked against the plain test of every ball in
+// cell order.
+class NeighbourFilterTest : public ::testing::Test
+{
+protected:
+    static constexpr int kPoolBalls = 96;
+    static constexpr int kOutsideBalls = 8;
+
+    NeighbourFilterTest() : pool(kPoolBalls), outside(kOutsideBalls), entries(kPoolBalls)
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> place(-6.0f, 6.0f);
+        std::uniform_real_distribution<float> size(0.5f, 3.0f);
+        for (int i = 0; i < kPoolBalls; ++i)
+        {
+            pool[i].m_vPos = D3DXVECTOR2(place(random), place(random));
+            pool[i].m_fRadius = size(random);
+            entries[i] = {pool[i].m_vPos.x, pool[i].m_vPos.y, pool[i].m_fRadius,
+                          static_cast<std::uint32_t>(i % 5)};
+        }
+        for (CBasicBall& ball : outside)
+        {
+            ball.m_vPos = D3DXVECTOR2(place(random), place(random));
+            ball.m_fRadius = size(random);
+        }
+        snapshots = {entries.data(), nullptr, entries.size(), pool.data()};
+    }
+
+    // Balls from the pool in a scrambled order; every nOutsideEvery-th one (0: none) from outside.
+    void Fill(GridCell& cell, int nBalls, int nOutsideEvery)
+    {
+        for (int k = 0; k < nBalls; ++k)
+        {
+            if (nOutsideEvery > 0 && k % nOutsideEvery == nOutsideEvery - 1)
+                cell.AddBall(&outside[k % kOutsideBalls]);
+            else
+                cell.AddBall(&pool[(k * 37) % kPoolBalls]);
+        }
+    }
+
+    TBallSnapshot Fallback(const CBasicBall& ball) const
+    {
+        return {ball.m_vPos.x, ball.m_vPos.y, ball.m_fRadius, TBallSnapshot::kNoBody};
+    }
+
+    std::vector<const CBasicBall*> Expected(const GridCell& cell, const TOverlapProbe& probe) const
+    {
+        std::vector<const CBasicBall*> visited;
+        for (int k = 0; k < cell.GetBallCount(); ++k)
+        {
+            const CBasicBall* pBall = cell.GetBall(k);
+            const std::size_t i = static_cast<std::size_t>(pBall - pool.data());
+            const TBallSnapshot other = i < entries.size() ? entries[i] : Fallback(*pBall);
+            if (ProbeOverlaps(probe, other))
+                visited.push_back(pBall);
+        }
+        return visited;
+    }
+
+    std::vector<const CBasicBall*> Visited(const GridCell& cell, const TOverlapProbe& probe,
+                                           TCellColumns& columns) const
+    {
+        std::vector<const CBasicBall*> visited;
+        ForEachOverlappingBall(
+            cell, probe, snapshots, columns, [this](const CBasicBall& ball) { return Fallback(ball); },
+            [&](CBasicBall* pBall, const TBallSnapshot& other)
+            {
+                const std::size_t i = static_cast<std::size_t>(pBall - pool.data());
+                const TBallSnapshot expected = i < entries.size() ? entries[i] : Fallback(*pBall);
+                EXPECT_EQ(other.x, expected.x);
+                EXPECT_EQ(other.dwBody, expected.dwBody);
+                visited.push_back(pBall);
+            });
+        return visited;
+    }
+
+    std::vector<CBasicBall> pool;
+    std::vector<CBasicBall> outside;
+    std::vector<TBallSnapshot> entries;
+    TBallSnapshots snapshots;
+};
+
+const TOverlapProbe kProbes[] = {
+    {0.0f, 0.0f, 2.0f, TBallSnapshot::kNoBody},
+    {1.5f, -2.0f, 3.0f, 2},
+    {-4.0f, 3.0f, 1.0f, 0},
+    {0.0f, 0.0f, 9.0f, 4},
+};
+
+// Counts around the groups of four, the inline part of a cell, and the 64 balls one mask holds, with
+// and without balls from outside the snapshots. Each cell is probed several times with one set of
+// columns, so later probes read the columns the first one left, and the columns of another cell in
+// between must not be taken for this one's.
+TEST_F(NeighbourFilterTest, VisitsTheOverlappingBallsInCellOrderWhateverTheCount)
+{
+    const int anCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 38, 39, 40, 41, 44, 63, 64, 65, 90};
+    for (int nOutsideEvery : {0, 6})
+    {
+        for (int nCount : anCounts)
+        {
+            SCOPED_TRACE(testing::Message() << nCount << " balls, outside every " << nOutsideEvery);
+            GridCell cell;
+            GridCell other;
+            Fill(cell, nCount, nOutsideEvery);
+            Fill(other, 12, 0);
+            TCellColumns columns;
+            for (int nRound = 0; nRound < 2; ++nRound)
+            {
+                for (const TOverlapProbe& probe : kProbes)
+                    EXPECT_EQ(Visited(cell, probe, columns), Expected(cell, probe));
+                EXPECT_EQ(Visited(other, kProbes[1], columns), Expected(other, kProbes[1]));
+            }
+        }
+    }
+}
+
+} // namespace
