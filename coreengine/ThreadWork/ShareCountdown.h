@@ -17,6 +17,7 @@ public:
     // One share has finished; everything it wrote is visible to the thread that returns from Wait.
     void Arrive();
     void Wait();
+    bool IsDone() const { return m_nLeft.load(std::memory_order_acquire) == 0; }
 
 private:
     static constexpr std::chrono::nanoseconds kPoll = std::chrono::microseconds(100);

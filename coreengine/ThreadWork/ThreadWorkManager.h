@@ -48,8 +48,9 @@ public:
     // is null.
     int RunAndWait(TWorkFunc pfnFunc, void* pUser);
 
-    // Splits [0, nTotal) over the workers. With bWait the caller takes the first share itself and
-    // returns once every share has run. Shares that cannot be queued run on the caller.
+    // Splits [0, nTotal) over the workers. With bWait the caller takes the first share itself, then
+    // queued jobs while its shares are unfinished, and returns once every share has run. Shares that
+    // cannot be queued run on the caller.
     int ParallelFor(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser, int bWait);
     int ParallelForAsync(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser);
     int ParallelForWait(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser);
@@ -91,6 +92,7 @@ private:
     // Queues without waking a worker; the caller wakes them.
     bool EnqueueWorkItem(const TWorkItem& item);
     void DrainJobQueue();
+    void HelpUntilDone(const CShareCountdown& countdown);
     void RunPendingJobsOnCaller();
     void RunOnCaller(const TWorkItem& item);
     void CloseEventPool();

@@ -53,6 +53,7 @@ int CThreadWorkManager::ParallelFor(TRangeWorkFunc pfnFunc, uint32_t nTotal, voi
     const uint32_t nShareSize = nTotal / (nShares + 1);
     pCountdown->Start(nShares);
     RunShares({pfnFunc, pUser, nTotal, nShareSize, nShareSize, nShares, pCountdown});
+    HelpUntilDone(*pCountdown);
     pCountdown->Wait();
     ReleaseCountdown(pCountdown);
     return 1;
@@ -80,6 +81,36 @@ void CThreadWorkManager::RunShares(const TShareLayout& layout)
         layout.pfnFunc(0, layout.nFirst, layout.pUser);
     for (; nNext < layout.nShares; ++nNext)
         RunOnCaller(layout.Share(nNext));
+}
+
+// Shares that no worker has taken yet run here instead of waiting for a sleeping worker to wake,
+// which takes longer than a share on a busy or virtual machine. Only this call's own shares: the
+// first job of anyone else's goes back to the queue and the caller waits as before, so it is never
+// held up by a long or blocking job of some other part of the game.
+void CThreadWorkManager::HelpUntilDone(const CShareCountdown& countdown)
+{
+    while (!countdown.IsDone() && !m_bStopping.load(std::memory_order_acquire))
+    {
+        auto* pSlot = static_cast<TWorkItem*>(m_JobQueue.Remove());
+        if (pSlot == nullptr)
+            return;
+        if (pSlot->pShareCountdown == &countdown)
+        {
+            RunWorkItem(pSlot);
+            continue;
+        }
+        if (m_JobQueue.Add(pSlot))
+        {
+            // Put back behind this call's shares; wake a worker for it, as its owner did.
+            m_WakeSignals.Release(1);
+        }
+        else
+        {
+            // The slot was taken meanwhile: the job runs here, as a job that finds the queue full does.
+            RunWorkItem(pSlot);
+        }
+        return;
+    }
 }
 
 CShareCountdown* CThreadWorkManager::AcquireCountdown()

@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <ostream>
 #include <regex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 #include <xmmintrin.h>
 
@@ -215,12 +217,18 @@ void RecordingStartRoutine(HANDLE* pThreadSlot)
 std::mutex gJobModeLock;
 std::vector<unsigned> gJobModes;
 
-int RecordModeOnWorkers(uint32_t, uint32_t, void* pUser)
+// The caller's own share lingers, so that the workers wake and take theirs before the caller is free
+// to run them itself.
+int RecordModeOnWorkers(uint32_t nStart, uint32_t, void* pUser)
 {
     if (std::this_thread::get_id() != *static_cast<std::thread::id*>(pUser))
     {
         std::lock_guard<std::mutex> lock(gJobModeLock);
         gJobModes.push_back(_mm_getcsr());
+    }
+    else if (nStart == 0)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return 0;
 }

@@ -119,7 +119,10 @@ TEST(ParallelForWait, TheCallerTakesTheFirstShareAndTheLastShareTakesTheRemainde
     std::vector<TRange> expected = EvenShares(125, 125, 7, 1000);
     expected.insert(expected.begin(), TRange{0, 125});
     EXPECT_EQ(expected, recorder.SortedRanges());
-    EXPECT_EQ(std::vector<TRange>{TRange(0, 125)}, recorder.RangesRunOn(std::this_thread::get_id()));
+    // Shares no worker has taken yet may run on the caller too, after its own.
+    const std::vector<TRange> onCaller = recorder.RangesRunOn(std::this_thread::get_id());
+    ASSERT_FALSE(onCaller.empty());
+    EXPECT_EQ(TRange(0, 125), onCaller.front());
     EXPECT_TRUE(recorder.IndicesNotVisitedOnce().empty());
 }
 
@@ -236,6 +239,43 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TBusyCase{2, 2, true}, TBusyCase{3, 2, false}, TBusyCase{0, 0, true}),
     [](const testing::TestParamInfo<TBusyCase>& tested)
     { return "Slots" + std::to_string(tested.param.nSlots) + "Busy" + std::to_string(tested.param.nBusy); });
+
+// A worker that is busy (or slow to wake) does not hold the caller up: the caller runs the queued
+// share itself instead of waiting for it.
+TEST(ParallelForWait, TheCallerRunsSharesThatNoWorkerHasTaken)
+{
+    CTestPool pool(2, 8); // one worker, held by a job behind a gate
+    ASSERT_TRUE(pool.Started());
+    CGate gate;
+    std::atomic<bool> bHeld{false};
+    struct THeld
+    {
+        CGate* pGate;
+        std::atomic<bool>* pStarted;
+    } held{&gate, &bHeld};
+    HANDLE hEvent = pool->AcquireEvent();
+    COpenAndStop release(gate, pool);
+    ASSERT_EQ(1, pool->AddWork(
+                     [](void* pUser)
+                     {
+                         auto* p = static_cast<THeld*>(pUser);
+                         p->pStarted->store(true);
+                         p->pGate->Pass();
+                         return 0;
+                     },
+                     &held, hEvent));
+    ASSERT_TRUE(WaitUntil([&] { return bHeld.load(); }));
+
+    CRangeRecorder recorder(1000);
+    ASSERT_EQ(1, pool->ParallelForWait(&CRangeRecorder::Job, 1000, &recorder));
+    const std::vector<TRange> expected{{0, 500}, {500, 1000}};
+    EXPECT_EQ(expected, recorder.RangesRunOn(std::this_thread::get_id()));
+    EXPECT_TRUE(recorder.IndicesNotVisitedOnce().empty());
+
+    gate.Open();
+    ASSERT_EQ(1, pool->WaitForEvents(1, &hEvent));
+    pool->ReleaseEvent(hEvent);
+}
 
 TEST(ParallelForWait, ManyRoundsInARowEachCoverTheRange)
 {
