@@ -1,5 +1,7 @@
 #include "powder/Physics/SolverBatches.h"
 
+#include "powder/Physics/SolverBatchesWide.h"
+
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
@@ -170,7 +172,8 @@ void PushOpposite(D3DXVECTOR2& vOpposite, D3DXVECTOR2& vFrom, D3DXVECTOR2& vTo, 
 
 void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch)
 {
-    int i = 0;
+    const auto pfnWide = CWideSolverBatches::Get().pfnSprings;
+    int i = pfnWide ? pfnWide(ppSprings, nCount, batch) : 0;
 #if defined(__SSE2__)
     for (; i + 4 <= nCount; i += 4)
         ComputeFourSprings(ppSprings + i, &batch.afX[i], &batch.afY[i]);
@@ -220,7 +223,8 @@ void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringFor
 
 void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch)
 {
-    int i = 0;
+    const auto pfnWide = CWideSolverBatches::Get().pfnAreas;
+    int i = pfnWide ? pfnWide(ppElements, nCount, batch) : 0;
 #if defined(__SSE2__)
     for (; i + 4 <= nCount; i += 4)
         ComputeFourElements(ppElements + i, batch, i);

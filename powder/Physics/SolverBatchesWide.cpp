@@ -1,0 +1,185 @@
+#include "powder/Physics/SolverBatchesWide.h"
+
+#include "powder/Physics/BallAreaElement.h"
+#include "powder/Physics/BallSpring.h"
+#include "powder/Physics/BasicBall.h"
+#include "powder/Physics/PhysicsConstants.h"
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define RE_SOLVER_WIDE 1
+#include <immintrin.h>
+#endif
+
+#if defined(RE_SOLVER_WIDE)
+// Only these functions use the wider instructions, and they run only where the processor reports
+// them. No "fma": a fused multiply-add rounds once where the baseline rounds twice.
+#define RE_TARGET_AVX2 __attribute__((target("avx2")))
+
+namespace
+{
+
+// The 16 bytes at pLo in the low half and at pHi in the high half.
+RE_TARGET_AVX2 inline __m256 LoadPair(const float* pLo, const float* pHi)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pLo)), _mm_loadu_ps(pHi), 1);
+}
+
+// Rows of records j (low half) and j + 4 (high half) in a, b, c, d become columns of eight: each half
+// is transposed as four by four.
+RE_TARGET_AVX2 inline void TransposeHalves(__m256& a, __m256& b, __m256& c, __m256& d)
+{
+    const __m256 t0 = _mm256_unpacklo_ps(a, b);
+    const __m256 t1 = _mm256_unpacklo_ps(c, d);
+    const __m256 t2 = _mm256_unpackhi_ps(a, b);
+    const __m256 t3 = _mm256_unpackhi_ps(c, d);
+    a = _mm256_shuffle_ps(t0, t1, 0x44);
+    b = _mm256_shuffle_ps(t0, t1, 0xEE);
+    c = _mm256_shuffle_ps(t2, t3, 0x44);
+    d = _mm256_shuffle_ps(t2, t3, 0xEE);
+}
+
+// (x, y, vx, vy) of ball0 less those of ball1, for springs j and j + 4.
+RE_TARGET_AVX2 inline __m256 MotionDifference(const CBallSpring& lo, const CBallSpring& hi)
+{
+    return _mm256_sub_ps(LoadPair(&lo.m_pBall0->m_vPos.x, &hi.m_pBall0->m_vPos.x),
+                         LoadPair(&lo.m_pBall1->m_vPos.x, &hi.m_pBall1->m_vPos.x));
+}
+
+RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfX, float* pfY)
+{
+    __m256 dx = MotionDifference(*pp[0], *pp[4]);
+    __m256 dy = MotionDifference(*pp[1], *pp[5]);
+    __m256 dvx = MotionDifference(*pp[2], *pp[6]);
+    __m256 dvy = MotionDifference(*pp[3], *pp[7]);
+    TransposeHalves(dx, dy, dvx, dvy);
+    // (K, D, rest length, initial rest length) of each spring.
+    __m256 k = LoadPair(&pp[0]->m_fK, &pp[4]->m_fK);
+    __m256 d = LoadPair(&pp[1]->m_fK, &pp[5]->m_fK);
+    __m256 rest = LoadPair(&pp[2]->m_fK, &pp[6]->m_fK);
+    __m256 unused = LoadPair(&pp[3]->m_fK, &pp[7]->m_fK);
+    TransposeHalves(k, d, rest, unused);
+
+    const __m256 lengthSq = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
+    const __m256 hasLength = _mm256_cmp_ps(lengthSq, _mm256_setzero_ps(), _CMP_GT_OS);
+    const __m256 r = _mm256_and_ps(hasLength, _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sqrt_ps(lengthSq)));
+    const __m256 nx = _mm256_mul_ps(dx, r);
+    const __m256 ny = _mm256_mul_ps(dy, r);
+    const __m256 length = _mm256_mul_ps(lengthSq, r);
+    const __m256 vn = _mm256_add_ps(_mm256_mul_ps(dvx, nx), _mm256_mul_ps(dvy, ny));
+    const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(length, rest), k), _mm256_mul_ps(vn, d));
+    _mm256_storeu_ps(pfX, _mm256_mul_ps(f, nx));
+    _mm256_storeu_ps(pfY, _mm256_mul_ps(f, ny));
+}
+
+RE_TARGET_AVX2 int ComputeSpringsEightAtATime(CBallSpring* const* ppSprings, int nCount,
+                                              TSpringForceBatch& batch)
+{
+    int i = 0;
+    for (; i + 8 <= nCount; i += 8)
+        ComputeEightSprings(ppSprings + i, &batch.afX[i], &batch.afY[i]);
+    return i;
+}
+
+// Two positions (x, y) of one element in a 128-bit half.
+RE_TARGET_AVX2 inline __m128 LoadTwoPositions(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
+{
+    const __m128 lo = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&a)));
+    return _mm_castpd_ps(_mm_loadh_pd(_mm_castps_pd(lo), reinterpret_cast<const double*>(&b)));
+}
+
+RE_TARGET_AVX2 inline __m256 TwoElementRows(const __m128 lo, const __m128 hi)
+{
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(lo), hi, 1);
+}
+
+// (x0, y0, x1, y1) of elements j and j + 4.
+RE_TARGET_AVX2 inline __m256 FirstCorners(const CBallAreaElement& lo, const CBallAreaElement& hi)
+{
+    return TwoElementRows(LoadTwoPositions(lo.m_pBall0->m_vPos, lo.m_pBall1->m_vPos),
+                          LoadTwoPositions(hi.m_pBall0->m_vPos, hi.m_pBall1->m_vPos));
+}
+
+// (x2, y2, x2, y2) of elements j and j + 4 (only the first two lanes are read).
+RE_TARGET_AVX2 inline __m256 LastCorner(const CBallAreaElement& lo, const CBallAreaElement& hi)
+{
+    return TwoElementRows(LoadTwoPositions(lo.m_pBall2->m_vPos, lo.m_pBall2->m_vPos),
+                          LoadTwoPositions(hi.m_pBall2->m_vPos, hi.m_pBall2->m_vPos));
+}
+
+RE_TARGET_AVX2 void ComputeEightElements(CBallAreaElement* const* pp, TAreaForceBatch& batch, int i)
+{
+    __m256 x0 = FirstCorners(*pp[0], *pp[4]);
+    __m256 y0 = FirstCorners(*pp[1], *pp[5]);
+    __m256 x1 = FirstCorners(*pp[2], *pp[6]);
+    __m256 y1 = FirstCorners(*pp[3], *pp[7]);
+    TransposeHalves(x0, y0, x1, y1);
+    __m256 x2 = LastCorner(*pp[0], *pp[4]);
+    __m256 y2 = LastCorner(*pp[1], *pp[5]);
+    __m256 c2 = LastCorner(*pp[2], *pp[6]);
+    __m256 c3 = LastCorner(*pp[3], *pp[7]);
+    TransposeHalves(x2, y2, c2, c3);
+    // (K, D, rest area, area) of each element.
+    __m256 k = LoadPair(&pp[0]->m_fK, &pp[4]->m_fK);
+    __m256 d = LoadPair(&pp[1]->m_fK, &pp[5]->m_fK);
+    __m256 rest = LoadPair(&pp[2]->m_fK, &pp[6]->m_fK);
+    __m256 unused = LoadPair(&pp[3]->m_fK, &pp[7]->m_fK);
+    TransposeHalves(k, d, rest, unused);
+
+    const __m256 area = _mm256_mul_ps(
+        _mm256_set1_ps(0.5f), _mm256_sub_ps(_mm256_mul_ps(_mm256_sub_ps(y2, y0), _mm256_sub_ps(x1, x0)),
+                                            _mm256_mul_ps(_mm256_sub_ps(y1, y0), _mm256_sub_ps(x2, x0))));
+    _mm256_storeu_ps(&batch.afArea[i], area);
+    const __m256 s = _mm256_mul_ps(_mm256_sub_ps(area, rest), k);
+    const __m256 fromX[3] = {x1, x2, x0};
+    const __m256 fromY[3] = {y1, y2, y0};
+    const __m256 toX[3] = {x2, x0, x1};
+    const __m256 toY[3] = {y2, y0, y1};
+    const __m256 signBit = _mm256_set1_ps(-0.0f);
+    for (int e = 0; e < 3; ++e)
+    {
+        const __m256 ex = _mm256_sub_ps(toX[e], fromX[e]);
+        const __m256 ey = _mm256_sub_ps(toY[e], fromY[e]);
+        const __m256 lengthSq = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
+        const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sqrt_ps(lengthSq));
+        _mm256_storeu_ps(&batch.afX[e][i], _mm256_mul_ps(s, _mm256_mul_ps(ey, r)));
+        _mm256_storeu_ps(&batch.afY[e][i], _mm256_mul_ps(s, _mm256_mul_ps(_mm256_xor_ps(ex, signBit), r)));
+        // Not "greater": a NaN length is pushed as it comes, as in the one-element path.
+        const unsigned nLong = static_cast<unsigned>(_mm256_movemask_ps(
+            _mm256_cmp_ps(lengthSq, _mm256_set1_ps(kDegenerateEdgeLengthSq), _CMP_NLE_US)));
+        for (int j = 0; j < 8; ++j)
+            batch.abEdge[e][i + j] = static_cast<unsigned char>((nLong >> j) & 1u);
+    }
+}
+
+RE_TARGET_AVX2 int ComputeElementsEightAtATime(CBallAreaElement* const* ppElements, int nCount,
+                                               TAreaForceBatch& batch)
+{
+    int i = 0;
+    for (; i + 8 <= nCount; i += 8)
+        ComputeEightElements(ppElements + i, batch, i);
+    return i;
+}
+
+TWideSolverKernels ChooseKernels()
+{
+    __builtin_cpu_init();
+    if (!__builtin_cpu_supports("avx2"))
+        return {};
+    return {&ComputeSpringsEightAtATime, &ComputeElementsEightAtATime};
+}
+
+} // namespace
+
+TWideSolverKernels CWideSolverBatches::Supported()
+{
+    static const TWideSolverKernels s_Supported = ChooseKernels();
+    return s_Supported;
+}
+#else
+TWideSolverKernels CWideSolverBatches::Supported()
+{
+    return {};
+}
+#endif
+
+TWideSolverKernels CWideSolverBatches::s_Kernels = CWideSolverBatches::Supported();
