@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/Physics/GridCell.h"
+#include "powder/Scene/NeighbourFilterWide.h"
 #include "powder/Scene/SceneCollisionPass.h"
 
 #include <cstddef>
@@ -55,10 +56,16 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
 {
     const int nCount = cell.GetBallCount();
     std::uint64_t qwHits = 0;
-    int k = 0;
-#if defined(__SSE2__)
     // Crowded cells keep their last balls elsewhere; most hold all of them inline.
     const bool bAllInline = nCount <= GridCell::kInlineBalls;
+    if (const TInlineCellMarker pfnWide = CWideNeighbourMarker::Get(); pfnWide && bAllInline)
+    {
+        if (pfnWide(cell, probe, snapshots, columns, qwHits))
+            return qwHits;
+        qwHits = 0;
+    }
+    int k = 0;
+#if defined(__SSE2__)
     CBasicBall* const* const ppInline = cell.GetInlineBalls();
     const std::size_t n = snapshots.nCount;
     const __m128 vx = _mm_set1_ps(probe.x);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -12,7 +15,7 @@ namespace
 // A pool of ball records with their snapshots, a few records from outside the pool, and one cell
 // holding a chosen number of them. The filter is checked against the plain test of every ball in
 // cell order.
-class NeighbourFilterTest : public ::testing::Test
+class NeighbourFilterTest : public ::testing::TestWithParam<bool>
 {
 protected:
     static constexpr int kPoolBalls = 96;
@@ -37,6 +40,16 @@ protected:
         }
         snapshots = {entries.data(), nullptr, entries.size(), pool.data()};
     }
+
+    // Runs the wide lanes (when the parameter is set) or the baseline ones, whatever the processor
+    // would choose, so that both stay tested on machines with wide lanes.
+    void SetUp() override
+    {
+        if (GetParam() && !CWideNeighbourMarker::Supported())
+            GTEST_SKIP() << "this processor has no wide lanes";
+        CWideNeighbourMarker::Set(GetParam() ? CWideNeighbourMarker::Supported() : nullptr);
+    }
+    void TearDown() override { CWideNeighbourMarker::Set(CWideNeighbourMarker::Supported()); }
 
     // Balls from the pool in a scrambled order; every nOutsideEvery-th one (0: none) from outside.
     void Fill(GridCell& cell, int nBalls, int nOutsideEvery)
@@ -79,7 +92,7 @@ protected:
             {
                 const std::size_t i = static_cast<std::size_t>(pBall - pool.data());
                 const TBallSnapshot expected = i < entries.size() ? entries[i] : Fallback(*pBall);
-                EXPECT_EQ(other.x, expected.x);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(other.x), std::bit_cast<std::uint32_t>(expected.x));
                 EXPECT_EQ(other.dwBody, expected.dwBody);
                 visited.push_back(pBall);
             });
@@ -103,7 +116,7 @@ const TOverlapProbe kProbes[] = {
 // and without balls from outside the snapshots. Each cell is probed several times with one set of
 // columns, so later probes read the columns the first one left, and the columns of another cell in
 // between must not be taken for this one's.
-TEST_F(NeighbourFilterTest, VisitsTheOverlappingBallsInCellOrderWhateverTheCount)
+TEST_P(NeighbourFilterTest, VisitsTheOverlappingBallsInCellOrderWhateverTheCount)
 {
     const int anCounts[] = {0, 1, 2, 3, 4, 5, 7, 8, 15, 16, 17, 38, 39, 40, 41, 44, 63, 64, 65, 90};
     for (int nOutsideEvery : {0, 6})
@@ -125,5 +138,43 @@ TEST_F(NeighbourFilterTest, VisitsTheOverlappingBallsInCellOrderWhateverTheCount
         }
     }
 }
+
+// Lane-wise the wide test must round and compare as the one-ball test does: discs that just touch
+// (reach squared equal to the distance squared) do not overlap, signed zeros and infinities compare
+// as IEEE says, and a NaN never overlaps.
+TEST_P(NeighbourFilterTest, TiesZerosInfinitiesAndNaNsGoAsInTheOneBallTest)
+{
+    const float kInf = std::numeric_limits<float>::infinity();
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const TBallSnapshot aSpecial[] = {
+        {3.0f, 0.0f, 1.0f, 1},  {0.0f, 4.0f, 2.0f, 1},     {-0.0f, -0.0f, 0.0f, 2},
+        {kInf, 0.0f, 1.0f, 3},  {0.0f, -kInf, kInf, 3},    {kNaN, 0.0f, 1.0f, 1},
+        {0.0f, 0.0f, kNaN, 1},  {1e-20f, 1e-20f, 0.0f, 4}, {2.9999998f, 0.0f, 1.0f, 0},
+        {0.0f, 0.0f, -5.0f, 0}, {1e19f, 1e19f, 1e19f, 2},  {-3.0f, 0.0f, 1.0000001f, 1},
+    };
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        entries[i] = aSpecial[i % std::size(aSpecial)];
+    const TOverlapProbe aProbes[] = {
+        {0.0f, 0.0f, 2.0f, TBallSnapshot::kNoBody}, {0.0f, 0.0f, 2.0f, 1}, {-0.0f, 0.0f, 0.0f, 3},
+        {kInf, 0.0f, 1.0f, TBallSnapshot::kNoBody}, {0.0f, 0.0f, kNaN, 2},
+    };
+    for (int nCount : {5, 8, 12, 17, 24, 40})
+    {
+        SCOPED_TRACE(testing::Message() << nCount << " balls");
+        GridCell cell;
+        for (int k = 0; k < nCount; ++k)
+            cell.AddBall(&pool[k]);
+        TCellColumns columns;
+        for (int nRound = 0; nRound < 2; ++nRound)
+        {
+            for (const TOverlapProbe& probe : aProbes)
+                EXPECT_EQ(Visited(cell, probe, columns), Expected(cell, probe));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lanes, NeighbourFilterTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& lanes)
+                         { return lanes.param ? "Wide" : "Baseline"; });
 
 } // namespace
