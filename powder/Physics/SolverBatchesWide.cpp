@@ -5,44 +5,18 @@
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define RE_SOLVER_WIDE 1
-#include <immintrin.h>
-#endif
+#include "powder/Physics/Avx2Lanes.h"
 
-#if defined(RE_SOLVER_WIDE)
-// Only these functions use the wider instructions, and they run only where the processor reports
-// them. No "fma": a fused multiply-add rounds once where the baseline rounds twice.
-#define RE_TARGET_AVX2 __attribute__((target("avx2")))
+#if defined(RE_HAVE_AVX2_LANES)
 
 namespace
 {
 
-// The 16 bytes at pLo in the low half and at pHi in the high half.
-RE_TARGET_AVX2 inline __m256 LoadPair(const float* pLo, const float* pHi)
-{
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(pLo)), _mm_loadu_ps(pHi), 1);
-}
-
-// Rows of records j (low half) and j + 4 (high half) in a, b, c, d become columns of eight: each half
-// is transposed as four by four.
-RE_TARGET_AVX2 inline void TransposeHalves(__m256& a, __m256& b, __m256& c, __m256& d)
-{
-    const __m256 t0 = _mm256_unpacklo_ps(a, b);
-    const __m256 t1 = _mm256_unpacklo_ps(c, d);
-    const __m256 t2 = _mm256_unpackhi_ps(a, b);
-    const __m256 t3 = _mm256_unpackhi_ps(c, d);
-    a = _mm256_shuffle_ps(t0, t1, 0x44);
-    b = _mm256_shuffle_ps(t0, t1, 0xEE);
-    c = _mm256_shuffle_ps(t2, t3, 0x44);
-    d = _mm256_shuffle_ps(t2, t3, 0xEE);
-}
-
 // (x, y, vx, vy) of ball0 less those of ball1, for springs j and j + 4.
 RE_TARGET_AVX2 inline __m256 MotionDifference(const CBallSpring& lo, const CBallSpring& hi)
 {
-    return _mm256_sub_ps(LoadPair(&lo.m_pBall0->m_vPos.x, &hi.m_pBall0->m_vPos.x),
-                         LoadPair(&lo.m_pBall1->m_vPos.x, &hi.m_pBall1->m_vPos.x));
+    return _mm256_sub_ps(LoadPairOfRows(&lo.m_pBall0->m_vPos.x, &hi.m_pBall0->m_vPos.x),
+                         LoadPairOfRows(&lo.m_pBall1->m_vPos.x, &hi.m_pBall1->m_vPos.x));
 }
 
 RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfX, float* pfY)
@@ -53,10 +27,10 @@ RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfX, floa
     __m256 dvy = MotionDifference(*pp[3], *pp[7]);
     TransposeHalves(dx, dy, dvx, dvy);
     // (K, D, rest length, initial rest length) of each spring.
-    __m256 k = LoadPair(&pp[0]->m_fK, &pp[4]->m_fK);
-    __m256 d = LoadPair(&pp[1]->m_fK, &pp[5]->m_fK);
-    __m256 rest = LoadPair(&pp[2]->m_fK, &pp[6]->m_fK);
-    __m256 unused = LoadPair(&pp[3]->m_fK, &pp[7]->m_fK);
+    __m256 k = LoadPairOfRows(&pp[0]->m_fK, &pp[4]->m_fK);
+    __m256 d = LoadPairOfRows(&pp[1]->m_fK, &pp[5]->m_fK);
+    __m256 rest = LoadPairOfRows(&pp[2]->m_fK, &pp[6]->m_fK);
+    __m256 unused = LoadPairOfRows(&pp[3]->m_fK, &pp[7]->m_fK);
     TransposeHalves(k, d, rest, unused);
 
     const __m256 lengthSq = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
@@ -119,10 +93,10 @@ RE_TARGET_AVX2 void ComputeEightElements(CBallAreaElement* const* pp, TAreaForce
     __m256 c3 = LastCorner(*pp[3], *pp[7]);
     TransposeHalves(x2, y2, c2, c3);
     // (K, D, rest area, area) of each element.
-    __m256 k = LoadPair(&pp[0]->m_fK, &pp[4]->m_fK);
-    __m256 d = LoadPair(&pp[1]->m_fK, &pp[5]->m_fK);
-    __m256 rest = LoadPair(&pp[2]->m_fK, &pp[6]->m_fK);
-    __m256 unused = LoadPair(&pp[3]->m_fK, &pp[7]->m_fK);
+    __m256 k = LoadPairOfRows(&pp[0]->m_fK, &pp[4]->m_fK);
+    __m256 d = LoadPairOfRows(&pp[1]->m_fK, &pp[5]->m_fK);
+    __m256 rest = LoadPairOfRows(&pp[2]->m_fK, &pp[6]->m_fK);
+    __m256 unused = LoadPairOfRows(&pp[3]->m_fK, &pp[7]->m_fK);
     TransposeHalves(k, d, rest, unused);
 
     const __m256 area = _mm256_mul_ps(

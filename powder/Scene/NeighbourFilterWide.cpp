@@ -7,16 +7,9 @@
 #include <bit>
 #include <cstddef>
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define RE_NEIGHBOUR_WIDE 1
-#include <immintrin.h>
-#endif
+#include "powder/Physics/Avx2Lanes.h"
 
-#if defined(RE_NEIGHBOUR_WIDE)
-// Only these functions use the wider instructions; the rest of the game keeps to the baseline, and
-// they run only where the processor reports them. No "fma": a fused multiply-add rounds once where the
-// baseline rounds twice.
-#define RE_TARGET_AVX2 __attribute__((target("avx2")))
+#if defined(RE_HAVE_AVX2_LANES)
 
 namespace
 {
@@ -61,23 +54,8 @@ RE_TARGET_AVX2 inline std::uint64_t ColumnMask8(const TProbeLanes8& p, __m256 x,
 // The snapshot entries at byte offsets lo (low half) and hi (high half) of one register.
 RE_TARGET_AVX2 inline __m256 LoadEntryPair(const char* pEntryBytes, long long lo, long long hi)
 {
-    return _mm256_insertf128_ps(
-        _mm256_castps128_ps256(_mm_loadu_ps(reinterpret_cast<const float*>(pEntryBytes + lo))),
-        _mm_loadu_ps(reinterpret_cast<const float*>(pEntryBytes + hi)), 1);
-}
-
-// Rows (x, y, radius, body) of entries j and j + 4 in a, b, c, d become columns of eight x, y, radii
-// and bodies: each half is transposed as four by four.
-RE_TARGET_AVX2 inline void TransposeHalves(__m256& a, __m256& b, __m256& c, __m256& d)
-{
-    const __m256 t0 = _mm256_unpacklo_ps(a, b);
-    const __m256 t1 = _mm256_unpacklo_ps(c, d);
-    const __m256 t2 = _mm256_unpackhi_ps(a, b);
-    const __m256 t3 = _mm256_unpackhi_ps(c, d);
-    a = _mm256_shuffle_ps(t0, t1, 0x44);
-    b = _mm256_shuffle_ps(t0, t1, 0xEE);
-    c = _mm256_shuffle_ps(t2, t3, 0x44);
-    d = _mm256_shuffle_ps(t2, t3, 0xEE);
+    return LoadPairOfRows(reinterpret_cast<const float*>(pEntryBytes + lo),
+                          reinterpret_cast<const float*>(pEntryBytes + hi));
 }
 
 RE_TARGET_AVX2 bool MarkInlineCell8(const GridCell& cell, const TOverlapProbe& probe,
