@@ -4,71 +4,69 @@
 
 namespace
 {
-template <typename T> void AddUnlisted(DynArray<T*>& list, T* entry)
+// Every list of the device is changed under the device lock; null is never listed.
+template <typename T> void AddUnlisted(CRITICAL_SECTION& section, DynArray<T*>& list, T* entry)
 {
+    CCriticalSectionLock lock(&section);
     if (entry)
         list.AddUnique(entry);
+}
+
+template <typename T> void RemoveListed(CRITICAL_SECTION& section, DynArray<T*>& list, T* entry)
+{
+    CCriticalSectionLock lock(&section);
+    list.Remove(entry);
 }
 } // namespace
 
 void CGraphicsDevice::AddEffect(CBaseEffect* pEffect)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    AddUnlisted(m_Effects, pEffect);
+    AddUnlisted(m_DeviceLock, m_Effects, pEffect);
 }
 
 void CGraphicsDevice::RemoveEffect(CBaseEffect* pEffect)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    m_Effects.Remove(pEffect);
+    RemoveListed(m_DeviceLock, m_Effects, pEffect);
 }
 
 void CGraphicsDevice::AddRenderObject(CDeviceLossClient* pObject)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    AddUnlisted(m_RenderObjects, pObject);
+    AddUnlisted(m_DeviceLock, m_RenderObjects, pObject);
 }
 
 void CGraphicsDevice::RemoveRenderObject(CDeviceLossClient* pObject)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    m_RenderObjects.Remove(pObject);
+    RemoveListed(m_DeviceLock, m_RenderObjects, pObject);
 }
 
 void CGraphicsDevice::AddRenderTarget(CDeviceLossClient* pTarget)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    AddUnlisted(m_RenderTargets, pTarget);
+    AddUnlisted(m_DeviceLock, m_RenderTargets, pTarget);
 }
 
 void CGraphicsDevice::RemoveRenderTarget(CDeviceLossClient* pTarget)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    m_RenderTargets.Remove(pTarget);
+    RemoveListed(m_DeviceLock, m_RenderTargets, pTarget);
 }
 
 void CGraphicsDevice::AddActiveVideo(CDeviceLossClient* pVideo)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    AddUnlisted(m_ActiveVideos, pVideo);
+    AddUnlisted(m_DeviceLock, m_ActiveVideos, pVideo);
 }
 
 void CGraphicsDevice::RemoveActiveVideo(CDeviceLossClient* pVideo)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    m_ActiveVideos.Remove(pVideo);
+    RemoveListed(m_DeviceLock, m_ActiveVideos, pVideo);
 }
 
 void CGraphicsDevice::RemoveLostVideo(CDeviceLossClient* pVideo)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    m_LostVideos.Remove(pVideo);
+    RemoveListed(m_DeviceLock, m_LostVideos, pVideo);
 }
 
 void CGraphicsDevice::AddTextureHandle(CTextureHandle* pHandle)
 {
-    CCriticalSectionLock lock(&m_DeviceLock);
-    AddUnlisted(m_TextureHandles, pHandle);
+    AddUnlisted(m_DeviceLock, m_TextureHandles, pHandle);
 }
 
 void CGraphicsDevice::RemoveTextureHandle(CTextureHandle* pHandle)
