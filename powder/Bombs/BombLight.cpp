@@ -1,7 +1,7 @@
 #include "powder/Bombs/BombLight.h"
 
+#include "powder/Bodies/PowderBall.h"
 #include "powder/NotBuiltYet.h"
-#include "powder/PowderBall.h"
 
 #include <cfloat>
 

@@ -1,7 +1,7 @@
 #include "powder/Scene/ScenePhysicsHost.h"
 
-#include "powder/PowderBall.h"
-#include "powder/PowderGroup.h"
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Scene/GameScene.h"
 
 float CScenePhysicsHost::GetStepTime() const

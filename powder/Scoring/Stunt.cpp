@@ -1,7 +1,7 @@
 #include "powder/Scoring/Stunt.h"
 
+#include "powder/Bodies/PowderBall.h"
 #include "powder/NotBuiltYet.h"
-#include "powder/PowderBall.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreCombo.h"
 

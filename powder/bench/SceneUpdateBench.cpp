@@ -1,7 +1,7 @@
 #include "powder/App/GameLevelData.h"
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Physics/PowderPhysics.h"
-#include "powder/PowderBall.h"
-#include "powder/PowderGroup.h"
 #include "powder/Scene/GameScene.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Physics/GridHolder.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PowderPhysics.h"
-#include "powder/PowderBall.h"
-#include "powder/PowderGroup.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneCollisionPass.h"
 

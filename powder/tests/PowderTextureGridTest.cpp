@@ -1,8 +1,8 @@
 #include "SceneFixture.h"
 
+#include "powder/Bodies/PowderTextureGrid.h"
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BasicBall.h"
-#include "powder/PowderTextureGrid.h"
 #include "testkit/AssertCatcher.h"
 
 #include <gtest/gtest.h>

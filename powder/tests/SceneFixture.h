@@ -1,7 +1,7 @@
 #pragma once
 
-#include "powder/PowderBall.h"
-#include "powder/PowderGroup.h"
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Scene/GameScene.h"
 
 #include <gtest/gtest.h>

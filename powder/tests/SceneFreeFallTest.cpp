@@ -1,7 +1,7 @@
 #include "powder/App/GameLevelData.h"
+#include "powder/Bodies/PowderBall.h"
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/PowderPhysics.h"
-#include "powder/PowderBall.h"
 #include "powder/Scene/GameScene.h"
 
 #include <gtest/gtest.h>

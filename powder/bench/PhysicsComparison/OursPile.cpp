@@ -4,7 +4,7 @@
 // and spring for spring, before anything is timed.
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
-#include "powder/JellyType.h"
+#include "powder/Bodies/JellyType.h"
 #include "powder/bench/PhysicsComparison/PileEngines.h"
 #include "powder/scenes/CollisionScene.h"
 

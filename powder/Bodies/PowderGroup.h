@@ -2,9 +2,9 @@
 
 #include "coreengine/Templates/DynArray.h"
 #include "platform/d3dx9/D3DXVector.h"
-#include "powder/JellyType.h"
+#include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderAttachment.h"
 #include "powder/Physics/PhysicsGroup.h"
-#include "powder/PowderAttachment.h"
 
 #include <cstdint>
 

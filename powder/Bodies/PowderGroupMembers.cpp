@@ -1,8 +1,8 @@
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
 #include "powder/Physics/PowderPhysics.h"
-#include "powder/PowderBall.h"
-#include "powder/PowderGroup.h"
 #include "powder/Scene/GameScene.h"
 
 #include <cfloat>

@@ -1,9 +1,9 @@
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/NotBuiltYet.h"
-#include "powder/PowderBall.h"
-#include "powder/PowderGroup.h"
 #include "powder/Scene/GameScene.h"
 
 void CPowderGroup::Release()

@@ -1,5 +1,5 @@
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Physics/BasicBall.h"
-#include "powder/PowderGroup.h"
 #include "powder/Scene/GameScene.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "powder/PointOnFace.h"
+#include "powder/Bodies/PointOnFace.h"
 
 #include "platform/win32/AssertReport.h"
 

@@ -1,8 +1,8 @@
-#include "powder/PowderGroup.h"
+#include "powder/Bodies/PowderGroup.h"
 
+#include "powder/Bodies/PowderBall.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/NotBuiltYet.h"
-#include "powder/PowderBall.h"
 #include "powder/Scene/GameScene.h"
 
 #include <cfloat>

@@ -2,7 +2,7 @@
 
 #include "coreengine/Templates/DynArray.h"
 #include "platform/d3dx9/D3DXVector.h"
-#include "powder/JellyType.h"
+#include "powder/Bodies/JellyType.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "platform/win32/AssertReport.h"
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Bodies/PowderShapeRecords.h"
 #include "powder/Physics/BasicBall.h"
-#include "powder/PowderBall.h"
-#include "powder/PowderGroup.h"
-#include "powder/PowderShapeRecords.h"
 #include "powder/Scene/GameScene.h"
 
 #include <cmath>

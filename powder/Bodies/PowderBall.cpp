@@ -1,14 +1,14 @@
-#include "powder/PowderBall.h"
+#include "powder/Bodies/PowderBall.h"
 
 #include "coreengine/math/FastTrig.h"
 #include "coreengine/math/Random.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/ColorARGB.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/JellyClipOn.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PowderPhysics.h"
-#include "powder/PowderGroup.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 

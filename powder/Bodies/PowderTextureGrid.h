@@ -1,7 +1,7 @@
 #pragma once
 
 #include "coreengine/Templates/DynArray.h"
-#include "powder/PointOnFace.h"
+#include "powder/Bodies/PointOnFace.h"
 
 // An n x m grid of texture points laid over a body's bounding box and tied to its area elements, so
 // that a picture stretched over the grid deforms with the body.

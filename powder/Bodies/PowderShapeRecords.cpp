@@ -1,7 +1,7 @@
-#include "powder/PowderShapeRecords.h"
+#include "powder/Bodies/PowderShapeRecords.h"
 
+#include "powder/Bodies/PowderBall.h"
 #include "powder/Physics/PowderPhysics.h"
-#include "powder/PowderBall.h"
 #include "powder/Scene/GameScene.h"
 
 #include <cmath>

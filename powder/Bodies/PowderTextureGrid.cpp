@@ -1,8 +1,8 @@
-#include "powder/PowderTextureGrid.h"
+#include "powder/Bodies/PowderTextureGrid.h"
 
+#include "powder/Bodies/PowderBall.h"
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BasicBall.h"
-#include "powder/PowderBall.h"
 
 #include <cfloat>
 #include <cmath>
