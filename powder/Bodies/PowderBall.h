@@ -54,6 +54,9 @@ public:
     // A new body of the given kind, coloured 0, in a new group that the scene takes into play.
     int BuildShape(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, int nJellyType, int nShapeKind,
                    int nRadiusExtra);
+    // The same body in the given group (not one of the scene's pool), which the scene takes into play.
+    int BuildShapeInto(CPowderGroup& group, const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, int nJellyType,
+                       int nShapeKind, int nRadiusExtra);
     // A centre ball of radius fCentreRadius touched by n ring balls of radius fRingRadius.
     int BuildRing(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fCentreRadius, float fRingRadius,
                   int n);

@@ -131,6 +131,16 @@ void CPowderGroup::RecordSlide(CLineObject* pLine, float fWeight)
         m_fSlideAmount = fWeight;
 }
 
+float CPowderGroup::GetGravityShare() const
+{
+    if (m_nState != GROUP_STATE_AFTER_ACTION)
+        return 1.0f;
+    // A zero or negative length means the state is over: no pull remains (and nothing is divided by 0).
+    if (!(m_fStateDuration > 0.0f))
+        return 0.0f;
+    return (1.0f - m_fStateTime / m_fStateDuration) * kAfterActionGravityShare;
+}
+
 int CPowderGroup::GetColorID() const
 {
     return m_Powders.IsEmpty() ? -1 : m_Powders[0]->m_nColorID;

@@ -26,6 +26,8 @@ inline constexpr std::uint32_t GROUP_FLAG_OVERRIDE_COLOR = 0x400u;
 inline constexpr int GROUP_STATE_NORMAL = 0;
 inline constexpr int GROUP_STATE_ENTRY_FLIGHT = 1;
 inline constexpr int GROUP_STATE_AFTER_ACTION = 2;
+// Share of gravity at the start of the state after a spent action; it fades to 0 over the state.
+inline constexpr float kAfterActionGravityShare = 0.3f;
 
 inline constexpr int kGroupTrailLength = 45;
 inline constexpr int kGroupLaunchHistory = 5;
@@ -68,6 +70,12 @@ public:
     D3DXVECTOR2 GetPhysicsVelocity() const override { return m_vVelocity; }
     // Keeps the line and the larger of the weight and the amount already noted.
     void RecordSlide(CLineObject* pLine, float fWeight) override;
+    // After a spent action the pull fades from 0.3 of gravity to none over the state.
+    float GetGravityShare() const override;
+    // Coin pickups wait at home.
+    bool IsPulledHome() const override { return IsCoin(); }
+    bool IsActing() const override { return m_nActionMode != 0; }
+    void OnPhysicsStep() override {}
 
     // Reset (through the table), then the powder ball as the first member; the group takes its kind.
     void InitFromPowderBall(CPowderBall* pPowder);
@@ -102,7 +110,6 @@ public:
     // Hooks the scene calls that have nothing to do for a plain group.
     void Draw() {}
     void OnPowderRemoved(CPowderBall* pPowder) { (void)pPowder; }
-    void OnPhysicsStep() {}
 
     // Bookkeeping of losses after a game update; nonzero when the group left the scene's active list.
     int ProcessLosses();

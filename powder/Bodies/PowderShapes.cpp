@@ -30,7 +30,8 @@ struct TShapeConstants
 
 TShapeConstants ConstantsOf(const CGameScene& scene)
 {
-    return TShapeConstants{scene.m_fPowderBaseK, scene.m_fPowderBaseD, scene.m_fPowderAreaK};
+    return TShapeConstants{scene.m_Setup.fPowderBaseK, scene.m_Setup.fPowderBaseD,
+                           scene.m_Setup.fPowderAreaK};
 }
 
 // The scene to build in, or null when there is no world to take records from.
@@ -282,7 +283,7 @@ int CPowderBall::BuildSingleBall(const D3DXVECTOR2& vPos, float fVelX, float fVe
 
 int CPowderBall::BuildKind(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, int nShapeKind, int nRadiusExtra)
 {
-    const float r0 = gGlobalPointerToScene->m_fPowderBallRadius;
+    const float r0 = gGlobalPointerToScene->m_Setup.fPowderBallRadius;
     const float r = static_cast<float>(nRadiusExtra) + r0;
     if (m_nJellyType == JELLY_COIN)
         return BuildGrid(vPos, vVel, r, 2, 2);
@@ -327,21 +328,34 @@ int CPowderBall::BuildShape(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, in
     CPowderGroup* pGroup = pScene->m_GroupPool.Allocate(1);
     if (!pGroup)
         return 0;
+    if (!BuildShapeInto(*pGroup, vPos, vVel, nJellyType, nShapeKind, nRadiusExtra))
+    {
+        pScene->m_GroupPool.Free(pGroup, 1);
+        return 0;
+    }
+    return 1;
+}
+
+int CPowderBall::BuildShapeInto(CPowderGroup& group, const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel,
+                                int nJellyType, int nShapeKind, int nRadiusExtra)
+{
+    CGameScene* pScene = BuildingScene();
+    if (!pScene)
+        return 0;
     const int nOldJellyType = m_nJellyType;
     m_nJellyType = nJellyType;
     if (!BuildKind(vPos, vVel, nShapeKind, nRadiusExtra))
     {
         m_nJellyType = nOldJellyType;
-        pScene->m_GroupPool.Free(pGroup, 1);
         return 0;
     }
     for (CBasicBall* pBall : m_Balls)
         pBall->m_dwColor = 0;
-    pGroup->InitFromPowderBall(this);
-    pGroup->UpdateCenterAndVelocity();
-    pGroup->UpdateBoundingRadius();
-    pGroup->m_bReady = 1;
-    pScene->AddPowderGroup(pGroup);
+    group.InitFromPowderBall(this);
+    group.UpdateCenterAndVelocity();
+    group.UpdateBoundingRadius();
+    group.m_bReady = 1;
+    pScene->AddPowderGroup(&group);
     return 1;
 }
 

@@ -13,6 +13,10 @@ inline constexpr int kSolverPadding = 8;
 inline constexpr float kMaxSpringK = 500000.0f;
 inline constexpr float kMaxSpringD = 5000.0f;
 
+// Downward pull of the standard world in level units per second squared (level units are y-up, so
+// it pulls toward -y); a level's setup may change it.
+inline constexpr float kStandardGravity = 980.0f;
+
 // The lightest ball; a ball's mass is density x pi x radius^2 but never less.
 inline constexpr float kMinBallMass = 35.0f;
 inline constexpr float kPhysicsPi = 3.1415927f;

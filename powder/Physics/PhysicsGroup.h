@@ -24,4 +24,13 @@ public:
     // A ball of the group rests on a slippery line and the group moves fast along it: the group
     // keeps the line and the larger of the weight and the amount it holds.
     virtual void RecordSlide(CLineObject* pLine, float fWeight) = 0;
+
+    // The share of the world's gravity the group's balls feel in this step.
+    virtual float GetGravityShare() const { return 1.0f; }
+    // The balls are held at their home positions by a damped spring instead of falling.
+    virtual bool IsPulledHome() const { return false; }
+    // An action of the group is under way: the step never breaks its sticky bindings.
+    virtual bool IsActing() const { return false; }
+    // The step damped the group, which it stepped by itself.
+    virtual void OnPhysicsStep() {}
 };

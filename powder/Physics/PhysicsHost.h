@@ -1,5 +1,6 @@
 #pragma once
 
+class CBasicBall;
 class CPowderBall;
 class IPhysicsGroup;
 
@@ -16,6 +17,8 @@ public:
     virtual float GetSceneTime() const = 0;
     virtual int GetGroupCount() const = 0;
     virtual IPhysicsGroup* GetGroup(int nIndex) const = 0;
+    // The group the ball belongs to; null for a ball of none.
+    virtual IPhysicsGroup* GetBallGroup(const CBasicBall& ball) const = 0;
     // True for a bomb's powder ball; null is no bomb.
     virtual bool IsBombPowder(const CPowderBall* pPowder) const = 0;
     // A ball of this powder ball (may be null) left its sticky binding.

@@ -8,6 +8,7 @@
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
@@ -73,6 +74,7 @@ CGameScene::CGameScene()
 
     m_pPhysics = new CPowderPhysics();
     m_pPhysics->SetHost(&m_PhysicsHost);
+    m_pPhysicsStep = new CPhysicsStep(*m_pPhysics, m_PhysicsHost, m_CollisionRules);
     m_nControllers = 0;
 
     SetUpTextEmitter(m_TextEmitter);
@@ -116,6 +118,7 @@ CGameScene::~CGameScene()
     for (CPlayerController*& pController : m_apControllers)
         DeleteAndClear(pController);
     m_nControllers = 0;
+    DeleteAndClear(m_pPhysicsStep);
     DeleteAndClear(m_pPhysics);
 
     DeleteAndClear(m_pStuntTracker);

@@ -10,8 +10,8 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Bombs/BombDetonationGroup.h"
 #include "powder/Effects/BaseEmitter.h"
-#include "powder/Scene/GroupPressureLive.h"
-#include "powder/Scene/SceneCollisionPass.h"
+#include "powder/Physics/GroupPressure.h"
+#include "powder/Scene/SceneCollisionRules.h"
 #include "powder/Scene/ScenePhysicsHost.h"
 #include "powder/Scene/SceneXMLElements.h"
 
@@ -32,6 +32,7 @@ class CGraphicsLayer;
 class CLevelIntro;
 class CLineObject;
 class CParticleSystem;
+class CPhysicsStep;
 class CPlayerController;
 class CPowderPhysics;
 class CRenderObject;
@@ -97,7 +98,8 @@ public:
     // Parses a file of the scene's vocabulary through LoadGameFile. The values change only when the
     // whole file parsed; a missing or damaged file is logged and changes nothing. 1 on success.
     int ParseSceneFile(const char* pszPath);
-    // The values the scene's XML elements fill, and taking a set of them over.
+    // The scene's fields its XML elements write; a copy of them, and taking a copy over.
+    TSceneXMLFields XMLFields();
     TSceneXMLValues CaptureXMLValues() const;
     void CommitXMLValues(const TSceneXMLValues& values);
 
@@ -208,9 +210,6 @@ public:
     // Writes each group's list position into it and sizes the pressure matrix to n x n: zeroed with
     // bReset, else halved.
     void UpdateGroupPressure(int bReset);
-    // Adds to one entry of the pressure matrix. Every writer goes through here: the substep's halving
-    // visits only the entries added to since they were last zero.
-    void AddGroupPressure(int nIndex, float fValue);
     CPowderGroup* CreateGroup(CPowderBall* pPowder);
     void ClearRoundGroups(bool bBreakApart, bool bKeepRoundProgress);
     int AwardLeftoverGroups(bool bNow);
@@ -305,12 +304,6 @@ public:
     void UpdateOverlays();
     void UpdateHUD();
     void OfferRecordedStunts();
-    void ApplyStepForces(CBasicBall& ball);
-    void PinToCarrier(CBasicBall& ball);
-    void PullStickyBall(CBasicBall& ball, const CPowderGroup* pGroup);
-    void SolveBodies();
-    void RunCollisionPass(DynArray<CBasicBall*>& balls, int n);
-    void DampSoloGroup(CPowderGroup& group);
     void ShowFloatingScore(int nAmount, const D3DXVECTOR2& vPosition, float fScale, std::uint32_t dwColor);
     void DrawFloatingDigits(const String& text, const D3DXVECTOR2& vPosition, float fScale,
                             std::uint32_t dwColor);
@@ -363,31 +356,8 @@ public:
     std::uint32_t m_dwStepCounter = 0;
     std::uint32_t m_dwClipBase = 0;
 
-    // --- Constants of "GameSetup.XML" (defaults until a level's files say otherwise)
-    float m_fGravity = 980.0f;
-    float m_fPowderAreaK = 400000.0f;
-    float m_fPowderBaseK = 400000.0f;
-    float m_fPowderBaseD = 2500.0f;
-    float m_fPowderAttachK = 1000000.0f;
-    float m_fPowderAttachD = 2500.0f;
-    float m_fPowderBallRadius = 2.5f;
-    float m_fPowderXScale = 1.0f;
-    float m_fPowderXKCoef = 1.0f;
-    float m_fPowderExplodeThreshold = 6.0f;
-    float m_fPowderExplodeStrength = 120.0f;
-    float m_fPowderExplodeDamping = 100.0f;
-    float m_fPowderExplodeFlyGravity = 150.0f;
-    float m_fPowderExplodeFlyTime = 1.0f;
-    float m_fPowderExplodeFlyTimeSizeEffect = 0.0f;
-    float m_fPowderExplodeFallTime = 0.7f;
-    float m_fPowderExplodeFallTimeSizeEffect = 0.12f;
-    float m_fMagnetRange = 400.0f;
-    float m_fMagnetPower = 10000.0f;
-    float m_fPushRange = 400.0f;
-    float m_fPushPower = 10000.0f;
-    float m_fPowerBarFillRate = 1.0f;
-    float m_fPowerBarFlipCost = 0.2f;
-    int m_nSlowMotionFrames = 200;
+    // --- Constants of "GameSetup.XML": their defaults until a level's files say otherwise.
+    TGameSetup m_Setup;
 
     // --- Combos and scores
     // The current combo tracker; owned, null until first used.
@@ -540,8 +510,7 @@ public:
     DynArray<CConfettiRibbon*> m_Ribbons;
     CRenderObject* m_pDepthObject = nullptr;
     // Entry [a x n + b]: penetration force group a took from group b in recent substeps.
-    DynArray<float> m_GroupPressure;
-    CGroupPressureLive m_PressureLive;
+    CGroupPressure m_GroupPressure;
     int m_abLetterboxSides[2] = {};
     // Not owned separately: one of m_Rounds.
     CGameRound* m_pCurrentRound = nullptr;
@@ -602,10 +571,12 @@ public:
     // The current round still has groups waiting to enter.
     int m_bGroupsPending = 0;
 
-    // What the physics world asks of the scene.
+    // What the physics world asks of the scene, and the scene's rules inside a physics step.
     CScenePhysicsHost m_PhysicsHost{*this};
-    // The collision pass of the physics step, with the logs it keeps between steps.
-    CSceneCollisionPass m_CollisionPass{*this};
+    // The game's rules of the collision pass.
+    CSceneCollisionRules m_CollisionRules{*this};
+    // The physics step of the world, with its collision pass; made with the physics world.
+    CPhysicsStep* m_pPhysicsStep = nullptr;
 };
 
 // The scene that exists now; null before the first scene and after the last one is destroyed.

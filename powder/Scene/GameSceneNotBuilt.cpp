@@ -1,5 +1,6 @@
 // Operations of the level world that later parts of the game build. Each reports itself when reached.
 #include "powder/NotBuiltYet.h"
+#include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
 
 int CGameScene::LoadLevel()
@@ -92,6 +93,10 @@ void CGameScene::ShowMode40TargetMarker()
 
 void CGameScene::DetectNudges()
 {
+    // A nudge helps the player's group: without one there is nothing to detect.
+    const CPlayerController* pFirst = m_nControllers > 0 ? m_apControllers[0] : nullptr;
+    if (!pFirst || !pFirst->m_pGroup)
+        return;
     NOT_BUILT_YET("CGameScene::DetectNudges");
 }
 

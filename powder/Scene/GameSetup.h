@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreengine/XML/SAXCallback.h"
+#include "powder/Physics/PhysicsConstants.h"
 
 // The game-wide physics and gameplay constants of "GameSetup.XML". Every value has the default the
 // game runs with when no file sets it; a `GameSetup` element resets all of them before it applies
@@ -10,7 +11,7 @@ struct TGameSetup
     float fPowderXScale = 1.0f;
     float fPowderXKCoef = 1.0f;
     // Magnitude of the downward pull (level units are y-up): the step applies -Gravity x mass.
-    float fGravity = 980.0f;
+    float fGravity = kStandardGravity;
     float fPowderAreaK = 400000.0f;
     float fPowderBaseK = 400000.0f;
     float fPowderBaseD = 2500.0f;

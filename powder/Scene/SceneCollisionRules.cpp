@@ -1,7 +1,10 @@
 #include "powder/Scene/SceneCollisionRules.h"
 
 #include "powder/App/GameManager.h"
+#include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/JellyFace.h"
+#include "powder/Physics/BasicBall.h"
+#include "powder/Physics/CollisionLog.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
@@ -103,7 +106,7 @@ TCollisionPassRules CaptureCollisionRules(CGameScene& scene)
         scene.m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ && !rules.bEditPlacement && !scene.IsPaused();
     rules.nFrame = gGlobalGameManager ? gGlobalGameManager->m_nFrameCount : 0;
     const int n = scene.m_Groups.GetSize();
-    rules.nPressureGroups = scene.m_GroupPressure.GetSize() == n * n ? n : 0;
+    rules.nPressureGroups = scene.m_GroupPressure.GetGroupCount() == n ? n : 0;
     return rules;
 }
 
@@ -150,4 +153,150 @@ TBallLineRules LineRulesFor(const TCollisionPassRules& rules, const CPowderBall&
     line.bSparks = powder.m_pEmitter != nullptr;
     line.fSparkScale = group.m_fTimeScale;
     return line;
+}
+
+namespace
+{
+
+constexpr float kSpikePopDelay = 10.0f;
+constexpr std::uint32_t kSparkFlagsBomb = 162;
+constexpr std::uint32_t kSparkFlags = 98;
+
+// The pickup callback of a ball touching a coin pickup ball: the pickup is struck unless it is loose
+// or the toucher is a bomb; the losses pass then collects it.
+void FlagPowderStruck(const CBasicBall& toucher, const CBasicBall& pickup)
+{
+    CPowderBall* pPickup = pickup.m_pPowder;
+    if (!pPickup || pPickup->m_Balls.IsEmpty() || (pPickup->m_Balls[0]->m_dwBallFlags & kBallFlagLoose))
+        return;
+    if (toucher.m_pPowder && toucher.m_pPowder->IsBomb())
+        return;
+    pPickup->m_dwFlags |= POWDER_HIT;
+}
+
+void ApplyBoundCounts(CPowderBall& powder, int nBound, int nReleased)
+{
+    powder.m_dwNumStuck += static_cast<std::uint32_t>(nBound);
+    const std::uint32_t dwReleased = static_cast<std::uint32_t>(nReleased);
+    powder.m_dwNumStuck -= dwReleased < powder.m_dwNumStuck ? dwReleased : powder.m_dwNumStuck;
+}
+
+void SetUpSparkEmitter(CBaseEmitter& emitter)
+{
+    emitter.m_fPosSpread = 1.0f;
+    emitter.m_fVelSpread = 5.0f;
+    emitter.m_fLife = 1.0f;
+    emitter.m_fLifeSpread = 0.5f;
+    emitter.m_fSize = 3.0f;
+    emitter.m_fSizeSpread = 3.0f;
+    emitter.m_fWeight = 3.0f;
+    emitter.m_fWeightSpread = 3.0f;
+}
+
+CPowderGroup* GroupOf(const CBasicBall& ball)
+{
+    return ball.m_pPowder ? ball.m_pPowder->m_pGroup : nullptr;
+}
+
+} // namespace
+
+void CSceneCollisionRules::BeginPass(TCollisionPassSetup& setup)
+{
+    m_Rules = CaptureCollisionRules(m_Scene);
+    for (int k = 0; k < kCollisionClassCount; ++k)
+        setup.adwMasks[k] = m_Rules.adwMasks[k];
+    setup.pPressure = m_Rules.nPressureGroups > 0 ? &m_Scene.m_GroupPressure : nullptr;
+    m_pPowderBase = m_Scene.m_PowderPool.GetData();
+    m_nPowderCapacity = static_cast<std::size_t>(m_Scene.m_PowderPool.GetCapacity());
+}
+
+std::uint32_t CSceneCollisionRules::BodyOf(const CPowderBall* pPowder) const
+{
+    const std::size_t i = static_cast<std::size_t>(pPowder - m_pPowderBase);
+    return pPowder && i < m_nPowderCapacity ? static_cast<std::uint32_t>(i) : TBallOwner::kNoBody;
+}
+
+TBallOwner CSceneCollisionRules::DescribeOwner(const CBasicBall& ball) const
+{
+    TBallOwner owner;
+    owner.dwBody = BodyOf(ball.m_pPowder);
+    CPowderGroup* pGroup = GroupOf(ball);
+    if (!pGroup)
+        return owner;
+    owner.pGroup = pGroup;
+    owner.nPressureIndex = pGroup->m_nSceneIndex;
+    owner.nClass = pGroup->m_nJellyType;
+    // Groups flying in by script and coin pickups waiting to be collected take no part as visitors.
+    if (pGroup->m_nState == GROUP_STATE_ENTRY_FLIGHT || pGroup->IsCoin())
+        owner.dwFlags |= kOwnerPassive;
+    if (pGroup->IsCoin())
+        owner.dwFlags |= kOwnerPickup;
+    if (!pGroup->HasOverrideColor())
+        owner.dwFlags |= kOwnerCollects;
+    if (ball.m_pPowder->IsBomb())
+        owner.dwFlags |= kOwnerBomb;
+    if (m_Rules.nKnocking > 0 && KnocksBombsOff(m_Rules, pGroup))
+        owner.dwFlags |= kOwnerKnocksBombs;
+    return owner;
+}
+
+TBallLineRules CSceneCollisionRules::LineRulesFor(const CBasicBall& ball, const TBallOwner& owner) const
+{
+    return ::LineRulesFor(m_Rules, *ball.m_pPowder, *static_cast<const CPowderGroup*>(owner.pGroup));
+}
+
+void CSceneCollisionRules::ApplyContactRun(const TContactRun& run)
+{
+    CPowderBall& powder = *run.pBody;
+    CPowderGroup& group = *static_cast<CPowderGroup*>(run.pGroup);
+    if (run.dwFlags & kRunLineContact)
+    {
+        group.m_bLineContact = 1;
+        powder.m_bTouchedLine = 1;
+    }
+    if (run.dwFlags & kRunSlideContact)
+        group.m_bSlideContact = 1;
+    if (run.dwFlags & kRunGroupContact)
+    {
+        powder.m_bTouchedGroup = 1;
+        group.m_bGroupContact = 1;
+    }
+    if (run.dwFlags & kRunSpikeHit)
+    {
+        powder.m_dwFlags |= POWDER_HIT;
+        powder.m_fPopTime = m_Rules.fSceneTime - kSpikePopDelay;
+    }
+    if (run.fImpact != 0.0f)
+        group.m_fImpactLevel += run.fImpact;
+    ApplyBoundCounts(powder, run.nBound, run.nReleased);
+}
+
+void CSceneCollisionRules::OnPickupTouched(CBasicBall& ball, CBasicBall& pickupBall)
+{
+    FlagPowderStruck(ball, pickupBall);
+}
+
+void CSceneCollisionRules::OnBombKnocked(CPowderBall* pBomb)
+{
+    for (CBasicBall* pBall : pBomb->m_Balls)
+        pBall->Unstick(m_Scene.m_PhysicsHost);
+}
+
+void CSceneCollisionRules::OnSparks(CBasicBall& ball, CPowderBall* pBody, float fAmount,
+                                    const D3DXVECTOR2& vPos)
+{
+    CPowderBall& powder = *pBody;
+    powder.m_fSparkAccum += fAmount;
+    CBaseEmitter* pEmitter = powder.m_pEmitter;
+    if (!pEmitter)
+        return;
+    const D3DXVECTOR2& vTex = ball.m_vTexCoord;
+    const float afAxis[3] = {vTex.x, vTex.y, 0.0f};
+    while (powder.m_fSparkAccum > kSparkStep)
+    {
+        powder.m_fSparkAccum -= kSparkStep;
+        SetUpSparkEmitter(*pEmitter);
+        pEmitter->EmitParticle2D(vPos, D3DXVECTOR2(), powder.IsBomb() ? kSparkFlagsBomb : kSparkFlags,
+                                 afAxis);
+    }
 }

@@ -2,7 +2,9 @@
 
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Physics/BallLineCollision.h"
+#include "powder/Physics/CollisionRules.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CBasicBall;
@@ -10,16 +12,14 @@ class CGameScene;
 class CPowderBall;
 class CPowderGroup;
 
-// Jelly types 0 to 8 have a collision mask each.
-inline constexpr int kJellyMaskCount = 9;
 inline constexpr int kCollisionControllerSlots = 4;
 
-// What the collision pass reads of the scene, taken on the main thread before any ball is visited:
+// What the game's contact rules read of the scene, taken on the main thread before any ball is visited:
 // the workers then read only these values, the records and the grid.
 struct TCollisionPassRules
 {
-    // Bit t of mask[s]: a ball of a group of type s is pushed by balls of groups of type t.
-    std::uint32_t adwMasks[kJellyMaskCount] = {};
+    // Bit t of mask[s]: a ball of a group of jelly type s is pushed by balls of groups of type t.
+    std::uint32_t adwMasks[kCollisionClassCount] = {};
     float fSceneTime = 0.0f;
     float fStepTime = 0.0f;
     // The editor places bodies: every contact that did not cross its line binds.
@@ -38,13 +38,6 @@ struct TCollisionPassRules
 
 TCollisionPassRules CaptureCollisionRules(CGameScene& scene);
 
-// The bit of nOtherType in the mask of nType; types outside 0..8 push nothing and are pushed by nothing.
-inline bool IsPushedBy(const TCollisionPassRules& rules, int nType, int nOtherType)
-{
-    if (nType < 0 || nType >= kJellyMaskCount || nOtherType < 0 || nOtherType >= 32)
-        return false;
-    return ((rules.adwMasks[nType] >> nOtherType) & 1u) != 0;
-}
 bool IsControlledGroup(const TCollisionPassRules& rules, const CPowderGroup* pGroup);
 bool KnocksBombsOff(const TCollisionPassRules& rules, const CPowderGroup* pGroup);
 
@@ -54,3 +47,29 @@ D3DXVECTOR2 GetFacingDirection(const CPowderGroup& group);
 // The line-contact rules of one ball of the powder ball and group.
 TBallLineRules LineRulesFor(const TCollisionPassRules& rules, const CPowderBall& powder,
                             const CPowderGroup& group);
+
+// The game's rules of the collision pass: groups push each other by jelly type, Drobbles collect coin
+// pickups, spikes pop what they touch, sticky lines bind Drobbles, fast controlled bodies knock bombs off
+// their lines; contact flags and counts go to the groups and powder balls, sparks to the bodies' emitters.
+class CSceneCollisionRules final : public ICollisionRules
+{
+public:
+    explicit CSceneCollisionRules(CGameScene& scene) : m_Scene(scene) {}
+
+    void BeginPass(TCollisionPassSetup& setup) override;
+    TBallOwner DescribeOwner(const CBasicBall& ball) const override;
+    TBallLineRules LineRulesFor(const CBasicBall& ball, const TBallOwner& owner) const override;
+    void ApplyContactRun(const TContactRun& run) override;
+    void OnPickupTouched(CBasicBall& ball, CBasicBall& pickupBall) override;
+    void OnBombKnocked(CPowderBall* pBomb) override;
+    void OnSparks(CBasicBall& ball, CPowderBall* pBody, float fAmount, const D3DXVECTOR2& vPos) override;
+
+private:
+    // A body is its powder ball's place in the scene's powder pool.
+    std::uint32_t BodyOf(const CPowderBall* pPowder) const;
+
+    CGameScene& m_Scene;
+    TCollisionPassRules m_Rules;
+    const CPowderBall* m_pPowderBase = nullptr;
+    std::size_t m_nPowderCapacity = 0;
+};

@@ -58,20 +58,7 @@ void CGameScene::UpdateGroupPressure(int bReset)
     const int n = m_Groups.GetSize();
     for (int i = 0; i < n; ++i)
         m_Groups[i]->m_nSceneIndex = i;
-    if (!bReset && m_GroupPressure.GetSize() == n * n)
-    {
-        m_PressureLive.Halve(m_GroupPressure);
-        return;
-    }
-    m_GroupPressure.Resize(n * n);
-    for (float& fPressure : m_GroupPressure)
-        fPressure = bReset ? 0.0f : fPressure * 0.5f;
-    m_PressureLive.Rebuild(m_GroupPressure);
-}
-
-void CGameScene::AddGroupPressure(int nIndex, float fValue)
-{
-    m_PressureLive.Add(m_GroupPressure, nIndex, fValue);
+    m_GroupPressure.Refresh(n, bReset != 0);
 }
 
 void CGameScene::AddBasicBall(CBasicBall* pBall)

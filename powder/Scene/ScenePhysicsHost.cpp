@@ -2,7 +2,10 @@
 
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Physics/BasicBall.h"
+#include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/LevelEditorHook.h"
 
 float CScenePhysicsHost::GetStepTime() const
 {
@@ -24,6 +27,11 @@ IPhysicsGroup* CScenePhysicsHost::GetGroup(int nIndex) const
     return m_Scene.m_Groups[nIndex];
 }
 
+IPhysicsGroup* CScenePhysicsHost::GetBallGroup(const CBasicBall& ball) const
+{
+    return ball.m_pPowder ? ball.m_pPowder->m_pGroup : nullptr;
+}
+
 bool CScenePhysicsHost::IsBombPowder(const CPowderBall* pPowder) const
 {
     return pPowder && pPowder->IsBomb();
@@ -33,4 +41,48 @@ void CScenePhysicsHost::OnBallUnstuck(CPowderBall* pPowder)
 {
     if (pPowder && pPowder->m_dwNumStuck > 0)
         --pPowder->m_dwNumStuck;
+}
+
+void CScenePhysicsHost::BeginStep()
+{
+    ++m_Scene.m_dwStepCounter;
+    m_Scene.OfferRecordedStunts();
+    m_Scene.UpdateGroupPressure(0);
+}
+
+void CScenePhysicsHost::BeforeForces()
+{
+    if (GetGameModeRules(m_Scene.m_nGameMode).bTouchDetonatesBombs)
+        m_Scene.DetonateTouchedBombs();
+}
+
+void CScenePhysicsHost::BeforeSolvers(IPhysicsGroup* pSolo)
+{
+    for (CPowderBall* pPowder : m_Scene.m_Powders)
+        pPowder->PreStep();
+    for (CPowderGroup* pGroup : m_Scene.m_Groups)
+        pGroup->Update();
+    // The scene steps only its own groups by themselves.
+    if (pSolo && m_Scene.m_pEditorHook)
+        m_Scene.m_pEditorHook->ApplyDragForces(static_cast<CPowderGroup*>(pSolo));
+}
+
+void CScenePhysicsHost::AfterContacts()
+{
+    for (CPowderGroup* pGroup : m_Scene.m_Groups)
+    {
+        if (pGroup->m_nState == GROUP_STATE_ENTRY_FLIGHT)
+            pGroup->UpdateEntryFlight();
+    }
+}
+
+bool CScenePhysicsHost::HoldsMotion() const
+{
+    return m_Scene.m_bEditMode && !m_Scene.m_bSingleStep;
+}
+
+void CScenePhysicsHost::AfterIntegration()
+{
+    if (m_Scene.m_bContactPasses)
+        m_Scene.DetectNudges();
 }

@@ -154,7 +154,7 @@ void CGameScene::ReturnAllRecords()
     m_Groups.Resize(0);
     m_ControllableGroups.Resize(0);
     m_RemovedGroups.Resize(0);
-    m_GroupPressure.Resize(0);
+    m_GroupPressure.Clear();
     for (DynArray<CPowderBall*>& workList : m_PowderWorkLists)
         workList.Resize(0);
     m_Balls.Resize(0);

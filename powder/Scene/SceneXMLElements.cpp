@@ -20,13 +20,13 @@ void ReadText(String& target, const char* pszName, const TXMLAttribute* pAttribu
         XMLTextToString(pAttribute->m_pValue, pAttribute->m_nValueLength, target);
 }
 
-void ReadGameSceneElement(TSceneXMLValues& values, const TXMLAttribute* pAttributes, int nCount)
+void ReadGameSceneElement(const TSceneXMLFields& fields, const TXMLAttribute* pAttributes, int nCount)
 {
-    ReadText(values.frontTexture, "FrontTexture", pAttributes, nCount);
-    ReadText(values.backTexture, "BackTexture", pAttributes, nCount);
-    values.fExtraZoom = 0.0f;
+    ReadText(fields.frontTexture, "FrontTexture", pAttributes, nCount);
+    ReadText(fields.backTexture, "BackTexture", pAttributes, nCount);
+    fields.fExtraZoom = 0.0f;
     if (const TXMLAttribute* pAttribute = FindXMLAttribute("ExtraZoom", pAttributes, nCount))
-        values.fExtraZoom = pAttribute->GetFloat(0.0f);
+        fields.fExtraZoom = pAttribute->GetFloat(0.0f);
 }
 
 std::uint32_t ReadColorByte(char cChannel, int nEntry, const TXMLAttribute* pAttributes, int nCount)
@@ -37,36 +37,36 @@ std::uint32_t ReadColorByte(char cChannel, int nEntry, const TXMLAttribute* pAtt
     return static_cast<std::uint32_t>(nValue) & 0xFFu;
 }
 
-void ReadColorsElement(TSceneXMLValues& values, const TXMLAttribute* pAttributes, int nCount)
+void ReadColorsElement(const TSceneXMLFields& fields, const TXMLAttribute* pAttributes, int nCount)
 {
     for (int k = 0; k < kSceneXMLPaletteEntries; ++k)
     {
         const std::uint32_t r = ReadColorByte('R', k, pAttributes, nCount);
         const std::uint32_t g = ReadColorByte('G', k, pAttributes, nCount);
         const std::uint32_t b = ReadColorByte('B', k, pAttributes, nCount);
-        values.palette[k] = kOpaqueAlpha | (r << 16) | (g << 8) | b;
+        fields.pPalette[k] = kOpaqueAlpha | (r << 16) | (g << 8) | b;
     }
 }
 } // namespace
 
-int ApplySceneXMLElement(TSceneXMLValues& values, const char16_t* pName, int nNameLength,
+int ApplySceneXMLElement(const TSceneXMLFields& fields, const char16_t* pName, int nNameLength,
                          const TXMLAttribute* pAttributes, int nCount)
 {
     if (nNameLength > kMaxElementName)
         return 0;
     if (MatchXMLName("GameSetup", pName, nNameLength))
     {
-        ReadGameSetupElement(values.setup, pAttributes, nCount);
+        ReadGameSetupElement(fields.setup, pAttributes, nCount);
         return 1;
     }
     if (MatchXMLName("GameScene", pName, nNameLength))
     {
-        ReadGameSceneElement(values, pAttributes, nCount);
+        ReadGameSceneElement(fields, pAttributes, nCount);
         return 1;
     }
     if (MatchXMLName("Colors", pName, nNameLength))
     {
-        ReadColorsElement(values, pAttributes, nCount);
+        ReadColorsElement(fields, pAttributes, nCount);
         return 1;
     }
     // The level bounds element is part of the vocabulary but has no effect on play.
@@ -98,7 +98,7 @@ int CSceneXMLReader::ReadBuffer(const void* pData, std::size_t nSize, const char
 int CSceneXMLReader::OnElementBegin(const char16_t* pName, int nNameLength, const TXMLAttribute* pAttributes,
                                     int nCount)
 {
-    ApplySceneXMLElement(m_Values, pName, nNameLength, pAttributes, nCount);
+    ApplySceneXMLElement(m_Values.Fields(), pName, nNameLength, pAttributes, nCount);
     return 0;
 }
 

@@ -9,8 +9,19 @@
 inline constexpr int kSceneXMLPaletteEntries = 4;
 
 // Everything the scene's XML elements can change: the `GameSetup` constants, the `GameScene`
-// presentation fields and the `Colors` palette. The scene reads files into a copy of these and takes
-// the copy over only when the whole file parsed, so a damaged file changes nothing.
+// presentation fields and the first entries of the palette, wherever they are held.
+struct TSceneXMLFields
+{
+    TGameSetup& setup;
+    String& frontTexture;
+    String& backTexture;
+    float& fExtraZoom;
+    // kSceneXMLPaletteEntries entries.
+    std::uint32_t* pPalette;
+};
+
+// A copy of those fields. The scene reads a file into a copy and takes the copy over only when the
+// whole file parsed, so a damaged file changes nothing.
 struct TSceneXMLValues
 {
     TGameSetup setup;
@@ -18,11 +29,13 @@ struct TSceneXMLValues
     String backTexture;
     float fExtraZoom = 0.0f;
     std::uint32_t palette[kSceneXMLPaletteEntries] = {};
+
+    TSceneXMLFields Fields() { return {setup, frontTexture, backTexture, fExtraZoom, palette}; }
 };
 
 // Applies one element of the scene vocabulary ("GameSetup", "GameScene", "Colors", "LLB", names
 // without regard to case); any other element is ignored. 1 when the element was one of the four.
-int ApplySceneXMLElement(TSceneXMLValues& values, const char16_t* pName, int nNameLength,
+int ApplySceneXMLElement(const TSceneXMLFields& fields, const char16_t* pName, int nNameLength,
                          const TXMLAttribute* pAttributes, int nCount);
 
 // Reads one file of the scene vocabulary into a working copy of the values. Missing, unreadable and

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -83,8 +84,8 @@ void BM_CollisionUpdate(benchmark::State& state)
     const double fBallSteps = static_cast<double>(world.Balls().GetSize()) * kSubsteps;
 
     std::vector<double> samples;
-    world.m_bTimePass = true;
-    world.m_nPassNanoseconds = 0;
+    std::int64_t nPassNanoseconds = 0;
+    world.Pass().SetTimer(&nPassNanoseconds);
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -101,11 +102,12 @@ void BM_CollisionUpdate(benchmark::State& state)
     state.counters["p99_us"] = Percentile(samples, 0.99) * 1e-3;
     state.counters["update_ns_per_ball_step"] = fMedian / fBallSteps;
     state.counters["pass_ns_per_ball_step"] =
-        static_cast<double>(world.m_nPassNanoseconds) / (static_cast<double>(samples.size()) * fBallSteps);
+        static_cast<double>(nPassNanoseconds) / (static_cast<double>(samples.size()) * fBallSteps);
     const float fMaxSpeed = world.MaxBallSpeed();
     state.counters["max_speed"] = static_cast<double>(fMaxSpeed);
     state.counters["finite"] = std::isfinite(fMaxSpeed) ? 1.0 : 0.0;
     state.SetLabel(bPool && world.Pass().LastRunUsedPool() ? "pool" : "serial");
+    world.Pass().SetTimer(nullptr);
 }
 
 BENCHMARK(BM_CollisionUpdate)

@@ -1,15 +1,13 @@
 #include "powder/scenes/CollisionScene.h"
 
-#include <chrono>
+#include "powder/Physics/PhysicsStep.h"
+
 #include <cmath>
 
 namespace
 {
 
 constexpr int kPoolRecords = 600;
-constexpr float kSpringK = 400000.0f;
-constexpr float kSpringD = 2500.0f;
-constexpr float kAreaK = 400000.0f;
 constexpr float kTwoPi = 6.2831853f;
 
 float Distance(const CBasicBall& a, const CBasicBall& b)
@@ -42,9 +40,9 @@ CCollisionScene::CCollisionScene() : m_pScene(std::make_unique<CGameScene>())
     scene.m_GroupPool.Init(kPoolRecords, 1);
     scene.m_pGrid = new GridHolder(-50.0f, -50.0f, 1970.0f, 1130.0f, 200, 120);
     scene.m_pPhysics->SetGrid(scene.m_pGrid);
+    scene.m_pLevelData = &m_Level;
     scene.m_fStepTime = kStepTime;
     scene.m_fSceneTime = 1.0f;
-    m_pPass = std::make_unique<CSceneCollisionPass>(scene);
 }
 
 CCollisionScene::~CCollisionScene()
@@ -52,6 +50,19 @@ CCollisionScene::~CCollisionScene()
     // The records go back with the pools; the groups are not released one by one.
     m_pScene->m_Groups.Resize(0);
     m_pScene->m_Powders.Resize(0);
+    m_pScene->m_pLevelData = nullptr;
+}
+
+CCollisionPass& CCollisionScene::Pass()
+{
+    return m_pScene->m_pPhysicsStep->Pass();
+}
+
+CPhysicsOnlyGroup* CCollisionScene::NewGroup()
+{
+    m_Groups.push_back(std::make_unique<CPhysicsOnlyGroup>());
+    m_Groups.back()->Reset();
+    return m_Groups.back().get();
 }
 
 CLineObject* CCollisionScene::AddLine(const std::vector<D3DXVECTOR2>& points, ESurface surface)
@@ -83,9 +94,8 @@ CLineObject* CCollisionScene::AddBox(float x0, float y0, float x1, float y1)
 CCollisionScene::TBody CCollisionScene::BeginBody(int nJellyType)
 {
     CGameScene& scene = *m_pScene;
-    TBody body{scene.m_PowderPool.Allocate(1), scene.m_GroupPool.Allocate(1)};
+    TBody body{scene.m_PowderPool.Allocate(1), NewGroup()};
     body.pPowder->Reset();
-    body.pGroup->Reset();
     body.pPowder->m_nJellyType = nJellyType;
     body.pPowder->m_pGroup = body.pGroup;
     body.pGroup->m_nJellyType = nJellyType;
@@ -107,7 +117,7 @@ CBasicBall* CCollisionScene::AddBodyBall(TBody& body, const D3DXVECTOR2& vPos, f
 void CCollisionScene::AddElement(TBody& body, CBasicBall* pA, CBasicBall* pB, CBasicBall* pC)
 {
     CPowderPhysics& physics = *m_pScene->m_pPhysics;
-    CBallAreaElement* pElement = physics.CreateAreaElement(pA, pB, pC, kAreaK, 0.0f);
+    CBallAreaElement* pElement = physics.CreateAreaElement(pA, pB, pC, m_pScene->m_Setup.fPowderAreaK, 0.0f);
     physics.AddAreaElement(pElement);
     body.pPowder->m_Elements.Add(pElement);
 }
@@ -116,13 +126,14 @@ CPowderGroup* CCollisionScene::FinishBody(TBody& body)
 {
     CGameScene& scene = *m_pScene;
     CPowderPhysics& physics = *scene.m_pPhysics;
+    const TGameSetup& setup = scene.m_Setup;
     DynArray<CBasicBall*>& balls = body.pPowder->m_Balls;
     for (int i = 0; i < balls.GetSize(); ++i)
     {
         for (int j = i + 1; j < balls.GetSize(); ++j)
         {
-            CBallSpring* pSpring =
-                physics.CreateSpring(balls[i], balls[j], Distance(*balls[i], *balls[j]), kSpringK, kSpringD);
+            CBallSpring* pSpring = physics.CreateSpring(balls[i], balls[j], Distance(*balls[i], *balls[j]),
+                                                        setup.fPowderBaseK, setup.fPowderBaseD);
             physics.AddSpring(pSpring);
             body.pPowder->m_Springs.Add(pSpring);
         }
@@ -134,6 +145,7 @@ CPowderGroup* CCollisionScene::FinishBody(TBody& body)
     scene.m_Powders.Add(body.pPowder);
     scene.m_Groups.Add(body.pGroup);
     scene.UpdateGroupPressure(1);
+    scene.RebuildBallList();
     return body.pGroup;
 }
 
@@ -192,12 +204,15 @@ CPowderGroup* CCollisionScene::AddShape(const D3DXVECTOR2& vCentre, int nJellyTy
     if (!pPowder)
         return nullptr;
     pPowder->Reset();
-    if (!pPowder->BuildShape(vCentre, vVelocity, nJellyType, nShapeKind, 0))
+    CPhysicsOnlyGroup* pGroup = NewGroup();
+    if (!pPowder->BuildShapeInto(*pGroup, vCentre, vVelocity, nJellyType, nShapeKind, 0))
     {
+        m_Groups.pop_back();
         scene.m_PowderPool.Free(pPowder, 1);
         return nullptr;
     }
-    return pPowder->m_pGroup;
+    scene.RebuildBallList();
+    return pGroup;
 }
 
 CPowderGroup* CCollisionScene::AddBomb(const D3DXVECTOR2& vCentre, const D3DXVECTOR2& vVelocity)
@@ -216,34 +231,15 @@ CPowderGroup* CCollisionScene::AddSingleBall(const D3DXVECTOR2& vPos, int nJelly
     return AddRingBody(vPos, nJellyType, 0, kBallRadius, vVelocity);
 }
 
-void CCollisionScene::UpdateGroupMotion()
-{
-    for (CPowderGroup* pGroup : m_pScene->m_Groups)
-        pGroup->UpdateCenterAndVelocity();
-}
-
 void CCollisionScene::Step()
 {
-    CGameScene& scene = *m_pScene;
-    CPowderPhysics& physics = *scene.m_pPhysics;
-    scene.UpdateGroupPressure(0);
-    for (CLineObject* pLine : scene.m_LineObjects)
-        pLine->UpdateAnimation(kStepTime, scene.m_pGrid);
-    UpdateGroupMotion();
-    for (CBasicBall* pBall : physics.m_Balls)
-        pBall->m_vForce = D3DXVECTOR2(0.0f, -m_fGravity * pBall->m_fMass);
-    physics.PadSolverArrays();
-    physics.SolveSprings(0, physics.m_Springs.GetSize());
-    physics.SolveAreaElements(0, physics.m_Elements.GetSize());
-    scene.m_Balls = physics.m_Balls;
-    const auto start = std::chrono::steady_clock::now();
-    m_pPass->Run(scene.m_Balls);
-    if (m_bTimePass)
-        m_nPassNanoseconds +=
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                .count();
-    physics.IntegrateGroups(nullptr);
-    scene.m_fSceneTime += kStepTime;
+    m_pScene->StepPhysics(nullptr);
+    m_pScene->m_fSceneTime += kStepTime;
+}
+
+void CCollisionScene::RunFrame()
+{
+    m_pScene->UpdatePhysicsFrame();
 }
 
 void CCollisionScene::Run(int nSteps)

@@ -1,26 +1,27 @@
 #pragma once
 
+#include "powder/App/GameLevelData.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Physics/CollisionPass.h"
 #include "powder/Physics/GridHolder.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Scene/GameScene.h"
-#include "powder/Scene/SceneCollisionPass.h"
+#include "powder/scenes/PhysicsOnlyGroup.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 // A level world with the default 1920 x 1080 grid, lines, and bodies (the game's shape builders, or
-// simple ones built straight from the physics records), stepped by a plain physics substep around the
-// collision pass: gravity, springs and area elements, the pass, integration. It leaves out the rules of
-// the bodies themselves (states, actions, sticky pull), so what the tests see is the collision response.
+// simple ones built straight from the physics records), stepped by the game's own physics step
+// (CGameScene::StepPhysics). Its bodies are held in groups without the per-step rules of states,
+// actions and slides, so what the tests see is the physics and the contact rules.
 class CCollisionScene
 {
 public:
     static constexpr float kStepTime = 1.0f / 600.0f;
-    static constexpr float kGravity = 980.0f;
     static constexpr float kBallRadius = 2.5f;
     static constexpr float kLineRadius = 1.0f;
 
@@ -44,10 +45,10 @@ public:
     // A closed box outline facing outward (a solid platform).
     CLineObject* AddBox(float x0, float y0, float x1, float y1);
 
-    // Simple bodies: one group holding one powder ball, every pair of balls joined by a spring
-    // (K 400000, D 2500). A ring of nRing balls of radius 2.5 touching each other around a centre ball
-    // of radius fCentreRadius, with the triangles of the centre and each ring edge as area elements
-    // (nRing 0: the centre alone).
+    // Simple bodies: one group holding one powder ball, every pair of balls joined by a spring (the
+    // scene's PowderBaseK and PowderBaseD). A ring of nRing balls of radius 2.5 touching each other
+    // around a centre ball of radius fCentreRadius, with the triangles of the centre and each ring edge
+    // as area elements (nRing 0: the centre alone).
     CPowderGroup* AddRingBody(const D3DXVECTOR2& vCentre, int nJellyType, int nRing, float fCentreRadius,
                               const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
     // nRows x nColumns balls of radius 2.5, 5 apart, with two area elements per cell.
@@ -63,20 +64,17 @@ public:
     CPowderGroup* AddSingleBall(const D3DXVECTOR2& vPos, int nJellyType,
                                 const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
 
-    // Group centres and velocities as the groups keep them, then one substep.
+    // One physics step of the game; the scene clock then moves on by the step.
     void Step();
     void Run(int nSteps);
     void RunFor(float fSeconds);
+    // One game update instead (clock, ball list, 8 steps), as the game runs its physics frame.
+    void RunFrame();
 
     CGameScene& Scene() { return *m_pScene; }
-    CSceneCollisionPass& Pass() { return *m_pPass; }
+    CCollisionPass& Pass();
     DynArray<CBasicBall*>& Balls() { return m_pScene->m_pPhysics->m_Balls; }
     float MaxBallSpeed();
-
-    float m_fGravity = kGravity;
-    // When set, Step adds the time spent in the collision pass to m_nPassNanoseconds.
-    bool m_bTimePass = false;
-    std::int64_t m_nPassNanoseconds = 0;
 
 private:
     struct TBody
@@ -84,13 +82,16 @@ private:
         CPowderBall* pPowder;
         CPowderGroup* pGroup;
     };
+    CPhysicsOnlyGroup* NewGroup();
     TBody BeginBody(int nJellyType);
     CBasicBall* AddBodyBall(TBody& body, const D3DXVECTOR2& vPos, float fRadius,
                             const D3DXVECTOR2& vVelocity);
     void AddElement(TBody& body, CBasicBall* pA, CBasicBall* pB, CBasicBall* pC);
     CPowderGroup* FinishBody(TBody& body);
-    void UpdateGroupMotion();
 
+    // Declared before the scene: the groups outlive it, so the scene's teardown never sees them.
+    std::vector<std::unique_ptr<CPhysicsOnlyGroup>> m_Groups;
+    // The level description the scene's clock reads its speed from.
+    CGameLevelData m_Level;
     std::unique_ptr<CGameScene> m_pScene;
-    std::unique_ptr<CSceneCollisionPass> m_pPass;
 };

@@ -165,7 +165,7 @@ class CTunnelWorld
 public:
     CTunnelWorld()
     {
-        m_World.m_fGravity = 0.0f;
+        m_World.Scene().m_Setup.fGravity = 0.0f;
         m_World.AddFloor(100.0f, 1800.0f, 100.0f);
         m_World.AddBox(700.0f, 500.0f, 1200.0f, 520.0f);
     }

@@ -23,7 +23,7 @@ float Distance(const CBasicBall& a, const CBasicBall& b)
 class CollisionPassTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { world.m_fGravity = 0.0f; }
+    void SetUp() override { world.Scene().m_Setup.fGravity = 0.0f; }
 
     CBasicBall& BallOf(CPowderGroup* pGroup, int i = 0) { return *pGroup->m_Balls[i]; }
     float Pressure(const CPowderGroup* pA, const CPowderGroup* pB)

@@ -143,16 +143,16 @@ TEST(SceneElements, TheSceneReadsItsElementsAsACallback)
     CGameScene scene;
     ParseWithScene(scene, "<LevelTargets><gamesetup Gravity=\"400\" PowderBallRadius=\"3\"/>"
                           "<GameScene FrontTexture=\"F.jpg\" ExtraZoom=\"0.5\"/></LevelTargets>");
-    EXPECT_FLOAT_EQ(400.0f, scene.m_fGravity);
-    EXPECT_FLOAT_EQ(3.0f, scene.m_fPowderBallRadius);
-    EXPECT_FLOAT_EQ(400000.0f, scene.m_fPowderBaseK);
+    EXPECT_FLOAT_EQ(400.0f, scene.m_Setup.fGravity);
+    EXPECT_FLOAT_EQ(3.0f, scene.m_Setup.fPowderBallRadius);
+    EXPECT_FLOAT_EQ(400000.0f, scene.m_Setup.fPowderBaseK);
     EXPECT_STREQ("F.jpg", scene.m_FrontTexture);
     EXPECT_FLOAT_EQ(0.5f, scene.m_fExtraZoom);
     // The last GameSetup element wins whole.
     ParseWithScene(scene, "<a><GameSetup PowderBaseK=\"10\"/><GameSetup PowderBaseD=\"20\"/></a>");
-    EXPECT_FLOAT_EQ(980.0f, scene.m_fGravity);
-    EXPECT_FLOAT_EQ(400000.0f, scene.m_fPowderBaseK);
-    EXPECT_FLOAT_EQ(20.0f, scene.m_fPowderBaseD);
+    EXPECT_FLOAT_EQ(980.0f, scene.m_Setup.fGravity);
+    EXPECT_FLOAT_EQ(400000.0f, scene.m_Setup.fPowderBaseK);
+    EXPECT_FLOAT_EQ(20.0f, scene.m_Setup.fPowderBaseD);
 }
 
 TEST(SceneElements, LongElementNamesMatchNothing)
@@ -182,8 +182,8 @@ TEST_F(GameSetupFileTest, AGoodFileSetsTheConstants)
 {
     WriteSetup("<?xml version=\"1.0\"?>\n<GameSetup Gravity=\"500\" PowderBaseD=\"100\"/>\n");
     scene->LoadGameSetup();
-    EXPECT_FLOAT_EQ(500.0f, scene->m_fGravity);
-    EXPECT_FLOAT_EQ(100.0f, scene->m_fPowderBaseD);
+    EXPECT_FLOAT_EQ(500.0f, scene->m_Setup.fGravity);
+    EXPECT_FLOAT_EQ(100.0f, scene->m_Setup.fPowderBaseD);
     EXPECT_EQ(std::string::npos, Log().find("GameSetup.XML"));
 }
 
@@ -192,7 +192,7 @@ TEST_F(GameSetupFileTest, TruncatedOrCorruptFilesAreLoggedAndChangeNothing)
     const std::string good =
         "<?xml version=\"1.0\"?>\n<Setup><GameSetup Gravity=\"500\" PowderBaseD=\"100\"/>"
         "<GameScene FrontTexture=\"New.jpg\"/><Colors R0=\"1\"/></Setup>\n";
-    scene->m_fGravity = 123.0f;
+    scene->m_Setup.fGravity = 123.0f;
     scene->m_FrontTexture = "Old.jpg";
     const std::uint32_t dwColor = scene->m_Palette[0];
     // Every cut of the file that leaves the document unfinished, and damaged bytes after complete
@@ -209,8 +209,8 @@ TEST_F(GameSetupFileTest, TruncatedOrCorruptFilesAreLoggedAndChangeNothing)
         RestartDebugLogFile();
         WriteSetup(bytes);
         scene->LoadGameSetup();
-        EXPECT_FLOAT_EQ(123.0f, scene->m_fGravity);
-        EXPECT_FLOAT_EQ(2500.0f, scene->m_fPowderBaseD);
+        EXPECT_FLOAT_EQ(123.0f, scene->m_Setup.fGravity);
+        EXPECT_FLOAT_EQ(2500.0f, scene->m_Setup.fPowderBaseD);
         EXPECT_STREQ("Old.jpg", scene->m_FrontTexture);
         EXPECT_EQ(dwColor, scene->m_Palette[0]);
         const std::string log = Log();
@@ -221,9 +221,9 @@ TEST_F(GameSetupFileTest, TruncatedOrCorruptFilesAreLoggedAndChangeNothing)
 
 TEST_F(GameSetupFileTest, AMissingFileIsLoggedAndChangesNothing)
 {
-    scene->m_fGravity = 123.0f;
+    scene->m_Setup.fGravity = 123.0f;
     scene->LoadGameSetup();
-    EXPECT_FLOAT_EQ(123.0f, scene->m_fGravity);
+    EXPECT_FLOAT_EQ(123.0f, scene->m_Setup.fGravity);
     EXPECT_NE(std::string::npos, Log().find("\"Data/XML/GameSetup.XML\" cannot be read")) << Log();
 }
 

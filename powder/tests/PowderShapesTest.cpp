@@ -197,7 +197,7 @@ TEST_F(PowderShapesTest, SpringConstantsAreCappedWhenRegistered)
         EXPECT_EQ(bOuter ? 5000.0f : 2500.0f, pSpring->m_fD) << i;
     }
 
-    scene->m_fPowderBaseK = 200000.0f;
+    scene->m_Setup.fPowderBaseK = 200000.0f;
     CPowderBall* soft = Build(JELLY_DROBBLE, 4);
     // 20 ring springs, then per outer ball two springs of 4 x base (capped) and one element.
     int nOuter = 0;

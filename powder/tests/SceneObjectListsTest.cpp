@@ -298,7 +298,7 @@ TEST_F(SceneTest, GroupPressureIsZeroedOnResetAndHalvedOtherwise)
     scene->UpdateGroupPressure(1);
     ASSERT_EQ(4, scene->m_GroupPressure.GetSize());
     for (int i = 0; i < 4; ++i)
-        scene->AddGroupPressure(i, 8.0f * static_cast<float>(i));
+        scene->m_GroupPressure.Add(i, 8.0f * static_cast<float>(i));
     scene->UpdateGroupPressure(0);
     EXPECT_FLOAT_EQ(4.0f, scene->m_GroupPressure[1]);
     EXPECT_FLOAT_EQ(12.0f, scene->m_GroupPressure[3]);
@@ -327,7 +327,7 @@ TEST_F(SceneTest, GroupPressureHalvingEqualsHalvingEveryEntry)
             // Small enough to fade through the subnormals to zero within a quiet spell.
             const float fValue = static_cast<float>((dwSeed >> 16) % 1000u) * 1e-30f;
             reference[static_cast<std::size_t>(nIndex)] += fValue;
-            scene->AddGroupPressure(nIndex, fValue);
+            scene->m_GroupPressure.Add(nIndex, fValue);
         }
         scene->UpdateGroupPressure(0);
         for (float& f : reference)
@@ -341,11 +341,11 @@ TEST_F(SceneTest, GroupPressureHalvingEqualsHalvingEveryEntry)
         ASSERT_EQ(0.0f, f) << "the last quiet spell let every entry fade out";
     // One group more without a reset: every entry is halved where it lies, then tracked anew.
     NewGroup(JELLY_BOMB);
-    scene->AddGroupPressure(0, 64.0f);
+    scene->m_GroupPressure.Add(0, 64.0f);
     scene->UpdateGroupPressure(0);
     ASSERT_EQ(36, scene->m_GroupPressure.GetSize());
     EXPECT_EQ(32.0f, scene->m_GroupPressure[0]);
-    scene->AddGroupPressure(35, 8.0f);
+    scene->m_GroupPressure.Add(35, 8.0f);
     scene->UpdateGroupPressure(0);
     EXPECT_EQ(16.0f, scene->m_GroupPressure[0]);
     EXPECT_EQ(4.0f, scene->m_GroupPressure[35]);

@@ -182,22 +182,23 @@ TEST_F(PhysicsStepTest, EachStepCountsAndRefreshesTheGroupIndices)
 {
     AddBody(D3DXVECTOR2(100.0f, 500.0f));
     AddBody(D3DXVECTOR2(200.0f, 500.0f));
-    scene->m_GroupPressure.Resize(0);
+    scene->m_GroupPressure.Clear();
     Step();
     EXPECT_EQ(1u, scene->m_dwStepCounter);
     EXPECT_EQ(4, scene->m_GroupPressure.GetSize());
     EXPECT_EQ(1, scene->m_Groups[1]->m_nSceneIndex);
 }
 
-// Without balls the collision pass is skipped and the step goes on to the nudge detection (built with
-// the contact passes); with a ball the pass runs first.
+// Without balls the collision pass is skipped; with a ball the pass runs. The nudge detection that
+// follows needs the player's group, and there is none.
 TEST_F(PhysicsStepTest, TheCollisionPassIsSkippedWithoutBalls)
 {
     scene->m_bContactPasses = 1;
-    EXPECT_RUNTIME_ASSERT(Step(), "CGameScene::DetectNudges");
+    Step();
+    EXPECT_EQ(1u, scene->m_dwStepCounter);
     CBasicBall* pBall = AddBody(D3DXVECTOR2(100.0f, 500.0f));
     pBall->m_vPrevPos = D3DXVECTOR2(100.0f, 530.0f);
-    EXPECT_RUNTIME_ASSERT(Step(), "CGameScene::DetectNudges");
+    Step();
     EXPECT_EQ(D3DXVECTOR2(100.0f, 500.0f), pBall->m_vPrevPos)
         << "touching nothing, its next sweep starts where it was";
 }

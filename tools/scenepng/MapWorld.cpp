@@ -5,6 +5,8 @@
 #include "powder/Physics/scenes/NamedScenes.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -17,12 +19,6 @@ constexpr float kDropMargin = 240.0f;
 
 CMapWorld::CMapWorld() : m_pScene(std::make_unique<CNamedScene>()) {}
 
-CMapWorld::~CMapWorld()
-{
-    for (const auto& pLine : m_Lines)
-        pLine->UnregisterSegments(m_pScene->Grid());
-}
-
 int CMapWorld::LoadMap(const char* pszMapPath, const char* pszTexturesFolder)
 {
     TLineLoadContext context;
@@ -33,10 +29,7 @@ int CMapWorld::LoadMap(const char* pszMapPath, const char* pszTexturesFolder)
     std::vector<std::unique_ptr<CLineObject>> lines;
     const int nLoaded = LoadMapLines(pszMapPath, context, lines);
     for (auto& pLine : lines)
-    {
-        pLine->RegisterSegments(m_pScene->Grid());
-        m_Lines.push_back(std::move(pLine));
-    }
+        m_pScene->AdoptLine(std::move(pLine));
     return nLoaded;
 }
 
@@ -51,11 +44,4 @@ void CMapWorld::DropBodies(int nCount)
         const float x = fLeft + fWidth * (static_cast<float>(k) + 0.5f) / static_cast<float>(nCount);
         NamedScenes::AddRingBody(*m_pScene, D3DXVECTOR2(x, fTop), D3DXVECTOR2());
     }
-}
-
-void CMapWorld::Step()
-{
-    for (const auto& pLine : m_Lines)
-        pLine->UpdateAnimation(m_pScene->m_fStepTime, &m_pScene->Grid());
-    m_pScene->Step();
 }

@@ -58,17 +58,12 @@ struct TRun
     std::unique_ptr<CMapWorld> pMap;
 
     CNamedScene& Scene() { return pMap ? pMap->Scene() : *pNamed; }
-    void Step() { pMap ? pMap->Step() : pNamed->Step(); }
+    void Step() { Scene().Step(); }
     std::vector<const CLineObject*> Lines()
     {
         std::vector<const CLineObject*> lines;
         for (int k = 0; k < Scene().GetLineCount(); ++k)
             lines.push_back(&Scene().Line(k));
-        if (pMap)
-        {
-            for (const auto& pLine : pMap->MapLines())
-                lines.push_back(pLine.get());
-        }
         return lines;
     }
 };

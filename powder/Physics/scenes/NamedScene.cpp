@@ -1,8 +1,6 @@
 #include "powder/Physics/scenes/NamedScene.h"
 
 #include "powder/Physics/AnimationSequence.h"
-#include "powder/Physics/BallLineCollision.h"
-#include "powder/Physics/BallPairContact.h"
 #include "powder/Physics/scenes/PositionHash.h"
 
 #include <cmath>
@@ -13,6 +11,8 @@ namespace
 constexpr float kLevelMargin = 50.0f;
 constexpr int kGridCellsX = 200;
 constexpr int kGridCellsY = 120;
+// Every body belongs to one collision class, which pushes itself.
+constexpr int kBodyClass = 0;
 
 } // namespace
 
@@ -24,6 +24,7 @@ CNamedScene::CNamedScene() : m_pPhysics(std::make_unique<CPowderPhysics>())
                                            hi.y + kLevelMargin, kGridCellsX, kGridCellsY);
     m_pPhysics->SetHost(this);
     m_pPhysics->SetGrid(m_pGrid.get());
+    m_pStep = std::make_unique<CPhysicsStep>(*m_pPhysics, *this, *this);
 }
 
 CNamedScene::~CNamedScene() = default;
@@ -44,7 +45,11 @@ CBasicBall* CNamedScene::AddBall(CSceneGroup& group, const D3DXVECTOR2& vPos, fl
     m_pPhysics->AddBall(pBall);
     m_pGrid->InsertBall(pBall, 1);
     group.m_Balls.Add(pBall);
-    m_BallGroups[pBall] = &group;
+    for (std::size_t g = 0; g < m_Groups.size(); ++g)
+    {
+        if (m_Groups[g].get() == &group)
+            m_BallGroups[pBall] = static_cast<int>(g);
+    }
     return pBall;
 }
 
@@ -70,7 +75,13 @@ CLineObject* CNamedScene::AddLine(const std::vector<D3DXVECTOR2>& points, float 
 {
     auto pLine = std::make_unique<CLineObject>();
     pLine->SetPoints(points.data(), static_cast<std::uint32_t>(points.size()), fRadius);
+    return AdoptLine(std::move(pLine));
+}
+
+CLineObject* CNamedScene::AdoptLine(std::unique_ptr<CLineObject> pLine)
+{
     pLine->RegisterSegments(*m_pGrid);
+    m_StepLines.Add(pLine.get());
     m_Lines.push_back(std::move(pLine));
     return m_Lines.back().get();
 }
@@ -85,18 +96,11 @@ void CNamedScene::Animate(CLineObject& line, IAnimationSequence* pSequence, bool
 
 void CNamedScene::Step()
 {
-    for (auto& pLine : m_Lines)
-        pLine->UpdateAnimation(m_fStepTime, m_pGrid.get());
-    ApplyGravity();
-    for (auto& pGroup : m_Groups)
-        pGroup->UpdateVelocity();
-    CPowderPhysics& physics = *m_pPhysics;
-    physics.PadSolverArrays();
-    physics.SolveSprings(0, physics.m_Springs.GetSize());
-    physics.SolveAreaElements(0, physics.m_Elements.GetSize());
-    if (m_bContacts)
-        ApplyContacts();
-    physics.IntegrateGroups(nullptr);
+    TStepSettings settings;
+    settings.fStepTime = m_fStepTime;
+    settings.fGravity = m_fGravity;
+    settings.bContacts = m_bContacts;
+    m_pStep->Run(settings, m_StepLines, m_pPhysics->m_Balls, nullptr);
     m_fSceneTime += m_fStepTime;
 }
 
@@ -111,69 +115,39 @@ std::uint64_t CNamedScene::PositionHash() const
     return HashBallPositions(*m_pPhysics);
 }
 
-void CNamedScene::ApplyGravity()
-{
-    for (CBasicBall* pBall : m_pPhysics->m_Balls)
-        pBall->m_vForce = D3DXVECTOR2(0.0f, -m_fGravity * pBall->m_fMass);
-}
-
-void CNamedScene::ApplyContacts()
-{
-    for (CBasicBall* pBall : m_pPhysics->m_Balls)
-        ApplyContactsToBall(*pBall);
-}
-
-// The collision pass of the game over one ball, without the game's rules: the cell of the sweep start
-// gives the neighbours and the segments; a ball that touched no segment starts its next sweep where it
-// is and rests on nothing.
-void CNamedScene::ApplyContactsToBall(CBasicBall& ball)
-{
-    int cx = 0;
-    int cy = 0;
-    if (!m_pGrid->FindCell(ball.m_vPrevPos, cx, cy))
-    {
-        ball.m_vPrevPos = ball.m_vPos;
-        return;
-    }
-    const GridCell& cell = m_pGrid->GetCell(cx, cy);
-    PushFromNeighbours(ball, cell);
-    if (CollideWithSegments(ball, cell))
-        return;
-    ball.m_vPrevPos = ball.m_vPos;
-    ball.m_pRestLine = nullptr;
-    ball.m_nRestIndex = -1;
-}
-
-const CSceneGroup* CNamedScene::BodyOf(const CBasicBall& ball) const
+IPhysicsGroup* CNamedScene::GetBallGroup(const CBasicBall& ball) const
 {
     const auto it = m_BallGroups.find(&ball);
-    return it != m_BallGroups.end() ? it->second : nullptr;
+    return it != m_BallGroups.end() ? m_Groups[static_cast<std::size_t>(it->second)].get() : nullptr;
 }
 
-void CNamedScene::PushFromNeighbours(CBasicBall& ball, const GridCell& cell)
+void CNamedScene::BeforeSolvers(IPhysicsGroup*)
 {
-    const CSceneGroup* pGroup = BodyOf(ball);
-    for (int k = 0; k < cell.GetBallCount(); ++k)
-    {
-        const CBasicBall* pOther = cell.GetBall(k);
-        if (BodyOf(*pOther) == pGroup)
-            continue;
-        const D3DXVECTOR2 d = ball.m_vPos - pOther->m_vPos;
-        PushBallApart(ball, d, d.x * d.x + d.y * d.y, ball.m_fRadius + pOther->m_fRadius);
-    }
+    for (auto& pGroup : m_Groups)
+        pGroup->UpdateVelocity();
 }
 
-bool CNamedScene::CollideWithSegments(CBasicBall& ball, const GridCell& cell)
+void CNamedScene::BeginPass(TCollisionPassSetup& setup)
+{
+    setup.adwMasks[kBodyClass] = 1u << kBodyClass;
+}
+
+TBallOwner CNamedScene::DescribeOwner(const CBasicBall& ball) const
+{
+    TBallOwner owner;
+    const auto it = m_BallGroups.find(&ball);
+    if (it == m_BallGroups.end())
+        return owner;
+    owner.pGroup = m_Groups[static_cast<std::size_t>(it->second)].get();
+    owner.dwBody = static_cast<std::uint32_t>(it->second);
+    owner.nClass = kBodyClass;
+    return owner;
+}
+
+TBallLineRules CNamedScene::LineRulesFor(const CBasicBall&, const TBallOwner&) const
 {
     TBallLineRules rules;
     rules.fStepTime = m_fStepTime;
     rules.fSceneTime = m_fSceneTime;
-    bool bTouched = false;
-    for (int k = 0; k < cell.GetSegmentCount(); ++k)
-    {
-        TSegmentContact contact;
-        if (CollideBallWithSegment(ball, cell.GetSegment(k), rules, contact))
-            bTouched = true;
-    }
-    return bTouched;
+    return rules;
 }

@@ -14,6 +14,18 @@ public:
     float GetSceneTime() const override { return fSceneTime; }
     int GetGroupCount() const override { return static_cast<int>(groups.size()); }
     IPhysicsGroup* GetGroup(int nIndex) const override { return groups[static_cast<std::size_t>(nIndex)]; }
+    IPhysicsGroup* GetBallGroup(const CBasicBall& ball) const override
+    {
+        for (CSceneGroup* pGroup : groups)
+        {
+            for (const CBasicBall* pBall : pGroup->m_Balls)
+            {
+                if (pBall == &ball)
+                    return pGroup;
+            }
+        }
+        return nullptr;
+    }
     bool IsBombPowder(const CPowderBall* pPowder) const override { return bombs.count(pPowder) != 0; }
     void OnBallUnstuck(CPowderBall* pPowder) override { unstuck.push_back(pPowder); }
 

@@ -141,15 +141,14 @@ TEST_F(ScenePng, TheTestMapIsDrawnWithItsBoundaryWhereItsOutlineSaysAndBodiesFal
     ASSERT_EQ(world.LoadMap(map.c_str(), ""), 5);
     world.DropBodies(2);
     const float fStartY = world.Scene().Physics().m_Balls[0]->m_vPos.y;
-    for (int step = 0; step < 120; ++step)
-        world.Step();
+    world.Scene().Run(120);
     EXPECT_LT(world.Scene().Physics().m_Balls[0]->m_vPos.y, fStartY - 10.0f);
 
     TLevelView view;
     CSceneRaster raster(1010, 590, view);
     std::vector<const CLineObject*> lines;
-    for (const auto& pLine : world.MapLines())
-        lines.push_back(pLine.get());
+    for (int k = 0; k < world.Scene().GetLineCount(); ++k)
+        lines.push_back(&world.Scene().Line(k));
     DrawScenePicture(raster, world.Scene().Physics(), lines);
     // The boundary's left edge runs through outline pixel x 40: level x 40 * 1920 / 1919.
     const D3DXVECTOR2 onLeftEdge = raster.ToPixel(D3DXVECTOR2(40.0f * 1920.0f / 1919.0f, 540.0f));

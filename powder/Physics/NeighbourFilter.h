@@ -1,8 +1,9 @@
 #pragma once
 
+#include "powder/Physics/BallSnapshot.h"
+#include "powder/Physics/BasicBall.h"
 #include "powder/Physics/GridCell.h"
-#include "powder/Scene/NeighbourFilterWide.h"
-#include "powder/Scene/SceneCollisionPass.h"
+#include "powder/Physics/NeighbourFilterWide.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "powder/Scene/NeighbourFilterWide.h"
+#include "powder/Physics/NeighbourFilterWide.h"
 
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/GridCell.h"
-#include "powder/Scene/NeighbourFilter.h"
+#include "powder/Physics/NeighbourFilter.h"
 
 #include <bit>
 #include <cstddef>

@@ -1,46 +1,50 @@
-#include "powder/Scene/SceneCollisionPass.h"
+#include "powder/Physics/CollisionPass.h"
 
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PowderPhysics.h"
-#include "powder/Scene/GameScene.h"
 
-int CGameScene::CollideBalls(std::uint32_t nFirst, std::uint32_t nEnd, DynArray<CBasicBall*>* pBalls)
+#include <chrono>
+
+void CCollisionPass::Run(DynArray<CBasicBall*>& balls)
 {
-    if (!pBalls)
-        return 0;
-    m_CollisionPass.RunRange(*pBalls, nFirst, nEnd);
-    return 1;
+    RunSlices(balls, 0, static_cast<std::uint32_t>(balls.GetSize()), true);
 }
 
-void CSceneCollisionPass::Run(DynArray<CBasicBall*>& balls)
+void CCollisionPass::RunRange(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd)
 {
     const std::uint32_t nCount = static_cast<std::uint32_t>(balls.GetSize());
-    Prepare(balls, 0, nCount);
-    m_bUsedPool = nCount > kMaxSerialBalls && RunOnPool();
+    nEnd = nEnd < nCount ? nEnd : nCount;
+    nFirst = nFirst < nEnd ? nFirst : nEnd;
+    RunSlices(balls, nFirst, nEnd, false);
+}
+
+void CCollisionPass::RunSlices(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd,
+                               bool bMayUsePool)
+{
+    const auto start =
+        m_pNanoseconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    Prepare(balls, nFirst, nEnd);
+    m_bUsedPool = bMayUsePool && nEnd - nFirst > kMaxSerialBalls && RunOnPool();
     if (!m_bUsedPool)
     {
         for (std::uint32_t k = 0; k < m_nSlices; ++k)
             CollideSlice(k);
     }
     Merge();
+    if (m_pNanoseconds)
+        *m_pNanoseconds +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
+                .count();
 }
 
-void CSceneCollisionPass::RunRange(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd)
+void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd)
 {
-    const std::uint32_t nCount = static_cast<std::uint32_t>(balls.GetSize());
-    nEnd = nEnd < nCount ? nEnd : nCount;
-    nFirst = nFirst < nEnd ? nFirst : nEnd;
-    Prepare(balls, nFirst, nEnd);
-    m_bUsedPool = false;
-    for (std::uint32_t k = 0; k < m_nSlices; ++k)
-        CollideSlice(k);
-    Merge();
-}
-
-void CSceneCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd)
-{
-    m_Rules = CaptureCollisionRules(m_Scene);
+    m_Setup = TCollisionPassSetup();
+    m_Rules.BeginPass(m_Setup);
+    const IPhysicsHost* pHost = m_World.GetHost();
+    m_fStepTime = pHost ? pHost->GetStepTime() : 0.0f;
     TakeSnapshot();
     m_pBalls = &balls;
     m_nFirst = nFirst;
@@ -60,19 +64,19 @@ void CSceneCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nF
 
 // The slices are dealt out as one run of neighbouring slices per thread (the caller's included), as
 // even as the count allows; which thread visits a slice never changes its log.
-bool CSceneCollisionPass::RunOnPool()
+bool CCollisionPass::RunOnPool()
 {
     CThreadWorkManager& pool = m_pWorkManager ? *m_pWorkManager : GetThreadWorkManager();
     const std::uint32_t nThreads = pool.GetNumThreads() + 1;
     m_nJobs = m_nSlices < nThreads ? m_nSlices : nThreads;
     // A pool that is not running takes nothing; the caller then visits every slice itself.
-    return pool.ParallelForWait(&CSceneCollisionPass::RunSliceJob, m_nJobs, this) != 0;
+    return pool.ParallelForWait(&CCollisionPass::RunSliceJob, m_nJobs, this) != 0;
 }
 
-int CSceneCollisionPass::RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext)
+int CCollisionPass::RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext)
 {
     RestoreFloatingPointControlMode();
-    CSceneCollisionPass& pass = *static_cast<CSceneCollisionPass*>(pContext);
+    CCollisionPass& pass = *static_cast<CCollisionPass*>(pContext);
     const std::uint64_t nSlices = pass.m_nSlices;
     const std::uint64_t nJobs = pass.m_nJobs;
     for (std::uint64_t job = nFirst; job < nEnd; ++job)
@@ -85,7 +89,7 @@ int CSceneCollisionPass::RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, v
     return 1;
 }
 
-void CSceneCollisionPass::CollideSlice(std::uint32_t nSlice)
+void CCollisionPass::CollideSlice(std::uint32_t nSlice)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
     TSliceMemo& memo = m_Memos[nSlice];
@@ -99,21 +103,17 @@ void CSceneCollisionPass::CollideSlice(std::uint32_t nSlice)
     }
 }
 
-void CSceneCollisionPass::TakeSnapshot()
+void CCollisionPass::TakeSnapshot()
 {
-    m_pPowderBase = m_Scene.m_PowderPool.GetData();
-    m_nPowderCapacity = static_cast<std::size_t>(m_Scene.m_PowderPool.GetCapacity());
-    CPowderPhysics& physics = *m_Scene.m_pPhysics;
-    const CBasicBall* pBase = physics.m_BallPool.GetData();
-    const std::size_t nCapacity = static_cast<std::size_t>(physics.m_BallPool.GetCapacity());
+    const CBasicBall* pBase = m_World.m_BallPool.GetData();
+    const std::size_t nCapacity = static_cast<std::size_t>(m_World.m_BallPool.GetCapacity());
     m_Snapshot.resize(nCapacity);
     m_Owners.resize(nCapacity);
     m_Snapshots = {m_Snapshot.data(), m_Owners.data(), nCapacity, pBase};
-    // The balls of one powder ball mostly follow one another: its body and owner are read once.
+    // The balls of one powder ball mostly follow one another: its owner is asked for once.
     const CPowderBall* pLastPowder = nullptr;
-    std::uint32_t dwBody = TBallSnapshot::kNoBody;
-    TBallOwner owner{nullptr, -1, 0};
-    for (const CBasicBall* pBall : physics.m_Balls)
+    TBallOwner owner;
+    for (const CBasicBall* pBall : m_World.m_Balls)
     {
         const std::size_t i = static_cast<std::size_t>(pBall - pBase);
         if (i >= nCapacity)
@@ -121,38 +121,24 @@ void CSceneCollisionPass::TakeSnapshot()
         if (!pBall->m_pPowder || pBall->m_pPowder != pLastPowder)
         {
             pLastPowder = pBall->m_pPowder;
-            dwBody = BodyOf(pLastPowder);
-            owner = ReadOwner(*pBall);
+            owner = m_Rules.DescribeOwner(*pBall);
         }
-        m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, dwBody};
+        m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, owner.dwBody};
         m_Owners[i] = owner;
     }
 }
 
-TBallOwner ReadOwner(const CBasicBall& ball)
-{
-    const CPowderGroup* pGroup = ball.m_pPowder ? ball.m_pPowder->m_pGroup : nullptr;
-    return pGroup ? TBallOwner{pGroup, pGroup->m_nSceneIndex, pGroup->m_nJellyType}
-                  : TBallOwner{nullptr, -1, 0};
-}
-
-std::uint32_t CSceneCollisionPass::BodyOf(const CPowderBall* pPowder) const
-{
-    const std::size_t i = static_cast<std::size_t>(pPowder - m_pPowderBase);
-    return pPowder && i < m_nPowderCapacity ? static_cast<std::uint32_t>(i) : TBallSnapshot::kNoBody;
-}
-
 // A record from outside the world's pool (none should be in the grid) is read directly.
-TBallSnapshot CSceneCollisionPass::SnapshotOf(const CBasicBall& ball) const
+TBallSnapshot CCollisionPass::SnapshotOf(const CBasicBall& ball) const
 {
     const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
     if (i < m_Snapshots.nCount)
         return m_Snapshots.pEntries[i];
-    return {ball.m_vPos.x, ball.m_vPos.y, ball.m_fRadius, BodyOf(ball.m_pPowder)};
+    return {ball.m_vPos.x, ball.m_vPos.y, ball.m_fRadius, m_Rules.DescribeOwner(ball).dwBody};
 }
 
-TBallOwner CSceneCollisionPass::OwnerOf(const CBasicBall& ball) const
+TBallOwner CCollisionPass::OwnerOf(const CBasicBall& ball) const
 {
     const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
-    return i < m_Snapshots.nCount ? m_Snapshots.pOwners[i] : ReadOwner(ball);
+    return i < m_Snapshots.nCount ? m_Snapshots.pOwners[i] : m_Rules.DescribeOwner(ball);
 }

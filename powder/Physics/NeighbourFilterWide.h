@@ -1,6 +1,6 @@
 #pragma once
 
-#include "powder/Scene/SceneCollisionPass.h"
+#include "powder/Physics/BallSnapshot.h"
 
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "powder/Scene/NeighbourFilter.h"
+#include "powder/Physics/NeighbourFilter.h"
 
 #include <gtest/gtest.h>
 

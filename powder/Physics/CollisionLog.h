@@ -7,13 +7,13 @@
 
 class CBasicBall;
 class CPowderBall;
-class CPowderGroup;
+class IPhysicsGroup;
 
 // What the balls of one slice of the collision pass leave for records they do not own. Workers write
 // only their own slice; the main thread applies every slice in ball order once all have run, so the
 // outcome is the same however the slices were spread over threads.
 
-// Bits of TPowderContactRun::dwFlags.
+// Bits of TContactRun::dwFlags.
 inline constexpr std::uint32_t kRunLineContact = 1u;
 inline constexpr std::uint32_t kRunSlideContact = 2u;
 inline constexpr std::uint32_t kRunGroupContact = 4u;
@@ -23,11 +23,14 @@ inline constexpr std::uint32_t kRunSelfPressure = 16u;
 // Other groups whose pressure one run sums itself; pressure from further groups is logged apart.
 inline constexpr int kRunPressureColumns = 4;
 
-// Consecutive balls of one powder ball: their contact flags and sums, in ball order.
-struct TPowderContactRun
+// Consecutive balls of one body: their contact flags and sums, in ball order.
+struct TContactRun
 {
-    CPowderBall* pPowder = nullptr;
-    CPowderGroup* pGroup = nullptr;
+    // The balls' powder ball (null for balls of none) and group.
+    CPowderBall* pBody = nullptr;
+    IPhysicsGroup* pGroup = nullptr;
+    // The group's row of the pressure matrix (-1: none).
+    int nPressureIndex = -1;
     std::uint32_t dwFlags = 0;
     // Pressure the balls took from balls of their own group, and their share of the impact level.
     float fSelfPressure = 0.0f;
@@ -71,9 +74,9 @@ enum ECollisionEventKind : int
 {
     // pBall touched the coin pickup ball pOther.
     kEventPickup,
-    // Every ball of pPowder leaves its sticky binding.
-    kEventReleasePowder,
-    // fValue goes to pPowder's spark accumulator; sparks appear at vPos with pBall's texture coordinate.
+    // The bomb pBody leaves its sticky lines.
+    kEventBombKnocked,
+    // fValue goes to pBody's spark accumulator; sparks appear at vPos with pBall's texture coordinate.
     kEventSpark,
 };
 
@@ -83,14 +86,14 @@ struct TCollisionEvent
     float fValue = 0.0f;
     CBasicBall* pBall = nullptr;
     CBasicBall* pOther = nullptr;
-    CPowderBall* pPowder = nullptr;
+    CPowderBall* pBody = nullptr;
     D3DXVECTOR2 vPos;
 };
 
 // Cache-line aligned: workers on neighbouring slices append to their own logs at the same time.
 struct alignas(64) TCollisionSlice
 {
-    std::vector<TPowderContactRun> runs;
+    std::vector<TContactRun> runs;
     std::vector<TPressureAdd> pressure;
     std::vector<TCollisionEvent> events;
 
@@ -101,14 +104,15 @@ struct alignas(64) TCollisionSlice
         pressure.clear();
         events.clear();
     }
-    // The run the next ball of pPowder adds to.
-    TPowderContactRun& RunFor(CPowderBall* pPowder, CPowderGroup* pGroup)
+    // The run the next ball of the body adds to.
+    TContactRun& RunFor(CPowderBall* pBody, IPhysicsGroup* pGroup, int nPressureIndex)
     {
-        if (runs.empty() || runs.back().pPowder != pPowder)
+        if (runs.empty() || runs.back().pBody != pBody || runs.back().pGroup != pGroup)
         {
-            runs.emplace_back();
-            runs.back().pPowder = pPowder;
-            runs.back().pGroup = pGroup;
+            TContactRun& run = runs.emplace_back();
+            run.pBody = pBody;
+            run.pGroup = pGroup;
+            run.nPressureIndex = nPressureIndex;
         }
         return runs.back();
     }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "powder/Physics/CollisionRules.h"
+#include "powder/Physics/GridCell.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CBasicBall;
+
+// Where a registered ball is and which body it belongs to, packed densely for the collision pass: the
+// neighbour tests read these instead of the much larger ball records. Positions do not change during
+// the pass, and only registered balls are ever in the grid, so the entries of the world's balls cover
+// every neighbour.
+struct TBallSnapshot
+{
+    static constexpr std::uint32_t kNoBody = TBallOwner::kNoBody;
+    float x;
+    float y;
+    float fRadius;
+    std::uint32_t dwBody;
+};
+
+// The snapshots and owners of every registered ball, by place in the world's ball pool.
+struct TBallSnapshots
+{
+    const TBallSnapshot* pEntries = nullptr;
+    const TBallOwner* pOwners = nullptr;
+    std::size_t nCount = 0;
+    const CBasicBall* pBase = nullptr;
+};
+
+// The snapshots of the balls of the grid cell a slice visited last, as columns. Balls visited one after
+// the other mostly start in the same cell; the next one then tests the columns instead of following the
+// cell's entries into the snapshots again. The grid and the snapshots stay as they are for the whole
+// pass, so the columns do too; they are dropped when a pass begins.
+struct alignas(64) TCellColumns
+{
+    const GridCell* pCell = nullptr;
+    alignas(16) float afX[GridCell::kInlineBalls];
+    alignas(16) float afY[GridCell::kInlineBalls];
+    alignas(16) float afRadius[GridCell::kInlineBalls];
+    alignas(16) std::uint32_t adwBody[GridCell::kInlineBalls];
+};

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "coreengine/Templates/DynArray.h"
+#include "powder/Physics/BallSnapshot.h"
+#include "powder/Physics/BasicBall.h"
+#include "powder/Physics/CollisionLog.h"
+#include "powder/Physics/CollisionRules.h"
+
+#include <cstdint>
+#include <vector>
+
+class CPowderPhysics;
+class CThreadWorkManager;
+
+// What a slice's visits remember from one ball to the next; forgotten when a pass begins.
+struct TSliceMemo
+{
+    TCellColumns columns;
+    // The line-contact rules of the body whose ball was visited last: the rules read only records the
+    // visits leave alone, and the balls of one body come one after the other.
+    const CPowderBall* pRulesBody = nullptr;
+    const IPhysicsGroup* pRulesGroup = nullptr;
+    TBallLineRules lineRules;
+
+    void Forget()
+    {
+        columns.pCell = nullptr;
+        pRulesBody = nullptr;
+        pRulesGroup = nullptr;
+    }
+};
+
+// The collision pass of one physics step: each ball of the list against the balls and segments of the
+// grid cell of its sweep start. Larger lists run on the worker pool.
+//
+// The list is cut into slices of a fixed number of balls. A visit writes only its own ball and its
+// slice's log; everything that reaches other records (groups, bodies, the pressure matrix, other bodies'
+// balls, the particles) is applied afterwards on the calling thread, slice by slice and in ball order,
+// through the world's collision rules. Slices do not depend on the thread count, so the pool gives the
+// serial result bit for bit.
+class CCollisionPass
+{
+public:
+    static constexpr std::uint32_t kSliceBalls = 32;
+    // Passes over more balls than this go to the worker pool.
+    static constexpr std::uint32_t kMaxSerialBalls = 120;
+
+    CCollisionPass(CPowderPhysics& world, ICollisionRules& rules) : m_World(world), m_Rules(rules) {}
+    CCollisionPass(const CCollisionPass&) = delete;
+    CCollisionPass& operator=(const CCollisionPass&) = delete;
+
+    // The pool the pass uses (the game's pool when null); tests hand in pools of chosen sizes.
+    void SetWorkManager(CThreadWorkManager* pManager) { m_pWorkManager = pManager; }
+    // When set, every pass adds the nanoseconds it took (for benchmarks).
+    void SetTimer(std::int64_t* pNanoseconds) { m_pNanoseconds = pNanoseconds; }
+
+    // The whole list: on the pool when it holds more than 120 balls and the pool runs, else here.
+    void Run(DynArray<CBasicBall*>& balls);
+    // Balls [nFirst, nEnd) on the calling thread.
+    void RunRange(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd);
+    // The last pass ran on the pool.
+    bool LastRunUsedPool() const { return m_bUsedPool; }
+
+private:
+    static int RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext);
+    void RunSlices(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bMayUsePool);
+    void Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd);
+    bool RunOnPool();
+    void CollideSlice(std::uint32_t nSlice);
+
+    // The visit of one ball (CollisionPassVisit.cpp).
+    void CollideBall(CBasicBall& ball, TCollisionSlice& slice, TSliceMemo& memo);
+    bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
+                               TContactRun& run, TCollisionSlice& slice, TCellColumns& columns);
+    bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
+                             TContactRun& run, TCollisionSlice& slice, TSliceMemo& memo);
+    const TBallLineRules& LineRulesOf(const CBasicBall& ball, const TBallOwner& owner,
+                                      TSliceMemo& memo) const;
+    void PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const;
+
+    void TakeSnapshot();
+    TBallSnapshot SnapshotOf(const CBasicBall& ball) const;
+    TBallOwner OwnerOf(const CBasicBall& ball) const;
+
+    // Applying the slices (CollisionPassMerge.cpp).
+    void Merge();
+    void ApplyRun(const TContactRun& run);
+    void ApplyEvent(const TCollisionEvent& event);
+
+    CPowderPhysics& m_World;
+    ICollisionRules& m_Rules;
+    CThreadWorkManager* m_pWorkManager = nullptr;
+    std::int64_t* m_pNanoseconds = nullptr;
+    TCollisionPassSetup m_Setup;
+    float m_fStepTime = 0.0f;
+    DynArray<CBasicBall*>* m_pBalls = nullptr;
+    std::uint32_t m_nFirst = 0;
+    std::uint32_t m_nEnd = 0;
+    std::uint32_t m_nSlices = 0;
+    std::uint32_t m_nJobs = 0;
+    std::vector<TCollisionSlice> m_Slices;
+    std::vector<TSliceMemo> m_Memos;
+    std::vector<TBallSnapshot> m_Snapshot;
+    std::vector<TBallOwner> m_Owners;
+    TBallSnapshots m_Snapshots;
+    bool m_bUsedPool = false;
+};

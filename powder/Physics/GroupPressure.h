@@ -1,0 +1,42 @@
+#pragma once
+
+#include "coreengine/Templates/DynArray.h"
+
+#include <vector>
+
+// How hard the balls of one group were pressed by the balls of another in recent substeps: for n groups
+// an n x n matrix, entry [a x n + b] for the pressure group a took from group b. The ball pairs add to
+// it in every substep and it halves at the start of the next.
+//
+// Only groups that touch ever have pressure, so the matrix keeps a list of its entries that are not zero
+// and halves just those (halving zero gives zero): the same matrix at a small part of the cost. Every
+// add goes through Add so that the list stays complete.
+class CGroupPressure
+{
+public:
+    // Sizes the matrix to nGroups x nGroups: every entry zeroed with bReset, else halved.
+    void Refresh(int nGroups, bool bReset);
+    // No groups, no entries.
+    void Clear();
+    // entry[nIndex] += fValue.
+    void Add(int nIndex, float fValue);
+
+    int GetGroupCount() const { return m_nGroups; }
+    int GetSize() const { return m_Matrix.GetSize(); }
+    float operator[](int nIndex) const { return m_Matrix[nIndex]; }
+    float Get(int nRow, int nColumn) const { return m_Matrix[nRow * m_nGroups + nColumn]; }
+    const float* begin() const { return m_Matrix.begin(); }
+    const float* end() const { return m_Matrix.end(); }
+    int GetLiveCount() const { return static_cast<int>(m_Live.size()); }
+
+private:
+    void MarkLive(int nIndex);
+    void HalveLive();
+    // Forgets the list and takes the entries of the matrix as it stands that are not zero.
+    void RebuildLive();
+
+    DynArray<float> m_Matrix;
+    int m_nGroups = 0;
+    std::vector<int> m_Live;
+    std::vector<unsigned char> m_IsLive;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "coreengine/Templates/DynArray.h"
+#include "powder/Physics/CollisionPass.h"
+#include "powder/Physics/PhysicsConstants.h"
+
+class CBasicBall;
+class CLineObject;
+class CPowderPhysics;
+class ICollisionRules;
+class IPhysicsGroup;
+class IPhysicsHost;
+class IPhysicsStepRules;
+
+// The values one step reads of its world.
+struct TStepSettings
+{
+    float fStepTime = 0.0f;
+    // Magnitude of the downward pull (level units are y-up).
+    float fGravity = kStandardGravity;
+    // The damped spring that holds the balls of pulled-home groups at their home positions.
+    float fHomeK = 0.0f;
+    float fHomeD = 0.0f;
+    // The collision pass runs (only runs that measure or test the rest of the step switch it off).
+    bool bContacts = true;
+};
+
+// One physics step of a world, in the one order every world steps in: line animations; per ball the
+// force cleared, gravity, pulled-home balls held, balls carried by animated lines, sticky balls pulled
+// to their binding; the bodies' and groups' own work; springs and area elements; the collision pass;
+// scripted motion; the damping of a group stepped by itself; integration. The world's rules come in
+// through IPhysicsStepRules and ICollisionRules; the world's host gives the groups of the balls.
+class CPhysicsStep
+{
+public:
+    static constexpr float kSoloDamping = 1000.0f;
+
+    CPhysicsStep(CPowderPhysics& world, IPhysicsStepRules& rules, ICollisionRules& contactRules);
+    CPhysicsStep(const CPhysicsStep&) = delete;
+    CPhysicsStep& operator=(const CPhysicsStep&) = delete;
+
+    // One step of every ball of the list (the world's balls in play), or of pSolo's balls alone.
+    void Run(const TStepSettings& settings, const DynArray<CLineObject*>& lines, DynArray<CBasicBall*>& balls,
+             IPhysicsGroup* pSolo);
+
+    CCollisionPass& Pass() { return m_Pass; }
+
+private:
+    void ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount);
+    void ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const IPhysicsGroup* pGroup);
+    void PullStickyBall(CBasicBall& ball, const IPhysicsGroup* pGroup);
+    void SolveBodies();
+    void DampSolo(IPhysicsGroup& solo);
+
+    CPowderPhysics& m_World;
+    IPhysicsStepRules& m_Rules;
+    CCollisionPass m_Pass;
+};
