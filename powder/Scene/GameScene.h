@@ -130,6 +130,8 @@ public:
     // The clock and physics part of Update alone (clock, flip dip, ball list, substeps), for runs
     // without round logic and presentation: headless tools, tests and benchmarks.
     void UpdatePhysicsFrame();
+    // Its part before the substeps: clock, flip dip, ball list.
+    void BeginPhysicsFrame();
     // One physics step of m_fStepTime; with a group, only that group is stepped (editor settling).
     void StepPhysics(CPowderGroup* pGroup);
     // Once per frame: scene time, frame counts, slow motion, round-over and menu slow-down, and the

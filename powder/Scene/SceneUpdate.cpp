@@ -65,12 +65,17 @@ void CGameScene::Update()
 
 void CGameScene::UpdatePhysicsFrame()
 {
+    BeginPhysicsFrame();
+    RunPhysicsSubsteps();
+    RestoreFloatingPointControlMode();
+}
+
+void CGameScene::BeginPhysicsFrame()
+{
     RestoreFloatingPointControlMode();
     AdvanceClock();
     UpdateFlip();
     RebuildBallList();
-    RunPhysicsSubsteps();
-    RestoreFloatingPointControlMode();
 }
 
 void CGameScene::UpdateClipHousekeeping()

@@ -6,6 +6,7 @@
 // (finite and small while the piles rest).
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
 
 #include <benchmark/benchmark.h>
@@ -20,36 +21,7 @@ namespace
 {
 
 constexpr int kSubsteps = 8;
-constexpr int kBallsPerBar = 12;
-constexpr int kBallsPerDrobble = 8;
 constexpr int kSettleSteps = 900;
-constexpr float kPlatformY[] = {100.0f, 420.0f, 740.0f};
-
-void BuildPiles(CCollisionScene& world, int nBalls, bool bDrobbles)
-{
-    // Solid blocks at the platform ends keep spreading piles on them: a body that falls off would
-    // gain speed without end and hide whether the piles themselves stay calm.
-    for (float y : kPlatformY)
-    {
-        world.AddFloor(100.0f, 1820.0f, y);
-        world.AddBox(80.0f, y - 20.0f, 100.0f, y + 150.0f);
-        world.AddBox(1820.0f, y - 20.0f, 1840.0f, y + 150.0f);
-    }
-    const int nBodies = nBalls / (bDrobbles ? kBallsPerDrobble : kBallsPerBar);
-    const float fRowHeight = bDrobbles ? 18.0f : 12.0f;
-    int anOnPlatform[3] = {};
-    for (int i = 0; i < nBodies; ++i)
-    {
-        const int p = i % 3;
-        const int k = anOnPlatform[p]++;
-        const float x = 140.0f + 34.0f * static_cast<float>(k % 49);
-        const float y = kPlatformY[p] + 9.0f + fRowHeight * static_cast<float>(k / 49);
-        if (bDrobbles)
-            world.AddDrobble(D3DXVECTOR2(x, y));
-        else
-            world.AddBomb(D3DXVECTOR2(x, y));
-    }
-}
 
 CThreadWorkManager& RunningPool()
 {

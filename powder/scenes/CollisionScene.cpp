@@ -233,13 +233,15 @@ CPowderGroup* CCollisionScene::AddSingleBall(const D3DXVECTOR2& vPos, int nJelly
 
 void CCollisionScene::Step()
 {
+    if (m_nSteps++ % m_pScene->m_nSubsteps == 0)
+        m_pScene->BeginPhysicsFrame();
     m_pScene->StepPhysics(nullptr);
-    m_pScene->m_fSceneTime += kStepTime;
 }
 
 void CCollisionScene::RunFrame()
 {
     m_pScene->UpdatePhysicsFrame();
+    m_nSteps += m_pScene->m_nSubsteps;
 }
 
 void CCollisionScene::Run(int nSteps)

@@ -64,11 +64,12 @@ public:
     CPowderGroup* AddSingleBall(const D3DXVECTOR2& vPos, int nJellyType,
                                 const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
 
-    // One physics step of the game; the scene clock then moves on by the step.
+    // One physics step of the game. Every 8th step begins a game update first (clock, flip dip, ball
+    // list), so that 8 steps are the physics of one update exactly as the scene runs it.
     void Step();
     void Run(int nSteps);
     void RunFor(float fSeconds);
-    // One game update instead (clock, ball list, 8 steps), as the game runs its physics frame.
+    // The physics of one game update as the scene runs it itself.
     void RunFrame();
 
     CGameScene& Scene() { return *m_pScene; }
@@ -94,4 +95,6 @@ private:
     // The level description the scene's clock reads its speed from.
     CGameLevelData m_Level;
     std::unique_ptr<CGameScene> m_pScene;
+    // Steps taken; a game update begins before every 8th.
+    int m_nSteps = 0;
 };
