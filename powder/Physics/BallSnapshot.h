@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/d3dx9/D3DXVector.h"
 #include "powder/Physics/CollisionRules.h"
 #include "powder/Physics/GridCell.h"
 
@@ -28,6 +29,8 @@ struct TBallSnapshots
     const TBallOwner* pOwners = nullptr;
     std::size_t nCount = 0;
     const CBasicBall* pBase = nullptr;
+    // The balls' sweep starts (where they were before the last step), read only for touching pairs.
+    const D3DXVECTOR2* pSweepStarts = nullptr;
 };
 
 // The snapshots of the balls of the grid cell a slice visited last, as columns. Balls visited one after

@@ -109,7 +109,8 @@ void CCollisionPass::TakeSnapshot()
     const std::size_t nCapacity = static_cast<std::size_t>(m_World.m_BallPool.GetCapacity());
     m_Snapshot.resize(nCapacity);
     m_Owners.resize(nCapacity);
-    m_Snapshots = {m_Snapshot.data(), m_Owners.data(), nCapacity, pBase};
+    m_SweepStarts.resize(nCapacity);
+    m_Snapshots = {m_Snapshot.data(), m_Owners.data(), nCapacity, pBase, m_SweepStarts.data()};
     // The balls of one powder ball mostly follow one another: its owner is asked for once.
     const CPowderBall* pLastPowder = nullptr;
     TBallOwner owner;
@@ -125,6 +126,7 @@ void CCollisionPass::TakeSnapshot()
         }
         m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, owner.dwBody};
         m_Owners[i] = owner;
+        m_SweepStarts[i] = pBall->m_vPrevPos;
     }
 }
 

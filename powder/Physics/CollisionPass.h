@@ -102,6 +102,7 @@ private:
     std::vector<TSliceMemo> m_Memos;
     std::vector<TBallSnapshot> m_Snapshot;
     std::vector<TBallOwner> m_Owners;
+    std::vector<D3DXVECTOR2> m_SweepStarts;
     TBallSnapshots m_Snapshots;
     bool m_bUsedPool = false;
 };

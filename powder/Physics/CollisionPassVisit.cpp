@@ -74,12 +74,12 @@ public:
             (m_Owner.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == m_Ball.m_pPowder))
             return;
         const std::size_t i = static_cast<std::size_t>(pOther - m_Snapshots.pBase);
-        const TBallOwner owner =
-            i < m_Snapshots.nCount ? m_Snapshots.pOwners[i] : m_Rules.DescribeOwner(*pOther);
+        const bool bInSnapshots = i < m_Snapshots.nCount;
+        const TBallOwner owner = bInSnapshots ? m_Snapshots.pOwners[i] : m_Rules.DescribeOwner(*pOther);
         if (!owner.pGroup)
             return;
         const bool bRespond = IsPushedBy(m_Setup, m_Owner.nClass, owner.nClass);
-        if (bRespond && !Push(owner, other))
+        if (bRespond && !Push(owner, other, bInSnapshots ? m_Snapshots.pSweepStarts[i] : pOther->m_vPrevPos))
             return;
         if (owner.pGroup != m_Owner.pGroup)
             m_bOtherGroup = true;
@@ -107,10 +107,13 @@ public:
 
 private:
     // The penalty and its pressure; false when the balls lie at the same place (no push, no touch).
-    bool Push(const TBallOwner& owner, const TBallSnapshot& other)
+    // vOtherStart is the other ball's sweep start.
+    bool Push(const TBallOwner& owner, const TBallSnapshot& other, const D3DXVECTOR2& vOtherStart)
     {
         const D3DXVECTOR2 d(m_Ball.m_vPos.x - other.x, m_Ball.m_vPos.y - other.y);
-        const float fPen = PushBallApart(m_Ball, d, d.x * d.x + d.y * d.y, m_Ball.m_fRadius + other.fRadius);
+        // The ball's own sweep start is read before its segments move it.
+        const float fPen =
+            RespondToBall(m_Ball, d, m_Ball.m_vPrevPos - vOtherStart, m_Ball.m_fRadius + other.fRadius);
         if (!(fPen > 0.0f))
             return false;
         if (owner.pGroup == m_Owner.pGroup)

@@ -245,4 +245,44 @@ TEST(CollisionDrop, NothingTunnelsThroughALineAtTheHighestLaunchSpeed)
     EXPECT_TRUE(bomb.bEndsOutside);
 }
 
+// Bodies meeting head-on at the speeds the game reaches (a launch is capped at 3500 units per second)
+// bounce off each other: none ends up through the other, from any of a spread of starting offsets
+// (they decide at which point of a step the balls meet).
+TEST(CollisionDrop, BodiesMeetingHeadOnAtLaunchSpeedsNeverPassThroughEachOther)
+{
+    struct Case
+    {
+        const char* what;
+        bool bTargetIsBomb;
+        float fSpeed;
+        float fTargetSpeed;
+    };
+    const Case cases[] = {
+        {"launched Drobble into a resting Drobble", false, 3500.0f, 0.0f},
+        {"launched Drobble into a resting bomb", true, 3500.0f, 0.0f},
+        {"a launched Drobble and a falling one", false, 3500.0f, 1500.0f},
+    };
+    const float afOffsets[] = {0.0f, 0.7f, 1.3f, 2.1f, 2.9f, 3.7f, 4.4f, 5.2f};
+    for (const Case& c : cases)
+    {
+        for (float fOffset : afOffsets)
+        {
+            CCollisionScene world;
+            world.Scene().m_Setup.fGravity = 0.0f;
+            CPowderGroup* pThrown =
+                world.AddDrobble(D3DXVECTOR2(800.0f - fOffset, 500.0f), D3DXVECTOR2(c.fSpeed, 0.0f));
+            const D3DXVECTOR2 vTarget(1000.0f, 500.0f);
+            const D3DXVECTOR2 vTargetVelocity(-c.fTargetSpeed, 0.0f);
+            CPowderGroup* pTarget = c.bTargetIsBomb ? world.AddBomb(vTarget, vTargetVelocity)
+                                                    : world.AddDrobble(vTarget, vTargetVelocity);
+            ASSERT_TRUE(pThrown && pTarget);
+            world.RunFor(0.25f);
+            pThrown->UpdateCenterAndVelocity();
+            pTarget->UpdateCenterAndVelocity();
+            EXPECT_LT(pThrown->m_vCentre.x, pTarget->m_vCentre.x) << c.what << ", offset " << fOffset;
+            EXPECT_TRUE(AllFinite(world)) << c.what;
+        }
+    }
+}
+
 } // namespace

@@ -443,4 +443,39 @@ TEST(RepelBalls, OverlappingBallsGetEqualAndOppositeForces)
     EXPECT_EQ(D3DXVECTOR2(), b.m_vForce);
 }
 
+// The pair response seen from ball b: the plain push along the line of centres, except for a pair that
+// moved through each other in one step, which goes back the way it came.
+TEST(RespondToBall, PairsThatPassedThroughEachOtherArePushedBackOthersApart)
+{
+    constexpr float kSumOfRadii = 5.0f;
+    constexpr float k = 12500000.0f;
+    struct Case
+    {
+        const char* what;
+        D3DXVECTOR2 vDelta;
+        D3DXVECTOR2 vStartDelta;
+        D3DXVECTOR2 vForce;
+    };
+    const Case cases[] = {
+        {"resting contact", {-4.9f, 0.0f}, {-4.9f, 0.0f}, {-0.1f * k, 0.0f}},
+        {"approaching, not yet through", {-3.0f, 0.0f}, {-8.0f, 0.0f}, {-2.0f * k, 0.0f}},
+        // 6 units in one step (3600 units per second): without the sweep starts the push would carry
+        // b on through the other ball.
+        {"head-on through the centre", {0.5f, 0.0f}, {-5.5f, 0.0f}, {-5.5f * k, 0.0f}},
+        // Back along the line of the sweep starts (-1, -5), by the reach plus 2.157 past the centre.
+        {"through, off the line of centres", {1.0f, 2.0f}, {-1.0f, -5.0f}, {-1.403658f * k, -7.018288f * k}},
+        // A deep overlap that drifts over the centre slowly is an ordinary contact.
+        {"slow drift over the centre", {0.2f, 0.0f}, {-0.3f, 0.0f}, {4.8f * k, 0.0f}},
+        {"coincident now", {0.0f, 0.0f}, {-6.0f, 0.0f}, {0.0f, 0.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        CBasicBall b;
+        b.Init(0.0f, 0.0f, 2.5f, 1.0f);
+        RespondToBall(b, c.vDelta, c.vStartDelta, kSumOfRadii);
+        EXPECT_NEAR(c.vForce.x, b.m_vForce.x, 1e-5f * k) << c.what;
+        EXPECT_NEAR(c.vForce.y, b.m_vForce.y, 1e-5f * k) << c.what;
+    }
+}
+
 } // namespace
