@@ -67,9 +67,11 @@ public:
     void Touch(CBasicBall* pOther, const TBallSnapshot& other)
     {
         // The balls of one body (and the ball itself) are held in shape by the body's springs and area
-        // elements. A penalty between them as well, at this stiffness and step length, makes the body
-        // ring ever harder when it is squeezed (a dropped body gains height with every bounce), so it
-        // acts between bodies only.
+        // elements, and the shape builders lay them touching. A penalty between them as well is too stiff
+        // for the step: a ball of mass 35 pressed by two or three neighbours at 12500000 per unit
+        // oscillates faster than semi-implicit steps of 1/600 s can follow (frequency x step above 2), so
+        // resting bodies never settle and packed ones (the bomb bar) blow apart within a second, even
+        // in free space. The penalty acts between bodies only.
         if (other.dwBody == m_Owner.dwBody &&
             (m_Owner.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == m_Ball.m_pPowder))
             return;
