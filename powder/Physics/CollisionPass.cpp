@@ -138,9 +138,3 @@ TBallSnapshot CCollisionPass::SnapshotOf(const CBasicBall& ball) const
         return m_Snapshots.pEntries[i];
     return {ball.m_vPos.x, ball.m_vPos.y, ball.m_fRadius, m_Rules.DescribeOwner(ball).dwBody};
 }
-
-TBallOwner CCollisionPass::OwnerOf(const CBasicBall& ball) const
-{
-    const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
-    return i < m_Snapshots.nCount ? m_Snapshots.pOwners[i] : m_Rules.DescribeOwner(ball);
-}

@@ -80,7 +80,12 @@ private:
 
     void TakeSnapshot();
     TBallSnapshot SnapshotOf(const CBasicBall& ball) const;
-    TBallOwner OwnerOf(const CBasicBall& ball) const;
+    // A record from outside the world's pool (none should be in the grid) is asked about directly.
+    TBallOwner OwnerOf(const CBasicBall& ball) const
+    {
+        const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
+        return i < m_Snapshots.nCount ? m_Snapshots.pOwners[i] : m_Rules.DescribeOwner(ball);
+    }
 
     // Applying the slices (CollisionPassMerge.cpp).
     void Merge();

@@ -59,42 +59,52 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     m_Rules.AfterIntegration();
 }
 
+CPhysicsStep::TGroupForces CPhysicsStep::ReadGroupForces(const IPhysicsGroup* pGroup)
+{
+    TGroupForces forces;
+    if (!pGroup)
+        return forces;
+    forces.fGravityShare = pGroup->GetGravityShare();
+    forces.bScripted = pGroup->GetPhysicsState() == kGroupStateEntryFlight;
+    forces.bPulledHome = pGroup->IsPulledHome();
+    forces.bActing = pGroup->IsActing();
+    return forces;
+}
+
 void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount)
 {
     const IPhysicsHost* pHost = m_World.GetHost();
     // The balls of one powder ball mostly follow one another: their group is asked for once.
     const CPowderBall* pLastPowder = nullptr;
-    const IPhysicsGroup* pGroup = nullptr;
+    TGroupForces group;
     for (int i = 0; i < nCount; ++i)
     {
         CBasicBall& ball = *balls[i];
         if (!ball.m_pPowder || ball.m_pPowder != pLastPowder)
         {
             pLastPowder = ball.m_pPowder;
-            pGroup = pHost ? pHost->GetBallGroup(ball) : nullptr;
+            group = ReadGroupForces(pHost ? pHost->GetBallGroup(ball) : nullptr);
         }
-        ApplyBallForces(settings, ball, pGroup);
+        ApplyBallForces(settings, ball, group);
     }
 }
 
-void CPhysicsStep::ApplyBallForces(const TStepSettings& settings, CBasicBall& ball,
-                                   const IPhysicsGroup* pGroup)
+void CPhysicsStep::ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group)
 {
-    const float fShare = pGroup ? pGroup->GetGravityShare() : 1.0f;
     // Level units are y-up: gravity pulls toward -y.
-    ball.m_vForce = D3DXVECTOR2(0.0f, -(fShare * (settings.fGravity * ball.m_fMass)));
+    ball.m_vForce = D3DXVECTOR2(0.0f, -(group.fGravityShare * (settings.fGravity * ball.m_fMass)));
     // The entry flight moves its balls by script.
-    if (pGroup && pGroup->GetPhysicsState() == kGroupStateEntryFlight)
+    if (group.bScripted)
         return;
-    if (pGroup && pGroup->IsPulledHome())
+    if (group.bPulledHome)
         ball.m_vForce = (ball.m_vHomePos - ball.m_vPos) * settings.fHomeK - ball.m_vVel * settings.fHomeD;
     if (ball.m_pRestLine && ball.m_pRestLine->m_pAnimation)
         PinToCarrier(ball);
     if (ball.m_pStickyLine)
-        PullStickyBall(ball, pGroup);
+        PullStickyBall(ball, group.bActing);
 }
 
-void CPhysicsStep::PullStickyBall(CBasicBall& ball, const IPhysicsGroup* pGroup)
+void CPhysicsStep::PullStickyBall(CBasicBall& ball, bool bActing)
 {
     IPhysicsHost* pHost = m_World.GetHost();
     const CLineObject& line = *ball.m_pStickyLine;
@@ -117,7 +127,6 @@ void CPhysicsStep::PullStickyBall(CBasicBall& ball, const IPhysicsGroup* pGroup)
     const D3DXVECTOR2& dir = line.m_pDirections[i];
     const float fSine = dir.x * u.y - dir.y * u.x;
     const float fOffset = std::sqrt(vOffset.x * vOffset.x + vOffset.y * vOffset.y);
-    const bool bActing = pGroup && pGroup->IsActing();
     // While an action is under way the binding is never broken here.
     if ((fSine < kStickyMinSine || fOffset > r) && !bActing)
     {

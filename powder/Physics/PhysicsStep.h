@@ -46,9 +46,19 @@ public:
     CCollisionPass& Pass() { return m_Pass; }
 
 private:
+    // What the forces of a step read of a ball's group, asked once for a run of its balls.
+    struct TGroupForces
+    {
+        float fGravityShare = 1.0f;
+        bool bScripted = false;
+        bool bPulledHome = false;
+        bool bActing = false;
+    };
+    static TGroupForces ReadGroupForces(const IPhysicsGroup* pGroup);
+
     void ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount);
-    void ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const IPhysicsGroup* pGroup);
-    void PullStickyBall(CBasicBall& ball, const IPhysicsGroup* pGroup);
+    void ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group);
+    void PullStickyBall(CBasicBall& ball, bool bActing);
     void SolveBodies();
     void DampSolo(IPhysicsGroup& solo);
 
