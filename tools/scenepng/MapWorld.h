@@ -20,8 +20,9 @@ public:
     CMapWorld& operator=(const CMapWorld&) = delete;
 
     // Loads the map file's lines (its numbered outlines and its LineObject elements); the number of
-    // lines, 0 when the map gave none (the reasons are in "debug.txt").
+    // lines. Every file of the map that did not load is named in Problems() with the reason.
     int LoadMap(const char* pszMapPath, const char* pszTexturesFolder);
+    const std::vector<std::string>& Problems() const { return m_Problems; }
     // Drops ring bodies in a row across the top of the level.
     void DropBodies(int nCount);
     void Step();
@@ -32,4 +33,5 @@ public:
 private:
     std::unique_ptr<CNamedScene> m_pScene;
     std::vector<std::unique_ptr<CLineObject>> m_Lines;
+    std::vector<std::string> m_Problems;
 };

@@ -28,4 +28,5 @@ bool ParseScenePngOptions(const std::vector<std::string>& args, TScenePngOptions
 // `error` when the scene is unknown, the map gave no lines or a picture could not be written.
 std::vector<std::string> WriteScenePictures(const TScenePngOptions& options, std::string& error);
 
-extern const char kScenePngUsage[];
+// The command-line help, with the names of the scenes --scene takes.
+std::string ScenePngUsage();
