@@ -75,7 +75,9 @@ TEST_F(EndianSwapTest, LayoutWalkEndsWhereTheSwapRoutinesLeaveIt)
             EXPECT_EQ(end - bytes.data(), swap == 0 ? c.endWithoutSwapping : c.endWithSwapping)
                 << '"' << c.layout << "\" x" << c.repeat << ", gSwapBytes " << swap;
             if (swap == 0)
+            {
                 EXPECT_EQ(bytes, m_bytes) << c.layout;
+            }
         }
     }
 }

@@ -75,9 +75,13 @@ void ExpectConsistentEntries(const ZipFuzzResult& result, const std::map<std::st
         EXPECT_EQ(entry.bytes.size(), entry.size);
         const auto same = intact.find(entry.name);
         if (same != intact.end())
+        {
             EXPECT_EQ(entry.bytes, same->second);
+        }
         else
+        {
             EXPECT_TRUE(IsSomeIntactEntry(intact, entry.bytes));
+        }
     }
 }
 
