@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the packages, builds the `ci` preset (sanitizers, warnings as errors) and runs every test.
+# Installs the packages, builds the `ci` preset (sanitizers, warnings as errors) and the benchmark
+# programs (preset `bench-check`), and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,6 +17,14 @@ cmake --preset ci || fail "configure"
 
 step "Building (preset ci, $jobs jobs)"
 cmake --build --preset ci -j "$jobs" || fail "build"
+
+# The ci preset builds no benchmark program (no test runs them); this quick build without sanitizers,
+# optimisation or debug info keeps them compiling and linking.
+step "Configuring (preset bench-check)"
+cmake --preset bench-check || fail "configure of the benchmark check"
+
+step "Building the benchmark programs (preset bench-check, $jobs jobs)"
+cmake --build --preset bench-check -j "$jobs" || fail "build of the benchmark programs"
 
 step "Running the tests"
 # Window and rendering tests need a display: use the machine's, or a virtual one.
