@@ -1,7 +1,15 @@
 # Compiler options shared by every target of the project, through one INTERFACE target.
 add_library(project_options INTERFACE)
 
-set(RE_SANITIZE "" CACHE STRING "Sanitizers to build with: empty, 'address;undefined' or 'thread'")
+# A fuzz target that only notices crashes misses most memory errors: fuzz builds are sanitized unless
+# RE_SANITIZE is given.
+if(RE_BUILD_FUZZERS AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(_re_default_sanitizers "address;undefined")
+else()
+  set(_re_default_sanitizers "")
+endif()
+set(RE_SANITIZE "${_re_default_sanitizers}" CACHE STRING
+    "Sanitizers to build with: empty, 'address;undefined' or 'thread' (fuzz builds: 'address;undefined')")
 option(RE_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 
 target_compile_options(project_options INTERFACE
@@ -33,6 +41,8 @@ target_link_libraries(project_options INTERFACE Threads::Threads)
 
 # Registers a GoogleTest executable of a library with CTest.
 #   re_add_test(NAME <exe> SOURCES ... LIBS ... [LABELS ...])
+# Labels: `threads` (run under ThreadSanitizer by the tsan preset) and `display` (opens a window or an
+# OpenGL device: the only tests the test script runs a second time after a failure).
 function(re_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the packages, builds the `ci` preset (sanitizers, warnings as errors) and runs every test.
+# Installs the packages, builds the `ci` preset (sanitizers, warnings as errors) and the benchmark
+# programs (preset `bench-check`), and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,15 +18,52 @@ cmake --preset ci || fail "configure"
 step "Building (preset ci, $jobs jobs)"
 cmake --build --preset ci -j "$jobs" || fail "build"
 
+# The ci preset builds no benchmark program (no test runs them); this quick build without sanitizers,
+# optimisation or debug info keeps them compiling and linking.
+step "Configuring (preset bench-check)"
+cmake --preset bench-check || fail "configure of the benchmark check"
+
+step "Building the benchmark programs (preset bench-check, $jobs jobs)"
+cmake --build --preset bench-check -j "$jobs" || fail "build of the benchmark programs"
+
 step "Running the tests"
 # Window and rendering tests need a display: use the machine's, or a virtual one.
 runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   runner=(xvfb-run -a -s "-screen 0 1280x800x24")
 fi
-# A test that fails is run once more: Mesa's display stack now and then leaves a leak report from
-# a library it has already unloaded. A failure that repeats still fails the run.
-"${runner[@]}" ctest --preset ci -j "$jobs" --repeat until-pass:2 || fail "tests"
+if "${runner[@]}" ctest --preset ci -j "$jobs"; then
+  echo
+  echo "==> All tests passed."
+  exit 0
+fi
+
+step "Sorting the failures"
+# Tests labelled `display` open a window or an OpenGL device. Mesa's display stack now and then leaves
+# a leak report from a library it has already unloaded, so such a test that fails gets one more run.
+# Any other failure fails the run at once: a rerun would only hide a flaky test.
+failed_log=build/ci/Testing/Temporary/LastTestsFailed.log
+[ -s "$failed_log" ] || fail "tests (ctest failed, but listed no failed test)"
+mapfile -t failed < <(cut -d: -f2- "$failed_log")
+mapfile -t display_tests < <(ctest --preset ci -N -L display | sed -n 's/^ *Test *#[0-9]*: //p')
+declare -A is_display=()
+for name in "${display_tests[@]}"; do is_display["$name"]=1; done
+rerun=()
+others=()
+for name in "${failed[@]}"; do
+  if [ -n "${is_display[$name]:-}" ]; then rerun+=("$name"); else others+=("$name"); fi
+done
+if [ ${#others[@]} -gt 0 ]; then
+  printf '    %s\n' "${others[@]}" >&2
+  fail "tests (${#others[@]} failed without the display label, so they are not run again)"
+fi
+
+step "Running the ${#rerun[@]} failed display tests once more"
+printf '    %s\n' "${rerun[@]}"
+pattern=$(printf '%s\n' "${rerun[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|')
+"${runner[@]}" ctest --preset ci -j "$jobs" -R "^(${pattern})\$" \
+  || fail "tests (display tests failed twice)"
 
 echo
-echo "==> All tests passed."
+echo "==> All tests passed; these display tests needed a second run:"
+printf '    %s\n' "${rerun[@]}"

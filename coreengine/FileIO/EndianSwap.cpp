@@ -18,25 +18,28 @@ void* SwapValues(void* p, int count, std::size_t width)
     return bytes;
 }
 
-// The record bytes an item covers; a walker must step over them even when nothing is swapped.
+unsigned char* AsRecord(void* p)
+{
+    return static_cast<unsigned char*>(p);
+}
+
+// The walk goes on from where each swap routine says it stopped. Those answer p itself when nothing is
+// swapped, so with swapping off only the skip items ('c') move the walk on: the result is a record
+// size only while gSwapBytes is set.
 unsigned char* SwapItem(unsigned char* p, char code, int count)
 {
-    const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
     switch (code)
     {
     case 'c':
-        return p + n;
+        return p + static_cast<std::size_t>(std::max(count, 0));
     case 's':
-        Swap16(p, count);
-        return p + 2 * n;
+        return AsRecord(Swap16(p, count));
     case 'i':
     case 'f':
-        Swap32(p, count);
-        return p + 4 * n;
+        return AsRecord(Swap32(p, count));
     case 'd':
     case 'q':
-        Swap64(p, count);
-        return p + 8 * n;
+        return AsRecord(Swap64(p, count));
     default:
         return p;
     }
@@ -87,7 +90,7 @@ void* Swap64(void* p, int count)
 
 void* SwapByLayout(void* p, const void* limit, const char* layout, int repeat, const char** layoutEnd)
 {
-    auto* record = static_cast<unsigned char*>(p);
+    unsigned char* record = AsRecord(p);
     const char* stop = layout;
     for (; repeat > 0; --repeat)
     {
@@ -102,7 +105,7 @@ void* SwapByLayout(void* p, const void* limit, const char* layout, int repeat, c
             if (code == '(' && count <= 0)
                 item = SkipGroup(item);
             else if (code == '(')
-                record = static_cast<unsigned char*>(SwapByLayout(record, limit, item, count, &item));
+                record = AsRecord(SwapByLayout(record, limit, item, count, &item));
             else
                 record = SwapItem(record, code, count);
         }

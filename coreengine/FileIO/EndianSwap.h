@@ -15,7 +15,8 @@ void* Swap64(void* p, int count);
 // Swaps a record by a layout string: items are an optional decimal count (default 1) and a code,
 // 'c' skip bytes, 's' 16-bit, 'i'/'f' 32-bit, 'd'/'q' 64-bit values, "( ... )" a group repeated
 // count times; other characters are ignored. The whole layout is applied `repeat` times. Returns the
-// record pointer after the last item, whether or not gSwapBytes asked for swapping. `layoutEnd`, when
+// record pointer advanced as the swap routines above advance it: past every item while gSwapBytes is
+// set, but only past the 'c' items while it is clear (Swap16/32/64 then return p). `layoutEnd`, when
 // given, receives the layout position where the walk stopped: just past the ')' that closed it, or
 // the layout's start when the string's end closed it. `limit` is passed on to groups unchanged.
 void* SwapByLayout(void* p, const void* limit, const char* layout, int repeat,

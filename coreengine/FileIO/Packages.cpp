@@ -1,6 +1,7 @@
 #include "coreengine/FileIO/Packages.h"
 
 #include "coreengine/FileIO/BaseFolder.h"
+#include "coreengine/FileIO/PackageProblem.h"
 #include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/FileIO/PathText.h"
 #include "coreengine/Utility/DebugLog.h"
@@ -32,6 +33,17 @@ std::string FolderOfPackage(const char* path)
     const std::string normalized = NormalizePath(path);
     const std::size_t slash = normalized.rfind('/');
     return slash == std::string::npos ? std::string() : normalized.substr(0, slash + 1);
+}
+
+// The log is no place for this: a game without its package starts from the disk and looks empty,
+// and the player has to learn why.
+void ReportPackageProblem(const char* path)
+{
+    const std::string reason = WhyPackageDidNotOpen(path);
+    if (reason.empty())
+        return;
+    std::fprintf(stderr, "%s: %s\n", path, reason.c_str());
+    std::fflush(stderr);
 }
 
 void EndGameOnOpenFailure(const char* path)
@@ -79,7 +91,10 @@ int OpenGameDataPackage(const char* path, PackageFileHandle handle)
         return 1;
     gPackageFiles.pop_back();
     if (handle == kNoPackageHandle)
+    {
+        ReportPackageProblem(path);
         EndGameOnOpenFailure(path);
+    }
     return 0;
 }
 

@@ -20,8 +20,10 @@ inline constexpr int kMaxPatchPackages = 99;
 // does not open. Null: 1, nothing opened. 0 when the main package does not open, else 1.
 int OpenGamePackages(const char* path);
 // Opens one package and appends it to the list; 1 also when a package of that name (any case) is
-// already open. A removed device or damaged data while opening by path ends the game (quit to the
-// dashboard, or the fatal "Corrupt data file" message); other failures return 0.
+// already open. A package file that is there but does not open by path is named on standard error
+// with the reason ("Data.pak: not a ZIP package"). A removed device or damaged data while opening by
+// path ends the game (quit to the dashboard, or the fatal "Corrupt data file" message); other
+// failures return 0.
 int OpenGameDataPackage(const char* path, PackageFileHandle handle = kNoPackageHandle);
 // The package list file is not processed: always 0.
 int CheckPackageList(const char* listPath);

@@ -169,7 +169,10 @@ String::String(String&& str) noexcept : m_pStr(str.m_pStr)
 String::~String()
 {
     FreeBuffer(m_pStr);
-    m_pStr = nullptr;
+    // A use after destruction then meets the null text every operation checks instead of a freed
+    // block. The store is volatile because a plain store to an object whose lifetime is ending is
+    // dead to the optimiser, which drops it.
+    *static_cast<char* volatile*>(&m_pStr) = nullptr;
 }
 
 String& String::operator=(const String& str)

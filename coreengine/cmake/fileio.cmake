@@ -9,6 +9,7 @@ target_sources(coreengine PRIVATE
   FileIO/EndianSwap.cpp
   FileIO/FileExists.cpp
   FileIO/GameFileLoader.cpp
+  FileIO/PackageProblem.cpp
   FileIO/Packages.cpp
   FileIO/PathResolver.cpp
   FileIO/PathText.cpp
@@ -36,7 +37,6 @@ list(APPEND COREENGINE_THREAD_TEST_SOURCES
 
 # The package reader's fuzz target; its corpus also runs in the tests above.
 if(RE_BUILD_FUZZERS)
-  include(fuzz/Fuzzers.cmake)
   re_add_fuzzer(NAME coreengine_fuzz_zip_reader SOURCES fuzz/ZipReaderFuzz.cpp LIBS coreengine)
 endif()
 

@@ -52,7 +52,8 @@ if(RE_BUILD_TESTS)
       tests/Graphics/RegistryTest.cpp
       tests/Graphics/ScreenDrawingTest.cpp
       tests/Graphics/ScreenTestSupport.cpp
-    LIBS coreengine testkit)
+    LIBS coreengine testkit
+    LABELS display)
 endif()
 
 if(RE_BUILD_BENCHMARKS)

@@ -29,7 +29,6 @@ list(APPEND COREENGINE_TEST_SOURCES
 )
 
 if(RE_BUILD_FUZZERS)
-  include(fuzz/Fuzzers.cmake)
   re_add_fuzzer(NAME coreengine_fuzz_xml_parser SOURCES fuzz/XmlParserFuzz.cpp LIBS coreengine)
 endif()
 

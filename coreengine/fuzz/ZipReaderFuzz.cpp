@@ -1,6 +1,7 @@
 #include "coreengine/fuzz/ZipReaderFuzz.h"
 
 #include "coreengine/FileIO/ZipFile.h"
+#include "platform/win32/WinErrors.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,44 +67,70 @@ void ClearWriteTime(const std::string& path)
     utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-void ExtractGuarded(CZipFile& zip, const std::string& name, std::uint32_t size)
+void ExtractGuarded(CZipFile& zip, ZipFuzzEntry& entry)
 {
+    const std::uint32_t size = entry.size;
     std::vector<std::uint8_t> bytes(std::size_t{size} + kGuardBytes, kGuard);
     void* buffer = bytes.data();
     std::uint32_t capacity = size;
     if (size > 0)
     {
         std::uint32_t tooSmall = size - 1;
-        Require(zip.Extract(name.c_str(), &buffer, &tooSmall) == 0, "a too small buffer is refused");
+        Require(zip.Extract(entry.name.c_str(), &buffer, &tooSmall) == 0, "a too small buffer is refused");
     }
-    if (zip.Extract(name.c_str(), &buffer, &capacity) == 1)
+    SetLastError(ERROR_SUCCESS);
+    if (zip.Extract(entry.name.c_str(), &buffer, &capacity) == 1)
+    {
         Require(capacity == size, "an extraction delivers the indexed size");
+        entry.outcome = ZipFuzzEntry::Outcome::kRead;
+        entry.bytes.assign(bytes.begin(), bytes.begin() + size);
+    }
+    else
+    {
+        entry.outcome = ZipFuzzEntry::Outcome::kRefused;
+        entry.lastError = GetLastError();
+    }
     for (std::size_t i = size; i < bytes.size(); ++i)
         Require(bytes[i] == kGuard, "nothing is written past the entry's size");
 }
 
-void ReadEveryEntry(CZipFile& zip)
+std::vector<ZipFuzzEntry> ReadEveryEntry(CZipFile& zip)
 {
-    std::vector<std::pair<std::string, std::uint32_t>> entries;
-    zip.ForEachEntry([&](const char* name, std::uint32_t size) { entries.emplace_back(name, size); });
-    for (const auto& [name, size] : entries)
+    std::vector<ZipFuzzEntry> entries;
+    zip.ForEachEntry(
+        [&](const char* name, std::uint32_t size)
+        {
+            ZipFuzzEntry entry;
+            entry.name = name;
+            entry.size = size;
+            entries.push_back(std::move(entry));
+        });
+    for (ZipFuzzEntry& entry : entries)
     {
-        Require(zip.Exists(name.c_str()) == 1, "every indexed name exists");
-        Require(IsSafeZipEntryName(name), "no indexed name can leave the content tree");
+        Require(zip.Exists(entry.name.c_str()) == 1, "every indexed name exists");
+        Require(IsSafeZipEntryName(entry.name), "no indexed name can leave the content tree");
         void* none = nullptr;
         std::uint32_t queried = 0;
-        Require(zip.Extract(name.c_str(), &none, &queried) == 1 && queried == size, "size queries answer");
-        if (size <= kMaxExtractSize)
-            ExtractGuarded(zip, name, size);
+        Require(zip.Extract(entry.name.c_str(), &none, &queried) == 1 && queried == entry.size,
+                "size queries answer");
+        if (entry.size <= kMaxExtractSize)
+            ExtractGuarded(zip, entry);
     }
     zip.FindFirst("*");
     if (!entries.empty())
-        zip.FindFirst((entries.front().first.substr(0, 3) + "*").c_str());
+        zip.FindFirst((entries.front().name.substr(0, 3) + "*").c_str());
+    return entries;
 }
 
 } // namespace
 
 int ZipReaderFuzzOne(const std::uint8_t* data, std::size_t size)
+{
+    ZipReaderFuzzRead(data, size);
+    return 0;
+}
+
+ZipFuzzResult ZipReaderFuzzRead(const std::uint8_t* data, std::size_t size)
 {
     static const ScratchFolder scratch;
     std::size_t packageSize = size;
@@ -123,12 +150,15 @@ int ZipReaderFuzzOne(const std::uint8_t* data, std::size_t size)
     if (start + packageSize < size)
         WriteFile(index, data + start + packageSize, size - start - packageSize);
 
+    ZipFuzzResult result;
+    result.packagePath = package;
     CZipFile zip;
-    if (zip.Open(package.c_str()) == 1)
-        ReadEveryEntry(zip);
+    result.opened = zip.Open(package.c_str()) == 1;
+    if (result.opened)
+        result.entries = ReadEveryEntry(zip);
     zip.Close();
     zip.Close();
-    return 0;
+    return result;
 }
 
 #if defined(RE_FUZZ_ENTRY)

@@ -5,6 +5,7 @@
 #include "powder/Physics/LayerFrame.h"
 
 #include <functional>
+#include <string>
 
 class CLineObject;
 class ILineVisual;
@@ -49,4 +50,7 @@ struct TLineLoadContext
     // The error box for content problems the player should hear about (a missing collision bitmap);
     // the game's error message box when empty.
     std::function<void(const char*)> m_ShowError;
+    // Optional: told of every file of the map that did not load, with the reason as it is logged, for
+    // callers that must not go on with part of a map.
+    std::function<void(const std::string&)> m_ReportProblem;
 };

@@ -7,6 +7,7 @@
 #include "powder/Physics/LineObject.h"
 
 #include <cstdio>
+#include <string>
 
 namespace
 {
@@ -24,6 +25,12 @@ void AppendText(std::string& text, const char16_t* pText, int nLength)
 }
 
 } // namespace
+
+void ReportLoadProblem(const TLineLoadContext& context, const CLineLoader& loader)
+{
+    if (context.m_ReportProblem)
+        context.m_ReportProblem(loader.Problem());
+}
 
 CLineLoader::CLineLoader() = default;
 
@@ -59,6 +66,8 @@ void CLineLoader::Reset()
 bool CLineLoader::Parse(const char* pszPath)
 {
     m_pszPath = pszPath != nullptr ? pszPath : "";
+    // Kept through the Reset() that follows a failure, so the caller can still ask why.
+    m_Problem.clear();
     if (m_pszPath[0] == '\0' || FileExists(m_pszPath) == 0)
     {
         Fail("the file cannot be found");
@@ -87,10 +96,11 @@ int CLineLoader::Fail(const std::string& problem)
     if (!m_bFailed)
     {
         m_bFailed = true;
+        m_Problem = "Line file \"" + std::string(m_pszPath) + "\"";
         if (m_bParsing)
-            DEBUG_LOG_AT("Line file \"%s\", line %d: %s", m_pszPath, GetLine(), problem.c_str());
-        else
-            DEBUG_LOG_AT("Line file \"%s\": %s", m_pszPath, problem.c_str());
+            m_Problem += ", line " + std::to_string(GetLine());
+        m_Problem += ": " + problem;
+        DEBUG_LOG_AT("%s", m_Problem.c_str());
     }
     return kStopParse;
 }

@@ -51,6 +51,9 @@ public:
     int LoadSceneLines(const char* pszPath, const TLineLoadContext& context);
 
     bool IsValid() const { return m_bValid != 0; }
+    // Why the last load took nothing, as logged: the file's name, the line when the parser had
+    // one, and the problem. Empty after a load that succeeded.
+    const std::string& Problem() const { return m_Problem; }
     const DynArray<D3DXVECTOR2>& GetPoints() const { return m_Points; }
     int GetCount() const { return m_nCount; }
     std::uint32_t GetColor() const { return m_dwColor; }
@@ -106,4 +109,8 @@ private:
     const char* m_pszPath = "";
     bool m_bParsing = false;
     bool m_bFailed = false;
+    std::string m_Problem;
 };
+
+// Hands the loader's problem to the context's reporter, when it has one.
+void ReportLoadProblem(const TLineLoadContext& context, const CLineLoader& loader);

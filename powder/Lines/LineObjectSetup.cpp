@@ -89,6 +89,7 @@ bool LoadCollisionOutline(CLineObject& line, const TLineObjectElement& element,
     CLineLoader outline;
     if (outline.LoadOutline(path) == 0)
     {
+        ReportLoadProblem(context, outline);
         DEBUG_LOG_AT("LineObject \"%s\" is left out: its collision outline \"%s\" did not load",
                      element.m_Name.c_str(), path.c_str());
         return false;

@@ -54,7 +54,10 @@ int LoadMapLineObjects(const TLineLoadContext& context, std::vector<std::unique_
             if (FileExists(path) == 0)
                 break;
             if (loader.LoadLineObjects(path, kind.nType, nIndex, context.m_Layer) == 0)
+            {
+                ReportLoadProblem(context, loader);
                 continue;
+            }
             lines.push_back(loader.TakeLine());
             ++nLoaded;
         }
@@ -67,13 +70,15 @@ int LoadMapLines(const char* pszMapPath, const TLineLoadContext& context,
 {
     int nLoaded = LoadMapLineObjects(context, lines);
     CLineLoader loader;
-    if (loader.LoadSceneLines(pszMapPath, context) != 0)
+    if (loader.LoadSceneLines(pszMapPath, context) == 0)
     {
-        for (std::unique_ptr<CLineObject>& pLine : loader.TakeSceneLines())
-        {
-            lines.push_back(std::move(pLine));
-            ++nLoaded;
-        }
+        ReportLoadProblem(context, loader);
+        return nLoaded;
+    }
+    for (std::unique_ptr<CLineObject>& pLine : loader.TakeSceneLines())
+    {
+        lines.push_back(std::move(pLine));
+        ++nLoaded;
     }
     return nLoaded;
 }

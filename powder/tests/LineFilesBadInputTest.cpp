@@ -87,7 +87,15 @@ TEST_F(LineFiles, BadOutlineFilesYieldNoOutlineAndNoLine)
         const std::string log = LogText();
         EXPECT_NE(log.find("\"Outline0.XML\""), std::string::npos) << log;
         EXPECT_NE(log.find(bad.pszLogged), std::string::npos) << log;
+        EXPECT_NE(log.find(loader.Problem()), std::string::npos) << "the problem is told as logged";
+        EXPECT_NE(loader.Problem().find("Line file \"Outline0.XML\""), std::string::npos) << loader.Problem();
+        EXPECT_NE(loader.Problem().find(bad.pszLogged), std::string::npos) << loader.Problem();
     }
+    WriteFile("Outline0.XML", kGoodOutline);
+    CLineLoader loader;
+    EXPECT_EQ(loader.LoadOutline("Nowhere0.XML"), 0);
+    EXPECT_EQ(loader.LoadOutline("Outline0.XML"), 1);
+    EXPECT_EQ(loader.Problem(), "") << "a load that works leaves no problem behind";
 }
 
 TEST_F(LineFiles, AMissingOutlineFileIsLogged)
@@ -262,4 +270,31 @@ TEST_F(LineFiles, TheSceneGetsNothingOfADamagedMap)
     CGameScene scene;
     EXPECT_EQ(AddMapLinesToScene(scene, kMapPath, Context()), 0);
     EXPECT_EQ(scene.m_LineObjects.GetSize(), 0);
+}
+
+// Callers that must not go on with part of a map hear of every file of it that did not load.
+TEST_F(LineFiles, EveryMapFileThatDoesNotLoadIsReported)
+{
+    WriteFile(std::string(kMapFolder) + "Object0.XML", kGoodOutline);
+    WriteFile(std::string(kMapFolder) + "Object1.XML", OutlineText("2", "0 0 1 0"));
+    WriteFile(std::string(kMapFolder) + "Slide0.XML", "<Outline>");
+    WriteFile(std::string(kMapFolder) + "Good0.XML", kGoodOutline);
+    WriteMap(std::string(kGoodLineObject) + "<LineObject Name=\"Lost\"/>\n");
+    std::vector<std::string> problems;
+    TLineLoadContext context = Context();
+    context.m_ReportProblem = [&](const std::string& problem) { problems.push_back(problem); };
+    std::vector<std::unique_ptr<CLineObject>> lines;
+    EXPECT_EQ(LoadMapLines(kMapPath, context, lines), 2);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_NE(problems[0].find("\"Maps/Test/Object1.XML\", line "), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("\"Maps/Test/Slide0.XML\""), std::string::npos) << problems[1];
+    EXPECT_NE(problems[2].find("\"Maps/Test/Lost0.XML\": the file cannot be found"), std::string::npos)
+        << problems[2];
+
+    WriteMap("<LineObject Name=\"Good\"");
+    problems.clear();
+    lines.clear();
+    EXPECT_EQ(LoadMapLines(kMapPath, context, lines), 1);
+    ASSERT_EQ(problems.size(), 3u);
+    EXPECT_NE(problems[2].find("\"Maps/Test.XML\", line "), std::string::npos) << problems[2];
 }

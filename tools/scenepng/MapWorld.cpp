@@ -26,6 +26,7 @@ int CMapWorld::LoadMap(const char* pszMapPath, const char* pszTexturesFolder)
     context.m_TexturesFolder = pszTexturesFolder != nullptr ? pszTexturesFolder : "";
     context.m_Layer = m_pScene->Layer();
     context.m_ShowError = [](const char* pszText) { std::fprintf(stderr, "%s\n", pszText); };
+    context.m_ReportProblem = [this](const std::string& problem) { m_Problems.push_back(problem); };
     std::vector<std::unique_ptr<CLineObject>> lines;
     const int nLoaded = LoadMapLines(pszMapPath, context, lines);
     for (auto& pLine : lines)

@@ -3,6 +3,8 @@
 #include "powder/Physics/scenes/NamedScene.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // A named scene's world with the collision lines of a map: the scene takes the map's lines over,
 // registered in its grid and animated in every step as the game does.
@@ -14,8 +16,9 @@ public:
     CMapWorld& operator=(const CMapWorld&) = delete;
 
     // Loads the map file's lines (its numbered outlines and its LineObject elements); the number of
-    // lines, 0 when the map gave none (the reasons are in "debug.txt").
+    // lines. Every file of the map that did not load is named in Problems() with the reason.
     int LoadMap(const char* pszMapPath, const char* pszTexturesFolder);
+    const std::vector<std::string>& Problems() const { return m_Problems; }
     // Drops ring bodies in a row across the top of the level.
     void DropBodies(int nCount);
 
@@ -23,4 +26,5 @@ public:
 
 private:
     std::unique_ptr<CNamedScene> m_pScene;
+    std::vector<std::string> m_Problems;
 };

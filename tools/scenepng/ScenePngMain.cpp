@@ -10,14 +10,14 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty() || args[0] == "--help")
     {
-        std::fputs(kScenePngUsage, args.empty() ? stderr : stdout);
+        std::fputs(ScenePngUsage().c_str(), args.empty() ? stderr : stdout);
         return args.empty() ? 2 : 0;
     }
     TScenePngOptions options;
     std::string error;
     if (!ParseScenePngOptions(args, options, error))
     {
-        std::fprintf(stderr, "re-scenepng: %s\n%s", error.c_str(), kScenePngUsage);
+        std::fprintf(stderr, "re-scenepng: %s\n%s", error.c_str(), ScenePngUsage().c_str());
         return 2;
     }
     const std::vector<std::string> written = WriteScenePictures(options, error);

@@ -11,17 +11,18 @@
 #include <charconv>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
-const char kScenePngUsage[] =
+namespace
+{
+
+constexpr char kUsageText[] =
     "usage: re-scenepng (--scene NAME | --map MAPFILE [--bodies N] [--textures FOLDER])\n"
     "                   [--steps N] [--every K] [--width W] [--out PREFIX]\n"
     "Steps a named scene, or a map with N ring bodies dropped into it, for N physics steps of 1/600 s\n"
     "and writes PREFIX0000.png, PREFIX0001.png ...: one picture before the first step and one every K\n"
     "steps. Lines are white (sticky), cyan (slides) or red (spikes), with an orange tick on the side\n"
     "balls collide from.\n";
-
-namespace
-{
 
 constexpr int kMaxWidth = 8192;
 constexpr int kMaxFrames = 100000;
@@ -68,6 +69,25 @@ struct TRun
     }
 };
 
+// A map with a file that did not load is refused whole: pictures of part of a map would mislead.
+bool LoadMap(const TScenePngOptions& options, CMapWorld& map, std::string& error)
+{
+    const int nLines = map.LoadMap(options.mapPath.c_str(), options.texturesFolder.c_str());
+    if (!map.Problems().empty())
+    {
+        error = "the map \"" + options.mapPath + "\" is damaged:";
+        for (const std::string& problem : map.Problems())
+            error += "\n  " + problem;
+        return false;
+    }
+    if (nLines == 0)
+    {
+        error = "the map \"" + options.mapPath + "\" gave no lines";
+        return false;
+    }
+    return true;
+}
+
 bool StartRun(const TScenePngOptions& options, TRun& run, std::string& error)
 {
     if (!options.sceneName.empty())
@@ -78,11 +98,8 @@ bool StartRun(const TScenePngOptions& options, TRun& run, std::string& error)
         return run.pNamed != nullptr;
     }
     run.pMap = std::make_unique<CMapWorld>();
-    if (run.pMap->LoadMap(options.mapPath.c_str(), options.texturesFolder.c_str()) == 0)
-    {
-        error = "the map \"" + options.mapPath + "\" gave no lines (see debug.txt)";
+    if (!LoadMap(options, *run.pMap, error))
         return false;
-    }
     run.pMap->DropBodies(options.nBodies);
     return true;
 }
@@ -95,6 +112,15 @@ std::string FramePath(const std::string& prefix, int nFrame)
 }
 
 } // namespace
+
+std::string ScenePngUsage()
+{
+    std::string usage = kUsageText;
+    usage += "Scenes:";
+    for (std::string_view name : NamedScenes::Names())
+        usage.append(" ").append(name);
+    return usage + "\n";
+}
 
 bool ParseScenePngOptions(const std::vector<std::string>& args, TScenePngOptions& options, std::string& error)
 {

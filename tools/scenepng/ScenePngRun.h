@@ -25,7 +25,9 @@ bool ParseScenePngOptions(const std::vector<std::string>& args, TScenePngOptions
                           std::string& error);
 
 // Runs the scene and writes its pictures; the paths written, in order. Empty with the reason in
-// `error` when the scene is unknown, the map gave no lines or a picture could not be written.
+// `error` when the scene is unknown, a file of the map did not load (each named with its problem),
+// the map gave no lines or a picture could not be written.
 std::vector<std::string> WriteScenePictures(const TScenePngOptions& options, std::string& error);
 
-extern const char kScenePngUsage[];
+// The command-line help, with the names of the scenes --scene takes.
+std::string ScenePngUsage();

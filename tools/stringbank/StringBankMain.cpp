@@ -6,6 +6,7 @@
 // half-written bank in the data folder.
 #include "tools/stringbank/XmlToUtf16.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,26 +26,32 @@ bool ReadFile(const std::filesystem::path& path, std::string& bytes)
     return !in.bad();
 }
 
-bool WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes)
+// Empty when the bank was written, else why not. The temporary file never outlives a failure, and
+// the old bank is only ever replaced by the rename.
+std::string WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes)
 {
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
     std::filesystem::path temporary = path;
     temporary += ".tmp";
+    std::error_code ignored;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         if (!out.flush())
         {
-            std::filesystem::remove(temporary, ec);
-            return false;
+            const int savedErrno = errno;
+            std::filesystem::remove(temporary, ignored);
+            return savedErrno != 0 ? std::generic_category().message(savedErrno) : "write failed";
         }
     }
     std::filesystem::rename(temporary, path, ec);
-    if (ec)
-        std::filesystem::remove(temporary, ec);
-    return !ec;
+    if (!ec)
+        return std::string();
+    // Removing the temporary file must not clear the rename's error.
+    std::filesystem::remove(temporary, ignored);
+    return ec.message();
 }
 
 } // namespace
@@ -69,9 +76,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    if (!WriteFileAtomically(argv[2], converted))
+    const std::string writeError = WriteFileAtomically(argv[2], converted);
+    if (!writeError.empty())
     {
-        std::fprintf(stderr, "re-stringbank: cannot write %s\n", argv[2]);
+        std::fprintf(stderr, "re-stringbank: cannot write %s: %s\n", argv[2], writeError.c_str());
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace
@@ -39,10 +40,46 @@ TEST_F(EndianSwapTest, LayoutWithGroupSwapsEachItem)
     EXPECT_STREQ(end, "2(s2c)i") << "the string's end closed the pass";
 }
 
-TEST_F(EndianSwapTest, LayoutWalkCoversTheRecordEvenWithoutSwapping)
+TEST_F(EndianSwapTest, WithoutSwappingTheLayoutChangesNothingAndAdvancesOnlyOverSkipBytes)
 {
-    EXPECT_EQ(SwapByLayout(m_bytes.data(), nullptr, "2(s2c)i", 1), m_bytes.data() + 12);
+    const char* end = nullptr;
+    EXPECT_EQ(SwapByLayout(m_bytes.data(), nullptr, "2(s2c)i", 1, &end), m_bytes.data() + 4);
     EXPECT_EQ(m_bytes, (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_STREQ(end, "2(s2c)i");
+}
+
+// Where the walk ends for each layout, with the flag clear and set: the swap routines return p
+// unchanged when nothing is swapped, and the walk goes on from what they return.
+TEST_F(EndianSwapTest, LayoutWalkEndsWhereTheSwapRoutinesLeaveIt)
+{
+    struct Case
+    {
+        const char* layout;
+        int repeat;
+        std::ptrdiff_t endWithoutSwapping;
+        std::ptrdiff_t endWithSwapping;
+    };
+    const Case cases[] = {
+        {"2(s2c)i", 1, 4, 12}, {"i", 1, 0, 4},     {"3s", 1, 0, 6},        {"q", 1, 0, 8},
+        {"4c", 2, 8, 8},       {"c s c", 1, 2, 4}, {"0(i)2c", 1, 2, 2},    {"2(c)f", 1, 2, 6},
+        {"d", 1, 0, 8},        {"", 3, 0, 0},      {"2c xyz 2c", 2, 8, 8},
+    };
+    for (const Case& c : cases)
+    {
+        for (int swap : {0, 1})
+        {
+            gSwapBytes = swap;
+            Bytes bytes = m_bytes;
+            const auto* end =
+                static_cast<std::uint8_t*>(SwapByLayout(bytes.data(), nullptr, c.layout, c.repeat));
+            EXPECT_EQ(end - bytes.data(), swap == 0 ? c.endWithoutSwapping : c.endWithSwapping)
+                << '"' << c.layout << "\" x" << c.repeat << ", gSwapBytes " << swap;
+            if (swap == 0)
+            {
+                EXPECT_EQ(bytes, m_bytes) << c.layout;
+            }
+        }
+    }
 }
 
 TEST_F(EndianSwapTest, LayoutEdgeCases)

@@ -6,6 +6,10 @@
 #include "platform/win32/MessageBoxScript.h"
 #include "platform/win32/WinErrors.h"
 
+#include <filesystem>
+#include <functional>
+#include <string>
+
 namespace
 {
 
@@ -238,6 +242,44 @@ TEST_F(PackagesTest, UnreadableMainPackageIsNotFatal)
     EXPECT_TRUE(gPackageFiles.empty());
     EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_NE(Log().find("Unable to open Data.pak"), std::string::npos);
+}
+
+// A package that is there but does not open is named on standard error with the reason; the game
+// goes on with the files on disk. A package that is not there is no problem and says nothing.
+TEST_F(PackagesTest, UnreadableMainPackageIsNamedOnStandardErrorAndTheDiskIsRead)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> make;
+        std::string expectedError;
+    };
+    const Case cases[] = {
+        {"garbage", [] { fileio_test::WriteBytes("Data.pak", "this is no package"); },
+         "Data.pak: not a ZIP package\n"},
+        {"cut after the signature", [] { fileio_test::WriteBytes("Data.pak", "PK\x03\x04 truncated"); },
+         "Data.pak: not a ZIP package\n"},
+        {"empty", [] { fileio_test::WriteBytes("Data.pak", ""); }, "Data.pak: not a ZIP package\n"},
+        {"a folder", [] { std::filesystem::create_directories("Data.pak/inside"); },
+         "Data.pak: not a regular file\n"},
+        {"missing", [] {}, ""},
+    };
+    std::filesystem::create_directories("Data/XML");
+    fileio_test::WriteBytes("Data/XML/OnDisk.xml", "from disk");
+    MessageBoxScript boxes;
+    fileio_test::ScopedExitHook hook;
+    for (const Case& c : cases)
+    {
+        std::filesystem::remove_all("Data.pak");
+        c.make();
+        testing::internal::CaptureStderr();
+        const int opened = OpenGamePackages("Data.pak");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expectedError) << c.what;
+        EXPECT_EQ(opened, 0) << c.what;
+        EXPECT_TRUE(gPackageFiles.empty()) << c.what;
+        EXPECT_EQ(LoadText("Data/XML/OnDisk.xml"), "from disk") << c.what;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 } // namespace

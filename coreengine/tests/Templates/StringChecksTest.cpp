@@ -27,22 +27,24 @@ TEST(StringChecks, BadRangesAreReportedAndChangeNothing)
     EXPECT_STREQ("abc", s.m_pStr);
 }
 
-TEST(StringChecks, DestroyedStringIsReported)
+// A destroyed String holds a null text (StringBuffer.DestructorLeavesANullText); every operation
+// that reads the text reports it. Calling into a destroyed object is itself undefined, so the state is
+// set up on a live string instead.
+TEST(StringChecks, NullTextLeftByTheDestructorIsReported)
 {
-    alignas(String) unsigned char storage[sizeof(String)];
-    String* dead = new (storage) String("abc");
-    dead->~String();
-    EXPECT_RUNTIME_ASSERT(String copy(*dead), "str.m_pStr");
-    EXPECT_RUNTIME_ASSERT(dead->Left(0), "m_pStr");
-    EXPECT_RUNTIME_ASSERT(dead->Right(0), "m_pStr");
-    EXPECT_RUNTIME_ASSERT(dead->Mid(0, 0), "m_pStr");
-    EXPECT_RUNTIME_ASSERT(*dead + String("x"), "m_pStr");
-    EXPECT_RUNTIME_ASSERT(*dead + "x", "m_pStr");
-    EXPECT_RUNTIME_ASSERT(*dead += String("x"), "m_pStr");
-    EXPECT_RUNTIME_ASSERT(dead->EqualsNoCase(String("x")), "m_pStr");
-    EXPECT_RUNTIME_ASSERT(dead->EqualsNoCase("x"), "m_pStr");
-    EXPECT_RUNTIME_ASSERT(dead->MakeLower(), "m_pStr");
-    EXPECT_EQ(nullptr, dead->m_pStr);
+    String dead; // the shared empty text: nothing to free
+    dead.m_pStr = nullptr;
+    EXPECT_RUNTIME_ASSERT(String copy(dead), "str.m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead.Left(0), "m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead.Right(0), "m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead.Mid(0, 0), "m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead + String("x"), "m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead + "x", "m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead += String("x"), "m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead.EqualsNoCase(String("x")), "m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead.EqualsNoCase("x"), "m_pStr");
+    EXPECT_RUNTIME_ASSERT(dead.MakeLower(), "m_pStr");
+    EXPECT_EQ(nullptr, dead.m_pStr);
 }
 
 TEST(StringChecks, ReportsNameTheContainerSource)

@@ -81,14 +81,29 @@ TEST(StringBuffer, LengthIsTheSmallerOfBlockLengthAndTextLength)
     EXPECT_STREQ("abcwxyz", (partly + full).m_pStr);
 }
 
-TEST(StringBuffer, DestroyedStringReadsAsEmpty)
+// What the destructor leaves is read from the raw storage, never through the dead String.
+TEST(StringBuffer, DestructorLeavesANullText)
 {
-    alignas(String) unsigned char storage[sizeof(String)];
-    String* s = new (storage) String("abc");
-    s->~String();
-    EXPECT_EQ(nullptr, s->m_pStr);
-    EXPECT_EQ(0, s->Length());
-    EXPECT_TRUE(s->IsEmpty());
+    for (const char* text : {"abc", ""})
+    {
+        alignas(String) unsigned char storage[sizeof(String)];
+        String* s = new (storage) String(text);
+        s->~String();
+        char* left = nullptr;
+        std::memset(&left, 0x5A, sizeof(left));
+        std::memcpy(&left, storage, sizeof(left));
+        EXPECT_EQ(nullptr, left) << '"' << text << '"';
+    }
+}
+
+// The destructor's null text reads as empty; set up on a live string, whose use is defined.
+TEST(StringBuffer, NullTextReadsAsEmpty)
+{
+    String s("abc");
+    String::FreeBuffer(s.m_pStr);
+    s.m_pStr = nullptr;
+    EXPECT_EQ(0, s.Length());
+    EXPECT_TRUE(s.IsEmpty());
 }
 
 TEST(StringAssign, SelfAssignmentAndCopiesAreDeep)

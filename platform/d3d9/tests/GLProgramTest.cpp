@@ -4,7 +4,9 @@
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "platform/d3d9/tests/GLDeviceFixture.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -188,8 +190,15 @@ TEST_F(GLProgram, EventQueryCompletesAndPresentReportsLoss)
     ASSERT_EQ(D3D_OK, query->Issue(D3DISSUE_END));
     BOOL done = FALSE;
     HRESULT hr = S_FALSE;
-    for (int attempt = 0; attempt < 100000 && hr == S_FALSE; ++attempt)
+    // Bounded by time, not by a number of polls: a fast build polls through any fixed count before a
+    // busy software renderer gets to the fence.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (hr == S_FALSE && std::chrono::steady_clock::now() < deadline)
+    {
         hr = query->GetData(&done, sizeof done, D3DGETDATA_FLUSH);
+        if (hr == S_FALSE)
+            std::this_thread::yield();
+    }
     EXPECT_EQ(S_OK, hr);
     EXPECT_EQ(TRUE, done);
 

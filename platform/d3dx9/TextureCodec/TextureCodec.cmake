@@ -24,14 +24,5 @@ set_source_files_properties(TextureCodec/StbBackend.cpp PROPERTIES COMPILE_OPTIO
 
 # libFuzzer target over the DDS reader and the stb path (option RE_BUILD_FUZZERS; clang only).
 if(RE_BUILD_FUZZERS)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    target_compile_options(platform_d3dx9_texcodec PRIVATE -fsanitize=fuzzer-no-link)
-    add_executable(platform_d3dx9_fuzz_texture fuzz/TextureCodecFuzz.cpp)
-    target_compile_definitions(platform_d3dx9_fuzz_texture PRIVATE RE_FUZZ_ENTRY)
-    target_compile_options(platform_d3dx9_fuzz_texture PRIVATE -fsanitize=fuzzer)
-    target_link_options(platform_d3dx9_fuzz_texture PRIVATE -fsanitize=fuzzer)
-    target_link_libraries(platform_d3dx9_fuzz_texture PRIVATE platform_d3dx9_texcodec project_options)
-  else()
-    message(WARNING "RE_BUILD_FUZZERS needs clang (CC=clang CXX=clang++); the texture fuzzer is left out")
-  endif()
+  re_add_fuzzer(NAME platform_d3dx9_fuzz_texture SOURCES fuzz/TextureCodecFuzz.cpp LIBS platform_d3dx9_texcodec)
 endif()

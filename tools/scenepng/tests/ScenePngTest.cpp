@@ -2,6 +2,8 @@
 
 #include "coreengine/Utility/DebugLogFile.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Physics/scenes/NamedScenes.h"
+#include "testkit/RunProgram.h"
 #include "testkit/TempDir.h"
 #include "tools/scenepng/MapWorld.h"
 #include "tools/scenepng/PngFile.h"
@@ -14,8 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -183,4 +187,44 @@ TEST(ScenePngOptions, BadCommandLinesAreRefused)
     ASSERT_TRUE(ParseScenePngOptions({"--scene", "NoSuchScene"}, options, error));
     EXPECT_TRUE(WriteScenePictures(options, error).empty());
     EXPECT_NE(error.find("NoSuchScene"), std::string::npos);
+}
+
+TEST(ScenePngOptions, TheUsageNamesEveryScene)
+{
+    const std::string usage = ScenePngUsage();
+    ASSERT_FALSE(NamedScenes::Names().empty());
+    for (std::string_view name : NamedScenes::Names())
+    {
+        EXPECT_NE(usage.find(" " + std::string(name)), std::string::npos) << name;
+        EXPECT_NE(NamedScenes::Build(name), nullptr) << name;
+    }
+    const testkit::ProgramRun run = testkit::RunProgram({RE_SCENEPNG_EXE});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err, usage);
+}
+
+// A map one of whose files does not load is refused whole, with every such file and its reason on
+// standard error, even when its other files gave lines to draw.
+TEST_F(ScenePng, ADamagedMapFailsWithTheFileAndReasonOnStandardError)
+{
+    m_Dir.WriteFile("Broken.XML", "<?xml version=\"1.0\"?>\n<Map>\n<LineObject Name=\"Lid\"\n");
+    m_Dir.WriteFile("Broken/Object0.XML",
+                    "<Outline><count>3</count><data>10 10 500 10 500 500</data></Outline>");
+    m_Dir.WriteFile("Broken/Spike0.XML", "<Outline><count>2</count><data>1 2 x</data></Outline>");
+    const testkit::ProgramRun run =
+        testkit::RunProgram({RE_SCENEPNG_EXE, "--map", "Broken.XML", "--steps", "0", "--out", "frame"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("re-scenepng: the map \"Broken.XML\" is damaged:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Line file \"Broken.XML\", line "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Line file \"Broken/Spike0.XML\""), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Object0.XML"), std::string::npos) << "a file that loaded is no problem";
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.Path() / "frame0000.png"));
+}
+
+TEST_F(ScenePng, TheShippedTestMapHasNoProblems)
+{
+    const std::string map = std::string(RE_CONTENT_SOURCE_DIR) + "/Data/Maps/TestMap.XML";
+    const testkit::ProgramRun run = testkit::RunProgram({RE_SCENEPNG_EXE, "--map", map, "--steps", "0"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(std::filesystem::exists(m_Dir.Path() / "frame0000.png"));
 }

@@ -1,12 +1,16 @@
-# libFuzzer targets (option RE_BUILD_FUZZERS; clang only). The engine is instrumented for coverage
-# and each target links clang's fuzzer runtime; RE_FUZZ_ENTRY switches the LLVMFuzzerTestOneInput
-# definition on, which the test program leaves out so that several targets' bodies can share it.
+# libFuzzer targets (option RE_BUILD_FUZZERS; clang only). The libraries a target exercises are
+# instrumented for coverage and the target links clang's fuzzer runtime; RE_FUZZ_ENTRY switches the
+# LLVMFuzzerTestOneInput definition on, which the test programs leave out so that several targets'
+# bodies can share one executable.
+#
+# A fuzz build is sanitized like every other target of the tree, through RE_SANITIZE, which there
+# defaults to "address;undefined" (see ProjectOptions.cmake): a target stops at the first memory error
+# or undefined behaviour, not only at a crash. -DRE_SANITIZE= fuzzes for crashes only.
 #   re_add_fuzzer(NAME <exe> SOURCES ... LIBS ...)
 include_guard(GLOBAL)
 
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(RE_FUZZERS_AVAILABLE ON)
-  target_compile_options(coreengine PRIVATE -fsanitize=fuzzer-no-link)
 else()
   set(RE_FUZZERS_AVAILABLE OFF)
   message(WARNING "RE_BUILD_FUZZERS needs clang (CC=clang CXX=clang++); the fuzz targets are left out")
@@ -17,6 +21,9 @@ function(re_add_fuzzer)
   if(NOT RE_FUZZERS_AVAILABLE)
     return()
   endif()
+  foreach(_lib IN LISTS ARG_LIBS)
+    target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_compile_definitions(${ARG_NAME} PRIVATE RE_FUZZ_ENTRY)
   target_compile_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
