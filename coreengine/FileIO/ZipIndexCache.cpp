@@ -1,11 +1,11 @@
 #include "coreengine/FileIO/ZipIndexCache.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/DiskFile.h"
 #include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/FileIO/PathText.h"
 #include "coreengine/FileIO/ZipCompress.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/Utility/DebugLog.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
-#include "coreengine/Utility/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXSprite.h"
 

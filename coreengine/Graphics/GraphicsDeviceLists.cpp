@@ -1,6 +1,6 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 
-#include "coreengine/Utility/CriticalSectionLock.h"
+#include "coreengine/ThreadWork/CriticalSectionLock.h"
 
 namespace
 {

@@ -1,10 +1,10 @@
 // The development exports of CLocalizedStringsBank: the current texts written back in the string
 // files' own format, so that a file read back gives the same texts.
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/DiskFile.h"
 #include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/Localization/ButtonGlyphs.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
-#include "coreengine/Utility/DebugLog.h"
 
 #include <filesystem>
 #include <string>

@@ -1,8 +1,8 @@
 #include "coreengine/XML/XMLOutput.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/Templates/AlignedMemory.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "coreengine/XML/XMLEscape.h"
 
 #include <cerrno>

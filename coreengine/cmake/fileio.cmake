@@ -1,4 +1,5 @@
-# Files on disk, ZIP packages with their index caches, the path resolver and whole-file loading.
+# Files on disk, ZIP packages with their index caches, the path resolver, whole-file loading and
+# saving, and file dates.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_package(ZLIB REQUIRED)
@@ -7,6 +8,7 @@ target_sources(coreengine PRIVATE
   FileIO/BaseFolder.cpp
   FileIO/DiskFile.cpp
   FileIO/EndianSwap.cpp
+  FileIO/EngineFiles.cpp
   FileIO/FileExists.cpp
   FileIO/GameFileLoader.cpp
   FileIO/Packages.cpp
@@ -24,6 +26,7 @@ list(APPEND COREENGINE_TEST_SOURCES
   fuzz/ZipReaderFuzz.cpp
   tests/FileIO/DiskFileTest.cpp
   tests/FileIO/EndianSwapTest.cpp
+  tests/FileIO/EngineFilesTest.cpp
   tests/FileIO/PackagesTest.cpp
   tests/FileIO/PathResolverTest.cpp
   tests/FileIO/ZipFileTest.cpp

@@ -1,9 +1,10 @@
 # The rendering layer's base: the Direct3D 9 wrappers with their registry, the graphics context and
-# game window, the graphics device with its caches and device-loss lists, effects, the graphics pool,
-# the engine's start and stop and its small utilities.
+# game window, the graphics device with its caches and device-loss lists, effects, texture handles,
+# the screen-space passes above the device, the graphics pool, and the engine's start, stop and clock.
 target_sources(coreengine PRIVATE
   CoreEngine.cpp
   CoreEngineSound.cpp
+  EngineClock.cpp
   Graphics/Context.cpp
   Graphics/ContextModes.cpp
   Graphics/ContextWindow.cpp
@@ -20,21 +21,17 @@ target_sources(coreengine PRIVATE
   Graphics/GraphicsDeviceTextures.cpp
   Graphics/GraphicsPool.cpp
   Graphics/GraphicsWrapperDX9.cpp
-  Utility/CriticalSectionLock.h
-  Utility/EngineClock.cpp
-  Utility/EngineFiles.cpp
-  Utility/RefCounted.cpp
-  Utility/ScreenBlur.cpp
-  Utility/ScreenDebugText.cpp
-  Utility/ScreenQuad.cpp
-  Utility/ScreenTextures.cpp
-  Utility/TextFormatFlags.cpp
-  Utility/TextureHandle.cpp
+  Graphics/RefCounted.cpp
+  Graphics/Screen/ScreenBlur.cpp
+  Graphics/Screen/ScreenQuad.cpp
+  Graphics/Screen/ScreenTextures.cpp
+  Graphics/TextFormatFlags.cpp
+  Graphics/TextureHandle.cpp
 )
 target_link_libraries(coreengine PUBLIC platform_d3d9 platform_d3dx9_texture platform_d3dx9_effect)
 
-list(APPEND COREENGINE_TEST_SOURCES tests/CoreEngine/EngineUtilitiesTest.cpp)
-list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/CoreEngine/RefCountedThreadTest.cpp)
+list(APPEND COREENGINE_TEST_SOURCES tests/CoreEngine/EngineClockTest.cpp tests/Graphics/RefCountedTest.cpp)
+list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/Graphics/RefCountedThreadTest.cpp)
 
 # Graphics tests open windows and OpenGL contexts, whose libraries keep allocations the leak checker
 # must pass over; they get an executable of their own so those suppressions hide nothing else.

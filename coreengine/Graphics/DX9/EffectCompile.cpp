@@ -1,11 +1,11 @@
 #include "coreengine/Graphics/DX9/EffectCompile.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/DiskFile.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Templates/AlignedMemory.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "platform/d3dx9/Effect/D3DXEffectCompiler.h"
 
 #include <cstdio>

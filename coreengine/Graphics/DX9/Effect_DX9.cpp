@@ -1,15 +1,15 @@
 #include "coreengine/Graphics/DX9/Effect_DX9.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/Graphics/DX9/EffectCompile.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsEffectResource.h"
 #include "coreengine/Graphics/GraphicsLog.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/Utility/DebugLog.h"
-#include "coreengine/Utility/EngineFiles.h"
-#include "coreengine/Utility/TextureHandle.h"
 
 #include <new>
 

@@ -1,9 +1,9 @@
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/DX9/Effect_DX9.h"
 #include "coreengine/Graphics/GraphicsEffectResource.h"
-#include "coreengine/Utility/ScreenBlur.h"
-#include "coreengine/Utility/ScreenTextures.h"
-#include "coreengine/Utility/TextFormatFlags.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenTextures.h"
+#include "coreengine/Graphics/TextFormatFlags.h"
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/ScreenDebugText.h"
+#include "coreengine/Diagnostics/ScreenDebugText.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/TextFormatFlags.h"
+#include "coreengine/Graphics/TextFormatFlags.h"
 
 unsigned ConvertTextFormatFlags(unsigned flags)
 {

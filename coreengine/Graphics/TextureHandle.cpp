@@ -1,4 +1,4 @@
-#include "coreengine/Utility/TextureHandle.h"
+#include "coreengine/Graphics/TextureHandle.h"
 
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/Graphics/GraphicsDevice.h"

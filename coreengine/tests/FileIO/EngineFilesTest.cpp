@@ -1,19 +1,14 @@
+#include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/FileIO/Packages.h"
-#include "coreengine/Utility/EngineClock.h"
-#include "coreengine/Utility/EngineFiles.h"
-#include "coreengine/Utility/RefCounted.h"
-#include "coreengine/Utility/ScreenDebugText.h"
 #include "testkit/TempDir.h"
 #include "testkit/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
-#include <limits>
 
 namespace
 {
@@ -85,72 +80,6 @@ TEST_F(EngineFilesTest, FoldersInsideAPackageExistBelowTheRoot)
     EXPECT_STREQ("<Colors/>", text.c_str());
     SetBaseFolder("");
     CloseGamePackages();
-}
-
-TEST(EngineUtilities, VersionStringsTakeTheHalvesInTheirOrder)
-{
-    String version;
-    FormatVersionString(version, (3u << 16) | 7u, 2u << 16);
-    EXPECT_STREQ("2.3.7", version.c_str());
-}
-
-struct Tracked : CMyRefCounted
-{
-    explicit Tracked(int& deaths) : m_Deaths(deaths) {}
-    ~Tracked() override { ++m_Deaths; }
-    int& m_Deaths;
-};
-
-TEST(EngineUtilities, TheLastReleaseDeletes)
-{
-    int deaths = 0;
-    auto* fresh = new Tracked(deaths);
-    EXPECT_EQ(1, fresh->ReleaseRef());
-    EXPECT_EQ(1, deaths);
-
-    auto* shared = new Tracked(deaths);
-    shared->AddRef();
-    EXPECT_EQ(0, shared->Release());
-    EXPECT_EQ(1, shared->GetRefCount());
-    EXPECT_EQ(1, shared->Release());
-    EXPECT_EQ(2, deaths);
-}
-
-TEST(EngineUtilities, InvalidFloatsAreTheDefaultNaNAndMinusInfinity)
-{
-    const float minusInfinity = -std::numeric_limits<float>::infinity();
-    float defaultNaN;
-    const std::uint32_t bits = 0xFFC00000u;
-    std::memcpy(&defaultNaN, &bits, sizeof bits);
-    EXPECT_TRUE(IsInvalidFloat(&minusInfinity));
-    EXPECT_TRUE(IsInvalidFloat(&defaultNaN));
-    const float plusInfinity = std::numeric_limits<float>::infinity();
-    const float quietNaN = std::numeric_limits<float>::quiet_NaN(); // 0x7FC00000
-    const float zero = 0.0f;
-    EXPECT_FALSE(IsInvalidFloat(&plusInfinity));
-    EXPECT_FALSE(IsInvalidFloat(&quietNaN));
-    EXPECT_FALSE(IsInvalidFloat(&zero));
-}
-
-TEST(EngineUtilities, ScreenDebugTextsAreKeptAsCopies)
-{
-    const int before = gScreenDebugTexts.GetSize();
-    String text = "fps 60";
-    AddScreenDebugText(text);
-    text = "changed";
-    ASSERT_EQ(before + 1, gScreenDebugTexts.GetSize());
-    EXPECT_STREQ("fps 60", gScreenDebugTexts[before].c_str());
-    gScreenDebugTexts.Resize(before);
-}
-
-TEST(EngineUtilities, ClockTicksForward)
-{
-    const std::uint64_t first = GetPerformanceCounter();
-    const std::uint64_t second = GetPerformanceCounter();
-    EXPECT_LE(first, second);
-    EXPECT_GT(GetSecondsPerTick(), 0.0L);
-    EXPECT_EQ(GetSecondsPerTick(), GetSecondsPerTick());
-    EXPECT_EQ(0.016666668f, GetFixedTimeStep());
 }
 
 } // namespace

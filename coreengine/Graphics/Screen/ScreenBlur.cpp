@@ -1,8 +1,8 @@
-#include "coreengine/Utility/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
-#include "coreengine/Utility/ScreenQuad.h"
+#include "coreengine/Graphics/Screen/ScreenQuad.h"
 
 #include <algorithm>
 #include <cmath>

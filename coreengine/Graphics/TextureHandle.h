@@ -1,7 +1,7 @@
 #pragma once
 
+#include "coreengine/Graphics/RefCounted.h"
 #include "coreengine/Templates/String.h"
-#include "coreengine/Utility/RefCounted.h"
 
 class CWGraphicsTexture;
 

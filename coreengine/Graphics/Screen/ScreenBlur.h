@@ -3,7 +3,7 @@
 // The screen-space passes of "ablur.fx": 4 x 4 downsampling, the separable Gaussian blur and the mask
 // of soft alpha circles.
 
-#include "coreengine/Utility/ScreenTarget.h"
+#include "coreengine/Graphics/Screen/ScreenTarget.h"
 #include "platform/d3dx9/D3DXVector.h"
 
 class CBaseEffect;

@@ -1,8 +1,8 @@
-#include "coreengine/Utility/ScreenTextures.h"
+#include "coreengine/Graphics/Screen/ScreenTextures.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
-#include "coreengine/Utility/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
 #include "platform/d3dx9/Texture/D3DXTexture.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/RefCounted.h"
+#include "coreengine/Graphics/RefCounted.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "coreengine/Utility/Crc32.h"
-#include "coreengine/Utility/Crc32Kernels.h"
+#include "coreengine/Checksum/Crc32.h"
+#include "coreengine/Checksum/Crc32Kernels.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

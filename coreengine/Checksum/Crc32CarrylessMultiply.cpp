@@ -4,7 +4,7 @@
 // reduced to 64 and then 32 bits (the last step by Barrett reduction). All constants are in the
 // bit-reflected domain of the polynomial.
 
-#include "coreengine/Utility/Crc32Kernels.h"
+#include "coreengine/Checksum/Crc32Kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define RE_CRC32_CARRYLESS_MULTIPLY 1

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/EngineFiles.h"
+#include "coreengine/FileIO/EngineFiles.h"
 
 #include "coreengine/FileIO/DiskFile.h"
 #include "coreengine/FileIO/FileExists.h"
@@ -102,9 +102,4 @@ int CompareFileDates(const char* a, const char* b)
     if (!aTime || !bTime)
         return aTime ? 1 : (bTime ? -1 : 0);
     return *aTime > *bTime ? 1 : -1;
-}
-
-void FormatVersionString(String& out, unsigned first, unsigned second)
-{
-    out.Format("%u.%u.%u", second >> 16, first >> 16, first & 0xFFFFu);
 }

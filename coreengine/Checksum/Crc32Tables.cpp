@@ -1,4 +1,4 @@
-#include "coreengine/Utility/Crc32Kernels.h"
+#include "coreengine/Checksum/Crc32Kernels.h"
 
 #include <array>
 

@@ -18,6 +18,3 @@ String GetCurrentFolder();
 // a exists; when both exist but cannot both be read from disk, the one that can counts as newer (0
 // when neither can); otherwise 1 when a was written later than b, else -1 (equal times give -1).
 int CompareFileDates(const char* a, const char* b);
-
-// "%d.%d.%d" from the high half of `second` and the two halves of `first`.
-void FormatVersionString(String& out, unsigned first, unsigned second);

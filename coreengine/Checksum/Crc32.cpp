@@ -1,6 +1,6 @@
-#include "coreengine/Utility/Crc32.h"
+#include "coreengine/Checksum/Crc32.h"
 
-#include "coreengine/Utility/Crc32Kernels.h"
+#include "coreengine/Checksum/Crc32Kernels.h"
 
 namespace
 {

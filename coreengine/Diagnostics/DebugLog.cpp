@@ -1,6 +1,6 @@
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "platform/win32/DebugOutput.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "coreengine/Utility/MessageBoxManager.h"
+#include "coreengine/Diagnostics/MessageBoxManager.h"
 
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "platform/win32/Timing.h"
 
 #include <algorithm>

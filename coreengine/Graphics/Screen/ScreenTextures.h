@@ -3,7 +3,7 @@
 // Textures drawn over screen rectangles with a colour and a blend mode, texture sizes measured
 // against the screen, and copies of the render target into textures.
 
-#include "coreengine/Utility/ScreenQuad.h"
+#include "coreengine/Graphics/Screen/ScreenQuad.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 
 class CWGraphicsTexture;

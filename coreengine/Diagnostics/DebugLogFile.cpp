@@ -1,6 +1,6 @@
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/ScreenQuad.h"
+#include "coreengine/Graphics/Screen/ScreenQuad.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"

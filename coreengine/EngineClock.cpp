@@ -1,4 +1,4 @@
-#include "coreengine/Utility/EngineClock.h"
+#include "coreengine/EngineClock.h"
 
 #include "platform/win32/Timing.h"
 
