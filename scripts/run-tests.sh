@@ -11,6 +11,9 @@ bash scripts/install-deps.sh || fail "package installation"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+step "Checking that no folders include each other"
+bash scripts/check-include-cycles.sh || fail "include cycle between folders"
+
 step "Configuring (preset ci)"
 cmake --preset ci || fail "configure"
 

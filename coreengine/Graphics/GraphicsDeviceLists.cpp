@@ -77,6 +77,11 @@ void CGraphicsDevice::RemoveTextureHandle(CTextureHandle* pHandle)
         m_LostTextureHandles.Remove(pHandle);
 }
 
+void CGraphicsDevice::AddCacheHolder(CacheHolderRelease release)
+{
+    AddUnlisted(m_DeviceLock, m_CacheHolders, release);
+}
+
 int CGraphicsDevice::GetEffectCacheSize()
 {
     std::lock_guard<std::mutex> lock(m_EffectCacheLock);

@@ -12,8 +12,8 @@ target_sources(coreengine PRIVATE
   Graphics/D3DDeviceEffects.cpp
   Graphics/D3DDeviceRegistry.cpp
   Graphics/D3DEffect.cpp
-  Graphics/DX9/Effect_DX9.cpp
-  Graphics/DX9/EffectCompile.cpp
+  Graphics/Effect_DX9.cpp
+  Graphics/EffectCompile.cpp
   Graphics/GraphicsDevice.cpp
   Graphics/GraphicsDeviceEffects.cpp
   Graphics/GraphicsDeviceLists.cpp

@@ -51,6 +51,8 @@ CBaseEffect* GetBlurEffect()
     if (!gBlurEffectAsked)
     {
         CGraphicsDevice* device = GetGraphicsDevice();
+        if (device)
+            device->AddCacheHolder(&ReleaseBlurEffect);
         gBlurEffect = device ? device->GetEffect("ablur.fx") : nullptr;
         gBlurEffectAsked = device != nullptr;
     }

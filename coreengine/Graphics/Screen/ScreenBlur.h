@@ -11,7 +11,8 @@ class CBaseEffect;
 inline constexpr int kBlurSampleCount = 15;
 
 // The effect "ablur.fx", asked once from the graphics device's cache and kept; null when it cannot be
-// had. ReleaseBlurEffect gives the kept reference back (before the graphics device shuts down).
+// had. ReleaseBlurEffect gives the kept reference back; the device it came from calls it as it shuts
+// down, before its effect cache goes.
 CBaseEffect* GetBlurEffect();
 void ReleaseBlurEffect();
 

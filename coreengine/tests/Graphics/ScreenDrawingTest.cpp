@@ -1,5 +1,5 @@
 #include "coreengine/Graphics/BaseEffect.h"
-#include "coreengine/Graphics/DX9/Effect_DX9.h"
+#include "coreengine/Graphics/Effect_DX9.h"
 #include "coreengine/Graphics/GraphicsEffectResource.h"
 #include "coreengine/Graphics/Screen/ScreenBlur.h"
 #include "coreengine/Graphics/Screen/ScreenTextures.h"
@@ -131,6 +131,16 @@ TEST_F(ScreenDrawingTest, AQuadDrawsEveryPassAndPutsTheStatesBack)
     device->GetVertexDeclaration(&declaration);
     EXPECT_EQ(m_Device->GetDefaultVertexDeclaration(), declaration);
     declaration->Release();
+}
+
+TEST_F(ScreenDrawingTest, ShuttingTheDeviceDownTakesBackTheBlurEffectBeforeItsCache)
+{
+    ASSERT_NE(nullptr, GetBlurEffect());
+    EXPECT_EQ(1, m_Device->GetEffectCount());
+    m_Device->Shutdown();
+    // An effect still held anywhere would stay listed with the device.
+    EXPECT_EQ(0, m_Device->GetEffectCount());
+    EXPECT_EQ(0, m_Device->GetEffectCacheSize());
 }
 
 TEST_F(ScreenDrawingTest, RectanglesStartingOutsideTheTargetDrawNothing)

@@ -1,4 +1,4 @@
-#include "coreengine/Graphics/DX9/EffectCompile.h"
+#include "coreengine/Graphics/EffectCompile.h"
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/DiskFile.h"

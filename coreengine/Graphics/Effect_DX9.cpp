@@ -1,10 +1,10 @@
-#include "coreengine/Graphics/DX9/Effect_DX9.h"
+#include "coreengine/Graphics/Effect_DX9.h"
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/FileIO/Packages.h"
-#include "coreengine/Graphics/DX9/EffectCompile.h"
+#include "coreengine/Graphics/EffectCompile.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsEffectResource.h"
 #include "coreengine/Graphics/GraphicsLog.h"
