@@ -39,7 +39,7 @@ if(RE_BUILD_TESTS)
   re_add_test(NAME coreengine_graphics_tests
     SOURCES
       tests/CoreEngine/CoreEngineTest.cpp
-      tests/Graphics/GraphicsLeakSuppressions.cpp
+      ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
       tests/Graphics/GraphicsTestSupport.cpp
       tests/Graphics/ContextTest.cpp
       tests/Graphics/EffectTest.cpp
@@ -55,9 +55,9 @@ endif()
 if(RE_BUILD_BENCHMARKS)
   # Start-up to the first presented frame (target: one second) and effect and state throughput.
   re_add_benchmark(NAME coreengine_bench_startup
-                   SOURCES bench/StartupBench.cpp tests/Graphics/GraphicsLeakSuppressions.cpp
+                   SOURCES bench/StartupBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
                    LIBS coreengine)
   re_add_benchmark(NAME coreengine_bench_effects
-                   SOURCES bench/EffectBench.cpp tests/Graphics/GraphicsLeakSuppressions.cpp
+                   SOURCES bench/EffectBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
                    LIBS coreengine)
 endif()
