@@ -5,7 +5,7 @@
 // Packed 32-bit colour, 0xAARRGGBB, as the device and the vertex formats store it.
 typedef std::uint32_t D3DCOLOR;
 
-namespace d3dx_detail
+namespace d3d9_detail
 {
 constexpr D3DCOLOR PackArgb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
 {
@@ -21,13 +21,13 @@ constexpr std::uint32_t UnitToByte(float value)
         return 255;
     return static_cast<std::uint32_t>(value * 255.0f);
 }
-} // namespace d3dx_detail
+} // namespace d3d9_detail
 
 #define D3DCOLOR_ARGB(a, r, g, b)                                                                            \
-    (d3dx_detail::PackArgb(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(r),                     \
+    (d3d9_detail::PackArgb(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(r),                     \
                            static_cast<std::uint32_t>(g), static_cast<std::uint32_t>(b)))
 #define D3DCOLOR_RGBA(r, g, b, a) D3DCOLOR_ARGB(a, r, g, b)
 #define D3DCOLOR_XRGB(r, g, b) D3DCOLOR_ARGB(0xFF, r, g, b)
 #define D3DCOLOR_COLORVALUE(r, g, b, a)                                                                      \
-    D3DCOLOR_RGBA(d3dx_detail::UnitToByte(r), d3dx_detail::UnitToByte(g), d3dx_detail::UnitToByte(b),        \
-                  d3dx_detail::UnitToByte(a))
+    D3DCOLOR_RGBA(d3d9_detail::UnitToByte(r), d3d9_detail::UnitToByte(g), d3d9_detail::UnitToByte(b),        \
+                  d3d9_detail::UnitToByte(a))
