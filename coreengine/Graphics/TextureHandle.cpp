@@ -82,3 +82,10 @@ CWGraphicsTexture* CTextureHandle::TakeTexture()
     m_pTexture = nullptr;
     return texture;
 }
+
+void ReleaseTextureHandle(CTextureHandle** ppHandle)
+{
+    if (*ppHandle)
+        (*ppHandle)->Release();
+    *ppHandle = nullptr;
+}

@@ -40,3 +40,6 @@ private:
     int m_nLoadKind;
     CWGraphicsTexture* m_pTexture;
 };
+
+// Releases *ppHandle when set and clears the pointer.
+void ReleaseTextureHandle(CTextureHandle** ppHandle);

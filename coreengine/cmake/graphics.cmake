@@ -30,7 +30,10 @@ target_sources(coreengine PRIVATE
 )
 target_link_libraries(coreengine PUBLIC platform_d3d9 platform_d3dx9_texture platform_d3dx9_effect)
 
-list(APPEND COREENGINE_TEST_SOURCES tests/CoreEngine/EngineClockTest.cpp tests/Graphics/RefCountedTest.cpp)
+list(APPEND COREENGINE_TEST_SOURCES
+  tests/CoreEngine/EngineClockTest.cpp
+  tests/Graphics/RefCountedTest.cpp
+  tests/Graphics/TextureHandleTest.cpp)
 list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/Graphics/RefCountedThreadTest.cpp)
 
 # Graphics tests open windows and OpenGL contexts, whose libraries keep allocations the leak checker
