@@ -20,6 +20,9 @@ cmake --preset ci || fail "configure"
 step "Building (preset ci, $jobs jobs)"
 cmake --build --preset ci -j "$jobs" || fail "build"
 
+step "Checking that no two libraries define one class"
+bash scripts/check-class-names.sh build/ci || fail "class defined in more than one library"
+
 step "Running the tests"
 # Window and rendering tests need a display: use the machine's, or a virtual one.
 runner=()
