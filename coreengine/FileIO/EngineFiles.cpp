@@ -4,6 +4,7 @@
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/PathResolver.h"
+#include "coreengine/FileIO/ReplacingFile.h"
 #include "coreengine/Templates/MemoryStream.h"
 
 #include <sys/stat.h>
@@ -71,12 +72,7 @@ int LoadTextFile(const char* path, String& text)
 
 int SaveTextFile(const char* path, const String& text)
 {
-    CDiskFile file;
-    if (!path || !file.Open(path, CDiskFile::kWrite))
-        return 0;
-    const unsigned length = static_cast<unsigned>(text.Length());
-    const int written = length == 0 || file.Write(text.c_str(), length);
-    return file.Close() && written ? 1 : 0;
+    return ReplaceFileContents(path, text.c_str(), static_cast<std::size_t>(text.Length())) ? 1 : 0;
 }
 
 String GetCurrentFolder()

@@ -7,8 +7,8 @@
 
 // Reads the whole file, from the packages or the disk, into `text`: 1, or 0 with `text` unchanged.
 int LoadTextFile(const char* path, String& text);
-// Writes the text's characters (no terminator) to a new disk file: 1, or 0 when it cannot be
-// written completely.
+// Replaces the disk file with the text's characters (no terminator), written beside it and renamed
+// over it once on the disk: 1; or 0 with the previous file untouched and the thread's last error set.
 int SaveTextFile(const char* path, const String& text);
 
 // The process's working folder with '/' separators and no trailing '/'.

@@ -14,6 +14,7 @@ target_sources(coreengine PRIVATE
   FileIO/Packages.cpp
   FileIO/PathResolver.cpp
   FileIO/PathText.cpp
+  FileIO/ReplacingFile.cpp
   FileIO/ZipCompress.cpp
   FileIO/ZipEntry.cpp
   FileIO/ZipFile.cpp
@@ -29,6 +30,7 @@ list(APPEND COREENGINE_TEST_SOURCES
   tests/FileIO/EngineFilesTest.cpp
   tests/FileIO/PackagesTest.cpp
   tests/FileIO/PathResolverTest.cpp
+  tests/FileIO/ReplacingFileTest.cpp
   tests/FileIO/ZipFileTest.cpp
   tests/FileIO/ZipFuzzCorpusTest.cpp
   tests/FileIO/ZipIndexCacheTest.cpp

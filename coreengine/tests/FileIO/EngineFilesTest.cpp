@@ -2,13 +2,17 @@
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/FileIO/Packages.h"
+#include "platform/win32/WinErrors.h"
 #include "testkit/TempDir.h"
 #include "testkit/ZipBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -20,6 +24,16 @@ protected:
     {
         std::filesystem::last_write_time(m_Dir.Path() / name, std::filesystem::file_time_type::clock::now() +
                                                                   std::chrono::seconds(secondsFromNow));
+    }
+
+    // The names in the test's folder, sorted.
+    std::vector<std::string> FolderNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_Dir.Path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 
     testkit::TempDir m_Dir;
@@ -54,6 +68,33 @@ TEST_F(EngineFilesTest, TextFilesRoundTripAndAFailedReadChangesNothing)
     ASSERT_EQ(1, LoadTextFile("empty.txt", text));
     EXPECT_TRUE(text.IsEmpty());
     EXPECT_EQ(0, SaveTextFile("no/such/folder/file.txt", "x"));
+}
+
+TEST_F(EngineFilesTest, ASaveReplacesTheWholeFileAndLeavesNothingElse)
+{
+    ASSERT_EQ(1, SaveTextFile("note.txt", "a first version that is rather long"));
+    ASSERT_EQ(1, SaveTextFile("NOTE.TXT", "short"));
+    EXPECT_EQ("short", testkit::ReadWholeFile(m_Dir.Path() / "note.txt"));
+    EXPECT_EQ(std::vector<std::string>{"note.txt"}, FolderNames());
+}
+
+TEST_F(EngineFilesTest, AFailedSaveKeepsTheOldFileAndSaysWhy)
+{
+    m_Dir.WriteFile("note.txt", "old");
+    // A folder where the save writes its temporary file: the old file must not be written in place.
+    m_Dir.WriteFile("note.txt.tmp/keep.txt", "kept");
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(0, SaveTextFile("note.txt", "new"));
+    EXPECT_EQ(ERROR_ACCESS_DENIED, GetLastError());
+    EXPECT_EQ("old", testkit::ReadWholeFile(m_Dir.Path() / "note.txt"));
+
+    // A folder at the file's own name: the text is written, cannot replace it, and is removed.
+    m_Dir.WriteFile("folder.txt/keep.txt", "kept");
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(0, SaveTextFile("folder.txt", "new"));
+    EXPECT_NE(ERROR_SUCCESS, GetLastError());
+    EXPECT_EQ("kept", testkit::ReadWholeFile(m_Dir.Path() / "folder.txt" / "keep.txt"));
+    EXPECT_EQ((std::vector<std::string>{"folder.txt", "note.txt", "note.txt.tmp"}), FolderNames());
 }
 
 TEST_F(EngineFilesTest, TheCurrentFolderUsesForwardSlashes)
