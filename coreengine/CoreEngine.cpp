@@ -1,13 +1,13 @@
 #include "coreengine/CoreEngine.h"
 
+#include "coreengine/Checksum/Crc32.h"
 #include "coreengine/CoreEngineSound.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/BaseFolder.h"
+#include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsPool.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
-#include "coreengine/Utility/Crc32.h"
-#include "coreengine/Utility/DebugLog.h"
-#include "coreengine/Utility/EngineFiles.h"
 
 #include <atomic>
 #include <cstdlib>

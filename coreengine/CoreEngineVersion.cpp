@@ -1,5 +1,7 @@
 #include "coreengine/CoreEngineVersion.h"
 
+#include "coreengine/Templates/String.h"
+
 const char* CoreEngineBuildDescription()
 {
 #ifdef NDEBUG
@@ -7,4 +9,9 @@ const char* CoreEngineBuildDescription()
 #else
     return "Rozar Ezadeviz engine (debug)";
 #endif
+}
+
+void FormatVersionString(String& out, unsigned first, unsigned second)
+{
+    out.Format("%u.%u.%u", second >> 16, first >> 16, first & 0xFFFFu);
 }

@@ -1,6 +1,6 @@
 #include "powder/NotBuiltYet.h"
 
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "platform/win32/AssertReport.h"
 
 void ReportNotBuiltYet(const char* name, const char* file, int line)

@@ -15,6 +15,8 @@ packages=(
   libchipmunk-dev libbox2d-dev libbullet-dev
   # headless display for window and rendering tests
   xvfb xauth
+  # the structure checks (scripts/check-include-cycles.sh, scripts/check-class-names.sh)
+  python3 binutils
 )
 
 missing=()

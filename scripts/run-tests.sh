@@ -12,11 +12,17 @@ bash scripts/install-deps.sh || fail "package installation"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+step "Checking that no folders include each other"
+bash scripts/check-include-cycles.sh || fail "include cycle between folders"
+
 step "Configuring (preset ci)"
 cmake --preset ci || fail "configure"
 
 step "Building (preset ci, $jobs jobs)"
 cmake --build --preset ci -j "$jobs" || fail "build"
+
+step "Checking that no two libraries define one class"
+bash scripts/check-class-names.sh build/ci || fail "class defined in more than one library"
 
 # The ci preset builds no benchmark program (no test runs them); this quick build without sanitizers,
 # optimisation or debug info keeps them compiling and linking.

@@ -1,10 +1,10 @@
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/DiskFile.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/PathText.h"
 #include "coreengine/Templates/AlignedMemory.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "platform/win32/WinErrors.h"
 
 #include <string>

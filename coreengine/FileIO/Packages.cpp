@@ -1,10 +1,10 @@
 #include "coreengine/FileIO/Packages.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/PackageProblem.h"
 #include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/FileIO/PathText.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "platform/win32/WinErrors.h"
 
 #include <cstdio>

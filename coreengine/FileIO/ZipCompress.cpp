@@ -1,7 +1,7 @@
 #include "coreengine/FileIO/ZipCompress.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/Utility/DebugLog.h"
 
 #include <zlib.h>
 

@@ -1,7 +1,7 @@
 #include "coreengine/FileIO/ZipFile.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/ZipIndexCache.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "platform/win32/WinErrors.h"
 
 #include <minizip/unzip.h>

@@ -1,11 +1,11 @@
 #include "coreengine/FileIO/ZipIndexCache.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/DiskFile.h"
-#include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/FileIO/PathText.h"
+#include "coreengine/FileIO/ReplacingFile.h"
 #include "coreengine/FileIO/ZipCompress.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/Utility/DebugLog.h"
 
 #include <cstdio>
 #include <cstring>
@@ -147,21 +147,13 @@ bool WriteZipIndexFile(const std::string& path, std::uint64_t entryCount, const 
     if (ZipCompress(packed, plain) == 0 || packed.GetSize() >= kMaxCompressed)
         return false;
 
-    const std::string target = ResolveDiskPath(path);
-    const std::string temporary = target + ".tmp";
     unsigned char header[kHeaderSize];
     PutU32(header, static_cast<std::uint32_t>(entryCount));
     PutU32(header + 4, static_cast<std::uint32_t>(payload.size()));
-    CDiskFile file;
-    bool written = file.Open(temporary.c_str(), CDiskFile::kWrite) == 1 &&
-                   file.Write(header, sizeof(header)) == 1 &&
-                   file.Write(packed.GetData(), static_cast<unsigned>(packed.GetSize())) == 1;
-    written = file.Close() == 1 && written;
-    if (!written || std::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        std::remove(temporary.c_str());
+    CReplacingFile file;
+    if (!file.Open(path.c_str()) || !file.Write(header, sizeof(header)) ||
+        !file.Write(packed.GetData(), packed.GetSize()) || !file.Commit())
         return false;
-    }
     DebugLogAt(kFunction, kSourceFile, __LINE__,
                "Compressed and saved %d bytes (%d compressed) of index data!",
                static_cast<int>(payload.size()), static_cast<int>(packed.GetSize()));

@@ -4,8 +4,8 @@
 // name through the graphics device's effect cache. Techniques and parameters are addressed by handle
 // or by name; a name the effect lacks gives a null handle, and setting through it does nothing.
 
+#include "coreengine/Graphics/RefCounted.h"
 #include "coreengine/Templates/String.h"
-#include "coreengine/Utility/RefCounted.h"
 #include "platform/d3dx9/D3DXMatrix.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "platform/win32/WinTypes.h"

@@ -1,7 +1,7 @@
 #include "coreengine/Graphics/Context.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/GraphicsLog.h"
-#include "coreengine/Utility/DebugLog.h"
 
 namespace
 {

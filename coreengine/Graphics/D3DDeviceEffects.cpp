@@ -1,8 +1,8 @@
 #include "coreengine/Graphics/D3DDevice.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/D3DEffect.h"
 #include "coreengine/Graphics/GraphicsLog.h"
-#include "coreengine/Utility/DebugLog.h"
 
 #include <new>
 

@@ -1,9 +1,9 @@
 #include "coreengine/Graphics/D3DDevice.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
-#include "coreengine/Utility/CriticalSectionLock.h"
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/ThreadWork/CriticalSectionLock.h"
 
 CD3DDevice* gGlobalD3DDevice = nullptr;
 

@@ -1,7 +1,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
-#include "coreengine/Utility/ScreenBlur.h"
+#include "coreengine/ThreadWork/CriticalSectionLock.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXSprite.h"
 
@@ -90,9 +90,7 @@ int CGraphicsDevice::Initialize(TWindowDesc* pDesc)
 
 void CGraphicsDevice::Shutdown()
 {
-    // The screen passes keep a reference of the blur effect from this device's cache.
-    if (GetGraphicsDevice() == this)
-        ReleaseBlurEffect();
+    ReleaseCacheHolders();
     ReleaseEffectCache();
     ReleaseAndClear(m_pDefaultDeclaration);
     ReleaseAndClear(m_pRenderObjectDeclaration);
@@ -106,6 +104,18 @@ void CGraphicsDevice::Shutdown()
     delete m_pContext;
     m_pContext = nullptr;
     m_bReady = 0;
+}
+
+void CGraphicsDevice::ReleaseCacheHolders()
+{
+    DynArray<CacheHolderRelease> holders;
+    {
+        CCriticalSectionLock lock(&m_DeviceLock);
+        holders = m_CacheHolders;
+        m_CacheHolders.RemoveAll();
+    }
+    for (CacheHolderRelease release : holders)
+        release();
 }
 
 void CGraphicsDevice::TakeDefaultSurfaces()

@@ -76,6 +76,11 @@ public:
     void RemoveLostVideo(CDeviceLossClient* pVideo);
     void AddTextureHandle(CTextureHandle* pHandle);
     void RemoveTextureHandle(CTextureHandle* pHandle);
+    // Code above the device that keeps references from its caches (the screen passes keep the blur
+    // effect) lists how to give them back: Shutdown calls each one first, while the caches still
+    // stand, and then forgets the list. The device thus never needs to know who holds what.
+    using CacheHolderRelease = void (*)();
+    void AddCacheHolder(CacheHolderRelease release);
 
     // Loads a texture file (name as given, else under the textures folder) into a new handle. A file
     // found nowhere shows "Texture %s not found" unless silent; either failure gives a null handle
@@ -132,6 +137,7 @@ private:
     void ReleaseDefaultSurfaces();
     void ReleaseTextureCache();
     void ReleaseEffectCache();
+    void ReleaseCacheHolders();
     void LoseClients();
     void RestoreClients();
 
@@ -159,6 +165,7 @@ private:
     DynArray<CBaseEffect*> m_Effects;
     DynArray<CTextureHandle*> m_LostTextureHandles;
     DynArray<CTextureHandle*> m_TextureHandles;
+    DynArray<CacheHolderRelease> m_CacheHolders;
     CRITICAL_SECTION m_DeviceLock;
     // Held for a whole GetEffect, so that two threads asking for one file load it once.
     std::mutex m_EffectCacheLock;

@@ -1,6 +1,6 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 
-#include "coreengine/Graphics/DX9/Effect_DX9.h"
+#include "coreengine/Graphics/Effect_DX9.h"
 
 #include <new>
 

@@ -1,6 +1,6 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 
-#include "coreengine/Utility/CriticalSectionLock.h"
+#include "coreengine/ThreadWork/CriticalSectionLock.h"
 
 namespace
 {
@@ -75,6 +75,11 @@ void CGraphicsDevice::RemoveTextureHandle(CTextureHandle* pHandle)
     CCriticalSectionLock lock(&m_DeviceLock);
     if (!m_TextureHandles.Remove(pHandle))
         m_LostTextureHandles.Remove(pHandle);
+}
+
+void CGraphicsDevice::AddCacheHolder(CacheHolderRelease release)
+{
+    AddUnlisted(m_DeviceLock, m_CacheHolders, release);
 }
 
 int CGraphicsDevice::GetEffectCacheSize()

@@ -1,8 +1,8 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
-#include "coreengine/Utility/CriticalSectionLock.h"
-#include "coreengine/Utility/TextureHandle.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/ThreadWork/CriticalSectionLock.h"
 #include "platform/d3dx9/Effect/D3DXSprite.h"
 
 namespace

@@ -1,10 +1,10 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/Packages.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/Utility/CriticalSectionLock.h"
-#include "coreengine/Utility/DebugLog.h"
-#include "coreengine/Utility/TextureHandle.h"
+#include "coreengine/ThreadWork/CriticalSectionLock.h"
 #include "platform/d3dx9/Texture/D3DXTexture.h"
 
 #include <algorithm>

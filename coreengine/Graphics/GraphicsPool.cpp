@@ -1,7 +1,7 @@
 #include "coreengine/Graphics/GraphicsPool.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/GraphicsLog.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "coreengine/math/Random.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 
 #include "coreengine/Graphics/D3DDevice.h"
-#include "coreengine/Utility/CriticalSectionLock.h"
+#include "coreengine/ThreadWork/CriticalSectionLock.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "coreengine/Localization/LocalizedStringsBank.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Localization/LocalizedTextReader.h"
 #include "coreengine/Localization/TrophyTextFormat.h"
-#include "coreengine/Utility/DebugLog.h"
 
 #include <utility>
 

@@ -1,14 +1,11 @@
 // The development exports of CLocalizedStringsBank: the current texts written back in the string
 // files' own format, so that a file read back gives the same texts.
-#include "coreengine/FileIO/DiskFile.h"
-#include "coreengine/FileIO/PathResolver.h"
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/FileIO/ReplacingFile.h"
 #include "coreengine/Localization/ButtonGlyphs.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
-#include "coreengine/Utility/DebugLog.h"
 
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace
 {
@@ -80,31 +77,6 @@ std::string LittleEndianBytes(const std::u16string& text)
     return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes)
-{
-    CDiskFile file;
-    if (file.Open(path.c_str(), CDiskFile::kWrite) == 0)
-        return false;
-    const bool written = file.Write(bytes.data(), static_cast<unsigned>(bytes.size())) == 1;
-    return file.Close() == 1 && written;
-}
-
-// Writes beside the target and renames over it, so a failed export never leaves half a file.
-bool ReplaceFile(const std::string& path, const std::string& bytes)
-{
-    const std::string target = ResolveDiskPath(path);
-    const std::string temporary = target + ".tmp";
-    std::error_code ec;
-    if (WriteWholeFile(temporary, bytes))
-    {
-        std::filesystem::rename(temporary, target, ec);
-        if (!ec)
-            return true;
-    }
-    std::filesystem::remove(temporary, ec);
-    return false;
-}
-
 } // namespace
 
 int CLocalizedStringsBank::ExportStrings() const
@@ -136,7 +108,8 @@ int CLocalizedStringsBank::ExportTrophyText() const
 int CLocalizedStringsBank::WriteExport(int kind, const std::u16string& document) const
 {
     const String path = BuildFileName(kind);
-    if (ReplaceFile(path.c_str(), LittleEndianBytes(document)))
+    const std::string bytes = LittleEndianBytes(document);
+    if (ReplaceFileContents(path.c_str(), bytes.data(), bytes.size()))
         return 1;
     DebugLogAt("CLocalizedStringsBank::Export", kSourceFile, __LINE__, "Unable to write %s", path.c_str());
     return 0;

@@ -1,6 +1,6 @@
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 
 #include <pmmintrin.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/ThreadWork/ProcessorCount.h"
 #include "coreengine/ThreadWork/WorkerPollBudget.h"
-#include "coreengine/Utility/DebugLog.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,14 +1,12 @@
 #include "coreengine/XML/XMLOutput.h"
 
-#include "coreengine/FileIO/PathResolver.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Templates/AlignedMemory.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "coreengine/XML/XMLEscape.h"
 
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -33,12 +31,9 @@ int CXMLOutput::OpenFile(const char* path)
     {
         return 0;
     }
-    m_path = ResolveDiskPath(path).c_str();
-    m_tempPath = m_path + ".tmp";
-    m_pFile = std::fopen(m_tempPath.c_str(), "wb");
-    if (m_pFile == nullptr)
+    if (!m_file.Open(path))
     {
-        DEBUG_LOG_AT("Unable to create %s: %s", m_tempPath.c_str(), std::strerror(errno));
+        DEBUG_LOG_AT("Unable to create %s: %s", m_file.GetTemporaryPath().c_str(), std::strerror(errno));
         return 0;
     }
     m_bOpen = true;
@@ -150,26 +145,25 @@ int CXMLOutput::Close()
     }
     m_elementStack.RemoveAll();
     m_bOpen = false;
-    if (m_pFile != nullptr)
+    if (m_file.IsOpen())
     {
         return CommitFile();
     }
     return m_bFailed ? 0 : 1;
 }
 
-// The new file replaces the old one only once every byte of it is on the disk.
 int CXMLOutput::CommitFile()
 {
-    bool written = !m_bFailed && std::fflush(m_pFile) == 0 && std::ferror(m_pFile) == 0;
-    written = written && fsync(fileno(m_pFile)) == 0;
-    written = std::fclose(m_pFile) == 0 && written;
-    m_pFile = nullptr;
-    if (written && std::rename(m_tempPath.c_str(), m_path.c_str()) == 0)
+    if (m_bFailed)
+    {
+        m_file.Abandon();
+    }
+    else if (m_file.Commit())
     {
         return 1;
     }
-    DEBUG_LOG_AT("Unable to write %s: %s; the previous file is kept", m_path.c_str(), std::strerror(errno));
-    std::remove(m_tempPath.c_str());
+    DEBUG_LOG_AT("Unable to write %s: %s; the previous file is kept", m_file.GetTargetPath().c_str(),
+                 std::strerror(errno));
     m_bFailed = true;
     return 0;
 }
@@ -180,9 +174,9 @@ void CXMLOutput::WriteBytes(const void* data, std::size_t length)
     {
         return;
     }
-    if (m_pFile != nullptr)
+    if (m_file.IsOpen())
     {
-        m_bFailed = std::fwrite(data, 1, length, m_pFile) != length;
+        m_bFailed = !m_file.Write(data, length);
         return;
     }
     if (m_pMemory == nullptr || length > kMemorySize - m_nMemoryUsed)

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "coreengine/FileIO/ReplacingFile.h"
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/String.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
 // The back end of the XML writer: formats elements and attributes into a file or into one memory
@@ -51,9 +51,7 @@ private:
     void WriteHeader();
     int CommitFile();
 
-    std::FILE* m_pFile = nullptr;
-    String m_path;
-    String m_tempPath;
+    CReplacingFile m_file;
     char* m_pMemory = nullptr;
     std::size_t m_nMemoryUsed = 0;
     DynArray<String> m_elementStack;

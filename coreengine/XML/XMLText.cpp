@@ -33,7 +33,7 @@ void AppendUtf8(std::string& out, char32_t cp)
 
 } // namespace
 
-int XMLTextToString(const char16_t* text, int length, String& out)
+std::string XMLTextToUtf8(const char16_t* text, int length)
 {
     std::string utf8;
     for (int i = 0; text != nullptr && i < length; ++i)
@@ -51,6 +51,11 @@ int XMLTextToString(const char16_t* text, int length, String& out)
         }
         AppendUtf8(utf8, cp);
     }
-    out = utf8.c_str();
+    return utf8;
+}
+
+int XMLTextToString(const char16_t* text, int length, String& out)
+{
+    out = XMLTextToUtf8(text, length).c_str();
     return 1;
 }

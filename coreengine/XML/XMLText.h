@@ -2,6 +2,11 @@
 
 #include "coreengine/Templates/String.h"
 
-// The parser's UTF-16 text (a name, an attribute value, a piece of content) as an engine String in
-// UTF-8, the encoding the writer puts into files; a lone surrogate becomes U+FFFD. Returns 1.
+#include <string>
+
+// The parser's UTF-16 text (a name, an attribute value, a piece of content) in UTF-8, the encoding
+// the writer puts into files; a lone surrogate becomes U+FFFD.
+std::string XMLTextToUtf8(const char16_t* text, int length);
+
+// The same as an engine String (which ends at the first NUL character). Returns 1.
 int XMLTextToString(const char16_t* text, int length, String& out);

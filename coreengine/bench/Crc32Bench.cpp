@@ -1,8 +1,8 @@
 // CRC-32 throughput of the engine against zlib's crc32 on the same buffers, and of each of the
 // engine's kernels, at short, page-sized and large lengths.
 
-#include "coreengine/Utility/Crc32.h"
-#include "coreengine/Utility/Crc32Kernels.h"
+#include "coreengine/Checksum/Crc32.h"
+#include "coreengine/Checksum/Crc32Kernels.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>

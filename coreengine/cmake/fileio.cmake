@@ -1,4 +1,5 @@
-# Files on disk, ZIP packages with their index caches, the path resolver and whole-file loading.
+# Files on disk, ZIP packages with their index caches, the path resolver, whole-file loading and
+# saving, and file dates.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 find_package(ZLIB REQUIRED)
@@ -7,12 +8,14 @@ target_sources(coreengine PRIVATE
   FileIO/BaseFolder.cpp
   FileIO/DiskFile.cpp
   FileIO/EndianSwap.cpp
+  FileIO/EngineFiles.cpp
   FileIO/FileExists.cpp
   FileIO/GameFileLoader.cpp
   FileIO/PackageProblem.cpp
   FileIO/Packages.cpp
   FileIO/PathResolver.cpp
   FileIO/PathText.cpp
+  FileIO/ReplacingFile.cpp
   FileIO/ZipCompress.cpp
   FileIO/ZipEntry.cpp
   FileIO/ZipFile.cpp
@@ -25,8 +28,10 @@ list(APPEND COREENGINE_TEST_SOURCES
   fuzz/ZipReaderFuzz.cpp
   tests/FileIO/DiskFileTest.cpp
   tests/FileIO/EndianSwapTest.cpp
+  tests/FileIO/EngineFilesTest.cpp
   tests/FileIO/PackagesTest.cpp
   tests/FileIO/PathResolverTest.cpp
+  tests/FileIO/ReplacingFileTest.cpp
   tests/FileIO/ZipFileTest.cpp
   tests/FileIO/ZipFuzzCorpusTest.cpp
   tests/FileIO/ZipIndexCacheTest.cpp

@@ -1,9 +1,10 @@
 # The rendering layer's base: the Direct3D 9 wrappers with their registry, the graphics context and
-# game window, the graphics device with its caches and device-loss lists, effects, the graphics pool,
-# the engine's start and stop and its small utilities.
+# game window, the graphics device with its caches and device-loss lists, effects, texture handles,
+# the screen-space passes above the device, the graphics pool, and the engine's start, stop and clock.
 target_sources(coreengine PRIVATE
   CoreEngine.cpp
   CoreEngineSound.cpp
+  EngineClock.cpp
   Graphics/Context.cpp
   Graphics/ContextModes.cpp
   Graphics/ContextWindow.cpp
@@ -11,8 +12,8 @@ target_sources(coreengine PRIVATE
   Graphics/D3DDeviceEffects.cpp
   Graphics/D3DDeviceRegistry.cpp
   Graphics/D3DEffect.cpp
-  Graphics/DX9/Effect_DX9.cpp
-  Graphics/DX9/EffectCompile.cpp
+  Graphics/Effect_DX9.cpp
+  Graphics/EffectCompile.cpp
   Graphics/GraphicsDevice.cpp
   Graphics/GraphicsDeviceEffects.cpp
   Graphics/GraphicsDeviceLists.cpp
@@ -20,21 +21,20 @@ target_sources(coreengine PRIVATE
   Graphics/GraphicsDeviceTextures.cpp
   Graphics/GraphicsPool.cpp
   Graphics/GraphicsWrapperDX9.cpp
-  Utility/CriticalSectionLock.h
-  Utility/EngineClock.cpp
-  Utility/EngineFiles.cpp
-  Utility/RefCounted.cpp
-  Utility/ScreenBlur.cpp
-  Utility/ScreenDebugText.cpp
-  Utility/ScreenQuad.cpp
-  Utility/ScreenTextures.cpp
-  Utility/TextFormatFlags.cpp
-  Utility/TextureHandle.cpp
+  Graphics/RefCounted.cpp
+  Graphics/Screen/ScreenBlur.cpp
+  Graphics/Screen/ScreenQuad.cpp
+  Graphics/Screen/ScreenTextures.cpp
+  Graphics/TextFormatFlags.cpp
+  Graphics/TextureHandle.cpp
 )
 target_link_libraries(coreengine PUBLIC platform_d3d9 platform_d3dx9_texture platform_d3dx9_effect)
 
-list(APPEND COREENGINE_TEST_SOURCES tests/CoreEngine/EngineUtilitiesTest.cpp)
-list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/CoreEngine/RefCountedThreadTest.cpp)
+list(APPEND COREENGINE_TEST_SOURCES
+  tests/CoreEngine/EngineClockTest.cpp
+  tests/Graphics/RefCountedTest.cpp
+  tests/Graphics/TextureHandleTest.cpp)
+list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/Graphics/RefCountedThreadTest.cpp)
 
 # Graphics tests open windows and OpenGL contexts, whose libraries keep allocations the leak checker
 # must pass over; they get an executable of their own so those suppressions hide nothing else.
@@ -42,7 +42,7 @@ if(RE_BUILD_TESTS)
   re_add_test(NAME coreengine_graphics_tests
     SOURCES
       tests/CoreEngine/CoreEngineTest.cpp
-      tests/Graphics/GraphicsLeakSuppressions.cpp
+      ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
       tests/Graphics/GraphicsTestSupport.cpp
       tests/Graphics/ContextTest.cpp
       tests/Graphics/EffectTest.cpp
@@ -59,9 +59,9 @@ endif()
 if(RE_BUILD_BENCHMARKS)
   # Start-up to the first presented frame (target: one second) and effect and state throughput.
   re_add_benchmark(NAME coreengine_bench_startup
-                   SOURCES bench/StartupBench.cpp tests/Graphics/GraphicsLeakSuppressions.cpp
+                   SOURCES bench/StartupBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
                    LIBS coreengine)
   re_add_benchmark(NAME coreengine_bench_effects
-                   SOURCES bench/EffectBench.cpp tests/Graphics/GraphicsLeakSuppressions.cpp
+                   SOURCES bench/EffectBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
                    LIBS coreengine)
 endif()

@@ -1,23 +1,11 @@
-# Maths: random numbers, fast trigonometry, colour conversion, small helpers; and the CRC-32.
+# Maths: random numbers, fast trigonometry, colour conversion, small helpers.
 target_sources(coreengine PRIVATE
   math/Random.cpp
   math/FastTrig.cpp
-  math/ColourConversion.cpp
-  Utility/Crc32.cpp
-  Utility/Crc32Tables.cpp
-  Utility/Crc32CarrylessMultiply.cpp)
-
-# zlib's crc32 is the reference the CRC tests compare against (the engine links zlib anyway).
-find_package(ZLIB REQUIRED)
-target_link_libraries(coreengine PUBLIC ZLIB::ZLIB)
+  math/ColourConversion.cpp)
 
 list(APPEND COREENGINE_TEST_SOURCES
   tests/Maths/RandomTest.cpp
   tests/Maths/FastTrigTest.cpp
   tests/Maths/ColourConversionTest.cpp
-  tests/Maths/MathHelpersTest.cpp
-  tests/Maths/Crc32Test.cpp)
-
-if(RE_BUILD_BENCHMARKS)
-  re_add_benchmark(NAME coreengine_bench_crc32 SOURCES bench/Crc32Bench.cpp LIBS coreengine ZLIB::ZLIB)
-endif()
+  tests/Maths/MathHelpersTest.cpp)

@@ -2,7 +2,7 @@
 
 // Colour conversions between float colours, HSL and packed 32-bit colours.
 
-#include "platform/d3dx9/D3DColor.h"
+#include "platform/d3d9/D3D9Color.h"
 
 #include <cstdint>
 

@@ -4,14 +4,14 @@
 // calls. Objects are reference counted as COM objects are: AddRef and Release return the new count,
 // and the object is freed when the count reaches zero and the device no longer uses it.
 
+#include "platform/d3d9/D3D9Color.h"
 #include "platform/d3d9/D3D9Enums.h"
 #include "platform/d3d9/D3D9Formats.h"
+#include "platform/d3d9/D3D9Matrix.h"
 #include "platform/d3d9/D3D9RenderStates.h"
 #include "platform/d3d9/D3D9Results.h"
 #include "platform/d3d9/D3D9SamplerStates.h"
 #include "platform/d3d9/D3D9Structs.h"
-#include "platform/d3dx9/D3DColor.h"
-#include "platform/d3dx9/D3DXMatrix.h"
 #include "platform/win32/WinTypes.h"
 
 struct IDirect3D9;

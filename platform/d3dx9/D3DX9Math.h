@@ -4,7 +4,7 @@
 // operators, the packed-colour macros and the maths functions, with D3DX's names, argument order and
 // conventions (row vectors, v' = v * M).
 
-#include "platform/d3dx9/D3DColor.h"
+#include "platform/d3d9/D3D9Color.h"
 #include "platform/d3dx9/D3DXColor.h"
 #include "platform/d3dx9/D3DXMathConstants.h"
 #include "platform/d3dx9/D3DXMatrix.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/d3dx9/D3DColor.h"
+#include "platform/d3d9/D3D9Color.h"
 
 // Float colour, each channel nominally 0..1. Default construction zero-fills.
 struct D3DXCOLOR
@@ -25,7 +25,7 @@ struct D3DXCOLOR
     // Packs to 0xAARRGGBB, each channel clamped to 0..1 and rounded to the nearest step.
     constexpr operator D3DCOLOR() const
     {
-        return d3dx_detail::PackArgb(ToByte(a), ToByte(r), ToByte(g), ToByte(b));
+        return d3d9_detail::PackArgb(ToByte(a), ToByte(r), ToByte(g), ToByte(b));
     }
     operator float*() { return &r; }
     operator const float*() const { return &r; }

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/XML/XMLWriter.h"
 #include "powder/Animation/AnimationSequence.h"
 #include "powder/Animation/AnimationSequenceReader.h"

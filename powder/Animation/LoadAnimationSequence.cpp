@@ -1,8 +1,8 @@
 #include "powder/Animation/LoadAnimationSequence.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/FileIO/PathResolver.h"
-#include "coreengine/Utility/DebugLog.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/math/Random.h"
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderBall.h"

@@ -1,7 +1,7 @@
 #include "powder/Lines/LineLoader.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/FileExists.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "coreengine/XML/XMLParser.h"
 #include "powder/Lines/OutlineText.h"
 #include "powder/Physics/LineObject.h"

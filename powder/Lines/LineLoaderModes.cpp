@@ -1,5 +1,5 @@
 // The three ways of reading line files, and what each makes of a file that read completely.
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/XML/XMLText.h"
 #include "powder/Lines/LineLoader.h"
 #include "powder/Lines/LineObjectSetup.h"

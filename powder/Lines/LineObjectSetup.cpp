@@ -1,7 +1,7 @@
 #include "powder/Lines/LineObjectSetup.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/FileExists.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "powder/Animation/LoadAnimationSequence.h"
 #include "powder/Lines/LineLoadContext.h"
 #include "powder/Lines/LineLoader.h"

@@ -1,5 +1,6 @@
 #include "powder/Scene/GameScene.h"
 
+#include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/win32/AssertReport.h"
 #include "powder/Effects/BackScreens.h"
@@ -15,7 +16,6 @@
 #include "powder/Render/GraphicsLayer.h"
 #include "powder/Render/RenderObject.h"
 #include "powder/Render/RenderTarget.h"
-#include "powder/Render/TextureHandle.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scoring/ScoreCombo.h"
 

@@ -1,8 +1,8 @@
 #include "powder/Scene/SceneXMLElements.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/Utility/DebugLog.h"
 #include "coreengine/XML/XMLParser.h"
 #include "coreengine/XML/XMLText.h"
 

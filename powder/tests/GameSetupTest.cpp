@@ -1,5 +1,5 @@
 #include "powder/Scene/GameSetup.h"
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "coreengine/XML/XMLParser.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneXMLElements.h"

@@ -1,6 +1,6 @@
 #include "powder/tests/LineFilesFixture.h"
 
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 
 namespace line_files_test
 {

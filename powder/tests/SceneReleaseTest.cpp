@@ -1,5 +1,6 @@
 #include "SceneFixture.h"
 
+#include "coreengine/Graphics/TextureHandle.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/FloatingCamera.h"
@@ -11,7 +12,6 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/GraphicsLayer.h"
 #include "powder/Render/RenderTarget.h"
-#include "powder/Render/TextureHandle.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "testkit/AssertCatcher.h"
@@ -76,7 +76,7 @@ protected:
         scene->m_pBombGroups = new BombDetonationList();
         scene->m_pBombGroups->Add(new CBombDetonationGroup());
         scene->m_pPaintTarget = new CBaseRenderTarget();
-        scene->m_pNormalMap = new CTextureHandle();
+        scene->m_pNormalMap = new CTextureHandle(String(), nullptr, CTextureHandle::kLoadNever);
         scene->m_apControllers[0] = new CPlayerController(0, -1);
         scene->m_nControllers = 1;
 

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/DebugLog.h"
+#include "coreengine/Diagnostics/DebugLog.h"
 
 #include "DiagnosticsTestSupport.h"
 

@@ -3,7 +3,7 @@
 // Shared by the diagnostics tests: a quit hook that throws instead of ending the process, and a
 // fixture that runs each test in a fresh working folder with a fresh "debug.txt".
 
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "platform/win32/ProcessExit.h"
 #include "testkit/TempDir.h"
 

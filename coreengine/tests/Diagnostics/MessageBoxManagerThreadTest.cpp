@@ -1,4 +1,4 @@
-#include "coreengine/Utility/MessageBoxManager.h"
+#include "coreengine/Diagnostics/MessageBoxManager.h"
 
 #include "DiagnosticsTestSupport.h"
 #include "ScriptedMsgBoxMgr.h"

@@ -1,5 +1,5 @@
-#include "coreengine/Utility/DebugLog.h"
-#include "coreengine/Utility/MessageBoxManager.h"
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/Diagnostics/MessageBoxManager.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageBoxScript.h"
 

@@ -3,7 +3,7 @@
 // A message-box manager whose platform layer is a script: each box stays open for a set number of
 // polls and then closes with the next scripted outcome (closed with answer 0 unless told otherwise).
 
-#include "coreengine/Utility/MessageBoxManager.h"
+#include "coreengine/Diagnostics/MessageBoxManager.h"
 
 #include <deque>
 #include <mutex>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/ZipIndexCache.h"
-#include "coreengine/Utility/DebugLogFile.h"
 #include "platform/win32/ProcessExit.h"
 #include "testkit/TempDir.h"
 #include "testkit/ZipBuilder.h"

@@ -1,4 +1,4 @@
-#include "coreengine/Graphics/DX9/Effect_DX9.h"
+#include "coreengine/Graphics/Effect_DX9.h"
 #include "coreengine/Graphics/GraphicsEffectResource.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
 

@@ -1,4 +1,4 @@
-#include "coreengine/Utility/TextureHandle.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
 #include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
 #include "platform/win32/MessageBoxScript.h"

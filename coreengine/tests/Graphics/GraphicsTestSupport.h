@@ -3,8 +3,8 @@
 // Shared by the graphics tests: a fresh working folder and log per test, and a Direct3D device of the
 // null backend (or OpenGL) with the engine's device wrapper around it.
 
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "coreengine/Graphics/D3DDevice.h"
-#include "coreengine/Utility/DebugLogFile.h"
 #include "platform/d3d9/D3D9.h"
 #include "testkit/TempDir.h"
 

@@ -1,8 +1,8 @@
 // Pictures drawn through the engine's device on OpenGL (llvmpipe) and read back.
 
 #include "coreengine/Graphics/BaseEffect.h"
-#include "coreengine/Utility/ScreenBlur.h"
-#include "coreengine/Utility/ScreenTextures.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenTextures.h"
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "coreengine/Graphics/BaseEffect.h"
-#include "coreengine/Graphics/DX9/Effect_DX9.h"
+#include "coreengine/Graphics/Effect_DX9.h"
 #include "coreengine/Graphics/GraphicsEffectResource.h"
-#include "coreengine/Utility/ScreenBlur.h"
-#include "coreengine/Utility/ScreenTextures.h"
-#include "coreengine/Utility/TextFormatFlags.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenTextures.h"
+#include "coreengine/Graphics/TextFormatFlags.h"
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 
@@ -131,6 +131,16 @@ TEST_F(ScreenDrawingTest, AQuadDrawsEveryPassAndPutsTheStatesBack)
     device->GetVertexDeclaration(&declaration);
     EXPECT_EQ(m_Device->GetDefaultVertexDeclaration(), declaration);
     declaration->Release();
+}
+
+TEST_F(ScreenDrawingTest, ShuttingTheDeviceDownTakesBackTheBlurEffectBeforeItsCache)
+{
+    ASSERT_NE(nullptr, GetBlurEffect());
+    EXPECT_EQ(1, m_Device->GetEffectCount());
+    m_Device->Shutdown();
+    // An effect still held anywhere would stay listed with the device.
+    EXPECT_EQ(0, m_Device->GetEffectCount());
+    EXPECT_EQ(0, m_Device->GetEffectCacheSize());
 }
 
 TEST_F(ScreenDrawingTest, RectanglesStartingOutsideTheTargetDrawNothing)

@@ -3,7 +3,7 @@
 // The screen-pass tests: a graphics device with the game's "ablur.fx", and a small off-screen target
 // over a render-target texture.
 
-#include "coreengine/Utility/ScreenTarget.h"
+#include "coreengine/Graphics/Screen/ScreenTarget.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
 
 #include <vector>

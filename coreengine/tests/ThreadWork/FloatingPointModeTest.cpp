@@ -1,5 +1,5 @@
 #include "coreengine/ThreadWork/FloatingPointMode.h"
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>

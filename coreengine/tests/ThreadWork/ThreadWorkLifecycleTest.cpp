@@ -1,6 +1,6 @@
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
-#include "coreengine/Utility/DebugLogFile.h"
 #include "coreengine/tests/ThreadWork/ThreadTestSupport.h"
 #include "testkit/TempDir.h"
 

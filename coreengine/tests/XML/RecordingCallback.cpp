@@ -1,6 +1,6 @@
 #include "coreengine/tests/XML/RecordingCallback.h"
 
-#include "coreengine/tests/XML/XMLTestText.h"
+#include "coreengine/XML/XMLText.h"
 
 namespace xmltest
 {
@@ -24,23 +24,23 @@ int RecordingCallback::OnDocumentEnd()
 int RecordingCallback::OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
                                       int count)
 {
-    std::string line = "begin " + Utf16ToUtf8(name, nameLength) + " [";
+    std::string line = "begin " + XMLTextToUtf8(name, nameLength) + " [";
     for (int i = 0; i < count; ++i)
     {
-        line += (i > 0 ? " " : "") + Utf16ToUtf8(attributes[i].m_pName, attributes[i].m_nNameLength) + "=" +
-                Utf16ToUtf8(attributes[i].m_pValue, attributes[i].m_nValueLength);
+        line += (i > 0 ? " " : "") + XMLTextToUtf8(attributes[i].m_pName, attributes[i].m_nNameLength) + "=" +
+                XMLTextToUtf8(attributes[i].m_pValue, attributes[i].m_nValueLength);
     }
     return Record(line + "]");
 }
 
 int RecordingCallback::OnElementContent(const char16_t* text, int length, bool moreFollows)
 {
-    return Record("text '" + Utf16ToUtf8(text, length) + (moreFollows ? "' more" : "' last"));
+    return Record("text '" + XMLTextToUtf8(text, length) + (moreFollows ? "' more" : "' last"));
 }
 
 int RecordingCallback::OnElementEnd(const char16_t* name, int nameLength)
 {
-    return Record("end " + Utf16ToUtf8(name, nameLength));
+    return Record("end " + XMLTextToUtf8(name, nameLength));
 }
 
 int RecordingCallback::OnCDATABegin()
@@ -50,7 +50,7 @@ int RecordingCallback::OnCDATABegin()
 
 int RecordingCallback::OnCDATAData(const char16_t* text, int length, bool moreFollows)
 {
-    return Record("cdata '" + Utf16ToUtf8(text, length) + (moreFollows ? "' more" : "' last"));
+    return Record("cdata '" + XMLTextToUtf8(text, length) + (moreFollows ? "' more" : "' last"));
 }
 
 int RecordingCallback::OnCDATAEnd()

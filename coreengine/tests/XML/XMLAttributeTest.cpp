@@ -132,3 +132,36 @@ TEST(XMLAttribute, TextBecomesAUtf8String)
     XMLTextToString(text.data(), 0, out);
     EXPECT_TRUE(out.IsEmpty());
 }
+
+TEST(XMLAttribute, EveryCodePointWidthEncodesAtItsBoundaries)
+{
+    struct Case
+    {
+        std::u16string units;
+        std::string utf8;
+    };
+    const Case cases[] = {
+        {u"", ""},
+        {std::u16string(1, u'\0'), std::string(1, '\0')},
+        {u"\x7F", "\x7F"},
+        {u"\x80", "\xC2\x80"},
+        {u"\x7FF", "\xDF\xBF"},
+        {u"\x800", "\xE0\xA0\x80"},
+        {u"\xD7FF", "\xED\x9F\xBF"},
+        {u"\xE000", "\xEE\x80\x80"},
+        {u"\xFFFF", "\xEF\xBF\xBF"},
+        {u"\U00010000", "\xF0\x90\x80\x80"},
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},
+        // Surrogates without their partner, or in the wrong order, become U+FFFD one by one.
+        {u"\xDBFF", "\xEF\xBF\xBD"},
+        {u"\xDC00\xD800", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {u"\xD800x", "\xEF\xBF\xBDx"},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string utf8 = XMLTextToUtf8(c.units.data(), static_cast<int>(c.units.size()));
+        EXPECT_EQ(c.utf8, utf8) << "case of " << c.units.size() << " units starting "
+                                << (c.units.empty() ? 0 : static_cast<unsigned>(c.units[0]));
+    }
+    EXPECT_EQ("", XMLTextToUtf8(nullptr, 3));
+}

@@ -3,12 +3,12 @@
 #include <string>
 
 // Text helpers of the XML tests: documents are written as UTF-8 literals and turned into the byte
-// forms the parser reads; the parser's UTF-16 text is turned back into UTF-8 to compare.
+// forms the parser reads. (The parser's UTF-16 text goes back to UTF-8 through the engine's own
+// XMLTextToUtf8.)
 namespace xmltest
 {
 
 std::u16string Utf8ToUtf16(const std::string& text);
-std::string Utf16ToUtf8(const char16_t* text, int length);
 
 enum class ByteOrder
 {

@@ -4,10 +4,10 @@
 // between memory and that storage, clears, stretch copies, draws, queries, programs and presentation.
 // The device validates every call before it gets here.
 
+#include "platform/d3d9/D3D9Color.h"
 #include "platform/d3d9/D3D9SamplerStates.h"
 #include "platform/d3d9/D3D9Structs.h"
 #include "platform/d3d9/core/Storage.h"
-#include "platform/d3dx9/D3DColor.h"
 
 #include <memory>
 #include <string>

@@ -1,3 +1,4 @@
+#include "platform/d3d9/MipLevels.h"
 #include "platform/d3d9/core/BufferImpl.h"
 #include "platform/d3d9/core/DeviceImpl.h"
 #include "platform/d3d9/core/QueryImpl.h"
@@ -49,7 +50,7 @@ HRESULT DeviceImpl::ValidateTexture(UINT width, UINT height, UINT depth, UINT& l
         caps |= kFormatRenderTarget;
     if ((volume && (usage & D3DUSAGE_RENDERTARGET)) || !backend_->SupportsFormat(format, caps))
         return D3DERR_INVALIDCALL;
-    const UINT chain = FullChainLevels(width, height, depth);
+    const UINT chain = d3d9mip::FullChainLength(width, height, depth);
     if (usage & D3DUSAGE_AUTOGENMIPMAP)
     {
         if (levels > 1 || pool == D3DPOOL_SYSTEMMEM || pool == D3DPOOL_SCRATCH)

@@ -1,6 +1,5 @@
 #include "platform/d3d9/core/FormatInfo.h"
 
-#include <algorithm>
 #include <array>
 
 namespace d3d9core
@@ -62,25 +61,6 @@ UINT RowPitch(const FormatInfo& info, UINT width)
 UINT RowCount(const FormatInfo& info, UINT height)
 {
     return (height + info.blockSize - 1) / info.blockSize;
-}
-
-UINT LevelExtent(UINT baseExtent, UINT level)
-{
-    if (level >= 32)
-        return 1;
-    return std::max(1u, baseExtent >> level);
-}
-
-UINT FullChainLevels(UINT width, UINT height, UINT depth)
-{
-    UINT largest = std::max({width, height, depth, 1u});
-    UINT levels = 1;
-    while (largest > 1)
-    {
-        largest >>= 1;
-        ++levels;
-    }
-    return levels;
 }
 
 } // namespace d3d9core

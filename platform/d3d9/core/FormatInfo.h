@@ -33,10 +33,4 @@ const FormatInfo* FindFormat(D3DFORMAT format);
 UINT RowPitch(const FormatInfo& info, UINT width);
 UINT RowCount(const FormatInfo& info, UINT height);
 
-// The size of level `level` of a dimension, never below 1.
-UINT LevelExtent(UINT baseExtent, UINT level);
-
-// The number of levels of a full chain down to 1 x 1 (x 1).
-UINT FullChainLevels(UINT width, UINT height, UINT depth);
-
 } // namespace d3d9core

@@ -3,8 +3,8 @@
 // Pixel work on images kept in memory: packing a colour or a depth value into a format, filling and
 // copying rectangles, point-sampled stretching.
 
+#include "platform/d3d9/D3D9Color.h"
 #include "platform/d3d9/D3D9Formats.h"
-#include "platform/d3dx9/D3DColor.h"
 
 namespace d3d9core
 {

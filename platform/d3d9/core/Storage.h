@@ -4,6 +4,7 @@
 // of the backend's own.
 
 #include "platform/d3d9/D3D9Formats.h"
+#include "platform/d3d9/MipLevels.h"
 #include "platform/d3d9/core/FormatInfo.h"
 
 #include <vector>
@@ -53,9 +54,9 @@ public:
 
     const StorageDesc& Desc() const { return desc_; }
     const FormatInfo& Format() const { return *format_; }
-    UINT LevelWidth(UINT level) const { return LevelExtent(desc_.width, level); }
-    UINT LevelHeight(UINT level) const { return LevelExtent(desc_.height, level); }
-    UINT LevelDepth(UINT level) const { return LevelExtent(desc_.depth, level); }
+    UINT LevelWidth(UINT level) const { return d3d9mip::LevelExtent(desc_.width, level); }
+    UINT LevelHeight(UINT level) const { return d3d9mip::LevelExtent(desc_.height, level); }
+    UINT LevelDepth(UINT level) const { return d3d9mip::LevelExtent(desc_.depth, level); }
     UINT LevelRowPitch(UINT level) const { return RowPitch(*format_, LevelWidth(level)); }
     UINT LevelSlicePitch(UINT level) const
     {

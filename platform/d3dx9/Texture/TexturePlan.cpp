@@ -1,5 +1,6 @@
 #include "platform/d3dx9/Texture/TexturePlan.h"
 
+#include "platform/d3d9/MipLevels.h"
 #include "platform/d3dx9/Texture/D3DXTexture.h"
 #include "platform/d3dx9/Texture/ImageResample.h"
 #include "platform/d3dx9/TextureCodec/MipChain.h"
@@ -67,7 +68,7 @@ d3dxtex::TextureShape ResolveShape(const TextureRequest& request, const d3dxtex:
     shape.depth = shape.resourceType == D3DRTYPE_VOLUMETEXTURE ? ResolveExtent(request.depth, file.depth) : 1;
     shape.format = (request.format == D3DFMT_UNKNOWN || request.format == D3DFMT_FROM_FILE) ? file.format
                                                                                             : request.format;
-    const UINT fullChain = d3dxtex::FullMipChainLength(shape.width, shape.height, shape.depth);
+    const UINT fullChain = d3d9mip::FullChainLength(shape.width, shape.height, shape.depth);
     shape.mipLevels = ResolveLevels(request.mipLevels, file.mipLevels, fullChain);
     return shape;
 }

@@ -18,7 +18,7 @@ add_library(platform_d3dx9_texcodec STATIC
   TextureCodec/TextureFormatLayout.cpp
   TextureCodec/TextureImage.cpp
 )
-target_link_libraries(platform_d3dx9_texcodec PUBLIC project_options)
+target_link_libraries(platform_d3dx9_texcodec PUBLIC project_options platform_d3d9_types)
 # stb's own code is third-party: no warnings for the one file that compiles it.
 set_source_files_properties(TextureCodec/StbBackend.cpp PROPERTIES COMPILE_OPTIONS -w)
 

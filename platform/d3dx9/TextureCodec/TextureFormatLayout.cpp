@@ -48,25 +48,4 @@ LevelSize ComputeLevelSize(const FormatLayout& layout, UINT width, UINT height, 
     return size;
 }
 
-UINT LevelExtent(UINT baseExtent, UINT level)
-{
-    if (level >= 32)
-    {
-        return 1;
-    }
-    return std::max(1u, baseExtent >> level);
-}
-
-UINT FullMipChainLength(UINT width, UINT height, UINT depth)
-{
-    UINT largest = std::max({width, height, depth, 1u});
-    UINT levels = 1;
-    while (largest > 1)
-    {
-        largest >>= 1;
-        ++levels;
-    }
-    return levels;
-}
-
 } // namespace d3dxtex

@@ -37,10 +37,4 @@ struct LevelSize
 
 LevelSize ComputeLevelSize(const FormatLayout& layout, UINT width, UINT height, UINT depth);
 
-// The size of mip level `level` of a dimension, never below 1.
-UINT LevelExtent(UINT baseExtent, UINT level);
-
-// The number of levels of a complete chain down to 1 x 1 x 1.
-UINT FullMipChainLength(UINT width, UINT height, UINT depth);
-
 } // namespace d3dxtex

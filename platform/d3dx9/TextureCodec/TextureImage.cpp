@@ -1,5 +1,6 @@
 #include "platform/d3dx9/TextureCodec/TextureImage.h"
 
+#include "platform/d3d9/MipLevels.h"
 #include "platform/d3dx9/TextureCodec/TextureFormatLayout.h"
 
 #include <string>
@@ -54,7 +55,7 @@ CodecStatus CheckExtents(const TextureShape& shape)
 
 UINT ResolvedMipLevels(const TextureShape& shape)
 {
-    return shape.mipLevels == 0 ? FullMipChainLength(shape.width, shape.height, shape.depth)
+    return shape.mipLevels == 0 ? d3d9mip::FullChainLength(shape.width, shape.height, shape.depth)
                                 : shape.mipLevels;
 }
 
@@ -74,7 +75,7 @@ CodecStatus CheckTextureShape(const TextureShape& shape, std::uint64_t* totalByt
         return extents;
     }
     const UINT mips = ResolvedMipLevels(shape);
-    const UINT chain = FullMipChainLength(shape.width, shape.height, shape.depth);
+    const UINT chain = d3d9mip::FullChainLength(shape.width, shape.height, shape.depth);
     if (mips > chain)
     {
         return CodecStatus::Failure(CodecError::BadHeader,
@@ -85,9 +86,10 @@ CodecStatus CheckTextureShape(const TextureShape& shape, std::uint64_t* totalByt
     std::uint64_t bytes = 0;
     for (UINT mip = 0; mip < mips; ++mip)
     {
-        bytes += ComputeLevelSize(*layout, LevelExtent(shape.width, mip), LevelExtent(shape.height, mip),
-                                  LevelExtent(shape.depth, mip))
-                     .totalBytes;
+        bytes +=
+            ComputeLevelSize(*layout, d3d9mip::LevelExtent(shape.width, mip),
+                             d3d9mip::LevelExtent(shape.height, mip), d3d9mip::LevelExtent(shape.depth, mip))
+                .totalBytes;
     }
     bytes *= FaceCountOf(shape.resourceType);
     if (bytes > kMaxTextureBytes)
@@ -123,9 +125,9 @@ CodecStatus CreateTextureImage(const TextureShape& shape, TextureImage& image)
         for (UINT mip = 0; mip < created.mipLevels; ++mip)
         {
             TextureLevel level;
-            level.width = LevelExtent(shape.width, mip);
-            level.height = LevelExtent(shape.height, mip);
-            level.depth = LevelExtent(shape.depth, mip);
+            level.width = d3d9mip::LevelExtent(shape.width, mip);
+            level.height = d3d9mip::LevelExtent(shape.height, mip);
+            level.depth = d3d9mip::LevelExtent(shape.depth, mip);
             const LevelSize size = ComputeLevelSize(layout, level.width, level.height, level.depth);
             level.rowPitch = static_cast<UINT>(size.rowPitch);
             level.slicePitch = static_cast<UINT>(size.slicePitch);
@@ -161,9 +163,9 @@ CodecStatus ValidateTextureImage(const TextureImage& image)
         for (UINT mip = 0; mip < image.mipLevels; ++mip)
         {
             const TextureLevel& level = image.Level(face, mip);
-            const UINT width = LevelExtent(image.width, mip);
-            const UINT height = LevelExtent(image.height, mip);
-            const UINT depth = LevelExtent(image.depth, mip);
+            const UINT width = d3d9mip::LevelExtent(image.width, mip);
+            const UINT height = d3d9mip::LevelExtent(image.height, mip);
+            const UINT depth = d3d9mip::LevelExtent(image.depth, mip);
             const LevelSize size = ComputeLevelSize(layout, width, height, depth);
             if (level.width != width || level.height != height || level.depth != depth ||
                 level.rowPitch != size.rowPitch || level.slicePitch != size.slicePitch ||

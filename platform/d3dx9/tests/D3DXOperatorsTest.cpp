@@ -10,6 +10,8 @@ namespace
 static_assert(sizeof(D3DXVECTOR2) == 8 && sizeof(D3DXVECTOR3) == 12 && sizeof(D3DXVECTOR4) == 16);
 static_assert(sizeof(D3DXMATRIX) == 64 && sizeof(D3DXQUATERNION) == 16 && sizeof(D3DXPLANE) == 16);
 static_assert(sizeof(D3DXCOLOR) == 16);
+// A D3DX matrix goes to the device's SetTransform as the D3DMATRIX it is.
+static_assert(std::is_base_of_v<D3DMATRIX, D3DXMATRIX> && sizeof(D3DXMATRIX) == sizeof(D3DMATRIX));
 static_assert(std::is_trivially_copyable_v<D3DXVECTOR3> && std::is_trivially_copyable_v<D3DXMATRIX>);
 static_assert(std::is_standard_layout_v<D3DXVECTOR3> && std::is_standard_layout_v<D3DXMATRIX>);
 static_assert(D3DXVECTOR2(1, 2) + D3DXVECTOR2(3, 4) == D3DXVECTOR2(4, 6),

@@ -1,6 +1,6 @@
 #include "powder/Animation/tests/AnimationTestSupport.h"
 
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "platform/d3dx9/D3DXQuaternionFunctions.h"
 
 namespace animation_test

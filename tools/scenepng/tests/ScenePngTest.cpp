@@ -1,6 +1,6 @@
 // The scene picture tool: its drawing, the PNG files it writes and a stepped map.
 
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/scenes/NamedScenes.h"
 #include "testkit/RunProgram.h"

@@ -1,0 +1,152 @@
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Screen/ScreenQuad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace
+{
+std::mutex gBlurEffectLock;
+CBaseEffect* gBlurEffect = nullptr;
+bool gBlurEffectAsked = false;
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kRightAngle = 1.5707964f;
+
+float Gaussian(float distance, float sigma)
+{
+    const float variance = sigma * sigma;
+    return std::exp(-distance * distance / (2.0f * variance)) / std::sqrt(kTwoPi * variance);
+}
+
+const char* BlurTechnique(int dynamic, int highQuality)
+{
+    if (dynamic)
+        return highQuality ? "BlurDynamicHQ" : "BlurDynamic";
+    return highQuality ? "BlurGenericHQ" : "BlurGeneric";
+}
+
+// One direction of the blur: from the source's texture into the destination.
+void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
+              float angle, float sigma, float multiplier, int taps)
+{
+    D3DXVECTOR4 table[kBlurSampleCount] = {};
+    ComputeBlurWeights(static_cast<float>(source->GetWidth()), static_cast<float>(source->GetHeight()), scale,
+                       angle, table, sigma, multiplier, taps);
+    destination->Begin(0);
+    effect->SetVectorArray(effect->GetParameterByName("arrSampleWeightsOffsets"), table, kBlurSampleCount);
+    effect->SetTexture(effect->GetParameterByName("g_tex0"), source->GetColorTexture());
+    DrawEffectFullScreen(effect);
+    destination->End();
+}
+} // namespace
+
+CBaseEffect* GetBlurEffect()
+{
+    std::lock_guard<std::mutex> lock(gBlurEffectLock);
+    if (!gBlurEffectAsked)
+    {
+        CGraphicsDevice* device = GetGraphicsDevice();
+        if (device)
+            device->AddCacheHolder(&ReleaseBlurEffect);
+        gBlurEffect = device ? device->GetEffect("ablur.fx") : nullptr;
+        gBlurEffectAsked = device != nullptr;
+    }
+    return gBlurEffect;
+}
+
+void ReleaseBlurEffect()
+{
+    std::lock_guard<std::mutex> lock(gBlurEffectLock);
+    if (gBlurEffect)
+        gBlurEffect->Release();
+    gBlurEffect = nullptr;
+    gBlurEffectAsked = false;
+}
+
+void ComputeBlurWeights(float width, float height, float scale, float angle, D3DXVECTOR4* table, float sigma,
+                        float multiplier, int taps)
+{
+    const int n = taps;
+    const int computed = n / 2 + 1;
+    const float spread = 15.0f / static_cast<float>(n) * scale;
+    const float dx = spread * std::cos(angle) / width;
+    const float dy = spread * std::sin(angle) / height;
+    float sum = 0.0f;
+    for (int k = 0; k < computed; ++k)
+    {
+        const float step = static_cast<float>(k);
+        table[k] = D3DXVECTOR4(step * dx, step * dy, multiplier * Gaussian(step, sigma), 0.0f);
+        sum += table[k].z;
+    }
+    for (int k = computed; k < n; ++k)
+    {
+        const D3DXVECTOR4& mirrored = table[k - n / 2];
+        table[k] = D3DXVECTOR4(-mirrored.x, -mirrored.y, mirrored.z, 0.0f);
+        sum += table[k].z;
+    }
+    for (int k = 0; k < n && sum > 0.0f; ++k)
+        table[k].z /= sum;
+}
+
+void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
+                int dynamic, float sigma, float multiplier, int highQuality)
+{
+    if (!effect || !target || !temporary)
+        return;
+    const int taps = highQuality ? 15 : 7;
+    effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality));
+    BlurPass(effect, temporary, target, scale, 0.0f, sigma, multiplier, taps);
+    BlurPass(effect, target, temporary, scale, kRightAngle, sigma, multiplier, taps);
+}
+
+void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader)
+{
+    if (!target || !source)
+        return;
+    target->Begin(0);
+    if (useShader && effect)
+    {
+        D3DXVECTOR4 table[kBlurSampleCount] = {};
+        table[0] = D3DXVECTOR4(1.0f / static_cast<float>(target->GetWidth()),
+                               1.0f / static_cast<float>(target->GetHeight()), 0.0f, 0.0f);
+        effect->SetTechniqueByName("Downsample4x4");
+        effect->SetVectorArray(effect->GetParameterByName("arrSampleWeightsOffsets"), table,
+                               kBlurSampleCount);
+        effect->SetTexture(effect->GetParameterByName("g_tex0"), source->GetColorTexture());
+        DrawEffectFullScreen(effect);
+    }
+    else if (CGraphicsDevice* device = GetGraphicsDevice(); device && device->GetDeviceWrapper())
+    {
+        device->GetDeviceWrapper()->StretchRect(source->GetColorSurface(), nullptr, target->GetColorSurface(),
+                                                nullptr, D3DTEXF_LINEAR);
+    }
+    target->End();
+}
+
+void DrawAlphaCircles(CBaseEffect* effect, CScreenTarget* target, const TAlphaCircles* pCircles)
+{
+    CGraphicsDevice* device = GetGraphicsDevice();
+    if (!pCircles || !effect || !target || !device || !device->GetDeviceWrapper())
+        return;
+    D3DXVECTOR4 circles[4] = {};
+    const int count = std::clamp(pCircles->nCount, 0, 4);
+    for (int i = 0; i < count; ++i)
+    {
+        const D3DXVECTOR4& c = pCircles->circles[i];
+        circles[i] = D3DXVECTOR4(c.x, c.y, c.z != 0.0f ? 1.0f / (c.z * c.z) : 0.0f, c.w);
+    }
+    target->Begin(0);
+    effect->SetTechniqueByName("AlphaCircles");
+    effect->SetInt(effect->GetParameterByName("g_iNumCircles"), count);
+    effect->SetVectorArray(effect->GetParameterByName("g_arrvCircles"), circles, 4);
+    CWGraphicsDevice* wrapper = device->GetDeviceWrapper();
+    wrapper->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_ALPHA);
+    DrawEffectFullScreen(effect);
+    wrapper->SetRenderState(D3DRS_COLORWRITEENABLE, 15);
+    target->End();
+}

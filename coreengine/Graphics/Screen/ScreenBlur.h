@@ -1,0 +1,40 @@
+#pragma once
+
+// The screen-space passes of "ablur.fx": 4 x 4 downsampling, the separable Gaussian blur and the mask
+// of soft alpha circles.
+
+#include "coreengine/Graphics/Screen/ScreenTarget.h"
+#include "platform/d3dx9/D3DXVector.h"
+
+class CBaseEffect;
+
+inline constexpr int kBlurSampleCount = 15;
+
+// The effect "ablur.fx", asked once from the graphics device's cache and kept; null when it cannot be
+// had. ReleaseBlurEffect gives the kept reference back; the device it came from calls it as it shuts
+// down, before its effect cache goes.
+CBaseEffect* GetBlurEffect();
+void ReleaseBlurEffect();
+
+// Fills taps (7 or 15) entries of the table with (offset x, offset y, weight, 0): offsets in texture
+// units along `angle`, spanning the same width for both kernels, Gaussian weights of `sigma` scaled by
+// `multiplier` and normalised to a sum of 1.
+void ComputeBlurWeights(float width, float height, float scale, float angle, D3DXVECTOR4* table, float sigma,
+                        float multiplier, int taps);
+
+// Blurs the target in place in two passes through the temporary target: along x into it, along y back.
+void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
+                int dynamic, float sigma, float multiplier, int highQuality);
+
+// Draws the source a quarter of its size into the target, with the shader or by a filtered copy.
+void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader);
+
+// Up to four soft circles, each (centre x, centre y, radius, value) in texture units.
+struct TAlphaCircles
+{
+    int nCount;
+    D3DXVECTOR4 circles[4];
+};
+
+// Writes the circles into the target's alpha channel only. Nothing without a list.
+void DrawAlphaCircles(CBaseEffect* effect, CScreenTarget* target, const TAlphaCircles* pCircles);

@@ -1,0 +1,91 @@
+#include "coreengine/Graphics/TextureHandle.h"
+
+#include "coreengine/FileIO/Packages.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Templates/MemoryStream.h"
+#include "platform/d3dx9/Texture/D3DXTexture.h"
+
+namespace
+{
+CWGraphicsTexture* CreateFromBytes(CWGraphicsDevice* device, const CMemoryStream& file, int loadKind)
+{
+    CWGraphicsTexture* texture = nullptr;
+    const UINT size = static_cast<UINT>(file.GetSize());
+    if (loadKind == CTextureHandle::kLoadVolume)
+    {
+        device->CreateVolumeTextureFromFileInMemoryEx(
+            file.GetData(), size, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0, 0,
+            D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, &texture);
+        return texture;
+    }
+    device->CreateTextureFromFileInMemoryEx(file.GetData(), size, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
+                                            0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
+                                            &texture);
+    if (!texture || loadKind != CTextureHandle::kLoadCropped)
+        return texture;
+    RECT box{};
+    CWGraphicsTexture* cropped = nullptr;
+    ComputeTextureContentRect(&box, texture, &cropped);
+    texture->Release();
+    return cropped;
+}
+} // namespace
+
+CTextureHandle::CTextureHandle(const String& fileName, CWGraphicsTexture* pTexture, int loadKind)
+    : m_sFileName(fileName), m_nLoadKind(loadKind), m_pTexture(pTexture)
+{
+    if (CGraphicsDevice* device = GetGraphicsDevice())
+        device->AddTextureHandle(this);
+}
+
+CTextureHandle::~CTextureHandle()
+{
+    if (m_pTexture)
+        m_pTexture->Release();
+    m_pTexture = nullptr;
+    if (CGraphicsDevice* device = GetGraphicsDevice())
+        device->RemoveTextureHandle(this);
+}
+
+void CTextureHandle::Load()
+{
+    CGraphicsDevice* device = GetGraphicsDevice();
+    if (m_nLoadKind == kLoadNever || m_pTexture || !device || !device->GetDeviceWrapper())
+        return;
+    CMemoryStream file;
+    if (!LoadGameFile(m_sFileName, file, 1))
+        return;
+    m_pTexture = CreateFromBytes(device->GetDeviceWrapper(), file, m_nLoadKind);
+    file.Free();
+}
+
+void CTextureHandle::SetTexture(CWGraphicsTexture* pTexture)
+{
+    if (!m_pTexture)
+        m_pTexture = pTexture;
+}
+
+void CTextureHandle::OnLostDevice()
+{
+    if (m_pTexture && m_pTexture->GetPool() == D3DPOOL_DEFAULT)
+    {
+        // The handle's reference is given back; whoever else holds the texture keeps theirs, but the
+        // handle must not point at it any more.
+        m_pTexture->Release();
+        m_pTexture = nullptr;
+    }
+}
+
+CWGraphicsTexture* CTextureHandle::TakeTexture()
+{
+    CWGraphicsTexture* texture = m_pTexture;
+    m_pTexture = nullptr;
+    return texture;
+}
+
+void ReleaseTextureHandle(CTextureHandle** ppHandle)
+{
+    if (*ppHandle)
+        (*ppHandle)->Release();
+    *ppHandle = nullptr;
+}
