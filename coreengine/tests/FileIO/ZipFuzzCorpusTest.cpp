@@ -5,7 +5,7 @@
 #include "coreengine/fuzz/ZipReaderFuzz.h"
 #include "coreengine/tests/FileIO/FileIOTestSupport.h"
 
-#include "coreengine/Utility/DebugLogFile.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "platform/win32/WinErrors.h"
 
 #include <algorithm>
