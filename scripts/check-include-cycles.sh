@@ -8,8 +8,8 @@
 # Usage: check-include-cycles.sh [FOLDER...]
 # The graph always covers every file of the repository outside the build folders; only the loops
 # that pass through one of the folders (or a folder below one) fail the check. Without folders, those
-# are the layers under the game: the engine, the platform, the test kit and the tools; "." checks
-# the whole repository.
+# are the layers under the game: the engine, the lock-free library, the platform, the test kit and the
+# tools; "." checks the whole repository.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -132,7 +132,7 @@ def in_scope(folder, scopes):
     return not scopes or any(folder == s or folder.startswith(s + "/") for s in scopes)
 
 
-scopes = [os.path.normpath(s) for s in sys.argv[1:] or ["coreengine", "platform", "testkit", "tools"]]
+scopes = [os.path.normpath(s) for s in sys.argv[1:] or ["coreengine", "lockfree", "platform", "testkit", "tools"]]
 scopes = [] if "." in scopes else scopes
 edges = folder_graph(source_files())
 components = [c for c in strongly_connected(edges) if any(in_scope(f, scopes) for f in c)]
