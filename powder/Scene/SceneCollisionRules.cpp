@@ -55,16 +55,14 @@ bool IsFastAfterActing(const CPowderGroup& group)
            (group.m_nState == GROUP_STATE_AFTER_ACTION || group.m_bActed);
 }
 
-void FillControlled(const CGameScene& scene, TCollisionPassRules& rules)
+void FillKnocking(const CGameScene& scene, TCollisionPassRules& rules)
 {
-    rules.nControlled = 0;
     rules.nKnocking = 0;
     for (std::uint32_t i = 0; i < scene.m_nControllers && i < kMaxPlayerControllers; ++i)
     {
         const CPlayerController* pController = scene.m_apControllers[i];
         if (!pController || !pController->m_pGroup)
             continue;
-        rules.apControlled[rules.nControlled++] = pController->m_pGroup;
         if (IsFastAfterActing(*pController->m_pGroup))
             rules.apKnocking[rules.nKnocking++] = pController->m_pGroup;
     }
@@ -97,7 +95,7 @@ TCollisionPassRules CaptureCollisionRules(CGameScene& scene)
 {
     TCollisionPassRules rules;
     FillMasks(scene, rules);
-    FillControlled(scene, rules);
+    FillKnocking(scene, rules);
     rules.fSceneTime = scene.m_fSceneTime;
     rules.fStepTime = scene.m_fStepTime;
     rules.bEditPlacement = scene.m_bEditMode && scene.m_bStickyPlacement;
@@ -108,16 +106,6 @@ TCollisionPassRules CaptureCollisionRules(CGameScene& scene)
     const int n = scene.m_Groups.GetSize();
     rules.nPressureGroups = scene.m_GroupPressure.GetGroupCount() == n ? n : 0;
     return rules;
-}
-
-bool IsControlledGroup(const TCollisionPassRules& rules, const CPowderGroup* pGroup)
-{
-    for (int i = 0; i < rules.nControlled; ++i)
-    {
-        if (rules.apControlled[i] == pGroup)
-            return true;
-    }
-    return false;
 }
 
 bool KnocksBombsOff(const TCollisionPassRules& rules, const CPowderGroup* pGroup)

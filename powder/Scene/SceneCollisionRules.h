@@ -27,8 +27,6 @@ struct TCollisionPassRules
     // No binding at all (the mode-40 rule while the scene runs).
     bool bBindingBlocked = false;
     std::int64_t nFrame = 0;
-    const CPowderGroup* apControlled[kCollisionControllerSlots] = {};
-    int nControlled = 0;
     // The controlled groups that knock the bombs they hit off their lines (fast, after acting).
     const CPowderGroup* apKnocking[kCollisionControllerSlots] = {};
     int nKnocking = 0;
@@ -38,7 +36,6 @@ struct TCollisionPassRules
 
 TCollisionPassRules CaptureCollisionRules(CGameScene& scene);
 
-bool IsControlledGroup(const TCollisionPassRules& rules, const CPowderGroup* pGroup);
 bool KnocksBombsOff(const TCollisionPassRules& rules, const CPowderGroup* pGroup);
 
 // The direction the group looks in: its face's direction; a group without a face faces nowhere.
