@@ -146,44 +146,9 @@ int CPowderGroup::GetColorID() const
     return m_Powders.IsEmpty() ? -1 : m_Powders[0]->m_nColorID;
 }
 
-void CPowderGroup::Launch(const D3DXVECTOR2&, int)
-{
-    NOT_BUILT_YET("CPowderGroup::Launch");
-}
-
-void CPowderGroup::AnalyseContacts()
-{
-    NOT_BUILT_YET("CPowderGroup::AnalyseContacts");
-}
-
-void CPowderGroup::Update()
-{
-    NOT_BUILT_YET("CPowderGroup::Update");
-}
-
-void CPowderGroup::UpdateAfterAction()
-{
-    NOT_BUILT_YET("CPowderGroup::UpdateAfterAction");
-}
-
 void CPowderGroup::Burst(int, int, int, int)
 {
     NOT_BUILT_YET("CPowderGroup::Burst");
-}
-
-void CPowderGroup::OnExplosion(CPowderBall*)
-{
-    NOT_BUILT_YET("CPowderGroup::OnExplosion");
-}
-
-void CPowderGroup::PlayVoice(int, float)
-{
-    NOT_BUILT_YET("CPowderGroup::PlayVoice");
-}
-
-void CPowderGroup::PlayGroupSound(int, float, float)
-{
-    NOT_BUILT_YET("CPowderGroup::PlayGroupSound");
 }
 
 int CPowderGroup::ProcessLosses()
@@ -200,11 +165,6 @@ void CPowderGroup::Pop()
 void CPowderGroup::BreakApart()
 {
     NOT_BUILT_YET("CPowderGroup::BreakApart");
-}
-
-void CPowderGroup::UpdateEntryFlight()
-{
-    NOT_BUILT_YET("CPowderGroup::UpdateEntryFlight");
 }
 
 void CPowderGroup::BuildDrawRecords()

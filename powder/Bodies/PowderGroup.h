@@ -104,8 +104,50 @@ public:
     void SetFlags(std::uint32_t dwFlags) { m_dwFlags = dwFlags; }
     // Colour index of the first powder ball; -1 for a group without powder balls.
     int GetColorID() const;
+    // Stops the group's voice and plays the sound as its new voice at the effects volume; a rate not
+    // strictly between 1e-6 and 1000 (callers pass FLT_MAX) is replaced by a random 0.8 .. 1.2.
     void PlayVoice(int nSoundId, float fRate);
+    // Plays the sound once at the effects volume x fVolume, pitch 1 +- half the spread.
     void PlayGroupSound(int nSoundId, float fVolume, float fPitchSpread);
+
+    // States and actions. The caller sets state 1 before or after starting the flight.
+    void StartEntryFlight(const D3DXVECTOR2& vTarget);
+    // The player controller's tests: 1 when the launch of that kind is allowed now.
+    int CanLaunch() const;
+    int CanUseTalent9() const;
+    int CanUseTalent10() const;
+    int CanUseTalent11() const;
+    // Once per game update from the contact analysis: ends a mid-air action whose momentum is spent.
+    void CheckActionSpent();
+    // Ends a mid-air action and starts state 2 (the argument is not used).
+    void EndAction(int nUnused);
+    // A long shot at a pressed or nudged bomb of the group's colour scores a stunt.
+    void CheckLongShot();
+    void ReportSlideStunt();
+
+    // Contact analysis pieces.
+    void UpdateImpactSounds(float fStuckBalls, int bAnyStuck, int bAnyTouching, float fSpeedFactor);
+    // Every physics step, from Update.
+    void UpdateSlide();
+    // The group's emitter, registered with the scene's particle system, when it has none.
+    void CreateEmitter(std::uint32_t dwColor);
+
+    // Launching and the action reactions.
+    // The player starts to hold the launch of a ready group.
+    void BeginAim();
+    void ResetActionMode();
+    // A talk bubble of a tutorial: the body strikes a talking pose while the face speaks.
+    void Say(const char* pszText, float fSeconds);
+    // Once per physics step while an action mode is set.
+    void UpdateActionReaction();
+
+    // Taking a group apart (merging and splitting).
+    // A new group in the scene holding the listed powder balls of this group.
+    CPowderGroup* SplitOff(const DynArray<CPowderBall*>& powders);
+    // Every set of powder balls connected by joints but the largest becomes a group; nonzero when split.
+    int SplitIntoConnectedParts();
+    // bBombs set: every bomb powder ball leaves as a group of its own; clear: every other one.
+    void SplitByKind(int bBombs);
     void AdoptPowders();
     // Hooks the scene calls that have nothing to do for a plain group.
     void Draw() {}

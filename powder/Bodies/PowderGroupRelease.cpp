@@ -5,6 +5,7 @@
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/NotBuiltYet.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneSounds.h"
 
 void CPowderGroup::Release()
 {
@@ -35,8 +36,16 @@ void CPowderGroup::Release()
 
 void CPowderGroup::StopVoices()
 {
-    if (m_pImpactVoice || m_pRollVoice || m_pActionSound || m_pVoice || m_pSlideVoice)
-        NOT_BUILT_YET("CPowderGroup::StopVoices");
+    if (m_pImpactVoice)
+    {
+        StopAndReleaseVoice(m_pImpactVoice);
+        if (gGlobalPointerToScene && gGlobalPointerToScene->m_nImpactSounds > 0)
+            --gGlobalPointerToScene->m_nImpactSounds;
+    }
+    StopAndReleaseVoice(m_pRollVoice);
+    StopAndReleaseVoice(m_pActionSound);
+    StopAndReleaseVoice(m_pVoice);
+    StopAndReleaseVoice(m_pSlideVoice);
 }
 
 void CPowderGroup::ReturnFace()

@@ -17,7 +17,12 @@ void CFloatingCamera::ReleaseTarget()
     NOT_BUILT_YET("CFloatingCamera::ReleaseTarget");
 }
 
-void CFloatingCamera::Shake(float, float, int, int)
+void CFloatingCamera::FollowGroup(CPowderGroup*, float)
 {
-    NOT_BUILT_YET("CFloatingCamera::Shake");
+    NOT_BUILT_YET("CFloatingCamera::FollowGroup");
+}
+
+void CFloatingCamera::AddShake(float, float, int, int)
+{
+    NOT_BUILT_YET("CFloatingCamera::AddShake");
 }

@@ -21,3 +21,23 @@ void CJellyFace::OnResetDevice()
 {
     NOT_BUILT_YET("CJellyFace::OnResetDevice");
 }
+
+void CJellyFace::Smile()
+{
+    NOT_BUILT_YET("CJellyFace::Smile");
+}
+
+void CJellyFace::Say(const char*, float)
+{
+    NOT_BUILT_YET("CJellyFace::Say");
+}
+
+void CJellyFace::Update()
+{
+    NOT_BUILT_YET("CJellyFace::Update");
+}
+
+void CJellyFace::ReactToExplosion(CPowderBall*)
+{
+    NOT_BUILT_YET("CJellyFace::ReactToExplosion");
+}

@@ -2,10 +2,11 @@
 
 #include "platform/d3dx9/D3DXVector.h"
 
+class CPowderBall;
 class CPowderGroup;
 
 // A face placed on a soft body, as far as the level world and the groups call it so far; built with
-// the visual effects.
+// the visual effects. The calls a group makes are virtual so that tests can note them.
 class CJellyFace
 {
 public:
@@ -19,6 +20,13 @@ public:
     void ForgetGazeTarget(CPowderGroup* pGroup);
     void OnLostDevice();
     void OnResetDevice();
+
+    virtual void Smile();
+    // Speaks the text in a bubble for the given seconds.
+    virtual void Say(const char* pszText, float fSeconds);
+    // Once per game update, after the group's contact analysis.
+    virtual void Update();
+    virtual void ReactToExplosion(CPowderBall* pBomb);
 
     // Unit direction the face looks along (the sticky rule reads it); none until the face is placed.
     D3DXVECTOR2 m_vDirection;

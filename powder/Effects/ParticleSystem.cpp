@@ -1,6 +1,7 @@
 #include "powder/Effects/ParticleSystem.h"
 
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Effects/EmitterRunner.h"
 #include "powder/NotBuiltYet.h"
 
 CParticleSystem* gGlobalParticleSystem = nullptr;
@@ -59,6 +60,20 @@ void CParticleSystem::AddEmitter(CBaseEmitter* pEmitter)
 int CParticleSystem::RemoveEmitter(CBaseEmitter* pEmitter)
 {
     return m_Emitters.Remove(pEmitter);
+}
+
+void CParticleSystem::RunEmitter(CBaseEmitter& emitter)
+{
+    if (m_pEmitterRunner)
+        m_pEmitterRunner->RunEmitter(emitter);
+}
+
+int CParticleSystem::AddWind(const CConfettiWind& wind)
+{
+    if (m_Winds.GetSize() >= kMaxWinds)
+        return 0;
+    m_Winds.Add(wind);
+    return 1;
 }
 
 void CParticleSystem::StartConfettiUpdate()

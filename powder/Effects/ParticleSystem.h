@@ -2,10 +2,12 @@
 
 #include "coreengine/Templates/DynArray.h"
 #include "platform/win32/WinTypes.h"
+#include "powder/Effects/ConfettiWind.h"
 
 #include <cstdint>
 
 class CBaseEmitter;
+class IEmitterRunner;
 
 // Slices of the particle buffer, addressed by these fixed indices everywhere in the game.
 enum enParticleType
@@ -64,6 +66,10 @@ public:
     void AddEmitter(CBaseEmitter* pEmitter);
     // Takes the emitter out of the registry (the last entry moves into its slot); 1 when it was there.
     int RemoveEmitter(CBaseEmitter* pEmitter);
+    // One step of an emitter's continuous emission, when a runner is installed.
+    void RunEmitter(CBaseEmitter& emitter);
+    // Appends the wind while fewer than kMaxWinds are listed; 1 when it was appended.
+    int AddWind(const CConfettiWind& wind);
 
     void StartConfettiUpdate();
     void FillVertexBuffers();
@@ -76,6 +82,11 @@ public:
     TParticleSlice m_Slices[PARTICLE_TYPE_COUNT];
     int m_nTotalCapacity = 0;
     DynArray<CBaseEmitter*> m_Emitters;
+    static constexpr int kMaxWinds = 4;
+    // Winds waiting for the next confetti update.
+    DynArray<CConfettiWind> m_Winds;
+    // Installed by the particle renderer; null in headless scenes.
+    IEmitterRunner* m_pEmitterRunner = nullptr;
     // Completion event of the running confetti job; null when none runs.
     HANDLE m_hConfettiJob = nullptr;
 };

@@ -45,6 +45,7 @@ class CTempSpriteList;
 class CTextureHandle;
 class CTutorialElement;
 class GridHolder;
+class IStuntFeed;
 class ILevelEditorHook;
 
 inline constexpr int kMaxPlayerControllers = 4;
@@ -130,6 +131,8 @@ public:
     // The clock and physics part of Update alone (clock, flip dip, ball list, substeps), for runs
     // without round logic and presentation: headless tools, tests and benchmarks.
     void UpdatePhysicsFrame();
+    // Every active group looks at what its balls touched in this update's physics steps.
+    void AnalyseGroupContacts();
     // Its part before the substeps: clock, flip dip, ball list.
     void BeginPhysicsFrame();
     // One physics step of m_fStepTime; with a group, only that group is stepped (editor settling).
@@ -221,6 +224,8 @@ public:
     // m_Layers[1]; null while the scene has fewer than two layers.
     CGraphicsLayer* GetMainLayer() const { return m_Layers.GetSize() >= 2 ? m_Layers[1] : nullptr; }
     CScoreCombo* GetStuntTracker() const { return m_pStuntTracker; }
+    // The running combo's display size (1.0 without a tracker); sounds rise in pitch with it.
+    float GetComboDisplaySize() const;
     void RequestRestart() { m_bRestartRequest = 1; }
     // Device lost or focus gone: the particle system and the faces let go of their device resources.
     void PauseEffects();
@@ -364,6 +369,8 @@ public:
     // --- Combos and scores
     // The current combo tracker; owned, null until first used.
     CScoreCombo* m_pStuntTracker = nullptr;
+    // When set, stunts and score moves go here and the tracker is left alone (not owned).
+    IStuntFeed* m_pStuntFeed = nullptr;
     // Trackers of the combos ended in this attempt, oldest first; owned.
     DynArray<CScoreCombo*> m_FinishedCombos;
     float m_fComboEndTime = FLT_MAX;
@@ -534,6 +541,10 @@ public:
     float m_fSceneTime = 0.0f;
     std::uint32_t m_nFrameCount = 0;
     float m_fRealTime = 0.0f;
+    // Impact sounds of the groups playing now (at most five), and whether an impact or rolling sound
+    // started in this frame (at most one per frame); the clock clears the flag.
+    int m_nImpactSounds = 0;
+    int m_bImpactThisFrame = 0;
     float m_fFirstControlTime = FLT_MAX;
     float m_fAirStrikeResult = FLT_MAX;
     float m_fAirStrikeTimeLimit = 0.0f;

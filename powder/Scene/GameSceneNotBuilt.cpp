@@ -76,16 +76,6 @@ void CGameScene::FlagLeftovers()
     NOT_BUILT_YET("CGameScene::FlagLeftovers");
 }
 
-void CGameScene::AddStuntEvent(const CStunt&)
-{
-    NOT_BUILT_YET("CGameScene::AddStuntEvent");
-}
-
-void CGameScene::AddScoreMove(CScoreMove&)
-{
-    NOT_BUILT_YET("CGameScene::AddScoreMove");
-}
-
 void CGameScene::ShowMode40TargetMarker()
 {
     NOT_BUILT_YET("CGameScene::ShowMode40TargetMarker");
@@ -129,12 +119,6 @@ int CGameScene::AreRoundTargetsMet()
 int CGameScene::UpdateRoundTargets()
 {
     NOT_BUILT_YET("CGameScene::UpdateRoundTargets");
-    return 0;
-}
-
-int CGameScene::IsPositionFree(const D3DXVECTOR2&, float) const
-{
-    NOT_BUILT_YET("CGameScene::IsPositionFree");
     return 0;
 }
 

@@ -40,6 +40,7 @@ void CGameScene::AdvanceClock()
     m_fSceneTime += fAdvance;
     m_fRealTime += fFrameTime;
     m_fFrameTime = fFrameTime;
+    m_bImpactThisFrame = 0;
 
     float fScale = AdvanceSlowMotion();
     const float fRoundOver = m_bRoundOver ? (m_fSceneTime - m_fRoundEndTime) * kRoundOverSlowRate : 0.0f;

@@ -189,7 +189,7 @@ void CGameScene::ApplyFlipPoint()
         m_pParticles->ReverseVelocities();
     RecordUTurnStunt();
     if (m_pCamera)
-        m_pCamera->Shake(1.0f, 0.15f, 3, 1);
+        m_pCamera->AddShake(1.0f, 0.15f, 3, 1);
 }
 
 void CGameScene::RecordUTurnStunt()

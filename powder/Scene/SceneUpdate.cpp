@@ -68,6 +68,13 @@ void CGameScene::UpdatePhysicsFrame()
     BeginPhysicsFrame();
     RunPhysicsSubsteps();
     RestoreFloatingPointControlMode();
+    AnalyseGroupContacts();
+}
+
+void CGameScene::AnalyseGroupContacts()
+{
+    for (int i = 0; i < m_Groups.GetSize(); ++i)
+        m_Groups[i]->AnalyseContacts();
 }
 
 void CGameScene::BeginPhysicsFrame()
@@ -160,8 +167,7 @@ void CGameScene::UpdateAfterPhysics()
 {
     if (m_pBombGroups)
         UpdateBombDetonationGroups(*m_pBombGroups);
-    for (CPowderGroup* pGroup : m_Groups)
-        pGroup->AnalyseContacts();
+    AnalyseGroupContacts();
     for (CPowderBall* pPowder : m_Powders)
         pPowder->Update_Frame();
     for (CLineObject* pLine : m_LineObjects)

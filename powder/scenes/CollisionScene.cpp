@@ -33,7 +33,8 @@ void ApplySurface(CLineObject& line, CCollisionScene::ESurface surface)
 
 } // namespace
 
-CCollisionScene::CCollisionScene() : m_pScene(std::make_unique<CGameScene>())
+CCollisionScene::CCollisionScene(EGroups groups)
+    : m_GroupKind(groups), m_pScene(std::make_unique<CGameScene>())
 {
     CGameScene& scene = *m_pScene;
     scene.m_PowderPool.Init(kPoolRecords, 1);
@@ -58,9 +59,12 @@ CCollisionPass& CCollisionScene::Pass()
     return m_pScene->m_pPhysicsStep->Pass();
 }
 
-CPhysicsOnlyGroup* CCollisionScene::NewGroup()
+CPowderGroup* CCollisionScene::NewGroup()
 {
-    m_Groups.push_back(std::make_unique<CPhysicsOnlyGroup>());
+    if (m_GroupKind == kLiveGroups)
+        m_Groups.push_back(std::make_unique<CPowderGroup>());
+    else
+        m_Groups.push_back(std::make_unique<CPhysicsOnlyGroup>());
     m_Groups.back()->Reset();
     return m_Groups.back().get();
 }
@@ -204,7 +208,7 @@ CPowderGroup* CCollisionScene::AddShape(const D3DXVECTOR2& vCentre, int nJellyTy
     if (!pPowder)
         return nullptr;
     pPowder->Reset();
-    CPhysicsOnlyGroup* pGroup = NewGroup();
+    CPowderGroup* pGroup = NewGroup();
     if (!pPowder->BuildShapeInto(*pGroup, vCentre, vVelocity, nJellyType, nShapeKind, 0))
     {
         m_Groups.pop_back();
@@ -236,6 +240,8 @@ void CCollisionScene::Step()
     if (m_nSteps++ % m_pScene->m_nSubsteps == 0)
         m_pScene->BeginPhysicsFrame();
     m_pScene->StepPhysics(nullptr);
+    if (m_nSteps % m_pScene->m_nSubsteps == 0)
+        m_pScene->AnalyseGroupContacts();
 }
 
 void CCollisionScene::RunFrame()

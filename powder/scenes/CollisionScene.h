@@ -16,8 +16,9 @@
 
 // A level world with the default 1920 x 1080 grid, lines, and bodies (the game's shape builders, or
 // simple ones built straight from the physics records), stepped by the game's own physics step
-// (CGameScene::StepPhysics). Its bodies are held in groups without the per-step rules of states,
-// actions and slides, so what the tests see is the physics and the contact rules.
+// (CGameScene::StepPhysics). By default its bodies are held in groups without the per-step rules of
+// states, actions and slides, so what the tests see is the physics and the contact rules; with live
+// groups they are the game's own groups, and every game update ends with their contact analysis.
 class CCollisionScene
 {
 public:
@@ -25,7 +26,13 @@ public:
     static constexpr float kBallRadius = 2.5f;
     static constexpr float kLineRadius = 1.0f;
 
-    CCollisionScene();
+    enum EGroups
+    {
+        kPhysicsOnly,
+        kLiveGroups
+    };
+
+    explicit CCollisionScene(EGroups groups = kPhysicsOnly);
     ~CCollisionScene();
     CCollisionScene(const CCollisionScene&) = delete;
     CCollisionScene& operator=(const CCollisionScene&) = delete;
@@ -65,7 +72,8 @@ public:
                                 const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
 
     // One physics step of the game. Every 8th step begins a game update first (clock, flip dip, ball
-    // list), so that 8 steps are the physics of one update exactly as the scene runs it.
+    // list) and ends it with the groups' contact analysis, so that 8 steps are the physics of one
+    // update exactly as the scene runs it.
     void Step();
     void Run(int nSteps);
     void RunFor(float fSeconds);
@@ -83,7 +91,7 @@ private:
         CPowderBall* pPowder;
         CPowderGroup* pGroup;
     };
-    CPhysicsOnlyGroup* NewGroup();
+    CPowderGroup* NewGroup();
     TBody BeginBody(int nJellyType);
     CBasicBall* AddBodyBall(TBody& body, const D3DXVECTOR2& vPos, float fRadius,
                             const D3DXVECTOR2& vVelocity);
@@ -91,7 +99,8 @@ private:
     CPowderGroup* FinishBody(TBody& body);
 
     // Declared before the scene: the groups outlive it, so the scene's teardown never sees them.
-    std::vector<std::unique_ptr<CPhysicsOnlyGroup>> m_Groups;
+    std::vector<std::unique_ptr<CPowderGroup>> m_Groups;
+    EGroups m_GroupKind = kPhysicsOnly;
     // The level description the scene's clock reads its speed from.
     CGameLevelData m_Level;
     std::unique_ptr<CGameScene> m_pScene;

@@ -3,10 +3,10 @@
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
-#include "powder/Scene/SceneSounds.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/tests/SceneFixture.h"
 #include "testkit/AssertCatcher.h"
+#include "testkit/game/RecordingSoundPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -111,12 +111,6 @@ TEST_F(SceneTest, ScoreSaturatesInsteadOfWrapping)
     EXPECT_EQ(2147483647, scene->m_nScore);
 }
 
-std::vector<int> gSounds;
-void NoteSound(int nId, float, float)
-{
-    gSounds.push_back(nId);
-}
-
 // Leftover groups at the end of a round, on a game clock the test advances.
 class LeftoverTest : public SceneTest
 {
@@ -125,13 +119,10 @@ protected:
     {
         SceneTest::SetUp();
         gGlobalGameManager = &manager;
-        gSounds.clear();
-        pPrevious = SetSceneSoundPlayer(&NoteSound);
         scene->m_nGameMode = GAME_MODE_MASTER_SHOTS;
     }
     void TearDown() override
     {
-        SetSceneSoundPlayer(pPrevious);
         scene->m_Groups.Resize(0);
         scene->m_ControllableGroups.Resize(0);
         gGlobalGameManager = nullptr;
@@ -154,7 +145,7 @@ protected:
         }
     }
     CGameManager manager;
-    TSceneSoundPlayer pPrevious = nullptr;
+    CRecordingSoundPlayer sounds;
     std::vector<std::string> journal;
     std::vector<std::unique_ptr<JournalGroup>> groups;
 };
@@ -174,7 +165,7 @@ TEST_F(LeftoverTest, GroupsPayOneEveryHalfSecondAfterTheFirstSecond)
     EXPECT_EQ(18000, scene->m_nScore);
     EXPECT_EQ(2, scene->m_nLeftoverCount);
     EXPECT_TRUE(scene->m_ControllableGroups.IsEmpty());
-    EXPECT_EQ((std::vector<int>{82, 67, 66, 18, 82, 67, 66, 18}), gSounds);
+    EXPECT_EQ((std::vector<int>{82, 67, 66, 18, 82, 67, 66, 18}), sounds.PlayedIds());
 }
 
 TEST_F(LeftoverTest, PayingNowSettlesEveryGroupWithoutTheCheers)
@@ -184,7 +175,7 @@ TEST_F(LeftoverTest, PayingNowSettlesEveryGroupWithoutTheCheers)
     scene->RebuildControllableGroups();
     scene->AwardLeftoverGroups(true);
     EXPECT_EQ(2000 + 4000 + 8000 + 8000, scene->m_nScore);
-    EXPECT_EQ((std::vector<int>{82, 82, 82, 82}), gSounds);
+    EXPECT_EQ((std::vector<int>{82, 82, 82, 82}), sounds.PlayedIds());
     EXPECT_TRUE(scene->m_ControllableGroups.IsEmpty());
 }
 

@@ -240,6 +240,7 @@ class StepCountingGroup : public CPowderGroup
 {
 public:
     void Update() override { ++nSteps; }
+    void AnalyseContacts() override {}
     int nSteps = 0;
 };
 

@@ -2,8 +2,8 @@
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
-#include "powder/Scene/SceneSounds.h"
 #include "powder/tests/SceneFixture.h"
+#include "testkit/game/RecordingSoundPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +13,6 @@
 namespace
 {
 
-struct PlayedSound
-{
-    int nId;
-    float fVolume;
-    float fPitch;
-};
-
-std::vector<PlayedSound> gPlayed;
-
-void RecordSound(int nId, float fVolume, float fPitch)
-{
-    gPlayed.push_back({nId, fVolume, fPitch});
-}
-
 // A scene with a level description whose frames are driven by hand: clock, flip effect, flip input.
 class SceneFlipTest : public SceneTest
 {
@@ -35,12 +21,9 @@ protected:
     {
         SceneTest::SetUp();
         scene->m_pLevelData = &level;
-        gPlayed.clear();
-        pPreviousPlayer = SetSceneSoundPlayer(&RecordSound);
     }
     void TearDown() override
     {
-        SetSceneSoundPlayer(pPreviousPlayer);
         scene->m_pLevelData = nullptr;
         SceneTest::TearDown();
     }
@@ -59,7 +42,7 @@ protected:
         return pBall;
     }
     CGameLevelData level;
-    TSceneSoundPlayer pPreviousPlayer = nullptr;
+    CRecordingSoundPlayer sounds;
 };
 
 TEST_F(SceneFlipTest, EffectStrengthIsZeroOutsideAFlipAndOneHalfway)
@@ -77,13 +60,13 @@ TEST_F(SceneFlipTest, APressFiresAFlipWithItsSounds)
     EXPECT_EQ(1, scene->m_nFlipCount);
     EXPECT_EQ(0, scene->m_nFlipPending);
     EXPECT_FLOAT_EQ(0.75f, scene->m_fFlipTimer);
-    ASSERT_EQ(2u, gPlayed.size());
-    EXPECT_EQ(99, gPlayed[0].nId);
-    EXPECT_FLOAT_EQ(1.0f, gPlayed[0].fVolume);
-    EXPECT_FLOAT_EQ(1.0f, gPlayed[0].fPitch);
-    EXPECT_EQ(118, gPlayed[1].nId);
-    EXPECT_FLOAT_EQ(0.5f, gPlayed[1].fVolume);
-    EXPECT_FLOAT_EQ(1.5f, gPlayed[1].fPitch);
+    ASSERT_EQ(2u, sounds.Played().size());
+    EXPECT_EQ(99, sounds.Played()[0].nSoundId);
+    EXPECT_FLOAT_EQ(1.0f, sounds.Played()[0].fVolume);
+    EXPECT_FLOAT_EQ(1.0f, sounds.Played()[0].fPitch);
+    EXPECT_EQ(118, sounds.Played()[1].nSoundId);
+    EXPECT_FLOAT_EQ(0.5f, sounds.Played()[1].fVolume);
+    EXPECT_FLOAT_EQ(1.5f, sounds.Played()[1].fPitch);
 }
 
 TEST_F(SceneFlipTest, TwoPressesDuringAFlipMakeExactlyOneMore)

@@ -20,6 +20,7 @@ class RulelessGroup : public CPowderGroup
 {
 public:
     void Update() override {}
+    void AnalyseContacts() override {}
 };
 
 // Puts a built group's balls into a rule-less group for the scene's steps, and gives the built group

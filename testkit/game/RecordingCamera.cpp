@@ -1,0 +1,39 @@
+#include "testkit/game/RecordingCamera.h"
+
+#include <sstream>
+
+void CRecordingCamera::OnGroupRemoved(CPowderGroup* pGroup)
+{
+    m_Calls.push_back("removed");
+    if (m_pTarget == pGroup)
+        m_pTarget = nullptr;
+}
+
+void CRecordingCamera::ReleaseTarget()
+{
+    m_Calls.push_back("release");
+    m_pTarget = nullptr;
+}
+
+void CRecordingCamera::FollowGroup(CPowderGroup* pGroup, float fSeconds)
+{
+    std::ostringstream text;
+    text << "follow " << fSeconds;
+    m_Calls.push_back(text.str());
+    m_pTarget = pGroup;
+}
+
+void CRecordingCamera::AddShake(float fStrength, float fSeconds, int nOscillations, int nKind)
+{
+    std::ostringstream text;
+    text << "shake " << fStrength << ' ' << fSeconds << ' ' << nOscillations << ' ' << nKind;
+    m_Calls.push_back(text.str());
+}
+
+int CRecordingCamera::CountOf(const std::string& prefix) const
+{
+    int n = 0;
+    for (const std::string& call : m_Calls)
+        n += call.rfind(prefix, 0) == 0 ? 1 : 0;
+    return n;
+}
