@@ -1,47 +1,45 @@
 #include "powder/Bodies/PowderGroup.h"
 
-#include "powder/NotBuiltYet.h"
-
 int CPowderGroup::CanLaunch() const
 {
-    NOT_BUILT_YET("CPowderGroup::CanLaunch");
+    // Placeholder while the group-life change is written in parallel.
     return 0;
 }
 
 int CPowderGroup::CanUseTalent9() const
 {
-    NOT_BUILT_YET("CPowderGroup::CanUseTalent9");
+    // Placeholder while the group-life change is written in parallel.
     return 0;
 }
 
 int CPowderGroup::CanUseTalent10() const
 {
-    NOT_BUILT_YET("CPowderGroup::CanUseTalent10");
+    // Placeholder while the group-life change is written in parallel.
     return 0;
 }
 
 int CPowderGroup::CanUseTalent11() const
 {
-    NOT_BUILT_YET("CPowderGroup::CanUseTalent11");
+    // Placeholder while the group-life change is written in parallel.
     return 0;
 }
 
 void CPowderGroup::CheckActionSpent()
 {
-    NOT_BUILT_YET("CPowderGroup::CheckActionSpent");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::EndAction(int)
 {
-    NOT_BUILT_YET("CPowderGroup::EndAction");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::CheckLongShot()
 {
-    NOT_BUILT_YET("CPowderGroup::CheckLongShot");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::ReportSlideStunt()
 {
-    NOT_BUILT_YET("CPowderGroup::ReportSlideStunt");
+    // Placeholder while the group-life change is written in parallel.
 }

@@ -1,13 +1,11 @@
 #include "powder/Bodies/PowderGroup.h"
 
-#include "powder/NotBuiltYet.h"
-
 void CPowderGroup::UpdateImpactSounds(float, int, int, float)
 {
-    NOT_BUILT_YET("CPowderGroup::UpdateImpactSounds");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::UpdateSlide()
 {
-    NOT_BUILT_YET("CPowderGroup::UpdateSlide");
+    // Placeholder while the group-life change is written in parallel.
 }

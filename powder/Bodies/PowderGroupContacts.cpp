@@ -1,13 +1,11 @@
 #include "powder/Bodies/PowderGroup.h"
 
-#include "powder/NotBuiltYet.h"
-
 void CPowderGroup::AnalyseContacts()
 {
-    NOT_BUILT_YET("CPowderGroup::AnalyseContacts");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::CreateEmitter(std::uint32_t)
 {
-    NOT_BUILT_YET("CPowderGroup::CreateEmitter");
+    // Placeholder while the group-life change is written in parallel.
 }

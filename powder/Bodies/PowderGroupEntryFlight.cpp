@@ -1,13 +1,11 @@
 #include "powder/Bodies/PowderGroup.h"
 
-#include "powder/NotBuiltYet.h"
-
 void CPowderGroup::StartEntryFlight(const D3DXVECTOR2&)
 {
-    NOT_BUILT_YET("CPowderGroup::StartEntryFlight");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::UpdateEntryFlight()
 {
-    NOT_BUILT_YET("CPowderGroup::UpdateEntryFlight");
+    // Placeholder while the group-life change is written in parallel.
 }

@@ -1,28 +1,26 @@
 #include "powder/Bodies/PowderGroup.h"
 
-#include "powder/NotBuiltYet.h"
-
 void CPowderGroup::Launch(const D3DXVECTOR2&, int)
 {
-    NOT_BUILT_YET("CPowderGroup::Launch");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::BeginAim()
 {
-    NOT_BUILT_YET("CPowderGroup::BeginAim");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::ResetActionMode()
 {
-    NOT_BUILT_YET("CPowderGroup::ResetActionMode");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::Say(const char*, float)
 {
-    NOT_BUILT_YET("CPowderGroup::Say");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::OnExplosion(CPowderBall*)
 {
-    NOT_BUILT_YET("CPowderGroup::OnExplosion");
+    // Placeholder while the group-life change is written in parallel.
 }

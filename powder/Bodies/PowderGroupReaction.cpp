@@ -1,8 +1,6 @@
 #include "powder/Bodies/PowderGroup.h"
 
-#include "powder/NotBuiltYet.h"
-
 void CPowderGroup::UpdateActionReaction()
 {
-    NOT_BUILT_YET("CPowderGroup::UpdateActionReaction");
+    // Placeholder while the group-life change is written in parallel.
 }

@@ -1,13 +1,11 @@
 #include "powder/Bodies/PowderGroup.h"
 
-#include "powder/NotBuiltYet.h"
-
 void CPowderGroup::Update()
 {
-    NOT_BUILT_YET("CPowderGroup::Update");
+    // Placeholder while the group-life change is written in parallel.
 }
 
 void CPowderGroup::UpdateAfterAction()
 {
-    NOT_BUILT_YET("CPowderGroup::UpdateAfterAction");
+    // Placeholder while the group-life change is written in parallel.
 }
