@@ -2,6 +2,7 @@
 
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/scenes/NamedScenes.h"
+#include "powder/scenes/DrobbleLife.h"
 #include "tools/scenepng/MapWorld.h"
 #include "tools/scenepng/PngFile.h"
 #include "tools/scenepng/ScenePicture.h"
@@ -16,13 +17,17 @@
 namespace
 {
 
+constexpr char kDrobbleLife[] = "DrobbleLife";
+
 constexpr char kUsageText[] =
     "usage: re-scenepng (--scene NAME | --map MAPFILE [--bodies N] [--textures FOLDER])\n"
     "                   [--steps N] [--every K] [--width W] [--out PREFIX]\n"
     "Steps a named scene, or a map with N ring bodies dropped into it, for N physics steps of 1/600 s\n"
     "and writes PREFIX0000.png, PREFIX0001.png ...: one picture before the first step and one every K\n"
     "steps. Lines are white (sticky), cyan (slides) or red (spikes), with an orange tick on the side\n"
-    "balls collide from.\n";
+    "balls collide from.\n"
+    "--scene DrobbleLife plays one Drobble's life on the sample map (or on --map MAPFILE) and prints a\n"
+    "line per change of its state or action mode; it stops when the story ends.\n";
 
 constexpr int kMaxWidth = 8192;
 constexpr int kMaxFrames = 100000;
@@ -39,7 +44,8 @@ bool ParseCount(const std::string& text, int nMin, int nMax, int& nValue)
 
 bool CheckChoice(const TScenePngOptions& options, std::string& error)
 {
-    if (options.sceneName.empty() == options.mapPath.empty())
+    const bool bLifeOnMap = options.sceneName == kDrobbleLife;
+    if (!bLifeOnMap && options.sceneName.empty() == options.mapPath.empty())
     {
         error = "give either --scene or --map";
         return false;
@@ -57,12 +63,36 @@ struct TRun
 {
     std::unique_ptr<CNamedScene> pNamed;
     std::unique_ptr<CMapWorld> pMap;
+    std::unique_ptr<CDrobbleLifeScene> pLife;
 
     CNamedScene& Scene() { return pMap ? pMap->Scene() : *pNamed; }
-    void Step() { Scene().Step(); }
+    const CPowderPhysics& Physics() { return pLife ? *pLife->Scene().m_pPhysics : Scene().Physics(); }
+    // False once the run has nothing more to show.
+    bool Step()
+    {
+        if (!pLife)
+        {
+            Scene().Step();
+            return true;
+        }
+        const bool bGoesOn = pLife->Step();
+        PrintNotes();
+        return bGoesOn;
+    }
+    void PrintNotes()
+    {
+        for (const std::string& note : pLife->TakeNotes())
+            std::printf("%s\n", note.c_str());
+    }
     std::vector<const CLineObject*> Lines()
     {
         std::vector<const CLineObject*> lines;
+        if (pLife)
+        {
+            for (const CLineObject* pLine : pLife->Scene().m_LineObjects)
+                lines.push_back(pLine);
+            return lines;
+        }
         for (int k = 0; k < Scene().GetLineCount(); ++k)
             lines.push_back(&Scene().Line(k));
         return lines;
@@ -88,8 +118,25 @@ bool LoadMap(const TScenePngOptions& options, CMapWorld& map, std::string& error
     return true;
 }
 
+bool StartLife(const TScenePngOptions& options, TRun& run, std::string& error)
+{
+    const std::string mapPath = options.mapPath.empty() ? RE_SAMPLE_MAP_PATH : options.mapPath;
+    run.pLife = std::make_unique<CDrobbleLifeScene>(mapPath.c_str());
+    if (!run.pLife->Problems().empty() || run.pLife->GetLineCount() == 0)
+    {
+        error = "the map \"" + mapPath + "\" did not load:";
+        for (const std::string& problem : run.pLife->Problems())
+            error += "\n  " + problem;
+        return false;
+    }
+    run.PrintNotes();
+    return true;
+}
+
 bool StartRun(const TScenePngOptions& options, TRun& run, std::string& error)
 {
+    if (options.sceneName == kDrobbleLife)
+        return StartLife(options, run, error);
     if (!options.sceneName.empty())
     {
         run.pNamed = NamedScenes::Build(options.sceneName);
@@ -116,7 +163,8 @@ std::string FramePath(const std::string& prefix, int nFrame)
 std::string ScenePngUsage()
 {
     std::string usage = kUsageText;
-    usage += "Scenes:";
+    usage += "Scenes: ";
+    usage += kDrobbleLife;
     for (std::string_view name : NamedScenes::Names())
         usage.append(" ").append(name);
     return usage + "\n";
@@ -178,7 +226,7 @@ std::vector<std::string> WriteScenePictures(const TScenePngOptions& options, std
     {
         if (nStep % options.nEvery == 0)
         {
-            DrawScenePicture(raster, run.Scene().Physics(), run.Lines());
+            DrawScenePicture(raster, run.Physics(), run.Lines());
             const std::string path = FramePath(options.outPrefix, static_cast<int>(written.size()));
             if (!WritePngFile(path.c_str(), raster))
             {
@@ -188,9 +236,8 @@ std::vector<std::string> WriteScenePictures(const TScenePngOptions& options, std
             }
             written.push_back(path);
         }
-        if (nStep >= options.nSteps)
+        if (nStep >= options.nSteps || !run.Step())
             break;
-        run.Step();
     }
     return written;
 }
