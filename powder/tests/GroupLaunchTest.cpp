@@ -176,7 +176,10 @@ TEST_P(GroupLaunchTable, ModeFlagsSoundsCameraAndStunts)
     group->m_bTalent11Used = c.bTalent11Used;
     group->m_fActionTime = 0.3f;
     const D3DXVECTOR2 vDirection(-250.0f, 900.0f);
+    // A launch ends the talking before it picks its action, so the check sees the group idle.
+    group->m_nActionMode = ACTION_MODE_NONE;
     ExpectTalentCheckAdmits(c.nMode);
+    group->m_nActionMode = c.nModeBefore;
 
     group->Launch(vDirection, c.bInAir);
 
