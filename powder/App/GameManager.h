@@ -14,6 +14,9 @@ public:
     float m_fFrameStep = 0.016666668f;
     // Bomb LED clip-ons and their light particles are shown.
     int m_bClipOnsEnabled = 0;
+    // The game runs its alternative tuning: the air strike holds its slow motion shorter and sounds
+    // different.
+    int m_bAlternative = 0;
     // The in-event trophies; the level world empties it when it releases a level.
     CTrophyList* m_pTrophyList = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "powder/Physics/BasicBall.h"
 
+#include "powder/Physics/LineObject.h"
 #include "powder/Physics/PhysicsHost.h"
 
 CBasicBall::CBasicBall()
@@ -44,4 +45,14 @@ void CBasicBall::Unstick(IPhysicsHost& host)
     m_pStickyLine = nullptr;
     m_fStickyTime = host.GetSceneTime();
     host.OnBallUnstuck(m_pPowder);
+}
+
+bool CBasicBall::GetStickyAnchor(D3DXVECTOR2* pAnchor) const
+{
+    const CLineObject* pLine = m_pStickyLine;
+    if (!pLine || !pLine->m_pPoints || m_dwStickyIndex >= pLine->m_dwNumLines)
+        return false;
+    const float t = m_fStickyParam;
+    *pAnchor = pLine->m_pPoints[m_dwStickyIndex] * (1.0f - t) + pLine->m_pPoints[m_dwStickyIndex + 1] * t;
+    return true;
 }

@@ -31,6 +31,9 @@ public:
     // A free ball is left alone, so a binding is never counted off twice.
     void Unstick(IPhysicsHost& host);
     bool IsStuck() const { return m_pStickyLine != nullptr; }
+    // The point of the bound segment the ball is held to: m_fStickyParam of the way along it. False
+    // for a free ball and for a segment its line no longer has.
+    bool GetStickyAnchor(D3DXVECTOR2* pAnchor) const;
 
     // Link queries over this ball's spring and element lists.
     CBallSpring* FindSpringTo(const CBasicBall* pOther) const;

@@ -108,15 +108,13 @@ void CPhysicsStep::PullStickyBall(CBasicBall& ball, bool bActing)
 {
     IPhysicsHost* pHost = m_World.GetHost();
     const CLineObject& line = *ball.m_pStickyLine;
-    const std::uint32_t i = ball.m_dwStickyIndex;
-    if (i >= line.m_dwNumLines || !line.m_pPoints || !line.m_pDirections)
+    D3DXVECTOR2 vAnchor;
+    if (!ball.GetStickyAnchor(&vAnchor) || !line.m_pDirections)
     {
         if (pHost)
             ball.Unstick(*pHost);
         return;
     }
-    const float t = ball.m_fStickyParam;
-    const D3DXVECTOR2 vAnchor = line.m_pPoints[i] * (1.0f - t) + line.m_pPoints[i + 1] * t;
     const D3DXVECTOR2 d = vAnchor - ball.m_vPos;
     const float fDistance = std::sqrt(d.x * d.x + d.y * d.y);
     if (fDistance <= kStickyMinDistance)
@@ -124,7 +122,7 @@ void CPhysicsStep::PullStickyBall(CBasicBall& ball, bool bActing)
     const D3DXVECTOR2 u = d / fDistance;
     const float r = ball.m_fRadius + line.m_fRadius;
     const D3DXVECTOR2 vOffset = d - u * r;
-    const D3DXVECTOR2& dir = line.m_pDirections[i];
+    const D3DXVECTOR2& dir = line.m_pDirections[ball.m_dwStickyIndex];
     const float fSine = dir.x * u.y - dir.y * u.x;
     const float fOffset = std::sqrt(vOffset.x * vOffset.x + vOffset.y * vOffset.y);
     // While an action is under way the binding is never broken here.

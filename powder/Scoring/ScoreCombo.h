@@ -56,6 +56,8 @@ public:
     // A stunt has been performed in this tracker: a combo runs.
     int m_bComboActive = 0;
     int m_nStuntsPerformed = 0;
+    // Launches in the air (plain or with a talent) while this tracker was current.
+    int m_nMidAirActions = 0;
     int m_nPops = 0;
     float m_fLastPopTime = 0.0f;
     D3DXVECTOR2 m_vLastPopPosition;
