@@ -2,6 +2,7 @@
 #include "coreengine/math/Random.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Bodies/EntryFlightRules.h"
+#include "powder/Bodies/GroupSoundSize.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/JellyFace.h"
@@ -49,10 +50,8 @@ constexpr int kSoundBombAppears = 65;
 constexpr int kSoundDrobbleAppears = 4;
 constexpr int kSoundBombLands = 64;
 constexpr int kSoundCoinLands = 2;
-// Landing on a sticky line: sounds by size (powder balls / 3), volume by sqrt(powder balls).
+// Landing on a sticky line: sounds by size, volume by sqrt(powder balls).
 constexpr int kStickyLandingSounds[4] = {13, 13, 14, 15};
-constexpr std::uint32_t kPowdersPerSizeStep = 3;
-constexpr std::uint32_t kLargestSizeStep = 3;
 constexpr float kStickyVolumePerRoot = 0.2f;
 constexpr float kStickyVolumeBase = 0.3f;
 constexpr float kStickyVolumeMin = 0.5f;
@@ -94,18 +93,13 @@ D3DXVECTOR2 RotateCounterClockwise(const D3DXVECTOR2& v, float fAngle)
     return D3DXVECTOR2(c * v.x - s * v.y, s * v.x + c * v.y);
 }
 
-std::uint32_t SizeStep(std::uint32_t dwPowders)
-{
-    return std::min(dwPowders / kPowdersPerSizeStep, kLargestSizeStep);
-}
-
 void PlayStickyLanding(std::uint32_t dwPowders)
 {
     const float fVolume =
         std::clamp(kStickyVolumePerRoot * std::sqrt(static_cast<float>(dwPowders)) + kStickyVolumeBase,
                    kStickyVolumeMin, kStickyVolumeMax);
     const float fPitch = kStickyPitchBase + kStickyPitchSpread * DCR_GetRandomUnit();
-    PlaySceneSound(kStickyLandingSounds[SizeStep(dwPowders)], fVolume, fPitch);
+    PlaySceneSound(kStickyLandingSounds[GetGroupSoundSize(dwPowders)], fVolume, fPitch);
 }
 
 void PlayAppearanceCue(CPowderGroup& group)

@@ -1,5 +1,6 @@
 #include "coreengine/math/Random.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
+#include "powder/Bodies/GroupSoundSize.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/BaseEmitter.h"
@@ -69,8 +70,6 @@ constexpr int kBallisticTrailPoint = 15;
 constexpr int kSoundBurnOutEnd = 79;
 constexpr float kEndVolumeBase = 0.7f;
 constexpr float kEndVolumePerSize = 0.1f;
-constexpr std::uint32_t kPowdersPerSizeStep = 3;
-constexpr std::uint32_t kLargestSizeStep = 3;
 constexpr int kVoiceBurnOutEnd = 23;
 // A flip still runs while its timer is above two frame steps.
 constexpr float kFlipFrameSteps = 2.0f;
@@ -322,7 +321,7 @@ bool IsBurnOutOver(const CPowderGroup& group)
 
 void FinishBurnOut(CPowderGroup& group)
 {
-    const std::uint32_t dwSize = std::min(group.m_dwNumPowders / kPowdersPerSizeStep, kLargestSizeStep);
+    const std::uint32_t dwSize = GetGroupSoundSize(group.m_dwNumPowders);
     PlaySceneSound(kSoundBurnOutEnd, kEndVolumeBase + kEndVolumePerSize * static_cast<float>(dwSize),
                    RandomPitch());
     group.PlayVoice(kVoiceBurnOutEnd, FLT_MAX);
