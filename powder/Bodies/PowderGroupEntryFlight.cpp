@@ -59,8 +59,8 @@ constexpr float kStickyVolumeMax = 1.0f;
 constexpr float kStickyPitchBase = 0.7f;
 constexpr float kStickyPitchSpread = 0.6f;
 
-// Headless runs have no view to project onto, so a body counts as on screen once its centre lies in
-// the level's play area, which the view shows.
+// There is no world-to-screen projection to ask (and none at all without a renderer); the view shows
+// the level's play area, so a body counts as on screen once its centre lies in it.
 bool IsInPlayArea(const D3DXVECTOR2& vPoint)
 {
     const CGameScene* pScene = gGlobalPointerToScene;
@@ -213,6 +213,8 @@ void CPowderGroup::StartEntryFlight(const D3DXVECTOR2& vTarget)
     if (IsBallisticThrow(*this, GetSceneGameMode()))
     {
         m_vEntryDir = D3DXVECTOR2(0.0f, 0.0f);
+        // Measured afresh: the spawner moves the body below the play area just before the throw, and
+        // a stale centre (its place) would make a throw of no height.
         UpdateCenterAndVelocity();
         m_vEntryStart = m_vCentre;
         const float fRise = std::max(0.0f, (m_vEntryStart.y - vTarget.y) * -2.0f * kInverseGravity);
