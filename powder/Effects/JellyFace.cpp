@@ -12,6 +12,11 @@ void CJellyFace::ForgetGazeTarget(CPowderGroup*)
     NOT_BUILT_YET("CJellyFace::ForgetGazeTarget");
 }
 
+void CJellyFace::InitFromGroup(CPowderGroup*)
+{
+    NOT_BUILT_YET("CJellyFace::InitFromGroup");
+}
+
 void CJellyFace::OnLostDevice()
 {
     NOT_BUILT_YET("CJellyFace::OnLostDevice");

@@ -18,6 +18,8 @@ public:
     // Detaches and frees the clip-ons and forgets the group.
     void Clear();
     void ForgetGazeTarget(CPowderGroup* pGroup);
+    // Places the face on the group again (after the group changed shape).
+    void InitFromGroup(CPowderGroup* pGroup);
     void OnLostDevice();
     void OnResetDevice();
 
