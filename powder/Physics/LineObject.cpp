@@ -140,6 +140,12 @@ const D3DXVECTOR2& CLineObject::GetDirection(std::uint32_t i) const
     return CheckSegmentIndex(i) ? m_pDirections[i] : kNoPoint;
 }
 
+D3DXVECTOR2 CLineObject::GetNormal(std::uint32_t i) const
+{
+    const D3DXVECTOR2& d = GetDirection(i);
+    return D3DXVECTOR2(d.y, -d.x);
+}
+
 float CLineObject::GetLength(std::uint32_t i) const
 {
     return CheckSegmentIndex(i) ? m_pLengths[i] : 0.0f;

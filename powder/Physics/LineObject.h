@@ -53,6 +53,9 @@ public:
     const D3DXVECTOR2& GetPrevSegmentStart(std::uint32_t i) const;
     const D3DXVECTOR2& GetPrevSegmentEnd(std::uint32_t i) const;
     const D3DXVECTOR2& GetDirection(std::uint32_t i) const;
+    // Unit normal on the front of segment i, the side balls collide from: the direction turned
+    // clockwise. (0, 0) for a bad index.
+    D3DXVECTOR2 GetNormal(std::uint32_t i) const;
     float GetLength(std::uint32_t i) const;
     SegmentGridInfo& GetGridInfo(std::uint32_t i);
     const SegmentGridInfo& GetGridInfo(std::uint32_t i) const;

@@ -22,6 +22,9 @@ TEST(LineObject, SetPointsDerivesDirectionsAndLengths)
     EXPECT_EQ(line.GetLength(1), 10.0f);
     EXPECT_EQ(line.GetDirection(1), D3DXVECTOR2(0.0f, -1.0f));
     EXPECT_EQ(line.GetSegmentEnd(1), D3DXVECTOR2(3.0f, -6.0f));
+    // The front is the right-hand side walking along the line (y up).
+    EXPECT_EQ(line.GetNormal(0), D3DXVECTOR2(0.8f, -0.6f));
+    EXPECT_EQ(line.GetNormal(1), D3DXVECTOR2(-1.0f, 0.0f));
     // Without an animation the previous geometry is the current one.
     for (std::uint32_t i = 0; i < 2; ++i)
     {
