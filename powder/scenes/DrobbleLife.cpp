@@ -116,7 +116,7 @@ void CDrobbleLifeScene::Direct()
     case kSpinning:
         if (group.m_fStateTime >= kSpinShown)
         {
-            Note("stopped 2.5 s into the spin");
+            Note("stopped 2.5 s into the spin (state time)");
             enter(kOver);
         }
         break;
