@@ -1,5 +1,6 @@
 #include "coreengine/math/Random.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
+#include "powder/Bodies/ActionModes.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FloatingCamera.h"
@@ -17,9 +18,6 @@
 
 namespace
 {
-constexpr int kTalentAirStrike = 9;
-constexpr int kTalentRelaunch = 10;
-constexpr int kTalentBallistic = 11;
 // The re-launch waits until the burn-out has run this long.
 constexpr float kRelaunchDelay = 0.35f;
 
@@ -282,7 +280,7 @@ int CPowderGroup::CanLaunch() const
 int CPowderGroup::CanUseTalent9() const
 {
     const bool bMode = m_nActionMode == 0 || m_nActionMode == 2;
-    if (!m_bAirborne || m_nState != GROUP_STATE_NORMAL || m_bTalent9Used || !HasTalent(kTalentAirStrike) ||
+    if (!m_bAirborne || m_nState != GROUP_STATE_NORMAL || m_bTalent9Used || !HasTalent(TALENT_AIR_STRIKE) ||
         !bMode)
         return 0;
     return !m_bActed || IsSlideRunning(*this) ? 1 : 0;
@@ -290,7 +288,7 @@ int CPowderGroup::CanUseTalent9() const
 
 int CPowderGroup::CanUseTalent10() const
 {
-    return m_nState == GROUP_STATE_AFTER_ACTION && !m_bTalent10Used && HasTalent(kTalentRelaunch) &&
+    return m_nState == GROUP_STATE_AFTER_ACTION && !m_bTalent10Used && HasTalent(TALENT_RELAUNCH) &&
                    m_fStateTime > kRelaunchDelay
                ? 1
                : 0;
@@ -299,7 +297,7 @@ int CPowderGroup::CanUseTalent10() const
 int CPowderGroup::CanUseTalent11() const
 {
     return m_nState == GROUP_STATE_NORMAL && m_bActed && !m_bTalent11Used && m_bTalent9Used &&
-                   HasTalent(kTalentBallistic)
+                   HasTalent(TALENT_BALLISTIC)
                ? 1
                : 0;
 }

@@ -1,4 +1,5 @@
 #include "coreengine/math/Random.h"
+#include "powder/Bodies/GroupSoundSize.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Bodies/PowderGroupSlidePush.h"
 #include "powder/Scene/GameScene.h"
@@ -20,14 +21,12 @@ constexpr int kMaxImpactSounds = 5;
 constexpr float kImpactPitchBase = 0.7f;
 constexpr float kImpactPitchSpread = 0.6f;
 // Bigger bodies sound heavier: one sound per size class of three powder balls.
-constexpr int kImpactSoundIds[] = {9, 10, 11, 12};
 constexpr float kVolumePerPowder = 0.25f;
 
 constexpr float kRollFade = 0.05f;
 constexpr float kRollPerStuckBall = 0.1f;
 constexpr float kRollPitchBase = 0.7f;
 constexpr float kRollPitchSpread = 0.8f;
-constexpr int kRollSoundIds[] = {13, 13, 14, 15};
 
 constexpr float kMaxSlideLevel = 3.0f;
 constexpr float kSlideVoiceFadeRate = 5.0f;
@@ -40,11 +39,6 @@ constexpr float kSlidePitchSpread = 0.4f;
 constexpr float kSlideEndDelay = 0.02f;
 constexpr float kCoinHighlight = 1.0f;
 
-int SizeClass(std::uint32_t dwPowders)
-{
-    return static_cast<int>(std::min<std::uint32_t>(dwPowders / 3, 3));
-}
-
 float PitchOf(float fBase, float fSpread)
 {
     return fBase + fSpread * DCR_GetRandomUnit();
@@ -53,7 +47,7 @@ float PitchOf(float fBase, float fSpread)
 // Only a voice that really started is counted, so a game without sound never fills the count.
 void StartImpactSound(CPowderGroup& group, CGameScene& scene)
 {
-    const int nSoundId = kImpactSoundIds[SizeClass(group.m_dwNumPowders)];
+    const int nSoundId = kGroupImpactSounds[GetGroupSoundSize(group.m_dwNumPowders)];
     group.m_pImpactVoice = HoldSceneSound(nSoundId, 0.0f, PitchOf(kImpactPitchBase, kImpactPitchSpread));
     if (!group.m_pImpactVoice)
         return;
@@ -115,7 +109,7 @@ void UpdateRollVoice(CPowderGroup& group, CGameScene& scene, float fBefore, floa
     if (!(fBefore < kSilence) || !(group.m_fRollLevel > kSilence) || scene.m_bImpactThisFrame)
         return;
     // Started silent: the volume follows the level from the next frame on.
-    const int nSoundId = kRollSoundIds[SizeClass(group.m_dwNumPowders)];
+    const int nSoundId = kGroupRollSounds[GetGroupSoundSize(group.m_dwNumPowders)];
     group.m_pRollVoice = HoldSceneSound(nSoundId, 0.0f, PitchOf(kRollPitchBase, kRollPitchSpread));
     if (group.m_pRollVoice)
         scene.m_bImpactThisFrame = 1;

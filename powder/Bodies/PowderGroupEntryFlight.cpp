@@ -51,7 +51,6 @@ constexpr int kSoundDrobbleAppears = 4;
 constexpr int kSoundBombLands = 64;
 constexpr int kSoundCoinLands = 2;
 // Landing on a sticky line: sounds by size, volume by sqrt(powder balls).
-constexpr int kStickyLandingSounds[4] = {13, 13, 14, 15};
 constexpr float kStickyVolumePerRoot = 0.2f;
 constexpr float kStickyVolumeBase = 0.3f;
 constexpr float kStickyVolumeMin = 0.5f;
@@ -99,7 +98,7 @@ void PlayStickyLanding(std::uint32_t dwPowders)
         std::clamp(kStickyVolumePerRoot * std::sqrt(static_cast<float>(dwPowders)) + kStickyVolumeBase,
                    kStickyVolumeMin, kStickyVolumeMax);
     const float fPitch = kStickyPitchBase + kStickyPitchSpread * DCR_GetRandomUnit();
-    PlaySceneSound(kStickyLandingSounds[GetGroupSoundSize(dwPowders)], fVolume, fPitch);
+    PlaySceneSound(kGroupRollSounds[GetGroupSoundSize(dwPowders)], fVolume, fPitch);
 }
 
 void PlayAppearanceCue(CPowderGroup& group)
