@@ -17,11 +17,6 @@ namespace
 constexpr float kDegrees = 3.14159265f / 180.0f;
 const D3DXVECTOR2 kInTheAir(960.0f, 600.0f);
 
-bool IsFinite(const D3DXVECTOR2& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
 // One condition of a test and what the test answers with it changed.
 struct TCondition
 {

@@ -30,16 +30,6 @@ bool IsInArea(const D3DXVECTOR2& v)
     return v.x >= kAreaLeft && v.x <= kAreaRight && v.y >= kAreaBottom && v.y <= kAreaTop;
 }
 
-bool IsFinite(const D3DXVECTOR2& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-float Length(const D3DXVECTOR2& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
 class GroupEntryFlightTest : public LiveGroupTest
 {
 protected:

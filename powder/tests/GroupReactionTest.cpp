@@ -18,16 +18,6 @@ namespace
 constexpr float kStep = 1.0f / 600.0f;
 constexpr float kSpinShare = 0.3f;
 
-bool IsFinite(const D3DXVECTOR2& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
-float Length(const D3DXVECTOR2& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
 // One Drobble at rest, stepped by direct calls of the reaction.
 class GroupReactionTest : public LiveGroupTest
 {

@@ -19,11 +19,6 @@ constexpr std::array<int, 4> kPlainBurst = {0, 0, 0, 0};
 // More than the burn-out takes.
 constexpr int kMaxSteps = 2000;
 
-float Length(const D3DXVECTOR2& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
-
 // z of r x F: positive when F turns counter-clockwise about the centre.
 float Turn(const D3DXVECTOR2& r, const D3DXVECTOR2& f)
 {

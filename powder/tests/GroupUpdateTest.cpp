@@ -10,11 +10,6 @@ namespace
 
 const D3DXVECTOR2 kInTheAir(960.0f, 600.0f);
 
-bool IsFinite(const D3DXVECTOR2& v)
-{
-    return std::isfinite(v.x) && std::isfinite(v.y);
-}
-
 using GroupUpdateTest = GroupStateTest;
 
 TEST_F(GroupUpdateTest, TheContactFlagsLiveForOneStep)

@@ -10,7 +10,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+
+inline bool IsFinite(const D3DXVECTOR2& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y);
+}
+
+inline float Length(const D3DXVECTOR2& v)
+{
+    return std::sqrt(v.x * v.x + v.y * v.y);
+}
 
 // A stepped scene whose bodies are the game's own groups, with every seam a group calls recorded:
 // sounds and held voices, the camera (owned by the scene), emitter runs and the stunt feed. A face is
