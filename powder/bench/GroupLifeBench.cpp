@@ -1,7 +1,7 @@
 // What the groups' own rules add to a scene update: the same pile of 500 Drobbles (8 balls each)
 // resting on the collision benchmark's platforms, once in physics-only groups (the comparator) and once
 // in the game's live groups (per-step update with trail, slide and action reactions, and the per-frame
-// contact analysis), stepped frame by frame side by side in one run. A second case keeps every live
+// contact analysis), one after the other in one run. A second case keeps every live
 // Drobble in a mid-air action, so the action reaction runs in every step. Reports both updates' median
 // nanoseconds per ball-substep and the share the live rules add.
 #include "powder/Bodies/PowderGroup.h"
@@ -23,6 +23,7 @@ constexpr int kSubsteps = 8;
 constexpr int kPileBalls = 4000;
 constexpr int kSettleSteps = 900;
 constexpr int kPlainMidAirAction = 3;
+constexpr int kComparatorFrames = 200;
 
 double Median(std::vector<double> samples)
 {
@@ -50,29 +51,38 @@ void KeepActing(CCollisionScene& world)
     }
 }
 
+// Median nanoseconds of a frame of the physics-only pile; one scene lives at a time, so the comparator
+// is stepped to its end before the live pile is built.
+double MedianPhysicsOnlyFrame(int nFrames)
+{
+    CCollisionScene base;
+    BuildPiles(base, kPileBalls, true);
+    base.Run(kSettleSteps);
+    std::vector<double> samples;
+    for (int i = 0; i < nFrames; ++i)
+        samples.push_back(TimeFrame(base));
+    return Median(samples);
+}
+
 void BM_GroupLifeUpdate(benchmark::State& state)
 {
     const bool bActing = state.range(0) != 0;
-    CCollisionScene base;
+    const double fBaseFrame = MedianPhysicsOnlyFrame(kComparatorFrames);
     CCollisionScene live(CCollisionScene::kLiveGroups);
     CRecordingStuntFeed stunts;
     live.Scene().m_pStuntFeed = &stunts;
-    BuildPiles(base, kPileBalls, true);
     BuildPiles(live, kPileBalls, true);
-    base.Run(kSettleSteps);
     live.Run(kSettleSteps);
     const double fBallSteps = static_cast<double>(live.Balls().GetSize()) * kSubsteps;
 
-    std::vector<double> baseSamples;
     std::vector<double> liveSamples;
     for (auto _ : state)
     {
         if (bActing)
             KeepActing(live);
-        baseSamples.push_back(TimeFrame(base));
         liveSamples.push_back(TimeFrame(live));
     }
-    const double fBase = Median(baseSamples) / fBallSteps;
+    const double fBase = fBaseFrame / fBallSteps;
     const double fLive = Median(liveSamples) / fBallSteps;
     state.counters["drobbles"] = static_cast<double>(live.Scene().m_Groups.GetSize());
     state.counters["physics_only_ns_per_ball_step"] = fBase;
