@@ -122,7 +122,8 @@ int CPowderGroup::SplitIntoConnectedParts()
     CountPowderKinds();
     if (pController)
         pController->SelectGroup(LargestByNormalPowders(pieces, *this), 0);
-    return parts.size() > 1 ? 1 : 0;
+    // Parts that found no group record stay here: only a piece that left counts as a split.
+    return pieces.empty() ? 0 : 1;
 }
 
 void CPowderGroup::SplitByKind(int bBombs)
