@@ -42,6 +42,26 @@ void ForgetInRunningSlides(CScoreCombo* pTracker, const DynArray<CPowderBall*>& 
             stunt.m_Actors.RemoveAt(stunt.m_Actors.Find(pPowder));
     }
 }
+
+// The group lists the other's records after its own and becomes the group and home of its bodies.
+void TakeOverMembers(CPowderGroup& group, CPowderGroup& other)
+{
+    for (CPowderBall* pPowder : other.m_Powders)
+    {
+        for (const CBasicBall* pBall : pPowder->m_Balls)
+            group.m_fMass += pBall->m_fMass;
+        pPowder->m_pGroup = &group;
+        pPowder->m_pHomeGroup = &group;
+    }
+    AppendAll(group.m_Powders, other.m_Powders);
+    AppendAll(group.m_Balls, other.m_Balls);
+    AppendAll(group.m_Springs, other.m_Springs);
+    AppendAll(group.m_AttachSprings, other.m_AttachSprings);
+    AppendAll(group.m_Elements, other.m_Elements);
+    AppendAll(group.m_AttachElements, other.m_AttachElements);
+    AppendAll(group.m_Attachments, other.m_Attachments);
+    group.PadBallList();
+}
 } // namespace
 
 void CPowderGroup::Absorb(CPowderGroup* pOther)
@@ -55,21 +75,7 @@ void CPowderGroup::Absorb(CPowderGroup* pOther)
     if (pScene)
         RecordMerge(*pScene, *this, *pOther);
 
-    for (CPowderBall* pPowder : pOther->m_Powders)
-    {
-        for (const CBasicBall* pBall : pPowder->m_Balls)
-            m_fMass += pBall->m_fMass;
-        pPowder->m_pGroup = this;
-        pPowder->m_pHomeGroup = this;
-    }
-    AppendAll(m_Powders, pOther->m_Powders);
-    AppendAll(m_Balls, pOther->m_Balls);
-    AppendAll(m_Springs, pOther->m_Springs);
-    AppendAll(m_AttachSprings, pOther->m_AttachSprings);
-    AppendAll(m_Elements, pOther->m_Elements);
-    AppendAll(m_AttachElements, pOther->m_AttachElements);
-    AppendAll(m_Attachments, pOther->m_Attachments);
-    PadBallList();
+    TakeOverMembers(*this, *pOther);
     if (pScene)
         ForgetInRunningSlides(pScene->m_pStuntTracker, m_Powders);
 

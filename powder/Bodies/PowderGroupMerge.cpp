@@ -58,6 +58,34 @@ CBallSpring* RegisterJointSpring(CPowderPhysics& physics, CBallSpring* pSpring)
         pEnd->m_dwBallFlags |= kBallFlagAttachment;
     return pSpring;
 }
+
+// Registers the joint's records with the world and lists them, and the joint, with the group.
+void AppendJoint(CPowderGroup& group, CPowderPhysics& physics, const TJointRecords& records,
+                 CPowderBall* pPowder0, CPowderBall* pPowder1)
+{
+    CPowderAttachment joint;
+    joint.m_pSpring0 = RegisterJointSpring(physics, records.pSpring0);
+    joint.m_pSpring1 = RegisterJointSpring(physics, records.pSpring1);
+    joint.m_pElement0 = records.pElement0;
+    joint.m_pElement1 = records.pElement1;
+    joint.m_pPowder0 = pPowder0;
+    joint.m_pPowder1 = pPowder1;
+    group.m_Attachments.Add(joint);
+    for (CBallSpring* pSpring : {joint.m_pSpring0, joint.m_pSpring1})
+    {
+        group.m_AttachSprings.Add(pSpring);
+        group.m_Springs.Add(pSpring);
+    }
+    for (CBallAreaElement* pElement : {joint.m_pElement0, joint.m_pElement1})
+    {
+        physics.AddAreaElement(pElement);
+        group.m_AttachElements.Add(pElement);
+        group.m_Elements.Add(pElement);
+    }
+    group.m_dwNumSprings = static_cast<std::uint32_t>(group.m_Springs.GetSize());
+    group.m_dwNumElements = static_cast<std::uint32_t>(group.m_Elements.GetSize());
+    group.PadBallList();
+}
 } // namespace
 
 void CPowderGroup::MergeOnContact(CBasicBall* pA, CBasicBall* pB)
@@ -96,26 +124,5 @@ void CPowderGroup::MergeOnContact(CBasicBall* pA, CBasicBall* pB)
         PlaySceneSound(nSound, kMergeVolume, kPlainPitch);
     }
 
-    CPowderAttachment joint;
-    joint.m_pSpring0 = RegisterJointSpring(physics, records.pSpring0);
-    joint.m_pSpring1 = RegisterJointSpring(physics, records.pSpring1);
-    joint.m_pElement0 = records.pElement0;
-    joint.m_pElement1 = records.pElement1;
-    joint.m_pPowder0 = pA->m_pPowder;
-    joint.m_pPowder1 = pB->m_pPowder;
-    m_Attachments.Add(joint);
-    for (CBallSpring* pSpring : {joint.m_pSpring0, joint.m_pSpring1})
-    {
-        m_AttachSprings.Add(pSpring);
-        m_Springs.Add(pSpring);
-    }
-    for (CBallAreaElement* pElement : {joint.m_pElement0, joint.m_pElement1})
-    {
-        physics.AddAreaElement(pElement);
-        m_AttachElements.Add(pElement);
-        m_Elements.Add(pElement);
-    }
-    m_dwNumSprings = static_cast<std::uint32_t>(m_Springs.GetSize());
-    m_dwNumElements = static_cast<std::uint32_t>(m_Elements.GetSize());
-    PadBallList();
+    AppendJoint(*this, physics, records, pA->m_pPowder, pB->m_pPowder);
 }

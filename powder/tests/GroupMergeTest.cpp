@@ -1,9 +1,11 @@
 #include "MergeFixture.h"
 
+#include "powder/Clips/EventRecorder.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scoring/ScoreCombo.h"
+#include "testkit/AssertCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -455,6 +457,22 @@ TEST_F(MergeTest, AbsorbingHandsThePlayerOverAndKeepsTheSlowerState)
     EXPECT_EQ(0.0f, pLeft->m_fNudgeContactTime);
     EXPECT_EQ(pLeft->m_vCentre, pLeft->m_vNudgeCentre);
     EXPECT_EQ(-1, Scene().m_Groups.Find(pRight));
+}
+
+TEST_F(MergeTest, ARecordingClipNotesWhereGroupsMerged)
+{
+    CPowderGroup* pLeft = Body(kBaseX);
+    CPowderGroup* pRight = Body(NextX(kBaseX));
+    CPowderGroup* pThird = Body(kBaseX, kBaseY + 40.0f);
+    CEventRecorder recorder(0, 0);
+    Scene().m_pRecorder = &recorder;
+    // Not recording: no event.
+    pLeft->Absorb(pThird);
+    Scene().m_bRecording = 1;
+    // The recorder's side is a later piece of work; reaching it shows the event is written.
+    EXPECT_RUNTIME_ASSERT(pLeft->Absorb(pRight), "CEventRecorder::RecordEvent");
+    Scene().m_bRecording = 0;
+    Scene().m_pRecorder = nullptr;
 }
 
 TEST_F(MergeTest, RunningSlideStuntsForgetTheMergedBodies)
