@@ -107,6 +107,7 @@ void CPowderBall::Reset()
     m_pLastHitter = nullptr;
     m_bRemoved = 0;
     m_fLaunchTime = -FLT_MAX;
+    m_bVisited = 0;
     m_bLeftover = 0;
     m_fGlow = 0.0f;
     m_bKeepOpen = 0;

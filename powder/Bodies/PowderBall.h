@@ -118,6 +118,8 @@ public:
     // The body has left the scene and waits to go back to the pool.
     int m_bRemoved = 0;
     float m_fLaunchTime = 0.0f;
+    // Scratch mark of the group's walk over its joints when it looks for its connected parts.
+    int m_bVisited = 0;
 
     // Read and set by the stunt tracker: while set on any actor a stunt stays open; set every frame on
     // bodies a stored move or open stunt references; a popped body with it set is not counted; the

@@ -141,14 +141,22 @@ public:
     // Once per physics step while an action mode is set.
     void UpdateActionReaction();
 
-    // Taking a group apart (merging and splitting).
-    // A new group in the scene holding the listed powder balls of this group.
+    // Merging and taking a group apart.
+    // Two touching balls of different powder balls, a of this group: joins them when kinds, colours
+    // and the outline geometry allow; a ball of another group brings its whole group along (Absorb).
+    void MergeOnContact(CBasicBall* pA, CBasicBall* pB);
+    // This group takes over everything the other holds; the other leaves the scene.
+    void Absorb(CPowderGroup* pOther);
+    // A new group in the scene holding the listed powder balls of this group; null when none of them
+    // belongs to this group or the group pool is exhausted.
     CPowderGroup* SplitOff(const DynArray<CPowderBall*>& powders);
     // Every set of powder balls connected by joints but the largest becomes a group; nonzero when split.
     int SplitIntoConnectedParts();
     // bBombs set: every bomb powder ball leaves as a group of its own; clear: every other one.
     void SplitByKind(int bBombs);
     void AdoptPowders();
+    // The Helpful Nudge rule starts watching afresh: snapshot of centre and velocity, state free.
+    void RestartNudgeWatch();
     // Hooks the scene calls that have nothing to do for a plain group.
     void Draw() {}
     void OnPowderRemoved(CPowderBall* pPowder) { (void)pPowder; }
@@ -288,4 +296,8 @@ private:
     void RemoveJointSpring(CBallSpring* pSpring);
     void RemoveJointElement(CBallAreaElement* pElement);
     void RemoveLinksOf(CBasicBall* pBall);
+    // Pieces of SplitOff: the joints that go along with the piece or are dissolved, then the piece's
+    // balls, springs and elements out of this group's lists.
+    void HandOverJoints(CPowderGroup& piece, const DynArray<CPowderBall*>& members);
+    void LeaveMembersOf(const CPowderGroup& piece);
 };

@@ -4,15 +4,10 @@
 #include "powder/NotBuiltYet.h"
 #include "powder/Scene/GameScene.h"
 
-namespace
-{
-constexpr float kSelectionDelaySeconds = 0.5f;
-}
-
 CPlayerController::CPlayerController(int nPlayer, int nColorFilter)
     : m_nPlayer(nPlayer), m_nColorFilter(nColorFilter)
 {
-    gGameTimers[kTimerControllerSelection].Start(kSelectionDelaySeconds, 1);
+    gGameTimers[kTimerControllerSelection].Start(kControllerSelectionDelay, 1);
 }
 
 CPlayerController::~CPlayerController()
@@ -56,11 +51,6 @@ void CPlayerController::Update()
 void CPlayerController::SetActive(int)
 {
     NOT_BUILT_YET("CPlayerController::SetActive");
-}
-
-void CPlayerController::SelectGroup(CPowderGroup*, int)
-{
-    NOT_BUILT_YET("CPlayerController::SelectGroup");
 }
 
 void CPlayerController::SelectNextGroup()

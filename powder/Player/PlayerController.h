@@ -9,6 +9,9 @@ class CTempSprite;
 class CTextObject;
 class CVideoWrapper;
 
+// Seconds the selection timer (game timer 45) waits before a controller without a group picks one.
+inline constexpr float kControllerSelectionDelay = 0.5f;
+
 // Turns one player's input into play: keeps the aim cursor around the controlled body, picks which
 // body is controlled, charges and launches it, and draws the aim. While a clip records it writes the
 // player's decisions; while a clip plays back it takes them from the clip. The scene owns one per
@@ -26,6 +29,8 @@ public:
     void Release();
     void Update();
     void SetActive(int bOn);
+    // The controlled group becomes pGroup (null: none, and the selection timer restarts); a switch
+    // between two groups counts as a move. Every group's Helpful Nudge watch starts afresh.
     void SelectGroup(CPowderGroup* pGroup, int bQuiet);
     void SelectNextGroup();
     // A group leaves the scene: the controller lets go of it when it is the controlled one.
@@ -83,4 +88,8 @@ public:
     float m_fLaunchSpeed = 0.0f;
     D3DXVECTOR2 m_vAimDir{1.0f, 0.0f};
     int m_bShowAim = 0;
+
+private:
+    // An attached billboard popup ends: its life is cut to its fade and the controller forgets it.
+    void EndBillboard();
 };

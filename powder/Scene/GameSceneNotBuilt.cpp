@@ -95,16 +95,6 @@ void CGameScene::DetonateTouchedBombs()
     NOT_BUILT_YET("CGameScene::DetonateTouchedBombs");
 }
 
-void CGameScene::MergeTouchingGroups()
-{
-    NOT_BUILT_YET("CGameScene::MergeTouchingGroups");
-}
-
-void CGameScene::MergeTouchingGroupsInEditor()
-{
-    NOT_BUILT_YET("CGameScene::MergeTouchingGroupsInEditor");
-}
-
 void CGameScene::EndRound()
 {
     NOT_BUILT_YET("CGameScene::EndRound");

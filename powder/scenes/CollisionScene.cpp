@@ -114,7 +114,6 @@ CBasicBall* CCollisionScene::AddBodyBall(TBody& body, const D3DXVECTOR2& vPos, f
     pBall->m_pPowder = body.pPowder;
     m_pScene->AddBasicBall(pBall);
     body.pPowder->m_Balls.Add(pBall);
-    body.pGroup->m_Balls.Add(pBall);
     return pBall;
 }
 
@@ -143,9 +142,9 @@ CPowderGroup* CCollisionScene::FinishBody(TBody& body)
         }
     }
     body.pPowder->m_dwNumBalls = static_cast<std::uint32_t>(balls.GetSize());
-    body.pGroup->m_dwNumBalls = body.pPowder->m_dwNumBalls;
-    body.pGroup->m_Powders.Add(body.pPowder);
-    body.pGroup->m_dwNumPowders = 1;
+    // The group lists the body's records and its mass as the game's groups do.
+    body.pGroup->AddPowderBall(body.pPowder);
+    body.pGroup->CountPowderKinds();
     scene.m_Powders.Add(body.pPowder);
     scene.m_Groups.Add(body.pGroup);
     scene.UpdateGroupPressure(1);
