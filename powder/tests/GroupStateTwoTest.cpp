@@ -281,13 +281,19 @@ TEST_F(GroupStateTwoTest, LargerGroupsShedPiecesAndMixedGroupsSplitByKind)
     pPair->m_bActed = 1;
     pPair->EndAction(0);
     pPair->m_dwNormalPowdersAtEnd = 0;
-    EXPECT_RUNTIME_ASSERT(pPair->UpdateAfterAction(), "CPowderGroup::SplitOff");
+    const int nGroupsBefore = Scene().m_Groups.GetSize();
+    // The lead piece leaves as a group of its own and bursts at once (bursting comes with the losses).
+    EXPECT_RUNTIME_ASSERT(pPair->UpdateAfterAction(), "CPowderGroup::Burst");
+    EXPECT_EQ(nGroupsBefore + 1, Scene().m_Groups.GetSize());
+    EXPECT_EQ(1u, pPair->m_dwNumPowders);
 
     CBurstRecordingGroup* pMixed = AddRecordingDrobble(kInTheAir);
     Join(pMixed, world->AddBomb(kInTheAir + D3DXVECTOR2(0.0f, 30.0f)));
     pMixed->m_bActed = 1;
     pMixed->EndAction(0);
-    EXPECT_RUNTIME_ASSERT(pMixed->UpdateAfterAction(), "CPowderGroup::SplitByKind");
+    pMixed->UpdateAfterAction();
+    EXPECT_EQ(0u, pMixed->m_dwNumSpecialPowders) << "the bomb was shed";
+    EXPECT_EQ(1u, pMixed->m_dwNumPowders);
 }
 
 TEST_F(GroupStateTwoTest, TheBallisticActionScoresAndBurstsAtOnce)
