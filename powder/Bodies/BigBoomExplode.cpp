@@ -90,8 +90,43 @@ D3DXVECTOR2 Shortened(const D3DXVECTOR2& v, float fMaxLength)
     return fLength > fMaxLength ? v * (fMaxLength / fLength) : v;
 }
 
-// One particle from a random point of a random triangle of a random powder ball, pushed away from
-// the group's centre and a little upwards.
+struct TElementPoint
+{
+    D3DXVECTOR2 vPos;
+    D3DXVECTOR2 vVel;
+    float fMeanRadius;
+};
+
+// A uniformly random point of the triangle, moving as its corners do.
+TElementPoint RandomPointOf(const CBallAreaElement& e)
+{
+    const float w1 = DCR_GetRandomUnit();
+    const float w2 = DCR_GetRandomUnit() * (1.0f - w1);
+    const CBasicBall& a = *e.m_pBall0;
+    const CBasicBall& b = *e.m_pBall1;
+    const CBasicBall& c = *e.m_pBall2;
+    TElementPoint point;
+    point.vPos = a.m_vPos + (b.m_vPos - a.m_vPos) * w1 + (c.m_vPos - a.m_vPos) * w2;
+    point.vVel = a.m_vVel + (b.m_vVel - a.m_vVel) * w1 + (c.m_vVel - a.m_vVel) * w2;
+    point.fMeanRadius = (a.m_fRadius + b.m_fRadius + c.m_fRadius) / 3.0f;
+    return point;
+}
+
+// The body's own motion, capped, pushed away from the group's centre and a little upwards.
+D3DXVECTOR2 BlastVelocity(const TElementPoint& point, const D3DXVECTOR2& vCentre, const TBlast& blast)
+{
+    D3DXVECTOR2 v = Shortened(point.vVel * kVelocityShare, blast.fSize * kSpeedCapPerSize + kSpeedCapBase);
+    const D3DXVECTOR2 vOut = point.vPos - vCentre;
+    const float fDistance = std::sqrt(vOut.x * vOut.x + vOut.y * vOut.y);
+    const float fPush = blast.fPush * DCR_GetRandomUnit();
+    if (fDistance > 1e-6f)
+        v += vOut * (fPush / fDistance);
+    const float fAngle = DCR_GetRandomUnit() * kTwoPi;
+    v += D3DXVECTOR2(kUpwardPush * FastCos(fAngle), kUpwardPush * std::fabs(FastSin(fAngle)));
+    return v;
+}
+
+// One particle from a random triangle of a random powder ball of the group.
 void ThrowOneParticle(CPowderGroup& group, CBaseEmitter& emitter, const TBlast& blast)
 {
     const unsigned nPowders = static_cast<unsigned>(group.m_Powders.GetSize());
@@ -100,27 +135,13 @@ void ThrowOneParticle(CPowderGroup& group, CBaseEmitter& emitter, const TBlast& 
     if (nElements == 0)
         return;
     const CBallAreaElement& e = *powder.m_Elements[static_cast<int>(DCR_GetRangedInteger(nElements))];
-    const float w1 = DCR_GetRandomUnit();
-    const float w2 = DCR_GetRandomUnit() * (1.0f - w1);
-    const CBasicBall& a = *e.m_pBall0;
-    const CBasicBall& b = *e.m_pBall1;
-    const CBasicBall& c = *e.m_pBall2;
-    const D3DXVECTOR2 vPos = a.m_vPos + (b.m_vPos - a.m_vPos) * w1 + (c.m_vPos - a.m_vPos) * w2;
-    const D3DXVECTOR2 vVel = a.m_vVel + (b.m_vVel - a.m_vVel) * w1 + (c.m_vVel - a.m_vVel) * w2;
-    D3DXVECTOR2 v = Shortened(vVel * kVelocityShare, blast.fSize * kSpeedCapPerSize + kSpeedCapBase);
-    const D3DXVECTOR2 vOut = vPos - group.m_vCentre;
-    const float fDistance = std::sqrt(vOut.x * vOut.x + vOut.y * vOut.y);
-    const float fPush = blast.fPush * DCR_GetRandomUnit();
-    if (fDistance > 1e-6f)
-        v += vOut * (fPush / fDistance);
-    const float fAngle = DCR_GetRandomUnit() * kTwoPi;
-    v += D3DXVECTOR2(kUpwardPush * FastCos(fAngle), kUpwardPush * std::fabs(FastSin(fAngle)));
-    const float fMeanRadius = (a.m_fRadius + b.m_fRadius + c.m_fRadius) / 3.0f;
-    emitter.m_fSize = ((fMeanRadius - kSmallBallRadius) * kSizeShare + kSmallBallRadius) * kSizeScale;
+    const TElementPoint point = RandomPointOf(e);
+    const D3DXVECTOR2 v = BlastVelocity(point, group.m_vCentre, blast);
+    emitter.m_fSize = ((point.fMeanRadius - kSmallBallRadius) * kSizeShare + kSmallBallRadius) * kSizeScale;
     emitter.m_Color = ElementColor(e, powder.IsBomb());
     emitter.m_pOwner = &powder;
     const float afAxis[3] = {0.0f, 0.0f, 1.0f};
-    emitter.EmitParticle2D(vPos, v, emitter.m_dwFlags, afAxis);
+    emitter.EmitParticle2D(point.vPos, v, emitter.m_dwFlags, afAxis);
 }
 } // namespace
 
