@@ -89,7 +89,11 @@ TEST_P(BombChainTest, BombsLostTogetherDetonateAsOneChainOfTheirTier)
     EXPECT_FLOAT_EQ(5.0f * static_cast<float>(c.nBombs - 1), sprite.vPos.x) << "over the middle bomb";
 }
 
-INSTANTIATE_TEST_SUITE_P(Tiers, BombChainTest, ::testing::ValuesIn(kTierCases));
+INSTANTIATE_TEST_SUITE_P(Tiers, BombChainTest, ::testing::ValuesIn(kTierCases),
+                         [](const ::testing::TestParamInfo<TTierCase>& tier) {
+                             return std::to_string(tier.param.nBombs) + "BombsInMode" +
+                                    std::to_string(tier.param.nMode);
+                         });
 
 TEST_F(BombTest, TheComboVideoFloatsTowardsTheMiddleOfThePlayRange)
 {
