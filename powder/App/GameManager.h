@@ -1,10 +1,16 @@
 #pragma once
 
+#include "coreengine/Templates/DynArray.h"
+
+class CConfettiShape;
 class CTrophyList;
+class ICrowdSoundManager;
+class IComboVideoPlayer;
+class IUserInformation;
 
 // The game manager as far as the level world reads it so far: the game clock that the game timers
-// count on and the trophy list. The application builds the rest (catalogue, loader, input, menus) around
-// these members.
+// count on, the trophy list and the neighbours the bombs' chain detonation reports to. The
+// application builds the rest (catalogue, loader, input, menus) around these members.
 class CGameManager
 {
 public:
@@ -19,6 +25,12 @@ public:
     int m_bAlternative = 0;
     // The in-event trophies; the level world empties it when it releases a level.
     CTrophyList* m_pTrophyList = nullptr;
+    // Each may be absent (null): the crowd before loading has made it, the others in headless runs.
+    ICrowdSoundManager* m_pCrowd = nullptr;
+    IComboVideoPlayer* m_pComboVideo = nullptr;
+    IUserInformation* m_pUserInformation = nullptr;
+    // The confetti shapes of the pops, loaded with the first assets; not owned here.
+    DynArray<CConfettiShape*> m_ConfettiShapes;
 };
 
 // The one game manager; null while none runs (in tests, and before the application creates it).

@@ -62,6 +62,13 @@ public:
     // A group leaves the scene (also called on the leaving group itself).
     virtual void OnGroupRemoved(CPowderGroup* pRemoved);
     virtual void OnExplosion(CPowderBall* pBomb);
+    // Blows the group apart in particles: a partial stage of a charge, or the final blast. Only kinds
+    // that charge up explode; a plain group does nothing.
+    virtual void Explode(int bBig, int bPartial)
+    {
+        (void)bBig;
+        (void)bPartial;
+    }
 
     // What the integrator reads and writes.
     DynArray<CBasicBall*>& GetPhysicsBalls() override { return m_Balls; }

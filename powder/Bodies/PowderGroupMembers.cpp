@@ -10,8 +10,6 @@
 namespace
 {
 constexpr int kBallListPadding = 8;
-// Palette entry of groups marked with the override colour.
-constexpr int kOverrideColorIndex = 3;
 
 bool IsSpringEnd(const CBallSpring* pSpring, const CBasicBall* pBall)
 {
@@ -219,5 +217,5 @@ void CPowderGroup::SetOverrideColor(bool bOn)
     else
         m_dwFlags &= ~GROUP_FLAG_OVERRIDE_COLOR;
     for (CPowderBall* pPowder : m_Powders)
-        pPowder->SetColor(PaletteColor(pScene, bOn ? kOverrideColorIndex : pPowder->m_nColorID));
+        pPowder->SetColor(PaletteColor(pScene, bOn ? kSpecialColorIndex : pPowder->m_nColorID));
 }

@@ -2,6 +2,21 @@
 
 #include "powder/NotBuiltYet.h"
 
+namespace
+{
+IClipOnPool* gClipOnPool = nullptr;
+} // namespace
+
+void CJellyClipOn::Init(const char*, CPowderBall*)
+{
+    NOT_BUILT_YET("CJellyClipOn::Init");
+}
+
+void CJellyClipOn::Setup(const COrientedBoundingBox2D&, CRenderObject*)
+{
+    NOT_BUILT_YET("CJellyClipOn::Setup");
+}
+
 void CJellyClipOn::Release()
 {
     NOT_BUILT_YET("CJellyClipOn::Release");
@@ -12,7 +27,27 @@ void CJellyClipOn::UpdatePlacement(const D3DXVECTOR2*)
     NOT_BUILT_YET("CJellyClipOn::UpdatePlacement");
 }
 
-void FreeClipOn(CJellyClipOn*)
+IClipOnPool* SetClipOnPool(IClipOnPool* pPool)
 {
-    NOT_BUILT_YET("FreeClipOn");
+    IClipOnPool* pPrevious = gClipOnPool;
+    gClipOnPool = pPool;
+    return pPrevious;
+}
+
+CJellyClipOn* AllocClipOn()
+{
+    return gClipOnPool ? gClipOnPool->Alloc() : nullptr;
+}
+
+void FreeClipOn(CJellyClipOn* pClipOn)
+{
+    if (!pClipOn)
+        return;
+    if (!gClipOnPool)
+    {
+        // Only a pool hands out records; one coming back without it was made elsewhere.
+        NOT_BUILT_YET("FreeClipOn");
+        return;
+    }
+    gClipOnPool->Free(pClipOn);
 }

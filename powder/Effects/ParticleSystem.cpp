@@ -2,6 +2,7 @@
 
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/Effects/EmitterRunner.h"
+#include "powder/Effects/ParticleRecords.h"
 #include "powder/NotBuiltYet.h"
 
 CParticleSystem* gGlobalParticleSystem = nullptr;
@@ -9,6 +10,8 @@ CParticleSystem* gGlobalParticleSystem = nullptr;
 namespace
 {
 // Records per slice, in slice order; every capacity is a multiple of 32.
+constexpr int kBadParticleType = -1;
+constexpr int kParticleSliceFull = -2;
 constexpr int kSliceCapacities[PARTICLE_TYPE_COUNT] = {15008, 8032, 128,  50016, 512, 25024,
                                                        8032,  1024, 2016, 2016,  32};
 } // namespace
@@ -29,6 +32,24 @@ CParticleSystem::CParticleSystem()
 CParticleSystem::~CParticleSystem()
 {
     WaitForConfettiUpdate();
+}
+
+int CParticleSystem::ReserveOne(int nType)
+{
+    if (nType < 0 || nType >= PARTICLE_TYPE_COUNT)
+        return kBadParticleType;
+    TParticleSlice& slice = m_Slices[nType];
+    if (static_cast<int>(slice.LiveCount()) >= slice.m_nCapacity)
+        return kParticleSliceFull;
+    ++slice.m_nEmitted;
+    return static_cast<int>(slice.m_nLiveEnd++);
+}
+
+TParticle* CParticleSystem::GetRecord(int nIndex)
+{
+    if (!m_pRecords || nIndex < 0 || nIndex >= m_nTotalCapacity)
+        return nullptr;
+    return &m_pRecords->Record(nIndex);
 }
 
 void CParticleSystem::ClearParticles(int nType)

@@ -8,6 +8,8 @@
 
 class CBaseEmitter;
 class IEmitterRunner;
+class IParticleRecords;
+struct TParticle;
 
 // Slices of the particle buffer, addressed by these fixed indices everywhere in the game.
 enum enParticleType
@@ -57,6 +59,13 @@ public:
     const TParticleSlice& GetSlice(int nType) const { return m_Slices[nType]; }
     TParticleSlice& GetSlice(int nType) { return m_Slices[nType]; }
 
+    // Takes one record at the live end of a slice: its index in the shared buffer, -1 for a type
+    // beyond the particle types, -2 when the slice is full. Counts it as emitted.
+    int ReserveOne(int nType);
+    // The record at a buffer index, to be written by whoever reserved it; null without a record
+    // buffer (headless scenes).
+    TParticle* GetRecord(int nIndex);
+
     // Drops the live records of one slice (after the confetti job for the confetti slice), unless the
     // slice's removal window is open. Nothing for a bad index.
     void ClearParticles(int nType);
@@ -87,6 +96,7 @@ public:
     DynArray<CConfettiWind> m_Winds;
     // Installed by the particle renderer; null in headless scenes.
     IEmitterRunner* m_pEmitterRunner = nullptr;
+    IParticleRecords* m_pRecords = nullptr;
     // Completion event of the running confetti job; null when none runs.
     HANDLE m_hConfettiJob = nullptr;
 };

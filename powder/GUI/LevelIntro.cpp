@@ -21,3 +21,8 @@ void CLevelIntro::Stop()
 {
     NOT_BUILT_YET("CLevelIntro::Stop");
 }
+
+void CLevelIntro::PlaySoundCue(int)
+{
+    NOT_BUILT_YET("CLevelIntro::PlaySoundCue");
+}

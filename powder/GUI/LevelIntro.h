@@ -14,4 +14,6 @@ public:
     virtual void Render();
     // Cuts the intro short and stops its video.
     virtual void Stop();
+    // Plays one of the intro's sound cues.
+    virtual void PlaySoundCue(int nCue);
 };

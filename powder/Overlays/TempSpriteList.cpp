@@ -7,6 +7,12 @@ void CTempSpriteList::KillKind(int)
     NOT_BUILT_YET("CTempSpriteList::KillKind");
 }
 
+bool CTempSpriteList::HasKind(int) const
+{
+    NOT_BUILT_YET("CTempSpriteList::HasKind");
+    return false;
+}
+
 void CTempSpriteList::RemoveDead()
 {
     NOT_BUILT_YET("CTempSpriteList::RemoveDead");

@@ -4,7 +4,8 @@ class CPowderGroup;
 class CTempSprite;
 
 // The scene's depth-sorted list of transient sprites, as far as the level world calls it so far;
-// built with the in-game overlays. The list owns its sprites.
+// built with the in-game overlays. The list owns its sprites. The calls the bombs make are virtual so
+// that tests can note them.
 class CTempSpriteList
 {
 public:
@@ -14,7 +15,9 @@ public:
     CTempSpriteList& operator=(const CTempSpriteList&) = delete;
 
     // Ends every sprite of the kind.
-    void KillKind(int nKind);
+    virtual void KillKind(int nKind);
+    // Whether any sprite of the kind is listed.
+    virtual bool HasKind(int nKind) const;
     // Drops the sprites whose life has run out.
     void RemoveDead();
     // Clears the follow link of every sprite that follows the group.

@@ -11,6 +11,7 @@
 #include "powder/Bombs/BombDetonationGroup.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Physics/GroupPressure.h"
+#include "powder/Scene/PlayerColors.h"
 #include "powder/Scene/SceneCollisionRules.h"
 #include "powder/Scene/ScenePhysicsHost.h"
 #include "powder/Scene/SceneXMLElements.h"
@@ -49,8 +50,6 @@ class IStuntFeed;
 class ILevelEditorHook;
 
 inline constexpr int kMaxPlayerControllers = 4;
-// Player colours of the palette; index 3 is the override colour of marked groups.
-inline constexpr int kPlayerColorCount = 4;
 inline constexpr int kColorTableSize = 16;
 // Per-colour counts of the scene cover colour indices 0 to 4.
 inline constexpr int kSceneColorCounts = 5;
@@ -327,6 +326,8 @@ public:
     void ParseColorFile();
     // Float and HSL forms of the player colours.
     void ComputePlayerColorForms();
+    // The palette colour of a colour index; the first player colour for an index outside them.
+    std::uint32_t GetPlayerColor(int nColorIndex) const;
     // Every registered ball takes its powder ball's palette colour.
     void RecolorBalls();
     // Drops the scene's reference of every level texture.

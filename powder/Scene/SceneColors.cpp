@@ -11,11 +11,6 @@ constexpr std::uint32_t kDefaultPlayerColors[kPlayerColorCount] = {0xFFC81E00u, 
                                                                    0xFFFFAA14u};
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
 
-bool IsPlayerColorIndex(int nIndex)
-{
-    return nIndex >= 0 && nIndex < kPlayerColorCount;
-}
-
 float ChannelToFloat(std::uint32_t dwColor, int nShift)
 {
     return static_cast<float>((dwColor >> nShift) & 0xFFu) / 255.0f;
@@ -82,4 +77,9 @@ void CGameScene::RecolorBalls()
         pPowder->m_dwColor = m_Palette[pPowder->m_nColorID];
         pBall->m_dwColor = pPowder->m_dwColor;
     }
+}
+
+std::uint32_t CGameScene::GetPlayerColor(int nColorIndex) const
+{
+    return m_Palette[IsPlayerColorIndex(nColorIndex) ? nColorIndex : 0];
 }

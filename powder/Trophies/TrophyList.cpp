@@ -6,3 +6,8 @@ void CTrophyList::DeleteAll()
 {
     NOT_BUILT_YET("CTrophyList::DeleteAll");
 }
+
+void CTrophyList::OnExplosionAll(int)
+{
+    NOT_BUILT_YET("CTrophyList::OnExplosionAll");
+}

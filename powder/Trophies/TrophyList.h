@@ -12,4 +12,6 @@ public:
 
     // Deletes every trophy of the list.
     void DeleteAll();
+    // Tells every trophy of an explosion of a size class (0 smallest .. 3 largest).
+    virtual void OnExplosionAll(int nSizeClass);
 };

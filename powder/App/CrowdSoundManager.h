@@ -1,0 +1,11 @@
+#pragma once
+
+// The crowd of the arena as gameplay feeds it; built with the sound of the game. The game manager
+// holds it once loading has made it (null before and in headless runs).
+class ICrowdSoundManager
+{
+public:
+    virtual ~ICrowdSoundManager() = default;
+    // Raises the crowd's excitement by the amount.
+    virtual void AddScore(float fAmount) = 0;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "powder/GUI/LevelIntro.h"
+#include "powder/Overlays/TempSpriteList.h"
+
+#include <set>
+#include <vector>
+
+// A sprite list for tests: holds sprites of the kinds in m_Kinds and notes the kinds it ends.
+class CRecordingSpriteList final : public CTempSpriteList
+{
+public:
+    void KillKind(int nKind) override
+    {
+        m_Killed.push_back(nKind);
+        m_Kinds.erase(nKind);
+    }
+    bool HasKind(int nKind) const override { return m_Kinds.count(nKind) != 0; }
+
+    std::set<int> m_Kinds;
+    std::vector<int> m_Killed;
+};
+
+// A level intro for tests: notes the sound cues it plays and does nothing else.
+class CRecordingLevelIntro final : public CLevelIntro
+{
+public:
+    void Start() override {}
+    void Update() override {}
+    void Render() override {}
+    void Stop() override {}
+    void PlaySoundCue(int nCue) override { m_Cues.push_back(nCue); }
+
+    std::vector<int> m_Cues;
+};
