@@ -2,6 +2,7 @@
 #include "powder/Physics/BasicBall.h"
 #include "powder/Scene/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -117,9 +118,9 @@ void CPowderGroup::UpdateTrail()
         return;
     if (m_Trail.GetSize() != kGroupTrailLength)
         m_Trail.Resize(kGroupTrailLength);
-    for (int i = kGroupTrailLength - 1; i > 0; --i)
-        m_Trail[i] = m_Trail[i - 1];
-    m_Trail[0] = m_vCentre;
+    D3DXVECTOR2* pTrail = m_Trail.GetData();
+    std::copy_backward(pTrail, pTrail + kGroupTrailLength - 1, pTrail + kGroupTrailLength);
+    pTrail[0] = m_vCentre;
     m_fTrailTimer = kTrailInterval;
 }
 

@@ -138,6 +138,12 @@ D3DXVECTOR2 SqueezeForce(const CBasicBall& ball, const D3DXVECTOR2& g, const TBa
     return D3DXVECTOR2();
 }
 
+bool HasActionForce(int nMode)
+{
+    return nMode == ACTION_MODE_CHARGING || nMode == ACTION_MODE_AIR_STRIKE || nMode == ACTION_MODE_TALKING ||
+           nMode == ACTION_MODE_BALLISTIC;
+}
+
 D3DXVECTOR2 ActionForce(const CBasicBall& ball, const D3DXVECTOR2& g, const TBallShaping& shaping)
 {
     switch (shaping.nMode)
@@ -158,6 +164,10 @@ void ShapeBall(CBasicBall& ball, const TBallShaping& shaping, CGameScene& scene)
     const float fFall = shaping.envelope.fFall;
     if (ball.IsStuck() && fFall > kNoFall)
         ball.Unstick(scene.m_PhysicsHost);
+    // While a mode without forces is still rising nothing reaches the ball: the direction is not
+    // worked out for nothing.
+    if (fFall <= 0.0f && !HasActionForce(shaping.nMode))
+        return;
     const D3DXVECTOR2 g = BallDirection(ball, shaping);
     ball.m_vVel = ball.m_vVel * (1.0f - fFall) + g * fFall;
     ball.m_vForce += ActionForce(ball, g, shaping);

@@ -33,8 +33,26 @@ void ApplySurface(CLineObject& line, CCollisionScene::ESurface surface)
 
 } // namespace
 
+namespace
+{
+std::unique_ptr<CPowderGroup> MakeLiveGroup()
+{
+    return std::make_unique<CPowderGroup>();
+}
+
+std::unique_ptr<CPowderGroup> MakePhysicsOnlyGroup()
+{
+    return std::make_unique<CPhysicsOnlyGroup>();
+}
+} // namespace
+
 CCollisionScene::CCollisionScene(EGroups groups)
-    : m_GroupKind(groups), m_pScene(std::make_unique<CGameScene>())
+    : CCollisionScene(groups == kLiveGroups ? &MakeLiveGroup : &MakePhysicsOnlyGroup)
+{
+}
+
+CCollisionScene::CCollisionScene(TGroupFactory pfnMakeGroup)
+    : m_pfnMakeGroup(pfnMakeGroup), m_pScene(std::make_unique<CGameScene>())
 {
     CGameScene& scene = *m_pScene;
     scene.m_PowderPool.Init(kPoolRecords, 1);
@@ -61,10 +79,7 @@ CCollisionPass& CCollisionScene::Pass()
 
 CPowderGroup* CCollisionScene::NewGroup()
 {
-    if (m_GroupKind == kLiveGroups)
-        m_Groups.push_back(std::make_unique<CPowderGroup>());
-    else
-        m_Groups.push_back(std::make_unique<CPhysicsOnlyGroup>());
+    m_Groups.push_back(m_pfnMakeGroup());
     m_Groups.back()->Reset();
     return m_Groups.back().get();
 }

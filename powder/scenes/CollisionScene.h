@@ -33,6 +33,9 @@ public:
     };
 
     explicit CCollisionScene(EGroups groups = kPhysicsOnly);
+    // Bodies held in groups the factory makes (benchmarks that switch rules on and off).
+    using TGroupFactory = std::unique_ptr<CPowderGroup> (*)();
+    explicit CCollisionScene(TGroupFactory pfnMakeGroup);
     ~CCollisionScene();
     CCollisionScene(const CCollisionScene&) = delete;
     CCollisionScene& operator=(const CCollisionScene&) = delete;
@@ -100,7 +103,7 @@ private:
 
     // Declared before the scene: the groups outlive it, so the scene's teardown never sees them.
     std::vector<std::unique_ptr<CPowderGroup>> m_Groups;
-    EGroups m_GroupKind = kPhysicsOnly;
+    TGroupFactory m_pfnMakeGroup = nullptr;
     // The level description the scene's clock reads its speed from.
     CGameLevelData m_Level;
     std::unique_ptr<CGameScene> m_pScene;
