@@ -127,12 +127,19 @@ public:
     // The fixed-step update of one game update (1/60 s): clip housekeeping, clocks, round logic,
     // effects, the physics substeps, then everything that consumes this update's physics.
     void Update();
-    // The clock and physics part of Update alone (clock, flip dip, ball list, substeps), for runs
-    // without round logic and presentation: headless tools, tests and benchmarks.
+    // The bodies' part of Update alone, for runs without round logic and presentation (headless
+    // tools, tests and benchmarks): BeginGameFrame, the substeps, EndGameFrame.
     void UpdatePhysicsFrame();
+    // Before the substeps: clock, flip dip, the merge pass, ball list.
+    void BeginGameFrame();
+    // After the substeps: the bomb chains, every group's contact analysis, the powder balls' frame and
+    // the loss bookkeeping (what PostStepUpdate does but the particle fill).
+    void EndGameFrame();
     // Every active group looks at what its balls touched in this update's physics steps.
     void AnalyseGroupContacts();
-    // Its part before the substeps: clock, flip dip, ball list.
+    // Touching bodies join (the editor's variant while it runs).
+    void RunMergePass();
+    // Clock, flip dip and ball list only: the frame of physics runs without the groups' game rules.
     void BeginPhysicsFrame();
     // One physics step of m_fStepTime; with a group, only that group is stepped (editor settling).
     void StepPhysics(CPowderGroup* pGroup);

@@ -56,6 +56,7 @@ void CGameScene::Update()
     CollideLiquidWithBalls(m_bEditMode);
     ClearSlices(m_pParticles, kSlicesRefilledBeforePhysics);
     RetintLastDrobble();
+    RunMergePass();
     RebuildBallList();
     RunPhysicsSubsteps();
     RestoreFloatingPointControlMode();
@@ -65,10 +66,38 @@ void CGameScene::Update()
 
 void CGameScene::UpdatePhysicsFrame()
 {
-    BeginPhysicsFrame();
+    BeginGameFrame();
     RunPhysicsSubsteps();
     RestoreFloatingPointControlMode();
+    EndGameFrame();
+}
+
+void CGameScene::BeginGameFrame()
+{
+    RestoreFloatingPointControlMode();
+    AdvanceClock();
+    UpdateFlip();
+    RunMergePass();
+    RebuildBallList();
+}
+
+void CGameScene::EndGameFrame()
+{
+    if (m_pBombGroups)
+        UpdateBombDetonationGroups(*m_pBombGroups);
     AnalyseGroupContacts();
+    for (int i = 0; i < m_Powders.GetSize(); ++i)
+        m_Powders[i]->Update_Frame();
+    ProcessGroupLosses();
+    RecycleRemovedPowders();
+}
+
+void CGameScene::RunMergePass()
+{
+    if (m_bEditMode)
+        MergeTouchingGroupsInEditor();
+    else
+        MergeTouchingGroups();
 }
 
 void CGameScene::AnalyseGroupContacts()

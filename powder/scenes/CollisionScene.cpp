@@ -47,8 +47,9 @@ std::unique_ptr<CPowderGroup> MakePhysicsOnlyGroup()
 } // namespace
 
 CCollisionScene::CCollisionScene(EGroups groups)
-    : CCollisionScene(groups == kLiveGroups ? &MakeLiveGroup : &MakePhysicsOnlyGroup)
+    : CCollisionScene(groups == kPhysicsOnly ? &MakePhysicsOnlyGroup : &MakeLiveGroup)
 {
+    m_Frames = groups;
 }
 
 CCollisionScene::CCollisionScene(TGroupFactory pfnMakeGroup)
@@ -252,16 +253,34 @@ CPowderGroup* CCollisionScene::AddSingleBall(const D3DXVECTOR2& vPos, int nJelly
 void CCollisionScene::Step()
 {
     if (m_nSteps++ % m_pScene->m_nSubsteps == 0)
-        m_pScene->BeginPhysicsFrame();
+        BeginFrame();
     m_pScene->StepPhysics(nullptr);
     if (m_nSteps % m_pScene->m_nSubsteps == 0)
+        EndFrame();
+}
+
+void CCollisionScene::BeginFrame()
+{
+    if (m_Frames == kGameFrames)
+        m_pScene->BeginGameFrame();
+    else
+        m_pScene->BeginPhysicsFrame();
+}
+
+void CCollisionScene::EndFrame()
+{
+    if (m_Frames == kGameFrames)
+        m_pScene->EndGameFrame();
+    else if (m_Frames == kLiveGroups)
         m_pScene->AnalyseGroupContacts();
 }
 
 void CCollisionScene::RunFrame()
 {
-    m_pScene->UpdatePhysicsFrame();
-    m_nSteps += m_pScene->m_nSubsteps;
+    // Whole frames only: a frame begun by Step is finished first.
+    while (m_nSteps % m_pScene->m_nSubsteps != 0)
+        Step();
+    Run(m_pScene->m_nSubsteps);
 }
 
 void CCollisionScene::Run(int nSteps)

@@ -17,8 +17,10 @@
 // A level world with the default 1920 x 1080 grid, lines, and bodies (the game's shape builders, or
 // simple ones built straight from the physics records), stepped by the game's own physics step
 // (CGameScene::StepPhysics). By default its bodies are held in groups without the per-step rules of
-// states, actions and slides, so what the tests see is the physics and the contact rules; with live
-// groups they are the game's own groups, and every game update ends with their contact analysis.
+// states, actions and slides, so what the tests see is the physics and the contact rules. With live
+// groups they are the game's own groups, and every game update ends with their contact analysis; with
+// game frames every update is the headless game frame besides (the merge pass before the steps; bomb
+// chains, powder balls' frames and the loss bookkeeping after them).
 class CCollisionScene
 {
 public:
@@ -29,11 +31,13 @@ public:
     enum EGroups
     {
         kPhysicsOnly,
-        kLiveGroups
+        kLiveGroups,
+        kGameFrames
     };
 
     explicit CCollisionScene(EGroups groups = kPhysicsOnly);
-    // Bodies held in groups the factory makes (benchmarks that switch rules on and off).
+    // Bodies held in groups the factory makes (benchmarks that switch rules on and off), stepped as
+    // live groups.
     using TGroupFactory = std::unique_ptr<CPowderGroup> (*)();
     explicit CCollisionScene(TGroupFactory pfnMakeGroup);
     ~CCollisionScene();
@@ -80,7 +84,7 @@ public:
     void Step();
     void Run(int nSteps);
     void RunFor(float fSeconds);
-    // The physics of one game update as the scene runs it itself.
+    // One game update: the rest of a begun one first, then a whole one, step by step.
     void RunFrame();
 
     CGameScene& Scene() { return *m_pScene; }
@@ -95,6 +99,8 @@ private:
         CPowderGroup* pGroup;
     };
     CPowderGroup* NewGroup();
+    void BeginFrame();
+    void EndFrame();
     TBody BeginBody(int nJellyType);
     CBasicBall* AddBodyBall(TBody& body, const D3DXVECTOR2& vPos, float fRadius,
                             const D3DXVECTOR2& vVelocity);
@@ -104,6 +110,7 @@ private:
     // Declared before the scene: the groups outlive it, so the scene's teardown never sees them.
     std::vector<std::unique_ptr<CPowderGroup>> m_Groups;
     TGroupFactory m_pfnMakeGroup = nullptr;
+    EGroups m_Frames = kLiveGroups;
     // The level description the scene's clock reads its speed from.
     CGameLevelData m_Level;
     std::unique_ptr<CGameScene> m_pScene;

@@ -43,7 +43,7 @@ float Length(const D3DXVECTOR2& v)
 
 } // namespace
 
-CDrobbleLifeScene::CDrobbleLifeScene(const char* pszMapPath) : m_World(CCollisionScene::kLiveGroups)
+CDrobbleLifeScene::CDrobbleLifeScene(const char* pszMapPath) : m_World(CCollisionScene::kGameFrames)
 {
     DCR_ResetAlternateSeeds();
     CGameScene& scene = Scene();
