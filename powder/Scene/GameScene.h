@@ -232,6 +232,8 @@ public:
     CScoreCombo* GetStuntTracker() const { return m_pStuntTracker; }
     // The running combo's display size (1.0 without a tracker); sounds rise in pitch with it.
     float GetComboDisplaySize() const;
+    // The pending chain detonations, made when the first bomb is lit.
+    BombDetonationList& GetBombDetonations();
     void RequestRestart() { m_bRestartRequest = 1; }
     // Device lost or focus gone: the particle system and the faces let go of their device resources.
     void PauseEffects();

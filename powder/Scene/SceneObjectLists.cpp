@@ -258,3 +258,10 @@ void CGameScene::RecycleRemovedPowders()
     for (CPowderBall* pPowder : m_FreePowders)
         m_PowderPool.Free(pPowder, 1);
 }
+
+BombDetonationList& CGameScene::GetBombDetonations()
+{
+    if (!m_pBombGroups)
+        m_pBombGroups = new BombDetonationList();
+    return *m_pBombGroups;
+}

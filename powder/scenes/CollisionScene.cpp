@@ -80,9 +80,25 @@ CCollisionPass& CCollisionScene::Pass()
 
 CPowderGroup* CCollisionScene::NewGroup()
 {
+    // Game frames give groups back to the scene's pool when they leave, so they come from it too.
+    if (m_Frames == kGameFrames)
+    {
+        CPowderGroup* pGroup = m_pScene->m_GroupPool.Allocate(1);
+        if (pGroup)
+            pGroup->Reset();
+        return pGroup;
+    }
     m_Groups.push_back(m_pfnMakeGroup());
     m_Groups.back()->Reset();
     return m_Groups.back().get();
+}
+
+void CCollisionScene::DropNewGroup(CPowderGroup* pGroup)
+{
+    if (m_Frames == kGameFrames)
+        m_pScene->m_GroupPool.Free(pGroup, 1);
+    else
+        DropNewGroup(pGroup);
 }
 
 CLineObject* CCollisionScene::AddLine(const std::vector<D3DXVECTOR2>& points, ESurface surface)
@@ -224,9 +240,10 @@ CPowderGroup* CCollisionScene::AddShape(const D3DXVECTOR2& vCentre, int nJellyTy
         return nullptr;
     pPowder->Reset();
     CPowderGroup* pGroup = NewGroup();
-    if (!pPowder->BuildShapeInto(*pGroup, vCentre, vVelocity, nJellyType, nShapeKind, 0))
+    if (!pGroup || !pPowder->BuildShapeInto(*pGroup, vCentre, vVelocity, nJellyType, nShapeKind, 0))
     {
-        m_Groups.pop_back();
+        if (pGroup)
+            DropNewGroup(pGroup);
         scene.m_PowderPool.Free(pPowder, 1);
         return nullptr;
     }

@@ -98,7 +98,10 @@ private:
         CPowderBall* pPowder;
         CPowderGroup* pGroup;
     };
+    // Null when the scene's group pool is exhausted (game frames).
     CPowderGroup* NewGroup();
+    // Takes back the group NewGroup made last.
+    void DropNewGroup(CPowderGroup* pGroup);
     void BeginFrame();
     void EndFrame();
     TBody BeginBody(int nJellyType);

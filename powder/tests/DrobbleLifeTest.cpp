@@ -23,7 +23,7 @@ struct TStory
 
 TStory PlayStory()
 {
-    CDrobbleLifeScene life(kSampleMap);
+    CDrobbleLifeStory life(kSampleMap);
     EXPECT_TRUE(life.Problems().empty());
     TStory story;
     while (life.Step())

@@ -2,7 +2,7 @@
 
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/scenes/NamedScenes.h"
-#include "powder/scenes/DrobbleLife.h"
+#include "powder/scenes/MapStory.h"
 #include "tools/scenepng/MapWorld.h"
 #include "tools/scenepng/PngFile.h"
 #include "tools/scenepng/ScenePicture.h"
@@ -17,7 +17,11 @@
 namespace
 {
 
-constexpr char kDrobbleLife[] = "DrobbleLife";
+bool IsMapStory(const std::string& name)
+{
+    const auto& names = MapStoryNames();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 constexpr char kUsageText[] =
     "usage: re-scenepng (--scene NAME | --map MAPFILE [--bodies N] [--textures FOLDER])\n"
@@ -26,8 +30,8 @@ constexpr char kUsageText[] =
     "and writes PREFIX0000.png, PREFIX0001.png ...: one picture before the first step and one every K\n"
     "steps. Lines are white (sticky), cyan (slides) or red (spikes), with an orange tick on the side\n"
     "balls collide from.\n"
-    "--scene DrobbleLife plays one Drobble's life on the sample map (or on --map MAPFILE) and prints a\n"
-    "line per change of its state or action mode; it stops when the story ends.\n";
+    "The stories (DrobbleLife, MergePair, BombChain) play on the sample map, or on --map MAPFILE, print\n"
+    "what happens as it happens and stop when the story ends.\n";
 
 constexpr int kMaxWidth = 8192;
 constexpr int kMaxFrames = 100000;
@@ -44,8 +48,8 @@ bool ParseCount(const std::string& text, int nMin, int nMax, int& nValue)
 
 bool CheckChoice(const TScenePngOptions& options, std::string& error)
 {
-    const bool bLifeOnMap = options.sceneName == kDrobbleLife;
-    if (!bLifeOnMap && options.sceneName.empty() == options.mapPath.empty())
+    const bool bStoryOnMap = IsMapStory(options.sceneName);
+    if (!bStoryOnMap && options.sceneName.empty() == options.mapPath.empty())
     {
         error = "give either --scene or --map";
         return false;
@@ -63,33 +67,33 @@ struct TRun
 {
     std::unique_ptr<CNamedScene> pNamed;
     std::unique_ptr<CMapWorld> pMap;
-    std::unique_ptr<CDrobbleLifeScene> pLife;
+    std::unique_ptr<CMapStory> pStory;
 
     CNamedScene& Scene() { return pMap ? pMap->Scene() : *pNamed; }
-    const CPowderPhysics& Physics() { return pLife ? *pLife->Scene().m_pPhysics : Scene().Physics(); }
+    const CPowderPhysics& Physics() { return pStory ? *pStory->Scene().m_pPhysics : Scene().Physics(); }
     // False once the run has nothing more to show.
     bool Step()
     {
-        if (!pLife)
+        if (!pStory)
         {
             Scene().Step();
             return true;
         }
-        const bool bGoesOn = pLife->Step();
+        const bool bGoesOn = pStory->Step();
         PrintNotes();
         return bGoesOn;
     }
     void PrintNotes()
     {
-        for (const std::string& note : pLife->TakeNotes())
+        for (const std::string& note : pStory->TakeNotes())
             std::printf("%s\n", note.c_str());
     }
     std::vector<const CLineObject*> Lines()
     {
         std::vector<const CLineObject*> lines;
-        if (pLife)
+        if (pStory)
         {
-            for (const CLineObject* pLine : pLife->Scene().m_LineObjects)
+            for (const CLineObject* pLine : pStory->Scene().m_LineObjects)
                 lines.push_back(pLine);
             return lines;
         }
@@ -118,14 +122,14 @@ bool LoadMap(const TScenePngOptions& options, CMapWorld& map, std::string& error
     return true;
 }
 
-bool StartLife(const TScenePngOptions& options, TRun& run, std::string& error)
+bool StartStory(const TScenePngOptions& options, TRun& run, std::string& error)
 {
     const std::string mapPath = options.mapPath.empty() ? RE_SAMPLE_MAP_PATH : options.mapPath;
-    run.pLife = std::make_unique<CDrobbleLifeScene>(mapPath.c_str());
-    if (!run.pLife->Problems().empty() || run.pLife->GetLineCount() == 0)
+    run.pStory = MakeMapStory(options.sceneName, mapPath.c_str());
+    if (!run.pStory->Problems().empty() || run.pStory->GetLineCount() == 0)
     {
         error = "the map \"" + mapPath + "\" did not load:";
-        for (const std::string& problem : run.pLife->Problems())
+        for (const std::string& problem : run.pStory->Problems())
             error += "\n  " + problem;
         return false;
     }
@@ -135,8 +139,8 @@ bool StartLife(const TScenePngOptions& options, TRun& run, std::string& error)
 
 bool StartRun(const TScenePngOptions& options, TRun& run, std::string& error)
 {
-    if (options.sceneName == kDrobbleLife)
-        return StartLife(options, run, error);
+    if (IsMapStory(options.sceneName))
+        return StartStory(options, run, error);
     if (!options.sceneName.empty())
     {
         run.pNamed = NamedScenes::Build(options.sceneName);
@@ -163,8 +167,9 @@ std::string FramePath(const std::string& prefix, int nFrame)
 std::string ScenePngUsage()
 {
     std::string usage = kUsageText;
-    usage += "Scenes: ";
-    usage += kDrobbleLife;
+    usage += "Scenes:";
+    for (std::string_view name : MapStoryNames())
+        usage.append(" ").append(name);
     for (std::string_view name : NamedScenes::Names())
         usage.append(" ").append(name);
     return usage + "\n";
