@@ -3,8 +3,6 @@
 // other colours: the pass visits every overlapping pair and joins none. Reports the merge pass's
 // median, one substep's collision pass (the median frame's pass time over its 8 substeps, measured
 // on the same pile just before) and their ratio.
-#include "powder/Bodies/PowderBall.h"
-#include "powder/Physics/BasicBall.h"
 #include "powder/Physics/CollisionPass.h"
 #include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
@@ -23,51 +21,10 @@ constexpr int kSubsteps = 8;
 constexpr int kPileBalls = 4000;
 constexpr int kSettleSteps = 900;
 constexpr int kPassFrames = 100;
-// Bodies closer than this (ball centres) count as neighbours when colouring.
-constexpr float kNeighbourReach = 15.0f;
-constexpr int kColours = 8;
-
 double Median(std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
     return samples[samples.size() / 2];
-}
-
-bool AreNeighbours(const CPowderGroup& a, const CPowderGroup& b)
-{
-    for (const CBasicBall* pA : a.m_Balls)
-    {
-        for (const CBasicBall* pB : b.m_Balls)
-        {
-            const D3DXVECTOR2 d = pA->m_vPos - pB->m_vPos;
-            if (d.x * d.x + d.y * d.y < kNeighbourReach * kNeighbourReach)
-                return true;
-        }
-    }
-    return false;
-}
-
-// Greedy colouring: each body takes the lowest colour none of its neighbours has, so the merge pass
-// meets touching pairs of different colours only.
-void ColourApart(CGameScene& scene)
-{
-    const int n = scene.m_Groups.GetSize();
-    std::vector<int> colours(static_cast<std::size_t>(n), -1);
-    for (int i = 0; i < n; ++i)
-    {
-        bool abTaken[kColours] = {};
-        for (int j = 0; j < i; ++j)
-        {
-            if (AreNeighbours(*scene.m_Groups[i], *scene.m_Groups[j]) && colours[j] < kColours)
-                abTaken[colours[j]] = true;
-        }
-        int c = 0;
-        while (c < kColours - 1 && abTaken[c])
-            ++c;
-        colours[i] = c;
-        for (CPowderBall* pPowder : scene.m_Groups[i]->m_Powders)
-            pPowder->m_nColorID = c;
-    }
 }
 
 // Median nanoseconds of one substep's collision pass over a number of frames.
@@ -94,7 +51,7 @@ void BM_MergePass(benchmark::State& state)
     const double fPass = MedianCollisionPassPerSubstep(world, kPassFrames);
     // The pile stands still from here: the merge pass moves nothing and, with no joins, changes
     // nothing, so every pass meets the same pairs.
-    ColourApart(scene);
+    ColourPilesApart(scene);
     const int nGroups = scene.m_Groups.GetSize();
 
     std::vector<double> mergeSamples;
