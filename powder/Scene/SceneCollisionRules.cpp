@@ -146,7 +146,6 @@ TBallLineRules LineRulesFor(const TCollisionPassRules& rules, const CPowderBall&
 namespace
 {
 
-constexpr float kSpikePopDelay = 10.0f;
 constexpr std::uint32_t kSparkFlagsBomb = 162;
 constexpr std::uint32_t kSparkFlags = 98;
 
@@ -252,7 +251,7 @@ void CSceneCollisionRules::ApplyContactRun(const TContactRun& run)
     if (run.dwFlags & kRunSpikeHit)
     {
         powder.m_dwFlags |= POWDER_HIT;
-        powder.m_fPopTime = m_Rules.fSceneTime - kSpikePopDelay;
+        powder.m_fPopTime = m_Rules.fSceneTime - kPopAtOnceOffset;
     }
     if (run.fImpact != 0.0f)
         group.m_fImpactLevel += run.fImpact;
