@@ -8,6 +8,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneBallContacts.h"
 
 namespace
 {
@@ -180,11 +181,6 @@ void SetUpSparkEmitter(CBaseEmitter& emitter)
     emitter.m_fWeightSpread = 3.0f;
 }
 
-CPowderGroup* GroupOf(const CBasicBall& ball)
-{
-    return ball.m_pPowder ? ball.m_pPowder->m_pGroup : nullptr;
-}
-
 } // namespace
 
 void CSceneCollisionRules::BeginPass(TCollisionPassSetup& setup)
@@ -207,7 +203,7 @@ TBallOwner CSceneCollisionRules::DescribeOwner(const CBasicBall& ball) const
 {
     TBallOwner owner;
     owner.dwBody = BodyOf(ball.m_pPowder);
-    CPowderGroup* pGroup = GroupOf(ball);
+    CPowderGroup* pGroup = GroupOfBall(ball);
     if (!pGroup)
         return owner;
     owner.pGroup = pGroup;
