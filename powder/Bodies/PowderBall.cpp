@@ -24,8 +24,6 @@ constexpr int kBallPadding = 8;
 constexpr float kBombDarkening = 0.3f;
 constexpr float kBombLighteningRange = 0.5f;
 constexpr float kHitTimerDecayPerSecond = 0.3f;
-// A Drobble of Pro Qualification that touches anything pops at once: its pop time lies in the past.
-constexpr float kPopAtOnceOffset = 10.0f;
 
 std::uint32_t ByteOf(std::uint32_t dwColor, int nShift)
 {

@@ -15,6 +15,8 @@ class CPowderGroup;
 
 // m_dwFlags: the body has been hit or is due to pop.
 inline constexpr std::uint32_t POWDER_HIT = 1u;
+// A body due to pop at once gets a pop time this far in the past.
+inline constexpr float kPopAtOnceOffset = 10.0f;
 
 // One soft body: balls held together by springs and area elements. Records live in the scene's
 // powder pool and are built in place when the pool is set up; Reset prepares a record for a new body.

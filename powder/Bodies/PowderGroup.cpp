@@ -82,7 +82,7 @@ void CPowderGroup::StoreResetState(float fSceneTime)
     m_fSlideGlow = 0.0f;
     m_fHighlight = 0.0f;
     m_fPulse = 0.0f;
-    m_nSelection = 0;
+    m_nSelection = NUDGE_FREE;
     m_vNudgeVelocity = D3DXVECTOR2(0.0f, 0.0f);
     m_vNudgeCentre = D3DXVECTOR2(0.0f, 0.0f);
     m_fNudgeContactTime = 0.0f;

@@ -29,6 +29,13 @@ inline constexpr int GROUP_STATE_AFTER_ACTION = 2;
 // Share of gravity at the start of the state after a spent action; it fades to 0 over the state.
 inline constexpr float kAfterActionGravityShare = 0.3f;
 
+// m_nSelection values: the Helpful Nudge rule's watch over a bomb group. Free, pressed by the player's
+// group, nudged; a piece shed after a spent action is marked so that the rule leaves it alone.
+inline constexpr int NUDGE_FREE = 0;
+inline constexpr int NUDGE_PRESSED = 1;
+inline constexpr int NUDGE_NUDGED = 2;
+inline constexpr int NUDGE_SHED_PIECE = 3;
+
 inline constexpr int kGroupTrailLength = 45;
 inline constexpr int kGroupLaunchHistory = 5;
 inline constexpr int kStuntTypeFlagCount = 10;
@@ -164,6 +171,8 @@ public:
     void AdoptPowders();
     // The Helpful Nudge rule starts watching afresh: snapshot of centre and velocity, state free.
     void RestartNudgeWatch();
+    // The centre and velocity the rule measures a nudge against.
+    void TakeNudgeSnapshot();
     // Hooks the scene calls that have nothing to do for a plain group.
     void Draw() {}
     void OnPowderRemoved(CPowderBall* pPowder) { (void)pPowder; }
@@ -260,8 +269,8 @@ public:
     float m_fSlideGlow = 0.0f;
     float m_fHighlight = 0.0f;
     float m_fPulse = 0.0f;
-    // Nudge state of the Helpful Nudge rule: 0 free, 1 pressed, 2 nudged, 3 a shed piece.
-    int m_nSelection = 0;
+    // Nudge state of the Helpful Nudge rule (NUDGE_FREE ...).
+    int m_nSelection = NUDGE_FREE;
     D3DXVECTOR2 m_vNudgeVelocity;
     D3DXVECTOR2 m_vNudgeCentre;
     float m_fNudgeContactTime = 0.0f;

@@ -61,9 +61,6 @@ constexpr float kFirstShed = 1e-6f;
 constexpr float kLongShotDistance = 800.0f;
 constexpr float kLongShotReachSq = 100.0f * 100.0f;
 constexpr float kSniperStuntTime = 1.0f;
-// Nudge states of a bomb the player aimed at: pressed or nudged.
-constexpr int kSelectionPressed = 1;
-constexpr int kSelectionNudged = 2;
 
 constexpr float kSlideStuntLevel = 1.5f;
 
@@ -250,7 +247,7 @@ bool IsNearAimedBomb(const CPowderGroup& group, const CPowderGroup& other)
         return false;
     if (other.GetColorID() != group.GetColorID())
         return false;
-    if (other.m_nSelection != kSelectionPressed && other.m_nSelection != kSelectionNudged)
+    if (other.m_nSelection != NUDGE_PRESSED && other.m_nSelection != NUDGE_NUDGED)
         return false;
     return PowdersWithin(group, other, kLongShotReachSq);
 }

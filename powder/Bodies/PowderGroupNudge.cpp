@@ -2,8 +2,13 @@
 
 void CPowderGroup::RestartNudgeWatch()
 {
+    TakeNudgeSnapshot();
+    m_nSelection = NUDGE_FREE;
+    m_fNudgeContactTime = 0.0f;
+}
+
+void CPowderGroup::TakeNudgeSnapshot()
+{
     m_vNudgeVelocity = m_vVelocity;
     m_vNudgeCentre = m_vCentre;
-    m_nSelection = 0;
-    m_fNudgeContactTime = 0.0f;
 }

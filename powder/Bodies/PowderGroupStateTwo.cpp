@@ -63,7 +63,6 @@ constexpr float kRandomPitchBase = 0.8f;
 constexpr float kRandomPitchSpread = 0.4f;
 
 constexpr float kShedInterval = 0.23621947f;
-constexpr int kShedPieceSelection = 3;
 constexpr float kBallisticScoreDelay = 0.05f;
 constexpr int kBallisticTrailPoint = 15;
 
@@ -272,7 +271,7 @@ bool ShedLeadPiece(CPowderGroup& group)
     {
         pPiece->Burst(0, 1, 0, 0);
         // The Helpful Nudge rule leaves shed pieces alone.
-        pPiece->m_nSelection = kShedPieceSelection;
+        pPiece->m_nSelection = NUDGE_SHED_PIECE;
     }
     group.SplitIntoConnectedParts();
     if (pPartner && !pPartner->m_Balls.IsEmpty())

@@ -254,8 +254,14 @@ public:
     void ShowMode40TargetMarker();
     // Pressure-matrix and contact passes of the physics step.
     int CollideBalls(std::uint32_t nFirst, std::uint32_t nEnd, DynArray<CBasicBall*>* pBalls);
+    // The Helpful Nudge rule, once per physics step after the integration: a bomb group the first
+    // player's group presses and shoves far enough scores a nudge stunt, once per contact.
     void DetectNudges();
+    // Pro Qualification: every bomb ball a Drobble ball overlaps goes off at once (not in edit mode, nor
+    // while the player's group is in its state after a spent action).
     void DetonateTouchedBombs();
+    // Combo Rush: a Drobble whose colour has no bombs left takes the colour with most bombs per Drobble.
+    void RecolourDrobbles();
     void MergeTouchingGroups();
     void MergeTouchingGroupsInEditor();
 

@@ -1,6 +1,5 @@
 // Operations of the level world that later parts of the game build. Each reports itself when reached.
 #include "powder/NotBuiltYet.h"
-#include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
 
 int CGameScene::LoadLevel()
@@ -79,20 +78,6 @@ void CGameScene::FlagLeftovers()
 void CGameScene::ShowMode40TargetMarker()
 {
     NOT_BUILT_YET("CGameScene::ShowMode40TargetMarker");
-}
-
-void CGameScene::DetectNudges()
-{
-    // A nudge helps the player's group: without one there is nothing to detect.
-    const CPlayerController* pFirst = m_nControllers > 0 ? m_apControllers[0] : nullptr;
-    if (!pFirst || !pFirst->m_pGroup)
-        return;
-    NOT_BUILT_YET("CGameScene::DetectNudges");
-}
-
-void CGameScene::DetonateTouchedBombs()
-{
-    NOT_BUILT_YET("CGameScene::DetonateTouchedBombs");
 }
 
 void CGameScene::EndRound()

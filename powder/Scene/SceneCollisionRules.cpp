@@ -8,6 +8,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneBallContacts.h"
 
 namespace
 {
@@ -146,7 +147,6 @@ TBallLineRules LineRulesFor(const TCollisionPassRules& rules, const CPowderBall&
 namespace
 {
 
-constexpr float kSpikePopDelay = 10.0f;
 constexpr std::uint32_t kSparkFlagsBomb = 162;
 constexpr std::uint32_t kSparkFlags = 98;
 
@@ -181,11 +181,6 @@ void SetUpSparkEmitter(CBaseEmitter& emitter)
     emitter.m_fWeightSpread = 3.0f;
 }
 
-CPowderGroup* GroupOf(const CBasicBall& ball)
-{
-    return ball.m_pPowder ? ball.m_pPowder->m_pGroup : nullptr;
-}
-
 } // namespace
 
 void CSceneCollisionRules::BeginPass(TCollisionPassSetup& setup)
@@ -208,7 +203,7 @@ TBallOwner CSceneCollisionRules::DescribeOwner(const CBasicBall& ball) const
 {
     TBallOwner owner;
     owner.dwBody = BodyOf(ball.m_pPowder);
-    CPowderGroup* pGroup = GroupOf(ball);
+    CPowderGroup* pGroup = GroupOfBall(ball);
     if (!pGroup)
         return owner;
     owner.pGroup = pGroup;
@@ -252,7 +247,7 @@ void CSceneCollisionRules::ApplyContactRun(const TContactRun& run)
     if (run.dwFlags & kRunSpikeHit)
     {
         powder.m_dwFlags |= POWDER_HIT;
-        powder.m_fPopTime = m_Rules.fSceneTime - kSpikePopDelay;
+        powder.m_fPopTime = m_Rules.fSceneTime - kPopAtOnceOffset;
     }
     if (run.fImpact != 0.0f)
         group.m_fImpactLevel += run.fImpact;

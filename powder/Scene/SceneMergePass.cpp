@@ -5,29 +5,15 @@
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneBallContacts.h"
 
 namespace
 {
-// A Drobble that touches a bomb in this mode pops at once: its pop time lies in the past.
-constexpr float kPopAtOnceOffset = 10.0f;
-
 enum class EMergePass
 {
     Game,
     Editor
 };
-
-CPowderGroup* GroupOf(const CBasicBall& ball)
-{
-    return ball.m_pPowder ? ball.m_pPowder->m_pGroup : nullptr;
-}
-
-bool Overlap(const CBasicBall& a, const CBasicBall& b)
-{
-    const D3DXVECTOR2 d = a.m_vPos - b.m_vPos;
-    const float r = a.m_fRadius + b.m_fRadius;
-    return r * r > d.x * d.x + d.y * d.y;
-}
 
 // The ball does not start merges: bodies in their entry flight and marked bodies stay apart, and in
 // play a bomb only ever joins when a body reaches it.
@@ -46,12 +32,12 @@ bool PopsOnBombContact(const CGameScene& scene, const CPowderGroup& group, const
 
 void MergeBallWithCell(CGameScene& scene, CBasicBall& ball, const GridCell& cell, EMergePass pass)
 {
-    CPowderGroup& group = *GroupOf(ball);
+    CPowderGroup& group = *GroupOfBall(ball);
     for (int i = 0; i < cell.GetBallCount(); ++i)
     {
         CBasicBall* pOther = cell.GetBall(i);
-        CPowderGroup* pOtherGroup = pOther && pOther != &ball ? GroupOf(*pOther) : nullptr;
-        if (!pOtherGroup || pOtherGroup->HasOverrideColor() || !Overlap(ball, *pOther))
+        CPowderGroup* pOtherGroup = pOther && pOther != &ball ? GroupOfBall(*pOther) : nullptr;
+        if (!pOtherGroup || pOtherGroup->HasOverrideColor() || !BallsOverlap(ball, *pOther))
             continue;
         // Decided before the merge: a merge may take the other group out of the scene.
         const bool bPop = PopsOnBombContact(scene, group, *pOtherGroup, pass);
@@ -74,7 +60,7 @@ void MergeTouchingBalls(CGameScene& scene, EMergePass pass)
     for (int i = 0; i < balls.GetSize(); ++i)
     {
         CBasicBall* pBall = balls[i];
-        const CPowderGroup* pGroup = GroupOf(*pBall);
+        const CPowderGroup* pGroup = GroupOfBall(*pBall);
         const GridCell* pCell = scene.m_pGrid->FindCellAt(pBall->m_vPrevPos);
         if (pGroup && pCell && !SkipsMerging(*pBall, *pGroup, pass))
             MergeBallWithCell(scene, *pBall, *pCell, pass);

@@ -30,7 +30,9 @@ class CRecordingUserInformation final : public IUserInformation
 {
 public:
     void IncrementMammothCount() override { ++m_nMammothCount; }
+    void AwardAchievementOnce(int nIndex) override { m_Achievements.push_back(nIndex); }
     int m_nMammothCount = 0;
+    std::vector<int> m_Achievements;
 };
 
 class CRecordingTrophyList final : public CTrophyList
