@@ -4,7 +4,7 @@
 #include "powder/Physics/BasicBall.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
-#include "testkit/game/ScopedTalents.h"
+#include "testkit/AssertCatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -248,6 +248,18 @@ TEST_F(LossTest, OnlyOnePickupSoundPlaysPerFrame)
     pThird->m_Powders[0]->m_dwFlags |= POWDER_HIT;
     Scene().ProcessGroupLosses();
     EXPECT_EQ(2, sounds.CountOf(1));
+}
+
+TEST_F(LossTest, TheTargetMarkerOfACollectedPickupIsOnlyForThePickupHunt)
+{
+    for (int nMode :
+         {GAME_MODE_TRAINING, GAME_MODE_FREESTYLE, GAME_MODE_COMBO_RUSH, GAME_MODE_PRO_QUALIFICATION})
+    {
+        Scene().m_nGameMode = nMode;
+        Scene().ShowMode40TargetMarker();
+    }
+    Scene().m_nGameMode = GAME_MODE_DIZ_EDUVOR_ORUZIVOZ;
+    EXPECT_RUNTIME_ASSERT(Scene().ShowMode40TargetMarker(), "CGameScene::ShowMode40TargetMarker");
 }
 
 TEST_F(LossTest, AGroupLeftEmptyLetsThePlayerGoAndStampsTheInput)

@@ -33,7 +33,8 @@ protected:
     }
     void TearDown() override
     {
-        manager->m_ConfettiShapes.Resize(0);
+        if (manager)
+            manager->m_ConfettiShapes.Resize(0);
         // Before the scene: a scene released while a game runs empties the game's trophy list.
         manager.reset();
         MergeTest::TearDown();
