@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Bursts, BurstCaseTest, ::testing::ValuesIn(kBurstCases)
                          [](const ::testing::TestParamInfo<TBurstCase>& burst)
                          { return burst.param.pszName; });
 
-TEST_F(LossTest, ARingBurstStartsShortLivedAndTheBallisticDrobbleBurstsWider)
+TEST_F(LossTest, ARingBurstGivesEveryParticleTheSameShortLife)
 {
     CPowderGroup* pRing = Drobble(400.0f);
     pRing->Burst(1, 0, 1, 0);
