@@ -1,7 +1,7 @@
-#include "coreengine/math/ColourConversion.h"
 #include "coreengine/math/FastTrig.h"
 #include "coreengine/math/Random.h"
 #include "powder/Bodies/BigBoomJelly.h"
+#include "powder/Bodies/BurstParticleMath.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Physics/BallAreaElement.h"
@@ -70,26 +70,6 @@ TBlast MeasureBlast(const CPowderGroup& group, int bPartial)
     return blast;
 }
 
-std::uint32_t ElementColor(const CBallAreaElement& element, bool bBomb)
-{
-    std::uint32_t anSum[3] = {0, 0, 0};
-    for (const CBasicBall* pBall : {element.m_pBall0, element.m_pBall1, element.m_pBall2})
-    {
-        D3DCOLOR dwColor = pBall->m_dwColor;
-        if (bBomb)
-            ScaleColorThreeQuarters(&dwColor);
-        for (int c = 0; c < 3; ++c)
-            anSum[c] += (dwColor >> (8 * c)) & 0xFFu;
-    }
-    return 0xFF000000u | (anSum[2] / 3) << 16 | (anSum[1] / 3) << 8 | anSum[0] / 3;
-}
-
-D3DXVECTOR2 Shortened(const D3DXVECTOR2& v, float fMaxLength)
-{
-    const float fLength = std::sqrt(v.x * v.x + v.y * v.y);
-    return fLength > fMaxLength ? v * (fMaxLength / fLength) : v;
-}
-
 struct TElementPoint
 {
     D3DXVECTOR2 vPos;
@@ -115,7 +95,7 @@ TElementPoint RandomPointOf(const CBallAreaElement& e)
 // The body's own motion, capped, pushed away from the group's centre and a little upwards.
 D3DXVECTOR2 BlastVelocity(const TElementPoint& point, const D3DXVECTOR2& vCentre, const TBlast& blast)
 {
-    D3DXVECTOR2 v = Shortened(point.vVel * kVelocityShare, blast.fSize * kSpeedCapPerSize + kSpeedCapBase);
+    D3DXVECTOR2 v = ShortenedTo(point.vVel * kVelocityShare, blast.fSize * kSpeedCapPerSize + kSpeedCapBase);
     const D3DXVECTOR2 vOut = point.vPos - vCentre;
     const float fDistance = std::sqrt(vOut.x * vOut.x + vOut.y * vOut.y);
     const float fPush = blast.fPush * DCR_GetRandomUnit();
@@ -138,7 +118,7 @@ void ThrowOneParticle(CPowderGroup& group, CBaseEmitter& emitter, const TBlast& 
     const TElementPoint point = RandomPointOf(e);
     const D3DXVECTOR2 v = BlastVelocity(point, group.m_vCentre, blast);
     emitter.m_fSize = ((point.fMeanRadius - kSmallBallRadius) * kSizeShare + kSmallBallRadius) * kSizeScale;
-    emitter.m_Color = ElementColor(e, powder.IsBomb());
+    emitter.m_Color = MeanElementColor(e, powder.IsBomb());
     emitter.m_pOwner = &powder;
     const float afAxis[3] = {0.0f, 0.0f, 1.0f};
     emitter.EmitParticle2D(point.vPos, v, emitter.m_dwFlags, afAxis);

@@ -63,12 +63,7 @@ CPowderBall::~CPowderBall()
 
 void CPowderBall::ReleaseEffects()
 {
-    if (m_pLedClipOn)
-    {
-        m_pLedClipOn->Release();
-        FreeClipOn(m_pLedClipOn);
-        m_pLedClipOn = nullptr;
-    }
+    ReleaseLedClipOn();
     if (m_pEmitter)
     {
         if (gGlobalParticleSystem)
@@ -76,6 +71,15 @@ void CPowderBall::ReleaseEffects()
         delete m_pEmitter;
         m_pEmitter = nullptr;
     }
+}
+
+void CPowderBall::ReleaseLedClipOn()
+{
+    if (!m_pLedClipOn)
+        return;
+    m_pLedClipOn->Release();
+    FreeClipOn(m_pLedClipOn);
+    m_pLedClipOn = nullptr;
 }
 
 void CPowderBall::Reset()
@@ -104,6 +108,8 @@ void CPowderBall::Reset()
     m_pGroup = nullptr;
     m_pLastHitter = nullptr;
     m_bRemoved = 0;
+    m_fRemovalTime = 0.0f;
+    m_nListIndex = 0;
     m_fLaunchTime = -FLT_MAX;
     m_bVisited = 0;
     m_bLeftover = 0;

@@ -37,6 +37,8 @@ public:
     void Release();
     // Gives back the LED clip-on and the trail emitter (taken out of the particle system first).
     void ReleaseEffects();
+    // Releases the LED clip-on and gives it back to the clip-on pool; nothing without one.
+    void ReleaseLedClipOn();
     void SetColor(std::uint32_t dwColor);
     void SetColorIndex(int nIndex);
     // Mean position of the first m_dwNumBalls balls into m_vCenter; pads the ball list on first use.
@@ -119,6 +121,11 @@ public:
     void* m_pLastHitter = nullptr;
     // The body has left the scene and waits to go back to the pool.
     int m_bRemoved = 0;
+    // Scene time at which its group broke apart and took it out of the scene.
+    float m_fRemovalTime = 0.0f;
+    // Its position in its group's powder list when the group last burst (the burst greys leftovers
+    // in alternating shades by it).
+    int m_nListIndex = 0;
     float m_fLaunchTime = 0.0f;
     // Scratch mark of the group's walk over its joints when it looks for its connected parts.
     int m_bVisited = 0;

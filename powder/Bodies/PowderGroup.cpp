@@ -146,27 +146,6 @@ int CPowderGroup::GetColorID() const
     return m_Powders.IsEmpty() ? -1 : m_Powders[0]->m_nColorID;
 }
 
-void CPowderGroup::Burst(int, int, int, int)
-{
-    NOT_BUILT_YET("CPowderGroup::Burst");
-}
-
-int CPowderGroup::ProcessLosses()
-{
-    NOT_BUILT_YET("CPowderGroup::ProcessLosses");
-    return 0;
-}
-
-void CPowderGroup::Pop()
-{
-    NOT_BUILT_YET("CPowderGroup::Pop");
-}
-
-void CPowderGroup::BreakApart()
-{
-    NOT_BUILT_YET("CPowderGroup::BreakApart");
-}
-
 void CPowderGroup::BuildDrawRecords()
 {
     NOT_BUILT_YET("CPowderGroup::BuildDrawRecords");

@@ -12,6 +12,7 @@ class CBallAreaElement;
 class CBallSpring;
 class CBaseEmitter;
 class CBasicBall;
+class CGameScene;
 class CJellyFace;
 class CLineObject;
 class CMySound;
@@ -177,9 +178,22 @@ public:
     void Draw() {}
     void OnPowderRemoved(CPowderBall* pPowder) { (void)pPowder; }
 
-    // Bookkeeping of losses after a game update; nonzero when the group left the scene's active list.
+    // Bookkeeping of losses after a game update: lost pieces, collected pickups, leaving the level,
+    // bombs lit and struck pieces. Nonzero when the group itself left the scene's active list.
     int ProcessLosses();
+    // A powder ball of the group whose pop is due: a bomb bursts and pops, a hit piece splits off and
+    // bursts. 1 when the strike was carried out.
+    int StrikePowder(CPowderBall* pPowder);
+    // A strike a clip recorded, by the powder ball's index as the clip stores it; an index that names
+    // no powder ball of the group marks the clip as out of step with the scene.
+    void StrikeRecordedPowder(float fIndex, int bAnyLoose);
+    // The pop of the group: explosion notice, stunt, confetti and sounds; then it breaks apart (a
+    // pickup bursts instead).
     void Pop();
+    // The confetti and score of a collected pickup.
+    void PopConfetti();
+    // Dissolves the group into loose balls: its springs and elements leave the world, its powder balls
+    // the scene; the balls stay until the next loss bookkeeping takes them.
     void BreakApart();
     void UpdateEntryFlight();
     void BuildDrawRecords();
@@ -316,4 +330,19 @@ private:
     // balls, springs and elements out of this group's lists.
     void HandOverJoints(CPowderGroup& piece, const DynArray<CPowderBall*>& members);
     void LeaveMembersOf(const CPowderGroup& piece);
+    // Pieces of ProcessLosses: bombs lit (and powder balls without balls lost), due strikes (from the
+    // clip during playback), and the lost pieces and the emptied group taken out of the scene.
+    void IgniteDuePowders(CGameScene& scene, DynArray<CPowderBall*>& lost);
+    void StrikeDuePowders(CGameScene& scene, int bAnyLoose);
+    void PlayBackStrikes(CGameScene& scene, int bAnyLoose);
+    // A strike that, when it ends the event, starts the camera's final shot.
+    int StrikeWatched(CGameScene& scene, CPowderBall& powder, int bAnyLoose);
+    int StrikeBomb(CGameScene& scene, CPowderBall& bomb);
+    int StrikePiece(CGameScene& scene, CPowderBall& powder);
+    // The group the struck powder ball bursts in: a piece split off, or this group when it has only
+    // that one; null when no piece could be split off.
+    CPowderGroup* TakeStruckPiece(CPowderBall& powder);
+    int TakeOutLosses(CGameScene& scene, const DynArray<CPowderBall*>& lost);
+    // The player lets go of the group and the scene removes it; 1.
+    int LeaveScene(CGameScene& scene);
 };

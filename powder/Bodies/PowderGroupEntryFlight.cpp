@@ -63,13 +63,7 @@ constexpr float kStickyPitchSpread = 0.6f;
 bool IsInPlayArea(const D3DXVECTOR2& vPoint)
 {
     const CGameScene* pScene = gGlobalPointerToScene;
-    if (!pScene)
-        return false;
-    const float fLeft = std::min(pScene->m_fLeft, pScene->m_fRight);
-    const float fRight = std::max(pScene->m_fLeft, pScene->m_fRight);
-    const float fBottom = std::min(pScene->m_fBottom, pScene->m_fTop);
-    const float fTop = std::max(pScene->m_fBottom, pScene->m_fTop);
-    return vPoint.x >= fLeft && vPoint.x <= fRight && vPoint.y >= fBottom && vPoint.y <= fTop;
+    return pScene && pScene->IsInPlayArea(vPoint);
 }
 
 float SceneStepTime()

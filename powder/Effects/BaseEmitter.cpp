@@ -1,6 +1,18 @@
 #include "powder/Effects/BaseEmitter.h"
 
+#include "powder/Effects/ParticleEmission.h"
+#include "powder/Effects/ParticleSystem.h"
 #include "powder/NotBuiltYet.h"
+
+namespace
+{
+constexpr int kNoParticle = -1;
+
+IParticleEmission* InstalledEmission()
+{
+    return gGlobalParticleSystem ? gGlobalParticleSystem->m_pEmission : nullptr;
+}
+} // namespace
 
 void CBaseEmitter::Init(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRate, float fVelSpread,
                         float fPosSpread)
@@ -24,14 +36,16 @@ void CBaseEmitter::Update()
     NOT_BUILT_YET("CBaseEmitter::Update");
 }
 
-int CBaseEmitter::EmitParticle(const D3DXVECTOR3&, const D3DXVECTOR3&, const D3DXVECTOR3&, std::uint32_t)
+int CBaseEmitter::EmitParticle(const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel, const D3DXVECTOR3& vAxis,
+                               std::uint32_t dwFlags)
 {
-    NOT_BUILT_YET("CBaseEmitter::EmitParticle");
-    return -1;
+    IParticleEmission* pEmission = InstalledEmission();
+    return pEmission ? pEmission->EmitParticle(*this, vPos, vVel, vAxis, dwFlags) : kNoParticle;
 }
 
-int CBaseEmitter::EmitParticle2D(const D3DXVECTOR2&, const D3DXVECTOR2&, std::uint32_t, const float*)
+int CBaseEmitter::EmitParticle2D(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, std::uint32_t dwFlags,
+                                 const float* pAxis)
 {
-    NOT_BUILT_YET("CBaseEmitter::EmitParticle2D");
-    return -1;
+    IParticleEmission* pEmission = InstalledEmission();
+    return pEmission ? pEmission->EmitParticle2D(*this, vPos, vVel, dwFlags, pAxis) : kNoParticle;
 }

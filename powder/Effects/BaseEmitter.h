@@ -20,7 +20,8 @@ public:
 
     // Continuous emission for one step.
     void Update();
-    // One particle each; the record index, -1 for a bad slice, -2 when the slice is full.
+    // One particle each, made by the particle system's installed emission: the record index, -1 for a
+    // bad slice, -2 when the slice is full; -1 also when no emission is installed (headless scenes).
     int EmitParticle(const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel, const D3DXVECTOR3& vAxis,
                      std::uint32_t dwFlags);
     int EmitParticle2D(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, std::uint32_t dwFlags,

@@ -26,3 +26,31 @@ void CFloatingCamera::AddShake(float, float, int, int)
 {
     NOT_BUILT_YET("CFloatingCamera::AddShake");
 }
+
+void CFloatingCamera::StartActionCam(CPowderGroup*, int)
+{
+    NOT_BUILT_YET("CFloatingCamera::StartActionCam");
+}
+
+void CFloatingCamera::StartFinalShotCam(CPowderGroup*)
+{
+    NOT_BUILT_YET("CFloatingCamera::StartFinalShotCam");
+}
+
+bool CFloatingCamera::IsActionCamRecent() const
+{
+    NOT_BUILT_YET("CFloatingCamera::IsActionCamRecent");
+    return false;
+}
+
+int CFloatingCamera::GetMode() const
+{
+    NOT_BUILT_YET("CFloatingCamera::GetMode");
+    return 0;
+}
+
+float CFloatingCamera::GetModeClock() const
+{
+    NOT_BUILT_YET("CFloatingCamera::GetModeClock");
+    return 0.0f;
+}

@@ -2,6 +2,9 @@
 
 class CPowderGroup;
 
+// The camera's mode that shows a group in action close up.
+inline constexpr int kCameraModeAction = 3;
+
 // The level's floating camera as far as the level world calls it so far; built with the visual
 // effects. The calls are virtual so that tests can note what the game asked of the camera.
 class CFloatingCamera
@@ -22,6 +25,15 @@ public:
     virtual void FollowGroup(CPowderGroup* pGroup, float fSeconds);
     // A shake of the view: strength, seconds, oscillations and kind.
     virtual void AddShake(float fStrength, float fSeconds, int nOscillations, int nKind);
+    // Goes close to the group in action (the last bomb of an event is lit).
+    virtual void StartActionCam(CPowderGroup* pGroup, int nKind);
+    // The closing shot on the group that now holds the struck last bomb.
+    virtual void StartFinalShotCam(CPowderGroup* pGroup);
+    // True while the scene time is at most 1.6 s past the last start of the action camera.
+    virtual bool IsActionCamRecent() const;
+    // The current mode (kCameraModeAction among them) and the seconds spent in it.
+    virtual int GetMode() const;
+    virtual float GetModeClock() const;
 
     bool IsFollowing(const CPowderGroup* pGroup) const { return pGroup && m_pTarget == pGroup; }
 

@@ -19,7 +19,7 @@ public:
     void Clear();
     void ForgetGazeTarget(CPowderGroup* pGroup);
     // Places the face on the group again (after the group changed shape).
-    void InitFromGroup(CPowderGroup* pGroup);
+    virtual void InitFromGroup(CPowderGroup* pGroup);
     void OnLostDevice();
     void OnResetDevice();
 

@@ -8,6 +8,7 @@
 
 class CBaseEmitter;
 class IEmitterRunner;
+class IParticleEmission;
 class IParticleRecords;
 struct TParticle;
 
@@ -96,6 +97,7 @@ public:
     DynArray<CConfettiWind> m_Winds;
     // Installed by the particle renderer; null in headless scenes.
     IEmitterRunner* m_pEmitterRunner = nullptr;
+    IParticleEmission* m_pEmission = nullptr;
     IParticleRecords* m_pRecords = nullptr;
     // Completion event of the running confetti job; null when none runs.
     HANDLE m_hConfettiJob = nullptr;

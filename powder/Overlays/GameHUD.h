@@ -1,7 +1,7 @@
 #pragma once
 
-// The scene's heads-up display; built with the in-game overlays. The scene only owns and deletes it
-// so far.
+// The scene's heads-up display; built with the in-game overlays. The scene owns and deletes it; the
+// calls the groups make are virtual so that tests can note them.
 class CGameHUD
 {
 public:
@@ -9,4 +9,7 @@ public:
     virtual ~CGameHUD() = default;
     CGameHUD(const CGameHUD&) = delete;
     CGameHUD& operator=(const CGameHUD&) = delete;
+
+    // A bomb group has popped: the display level it drives goes back to 0.
+    virtual void ResetDisplayLevel();
 };

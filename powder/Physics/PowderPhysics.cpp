@@ -110,25 +110,62 @@ void CPowderPhysics::AddAreaElement(CBallAreaElement* pElement)
 
 void CPowderPhysics::RemoveSpring(CBallSpring* pSpring)
 {
-    m_Springs.Remove(pSpring);
-    if (pSpring->m_pBall0)
-        pSpring->m_pBall0->m_Springs.Remove(pSpring);
-    if (pSpring->m_pBall1)
-        pSpring->m_pBall1->m_Springs.Remove(pSpring);
+    const int nIndex = m_Springs.Find(pSpring);
+    if (nIndex >= 0)
+        RemoveSpringAt(nIndex);
+    else
+        UnlinkFromBalls(*pSpring);
     *pSpring = CBallSpring();
     m_SpringPool.Free(pSpring, 1);
 }
 
 void CPowderPhysics::RemoveAreaElement(CBallAreaElement* pElement)
 {
-    m_Elements.Remove(pElement);
-    for (CBasicBall* pBall : {pElement->m_pBall0, pElement->m_pBall1, pElement->m_pBall2})
-    {
-        if (pBall)
-            pBall->m_Elements.Remove(pElement);
-    }
+    const int nIndex = m_Elements.Find(pElement);
+    if (nIndex >= 0)
+        RemoveAreaElementAt(nIndex);
+    else
+        UnlinkFromBalls(*pElement);
     *pElement = CBallAreaElement();
     m_ElementPool.Free(pElement, 1);
+}
+
+CBallSpring* CPowderPhysics::RemoveSpringAt(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_Springs.GetSize())
+        return nullptr;
+    CBallSpring* pSpring = m_Springs[nIndex];
+    UnlinkFromBalls(*pSpring);
+    m_Springs.RemoveAtSwap(nIndex);
+    return pSpring;
+}
+
+CBallAreaElement* CPowderPhysics::RemoveAreaElementAt(int nIndex)
+{
+    if (nIndex < 0 || nIndex >= m_Elements.GetSize())
+        return nullptr;
+    CBallAreaElement* pElement = m_Elements[nIndex];
+    UnlinkFromBalls(*pElement);
+    m_Elements.RemoveAtSwap(nIndex);
+    return pElement;
+}
+
+void CPowderPhysics::UnlinkFromBalls(CBallSpring& spring)
+{
+    for (CBasicBall* pBall : {spring.m_pBall0, spring.m_pBall1})
+    {
+        if (pBall)
+            pBall->m_Springs.Remove(&spring);
+    }
+}
+
+void CPowderPhysics::UnlinkFromBalls(CBallAreaElement& element)
+{
+    for (CBasicBall* pBall : {element.m_pBall0, element.m_pBall1, element.m_pBall2})
+    {
+        if (pBall)
+            pBall->m_Elements.Remove(&element);
+    }
 }
 
 void CPowderPhysics::AddBall(CBasicBall* pBall)

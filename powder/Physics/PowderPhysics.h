@@ -52,6 +52,11 @@ public:
     // Unregister (solver list and ball lists, last entry moved into the gap) and return to the pool.
     void RemoveSpring(CBallSpring* pSpring);
     void RemoveAreaElement(CBallAreaElement* pElement);
+    // The solver list's entry [index] leaves the lists of its balls and the solver list (each time the
+    // list's last entry moves into the gap); the record stays out of its pool for the caller. Returns
+    // the record, null for an index outside the list.
+    CBallSpring* RemoveSpringAt(int nIndex);
+    CBallAreaElement* RemoveAreaElementAt(int nIndex);
 
     // The world's half of registering a ball: a node at the tail of m_BallList, then m_Balls and
     // m_Balls2. The scene also places the ball in the grid.
@@ -86,6 +91,9 @@ private:
     void IntegrateGroup(IPhysicsGroup& group, float fStepTime);
     void NoteSlide(IPhysicsGroup& group, const CBasicBall& ball, float fStepTime);
     void RefreshGridRegistration();
+    // Takes the record out of its balls' lists (found by value).
+    static void UnlinkFromBalls(CBallSpring& spring);
+    static void UnlinkFromBalls(CBallAreaElement& element);
 
     IPhysicsHost* m_pHost = nullptr;
     GridHolder* m_pGrid = nullptr;

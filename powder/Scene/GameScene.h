@@ -158,6 +158,7 @@ public:
     float GetStepTime() const;
     // 0 outside a flip and at its ends, 1 halfway.
     float GetFlipEffectStrength() const;
+    // Real seconds since the player's first control input; 0 before there was one.
     float GetPlayTime() const;
     int IsPaused();
     int HasPauseHolder(void* pHolder) const;
@@ -270,6 +271,10 @@ public:
     int AreRoundTargetsMet();
     int UpdateRoundTargets();
     int IsPositionFree(const D3DXVECTOR2& vPos, float fRadius) const;
+    // Some collision segment lies closer than fRadius to the point.
+    int HasSegmentWithin(const D3DXVECTOR2& vPos, float fRadius) const;
+    // The point lies in the play area, edges included (whichever way round the edges were given).
+    int IsInPlayArea(const D3DXVECTOR2& vPoint) const;
     std::uint32_t CountStunts(int nStuntType) const;
     std::uint32_t CountRoundDrobbles() const;
     std::uint32_t CountActiveDrobbles() const;
@@ -292,6 +297,8 @@ public:
 
     // --- Pieces of the update and the physics step
     int IsClipPlayback() const { return m_bPlaying && m_pRecorder ? 1 : 0; }
+    // Play the player sees happen now: no clip records or plays, or the clip has handed play back.
+    int IsLivePlay() const { return (!m_bRecording && !m_bPlaying) || m_bLiveDuringClip ? 1 : 0; }
     float GetBaseStepTime() const;
     float GetGameFrameTime() const;
     float AdvanceSlowMotion();
@@ -368,6 +375,8 @@ public:
     int m_bRoundClipPending = 0;
     int m_bRecording = 0;
     int m_bPlaying = 0;
+    // A clip is recorded or played, yet what happens is live play (camera effects run as in a game).
+    int m_bLiveDuringClip = 0;
     // 0 how-to, 1 cinematic: the recorder's cinematic argument.
     int m_nClipKind = 0;
     int m_bClipsAllowed = 0;
@@ -410,6 +419,8 @@ public:
     // Written by the groups' loss bookkeeping; the second is the mode-40 target index.
     int m_nCollectedPickups = 0;
     int m_nCollectedPickups2 = 0;
+    // Where the last collected pickup popped.
+    D3DXVECTOR2 m_vPopPoint;
 
     // --- Presentation objects
     CScoreBoard* m_pScoreBoard = nullptr;
@@ -504,11 +515,11 @@ public:
     String m_BackTexture;
     // The event type, one of enGameMode once a level is loaded.
     int m_nGameMode = 30;
-    // Play area; bottom is the edge with the smaller y.
+    // Play area; bottom is the edge with the smaller y (level units are y-up).
     float m_fLeft = 0.0f;
-    float m_fTop = 0.0f;
+    float m_fTop = 576.0f;
     float m_fRight = 1024.0f;
-    float m_fBottom = 576.0f;
+    float m_fBottom = 0.0f;
     D3DXVECTOR2 m_vComboDisplayPos;
 
     // --- Physics and world
@@ -561,6 +572,8 @@ public:
     // started in this frame (at most one per frame); the clock clears the flag.
     int m_nImpactSounds = 0;
     int m_bImpactThisFrame = 0;
+    // A pickup pop sound played in this frame (at most one per frame); the clock clears it.
+    int m_bCoinSoundThisFrame = 0;
     float m_fFirstControlTime = FLT_MAX;
     float m_fAirStrikeResult = FLT_MAX;
     float m_fAirStrikeTimeLimit = 0.0f;

@@ -1,5 +1,7 @@
 // Operations of the level world that later parts of the game build. Each reports itself when reached.
 #include "powder/NotBuiltYet.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 
 int CGameScene::LoadLevel()
@@ -43,12 +45,6 @@ void CGameScene::CountRoundCreatures()
     NOT_BUILT_YET("CGameScene::CountRoundCreatures");
 }
 
-float CGameScene::GetPlayTime() const
-{
-    NOT_BUILT_YET("CGameScene::GetPlayTime");
-    return 0.0f;
-}
-
 void CGameScene::Render()
 {
     NOT_BUILT_YET("CGameScene::Render");
@@ -77,6 +73,9 @@ void CGameScene::FlagLeftovers()
 
 void CGameScene::ShowMode40TargetMarker()
 {
+    // Only the pickup hunt of game mode 40 has a current target to mark.
+    if (m_nGameMode != GAME_MODE_DIZ_EDUVOR_ORUZIVOZ)
+        return;
     NOT_BUILT_YET("CGameScene::ShowMode40TargetMarker");
 }
 

@@ -41,6 +41,7 @@ void CGameScene::AdvanceClock()
     m_fRealTime += fFrameTime;
     m_fFrameTime = fFrameTime;
     m_bImpactThisFrame = 0;
+    m_bCoinSoundThisFrame = 0;
 
     float fScale = AdvanceSlowMotion();
     const float fRoundOver = m_bRoundOver ? (m_fSceneTime - m_fRoundEndTime) * kRoundOverSlowRate : 0.0f;
@@ -122,6 +123,13 @@ void CGameScene::EndSlowMotionHold()
 {
     if (m_bSlowMotion)
         m_nSlowFrame = m_nSlowRampIn + m_nSlowHold;
+}
+
+float CGameScene::GetPlayTime() const
+{
+    if (m_fFirstControlTime == FLT_MAX)
+        return 0.0f;
+    return m_fRealTime - m_fFirstControlTime;
 }
 
 int CGameScene::IsPaused()

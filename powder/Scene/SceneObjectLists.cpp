@@ -14,6 +14,11 @@ constexpr int kFreshPaintHits = 25;
 constexpr int kKillOnModeSwitchSpriteKind = 1;
 constexpr int kSlicesClearedOnModeSwitch[] = {PARTICLE_SCORE, PARTICLE_TEXT, PARTICLE_GLOW, PARTICLE_SPARKLE};
 
+bool IsHeldByGroup(const CPowderBall& powder)
+{
+    return powder.m_pGroup && powder.m_pGroup->m_Powders.Find(const_cast<CPowderBall*>(&powder)) >= 0;
+}
+
 float DistanceSquared(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
 {
     const float dx = a.x - b.x;
@@ -250,8 +255,10 @@ void CGameScene::RecycleRemovedPowders()
         for (int i = 0; i < pRun->nLength; ++i)
         {
             CPowderBall& powder = pFirst[i];
-            // A body with confetti still stuck to it waits for the next frame.
-            if (powder.m_bRemoved && !powder.m_bListed && powder.m_nConfettiHits == 0)
+            // A body with confetti still stuck to it waits for the next frame; one that a broken group
+            // still holds waits for the group's loss bookkeeping to let go of it.
+            if (powder.m_bRemoved && !powder.m_bListed && powder.m_nConfettiHits == 0 &&
+                !IsHeldByGroup(powder))
                 m_FreePowders.Add(&powder);
         }
     }

@@ -2,6 +2,7 @@
 #include "powder/Physics/LineObject.h"
 #include "powder/Scene/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -51,8 +52,15 @@ int CGameScene::IsPositionFree(const D3DXVECTOR2& vPos, float fRadius) const
         if (IsInsideSolid(*pLine, vPos))
             return 0;
     }
+    return HasSegmentWithin(vPos, fRadius) ? 0 : 1;
+}
+
+int CGameScene::HasSegmentWithin(const D3DXVECTOR2& vPos, float fRadius) const
+{
     if (!m_pGrid)
-        return 1;
+        return 0;
+    // Every segment closer than the radius is registered in a cell of this box: the cell that holds
+    // its nearest point to vPos.
     TCellRange range;
     m_pGrid->GetSegmentCellRange(vPos - D3DXVECTOR2(fRadius, fRadius), vPos + D3DXVECTOR2(fRadius, fRadius),
                                  range);
@@ -65,9 +73,18 @@ int CGameScene::IsPositionFree(const D3DXVECTOR2& vPos, float fRadius) const
             {
                 const LineData& segment = cell.GetSegment(i);
                 if (fRadius > segment.m_pLine->DistanceToSegment(segment.m_dwIndex, vPos))
-                    return 0;
+                    return 1;
             }
         }
     }
-    return 1;
+    return 0;
+}
+
+int CGameScene::IsInPlayArea(const D3DXVECTOR2& vPoint) const
+{
+    const float fLeft = std::min(m_fLeft, m_fRight);
+    const float fRight = std::max(m_fLeft, m_fRight);
+    const float fBottom = std::min(m_fBottom, m_fTop);
+    const float fTop = std::max(m_fBottom, m_fTop);
+    return vPoint.x >= fLeft && vPoint.x <= fRight && vPoint.y >= fBottom && vPoint.y <= fTop ? 1 : 0;
 }

@@ -8,6 +8,8 @@ namespace
 {
 
 constexpr int kPoolRecords = 600;
+constexpr float kLevelWidth = 1920.0f;
+constexpr float kLevelHeight = 1080.0f;
 constexpr float kTwoPi = 6.2831853f;
 
 float Distance(const CBasicBall& a, const CBasicBall& b)
@@ -61,6 +63,11 @@ CCollisionScene::CCollisionScene(TGroupFactory pfnMakeGroup)
     scene.m_pGrid = new GridHolder(-50.0f, -50.0f, 1970.0f, 1130.0f, 200, 120);
     scene.m_pPhysics->SetGrid(scene.m_pGrid);
     scene.m_pLevelData = &m_Level;
+    // The play area is the level picture the grid covers (y up): bodies leave it below y 0.
+    scene.m_fLeft = 0.0f;
+    scene.m_fRight = kLevelWidth;
+    scene.m_fBottom = 0.0f;
+    scene.m_fTop = kLevelHeight;
     scene.m_fStepTime = kStepTime;
     scene.m_fSceneTime = 1.0f;
 }

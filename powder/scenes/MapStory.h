@@ -55,8 +55,9 @@ private:
     // Declared first: the groups still hold voices when the world goes.
     CRecordingSoundPlayer m_Sounds;
     CRecordingStuntFeed m_Stunts;
-    CRecordingGameManager m_Manager;
     CCollisionScene m_World;
+    // After the world: a scene made while a game manager runs would load the palette files.
+    CRecordingGameManager m_Manager;
     std::vector<std::string> m_Problems;
     std::vector<std::string> m_Notes;
     int m_nLines = 0;

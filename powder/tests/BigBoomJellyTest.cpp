@@ -2,8 +2,9 @@
 
 #include "powder/Bodies/BigBoomJelly.h"
 #include "powder/Effects/BaseEmitter.h"
+#include "powder/Effects/ParticleSystem.h"
 #include "powder/Physics/BasicBall.h"
-#include "testkit/AssertCatcher.h"
+#include "testkit/game/RecordingParticleEmission.h"
 #include "testkit/game/RecordingSoundPlayer.h"
 
 #include <gtest/gtest.h>
@@ -224,7 +225,11 @@ TEST_F(BigBoomTest, TheFinalBlastSetsTheBurnOutAndBreaksTheJellyApart)
 {
     CBigBoomJelly& g = MakeJelly();
     g.m_fStateTime = 1.65f;
-    EXPECT_RUNTIME_ASSERT(g.Explode(0, 0), "CPowderGroup::BreakApart");
+    g.Explode(0, 0);
+    EXPECT_EQ(1, g.m_bBroken);
+    EXPECT_TRUE(g.m_Springs.IsEmpty());
+    for (const CBasicBall* pBall : g.m_Balls)
+        EXPECT_NE(0u, pBall->m_dwBallFlags & kBallFlagLoose);
     EXPECT_EQ(0.0f, g.m_fStateTime);
     EXPECT_FLOAT_EQ(0.7f + 0.12f, g.m_fStateDuration);
     ASSERT_EQ(1, sounds.CountOf(79));
@@ -238,12 +243,17 @@ TEST_F(BigBoomTest, ABlastThrowsParticlesFromTheBodyThroughTheEmitter)
     g.m_pEmitter = new CBaseEmitter();
     for (CBasicBall* pBall : g.m_Balls)
         pBall->m_dwColor = 0xFF808080u;
-    EXPECT_RUNTIME_ASSERT(g.Explode(0, 1), "CBaseEmitter::EmitParticle2D");
-    const CBaseEmitter& e = *g.m_pEmitter;
+    CRecordingParticleEmission particles;
+    scene->m_pParticles->m_pEmission = &particles;
+    g.Explode(0, 1);
+    scene->m_pParticles->m_pEmission = nullptr;
+    ASSERT_FALSE(particles.m_Shots.empty());
+    const CBaseEmitter& e = particles.m_Shots[0].emitter;
     EXPECT_EQ(3.0f, e.m_fLife) << "the first particle";
     EXPECT_FLOAT_EQ(4.5f, e.m_fSize);
     EXPECT_EQ(0xFF808080u, e.m_Color);
     EXPECT_EQ(g.m_Powders[0], e.m_pOwner);
+    EXPECT_TRUE(particles.m_Shots[0].b2D);
 }
 
 TEST_F(BigBoomTest, ABodyOfTinyBallsHasNoParticlesToThrow)

@@ -282,9 +282,14 @@ TEST_F(GroupStateTwoTest, LargerGroupsShedPiecesAndMixedGroupsSplitByKind)
     pPair->EndAction(0);
     pPair->m_dwNormalPowdersAtEnd = 0;
     const int nGroupsBefore = Scene().m_Groups.GetSize();
-    // The lead piece leaves as a group of its own and bursts at once (bursting comes with the losses).
-    EXPECT_RUNTIME_ASSERT(pPair->UpdateAfterAction(), "CPowderGroup::Burst");
-    EXPECT_EQ(nGroupsBefore + 1, Scene().m_Groups.GetSize());
+    // The lead piece leaves as a group of its own and bursts at once: broken apart, it waits for the
+    // loss bookkeeping.
+    pPair->UpdateAfterAction();
+    ASSERT_EQ(nGroupsBefore + 1, Scene().m_Groups.GetSize());
+    const CPowderGroup* pShed = Scene().m_Groups[nGroupsBefore];
+    EXPECT_EQ(1, pShed->m_bBroken);
+    EXPECT_EQ(3, pShed->m_nSelection) << "the nudge rule leaves the shed piece alone";
+    EXPECT_EQ(0, pPair->m_bBroken);
     EXPECT_EQ(1u, pPair->m_dwNumPowders);
 
     CBurstRecordingGroup* pMixed = AddRecordingDrobble(kInTheAir);

@@ -5,6 +5,7 @@
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingEmitterRunner.h"
 #include "testkit/game/RecordingFace.h"
+#include "testkit/game/RecordingParticleEmission.h"
 #include "testkit/game/RecordingSoundPlayer.h"
 #include "testkit/game/RecordingStuntFeed.h"
 
@@ -24,8 +25,8 @@ inline float Length(const D3DXVECTOR2& v)
 }
 
 // A stepped scene whose bodies are the game's own groups, with every seam a group calls recorded:
-// sounds and held voices, the camera (owned by the scene), emitter runs and the stunt feed. A face is
-// put on a group with GiveFace and taken off again before the scene goes.
+// sounds and held voices, the camera (owned by the scene), emitter runs, single particles and the
+// stunt feed. A face is put on a group with GiveFace and taken off again before the scene goes.
 class LiveGroupTest : public ::testing::Test
 {
 protected:
@@ -36,6 +37,7 @@ protected:
         Scene().m_pCamera = camera;
         Scene().m_pStuntFeed = &stunts;
         Scene().m_pParticles->m_pEmitterRunner = &emitters;
+        Scene().m_pParticles->m_pEmission = &shots;
     }
     void TearDown() override
     {
@@ -45,6 +47,7 @@ protected:
                 pGroup->m_pFace = nullptr;
         }
         Scene().m_pParticles->m_pEmitterRunner = nullptr;
+        Scene().m_pParticles->m_pEmission = nullptr;
         Scene().m_pStuntFeed = nullptr;
         world.reset();
     }
@@ -55,6 +58,7 @@ protected:
     // Declared first: the scene's groups may still hold voices when the scene goes.
     CRecordingSoundPlayer sounds;
     CRecordingEmitterRunner emitters;
+    CRecordingParticleEmission shots;
     CRecordingStuntFeed stunts;
     CRecordingFace face;
     std::unique_ptr<CCollisionScene> world;

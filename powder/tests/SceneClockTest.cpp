@@ -87,6 +87,20 @@ TEST_F(SceneClockTest, FramesAndRealTimeCountEveryUpdate)
     EXPECT_FLOAT_EQ(1.0f / 60.0f, scene->m_fFrameTime);
 }
 
+TEST_F(SceneClockTest, PlayTimeCountsRealTimeFromTheFirstControlAndEachFrameClearsThePickupSound)
+{
+    EXPECT_EQ(0.0f, scene->GetPlayTime()) << "no control yet";
+    for (int i = 0; i < 3; ++i)
+        scene->AdvanceClock();
+    EXPECT_EQ(0.0f, scene->GetPlayTime());
+    scene->m_fFirstControlTime = scene->m_fRealTime;
+    scene->m_bCoinSoundThisFrame = 1;
+    for (int i = 0; i < 6; ++i)
+        scene->AdvanceClock();
+    EXPECT_FLOAT_EQ(6.0f / 60.0f, scene->GetPlayTime());
+    EXPECT_EQ(0, scene->m_bCoinSoundThisFrame);
+}
+
 TEST_F(SceneClockTest, SlowMotionRampsAtItsFrames)
 {
     scene->SetSlowMotion(0.1f, 10, 15, 40);

@@ -83,8 +83,13 @@ TEST(SceneFreeFall, ADrobbleFallsHalfGTSquaredAndKeepsItsShape)
         start.push_back(pBall->m_vPos);
 
     // 75 updates of 8 steps of 1/600 s.
+    // Physics frames only: the game frame's loss bookkeeping would take the rule-less body away.
     while (scene.m_fSceneTime < 1.0f - 1e-4f)
-        scene.UpdatePhysicsFrame();
+    {
+        scene.BeginPhysicsFrame();
+        for (int i = 0; i < scene.m_nSubsteps; ++i)
+            scene.StepPhysics(nullptr);
+    }
     EXPECT_NEAR(1.0f, scene.m_fSceneTime, 1e-4f);
     EXPECT_EQ(600u, scene.m_dwStepCounter);
 

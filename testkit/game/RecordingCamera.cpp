@@ -1,6 +1,7 @@
 #include "testkit/game/RecordingCamera.h"
 
 #include <sstream>
+#include <string>
 
 void CRecordingCamera::OnGroupRemoved(CPowderGroup* pGroup)
 {
@@ -28,6 +29,18 @@ void CRecordingCamera::AddShake(float fStrength, float fSeconds, int nOscillatio
     std::ostringstream text;
     text << "shake " << fStrength << ' ' << fSeconds << ' ' << nOscillations << ' ' << nKind;
     m_Calls.push_back(text.str());
+}
+
+void CRecordingCamera::StartActionCam(CPowderGroup* pGroup, int nKind)
+{
+    m_Calls.push_back("action " + std::to_string(nKind));
+    m_ShotGroups.push_back(pGroup);
+}
+
+void CRecordingCamera::StartFinalShotCam(CPowderGroup* pGroup)
+{
+    m_Calls.push_back("final shot");
+    m_ShotGroups.push_back(pGroup);
 }
 
 int CRecordingCamera::CountOf(const std::string& prefix) const

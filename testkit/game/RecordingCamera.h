@@ -6,7 +6,8 @@
 #include <vector>
 
 // A camera for tests: notes each call as text ("shake 9 0.4 2 1", "follow 3", "release", "drift",
-// "removed") and follows the group it is told to follow.
+// "removed", "action 1", "final shot") and follows the group it is told to follow. Its mode, mode clock
+// and whether an action camera started recently are what the test sets.
 class CRecordingCamera final : public CFloatingCamera
 {
 public:
@@ -15,8 +16,18 @@ public:
     void ReleaseTarget() override;
     void FollowGroup(CPowderGroup* pGroup, float fSeconds) override;
     void AddShake(float fStrength, float fSeconds, int nOscillations, int nKind) override;
+    void StartActionCam(CPowderGroup* pGroup, int nKind) override;
+    void StartFinalShotCam(CPowderGroup* pGroup) override;
+    bool IsActionCamRecent() const override { return m_bActionCamRecent; }
+    int GetMode() const override { return m_nMode; }
+    float GetModeClock() const override { return m_fModeClock; }
 
     int CountOf(const std::string& prefix) const;
 
     std::vector<std::string> m_Calls;
+    // The groups the action and final-shot cameras were started on, in order.
+    std::vector<CPowderGroup*> m_ShotGroups;
+    int m_nMode = 0;
+    float m_fModeClock = 0.0f;
+    bool m_bActionCamRecent = false;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/GUI/LevelIntro.h"
+#include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TempSpriteList.h"
 
 #include <set>
@@ -32,4 +33,13 @@ public:
     void PlaySoundCue(int nCue) override { m_Cues.push_back(nCue); }
 
     std::vector<int> m_Cues;
+};
+
+// A HUD for tests: counts the resets of its display level.
+class CRecordingHUD final : public CGameHUD
+{
+public:
+    void ResetDisplayLevel() override { ++m_nLevelResets; }
+
+    int m_nLevelResets = 0;
 };

@@ -171,6 +171,53 @@ TEST_F(PhysicsRecords, RegistrationAppendsToBallListsAndSolverLists)
     EXPECT_EQ(pSpring->m_fRestLength, FLT_MAX) << "a returned record is back in its pool state";
 }
 
+// Removal by solver-list index takes the record out of its balls' lists and the solver list (the last
+// entry moving into the gap) and leaves the record to the caller; a bad index changes nothing.
+TEST_F(PhysicsRecords, RemovalAtAnIndexUnlinksTheRecordWithoutFreeingIt)
+{
+    CBasicBall* a = Ball(0, 0);
+    CBasicBall* b = Ball(10, 0);
+    CBasicBall* c = Ball(0, 10);
+    CBasicBall* d = Ball(10, 10);
+    CBallSpring* springs[] = {world->CreateSpring(a, b, 10.0f, 1.0f, 0.0f),
+                              world->CreateSpring(b, c, 14.0f, 1.0f, 0.0f),
+                              world->CreateSpring(c, d, 10.0f, 1.0f, 0.0f)};
+    for (CBallSpring* pSpring : springs)
+        world->AddSpring(pSpring);
+    CBallAreaElement* elements[] = {world->CreateAreaElement(a, b, c, 1.0f, 0.0f),
+                                    world->CreateAreaElement(b, d, c, 1.0f, 0.0f)};
+    for (CBallAreaElement* pElement : elements)
+        world->AddAreaElement(pElement);
+
+    for (int nBad : {-1, 3, 1000})
+        EXPECT_EQ(nullptr, world->RemoveSpringAt(nBad));
+    for (int nBad : {-1, 2})
+        EXPECT_EQ(nullptr, world->RemoveAreaElementAt(nBad));
+    EXPECT_EQ(3, world->m_Springs.GetSize());
+    EXPECT_EQ(2, world->m_Elements.GetSize());
+
+    EXPECT_EQ(springs[0], world->RemoveSpringAt(0));
+    ASSERT_EQ(2, world->m_Springs.GetSize());
+    EXPECT_EQ(springs[2], world->m_Springs[0]) << "the last entry fills the gap";
+    EXPECT_EQ(springs[1], world->m_Springs[1]);
+    EXPECT_EQ(0, a->m_Springs.GetSize());
+    ASSERT_EQ(1, b->m_Springs.GetSize());
+    EXPECT_EQ(springs[1], b->m_Springs[0]);
+    EXPECT_EQ(3, world->m_SpringPool.GetUsedCount()) << "the record is the caller's to give back";
+    EXPECT_EQ(a, springs[0]->m_pBall0);
+
+    EXPECT_EQ(elements[0], world->RemoveAreaElementAt(0));
+    ASSERT_EQ(1, world->m_Elements.GetSize());
+    EXPECT_EQ(elements[1], world->m_Elements[0]);
+    EXPECT_EQ(0, a->m_Elements.GetSize());
+    for (CBasicBall* pBall : {b, c})
+    {
+        ASSERT_EQ(1, pBall->m_Elements.GetSize());
+        EXPECT_EQ(elements[1], pBall->m_Elements[0]);
+    }
+    EXPECT_EQ(2, world->m_ElementPool.GetUsedCount());
+}
+
 TEST_F(PhysicsRecords, ClockwiseElementHasNegativeRestArea)
 {
     CBallAreaElement* pElement =

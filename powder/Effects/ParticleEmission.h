@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/d3dx9/D3DXVector.h"
+
+#include <cstdint>
+
+class CBaseEmitter;
+
+// Makes single particles of an emitter: the emitter's settings (its spreads, size, life, colour,
+// owner) with the given position, velocity, flags and axis. The particle renderer installs one on the
+// particle system; without it (headless scenes) emitters are aimed but no particle is made.
+class IParticleEmission
+{
+public:
+    virtual ~IParticleEmission() = default;
+    // The record index of the new particle; negative when none was made.
+    virtual int EmitParticle(CBaseEmitter& emitter, const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel,
+                             const D3DXVECTOR3& vAxis, std::uint32_t dwFlags) = 0;
+    virtual int EmitParticle2D(CBaseEmitter& emitter, const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel,
+                               std::uint32_t dwFlags, const float* pAxis) = 0;
+};
