@@ -84,8 +84,7 @@ bool IsLastRound(const CGameScene& scene)
 void AwaitChainDetonation(CGameScene& scene, CPowderBall& bomb)
 {
     bomb.m_fPopTime = kAwaitChainPopTime;
-    if (scene.m_pBombGroups)
-        AddBallToBombDetonationGroups(*scene.m_pBombGroups, &bomb);
+    AddBallToBombDetonationGroups(scene.GetBombDetonations(), &bomb);
 }
 
 // No bomb of the scene pops after the last one.

@@ -59,6 +59,8 @@ void CMapStory::End(const std::string& text)
 std::string CMapStory::PoolCounts()
 {
     CGameScene& scene = Scene();
+    // Groups that left wait in the scene's list until it gives them back at a safe point: this is one.
+    scene.FlushRemovedGroups();
     const CPowderPhysics& physics = *scene.m_pPhysics;
     char szCounts[160];
     std::snprintf(szCounts, sizeof(szCounts), "balls %d springs %d elements %d powders %d groups %d",

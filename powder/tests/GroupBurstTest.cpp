@@ -278,10 +278,8 @@ struct TBombPopCase
 TEST_F(LossTest, AStruckBombScoresAndThrowsConfettiByGameMode)
 {
     const TBombPopCase cases[] = {
-        {GAME_MODE_FREESTYLE, 0, true, 0, true},
-        {GAME_MODE_FREESTYLE, -1, false, 500, true},
-        {GAME_MODE_DIZ_EDUVOR_ORUZIVOZ, 0, false, 0, false},
-        {GAME_MODE_PRO_QUALIFICATION, 1, true, 0, true},
+        {GAME_MODE_FREESTYLE, 0, true, 500, true},           {GAME_MODE_FREESTYLE, -1, false, 500, true},
+        {GAME_MODE_DIZ_EDUVOR_ORUZIVOZ, 0, false, 0, false}, {GAME_MODE_PRO_QUALIFICATION, 1, true, 0, true},
         {GAME_MODE_PRO_QUALIFICATION, -1, false, 0, true},
     };
     AddShapes(1);
@@ -297,25 +295,19 @@ TEST_F(LossTest, AStruckBombScoresAndThrowsConfettiByGameMode)
         CPowderGroup* pBomb = Bomb(400.0f);
         pBomb->m_Powders[0]->m_nColorID = c.nColorID;
         pBomb->m_Powders[0]->m_fPopTime = Now() - 1.0f;
+        EXPECT_EQ(0, pBomb->ProcessLosses());
+        EXPECT_EQ(c.nScore, Scene().m_nScore);
+        ASSERT_EQ(c.bMoveMade ? 1u : 0u, stunts.m_Moves.size());
         if (c.bMoveMade)
         {
-            EXPECT_RUNTIME_ASSERT(pBomb->ProcessLosses(), "CScoreMove::CScoreMove");
+            EXPECT_EQ(SCORE_POD_PICKUP + c.nColorID, stunts.m_Moves[0].m_nMoveType);
+            EXPECT_EQ(1000, stunts.m_Moves[0].m_nPoints);
         }
-        else
-        {
-            EXPECT_EQ(0, pBomb->ProcessLosses());
-            EXPECT_EQ(c.nScore, Scene().m_nScore);
-        }
-        EXPECT_TRUE(stunts.m_Moves.empty());
         EXPECT_EQ(c.bConfetti, ShotsOf(false) > 0);
         EXPECT_EQ(c.bConfetti ? 1 : 0, ShapeEmissions());
         EXPECT_GT(ShotsOf(true), 0) << "the ring burst";
         EXPECT_EQ(1, pBomb->m_bBroken);
-        // (A move not built yet stops the strike before the camera is asked.)
-        if (!c.bMoveMade)
-        {
-            EXPECT_EQ(1, camera->CountOf("final shot")) << "the only bomb of the scene ends the event";
-        }
+        EXPECT_EQ(1, camera->CountOf("final shot")) << "the only bomb of the scene ends the event";
         Scene().RemovePowderGroup(pBomb);
     }
 }

@@ -47,3 +47,32 @@ TEST_F(SceneStuntFeed, AStuntMakesTheTrackerAndGoesToIt)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(SceneStuntFeed, AScoreMoveTakesItsPointsByTypeAndItsPlaceFromThePowdersGroup)
+{
+    scene->m_fSceneTime = 4.5f;
+    CPowderGroup* pGroup = NewGroup(JELLY_COIN, GROUP_STATE_NORMAL, D3DXVECTOR2(30.0f, 40.0f));
+    CPowderBall* pPowder = NewPowder(JELLY_COIN);
+    pPowder->m_pGroup = pGroup;
+    const struct
+    {
+        int nType;
+        int nPoints;
+    } cases[] = {{SCORE_MOVE_250_A, 250},  {SCORE_MOVE_250_C, 250},      {SCORE_MOVE_50, 50},
+                 {SCORE_POD_PICKUP, 1000}, {SCORE_POD_PICKUP + 2, 1000}, {SCORE_MOVE_ZERO, 0}};
+    for (const auto& c : cases)
+    {
+        const CScoreMove move(c.nType, pPowder, 0);
+        EXPECT_EQ(c.nPoints, move.m_nPoints) << c.nType;
+        EXPECT_EQ(D3DXVECTOR2(30.0f, 40.0f), move.m_vPosition);
+        EXPECT_FLOAT_EQ(4.5f, move.m_fTime);
+    }
+    const CScoreMove loose(SCORE_MOVE_50, nullptr, 0);
+    EXPECT_EQ(D3DXVECTOR2(0.0f, 0.0f), loose.m_vPosition);
+    scene->m_Groups.Resize(0);
+}
+
+} // namespace
