@@ -49,9 +49,10 @@ void BM_BombChainOnPile(benchmark::State& state)
     int nBombsLeft = 0;
     for (auto _ : state)
     {
-        CRecordingGameManager manager;
         CRecordingStuntFeed stunts;
         CCollisionScene world(CCollisionScene::kGameFrames);
+        // After the scene: a scene made while a game manager runs would load the palette files.
+        CRecordingGameManager manager;
         world.Scene().m_pStuntFeed = &stunts;
         BuildPiles(world, kPileBalls, true);
         ColourPilesApart(world.Scene());
