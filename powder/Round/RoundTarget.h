@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/String.h"
 #include "platform/d3dx9/D3DXVector.h"
 
@@ -9,6 +10,7 @@ class CTempSprite;
 class CTextureHandle;
 class CVideoWrapper;
 class CXMLWriter;
+class IRoundTargetSprites;
 struct TXMLAttribute;
 
 inline constexpr int kRoundTargetTypeCount = 14;
@@ -43,7 +45,14 @@ public:
     void UpdateCountText();
     void ShowResultEffect(int bMet);
     void SetType(int nType);
+    // The progress is not 0 and has reached the count.
+    bool HasReachedCount() const;
 
+private:
+    void ShowAnimatedIcon(IRoundTargetSprites& sprites);
+    void ShowStillIcon(IRoundTargetSprites& sprites, CTextureHandle* pTexture);
+
+public:
     int m_bDone = 0;
     int m_nType = 0;
     int m_nCount = 0;
@@ -63,3 +72,7 @@ public:
     CTempSprite* m_pSprite = nullptr;
     CTempSprite* m_pResultSprite = nullptr;
 };
+
+// At the end of a round: the "missed" effect on every target whose count is still missing, and its
+// sound once when there was at least one. The round's ShowMissedTargets.
+void ShowMissedRoundTargets(DynArray<CRoundTarget>& targets);
