@@ -19,6 +19,8 @@
 namespace
 {
 
+constexpr int kUtf8BytesPerUnit = 3;
+
 void Require(bool condition, const char* rule)
 {
     if (!condition)
@@ -93,7 +95,9 @@ void CheckLinks(const CGameRound& round)
     for (const CTutorialElement* pElement : elements)
     {
         CheckFolded(*pElement);
-        Require(pElement->m_Text.Length() <= kMaxTutorialTextLength, "text within the format");
+        // The limit counts UTF-16 units; stored as UTF-8, one unit takes at most three bytes.
+        Require(pElement->m_Text.Length() <= kUtf8BytesPerUnit * kMaxTutorialTextLength,
+                "text within the format");
         Require(!pElement->m_pLinked || elements.Find(pElement->m_pLinked) >= 0, "link inside the round");
         Require(pElement->m_pLinked == nullptr || pElement->m_nLinkIndex == kNoTutorialLink,
                 "a resolved link has no index left");
