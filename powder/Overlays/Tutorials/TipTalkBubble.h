@@ -1,0 +1,31 @@
+#pragma once
+
+#include "powder/Overlays/Tutorials/SequencedTalkBubble.h"
+
+// When a tip bubble starts by itself ("AppearType"); every value outside 0..9 never starts.
+inline constexpr int kAppearAtRoundStart = 0;
+inline constexpr int kAppearOnBarrier = 1;
+inline constexpr int kAppearFailOnBombs = 2;
+inline constexpr int kAppearShowMeHow = 5;
+inline constexpr int kLastAppearKind = 9;
+inline constexpr int kAppearNever = 10;
+
+// A sequenced bubble that starts and closes by its appear kind: at round start, when its linked
+// barrier or enforcer becomes active, or as a hint made at run time.
+class CTipTalkBubble : public CSequencedTalkBubble
+{
+public:
+    CTipTalkBubble() { m_nKind = kTutorialTipTalkBubble; }
+
+    bool ReadAttributes(const TXMLAttribute* pAttributes, int nCount, std::string& error) override;
+    void Render(float fFactor) override;
+    void Update() override;
+    // The run-time hints (fail and show-me-how kinds) are not level content.
+    int IsLevelElement() const override;
+    void Reset() override;
+
+    int m_nAppearKind = kAppearAtRoundStart;
+
+protected:
+    int WriteAttributes(CXMLWriter& writer) const override;
+};
