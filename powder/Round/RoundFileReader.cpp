@@ -81,10 +81,10 @@ int ReadPowderChild(CGameRound& round, const char16_t* pName, int nNameLength,
     return reason.empty() ? kContinue : Refuse(round, reason);
 }
 
-int ReadPowder(CGameRound& round, const TXMLAttribute* pAttributes, int nCount)
+int ReadPowder(CGameRound& round, const char16_t* pName, int nNameLength, const TXMLAttribute* pAttributes,
+               int nCount)
 {
-    static const char16_t kPowder[] = u"Powder";
-    round.m_Powders.AddNew()->ReadElement(kPowder, 6, pAttributes, nCount);
+    round.m_Powders.AddNew()->ReadElement(pName, nNameLength, pAttributes, nCount);
     const std::string reason = CheckPowderColorID(*round.m_Powders.GetLast());
     return reason.empty() ? kContinue : Refuse(round, reason);
 }
@@ -124,7 +124,7 @@ int CGameRound::OnElementBegin(const char16_t* name, int nameLength, const TXMLA
         return kContinue;
     }
     if (Is("Powder", name, nameLength) && !m_bInGroup)
-        return ReadPowder(*this, attributes, count);
+        return ReadPowder(*this, name, nameLength, attributes, count);
     if (Is("Group", name, nameLength))
         return ReadGroup(*this, name, nameLength, attributes, count);
     if (m_bInGroup)
