@@ -17,9 +17,16 @@ CGameRound::~CGameRound()
     m_pHowToClip = nullptr;
     for (CTutorialElement*& pElement : m_TutorialElements)
     {
-        if (gGlobalPointerToScene)
+        // Only an element on the scene's shown list has a sprite to take off the screen; one that
+        // was never shown (a round refused while it was read, a round never played) has nothing to
+        // deactivate.
+        const bool bShown =
+            gGlobalPointerToScene && gGlobalPointerToScene->m_TutorialElements.Find(pElement) >= 0;
+        if (bShown)
+        {
             gGlobalPointerToScene->m_TutorialElements.Remove(pElement);
-        pElement->Deactivate();
+            pElement->Deactivate();
+        }
         delete pElement;
         pElement = nullptr;
     }
@@ -39,29 +46,6 @@ void CGameRound::ClearLoadInfo()
     m_Groups.RemoveAll();
 }
 
-int CGameRound::OnElementBegin(const char16_t*, int, const TXMLAttribute*, int)
-{
-    NOT_BUILT_YET("CGameRound::OnElementBegin");
-    return -1;
-}
-
-int CGameRound::OnElementEnd(const char16_t*, int)
-{
-    NOT_BUILT_YET("CGameRound::OnElementEnd");
-    return -1;
-}
-
-std::uint32_t CGameRound::CalculateCRC()
-{
-    NOT_BUILT_YET("CGameRound::CalculateCRC");
-    return m_dwCurrentCRC;
-}
-
-void CGameRound::CountStats()
-{
-    NOT_BUILT_YET("CGameRound::CountStats");
-}
-
 int CGameRound::HasActiveTutorialElement() const
 {
     NOT_BUILT_YET("CGameRound::HasActiveTutorialElement");
@@ -70,7 +54,7 @@ int CGameRound::HasActiveTutorialElement() const
 
 void CGameRound::ShowMissedTargets()
 {
-    NOT_BUILT_YET("CGameRound::ShowMissedTargets");
+    ShowMissedRoundTargets(m_Targets);
 }
 
 void CGameRound::CaptureScene()
@@ -124,27 +108,4 @@ void CGameRound::Start()
 void CGameRound::Update()
 {
     NOT_BUILT_YET("CGameRound::Update");
-}
-
-int LoadRoundFile(const String&, CGameRound** ppRound)
-{
-    *ppRound = nullptr;
-    NOT_BUILT_YET("LoadRoundFile");
-    return 0;
-}
-
-void LoadLevelRounds(const String&, int)
-{
-    NOT_BUILT_YET("LoadLevelRounds");
-}
-
-void SaveLevelRounds(const String&, int)
-{
-    NOT_BUILT_YET("SaveLevelRounds");
-}
-
-int SaveRoundFile(const String&, CGameRound*)
-{
-    NOT_BUILT_YET("SaveRoundFile");
-    return 0;
 }

@@ -5,6 +5,7 @@
 #include "coreengine/XML/SAXCallback.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Round/LoadInfo.h"
+#include "powder/Round/RoundFileProblem.h"
 #include "powder/Round/RoundTarget.h"
 
 #include <cfloat>
@@ -15,6 +16,7 @@ class CEventRecorder;
 class CPowderBall;
 class CPowderGroup;
 class CTutorialElement;
+class CXMLWriter;
 
 inline constexpr int kRoundSpawnSlots = 4;
 
@@ -34,6 +36,9 @@ public:
     int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
                        int count) override;
     int OnElementEnd(const char16_t* name, int nameLength) override;
+    // Keeps the parser's complaint as the reason the file is refused.
+    void OnError(HRESULT code, const char* message) override;
+    void WriteRoundTargets(CXMLWriter& writer) const;
 
     // CRC-32 over the ball positions and the level's Scale and Speed; stored as the current CRC.
     std::uint32_t CalculateCRC();
@@ -107,12 +112,21 @@ public:
     // Reader state.
     int m_bInTargets = 0;
     int m_bInGroup = 0;
+    // Set when the reader refused the file (its name, the line and the reason).
+    TRoundFileProblem m_ReadProblem;
+    // A stand-in for a round file that was refused: keeps the round numbers of the level and is never
+    // saved over the damaged file.
+    int m_bStandsInForDamagedFile = 0;
 };
 
-// 1 when a round with at least one powder was read into *ppRound, else 0 (and *ppRound null).
-int LoadRoundFile(const String& path, CGameRound** ppRound);
-// all = 1: every round file of the level; 0: the scene's current round again.
-void LoadLevelRounds(const String& folder, int all);
+// 1 when a round with at least one powder was read into *ppRound, else 0 (and *ppRound null). A
+// damaged file is refused whole; pProblem (when given) then says where and why, and stays unset for a
+// missing file or one without powders.
+int LoadRoundFile(const String& path, CGameRound** ppRound, TRoundFileProblem* pProblem = nullptr);
+// all = 1: every round file of the level; 0: the scene's current round again (kept when its file no
+// longer loads). A damaged file is reported and stood in for by an empty round, so later rounds keep
+// their numbers.
+TLevelRoundsResult LoadLevelRounds(const String& folder, int all);
 void SaveLevelRounds(const String& folder, int all);
 // 0 when the user declined to save a changed round; otherwise the writer's result.
 int SaveRoundFile(const String& path, CGameRound* pRound);

@@ -8,6 +8,8 @@
 class CPowderBall;
 class CPowderGroup;
 class CPowderAttachment;
+class CXMLWriter;
+struct TXMLAttribute;
 
 // The plain records a round keeps of its soft bodies, read from and written to its round file and
 // turned into live objects by spawning. Ball numbers run over the whole round; powders are referred
@@ -22,6 +24,9 @@ struct SpringLoadInfo
     float RestLen = 0.0f;
     float SpringK = 0.0f;
     float SpringD = 0.0f;
+
+    void Read(const TXMLAttribute* pAttributes, int nCount);
+    void Write(CXMLWriter& writer) const;
 };
 
 struct ElementLoadInfo
@@ -33,6 +38,9 @@ struct ElementLoadInfo
     float RestArea = 0.0f;
     float AreaK = 0.0f;
     float AreaD = 0.0f;
+
+    void Read(const TXMLAttribute* pAttributes, int nCount);
+    void Write(CXMLWriter& writer) const;
 };
 
 struct AttachmentLoadInfo
@@ -43,6 +51,8 @@ struct AttachmentLoadInfo
     SpringLoadInfo Springs[2];
     ElementLoadInfo Elements[2];
 
+    // A Spring or Element goes into slot 0 while that is free, else into slot 1.
+    void ReadElement(const char16_t* pName, int nNameLength, const TXMLAttribute* pAttributes, int nCount);
     void Capture(const CPowderAttachment& attachment);
 };
 
@@ -57,6 +67,8 @@ struct PropLoadInfo
     float DirectionX_X = 0.0f;
     float DirectionX_Y = 0.0f;
 
+    void Read(const TXMLAttribute* pAttributes, int nCount);
+    void Write(CXMLWriter& writer) const;
     void Capture(const CPowderGroup& group, int nPropIndex);
 };
 
@@ -82,6 +94,8 @@ struct PowderLoadInfo
 
     // Deep copy of every field and array.
     void Copy(const PowderLoadInfo& source) { *this = source; }
+    // Reads a Powder, Ball, Spring or Element element of this powder; other names are ignored.
+    void ReadElement(const char16_t* pName, int nNameLength, const TXMLAttribute* pAttributes, int nCount);
     void Capture(const CPowderBall& powder);
 };
 
@@ -100,5 +114,8 @@ struct GroupLoadInfo
     DynArray<PropLoadInfo> m_Props;
 
     void Copy(const GroupLoadInfo& source) { *this = source; }
+    // Reads a Group, Prop, member Powder or Attachment element, and hands Spring and Element to the
+    // last attachment; other names are ignored.
+    void ReadElement(const char16_t* pName, int nNameLength, const TXMLAttribute* pAttributes, int nCount);
     void Capture(const CPowderGroup& group);
 };

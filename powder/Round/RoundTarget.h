@@ -26,7 +26,9 @@ public:
     // Everything 0 except completion time, icon video start and radius: the largest float.
     CRoundTarget() = default;
 
-    void Read(const TXMLAttribute* pAttributes, int nCount);
+    // Type from the element name (0 when it names no target type), then MoveX, MoveY, MoveRadius
+    // and Count (below 1 reads as 1); progress and the done flag are cleared.
+    void Read(const char16_t* pName, int nNameLength, const TXMLAttribute* pAttributes, int nCount);
     void Write(CXMLWriter& writer) const;
     int GetIconIndex() const;
     void GetIconTextures(CTextureHandle** ppTexture, CVideoWrapper** ppVideo) const;

@@ -1,0 +1,10 @@
+#include "coreengine/fuzz/CorpusRunner.h"
+#include "powder/fuzz/RoundFileFuzz.h"
+
+#include <gtest/gtest.h>
+
+TEST(RoundFileFuzzCorpus, ReplaysEverySeed)
+{
+    EXPECT_GT(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/round", RoundFileFuzzOne),
+              5u);
+}
