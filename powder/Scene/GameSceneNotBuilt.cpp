@@ -40,11 +40,6 @@ void CGameScene::CalculateLevelCRC()
     NOT_BUILT_YET("CGameScene::CalculateLevelCRC");
 }
 
-void CGameScene::CountRoundCreatures()
-{
-    NOT_BUILT_YET("CGameScene::CountRoundCreatures");
-}
-
 void CGameScene::Render()
 {
     NOT_BUILT_YET("CGameScene::Render");
@@ -66,11 +61,6 @@ CPowderGroup* CGameScene::CreateGroup(CPowderBall*)
     return nullptr;
 }
 
-void CGameScene::FlagLeftovers()
-{
-    NOT_BUILT_YET("CGameScene::FlagLeftovers");
-}
-
 void CGameScene::ShowMode40TargetMarker()
 {
     // Only the pickup hunt of game mode 40 has a current target to mark.
@@ -82,36 +72,6 @@ void CGameScene::ShowMode40TargetMarker()
 void CGameScene::EndRound()
 {
     NOT_BUILT_YET("CGameScene::EndRound");
-}
-
-int CGameScene::AreRoundTargetsMet()
-{
-    NOT_BUILT_YET("CGameScene::AreRoundTargetsMet");
-    return 0;
-}
-
-int CGameScene::UpdateRoundTargets()
-{
-    NOT_BUILT_YET("CGameScene::UpdateRoundTargets");
-    return 0;
-}
-
-std::uint32_t CGameScene::CountStunts(int) const
-{
-    NOT_BUILT_YET("CGameScene::CountStunts");
-    return 0;
-}
-
-std::uint32_t CGameScene::CountRoundDrobbles() const
-{
-    NOT_BUILT_YET("CGameScene::CountRoundDrobbles");
-    return 0;
-}
-
-std::uint32_t CGameScene::CountActiveDrobbles() const
-{
-    NOT_BUILT_YET("CGameScene::CountActiveDrobbles");
-    return 0;
 }
 
 void CGameScene::StartClipRecording()
