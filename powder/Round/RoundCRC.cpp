@@ -5,51 +5,24 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Round/GameRound.h"
+#include "powder/Round/RoundCRCFeed.h"
 #include "powder/Scene/GameScene.h"
-
-#include <cstring>
 
 namespace
 {
 constexpr int kBombJelly = 6;
 constexpr int kDrobbleJelly = 1;
 constexpr int kCoinJelly = 7;
-
-// A float as the four little-endian bytes of its IEEE 754 single.
-void FeedFloat(float fValue)
-{
-    std::uint32_t dwBits = 0;
-    std::memcpy(&dwBits, &fValue, sizeof(dwBits));
-    const unsigned char abBytes[] = {
-        static_cast<unsigned char>(dwBits), static_cast<unsigned char>(dwBits >> 8),
-        static_cast<unsigned char>(dwBits >> 16), static_cast<unsigned char>(dwBits >> 24)};
-    CRC32Update(abBytes, sizeof(abBytes));
-}
-
-// The stored level CRC of the level files depends on feeding the whole position array once per
-// ball, so this is kept although it looks redundant.
-void FeedPositions(const PowderLoadInfo& powder)
-{
-    for (int nRepeat = 0; nRepeat < powder.m_nBallCount; ++nRepeat)
-    {
-        for (int i = 0; i < powder.m_nBallCount; ++i)
-        {
-            FeedFloat(powder.m_Positions[i].x);
-            FeedFloat(powder.m_Positions[i].y);
-        }
-    }
-}
 } // namespace
 
 std::uint32_t CGameRound::CalculateCRC()
 {
     CRC32Begin();
-    for (const PowderLoadInfo& powder : m_Powders)
-        FeedPositions(powder);
+    FeedRoundPositionsToCRC(*this);
     const CGameScene* pScene = gGlobalPointerToScene;
     const CGameLevelData level = pScene && pScene->m_pLevelData ? *pScene->m_pLevelData : CGameLevelData();
-    FeedFloat(level.m_fScale);
-    FeedFloat(level.m_fSpeed);
+    FeedFloatToCRC(level.m_fScale);
+    FeedFloatToCRC(level.m_fSpeed);
     m_dwCurrentCRC = CRC32End();
     DebugLog("round %d CRC 0x%08X", m_nRoundNumber, m_dwCurrentCRC);
     return m_dwCurrentCRC;

@@ -35,11 +35,6 @@ void CGameScene::HandleRestartRequest()
     NOT_BUILT_YET("CGameScene::HandleRestartRequest");
 }
 
-void CGameScene::CalculateLevelCRC()
-{
-    NOT_BUILT_YET("CGameScene::CalculateLevelCRC");
-}
-
 void CGameScene::Render()
 {
     NOT_BUILT_YET("CGameScene::Render");
