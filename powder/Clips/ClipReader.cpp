@@ -148,6 +148,8 @@ public:
             dwFloatWords = m_nClockEvents++ == 0 ? kSlowMotionEventFloatWords : kClockEventFloatWords;
         else if (event.GetType() == CLIP_EVENT_LINE_PHASE)
             dwFloatWords = kLinePhaseEventFloatWords;
+        else
+            return true;
         for (int i = 0; i < CRecorderEvent::kWordCount; ++i)
         {
             if (((dwFloatWords >> i) & 1u) != 0 && !IsFiniteBits(event.GetWord(i)))
