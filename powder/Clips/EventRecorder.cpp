@@ -1,10 +1,61 @@
 #include "powder/Clips/EventRecorder.h"
 
-#include "powder/NotBuiltYet.h"
+#include "coreengine/math/Random.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Clips/ClipClock.h"
+#include "powder/Physics/BasicBall.h"
+#include "powder/Scene/GameScene.h"
+
+#include <utility>
 
 namespace
 {
-constexpr std::uint32_t kSnapshotEventType = 31;
+
+// The controller records its aim every frame; an unchanged aim is kept at most twice in a row.
+bool RepeatsTheLastTwoAims(const DynArray<CRecorderEvent>& events, const CRecorderEvent& event)
+{
+    const int n = events.GetSize();
+    if (event.GetType() != CLIP_EVENT_AIM || n <= 2)
+        return false;
+    const CRecorderEvent& last = events[n - 1];
+    if (events[n - 2].GetType() != CLIP_EVENT_AIM || last.GetType() != CLIP_EVENT_AIM)
+        return false;
+    return last.GetFloat(CRecorderEvent::kWordValue0) == event.GetFloat(CRecorderEvent::kWordValue0) &&
+           last.GetFloat(CRecorderEvent::kWordValue1) == event.GetFloat(CRecorderEvent::kWordValue1);
+}
+
+std::uint32_t LineIndexOf(const CGameScene& scene, const CLineObject* pLine)
+{
+    const int nIndex = pLine ? scene.m_LineObjects.Find(const_cast<CLineObject*>(pLine)) : -1;
+    return nIndex >= 0 ? static_cast<std::uint32_t>(nIndex) : kClipNoLine;
+}
+
+void CaptureBall(const CGameScene& scene, const CBasicBall& ball, TRecorderSnapshot& snapshot, int j)
+{
+    snapshot.m_Positions[j] = ball.m_vPos;
+    snapshot.m_Velocities[j] = ball.m_vVel;
+    snapshot.m_StickyLines[j] = kClipNoLine;
+    if (!ball.m_pStickyLine)
+        return;
+    snapshot.m_StickyLines[j] = LineIndexOf(scene, ball.m_pStickyLine);
+    snapshot.m_StickySegments[j] = ball.m_dwStickyIndex;
+    snapshot.m_StickyParams[j] = ball.m_fStickyParam;
+    snapshot.m_StickyK[j] = ball.m_fStickyK;
+}
+
+} // namespace
+
+bool TRecorderSnapshot::SetBallCount(int nBalls)
+{
+    m_Positions.Resize(nBalls);
+    m_Velocities.Resize(nBalls);
+    m_StickyLines.Resize(nBalls);
+    m_StickySegments.Resize(nBalls);
+    m_StickyParams.Resize(nBalls);
+    m_StickyK.Resize(nBalls);
+    return m_Positions.GetSize() == nBalls && m_Velocities.GetSize() == nBalls &&
+           m_StickyLines.GetSize() == nBalls && m_StickySegments.GetSize() == nBalls &&
+           m_StickyParams.GetSize() == nBalls && m_StickyK.GetSize() == nBalls;
 }
 
 CEventRecorder::CEventRecorder(int bLevelClip, int bCinematic)
@@ -15,12 +66,12 @@ CEventRecorder::CEventRecorder(int bLevelClip, int bCinematic)
 
 CEventRecorder::~CEventRecorder()
 {
-    m_Snapshots.DeleteAll();
+    ClearEvents();
 }
 
 TRecorderSnapshot* CEventRecorder::GetSnapshot(const CRecorderEvent& event) const
 {
-    if (event.GetType() != kSnapshotEventType)
+    if (event.GetType() != CLIP_EVENT_SNAPSHOT)
         return nullptr;
     const std::uint32_t dwIndex = event.GetWord(CRecorderEvent::kWordExtra0);
     return dwIndex < static_cast<std::uint32_t>(m_Snapshots.GetSize())
@@ -28,116 +79,81 @@ TRecorderSnapshot* CEventRecorder::GetSnapshot(const CRecorderEvent& event) cons
                : nullptr;
 }
 
-void CEventRecorder::StartRecording()
+std::uint32_t CEventRecorder::AddSnapshot(TRecorderSnapshot* pSnapshot)
 {
-    NOT_BUILT_YET("CEventRecorder::StartRecording");
+    const int nIndex = m_Snapshots.Add(pSnapshot);
+    if (nIndex >= 0)
+        return static_cast<std::uint32_t>(nIndex);
+    delete pSnapshot;
+    return kClipNoSnapshot;
 }
 
-void CEventRecorder::RecordEvent(CRecorderEvent&)
+void CEventRecorder::ClearEvents()
 {
-    NOT_BUILT_YET("CEventRecorder::RecordEvent");
+    m_Events.RemoveAll();
+    m_Snapshots.DeleteAll();
+}
+
+void CEventRecorder::SwapClip(CEventRecorder& other)
+{
+    std::swap(m_bCinematic, other.m_bCinematic);
+    std::swap(m_nTheme, other.m_nTheme);
+    std::swap(m_nStage, other.m_nStage);
+    std::swap(m_nEvent, other.m_nEvent);
+    std::swap(m_dwReservedA, other.m_dwReservedA);
+    std::swap(m_nScore, other.m_nScore);
+    std::swap(m_HasStunt, other.m_HasStunt);
+    std::swap(m_HasTalent, other.m_HasTalent);
+    std::swap(m_dwFormat, other.m_dwFormat);
+    std::swap(m_dwReservedB, other.m_dwReservedB);
+    std::swap(m_Events, other.m_Events);
+    std::swap(m_Snapshots, other.m_Snapshots);
+}
+
+void CEventRecorder::StartRecording()
+{
+    DCR_GetCountedGenerator().ClearDrawCount();
+    m_bOverflow = 0;
+    m_nPlayLimit = kClipNoLimit;
+}
+
+void CEventRecorder::RecordEvent(CRecorderEvent& event)
+{
+    event.SetWord(CRecorderEvent::kWordFrame, CurrentClipStep());
+    event.SetWord(CRecorderEvent::kWordCheck, CurrentDrawCount());
+    if (static_cast<std::uint32_t>(m_Events.GetSize()) >= kClipMaxEvents)
+    {
+        m_bOverflow = 1;
+        return;
+    }
+    if (RepeatsTheLastTwoAims(m_Events, event))
+        return;
+    m_Events.Add(event);
 }
 
 void CEventRecorder::RecordSnapshot()
 {
-    NOT_BUILT_YET("CEventRecorder::RecordSnapshot");
-}
+    CGameScene* pScene = gGlobalPointerToScene;
+    auto* pSnapshot = new TRecorderSnapshot();
+    const int nBalls = pScene ? pScene->m_Balls.GetSize() : 0;
+    if (!pSnapshot->SetBallCount(nBalls))
+        pSnapshot->SetBallCount(0);
+    for (int j = 0; j < pSnapshot->GetBallCount(); ++j)
+        CaptureBall(*pScene, *pScene->m_Balls[j], *pSnapshot, j);
 
-void CEventRecorder::StartPlayback()
-{
-    NOT_BUILT_YET("CEventRecorder::StartPlayback");
-}
+    CRecorderEvent event(CLIP_EVENT_SNAPSHOT, 0u, 0u);
+    event.SetWord(CRecorderEvent::kWordFrame, CurrentClipStep());
+    event.SetWord(CRecorderEvent::kWordCheck, CurrentDrawCount());
+    event.SetWord(CRecorderEvent::kWordExtra0, AddSnapshot(pSnapshot));
+    m_Events.Add(event);
 
-CRecorderEvent* CEventRecorder::PlayNextEvent(std::uint32_t)
-{
-    NOT_BUILT_YET("CEventRecorder::PlayNextEvent");
-    return nullptr;
-}
-
-CRecorderEvent* CEventRecorder::FindEventNow(std::uint32_t, std::uint32_t)
-{
-    NOT_BUILT_YET("CEventRecorder::FindEventNow");
-    return nullptr;
-}
-
-CRecorderEvent* CEventRecorder::FindMatchingEvent(std::uint32_t, std::uint32_t, const std::uint32_t*)
-{
-    NOT_BUILT_YET("CEventRecorder::FindMatchingEvent");
-    return nullptr;
-}
-
-CRecorderEvent* CEventRecorder::NextStuntEventNow()
-{
-    NOT_BUILT_YET("CEventRecorder::NextStuntEventNow");
-    return nullptr;
-}
-
-int CEventRecorder::HasPendingLaunch() const
-{
-    NOT_BUILT_YET("CEventRecorder::HasPendingLaunch");
-    return 0;
-}
-
-int CEventRecorder::IsLastActionPending()
-{
-    NOT_BUILT_YET("CEventRecorder::IsLastActionPending");
-    return 0;
-}
-
-void CEventRecorder::LimitToSnapshot()
-{
-    NOT_BUILT_YET("CEventRecorder::LimitToSnapshot");
-}
-
-void CEventRecorder::SkipToSnapshot()
-{
-    NOT_BUILT_YET("CEventRecorder::SkipToSnapshot");
+    if (!pScene)
+        return;
+    for (CPowderGroup* pGroup : pScene->m_Groups)
+        pGroup->ResetActionMode();
 }
 
 int CEventRecorder::CheckValues(float, float)
 {
     return 1;
-}
-
-String CEventRecorder::BuildClipName(int) const
-{
-    NOT_BUILT_YET("CEventRecorder::BuildClipName");
-    return String();
-}
-
-void CEventRecorder::Save()
-{
-    NOT_BUILT_YET("CEventRecorder::Save");
-}
-
-void CEventRecorder::Load(int)
-{
-    NOT_BUILT_YET("CEventRecorder::Load");
-}
-
-void CEventRecorder::LoadForRound(int)
-{
-    NOT_BUILT_YET("CEventRecorder::LoadForRound");
-}
-
-void CEventRecorder::Serialize(CMemoryStream&) const
-{
-    NOT_BUILT_YET("CEventRecorder::Serialize");
-}
-
-void CEventRecorder::Parse(CMemoryStream&)
-{
-    NOT_BUILT_YET("CEventRecorder::Parse");
-}
-
-int CEventRecorder::IsVersionAbove0D() const
-{
-    NOT_BUILT_YET("CEventRecorder::IsVersionAbove0D");
-    return 0;
-}
-
-int CEventRecorder::IsVersionAbove0E() const
-{
-    NOT_BUILT_YET("CEventRecorder::IsVersionAbove0E");
-    return 0;
 }

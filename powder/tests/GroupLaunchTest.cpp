@@ -412,8 +412,14 @@ TEST_F(GroupLaunchTest, AimingDuringClipPlaybackAsksTheClipForAPendingLaunch)
     StopAndReleaseVoice(group->m_pActionSound);
     Scene().m_bRecording = 0;
     Scene().m_bPlaying = 1;
-    EXPECT_RUNTIME_ASSERT(group->BeginAim(), "CEventRecorder::HasPendingLaunch");
-    EXPECT_TRUE(sounds.Played().empty());
+    group->BeginAim();
+    EXPECT_TRUE(sounds.Played().empty()) << "no launch to come in the clip";
+
+    StopAndReleaseVoice(group->m_pActionSound);
+    CRecorderEvent launch(2, 0u, 0u);
+    Scene().m_pRecorder->m_Events.Add(launch);
+    group->BeginAim();
+    EXPECT_EQ(2u, sounds.Played().size()) << "a launch to come winds up as usual";
     Scene().m_bPlaying = 0;
 }
 

@@ -468,9 +468,16 @@ TEST_F(MergeTest, ARecordingClipNotesWhereGroupsMerged)
     Scene().m_pRecorder = &recorder;
     // Not recording: no event.
     pLeft->Absorb(pThird);
+    EXPECT_EQ(0, recorder.GetEventCount());
     Scene().m_bRecording = 1;
-    // The recorder's side is a later piece of work; reaching it shows the event is written.
-    EXPECT_RUNTIME_ASSERT(pLeft->Absorb(pRight), "CEventRecorder::RecordEvent");
+    const D3DXVECTOR2 vMid = (pLeft->m_vCentre + pRight->m_vCentre) * 0.5f;
+    pLeft->Absorb(pRight);
+    ASSERT_EQ(1, recorder.GetEventCount());
+    const CRecorderEvent& event = recorder.m_Events[0];
+    EXPECT_EQ(6u, event.GetType());
+    EXPECT_EQ(vMid.x, event.GetFloat(CRecorderEvent::kWordValue0));
+    EXPECT_EQ(vMid.y, event.GetFloat(CRecorderEvent::kWordValue1));
+    EXPECT_EQ(Scene().m_dwStepCounter - Scene().m_dwClipBase, event.GetFrame());
     Scene().m_bRecording = 0;
     Scene().m_pRecorder = nullptr;
 }
