@@ -69,21 +69,51 @@ std::uint32_t VidDeflateBound(std::uint32_t length)
     return static_cast<std::uint32_t>(std::max(a, b));
 }
 
+namespace
+{
+// A writer deflates several small buffers per frame; the compressor's state (hundreds of kilobytes)
+// is kept per thread and reset instead of built for each one.
+struct TDeflater
+{
+    z_stream stream{};
+    int level = -1;
+
+    ~TDeflater()
+    {
+        if (level >= 0)
+            deflateEnd(&stream);
+    }
+
+    z_stream* Ready(int wanted)
+    {
+        if (level == wanted)
+            return deflateReset(&stream) == Z_OK ? &stream : nullptr;
+        if (level >= 0)
+            deflateEnd(&stream);
+        stream = z_stream{};
+        stream.zalloc = Allocate;
+        stream.zfree = Free;
+        level = deflateInit2(&stream, wanted, Z_DEFLATED, kRawWindowBits, 9, Z_DEFAULT_STRATEGY) == Z_OK
+                    ? wanted
+                    : -1;
+        return level >= 0 ? &stream : nullptr;
+    }
+};
+} // namespace
+
 int VidDeflate(const std::uint8_t* in, std::uint32_t length, std::uint8_t* out, std::uint32_t capacity,
                std::uint32_t* produced, int level)
 {
     *produced = 0;
-    z_stream deflater{};
-    deflater.zalloc = Allocate;
-    deflater.zfree = Free;
-    if (deflateInit2(&deflater, level, Z_DEFLATED, kRawWindowBits, 9, Z_DEFAULT_STRATEGY) != Z_OK)
+    thread_local TDeflater deflater;
+    z_stream* stream = deflater.Ready(level);
+    if (!stream)
         return 0;
-    deflater.next_in = const_cast<Bytef*>(in);
-    deflater.avail_in = length;
-    deflater.next_out = out;
-    deflater.avail_out = capacity;
-    const int result = deflate(&deflater, Z_FINISH);
-    *produced = capacity - deflater.avail_out;
-    deflateEnd(&deflater);
+    stream->next_in = const_cast<Bytef*>(in);
+    stream->avail_in = length;
+    stream->next_out = out;
+    stream->avail_out = capacity;
+    const int result = deflate(stream, Z_FINISH);
+    *produced = capacity - stream->avail_out;
     return result == Z_STREAM_END ? 1 : 0;
 }
