@@ -3,6 +3,7 @@
 
 #include "videocodec/VidDecoderState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -52,9 +53,11 @@ float Fps(const TVidDecoder* d)
     return fps;
 }
 
+// Clamped to what a millisecond clock can hold, so no conversion overflows.
 std::int64_t RoundHalfAway(double v)
 {
-    return static_cast<std::int64_t>(v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5));
+    const double rounded = v < 0.0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+    return static_cast<std::int64_t>(std::clamp(rounded, -9.0e15, 9.0e15));
 }
 
 void RestartClock(TVidDecoder* d)

@@ -46,6 +46,10 @@ inline constexpr std::uint32_t kMaxInflatedAudio = 65536;
 inline constexpr std::uint32_t kMaxLumaBlocks = 65535;
 inline constexpr std::uint32_t kFallbackChunk = 32768;
 inline constexpr std::uint32_t kBlockValues = 64;
+// Frame rates a reader accepts: NaN, zero, negative and absurd rates would make every time
+// conversion meaningless.
+inline constexpr float kMinFramesPerSecond = 0.01f;
+inline constexpr float kMaxFramesPerSecond = 1000.0f;
 
 // Zigzag position k -> raster index (row x 8 + column).
 inline constexpr std::uint8_t kZigzag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,

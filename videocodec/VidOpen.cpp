@@ -57,8 +57,9 @@ bool ValidHeader(const TVidDecoder* d)
     std::memcpy(&fps, h + zvd::kFpsOffset, sizeof fps);
     const std::uint32_t width = zvd::ReadU16(h + zvd::kWidthOffset);
     const std::uint32_t height = zvd::ReadU16(h + zvd::kHeightOffset);
-    return std::memcmp(h, zvd::kMagic, 3) == 0 && std::isfinite(fps) && fps > 0.0f && width % 16 == 0 &&
-           height % 16 == 0 && zvd::GeometryOf(width, height).lumaBlocks <= zvd::kMaxLumaBlocks;
+    return std::memcmp(h, zvd::kMagic, 3) == 0 && fps >= zvd::kMinFramesPerSecond &&
+           fps <= zvd::kMaxFramesPerSecond && width % 16 == 0 && height % 16 == 0 &&
+           zvd::GeometryOf(width, height).lumaBlocks <= zvd::kMaxLumaBlocks;
 }
 
 // Every frame must start inside the stream behind the index, and the first must be a key frame.

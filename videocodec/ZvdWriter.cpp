@@ -118,8 +118,8 @@ CZvdWriter::CZvdWriter(const TZvdWriterOptions& options) : m_Options(options)
     const bool sizeOk = options.nWidth % 16 == 0 && options.nHeight % 16 == 0 && options.nWidth > 0 &&
                         options.nHeight > 0 &&
                         zvd::GeometryOf(options.nWidth, options.nHeight).lumaBlocks <= zvd::kMaxLumaBlocks;
-    if (!sizeOk || !std::isfinite(options.fFramesPerSecond) || options.fFramesPerSecond <= 0.0f ||
-        options.nAudioCoding > zvd::kAudioAdpcm)
+    if (!sizeOk || !(options.fFramesPerSecond >= zvd::kMinFramesPerSecond) ||
+        !(options.fFramesPerSecond <= zvd::kMaxFramesPerSecond) || options.nAudioCoding > zvd::kAudioAdpcm)
         return;
     auto* d = static_cast<TVidDecoder*>(VidAlignedAlloc(sizeof(TVidDecoder), 16));
     if (!d)

@@ -176,3 +176,38 @@ TEST(VidWriter, StudioSwingConversionOfBlackWhiteAndGrey)
 }
 
 } // namespace
+
+namespace
+{
+
+// A 16 x 208 picture has 13 chroma blocks: its chroma bitmaps take 13 bits in two bytes each, and a
+// change in the last chroma block alone is coded and decoded where it belongs.
+TEST(VidRoundTripBitmaps, ThirteenBlockChromaPlanes)
+{
+    TZvdWriterOptions o = vidtest::Options(16, 208, false, 0);
+    CZvdWriter writer(o);
+    vidtest::TFrame frame(16, 208);
+    std::fill(frame.luma.begin(), frame.luma.end(), 100);
+    std::fill(frame.cb.begin(), frame.cb.end(), 128);
+    std::fill(frame.cr.begin(), frame.cr.end(), 128);
+    ASSERT_TRUE(writer.AddFrame(frame.Source()));
+    for (std::size_t i = 8 * 96; i < frame.cb.size(); ++i)
+        frame.cb[i] = 200; // chroma block 12 only
+    ASSERT_TRUE(writer.AddFrame(frame.Source()));
+    EXPECT_EQ(1u, writer.LastFrameStats().nCodedBlocks);
+    const std::vector<std::uint8_t> stream = writer.Finish();
+    TVidDecoder* d = VidOpen(stream.data(), kVidMemorySource | kVidPrivateBuffers,
+                             static_cast<std::uint32_t>(stream.size()));
+    ASSERT_NE(nullptr, d);
+    ASSERT_EQ(1, VidDecodeFrame(d));
+    VidAdvance(d);
+    ASSERT_EQ(1, VidDecodeFrame(d));
+    TVidFrame f{};
+    VidGetFrame(d, &f);
+    EXPECT_NEAR(128, f.pCb[0], 2);
+    EXPECT_NEAR(200, f.pCb[8 * 100], 3);
+    EXPECT_NEAR(128, f.pCb[8 * 95], 2);
+    VidClose(d);
+}
+
+} // namespace

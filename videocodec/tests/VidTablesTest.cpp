@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 namespace
 {
@@ -132,6 +135,39 @@ TEST(VidMatrix, BasisIsOrthonormalAndRoundingIsHalfAwayFromZero)
     VidMatDivideElements(m, divisor);
     EXPECT_EQ(0, VidMatGet(m, 0, 0));
     EXPECT_EQ(3, VidMatGet(m, 0, 1));
+}
+
+} // namespace
+
+namespace
+{
+
+// Width flag 1 stores a value in one signed byte, 0 in two little-endian bytes; a count of 0 leaves a
+// zero block; counts above 64 or values past the stream are refused before anything is unpacked.
+TEST(VidCoefficients, WidthFlagsCountsAndLimits)
+{
+    std::vector<std::uint8_t> stream(64, 0);
+    stream[0] = 1;                                      // position 0: one byte
+    stream.insert(stream.end(), {2, 0xFF, 0x00, 0x80}); // block 0: -1, then -32768
+    stream.push_back(0);                                // block 1: nothing coded
+    TVidCoefficientReader reader;
+    ASSERT_EQ(1, VidBeginCoefficients(&reader, stream.data(), static_cast<std::uint32_t>(stream.size())));
+    const std::uint16_t counts[4] = {2, 0, 0, 0};
+    ASSERT_EQ(1, VidCheckCoefficients(&reader, counts));
+    alignas(16) std::int16_t blocks[128];
+    std::fill(std::begin(blocks), std::end(blocks), 7);
+    VidUnpackBlocks(&reader, 2, blocks);
+    EXPECT_EQ(-1, blocks[0]);
+    EXPECT_EQ(-32768, blocks[1]); // zigzag position 1 is raster 1
+    for (int i = 2; i < 128; ++i)
+        EXPECT_EQ(0, blocks[i]) << i;
+    const std::uint16_t tooMany[4] = {3, 0, 0, 0};
+    EXPECT_EQ(0, VidCheckCoefficients(&reader, tooMany));
+    std::vector<std::uint8_t> long65 = stream;
+    long65[64] = 65;
+    ASSERT_EQ(1, VidBeginCoefficients(&reader, long65.data(), static_cast<std::uint32_t>(long65.size())));
+    EXPECT_EQ(0, VidCheckCoefficients(&reader, counts));
+    EXPECT_EQ(0, VidBeginCoefficients(&reader, stream.data(), 63));
 }
 
 } // namespace

@@ -46,6 +46,11 @@ CVideoWrapper_ZVI::~CVideoWrapper_ZVI()
 int CVideoWrapper_ZVI::Open(const String& name, const String& path, int mode, int userValue)
 {
     (void)mode;
+    if (m_pDecoder)
+    {
+        WaitForDecode(0);
+        CloseDecoder();
+    }
     m_sName = name;
     m_sPath = path;
     if (!LoadGameFile(path.c_str(), m_File, 1))
