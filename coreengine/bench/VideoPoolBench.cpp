@@ -95,8 +95,6 @@ void Step(benchmark::State& state, int async)
         for (auto& clip : clips)
             clip->BindTextures(effect);
     }
-    state.counters["ms/step"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1000.0,
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     clips.clear();
     source.reset();
     if (effect)
