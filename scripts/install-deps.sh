@@ -11,6 +11,9 @@ packages=(
   # engine dependencies
   zlib1g-dev libminizip-dev libsdl2-dev libstb-dev
   # comparators used only by the benchmarks
+  libtheora-dev libturbojpeg0-dev
+  # the sample clips' titles
+  fonts-dejavu-core
   libexpat1-dev libpugixml-dev libconcurrentqueue-dev libboost-dev
   libchipmunk-dev libbox2d-dev libbullet-dev
   # headless display for window and rendering tests

@@ -1,0 +1,230 @@
+// The plane textures: creation from the device's texture cache, the upload of decoded planes through
+// the staging set, binding and drawing with "SimpleVideo.fx", and the device's loss and reset.
+
+#include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Screen/ScreenQuad.h"
+#include "coreengine/Graphics/TextureHandle.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr char kVideoEffect[] = "SimpleVideo.fx";
+constexpr char kTextureNames[4][12] = {"YTexture", "cRTexture", "cBTexture", "ATexture"};
+
+bool IsChroma(int plane)
+{
+    return plane == CVideoWrapper_ZVI::kCr || plane == CVideoWrapper_ZVI::kCb;
+}
+} // namespace
+
+int CVideoWrapper_ZVI::AcquireSet(CTextureHandle** ppSet, D3DPOOL pool, const char* prefix, int firstIndex,
+                                  int loadKind)
+{
+    CGraphicsDevice* device = GetGraphicsDevice();
+    if (!device)
+        return 0;
+    const int planes = m_Info.bAlpha ? 4 : 3;
+    for (int p = 0; p < planes; ++p)
+    {
+        const UINT width = IsChroma(p) ? m_Info.nWidth / 2u : m_Info.nWidth;
+        const UINT height = IsChroma(p) ? m_Info.nHeight / 2u : m_Info.nHeight;
+        CWGraphicsTexture* texture =
+            device->AcquireTexture(width, height, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8, pool);
+        if (ppSet[p])
+        {
+            ppSet[p]->SetTexture(texture);
+            continue;
+        }
+        String name;
+        name.Format("%s_%s_%d", prefix, m_sName.c_str(), firstIndex + p);
+        ppSet[p] = new CTextureHandle(name, texture, loadKind);
+    }
+    return 1;
+}
+
+int CVideoWrapper_ZVI::CreateTextures()
+{
+    const bool fresh = m_pTextures[0] == nullptr;
+    AcquireSet(m_pTextures, D3DPOOL_DEFAULT, "ZVD", 0, CTextureHandle::kLoad2D);
+    if (m_bDoubleBuffered)
+        AcquireSet(m_pTextures + 4, D3DPOOL_DEFAULT, "ZVD", 4, CTextureHandle::kLoad2D);
+    CGraphicsDevice* device = GetGraphicsDevice();
+    const bool staged =
+        device && device->GetContext() && device->GetContext()->GetKind() == CGraphicsContext::kKindDirect3D9;
+    if (fresh && staged)
+        AcquireSet(m_pStaging, D3DPOOL_SYSTEMMEM, "SYS", 0, CTextureHandle::kLoadNever);
+    m_nTextureWidth = m_Info.nWidth;
+    m_nTextureHeight = m_Info.nHeight;
+    return 1;
+}
+
+int CVideoWrapper_ZVI::RecreateTextures()
+{
+    if (m_pTextures[0])
+        CreateTextures();
+    return 0;
+}
+
+void CVideoWrapper_ZVI::ReleaseTextures()
+{
+    CGraphicsDevice* device = GetGraphicsDevice();
+    for (CTextureHandle*& handle : m_pTextures)
+    {
+        if (handle && device)
+            device->RecycleTexture(handle);
+        ReleaseTextureHandle(&handle);
+    }
+    for (CTextureHandle*& handle : m_pStaging)
+    {
+        if (handle && device)
+            device->RecycleTexture(handle);
+        ReleaseTextureHandle(&handle);
+    }
+    m_nTextureWidth = 0;
+    m_nTextureHeight = 0;
+    m_nWriteSet = 0;
+    m_nReadSet = 0;
+}
+
+int CVideoWrapper_ZVI::FillTexture(CTextureHandle* pHandle, const std::uint8_t* pPlane, std::uint32_t width,
+                                   std::uint32_t height, std::uint32_t pitch)
+{
+    CWGraphicsTexture* texture = pHandle ? pHandle->GetTexture() : nullptr;
+    D3DLOCKED_RECT locked{};
+    if (!texture || !texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD))
+        return 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+        std::memcpy(static_cast<BYTE*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
+                    pPlane + static_cast<std::size_t>(y) * pitch, width);
+    texture->UnlockRect(0);
+    return 1;
+}
+
+int CVideoWrapper_ZVI::UploadPlanes()
+{
+    if (!m_pDecoder)
+        return 0;
+    VidGetFrame(m_pDecoder, &m_Frame);
+    if (!m_Frame.nLumaWidth || !m_Frame.nLumaHeight || !m_Frame.nChromaWidth || !m_Frame.nChromaHeight ||
+        !m_Frame.pLuma || !m_Frame.pCb || !m_Frame.pCr)
+        return 0;
+    const bool staged = m_pStaging[0] != nullptr;
+    CTextureHandle** target = staged ? m_pStaging : m_pTextures + m_nWriteSet;
+    const std::uint8_t* planes[4] = {m_Frame.pLuma, m_Frame.pCr, m_Frame.pCb, m_Frame.pAlpha};
+    const int count = HasAlpha() ? 4 : 3;
+    for (int p = 0; p < count; ++p)
+    {
+        const bool chroma = IsChroma(p);
+        if (!FillTexture(target[p], planes[p], chroma ? m_Frame.nChromaWidth : m_Frame.nLumaWidth,
+                         chroma ? m_Frame.nChromaHeight : m_Frame.nLumaHeight,
+                         chroma ? m_Frame.nChromaPitch : m_Frame.nLumaPitch))
+            return 0;
+    }
+    CGraphicsDevice* device = GetGraphicsDevice();
+    if (staged && device && device->GetDeviceWrapper())
+        for (int p = 0; p < 4; ++p)
+        {
+            CTextureHandle* to = m_pTextures[m_nWriteSet + p];
+            if (!m_pStaging[p] || !to || !m_pStaging[p]->GetTexture() || !to->GetTexture())
+                continue;
+            CWGraphicsSurface* from = nullptr;
+            CWGraphicsSurface* into = nullptr;
+            if (m_pStaging[p]->GetTexture()->GetSurfaceLevel(0, &from) &&
+                to->GetTexture()->GetSurfaceLevel(0, &into))
+                device->GetDeviceWrapper()->UpdateSurface(from, nullptr, into, nullptr);
+            if (from)
+                from->Release();
+            if (into)
+                into->Release();
+        }
+    if (m_bDoubleBuffered)
+    {
+        m_nReadSet = m_nWriteSet;
+        m_nWriteSet = 4 - m_nWriteSet;
+    }
+    m_bPlanesReady.store(0, std::memory_order_relaxed);
+    return 1;
+}
+
+void CVideoWrapper_ZVI::BindTextures(CBaseEffect* pEffect)
+{
+    if (!m_pDecoder || !pEffect)
+        return;
+    WaitForDecode(0);
+    if (m_bPlanesReady.load(std::memory_order_acquire) && !m_bJobInFlight)
+        UploadPlanes();
+    const int count = HasAlpha() ? 4 : 3;
+    for (int p = 0; p < count; ++p)
+        pEffect->SetTextureHandle(pEffect->GetParameterByName(kTextureNames[p]), m_pTextures[m_nReadSet + p]);
+}
+
+void CVideoWrapper_ZVI::Render(const RECT* pRect, float colorScale)
+{
+    CGraphicsDevice* device = GetGraphicsDevice();
+    if (!device || !device->GetDeviceWrapper())
+        return;
+    if (!m_pEffect)
+        m_pEffect = device->GetEffect(kVideoEffect);
+    if (!m_pEffect)
+        return;
+    CWGraphicsDevice* d3d = device->GetDeviceWrapper();
+    d3d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d3d->SetRenderState(D3DRS_ZENABLE, FALSE);
+    const bool alpha = HasAlpha() != 0;
+    const bool blend = alpha || colorScale < 0.999999f;
+    d3d->SetRenderState(D3DRS_ALPHABLENDENABLE, blend ? TRUE : FALSE);
+    if (blend)
+    {
+        d3d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d3d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    }
+    m_pEffect->SetTechniqueByName(alpha ? "TLZVDAlphaTechnique" : "TLZVDNoAlphaTechnique");
+    const D3DXVECTOR4 scale(colorScale, colorScale, colorScale, colorScale);
+    const D3DXHANDLE scaleColor = m_pEffect->GetParameterByName("ScaleColor");
+    m_pEffect->SetVector(scaleColor, &scale);
+    m_pEffect->SetTextureHandle(m_pEffect->GetParameterByName("MaskTexture"), nullptr);
+    m_pEffect->SetFloat(m_pEffect->GetParameterByName("MaskBase"), 1.0f);
+    BindTextures(m_pEffect);
+    if (pRect)
+        DrawEffectQuad(m_pEffect,
+                       TScreenRect{static_cast<float>(pRect->left), static_cast<float>(pRect->top),
+                                   static_cast<float>(pRect->right), static_cast<float>(pRect->bottom)},
+                       TTextureRect{0.0f, 0.0f, 1.0f, 1.0f});
+    else
+        DrawEffectFullScreen(m_pEffect);
+    const D3DXVECTOR4 one(1.0f, 1.0f, 1.0f, 1.0f);
+    m_pEffect->SetVector(scaleColor, &one);
+}
+
+void CVideoWrapper_ZVI::OnLostDevice()
+{
+    for (CTextureHandle* handle : m_pTextures)
+        if (handle)
+            handle->OnLostDevice();
+    m_bLost = 1;
+}
+
+int CVideoWrapper_ZVI::OnResetDevice()
+{
+    // The device empties its lost list before it calls the videos; a wrapper remembers its own loss.
+    if (!m_bLost)
+        return 0;
+    if (m_pTextures[0] && !m_bPreloaded && m_pDecoder)
+    {
+        CreateTextures();
+        WaitForDecode(0);
+        UploadPlanes();
+    }
+    m_bLost = 0;
+    if (CGraphicsDevice* device = GetGraphicsDevice())
+    {
+        device->RemoveLostVideo(&m_DeviceLink);
+        device->AddActiveVideo(&m_DeviceLink);
+        m_bRegistered = 1;
+    }
+    return 1;
+}

@@ -1,0 +1,217 @@
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
+#include "coreengine/tests/Graphics/Video/VideoTestClips.h"
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+using video_test::TClipSpec;
+
+std::vector<std::uint8_t> TextureBytes(CTextureHandle* handle)
+{
+    std::vector<std::uint8_t> bytes;
+    CWGraphicsTexture* texture = handle ? handle->GetTexture() : nullptr;
+    D3DSURFACE_DESC desc{};
+    D3DLOCKED_RECT locked{};
+    if (!texture || texture->GetLevelDesc(0, &desc) != S_OK || !texture->LockRect(0, &locked, nullptr, 0))
+        return bytes;
+    for (UINT y = 0; y < desc.Height; ++y)
+    {
+        const auto* row =
+            static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
+        bytes.insert(bytes.end(), row, row + desc.Width);
+    }
+    texture->UnlockRect(0);
+    return bytes;
+}
+
+// The planes the codec decodes for a frame, read straight from the stream.
+struct TPlanes
+{
+    std::vector<std::uint8_t> luma, cb, cr, alpha;
+};
+
+TPlanes DecodePlanes(const std::vector<std::uint8_t>& stream, std::uint32_t frame)
+{
+    TVidDecoder* d = VidOpen(stream.data(), kVidMemorySource | kVidPrivateBuffers,
+                             static_cast<std::uint32_t>(stream.size()));
+    VidSeek(d, frame, 0);
+    VidDecodeFrame(d);
+    TVidFrame f{};
+    VidGetFrame(d, &f);
+    const std::size_t luma = std::size_t{f.nLumaPitch} * f.nLumaHeight;
+    const std::size_t chroma = std::size_t{f.nChromaPitch} * f.nChromaHeight;
+    TPlanes p{{f.pLuma, f.pLuma + luma},
+              {f.pCb, f.pCb + chroma},
+              {f.pCr, f.pCr + chroma},
+              {f.pAlpha, f.pAlpha + luma}};
+    VidClose(d);
+    return p;
+}
+
+class VideoDeviceTest : public graphics_test::GraphicsDeviceTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_pEffect)
+            m_pEffect->Release();
+        gVideoAsyncDecode = 0;
+        GetThreadWorkManager().Shutdown();
+        GraphicsDeviceTest::TearDown();
+    }
+
+    std::unique_ptr<CVideoWrapper_ZVI> Open(const TClipSpec& spec,
+                                            std::vector<std::uint8_t>* stream = nullptr)
+    {
+        const std::string path = video_test::WriteClip("Data/Video", "Bars.zvd", spec);
+        if (stream)
+            *stream = video_test::EncodeClip(spec);
+        auto wrapper = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
+        EXPECT_EQ(1, wrapper->Open("Bars.zvd", path.c_str(), 2, 0));
+        return wrapper;
+    }
+
+    // Binds the planes to an effect, which uploads a decoded frame.
+    void Bind(CVideoWrapper_ZVI& video)
+    {
+        if (!m_pEffect)
+            m_pEffect = m_Device->GetEffect("Missing.fx");
+        video.BindTextures(m_pEffect);
+    }
+
+    CBaseEffect* m_pEffect = nullptr;
+
+    // The planes bound for drawing now.
+    static TPlanes Bound(CVideoWrapper_ZVI& video)
+    {
+        const std::uint32_t set = video.GetReadSet();
+        return TPlanes{TextureBytes(video.GetPlaneTexture(set + CVideoWrapper_ZVI::kLuma)),
+                       TextureBytes(video.GetPlaneTexture(set + CVideoWrapper_ZVI::kCb)),
+                       TextureBytes(video.GetPlaneTexture(set + CVideoWrapper_ZVI::kCr)),
+                       TextureBytes(video.GetPlaneTexture(set + CVideoWrapper_ZVI::kAlpha))};
+    }
+};
+
+TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfSingleChannelPlanesStagedInSystemMemory)
+{
+    TClipSpec spec;
+    spec.alpha = true;
+    auto video = Open(spec);
+    ASSERT_EQ(1, video->IsDoubleBuffered());
+    for (int i = 0; i < 8; ++i)
+    {
+        CTextureHandle* handle = video->GetPlaneTexture(i);
+        ASSERT_NE(nullptr, handle) << i;
+        String expected;
+        expected.Format("ZVD_Bars.zvd_%d", i);
+        EXPECT_STREQ(expected.c_str(), handle->GetFileName().c_str());
+        D3DSURFACE_DESC desc{};
+        handle->GetTexture()->GetLevelDesc(0, &desc);
+        EXPECT_EQ(D3DFMT_A8, desc.Format);
+        EXPECT_EQ(D3DPOOL_DEFAULT, desc.Pool);
+        const bool chroma = i % 4 == 1 || i % 4 == 2;
+        EXPECT_EQ(chroma ? 32u : 64u, desc.Width);
+        EXPECT_EQ(chroma ? 16u : 32u, desc.Height);
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_NE(nullptr, video->GetStagingTexture(i));
+        EXPECT_EQ(D3DPOOL_SYSTEMMEM, video->GetStagingTexture(i)->GetTexture()->GetPool());
+    }
+    EXPECT_EQ(1, m_Device->GetActiveVideoCount());
+    const int cached = m_Device->GetTextureCacheSize();
+    video.reset();
+    EXPECT_EQ(0, m_Device->GetActiveVideoCount());
+    EXPECT_EQ(cached + 12, m_Device->GetTextureCacheSize()); // all twelve go back to the cache
+}
+
+TEST_F(VideoDeviceTest, CrTextureGetsCrAndCbTextureGetsCb)
+{
+    TClipSpec spec;
+    spec.alpha = true;
+    std::vector<std::uint8_t> stream;
+    auto video = Open(spec, &stream);
+    video->SetFrame(5);
+    video->Update(0);
+    Bind(*video);
+    const TPlanes expected = DecodePlanes(stream, 5);
+    const TPlanes bound = Bound(*video);
+    EXPECT_EQ(expected.luma, bound.luma);
+    EXPECT_EQ(expected.cb, bound.cb);
+    EXPECT_EQ(expected.cr, bound.cr);
+    EXPECT_EQ(expected.alpha, bound.alpha);
+    EXPECT_NE(expected.cb, expected.cr);
+}
+
+TEST_F(VideoDeviceTest, TheSameFrameIsVisibleAgainAfterADeviceReset)
+{
+    TClipSpec spec;
+    std::vector<std::uint8_t> stream;
+    auto video = Open(spec, &stream);
+    for (int i = 0; i < 7; ++i)
+        video->Update(1);
+    Bind(*video);
+    const TPlanes before = Bound(*video);
+    m_Device->OnLostDevice();
+    EXPECT_EQ(1, m_Device->GetLostVideoCount());
+    EXPECT_EQ(nullptr, video->GetPlaneTexture(0)->GetTexture());
+    ASSERT_EQ(1, m_Device->OnResetDevice());
+    EXPECT_EQ(1, m_Device->GetActiveVideoCount());
+    EXPECT_EQ(0, m_Device->GetLostVideoCount());
+    const TPlanes after = Bound(*video);
+    EXPECT_EQ(before.luma, after.luma);
+    EXPECT_EQ(before.cr, after.cr);
+    EXPECT_EQ(0, video->OnResetDevice()); // not lost any more
+}
+
+TEST_F(VideoDeviceTest, DecodingOnThePoolShowsWhatSynchronousDecodingShows)
+{
+    TClipSpec spec;
+    spec.inter = true;
+    spec.frames = 40;
+    ASSERT_EQ(1, GetThreadWorkManager().Initialize(128));
+    std::vector<TPlanes> shown[2];
+    for (int async = 0; async < 2; ++async)
+    {
+        gVideoAsyncDecode = async;
+        auto video = Open(spec);
+        for (int step = 0; step < 70; ++step)
+        {
+            video->Update(1);
+            if (step % 9 == 4)
+                video->SetTime(static_cast<float>(step % 7) * 0.1f); // jumps seek
+            Bind(*video);
+            shown[async].push_back(Bound(*video));
+        }
+    }
+    ASSERT_EQ(shown[0].size(), shown[1].size());
+    for (std::size_t i = 0; i < shown[0].size(); ++i)
+    {
+        EXPECT_EQ(shown[0][i].luma, shown[1][i].luma) << i;
+        EXPECT_EQ(shown[0][i].cb, shown[1][i].cb) << i;
+    }
+}
+
+TEST_F(VideoDeviceTest, AJobThePoolRefusesDecodesAtOnce)
+{
+    ASSERT_EQ(1, GetThreadWorkManager().Initialize(128));
+    gVideoAsyncDecode = 1;
+    std::vector<std::uint8_t> stream;
+    auto video = Open(TClipSpec{}, &stream);
+    GetThreadWorkManager().StopThreads(); // the pool refuses jobs from now on
+    video->Update(1);
+    video->Update(1);        // frame 1
+    video->WaitForDecode(0); // nothing to wait for
+    Bind(*video);
+    EXPECT_EQ(DecodePlanes(stream, 1).luma, Bound(*video).luma);
+}
+
+} // namespace

@@ -1,0 +1,99 @@
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
+#include "coreengine/tests/Graphics/ScreenTestSupport.h"
+#include "coreengine/tests/Graphics/Video/VideoTestClips.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+
+using video_test::TClipSpec;
+
+// Clips drawn through "SimpleVideo.fx" on OpenGL match the codec's own RGBA output.
+class VideoPixelTest : public graphics_test::GraphicsDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Backend = D3D9Backend::OpenGL;
+        const std::filesystem::path shaders = m_Dir.Path() / "Data" / "Shaders";
+        std::filesystem::create_directories(shaders);
+        std::filesystem::copy_file(std::filesystem::path(RE_SOURCE_DIR) /
+                                       "content/Data/Shaders/SimpleVideo.fx",
+                                   shaders / "SimpleVideo.fx");
+        GraphicsDeviceTest::SetUp();
+    }
+
+    // Draws frame `frame` of the clip over a black target of the clip's size and compares the pixels
+    // away from the bar edges (where the planes' filtering mixes neighbours) with the decoder's RGBA.
+    void CheckFrame(const TClipSpec& spec, std::uint32_t frame)
+    {
+        const std::string path = video_test::WriteClip("Data/Video", "Bars.zvd", spec);
+        const std::vector<std::uint8_t> stream = video_test::EncodeClip(spec);
+        auto video = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
+        ASSERT_EQ(1, video->Open("Bars.zvd", path.c_str(), 2, 0));
+        video->SetPlayMode(CVideoWrapper::kPlayOnce);
+        video->SetFrame(static_cast<int>(frame));
+        video->Update(0);
+
+        graphics_test::TextureTarget target(*m_Device, spec.width, spec.height);
+        target.Begin(0);
+        m_Device->GetDeviceWrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        const RECT rect{0, 0, static_cast<LONG>(spec.width), static_cast<LONG>(spec.height)};
+        video->Render(&rect, 1.0f);
+        target.End();
+        const std::vector<D3DCOLOR> pixels = target.ReadPixels();
+
+        TVidDecoder* d = VidOpen(stream.data(), kVidMemorySource | kVidPrivateBuffers | kVidRgbaOutput,
+                                 static_cast<std::uint32_t>(stream.size()));
+        VidSeek(d, frame, 0);
+        VidDecodeFrame(d);
+        TVidFrame f{};
+        VidGetFrame(d, &f);
+        int compared = 0;
+        for (std::uint32_t y = 2; y + 2 < spec.height; ++y)
+            for (std::uint32_t x = 0; x < spec.width; ++x)
+            {
+                const std::uint32_t inBar = (x + frame) % (spec.width / 8);
+                if (inBar < 3 || inBar > spec.width / 8 - 3)
+                    continue;
+                const std::uint8_t* rgba = f.pLuma + (y * spec.width + x) * 4;
+                const float a = spec.alpha ? rgba[3] / 255.0f : 1.0f;
+                // Blended over black with source alpha.
+                const auto channel = [a](std::uint8_t v)
+                { return static_cast<D3DCOLOR>(std::lround(v * a)); };
+                const D3DCOLOR expected =
+                    (channel(rgba[0]) << 16) | (channel(rgba[1]) << 8) | channel(rgba[2]);
+                EXPECT_TRUE(graphics_test::ColourNear(pixels[y * spec.width + x], expected, 2))
+                    << x << "," << y;
+                ++compared;
+            }
+        EXPECT_GT(compared, 100);
+        VidClose(d);
+    }
+};
+
+TEST_F(VideoPixelTest, ColourBarsMatchTheCodecsRgba)
+{
+    TClipSpec spec;
+    spec.width = 128;
+    spec.height = 32;
+    spec.frames = 4;
+    CheckFrame(spec, 2);
+}
+
+TEST_F(VideoPixelTest, AnAlphaClipBlendsByItsAlphaPlane)
+{
+    TClipSpec spec;
+    spec.width = 128;
+    spec.height = 32;
+    spec.frames = 3;
+    spec.alpha = true;
+    CheckFrame(spec, 1);
+}
+
+} // namespace

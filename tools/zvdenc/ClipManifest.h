@@ -1,0 +1,22 @@
+#pragma once
+
+// The list of sample clips the build encodes: one clip a line, "<path under Data/> <width> <height>
+// <frames> <alpha 0|1> [inter] [audio]"; '#' starts a comment line.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TClipEntry
+{
+    std::string path;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t frames = 0;
+    bool alpha = false;
+    bool inter = false;
+    bool audio = false;
+};
+
+// Reads the manifest text; false with a message naming the line when a line does not parse.
+bool ParseClipManifest(const std::string& text, std::vector<TClipEntry>& clips, std::string& error);

@@ -1,0 +1,87 @@
+#include "videocodec/fuzz/VidOpenFuzz.h"
+
+#include "videocodec/VidDecoder.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+// Bounds the work of one input: a stream may claim millions of frames.
+constexpr std::uint32_t kMaxDecodedFrames = 400;
+
+void Require(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+// Touches every byte the frame record hands out, so a pointer past its plane shows up.
+void ReadFrame(TVidDecoder* decoder)
+{
+    TVidFrame frame{};
+    Require(VidGetFrame(decoder, &frame) == 1);
+    volatile std::uint32_t sum = 0;
+    const std::size_t luma = std::size_t{frame.nLumaPitch} * frame.nLumaHeight;
+    for (std::size_t i = 0; i < luma; i += 61)
+        sum = sum + frame.pLuma[i];
+    if (frame.pCb)
+    {
+        const std::size_t chroma = std::size_t{frame.nChromaPitch} * frame.nChromaHeight;
+        for (std::size_t i = 0; i < chroma; i += 13)
+            sum = sum + frame.pCb[i] + frame.pCr[i];
+        if (luma)
+            sum = sum + frame.pAlpha[luma - 1];
+    }
+    for (std::uint32_t i = 0; i < frame.nAudioLength; i += 97)
+        sum = sum + frame.pAudio[i];
+    Require(frame.nUserEntries <= 4);
+}
+
+void Exercise(const std::vector<std::uint8_t>& bytes, std::uint32_t flags, std::uint8_t seed)
+{
+    TVidDecoder* decoder =
+        VidOpen(bytes.data(), flags | kVidMemorySource, static_cast<std::uint32_t>(bytes.size()));
+    if (!decoder)
+        return;
+    TVidStreamInfo info{};
+    Require(VidGetInfo(decoder, &info) == 1);
+    ReadFrame(decoder);
+    const std::uint32_t frames = info.nFrameCount < kMaxDecodedFrames ? info.nFrameCount : kMaxDecodedFrames;
+    for (std::uint32_t i = 0; i < frames; ++i)
+    {
+        VidDecodeFrame(decoder);
+        ReadFrame(decoder);
+        VidAdvance(decoder);
+    }
+    if (info.nFrameCount)
+        for (std::uint32_t target : {std::uint32_t{seed} % info.nFrameCount, info.nFrameCount - 1, 0u})
+        {
+            if (target >= kMaxDecodedFrames)
+                continue;
+            VidSeek(decoder, target, 0);
+            VidDecodeFrame(decoder);
+            ReadFrame(decoder);
+        }
+    VidClose(decoder);
+}
+} // namespace
+
+int VidOpenFuzzOne(const std::uint8_t* data, std::size_t size)
+{
+    // A copy of exactly `size` bytes, so a read past the input is a heap overflow.
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    const std::uint8_t seed = size ? data[size - 1] : 0;
+    Exercise(bytes, kVidPrivateBuffers, seed);
+    Exercise(bytes, kVidRgbaOutput | kVidSpinLock, seed);
+    return 0;
+}
+
+#if defined(RE_FUZZ_ENTRY)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return VidOpenFuzzOne(data, size);
+}
+#endif
