@@ -10,12 +10,16 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # engine dependencies
   zlib1g-dev libminizip-dev libsdl2-dev libstb-dev
+  # audio engine: Ogg Vorbis decoding (libvorbisfile) and, for the sample sounds, encoding (libvorbisenc)
+  libvorbis-dev libogg-dev
   # comparators used only by the benchmarks
   libtheora-dev libturbojpeg0-dev
   # the sample clips' titles
   fonts-dejavu-core
   libexpat1-dev libpugixml-dev libconcurrentqueue-dev libboost-dev
   libchipmunk-dev libbox2d-dev libbullet-dev
+  # the mixer benchmark's comparator (OpenAL Soft's loopback device); optional at configure time
+  libopenal-dev
   # headless display for window and rendering tests
   xvfb xauth
   # the structure checks (scripts/check-include-cycles.sh, scripts/check-class-names.sh)

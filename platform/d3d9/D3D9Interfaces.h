@@ -12,24 +12,13 @@
 #include "platform/d3d9/D3D9Results.h"
 #include "platform/d3d9/D3D9SamplerStates.h"
 #include "platform/d3d9/D3D9Structs.h"
+#include "platform/win32/Unknown.h"
 #include "platform/win32/WinTypes.h"
 
 struct IDirect3D9;
 struct IDirect3DDevice9;
 struct IDirect3DSurface9;
 
-struct IUnknown
-{
-    virtual HRESULT QueryInterface(REFIID riid, void** ppvObject) = 0;
-    virtual ULONG AddRef() = 0;
-    virtual ULONG Release() = 0;
-
-protected:
-    virtual ~IUnknown() = default;
-};
-
-inline constexpr IID IID_IUnknown = {
-    0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 inline constexpr IID IID_IDirect3D9 = {
     0x81BDCBCA, 0x64D4, 0x426D, {0xAE, 0x8D, 0xAD, 0x01, 0x47, 0xF4, 0x27, 0x5C}};
 inline constexpr IID IID_IDirect3DDevice9 = {

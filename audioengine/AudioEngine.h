@@ -1,0 +1,25 @@
+#pragma once
+
+// The audio engine's whole interface: free functions with the Aud prefix over records.
+
+#include "audioengine/AudAllocator.h"
+#include "audioengine/AudDataSource.h"
+#include "audioengine/AudDevice.h"
+#include "audioengine/AudFormat.h"
+#include "audioengine/AudHandle.h"
+#include "audioengine/AudList.h"
+#include "audioengine/AudLoopSource.h"
+#include "audioengine/AudManager.h"
+#include "audioengine/AudMemory.h"
+#include "audioengine/AudMixSamples.h"
+#include "audioengine/AudMixer.h"
+#include "audioengine/AudMutex.h"
+#include "audioengine/AudOggReader.h"
+#include "audioengine/AudRingBuffer.h"
+#include "audioengine/AudSampleSource.h"
+#include "audioengine/AudShortcuts.h"
+#include "audioengine/AudSound.h"
+#include "audioengine/AudStream.h"
+#include "audioengine/AudThread.h"
+#include "audioengine/AudWavReader.h"
+#include "audioengine/AudWavWriter.h"

@@ -1,0 +1,9 @@
+// The WAV reader's libFuzzer target; seeds: re-audioseeds writes them (tools/audiofiles).
+#include "audioengine/fuzz/SoundFromBytes.h"
+
+#ifdef RE_FUZZ_ENTRY
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return WavFuzzOne(data, size);
+}
+#endif
