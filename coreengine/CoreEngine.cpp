@@ -7,6 +7,7 @@
 #include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsPool.h"
+#include "coreengine/Graphics/Render/DebugDraw.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 
 #include <atomic>
@@ -91,6 +92,7 @@ int CCoreEngine::Initialize(TWindowDesc* pDesc)
         return 0;
     m_pGraphicsDevice->SetContentFolders(m_sShaderFolder, m_sTexturesFolder);
     m_pGraphicsDevice->SetEffectCacheFolder(m_sEffectCacheFolder);
+    CGraphicsDevice::SetDebugDrawFactory(CreateDebugDrawForDevice);
     if (!m_pGraphicsDevice->Initialize(pDesc))
     {
         Shutdown();

@@ -114,6 +114,7 @@ public:
     // The render objects' shared declaration; the device holds the reference given and releases it
     // at shutdown.
     void SetRenderObjectDeclaration(CWGraphicsVertexDeclaration* pDeclaration);
+    CWGraphicsVertexDeclaration* GetRenderObjectDeclaration() const { return m_pRenderObjectDeclaration; }
 
     // The content folders effects and textures are read from (with a trailing '/').
     void SetContentFolders(const String& shaderFolder, const String& texturesFolder);

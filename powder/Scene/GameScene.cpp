@@ -1,5 +1,8 @@
 #include "powder/Scene/GameScene.h"
 
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/win32/AssertReport.h"
@@ -13,9 +16,6 @@
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
-#include "powder/Render/GraphicsLayer.h"
-#include "powder/Render/RenderObject.h"
-#include "powder/Render/RenderTarget.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scoring/ScoreCombo.h"
 

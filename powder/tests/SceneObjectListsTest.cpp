@@ -1,12 +1,12 @@
 #include "SceneFixture.h"
 
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Bombs/BombDetonationGroup.h"
 #include "powder/Physics/GridHolder.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
-#include "powder/Render/GraphicsLayer.h"
 #include "powder/Round/GameRound.h"
 
 #include <gtest/gtest.h>

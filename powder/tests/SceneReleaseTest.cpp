@@ -1,5 +1,7 @@
 #include "SceneFixture.h"
 
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Clips/EventRecorder.h"
@@ -10,8 +12,6 @@
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
-#include "powder/Render/GraphicsLayer.h"
-#include "powder/Render/RenderTarget.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "testkit/AssertCatcher.h"

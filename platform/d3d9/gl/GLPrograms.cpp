@@ -9,6 +9,9 @@ namespace d3d9gl
 {
 namespace
 {
+// 1/256 of a pixel in normalised device units is 2 / 256 / height.
+constexpr float kTopEdgeBias = 2.0f / 256.0f;
+
 std::string ShaderLog(const GLFunctions& gl, GLuint shader)
 {
     GLint length = 0;
@@ -172,7 +175,13 @@ void GLBackend::UploadConventions(GLProgramVariant& program, const d3d9core::Dev
     const float width = state.viewport.Width ? static_cast<float>(state.viewport.Width) : 1.0f;
     const float height = state.viewport.Height ? static_cast<float>(state.viewport.Height) : 1.0f;
     const bool clip = ClipControl();
-    const std::array<float, 4> fixup{1.0f / width, -1.0f / height, clip ? 1.0f : -1.0f, clip ? 1.0f : 2.0f};
+    // Besides the half-pixel shift, y moves up by 1/256 of a pixel: an edge that runs exactly through
+    // pixel centres then covers them when it is a top edge and not when it is a bottom edge, as
+    // Direct3D's top-left rule has it (OpenGL, drawing y downwards, would leave out the top row of a
+    // full-screen quad instead).
+    const float up = kTopEdgeBias / height;
+    const std::array<float, 4> fixup{1.0f / width, -1.0f / height + up, clip ? 1.0f : -1.0f,
+                                     clip ? 1.0f : 2.0f};
     if (fixup != program.fixup && program.fixupLocation >= 0)
     {
         GL().Uniform4f(program.fixupLocation, fixup[0], fixup[1], fixup[2], fixup[3]);

@@ -3,6 +3,9 @@
 
 #include "platform/d3d9/tests/GLDeviceFixture.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 using d3d9test::ColourNear;
@@ -116,6 +119,42 @@ TEST_F(GLDraw, TexelsLandOnPixelCentresEvenWithLinearFiltering)
         for (UINT x = 0; x < 16; x += 3)
             EXPECT_TRUE(ColourNear(At(8 + x, 8 + y), 0xFF000080u | ((x * 16) << 16) | ((y * 16) << 8), 2))
                 << "texel " << x << ", " << y;
+    }
+}
+
+TEST_F(GLDraw, EdgesThroughPixelCentresFollowTheTopLeftRule)
+{
+    UseScreenVertices();
+    ClearTo(kWhite);
+    // From the centre of pixel (8, 8) to the centre of pixel (24, 24): the top and left edges take
+    // the pixels they run through, the bottom and right edges do not.
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), 8.0f, 8.0f, 24.0f, 24.0f, 0.5f, kRed));
+    ReadBack();
+    for (const auto& [x, y] : std::vector<std::pair<UINT, UINT>>{{8, 8}, {23, 8}, {8, 23}, {23, 23}, {16, 8}})
+        EXPECT_TRUE(ColourNear(At(x, y), kRed)) << x << ", " << y;
+    for (const auto& [x, y] : std::vector<std::pair<UINT, UINT>>{{7, 16}, {16, 7}, {24, 16}, {16, 24}})
+        EXPECT_TRUE(ColourNear(At(x, y), kWhite)) << x << ", " << y;
+}
+
+TEST_F(GLDraw, AQuadOverAllOfClipSpaceCoversEveryEdgePixel)
+{
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END()};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(D3D_OK, Device()->CreateVertexDeclaration(elements, declaration.Out()));
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+    ClearTo(kWhite);
+    const WorldVertex quad[4] = {
+        {-1, 1, 0.5f, kBlue}, {1, 1, 0.5f, kBlue}, {-1, -1, 0.5f, kBlue}, {1, -1, 0.5f, kBlue}};
+    ASSERT_EQ(D3D_OK, Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(WorldVertex)));
+    ReadBack();
+    for (UINT i = 0; i < 64; i += 9)
+    {
+        EXPECT_TRUE(ColourNear(At(i, 0), kBlue)) << "top row, " << i;
+        EXPECT_TRUE(ColourNear(At(0, i), kBlue)) << "left column, " << i;
+        EXPECT_TRUE(ColourNear(At(i, 63), kBlue)) << "bottom row, " << i;
+        EXPECT_TRUE(ColourNear(At(63, i), kBlue)) << "right column, " << i;
     }
 }
 

@@ -1,0 +1,198 @@
+#include "coreengine/Graphics/Render/RenderObject.h"
+
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/GraphicsLog.h"
+#include "coreengine/Graphics/Render/RenderObjectPools.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+
+#include <atomic>
+
+static_assert(sizeof(CRenderObject) <= kRenderObjectRecordBytes, "a render object fits a pool record");
+static_assert(alignof(CRenderObject) <= alignof(TRenderObjectRecord));
+
+namespace
+{
+std::atomic<unsigned> gNextObjectNumber{0};
+std::atomic<bool> gOversizeLogged{false};
+
+constexpr DWORD kEffectNoSaving = D3DXFX_DONOTSAVESTATE | D3DXFX_DONOTSAVESHADERSTATE;
+constexpr DWORD kTextureStages = 8;
+} // namespace
+
+CBaseRenderObject::~CBaseRenderObject() = default;
+
+void* CRenderObject::Alloc(std::size_t size) noexcept
+{
+    if (size > sizeof(TRenderObjectRecord))
+    {
+        if (!gOversizeLogged.exchange(true))
+            DebugLogAt("CRenderObject::Alloc", kRenderObjectLogSource, __LINE__,
+                       "An object of %zu bytes does not fit a record of %zu", size,
+                       sizeof(TRenderObjectRecord));
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    if (!gRenderObjectPool.IsInitialised() && !gRenderObjectPool.Init(kRenderObjectPoolSize, 0))
+        return nullptr;
+    return gRenderObjectPool.Allocate(1);
+}
+
+void CRenderObject::Free(void* pObject) noexcept
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    gRenderObjectPool.Free(pObject, 1);
+}
+
+CRenderObject::CRenderObject() : m_nObjectNumber(gNextObjectNumber.fetch_add(1, std::memory_order_relaxed))
+{
+    D3DXMatrixIdentity(&m_matWorld);
+    if (CGraphicsDevice* graphics = GetGraphicsDevice())
+        graphics->AddRenderObject(this);
+}
+
+CRenderObject::~CRenderObject()
+{
+    if (CGraphicsDevice* graphics = GetGraphicsDevice())
+        graphics->RemoveRenderObject(this);
+    UnbindFromDevice();
+    ReleaseTextureHandle(&m_pTexture);
+    FreeGeometry();
+    ReleaseOwnBuffers();
+    ReleaseEffect();
+}
+
+void CRenderObject::UnbindFromDevice()
+{
+    CWGraphicsDevice* device = CurrentDeviceWrapper();
+    if (!device)
+        return;
+    for (DWORD stage = 0; stage < kTextureStages; ++stage)
+        device->SetTexture(stage, nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+}
+
+int CRenderObject::LoadEffect(const String& name)
+{
+    ReleaseEffect();
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    CBaseEffect* effect = graphics ? graphics->GetEffect(name) : nullptr;
+    if (!effect)
+        return 0;
+    SetEffect(effect);
+    // The cache's reference for this caller; the object keeps the one SetEffect took.
+    effect->Release();
+    return 1;
+}
+
+int CRenderObject::SetEffectClone(CBaseEffect* pEffect)
+{
+    ReleaseEffect();
+    CBaseEffect* copy = nullptr;
+    if (!pEffect || !pEffect->Clone(&copy) || !copy)
+        return 0;
+    if (CGraphicsDevice* graphics = GetGraphicsDevice())
+        graphics->AddEffect(copy);
+    SetEffect(copy);
+    copy->Release();
+    return 1;
+}
+
+int CRenderObject::SetEffect(CBaseEffect* pEffect)
+{
+    if (pEffect)
+        pEffect->AddRef();
+    ReleaseEffect();
+    m_pEffect = pEffect;
+    m_hBaseTexture = pEffect ? pEffect->GetParameterByName("BaseTexture") : nullptr;
+    m_hWorld = pEffect ? pEffect->GetParameterByName("World") : nullptr;
+    m_hView = pEffect ? pEffect->GetParameterByName("View") : nullptr;
+    m_hProjection = pEffect ? pEffect->GetParameterByName("Projection") : nullptr;
+    m_hWorldViewProj = pEffect ? pEffect->GetParameterByName("WorldViewProj") : nullptr;
+    m_hWorldView = pEffect ? pEffect->GetParameterByName("WorldView") : nullptr;
+    m_hCamPos = pEffect ? pEffect->GetParameterByName("CamPos") : nullptr;
+    return pEffect ? 1 : 0;
+}
+
+void CRenderObject::ReleaseEffect()
+{
+    if (m_pEffect)
+        m_pEffect->Release();
+    m_pEffect = nullptr;
+}
+
+int CRenderObject::LoadTexture(const String& name)
+{
+    // The slot's handle is given back before the load replaces it.
+    ReleaseTextureHandle(&m_pTexture);
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    if (!graphics)
+        return 0;
+    graphics->LoadTexture(name, &m_pTexture, 1, D3DFMT_UNKNOWN);
+    return m_pTexture ? 1 : 0;
+}
+
+int CRenderObject::SetTexture(CTextureHandle* pHandle)
+{
+    if (pHandle)
+        pHandle->AddRef();
+    ReleaseTextureHandle(&m_pTexture);
+    m_pTexture = pHandle;
+    return pHandle ? 1 : 0;
+}
+
+void CRenderObject::SetParameters(int setBaseTexture)
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    if (setBaseTexture && m_pTexture && m_hBaseTexture)
+        m_pEffect->SetTextureHandle(m_hBaseTexture, m_pTexture);
+    D3DXMATRIX view;
+    D3DXMATRIX projection;
+    graphics->GetViewMatrix(&view);
+    graphics->GetProjectionMatrix(&projection);
+    D3DXMATRIX worldView;
+    D3DXMATRIX worldViewProjection;
+    D3DXMatrixMultiply(&worldView, &m_matWorld, &view);
+    D3DXMatrixMultiply(&worldViewProjection, &worldView, &projection);
+    m_pEffect->SetMatrix(m_hWorld, &m_matWorld);
+    m_pEffect->SetMatrix(m_hView, &view);
+    m_pEffect->SetMatrix(m_hProjection, &projection);
+    m_pEffect->SetMatrix(m_hWorldViewProj, &worldViewProjection);
+    m_pEffect->SetMatrix(m_hWorldView, &worldView);
+    if (m_hCamPos)
+    {
+        D3DXVECTOR3 camera;
+        graphics->GetCameraPosition(&camera);
+        m_pEffect->SetFloatArray(m_hCamPos, &camera.x, 3);
+    }
+}
+
+int CRenderObject::Render(int setBaseTexture)
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
+    CWGraphicsVertexBuffer* vertices = GetVertexBuffer();
+    CWGraphicsIndexBuffer* indices = GetIndexBuffer();
+    if (!device || !vertices || !indices || m_nTriangleCount == 0)
+        return 1;
+    device->SetStreamSource(0, vertices, 0, sizeof(TRenderVertex));
+    device->SetIndices(indices);
+    device->SetVertexDeclaration(graphics->GetRenderObjectDeclaration());
+    if (!m_pEffect)
+        return 1;
+    SetParameters(setBaseTexture);
+    UINT passes = 0;
+    if (!m_pEffect->Begin(&passes, kEffectNoSaving))
+        return 1;
+    for (UINT pass = 0; pass < passes; ++pass)
+    {
+        m_pEffect->BeginPass(pass);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, m_nVertexCount, 0, m_nTriangleCount);
+        m_pEffect->EndPass();
+    }
+    m_pEffect->End();
+    return 1;
+}

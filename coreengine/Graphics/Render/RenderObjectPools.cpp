@@ -1,0 +1,205 @@
+#include "coreengine/Graphics/Render/RenderObjectPools.h"
+
+#include "coreengine/Graphics/GraphicsDevice.h"
+
+#include <cstring>
+
+CBlockPool<TRenderObjectRecord> gRenderObjectPool;
+CBlockPool<TPooledQuad> gQuadPool;
+const std::uint16_t gQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+const D3DVERTEXELEMENT9 kRenderVertexElements[6] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    {0, 28, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    {0, 36, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    D3DDECL_END()};
+
+namespace
+{
+constexpr unsigned kQuadVertexBytes = 4 * sizeof(TRenderVertex);
+constexpr unsigned kQuadIndexBytes = sizeof(gQuadIndices);
+
+void ReleaseQuadBuffersAtShutdown()
+{
+    CQuadPoolBuffers::Get().ReleaseForShutdown();
+}
+
+template <typename Buffer> bool FillWholeBuffer(Buffer* pBuffer, const void* pData, unsigned bytes)
+{
+    void* pLocked = nullptr;
+    if (!pBuffer || !pBuffer->Lock(0, 0, &pLocked, D3DLOCK_DISCARD) || !pLocked)
+        return false;
+    std::memcpy(pLocked, pData, bytes);
+    pBuffer->Unlock();
+    return true;
+}
+} // namespace
+
+std::mutex& RenderObjectPoolLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+CWGraphicsDevice* CurrentDeviceWrapper()
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    return graphics ? graphics->GetDeviceWrapper() : nullptr;
+}
+
+CWGraphicsVertexDeclaration* RenderObjectDeclaration()
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
+    if (!device)
+        return nullptr;
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    if (!graphics->GetRenderObjectDeclaration())
+    {
+        CWGraphicsVertexDeclaration* declaration = nullptr;
+        if (device->CreateVertexDeclaration(kRenderVertexElements, &declaration))
+            graphics->SetRenderObjectDeclaration(declaration);
+    }
+    return graphics->GetRenderObjectDeclaration();
+}
+
+CWGraphicsVertexBuffer* CreateRenderVertexBuffer(unsigned bytes)
+{
+    CWGraphicsDevice* device = CurrentDeviceWrapper();
+    CWGraphicsVertexBuffer* buffer = nullptr;
+    if (device && bytes > 0)
+        device->CreateVertexBuffer(bytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &buffer);
+    return buffer;
+}
+
+CWGraphicsIndexBuffer* CreateRenderIndexBuffer(unsigned bytes)
+{
+    CWGraphicsDevice* device = CurrentDeviceWrapper();
+    CWGraphicsIndexBuffer* buffer = nullptr;
+    if (device && bytes > 0)
+        device->CreateIndexBuffer(bytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                  D3DPOOL_DEFAULT, &buffer);
+    return buffer;
+}
+
+bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, unsigned bytes)
+{
+    return FillWholeBuffer(pBuffer, pData, bytes);
+}
+
+bool FillBuffer(CWGraphicsIndexBuffer* pBuffer, const void* pData, unsigned bytes)
+{
+    return FillWholeBuffer(pBuffer, pData, bytes);
+}
+
+CQuadPoolBuffers& CQuadPoolBuffers::Get()
+{
+    static CQuadPoolBuffers buffers;
+    return buffers;
+}
+
+TPooledQuad* CQuadPoolBuffers::TakeQuad()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    if (!gQuadPool.IsInitialised() && !gQuadPool.Init(kQuadPoolSize, 1))
+        return nullptr;
+    if (!m_bValid && !m_bReleased && CurrentDeviceWrapper())
+        BuildBuffers();
+    return gQuadPool.Allocate(1);
+}
+
+void CQuadPoolBuffers::GiveBack(TPooledQuad* pQuad)
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    gQuadPool.Free(pQuad, 1);
+}
+
+CWGraphicsIndexBuffer* CQuadPoolBuffers::GetIndexBuffer()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    return m_pIndexBuffer;
+}
+
+void CQuadPoolBuffers::OnLostDevice()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    if (m_bReleased)
+        return;
+    ReleaseBuffers();
+    m_bReleased = 1;
+    m_bValid = 0;
+}
+
+void CQuadPoolBuffers::OnResetDevice()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    if (m_bValid || !gQuadPool.IsInitialised() || !CurrentDeviceWrapper())
+        return;
+    BuildBuffers();
+}
+
+void CQuadPoolBuffers::ReleaseForShutdown()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    ReleaseBuffers();
+    m_bReleased = 0;
+    m_bValid = 0;
+}
+
+int CQuadPoolBuffers::IsReleased()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    return m_bReleased;
+}
+
+int CQuadPoolBuffers::IsValid()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    return m_bValid;
+}
+
+int CQuadPoolBuffers::GetBuildCount()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    return m_nBuildCount;
+}
+
+void CQuadPoolBuffers::BuildBuffers()
+{
+    TPooledQuad* records = gQuadPool.GetData();
+    for (int i = 0; i < gQuadPool.GetCapacity(); ++i)
+    {
+        if (!records[i].pVertexBuffer)
+            records[i].pVertexBuffer = CreateRenderVertexBuffer(kQuadVertexBytes);
+    }
+    if (!m_pIndexBuffer)
+    {
+        m_pIndexBuffer = CreateRenderIndexBuffer(kQuadIndexBytes);
+        FillBuffer(m_pIndexBuffer, gQuadIndices, kQuadIndexBytes);
+    }
+    m_bValid = 1;
+    m_bReleased = 0;
+    ++m_nBuildCount;
+    // The pool answers for its buffers itself, so a loss releases them even when no quad is in use.
+    if (CGraphicsDevice* graphics = GetGraphicsDevice())
+    {
+        graphics->AddRenderObject(this);
+        graphics->AddCacheHolder(ReleaseQuadBuffersAtShutdown);
+    }
+}
+
+void CQuadPoolBuffers::ReleaseBuffers()
+{
+    TPooledQuad* records = gQuadPool.GetData();
+    for (int i = 0; records && i < gQuadPool.GetCapacity(); ++i)
+    {
+        if (records[i].pVertexBuffer)
+            records[i].pVertexBuffer->Release();
+        records[i].pVertexBuffer = nullptr;
+    }
+    if (m_pIndexBuffer)
+        m_pIndexBuffer->Release();
+    m_pIndexBuffer = nullptr;
+}

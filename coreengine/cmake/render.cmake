@@ -1,0 +1,50 @@
+# What the renderer draws with, above the graphics device: render objects and their pools (with the
+# geometry file), render targets, graphics layers and the game services they read, debug drawing and
+# wide lines.
+target_sources(coreengine PRIVATE
+  Graphics/Render/DebugDraw.cpp
+  Graphics/Render/GraphicsGameServices.cpp
+  Graphics/Render/GraphicsLayer.cpp
+  Graphics/Render/LineRender.cpp
+  Graphics/Render/RenderGeometryFile.cpp
+  Graphics/Render/RenderObject.cpp
+  Graphics/Render/RenderObjectDevice.cpp
+  Graphics/Render/RenderObjectFiles.cpp
+  Graphics/Render/RenderObjectGeometry.cpp
+  Graphics/Render/RenderObjectPools.cpp
+  Graphics/Render/RenderTarget.cpp
+)
+target_link_libraries(coreengine PUBLIC platform_d3dx9_mesh)
+
+# The null device serves most of these tests; the pixel tests draw on OpenGL (llvmpipe), so they share
+# the graphics tests' leak suppressions.
+if(RE_BUILD_TESTS)
+  re_add_test(NAME coreengine_render_tests
+    SOURCES
+      ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
+      tests/Graphics/DebugDrawTest.cpp
+      tests/Graphics/GraphicsDeviceFixture.cpp
+      tests/Graphics/GraphicsLayerTest.cpp
+      tests/Graphics/GraphicsTestSupport.cpp
+      tests/Graphics/LineRenderTest.cpp
+      tests/Graphics/RenderObjectDrawTest.cpp
+      tests/Graphics/RenderObjectGeometryTest.cpp
+      tests/Graphics/RenderObjectPoolTest.cpp
+      tests/Graphics/RenderObjectsPixelTest.cpp
+      tests/Graphics/RenderTargetTest.cpp
+      tests/Graphics/RenderTestSupport.cpp
+      tests/Graphics/ScreenTestSupport.cpp
+    LIBS coreengine testkit
+    LABELS display)
+endif()
+
+# The geometry reader's fuzz target; its corpus is replayed by the engine's tests.
+list(APPEND COREENGINE_TEST_SOURCES
+  fuzz/RenderGeometryFuzz.cpp
+  tests/Graphics/RenderGeometryFuzzCorpusTest.cpp
+)
+list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/Graphics/RenderObjectPoolThreadTest.cpp)
+if(RE_BUILD_FUZZERS)
+  re_add_fuzzer(NAME coreengine_fuzz_render_geometry SOURCES fuzz/RenderGeometryFuzz.cpp LIBS coreengine)
+endif()
+

@@ -1,0 +1,297 @@
+// Render objects, targets, layers, wide lines and debug shapes drawn on OpenGL (llvmpipe) and read
+// back. The last test draws one of each into a picture that RE_TEST_SCREENSHOTS keeps as
+// "render-objects.png".
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Render/DebugDraw.h"
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/LineRender.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/tests/Graphics/RenderTestSupport.h"
+#include "coreengine/tests/Graphics/ScreenTestSupport.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "testkit/Screenshot.h"
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using graphics_test::ColourNear;
+using graphics_test::RenderTest;
+
+struct DeleteObject
+{
+    void operator()(CRenderObject* object) const { delete object; }
+};
+template <typename T> using Owned = std::unique_ptr<T, DeleteObject>;
+
+constexpr D3DCOLOR kRed = 0xFFE02020u;
+constexpr D3DCOLOR kGreen = 0xFF20C040u;
+constexpr D3DCOLOR kBlue = 0xFF2040E0u;
+constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
+constexpr D3DCOLOR kBlack = 0xFF000000u;
+
+int Red(D3DCOLOR colour)
+{
+    return static_cast<int>((colour >> 16) & 0xFF);
+}
+
+class RenderObjectsPixelTest : public RenderTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Backend = D3D9Backend::OpenGL;
+        m_nWidth = 320;
+        m_nHeight = 180;
+        RenderTest::SetUp();
+        // The display may give a larger back buffer: everything is drawn into its top-left corner.
+        m_nBackWidth = m_Device->GetBackBufferDesc().Width;
+        ASSERT_GE(m_nBackWidth, m_nWidth);
+        ASSERT_GE(m_Device->GetBackBufferDesc().Height, m_nHeight);
+        // World units of the level: 1920 x 1080 across the screen, y upwards.
+        D3DXMATRIX projection;
+        D3DXMATRIX view;
+        D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, 1920.0f, 0.0f, 1080.0f, -10.0f, 10.0f);
+        D3DXMatrixIdentity(&view);
+        m_Device->SetProjectionMatrix(projection);
+        m_Device->SetViewMatrix(view);
+        FullViewport();
+        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    }
+
+    CWGraphicsDevice* Wrapper() const { return m_Device->GetDeviceWrapper(); }
+    void FullViewport()
+    {
+        const D3DVIEWPORT9 screen{0, 0, m_nWidth, m_nHeight, 0.0f, 1.0f};
+        m_Device->SetViewport(&screen);
+    }
+    std::vector<D3DCOLOR> ReadBackBuffer() const
+    {
+        return graphics_test::ReadSurfacePixels(
+            D3DDevice(), D3DPtrOf<IDirect3DSurface9>(m_Device->GetBackBufferSurface()));
+    }
+    D3DCOLOR At(const std::vector<D3DCOLOR>& pixels, UINT x, UINT y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * m_nBackWidth + x];
+    }
+    // The drawn corner of the back buffer.
+    std::vector<D3DCOLOR> Picture(const std::vector<D3DCOLOR>& pixels) const
+    {
+        std::vector<D3DCOLOR> picture;
+        for (UINT y = 0; y < m_nHeight; ++y)
+        {
+            for (UINT x = 0; x < m_nWidth; ++x)
+                picture.push_back(At(pixels, x, y));
+        }
+        return picture;
+    }
+
+    // A layer covering the screen, drawing the texture opaque.
+    Owned<CGraphicsLayer> ScreenLayer(CTextureHandle* texture)
+    {
+        Owned<CGraphicsLayer> layer(new CGraphicsLayer());
+        layer->SetTexture(texture);
+        EXPECT_EQ(1, layer->SetEffectByName("BasicEffect.fx"));
+        layer->SetupFullScreenQuad();
+        return layer;
+    }
+    void UseTechnique(CBaseRenderObject& object, const char* technique)
+    {
+        ASSERT_NE(nullptr, object.GetEffect());
+        object.GetEffect()->SetTechniqueByName(technique);
+    }
+    UINT m_nBackWidth = 0;
+
+    CTextureHandle* LoadTexture(const char* name)
+    {
+        CTextureHandle* handle = nullptr;
+        EXPECT_EQ(1, m_Device->LoadTexture(name, &handle, 0, D3DFMT_UNKNOWN));
+        return handle;
+    }
+};
+
+TEST_F(RenderObjectsPixelTest, ALayerDrawnIntoARelativeTargetReachesTheScreenThroughThatTarget)
+{
+    // Four coloured quarters in a picture as large as the target.
+    const UINT width = 160;
+    const UINT height = 90;
+    std::vector<std::uint32_t> quarterPixels;
+    for (UINT y = 0; y < height; ++y)
+    {
+        for (UINT x = 0; x < width; ++x)
+            quarterPixels.push_back(y < height / 2 ? (x < width / 2 ? kRed : kGreen)
+                                                   : (x < width / 2 ? kBlue : kWhite));
+    }
+    WriteTexture("Data/Textures/Quarters.dds", width, height, quarterPixels);
+    CTextureHandle* quarters = LoadTexture("Quarters.dds");
+    CBaseRenderTarget target;
+    target.Create(width, height, D3DFMT_A8R8G8B8, 0, 0, 1, 0.0f);
+    ASSERT_EQ(width, target.GetWidth());
+
+    Owned<CGraphicsLayer> picture = ScreenLayer(quarters);
+    UseTechnique(*picture, "Background");
+    target.Begin(0);
+    Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    ASSERT_EQ(1, Wrapper()->BeginScene());
+    picture->Render(1);
+    Wrapper()->EndScene();
+    target.End();
+
+    // The half-texel offsets put every texel on its own pixel, up to the quarters' edges.
+    const auto drawn =
+        graphics_test::ReadSurfacePixels(D3DDevice(), D3DPtrOf<IDirect3DSurface9>(target.GetColorSurface()));
+    ASSERT_EQ(static_cast<std::size_t>(width) * height, drawn.size());
+    const auto texel = [&](UINT x, UINT y) { return drawn[static_cast<std::size_t>(y) * width + x]; };
+    EXPECT_TRUE(ColourNear(texel(0, 0), kRed, 1));
+    EXPECT_TRUE(ColourNear(texel(5, 0), kRed, 1));
+    EXPECT_TRUE(ColourNear(texel(0, 5), kRed, 1));
+    EXPECT_TRUE(ColourNear(texel(159, 0), kGreen, 1));
+    EXPECT_TRUE(ColourNear(texel(0, 89), kBlue, 1));
+    EXPECT_TRUE(ColourNear(texel(79, 44), kRed, 1));
+    EXPECT_TRUE(ColourNear(texel(80, 44), kGreen, 1));
+    EXPECT_TRUE(ColourNear(texel(79, 45), kBlue, 1));
+    EXPECT_TRUE(ColourNear(texel(159, 89), kWhite, 1));
+
+    Owned<CGraphicsLayer> screen = ScreenLayer(target.GetTexture());
+    ASSERT_EQ(1, Wrapper()->BeginScene());
+    screen->Render(1);
+    Wrapper()->EndScene();
+
+    const auto pixels = ReadBackBuffer();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_TRUE(ColourNear(At(pixels, 80, 45), kRed, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 240, 45), kGreen, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 80, 135), kBlue, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 240, 135), kWhite, 2));
+    quarters->Release();
+}
+
+TEST_F(RenderObjectsPixelTest, ASoftLineFadesEvenlyToBothSidesOfItsWidth)
+{
+    ASSERT_EQ(1, GetLineRender()->Initialize(Wrapper()));
+    const float points[] = {20.0f, 90.0f, 300.0f, 90.0f};
+    GetLineRender()->AddPolyline(points, 2, kWhite, 5.0f);
+    ASSERT_EQ(1, Wrapper()->BeginScene());
+    GetLineRender()->Flush();
+    Wrapper()->EndScene();
+
+    const auto pixels = ReadBackBuffer();
+    std::vector<int> across;
+    for (UINT y = 84; y <= 96; ++y)
+        across.push_back(Red(At(pixels, 160, y)));
+    const int centre = 6;
+    EXPECT_GE(across[centre], 250);
+    EXPECT_GE(across[centre - 1], 240);
+    EXPECT_GE(across[centre + 1], 240);
+    for (int d = 1; d <= 6; ++d)
+    {
+        EXPECT_NEAR(across[centre - d], across[centre + d], 24) << "distance " << d;
+        EXPECT_LE(across[centre + d], across[centre + d - 1]) << "distance " << d;
+    }
+    EXPECT_LT(across[centre + 3], 200) << "the edge is soft";
+    EXPECT_LE(across[centre + 4], 8) << "nothing beyond the line";
+    EXPECT_LE(across[centre - 4], 8);
+}
+
+TEST_F(RenderObjectsPixelTest, AThickDebugRectangleHasClosedCorners)
+{
+    CDebugDraw draw;
+    ASSERT_EQ(S_OK, draw.Create(Wrapper()));
+    ASSERT_EQ(S_OK, draw.AddRectangle(nullptr, 20, 20, 80, 60, kWhite, 6.0f, 1.0f, FALSE, FALSE));
+    ASSERT_EQ(1, Wrapper()->BeginScene());
+    ASSERT_EQ(S_OK, draw.Render());
+    Wrapper()->EndScene();
+
+    const auto pixels = ReadBackBuffer();
+    for (const auto& [x, y] : std::vector<std::pair<UINT, UINT>>{{18, 18}, {82, 18}, {18, 61}, {82, 61}})
+        EXPECT_TRUE(ColourNear(At(pixels, x, y), kWhite, 4)) << "corner " << x << ", " << y;
+    EXPECT_TRUE(ColourNear(At(pixels, 50, 20), kWhite, 4)) << "top edge";
+    EXPECT_TRUE(ColourNear(At(pixels, 50, 40), kBlack, 4)) << "inside";
+    EXPECT_TRUE(ColourNear(At(pixels, 14, 14), kBlack, 4)) << "outside";
+}
+
+TEST_F(RenderObjectsPixelTest, EveryKindDrawnTogether)
+{
+    // Eight cells of eight texels each way.
+    std::vector<std::uint32_t> checker(64 * 64);
+    for (unsigned i = 0; i < checker.size(); ++i)
+        checker[i] = ((i % 64) / 8 + (i / 64) / 8) % 2 ? 0xFF3060C0u : 0xFFF0D060u;
+    WriteTexture("Data/Textures/Checker.dds", 64, 64, checker);
+    WriteTexture("Data/Textures/White.dds", 4, 4, kWhite);
+    CTextureHandle* checkerTexture = LoadTexture("Checker.dds");
+    CTextureHandle* white = LoadTexture("White.dds");
+
+    // The checker layer at the top left (pixels 13 to 147 across, 13 to 130 down).
+    Owned<CGraphicsLayer> layer(new CGraphicsLayer(D3DXVECTOR3(480, 650, 0), D3DXVECTOR3(400, 350, 0)));
+    layer->SetTexture(checkerTexture);
+    layer->SetEffectByName("BasicEffect.fx");
+    UseTechnique(*layer, "Depth_MRT");
+    // A grid of 8 x 5 vertices at the top right (pixels 173 to 307 across, 22 to 105 down), drawn as
+    // its edges.
+    Owned<CRenderObject> grid(new CRenderObject());
+    ASSERT_EQ(
+        1, grid->CreateGrid(8, 5, D3DXVECTOR3(1440, 700, 0), D3DXVECTOR3(400, 0, 0), D3DXVECTOR3(0, 250, 0)));
+    grid->SetTexture(white);
+    grid->LoadEffect("BasicEffect.fx");
+
+    ASSERT_EQ(1, Wrapper()->BeginScene());
+    layer->Render(1);
+    Wrapper()->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    grid->Render(1);
+    Wrapper()->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+
+    // Soft lines of three widths under the grid.
+    CLineRender* lines = GetLineRender();
+    ASSERT_EQ(1, lines->Initialize(Wrapper()));
+    const float widths[] = {2.0f, 5.0f, 9.0f};
+    const D3DCOLOR colours[] = {0xFFFF4040u, 0xFF40FF40u, 0xFF4080FFu};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float y = 112.0f + 11.0f * static_cast<float>(i);
+        const float points[] = {170.0f, y, 230.0f, y + 5.0f, 300.0f, y};
+        lines->AddPolyline(points, 3, colours[i], widths[i]);
+    }
+    lines->Flush();
+
+    // Debug circles and rectangles along the bottom.
+    CDebugDraw draw;
+    ASSERT_EQ(S_OK, draw.Create(Wrapper()));
+    draw.AddCircle(nullptr, D3DXVECTOR2(40, 160), 14.0f, 24, 0xFFFFFF00u, 2.0f, TRUE, FALSE);
+    draw.AddCircle(nullptr, D3DXVECTOR2(90, 162), 10.0f, 16, 0xFFFF00FFu, 1.0f, FALSE, FALSE);
+    draw.AddRectangle(nullptr, 130, 146, 200, 172, 0xFF00FFFFu, 6.0f, 1.0f, FALSE, FALSE);
+    draw.AddRectangle(nullptr, 215, 150, 300, 172, kWhite, 1.0f, 1.0f, FALSE, TRUE);
+    ASSERT_EQ(S_OK, draw.Render());
+    EXPECT_EQ(3, draw.GetShapeCount()) << "the draw-once rectangle is gone";
+    Wrapper()->EndScene();
+
+    const auto pixels = ReadBackBuffer();
+    testkit::SaveScreenshot("render-objects", m_nWidth, m_nHeight, Picture(pixels));
+    // Middles of the first two checker cells.
+    EXPECT_TRUE(ColourNear(At(pixels, 21, 20), 0xFFF0D060u, 24));
+    EXPECT_TRUE(ColourNear(At(pixels, 38, 20), 0xFF3060C0u, 24));
+    // The grid shows as white edges around black cells.
+    int whiteInGrid = 0;
+    for (UINT y = 22; y <= 105; ++y)
+    {
+        for (UINT x = 174; x <= 306; ++x)
+            whiteInGrid += ColourNear(At(pixels, x, y), kWhite, 16) ? 1 : 0;
+    }
+    EXPECT_GT(whiteInGrid, 600);
+    EXPECT_LT(whiteInGrid, 134 * 84 / 2);
+    EXPECT_TRUE(ColourNear(At(pixels, 307 - 6, 26), kBlack, 8)) << "inside a cell";
+    // The widest line, the first circle's top and the thick rectangle's closed corner.
+    EXPECT_TRUE(ColourNear(At(pixels, 172, 134), 0xFF4080FFu, 24));
+    const D3DCOLOR circleTop = At(pixels, 40, 146);
+    EXPECT_GT((circleTop >> 8) & 0xFF, 120u);
+    EXPECT_LT(circleTop & 0xFF, 40u);
+    EXPECT_TRUE(ColourNear(At(pixels, 128, 144), 0xFF00FFFFu, 8));
+    checkerTexture->Release();
+    white->Release();
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+// The texture generator: recipe rows and their refusals, the patterns' texels, and the program run on
+// the project's own recipe.
+
+#include "platform/d3dx9/TextureCodec/DdsReader.h"
+#include "platform/d3dx9/TextureCodec/PixelConversion.h"
+#include "testkit/RunProgram.h"
+#include "testkit/TempDir.h"
+#include "tools/texgen/TextureFiles.h"
+#include "tools/texgen/TexturePatterns.h"
+#include "tools/texgen/TextureRecipe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using texgen::TTextureRow;
+
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+TEST(TexGenRecipe, RowsGiveNameSizeFormatPatternAndArguments)
+{
+    std::vector<TTextureRow> rows;
+    std::string error;
+    ASSERT_TRUE(
+        texgen::ParseRecipe("# a comment\n\n  Textures/A.dds  64x32  DXT5  checker FF000000 FFFFFFFF 8\n"
+                            "Faces/B.DDS 4x4 A8 solid 80FFFFFF   # the rest is its arguments\n",
+                            &rows, &error))
+        << error;
+    ASSERT_EQ(2u, rows.size());
+    EXPECT_EQ(std::vector<std::string>{"80FFFFFF"}, rows[1].Arguments) << "the comment is no argument";
+    EXPECT_TRUE(
+        texgen::ParseRecipe("Textures/A.dds 64x32 DXT5 checker FF000000 FFFFFFFF 8\n", &rows, &error));
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ(1, rows[0].nLine);
+    EXPECT_EQ("Textures/A.dds", rows[0].sName);
+    EXPECT_EQ(64u, rows[0].nWidth);
+    EXPECT_EQ(32u, rows[0].nHeight);
+    EXPECT_EQ(D3DFMT_DXT5, rows[0].Format);
+    EXPECT_EQ("checker", rows[0].sPattern);
+    EXPECT_EQ((std::vector<std::string>{"FF000000", "FFFFFFFF", "8"}), rows[0].Arguments);
+}
+
+TEST(TexGenRecipe, RowsThatCannotBeMadeAreRefusedWithTheirLine)
+{
+    const struct
+    {
+        const char* row;
+        const char* reason;
+    } cases[] = {
+        {"A.dds 4x4 A8R8G8B8", "needs a name, a size"},
+        {"../A.dds 4x4 A8R8G8B8 solid FFFFFFFF", "relative path"},
+        {"/tmp/A.dds 4x4 A8R8G8B8 solid FFFFFFFF", "relative path"},
+        {"A/./B.dds 4x4 A8R8G8B8 solid FFFFFFFF", "relative path"},
+        {"A.dds 0x4 A8R8G8B8 solid FFFFFFFF", "WIDTHxHEIGHT"},
+        {"A.dds 4097x4 A8R8G8B8 solid FFFFFFFF", "WIDTHxHEIGHT"},
+        {"A.dds 4by4 A8R8G8B8 solid FFFFFFFF", "WIDTHxHEIGHT"},
+        {"A.dds 4x4 R5G6B5 solid FFFFFFFF", "unknown format"},
+        {"A.dds 6x4 DXT1 solid FFFFFFFF", "multiples of 4"},
+        {"A.dds 4x4 A8R8G8B8 stripes FFFFFFFF", "unknown pattern"},
+        {"A.dds 4x4 A8R8G8B8 solid FFFFFF", "not valid"},
+        {"A.dds 4x4 A8R8G8B8 solid", "takes 1 arguments"},
+        {"A.dds 4x4 A8R8G8B8 checker FF000000 FFFFFFFF 0", "not valid"},
+        {"A.dds 4x4 A8R8G8B8 gradient FF000000 FFFFFFFF diagonal", "not valid"},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<TTextureRow> rows;
+        std::string error;
+        EXPECT_FALSE(texgen::ParseRecipe(std::string("# first\n") + c.row + "\n", &rows, &error)) << c.row;
+        EXPECT_NE(std::string::npos, error.find("line 2: ")) << error;
+        EXPECT_NE(std::string::npos, error.find(c.reason)) << c.row << ": " << error;
+    }
+}
+
+TEST(TexGenPatterns, TexelsAreWhereThePatternPutsThem)
+{
+    const auto checker = texgen::PaintPattern("checker", {"FF000000", "FFFFFFFF", "2"}, 4, 4);
+    EXPECT_EQ((std::vector<std::uint32_t>{0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF}),
+              std::vector<std::uint32_t>(checker.begin(), checker.begin() + 4));
+    EXPECT_EQ(0xFFFFFFFFu, checker[2 * 4]);
+    EXPECT_EQ(0xFF000000u, checker[2 * 4 + 2]);
+
+    const auto radial = texgen::PaintPattern("radial", {"FFFFFFFF", "00000000"}, 64, 64);
+    EXPECT_GE(radial[32 * 64 + 32] >> 24, 0xF0u) << "the centre";
+    EXPECT_EQ(0u, radial[0]) << "a corner lies outside the disc";
+
+    const auto gradient = texgen::PaintPattern("gradient", {"FF000000", "FF0000FF", "vertical"}, 2, 3);
+    EXPECT_EQ(0xFF000000u, gradient[0]);
+    EXPECT_EQ(0xFF000080u, gradient[2]);
+    EXPECT_EQ(0xFF0000FFu, gradient[5]);
+    const auto across = texgen::PaintPattern("gradient", {"FF000000", "FF0000FF", "horizontal"}, 3, 1);
+    EXPECT_EQ(0xFF0000FFu, across[2]);
+
+    const auto grid = texgen::PaintPattern("grid", {"00000000", "FFFFFFFF", "4"}, 8, 8);
+    EXPECT_EQ(0xFFFFFFFFu, grid[0]);
+    EXPECT_EQ(0xFFFFFFFFu, grid[4 * 8 + 1]);
+    EXPECT_EQ(0u, grid[1 * 8 + 1]);
+}
+
+TEST(TexGenFiles, ARowBecomesADdsFileOfItsSizeAndFormat)
+{
+    std::vector<TTextureRow> rows;
+    std::string error;
+    ASSERT_TRUE(texgen::ParseRecipe("T.dds 8x4 X8R8G8B8 solid FF102030\nU.dds 8x8 DXT1 solid FF00FF00\n",
+                                    &rows, &error));
+    for (const TTextureRow& row : rows)
+    {
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(texgen::MakeTextureFile(row, &file, &error)) << error;
+        d3dxtex::TextureImage image;
+        ASSERT_TRUE(d3dxtex::ReadDds(file, image).Ok()) << row.sName;
+        EXPECT_EQ(row.Format, image.format);
+        EXPECT_EQ(row.nWidth, image.width);
+        EXPECT_EQ(row.nHeight, image.height);
+        EXPECT_EQ(1u, image.mipLevels);
+        std::vector<std::uint32_t> argb;
+        ASSERT_TRUE(d3dxtex::LevelToArgb(image.format, image.levels[0], argb).Ok());
+        EXPECT_EQ(texgen::PaintPattern(row.sPattern, row.Arguments, row.nWidth, row.nHeight)[0], argb[0]);
+    }
+}
+
+TEST(TexGenProgram, MakesEveryTextureOfTheProjectsRecipe)
+{
+    testkit::TempDir dir;
+    const testkit::ProgramRun run =
+        testkit::RunProgram({RE_TEXGEN_EXE, RE_TEXTURE_RECIPE, dir.Path().string()});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    std::vector<TTextureRow> rows;
+    std::string error;
+    ASSERT_TRUE(texgen::ParseRecipe(testkit::ReadWholeFile(RE_TEXTURE_RECIPE), &rows, &error)) << error;
+    EXPECT_GE(rows.size(), 10u);
+    for (const TTextureRow& row : rows)
+    {
+        d3dxtex::TextureImage image;
+        ASSERT_TRUE(d3dxtex::ReadDds(Bytes(testkit::ReadWholeFile(dir.Path() / row.sName)), image).Ok())
+            << row.sName;
+        EXPECT_EQ(row.nWidth, image.width) << row.sName;
+        EXPECT_EQ(row.Format, image.format) << row.sName;
+    }
+}
+
+TEST(TexGenProgram, ABadRecipeFailsWithItsLineAndWritesNothing)
+{
+    testkit::TempDir dir;
+    const auto recipe =
+        dir.WriteFile("bad.recipe", "Textures/A.dds 4x4 A8R8G8B8 solid FFFFFFFF\nB.dds 4x4 Q8 solid 0\n");
+    const testkit::ProgramRun run =
+        testkit::RunProgram({RE_TEXGEN_EXE, recipe.string(), (dir.Path() / "Data").string()});
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.err.find("line 2")) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "Data"));
+    EXPECT_EQ(2, testkit::RunProgram({RE_TEXGEN_EXE}).exitCode);
+}
+
+} // namespace
