@@ -1,3 +1,4 @@
+#include "platform/win32/InputEvents.h"
 #include "platform/win32/Timing.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowTable.h"
@@ -45,6 +46,8 @@ void TranslateDisplayEvents()
             if (HWND window = win32window::WindowOfSDLId(event.window.windowID))
                 Post(MakeMessage(window, WM_CLOSE, 0, 0));
         }
+        else
+            win32window::TranslateInputEvent(event, Post);
     }
 }
 
@@ -93,7 +96,7 @@ BOOL PeekMessageW(LPMSG message, HWND window, UINT filterMin, UINT filterMax, UI
 
 BOOL TranslateMessage(const MSG*)
 {
-    // No key messages are queued, so there are no characters to derive.
+    // Nothing the game reads comes as characters, so key messages yield none.
     return FALSE;
 }
 

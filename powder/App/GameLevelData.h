@@ -14,5 +14,9 @@ public:
     float m_fSpeed = 1.0f;
     std::uint32_t m_dwLevelCRC32 = 0;
     int m_nNumPlayers = 1;
+    // The event's type ("TargetType": 10 training ... 60), its training kind and its difficulty 0..3.
+    int m_nTargetType = 0;
+    int m_nTrainingType = 0;
+    int m_nDifficulty = 0;
     String m_strBackground;
 };

@@ -1,37 +1,410 @@
 #pragma once
 
+#include "coreengine/Templates/BlockPool.h"
 #include "coreengine/Templates/DynArray.h"
+#include "coreengine/Templates/String.h"
+#include "coreengine/XML/SAXCallback.h"
+#include "platform/d3d9/D3D9Structs.h"
+#include "powder/App/PadRecord.h"
+#include "powder/Effects/JellyFace.h"
 
+#include <atomic>
+#include <cfloat>
+#include <thread>
+
+class CBaseEffect;
+class CBaseRenderTarget;
 class CConfettiShape;
+class CEventRecorder;
+class CGameLevelData;
+class CGameScene;
+class CGameStage;
+class CGameTheme;
+class CRenderObject;
+class CSoundBank;
+class CSoundSystem;
+class CTextureHandle;
 class CTrophyList;
+class CUserLevelPerformance;
+class CWGraphicsDevice;
 class ICrowdSoundManager;
 class IComboVideoPlayer;
+class IGameMenu;
+class IGameVideo;
 class IUserInformation;
 
-// The game manager as far as the level world reads it so far: the game clock that the game timers
-// count on, the trophy list and the neighbours the bombs' chain detonation reports to. The
-// application builds the rest (catalogue, loader, input, menus) around these members.
-class CGameManager
+// The top state of the game.
+enum GameState : int
+{
+    GAME_STATE_NONE = 0,
+    GAME_STATE_IN_STAGE = 1,
+    GAME_STATE_INTRO = 2,
+    GAME_STATE_FRONT_END = 3,
+};
+
+// How far the loader thread has come; 1 is never used.
+enum LoadingStage : int
+{
+    LOADING_NOTHING = 0,
+    LOADING_LOGO = 2,
+    LOADING_TITLE = 3,
+    LOADING_FIRST_ASSETS = 4,
+    LOADING_IN_GAME_ASSETS = 5,
+    LOADING_DONE = 6,
+};
+
+inline constexpr int kTrainingNameCount = 12;
+inline constexpr int kKeyCount = 256;
+inline constexpr int kMouseButtonCount = 3;
+inline constexpr int kFolderCount = 16;
+inline constexpr int kRenderTargetCount = 8;
+inline constexpr int kSharedTextureCount = 6;
+inline constexpr int kFacePoolSize = 30;
+inline constexpr int kFloatingStuntIconCount = 19;
+inline constexpr int kControlIconCount = 26;
+inline constexpr float kGameFrameStep = 0.016666668f;
+
+// The game's top object: one exists while the game runs, reached through gGlobalGameManager. It holds
+// what outlives a level: the catalogue and the selection, the profile, the menu manager, the current
+// scene, the game clock, the input tables, the shared videos, textures and render targets, the content
+// folders, and the loader thread that fills much of this at start.
+//
+// Two ways to make one: the game's start builds it on the graphics device (the constructor with the
+// device), which boots the game: folders, packages, the first rating-card frame, the shared textures
+// and the loader thread. The default constructor makes the bare manager with its start values only,
+// which tests and tools install as the global manager themselves.
+//
+// Neighbours that are not built yet are slots that stay null; every use tolerates null.
+class CGameManager : public ISAXCallback
 {
 public:
+    CGameManager();
+    // Boots the game; sets gGlobalGameManager (there must be none yet) and starts the loader thread.
+    CGameManager(CWGraphicsDevice* pDevice, void* pUnused);
+    // Waits for the loader thread, then releases everything the manager owns; clears
+    // gGlobalGameManager when it names this manager.
+    ~CGameManager() override;
+    CGameManager(const CGameManager&) = delete;
+    CGameManager& operator=(const CGameManager&) = delete;
+
+    // --- Update and render (one fixed step of 1/60 s; one frame)
+    int Update();
+    void Render();
+    int PostRender();
+    void UpdateIntro();
+
+    // --- Input
+    void SetKey(int nKey, int bDown);
+    void OnMouse(int x, int y, int bLeft, int bRight, int bMiddle, int nWheelDelta);
+    int IsKeyPressed(int nKey) const;
+    int IsKeyDown(int nKey) const { return m_anKeys[nKey & 0xFF]; }
+    int IsMouseButtonPressed(int nButton) const;
+    int IsMouseButtonReleased(int nButton) const;
+    void EndInputFrame();
+    void PollGamepads();
+    void PollPad0();
+    void MergePadStates();
+    void OnDeactivated();
+    void CenterMouseCursor();
+    void StopGamepadVibration();
+    void PreUpdate();
+
+    // --- Loading
+    int GetLoadingStage() const { return m_nLoadingStage.load(std::memory_order_acquire); }
+    void SetLoadingStage(int nStage) { m_nLoadingStage.store(nStage, std::memory_order_release); }
+    int AreAssetsReady() const { return m_bAssetsReady.load(std::memory_order_acquire); }
+    void SetAssetsReady() { m_bAssetsReady.store(1, std::memory_order_release); }
+    // Whether the loader thread still runs.
+    bool IsLoaderRunning() const { return m_bLoaderRunning.load(std::memory_order_acquire); }
+
+    // --- Packages and lookup
+    int LoadPackages();
+    int LoadGUITexture(const String& name, CTextureHandle** ppOut, int bSilent);
+    int LoadTexture(const String& name, CTextureHandle** ppOut, int bSilent);
+    int LoadVideo(const String& path, IGameVideo** ppOut, int bPreload, int nReserved, int nOpenArg);
+
+    // --- Selection, stage and progress
+    void SelectTheme(int nIndex);
+    void SelectStage(int nIndex);
+    void SelectEvent(int nIndex);
+    CGameTheme* GetCurrentTheme() const;
+    CGameStage* GetCurrentStage() const;
+    CGameLevelData* GetCurrentLevelData() const;
+    int LoadCurrentStage();
+    void ExitToMenus();
+    int SetVCRMode(int nMode);
+    void BeginStatsSessionWhenReady();
+    void UpdateProgress(int* pResult);
+    void UpdateAudio();
+    int ResumeDevices();
+    void RequestStageEnd(int bCompleted);
+
+    // --- Viewport and letterbox (16:9 for videos and the title, 16:10 for the front end)
+    int SetViewport(const D3DVIEWPORT9& viewport);
+    void ResetViewport(int bDoNotApply);
+    void ComputeLetterbox(D3DVIEWPORT9* pOut, float fAspect) const;
+    float GetLetterboxBarFraction(float fAspect) const;
+    void ApplyLetterbox16x9();
+    void ApplyLetterbox16x10();
+
+    // --- Names and small services
+    void GetEventTypeName(String& out) const;
+    const String& GetTrainingName() const;
+    void GetDifficultyName(String& out, int& nColourIndex) const;
+    void LoadEventName(String& out) const;
+    void RequestQuit();
+    float StepLinePhase();
+    void FreeFace(CJellyFace* pFace);
+    void DrawDebugLines();
+    void WriteFloatResults();
+    CGameScene* GetCurrentScene() const { return m_pScene; }
+    CWGraphicsDevice* GetGraphicsDevice() const { return m_pDevice; }
+    IUserInformation* GetUserInfo() const { return m_pUserInformation; }
+    const String& GetRootFolder() const { return m_strRootFolder; }
+    const String& GetTexturesFolder() const { return m_strTexturesFolder; }
+    const String& GetGUIFolder() const { return m_strGUIFolder; }
+    const String& GetMapFolder() const { return m_strMapFolder; }
+
+    // --- Training names, loading and intro
+    String m_strTrainingNames[kTrainingNameCount];
+    float m_fIntroStartTime = 0.0f;
+    int m_bWindowActive = 1;
+    int m_bRendering = 0;
+    int m_bLastStepOfFrame = 1;
+    float m_fMusicTempo = 110.0f;
+    float m_fMusicBeatsPerSecond = 1.8333334f;
+    float m_fMusicBeatOffset = 0.0f;
+
+    // --- Catalogue and selection
+    int m_nCurrentTheme = 0;
+    // Owned.
+    DynArray<CGameTheme*> m_Themes;
+    float m_fExitToMenusTime = FLT_MAX;
+    int m_nCurrentStage = 0;
+    int m_nCurrentEvent = 0;
+    int m_nAttemptCounter = 0;
+    int m_nPendingAttemptSerial = -1;
+    int m_nStatsSessionSerial = -1;
+
+    // --- Profile and menus
+    // Each may be absent (null): the crowd before loading has made it, the others in headless runs.
+    IUserInformation* m_pUserInformation = nullptr;
+    float m_fFrontEndBlend = 1.0f;
+    // Owned.
+    IGameMenu* m_pGameMenu = nullptr;
+    CSoundBank* m_pSoundBank = nullptr;
+    CBlockPool<CJellyFace> m_FacePool;
+    CTextureHandle* m_pPupilsTexture = nullptr;
+    CTextureHandle* m_pPupilsNarrowTexture = nullptr;
+
+    // --- Shared videos and textures (owned)
+    IGameVideo* m_apLevelCompleteVideos[4] = {};
+    IGameVideo* m_apUnlockVideos[12] = {};
+    IGameVideo* m_pUnlockPlayer = nullptr;
+    CTextureHandle* m_pUnlockedBadge = nullptr;
+    IGameVideo* m_pLevelCompletePlayer = nullptr;
+    DynArray<IGameVideo*> m_aTitleClips;
+    IGameVideo* m_apTitleClipPlayers[4] = {};
+    IGameVideo* m_apBigComboVideos[4] = {};
+    IGameVideo* m_pBigComboPlayer = nullptr;
+    CTextureHandle* m_pMouseTexture = nullptr;
+    DynArray<CTextureHandle*> m_aTutorialImages;
+    CTextureHandle* m_pTalkBubbleTexture = nullptr;
+    CTextureHandle* m_pTalkBubbleTipTexture = nullptr;
+    DynArray<CTextureHandle*> m_aFloatingStuntIcons;
+    DynArray<IGameVideo*> m_aFloatingStuntVideos;
+    int m_nFloatingStuntVideoCursor = 0;
+    DynArray<IGameVideo*> m_aFloatingStuntPlayers;
+    DynArray<CTextureHandle*> m_aControlIcons;
+    DynArray<IGameVideo*> m_aComboClips;
+    DynArray<IGameVideo*> m_aStuntCountVideos;
+    DynArray<IGameVideo*> m_aTargetVideos;
+    IGameVideo* m_pCrowdVideo = nullptr;
+    IGameVideo* m_apCrowdStartVideos[9] = {};
+    IGameVideo* m_pChainedComboVideo = nullptr;
+    DynArray<IGameVideo*> m_aStuntClouds;
+    IGameVideo* m_apAimArrowVideos[10] = {};
+    IGameVideo* m_pSlamArrowVideo = nullptr;
+    IGameVideo* m_apStarBoardVideos[4] = {};
+    // The combo videos' player of the scene's bomb chains.
+    IComboVideoPlayer* m_pComboVideo = nullptr;
+
+    // --- Intro
+    int m_bTitlePhase = 0;
+    int m_bTitleShown = 0;
+    int m_bTitleAccepted = 0;
+    // Total time when the title was entered; a missing title video is accepted 4.5 s after it.
+    float m_fTitleStartTime = 0.0f;
+    IGameVideo* m_pFrontEndVideo = nullptr;
+    IGameVideo* m_pRatingVideo = nullptr;
+    IGameVideo* m_pLogoClip = nullptr;
+    // The one of the two above that plays now (not owned).
+    IGameVideo* m_pIntroClip = nullptr;
+    CBaseEffect* m_pTextOverlayEffect = nullptr;
+    CBaseEffect* m_pVideoEffect = nullptr;
+
+    // --- Scenes and stage start
+    CGameScene* m_pScene = nullptr;
+    CGameScene* m_pPendingScene = nullptr;
+    float m_fStageStartTime = 0.0f;
+    int m_bStageStarting = 0;
+    int m_bPendingSceneReady = 0;
+    std::atomic<int> m_bLoaderQuit{0};
+    CEventRecorder* m_pEventRecorder = nullptr;
+    int m_bStageEndRequest = 0;
+    int m_bStageCompleted = 0;
+    // The confetti shapes of the pops, loaded with the first assets; not owned here.
+    DynArray<CConfettiShape*> m_ConfettiShapes;
+    float m_fExitTime = 0.0f;
+    float m_fFrontEndFade = 0.0f;
+    CSoundSystem* m_pSoundSystem = nullptr;
+    ICrowdSoundManager* m_pCrowd = nullptr;
+    // The in-event trophies; the level world empties it when it releases a level.
+    CTrophyList* m_pTrophyList = nullptr;
+    CWGraphicsDevice* m_pDevice = nullptr;
+    int m_bDevicesActive = 1;
+    D3DVIEWPORT9 m_Viewport{};
+    int m_bViewportSet = 0;
+    float m_fLinePhase = 0.0f;
+    int m_bOffscreenPass = 0;
+
+    // --- Render targets and passes
+    // Front-end background, small blur, glow, blur temp, shared text, scene copy, snapshot, main
+    // scene; owned.
+    CBaseRenderTarget* m_apRenderTargets[kRenderTargetCount] = {};
+    CRenderObject* m_pFullScreenQuad = nullptr;
+    float m_fBlurAmount = 0.0f;
+    float m_fLevelIntroValue = 1.0f;
+    // Brightness factor 0..1 of the scene and particle passes.
+    float m_fSceneBrightness = 0.0f;
+    int m_bShowSnapshot = 0;
+    CTextureHandle* m_pLoadingTexture = nullptr;
+    // "MissingTexture.DDS", "Black.DDS", "White.DDS", "Digits.DDS", "StarFlare.DDS",
+    // "TargetGlowCircle.DDS".
+    CTextureHandle* m_apSharedTextures[kSharedTextureCount] = {};
+    int m_nVCRMode = 0;
+    int m_nVCRTargetMode = 0;
+    float m_fVCRSwitchTime = 0.0f;
+    float m_fWhiteAmount = 0.0f;
+    float m_fVCRAmount = 0.0f;
+    float m_fVCRFadeOut = 0.0f;
+    CTextureHandle* m_pVCRTexture = nullptr;
+    CTextureHandle* m_pVignetteTexture = nullptr;
+    float m_fGradeAmount = 0.0f;
+
+    // --- Game clock
+    float m_fTotalTime = 0.0f;
+    // Seconds per game update.
+    float m_fFrameStep = kGameFrameStep;
     // Game updates since start; the game clock of the timers.
     int m_nFrameCount = 0;
-    // Seconds per game update.
-    float m_fFrameStep = 0.016666668f;
+    int m_nGameState = GAME_STATE_NONE;
+
+    // --- Content folders ('/' separators, each ending in '/')
+    String m_strRootFolder;
+    String m_strDataFolder;
+    String m_strXFolder;
+    String m_strXMLFolder;
+    String m_strSoundsFolder;
+    String m_strShadersFolder;
+    String m_strTexturesFolder;
+    String m_strGUIFolder;
+    String m_strMapsFolder;
+    String m_strThemesFolder;
+    String m_strWorldsFolder;
+    String m_strMapFolder;
+    String m_strEventFolder;
+    String m_strSpareFolder;
+    String m_strFrontTexture;
+    String m_strMapPath;
+
+    // --- Input
+    int m_nMouseDX = 0;
+    int m_nMouseDY = 0;
+    int m_nMouseX = 0;
+    int m_nMouseY = 0;
+    // Wheel total of the current input frame, 120 a notch.
+    int m_nMouseWheel = 0;
+    int m_abMouseButtons[kMouseButtonCount] = {};
+    int m_abPrevMouseButtons[kMouseButtonCount] = {};
+    int m_bOverlayActive = 0;
+    int m_anKeys[kKeyCount] = {};
+    int m_anPrevKeys[kKeyCount] = {};
+    int m_bPadKnown = 1;
+    // 1 while the player uses a pad, 0 for keyboard and mouse.
+    int m_bPadInputMode = 0;
+    float m_fPadLostTime = 0.0f;
+    int m_bPadSearch = 0;
+    int m_nActivePad = 0;
+    PadRecord m_MergedPad{};
+    PadRecord m_aPads[kPadCount]{};
+    // The keys as the keyboard holds them and as the pad holds them; m_anKeys is their union.
+    int m_anKeyboardKeys[kKeyCount] = {};
+    int m_anPadKeys[kKeyCount] = {};
+
+    // --- Level world tuning read by the bodies
     // Bomb LED clip-ons and their light particles are shown.
     int m_bClipOnsEnabled = 0;
     // The game runs its alternative tuning: the air strike holds its slow motion shorter and sounds
     // different.
     int m_bAlternative = 0;
-    // The in-event trophies; the level world empties it when it releases a level.
-    CTrophyList* m_pTrophyList = nullptr;
-    // Each may be absent (null): the crowd before loading has made it, the others in headless runs.
-    ICrowdSoundManager* m_pCrowd = nullptr;
-    IComboVideoPlayer* m_pComboVideo = nullptr;
-    IUserInformation* m_pUserInformation = nullptr;
-    // The confetti shapes of the pops, loaded with the first assets; not owned here.
-    DynArray<CConfettiShape*> m_ConfettiShapes;
+
+private:
+    void SetStartValues();
+    void SetUpFolders();
+    void CreateRenderTargets();
+    void RenderFirstFrame();
+    void LoadBootTextures();
+    void StartLoaderThread();
+    void StopLoaderThread();
+    void ReleaseVideosAndTextures();
+    void DeleteCatalogue();
+    // Steps of Update.
+    void UpdateOnlineServices();
+    int UpdateOverlayStep();
+    void AdvanceClock();
+    int UpdateLoadedGame();
+    void UpdateEndOfEvent();
+    void UpdateScene();
+    void UnbindDevice();
+    // Steps of the intro.
+    int IsSkipInput() const;
+    void StartMenuMusic();
+    void EnterTitle();
+    void UpdateRatingAndLogo();
+    void UpdateTitle();
+    void LeaveIntro();
+    // Steps of Render.
+    void RenderFrontEndBackground();
+    void SetFullViewport();
+    void ClearDevice();
+    void RenderIntroComposition();
+    void RenderFrontEndVideo();
+    void ApplyLetterbox(float fAspect);
+    void LogAverageRenderTime();
+    // Steps of the pad poll.
+    void MapPadToKeys();
+    void ChooseInputModePad();
+    void ChooseInputModeKeyboard();
+
+    std::atomic<int> m_nLoadingStage{LOADING_NOTHING};
+    std::atomic<int> m_bAssetsReady{0};
+    std::atomic<bool> m_bLoaderRunning{false};
+    std::thread m_LoaderThread;
+    // The manager the game's start built (not a bare one).
+    bool m_bBooted = false;
+    int m_nRenderCount = 0;
+    double m_dRenderTimeSum = 0.0;
+
+    friend int LoaderThreadProc(void* pManager);
 };
+
+// What the end of a completed event writes into its profile record: the completed flag, and the first
+// star when it is missing; the bests are never touched.
+void MarkEventCompleted(CUserLevelPerformance& record);
+
+// The loader thread's body (the manager as its argument); returns 0.
+int LoaderThreadProc(void* pManager);
 
 // The one game manager; null while none runs (in tests, and before the application creates it).
 extern CGameManager* gGlobalGameManager;

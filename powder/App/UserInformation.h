@@ -1,7 +1,8 @@
 #pragma once
 
-// The player's profile as the level world writes to it; built with the profiles. Null in headless
-// runs.
+class CUserLevelPerformance;
+
+// The player's profile as the game writes to it; built with the profiles. Null in headless runs.
 class IUserInformation
 {
 public:
@@ -11,4 +12,18 @@ public:
     // Awards the achievement; the profile keeps each to once per run and awards none while a clip
     // plays back.
     virtual void AwardAchievementOnce(int nIndex) = 0;
+
+    // What the game manager asks of it. Reads "savegame.dat" (a fresh profile when it cannot).
+    virtual void Load() {}
+    virtual void Save() {}
+    // Clip transfers, each step once loading has finished.
+    virtual void UpdateUGC() {}
+    // Drops the queued unlock notices of a kind (12: every kind).
+    virtual void RemoveUnlockEventsOfType(int) {}
+    // Forgets the two requests that wait for the title to be accepted.
+    virtual void ClearPendingRequests() {}
+    // Recomputes the progress totals (the flag asks for a full walk).
+    virtual void RecalculateProgress(int) {}
+    // The record of the selected event; null when none is selected.
+    virtual CUserLevelPerformance* GetCurrentLevelRecord() { return nullptr; }
 };

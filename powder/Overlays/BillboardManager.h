@@ -12,6 +12,9 @@ public:
     CBillboardManager(const CBillboardManager&) = delete;
     CBillboardManager& operator=(const CBillboardManager&) = delete;
 
+    // The popups' draw, each frame outside the intro.
+    void Render();
+
     // The sprite of the open popup; null when no popup is open.
     CTempSprite* m_pPopupSprite = nullptr;
 };

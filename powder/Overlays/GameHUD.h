@@ -12,4 +12,7 @@ public:
 
     // A bomb group has popped: the display level it drives goes back to 0.
     virtual void ResetDisplayLevel();
+    // One update step (also while the scene is paused), and the HUD's draw each frame.
+    void Update();
+    void Render();
 };

@@ -118,6 +118,9 @@ public:
     void LoadColors();
     void LoadLevelTargets();
     void RestartLevel();
+    // Replays every round of the level from its start and writes a picture of each into the player's
+    // folder (a developer's chord).
+    void SaveRoundScreenshots();
     void HandleRestartRequest();
     void CalculateLevelCRC();
     void CountRoundCreatures();

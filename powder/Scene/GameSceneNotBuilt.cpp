@@ -10,6 +10,11 @@ int CGameScene::LoadLevel()
     return 0;
 }
 
+void CGameScene::SaveRoundScreenshots()
+{
+    NOT_BUILT_YET("CGameScene::SaveRoundScreenshots");
+}
+
 void CGameScene::LoadLines()
 {
     NOT_BUILT_YET("CGameScene::LoadLines");

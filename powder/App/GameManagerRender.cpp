@@ -1,0 +1,140 @@
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameMenuSeam.h"
+#include "powder/App/GameVideo.h"
+#include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/GameHUD.h"
+#include "powder/Scene/GameScene.h"
+
+#include <chrono>
+
+namespace
+{
+
+constexpr char kSource[] = "GameManager";
+constexpr D3DCOLOR kBlack = 0xFF000000u;
+constexpr float kAspect16x9 = 1.7777778f;
+constexpr float kVisibleFade = 0.000001f;
+constexpr float kFullFade = 0.999999f;
+constexpr int kRendersPerAverage = 180;
+
+RECT RectOf(const D3DVIEWPORT9& viewport)
+{
+    return RECT{static_cast<LONG>(viewport.X), static_cast<LONG>(viewport.Y),
+                static_cast<LONG>(viewport.X + viewport.Width),
+                static_cast<LONG>(viewport.Y + viewport.Height)};
+}
+
+} // namespace
+
+void CGameManager::ClearDevice()
+{
+    if (m_pDevice)
+        m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
+}
+
+void CGameManager::Render()
+{
+    const auto start = std::chrono::steady_clock::now();
+    m_bRendering = 1;
+    if (m_nGameState != GAME_STATE_INTRO)
+    {
+        if (CBillboardManager* billboards = GetBillboardManagerIfExists())
+            billboards->Render();
+    }
+    if (!m_pScene && m_nGameState != GAME_STATE_INTRO)
+        RenderFrontEndBackground();
+
+    SetFullViewport();
+    ClearDevice();
+    ApplyLetterbox16x10();
+
+    if (m_nGameState == GAME_STATE_INTRO)
+    {
+        m_fFrontEndFade = 0.0f;
+        RenderIntroComposition();
+    }
+    else if (m_pScene)
+    {
+        m_fFrontEndFade -= m_fFrameStep;
+        m_fFrontEndFade = m_fFrontEndFade < 0.0f ? 0.0f : (m_fFrontEndFade > 1.0f ? 1.0f : m_fFrontEndFade);
+        m_pScene->Render();
+    }
+    else
+    {
+        m_fFrontEndFade = 1.0f;
+        ClearDevice();
+    }
+
+    if (m_fFrontEndFade > kVisibleFade)
+    {
+        ApplyLetterbox16x10();
+        RenderFrontEndVideo();
+    }
+    if (m_pScene && m_pScene->m_pHUD)
+        m_pScene->m_pHUD->Render();
+    if (m_pGameMenu && (m_pGameMenu->GetState() != 0 || m_pGameMenu->GetNextState() != 0))
+    {
+        ApplyLetterbox16x10();
+        m_pGameMenu->Render();
+    }
+
+    m_dRenderTimeSum +=
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    LogAverageRenderTime();
+    m_bRendering = 0;
+    PostRender();
+}
+
+// The front end draws into its background target, which the glow and the blur then read; without the
+// targets the menus draw straight into the frame.
+void CGameManager::RenderFrontEndBackground()
+{
+    m_bOffscreenPass = 1;
+    if (m_pDevice)
+        m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    ClearDevice();
+    m_bOffscreenPass = 0;
+}
+
+// The intro: the rating card or the logo while they play, the title once it shows, each in the 16:9
+// frame; black where there is no video.
+void CGameManager::RenderIntroComposition()
+{
+    IGameVideo* video = m_bTitlePhase ? m_pFrontEndVideo : m_pIntroClip;
+    if (!video)
+        return;
+    D3DVIEWPORT9 frame{};
+    ComputeLetterbox(&frame, kAspect16x9);
+    video->Render(RectOf(frame), 1.0f);
+}
+
+void CGameManager::RenderFrontEndVideo()
+{
+    if (!m_pFrontEndVideo)
+        return;
+    D3DVIEWPORT9 frame{};
+    ComputeLetterbox(&frame, kAspect16x9);
+    const float opacity = m_fFrontEndFade >= kFullFade ? 1.0f : m_fFrontEndFade;
+    m_pFrontEndVideo->Render(RectOf(frame), opacity);
+}
+
+void CGameManager::LogAverageRenderTime()
+{
+    if (++m_nRenderCount < kRendersPerAverage)
+        return;
+    m_dRenderTimeSum /= m_nRenderCount;
+    DebugLogAt("CGameManager::Render", kSource, __LINE__, "AverageFrame_RenderTime(CPU) - %.2f(ms)\n",
+               m_dRenderTimeSum);
+    m_nRenderCount = 0;
+}
+
+int CGameManager::PostRender()
+{
+    m_bRendering = 1;
+    DrawDebugLines();
+    UnbindDevice();
+    m_bRendering = 0;
+    return 1;
+}

@@ -1,0 +1,111 @@
+#include "coreengine/CoreEngine.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "powder/App/GameManager.h"
+
+#include <cmath>
+
+namespace
+{
+
+constexpr float kAspect16x9 = 1.7777778f;
+constexpr float kAspect16x10 = 1.6f;
+constexpr float kSixteenNineTolerance = 0.01f;
+constexpr float kBarTolerance = 0.000001f;
+
+CGraphicsDevice* EngineGraphics()
+{
+    CCoreEngine* engine = GetCoreEngine();
+    return engine ? engine->GetGraphicsDevice() : nullptr;
+}
+
+// The size of what is drawn into now: the back buffer until render targets bind their own.
+void CurrentTargetSize(DWORD& width, DWORD& height)
+{
+    CGraphicsDevice* graphics = EngineGraphics();
+    width = graphics ? graphics->GetBackBufferDesc().Width : 0;
+    height = graphics ? graphics->GetBackBufferDesc().Height : 0;
+}
+
+} // namespace
+
+int CGameManager::SetViewport(const D3DVIEWPORT9& viewport)
+{
+    m_Viewport = viewport;
+    m_bViewportSet = 1;
+    CGraphicsDevice* graphics = EngineGraphics();
+    return graphics ? graphics->SetViewport(&m_Viewport) : 0;
+}
+
+void CGameManager::ResetViewport(int bDoNotApply)
+{
+    DWORD width = 0;
+    DWORD height = 0;
+    CurrentTargetSize(width, height);
+    const D3DVIEWPORT9 full{0, 0, width, height, 0.0f, 1.0f};
+    if (bDoNotApply)
+    {
+        m_Viewport = full;
+        m_bViewportSet = 0;
+        return;
+    }
+    SetViewport(full);
+}
+
+void CGameManager::SetFullViewport()
+{
+    ResetViewport(0);
+}
+
+void CGameManager::ComputeLetterbox(D3DVIEWPORT9* pOut, float fAspect) const
+{
+    const DWORD width = m_Viewport.Width;
+    const DWORD height = m_Viewport.Height;
+    *pOut = D3DVIEWPORT9{0, 0, width, height, 0.0f, 1.0f};
+    if (height == 0)
+        return;
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    if (std::fabs(kAspect16x9 - ratio) > kSixteenNineTolerance && fAspect > ratio)
+    {
+        const DWORD letterboxed = static_cast<DWORD>(static_cast<float>(width) / fAspect);
+        pOut->Y = (height - letterboxed) / 2;
+        pOut->Height = letterboxed;
+    }
+}
+
+float CGameManager::GetLetterboxBarFraction(float fAspect) const
+{
+    const DWORD width = m_Viewport.Width;
+    const DWORD height = m_Viewport.Height;
+    if (height == 0)
+        return 0.0f;
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    if (!(std::fabs(fAspect - ratio) > kBarTolerance && fAspect > ratio))
+        return 0.0f;
+    const unsigned bar = static_cast<unsigned>(
+        (static_cast<float>(height) - static_cast<float>(width) / fAspect) * 0.5f + 1.0f);
+    return static_cast<float>(bar) / static_cast<float>(height);
+}
+
+void CGameManager::ApplyLetterbox(float fAspect)
+{
+    SetFullViewport();
+    if (m_Viewport.Height == 0)
+        return;
+    const float ratio = static_cast<float>(m_Viewport.Width) / static_cast<float>(m_Viewport.Height);
+    if (std::fabs(kAspect16x9 - ratio) > kSixteenNineTolerance && ratio < fAspect)
+    {
+        D3DVIEWPORT9 letterboxed{};
+        ComputeLetterbox(&letterboxed, fAspect);
+        SetViewport(letterboxed);
+    }
+}
+
+void CGameManager::ApplyLetterbox16x9()
+{
+    ApplyLetterbox(kAspect16x9);
+}
+
+void CGameManager::ApplyLetterbox16x10()
+{
+    ApplyLetterbox(kAspect16x10);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+// The menu manager of the front end as the game manager drives it. The front end builds it; until
+// then the game manager's slot stays null and the front-end state draws a cleared frame.
+class IGameMenu
+{
+public:
+    // Menu states the game manager uses.
+    static constexpr int kStateMainMenu = 3;
+    static constexpr int kStateDrobbleTV = 4;
+    static constexpr int kStateLeaderboards = 5;
+    static constexpr int kStateThemes = 9;
+    static constexpr int kStateStages = 11;
+    static constexpr int kStateStagesAlternate = 12;
+    static constexpr int kStatePlaying = 14;
+    static constexpr int kStatePaused = 15;
+    static constexpr int kStateScore = 16;
+    static constexpr int kNoNotification = -1;
+
+    virtual ~IGameMenu() = default;
+
+    // Called before the manager deletes the menu.
+    virtual void Teardown() = 0;
+    // One update step, once loading has finished.
+    virtual void Update() = 0;
+    virtual void Render() = 0;
+    virtual void SetState(int nState, int nFlag) = 0;
+    virtual void StartStage(int nArg) = 0;
+
+    virtual int GetState() const = 0;
+    virtual int GetNextState() const = 0;
+    virtual void PushHistory(int nState) = 0;
+    // The last state of the history, taken off it; -1 when it is empty.
+    virtual int PopHistory() = 0;
+    virtual int IsHistoryEmpty() const = 0;
+    virtual int IsInHistory(int nState) const = 0;
+    // A menu is shown.
+    virtual int IsMenuActive() const = 0;
+    // A transition between states runs.
+    virtual int IsTransitionBusy() const = 0;
+    // The pending theme-unlock notification; kNoNotification when none.
+    virtual int GetPendingNotification() const = 0;
+};

@@ -1,0 +1,3 @@
+#include "powder/App/GameSettings.h"
+
+CGameSettings gGameSettings;

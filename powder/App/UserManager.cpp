@@ -1,0 +1,23 @@
+#include "powder/App/UserManager.h"
+
+namespace
+{
+IUserManager* gUserManager = nullptr;
+} // namespace
+
+IUserManager* SetUserManager(IUserManager* pManager)
+{
+    IUserManager* previous = gUserManager;
+    gUserManager = pManager;
+    return previous;
+}
+
+IUserManager* GetUserManager()
+{
+    return gUserManager;
+}
+
+void DestroyUserManager()
+{
+    gUserManager = nullptr;
+}

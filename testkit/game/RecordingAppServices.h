@@ -1,0 +1,223 @@
+#pragma once
+
+#include "powder/App/GameAudio.h"
+#include "powder/App/GameMenuSeam.h"
+#include "powder/App/UserInformation.h"
+#include "powder/App/UserLevelPerformance.h"
+#include "powder/App/UserManager.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Fakes of the game manager's neighbours (menus, sound, online services, profile). Each notes what it
+// is asked in its own list and, when given one, in a shared log of calls in order.
+
+class CCallLog
+{
+public:
+    void Note(const std::string& call) { m_Calls.push_back(call); }
+    const std::vector<std::string>& Calls() const { return m_Calls; }
+    void Clear() { m_Calls.clear(); }
+
+private:
+    std::vector<std::string> m_Calls;
+};
+
+class CRecordingGameMenu final : public IGameMenu
+{
+public:
+    explicit CRecordingGameMenu(CCallLog* pLog = nullptr) : m_pLog(pLog) {}
+
+    void Teardown() override { Note("GameMenu::Teardown"); }
+    void Update() override
+    {
+        Note("GameMenu::Update");
+        if (m_OnUpdate)
+            m_OnUpdate();
+    }
+    void Render() override { Note("GameMenu::Render"); }
+    void SetState(int nState, int) override
+    {
+        Note("GameMenu::SetState " + std::to_string(nState));
+        m_States.push_back(nState);
+        m_nState = nState;
+    }
+    void StartStage(int) override
+    {
+        Note("GameMenu::StartStage");
+        ++m_nStageStarts;
+    }
+    int GetState() const override { return m_nState; }
+    int GetNextState() const override { return m_nNextState; }
+    void PushHistory(int nState) override { m_History.push_back(nState); }
+    int PopHistory() override
+    {
+        if (m_History.empty())
+            return -1;
+        const int last = m_History.back();
+        m_History.pop_back();
+        return last;
+    }
+    int IsHistoryEmpty() const override { return m_History.empty() ? 1 : 0; }
+    int IsInHistory(int nState) const override
+    {
+        for (int state : m_History)
+        {
+            if (state == nState)
+                return 1;
+        }
+        return 0;
+    }
+    int IsMenuActive() const override { return m_bMenuActive; }
+    int IsTransitionBusy() const override { return m_bTransitionBusy; }
+    int GetPendingNotification() const override { return m_nPendingNotification; }
+
+    int m_nState = 0;
+    int m_nNextState = 0;
+    int m_bMenuActive = 0;
+    int m_bTransitionBusy = 0;
+    int m_nPendingNotification = kNoNotification;
+    int m_nStageStarts = 0;
+    // Runs inside each update step, to look at the game as the menus see it.
+    std::function<void()> m_OnUpdate;
+    std::vector<int> m_History;
+    std::vector<int> m_States;
+
+private:
+    void Note(const std::string& call)
+    {
+        if (m_pLog)
+            m_pLog->Note(call);
+    }
+    CCallLog* m_pLog;
+};
+
+class CRecordingGameAudio final : public IGameAudio
+{
+public:
+    explicit CRecordingGameAudio(CCallLog* pLog = nullptr) : m_pLog(pLog) {}
+
+    void LoadStartupSounds() override { Note("Audio::LoadStartupSounds"); }
+    void LoadSoundEffects() override { Note("Audio::LoadSoundEffects"); }
+    void PlaySound(int nSoundId, float, float, float) override
+    {
+        m_Sounds.push_back(nSoundId);
+        Note("Audio::PlaySound " + std::to_string(nSoundId));
+    }
+    void SetEngineVolumes(float, float) override {}
+    int IsMenuMusicOn() const override { return m_bMenuMusicOn; }
+    int ChooseNextTrack(int) override { return 0; }
+    void ChangeMenuTrack(int) override
+    {
+        m_bMenuMusicOn = 1;
+        ++m_nMenuMusicStarts;
+        Note("Audio::ChangeMenuTrack");
+    }
+    void SetMenuMusicTarget(float, float, float, float) override {}
+    void SetLevelMusicTarget(float, float, float, float) override {}
+    void SetMusicSpeed(float fFactor) override
+    {
+        m_fMusicSpeed = fFactor;
+        Note("Audio::SetMusicSpeed");
+    }
+    void SetInPlay(int bInPlay) override
+    {
+        m_bInPlay = bInPlay;
+        Note("Audio::SetInPlay");
+    }
+    void SetWindowVolume(float fFactor) override { m_fWindowVolume = fFactor; }
+    void Update() override { Note("Audio::Update"); }
+    void ReleaseSounds() override { Note("Audio::ReleaseSounds"); }
+
+    int m_bMenuMusicOn = 0;
+    int m_nMenuMusicStarts = 0;
+    float m_fMusicSpeed = 0.0f;
+    int m_bInPlay = -1;
+    float m_fWindowVolume = -1.0f;
+    std::vector<int> m_Sounds;
+
+private:
+    void Note(const std::string& call)
+    {
+        if (m_pLog)
+            m_pLog->Note(call);
+    }
+    CCallLog* m_pLog;
+};
+
+class CRecordingUserManager final : public IUserManager
+{
+public:
+    explicit CRecordingUserManager(CCallLog* pLog = nullptr) : m_pLog(pLog) {}
+
+    void Update() override
+    {
+        if (m_pLog)
+            m_pLog->Note("UserManager::Update");
+    }
+    int IsOverlayActive() const override { return m_bOverlayActive; }
+    void SetPresenceMode(int nPad) override { m_Presence.push_back(nPad); }
+    int IsStatsSessionOpen() const override { return 0; }
+
+    int m_bOverlayActive = 0;
+    std::vector<int> m_Presence;
+
+private:
+    CCallLog* m_pLog;
+};
+
+// A profile with one event record, which the end of an event writes into.
+class CRecordingProfile final : public IUserInformation
+{
+public:
+    explicit CRecordingProfile(CCallLog* pLog = nullptr) : m_pLog(pLog) {}
+
+    void IncrementMammothCount() override {}
+    void AwardAchievementOnce(int) override {}
+    void Load() override { Note("Profile::Load"); }
+    void Save() override { Note("Profile::Save"); }
+    void UpdateUGC() override { Note("Profile::UpdateUGC"); }
+    void RemoveUnlockEventsOfType(int nKind) override
+    {
+        Note("Profile::RemoveUnlockEvents " + std::to_string(nKind));
+    }
+    void ClearPendingRequests() override { Note("Profile::ClearPendingRequests"); }
+    void RecalculateProgress(int) override { Note("Profile::RecalculateProgress"); }
+    CUserLevelPerformance* GetCurrentLevelRecord() override { return &m_Record; }
+
+    CUserLevelPerformance m_Record;
+
+private:
+    void Note(const std::string& call)
+    {
+        if (m_pLog)
+            m_pLog->Note(call);
+    }
+    CCallLog* m_pLog;
+};
+
+// Installs the sound and the online services for the lifetime of the object.
+class CScopedAppServices
+{
+public:
+    explicit CScopedAppServices(CCallLog* pLog = nullptr) : audio(pLog), users(pLog)
+    {
+        m_pPreviousAudio = SetGameAudio(&audio);
+        m_pPreviousUsers = SetUserManager(&users);
+    }
+    ~CScopedAppServices()
+    {
+        SetGameAudio(m_pPreviousAudio);
+        SetUserManager(m_pPreviousUsers);
+    }
+    CScopedAppServices(const CScopedAppServices&) = delete;
+    CScopedAppServices& operator=(const CScopedAppServices&) = delete;
+
+    CRecordingGameAudio audio;
+    CRecordingUserManager users;
+
+private:
+    IGameAudio* m_pPreviousAudio = nullptr;
+    IUserManager* m_pPreviousUsers = nullptr;
+};
