@@ -19,8 +19,8 @@
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Overlays/BillboardManager.h"
-#include "powder/Render/RenderObject.h"
-#include "powder/Render/RenderTarget.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Trophies/TrophyList.h"
 

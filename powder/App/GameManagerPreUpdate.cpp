@@ -47,7 +47,7 @@ void CGameManager::PreUpdate()
         CSequencedTalkBubble* bubble = FindActiveSequencedTalkBubble();
         const bool howTo = m_pScene->m_nClipKind == kHowToClip && !m_pScene->m_bSharedClip;
         if (howTo && bubble && HurryOrCloseTalkBubble(bubble) && m_pScene->m_pRecorder)
-            m_pScene->m_pRecorder->IsLastActionPending();
+            m_pScene->m_pRecorder->SkipToSnapshot();
         return;
     }
     if (IsMouseButtonPressed(0) && GetActiveBillboardSprite())
