@@ -43,19 +43,20 @@ TEST(CollisionThreads, PoolPassEqualsTheSerialPassBitForBit)
     EXPECT_GT(std::count_if(serial.links.begin(), serial.links.end(), [](int i) { return i == 3; }), 0)
         << "bound to or resting on the ceiling";
 
-    for (std::uint32_t nProcessors : {2u, 8u})
+    for (std::uint32_t nProcessors : {2u, 3u, 4u, 8u})
     {
         CThreadWorkManager pool;
         pool.OverrideProcessorCount(nProcessors);
         ASSERT_EQ(1, pool.Initialize(64));
         ASSERT_EQ(nProcessors - 1, pool.GetNumThreads());
         const TSnapshot pooled = RunCrowd(&pool, nSteps, bUsedPool);
-        pool.Shutdown();
         EXPECT_TRUE(bUsedPool);
+        EXPECT_GT(pool.GetSlicesRunByWorkers(), 0u) << nProcessors - 1 << " workers took no slice";
         EXPECT_TRUE(SameBits(serial.balls, pooled.balls)) << nProcessors - 1 << " workers";
         EXPECT_EQ(serial.links, pooled.links) << nProcessors - 1 << " workers";
         EXPECT_TRUE(SameBits(serial.pressure, pooled.pressure)) << nProcessors - 1 << " workers";
         EXPECT_EQ(serial.counts, pooled.counts) << nProcessors - 1 << " workers";
+        pool.Shutdown();
     }
 }
 
