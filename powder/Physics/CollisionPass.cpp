@@ -29,17 +29,24 @@ void CCollisionPass::RunSlices(DynArray<CBasicBall*>& balls, std::uint32_t nFirs
     CThreadWorkManager& pool = WorkManager();
     m_bUsedPool = bMayUsePool && nEnd - nFirst > kMaxSerialBalls && pool.IsRunning();
     Prepare(balls, nFirst, nEnd);
-    if (m_bUsedPool)
+    const auto nWorldBalls = static_cast<std::uint32_t>(m_World.m_Balls.GetSize());
+    m_bPooledSnapshot = m_bUsedPool && nWorldBalls >= m_nMinPooledSnapshot;
+    if (m_bPooledSnapshot)
     {
         auto snapshot = [this](std::uint32_t nSlice) { SnapshotSlice(nSlice); };
-        RunPhysicsSlices(
-            pool, SlicesOf(static_cast<std::uint32_t>(m_World.m_Balls.GetSize()), kSnapshotBalls), snapshot);
+        RunPhysicsSlices(pool, SlicesOf(nWorldBalls, kSnapshotBalls), snapshot);
+    }
+    else
+    {
+        SnapshotSlice(0);
+    }
+    if (m_bUsedPool)
+    {
         auto collide = [this](std::uint32_t nSlice) { CollideSlice(nSlice); };
         RunPhysicsSlices(pool, m_nSlices, collide);
     }
     else
     {
-        SnapshotSlice(0);
         for (std::uint32_t k = 0; k < m_nSlices; ++k)
             CollideSlice(k);
     }
@@ -96,15 +103,15 @@ void CCollisionPass::PrepareSnapshot()
     m_Snapshots = {m_Snapshot.data(), m_Owners.data(), nCapacity, pBase, m_SweepStarts.data()};
 }
 
-// Slice k of the world's balls (all of them when the pass runs here): the entries of different balls
+// Slice k of the world's balls (all of them when the snapshot is taken here): the entries of different balls
 // never share a place, so slices are taken apart.
 void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
 {
     const CBasicBall* pBase = m_Snapshots.pBase;
     const std::size_t nCapacity = m_Snapshots.nCount;
     const int nCount = m_World.m_Balls.GetSize();
-    const int nFirst = m_bUsedPool ? static_cast<int>(nSlice * kSnapshotBalls) : 0;
-    const int nEnd = m_bUsedPool && nCount - nFirst > static_cast<int>(kSnapshotBalls)
+    const int nFirst = m_bPooledSnapshot ? static_cast<int>(nSlice * kSnapshotBalls) : 0;
+    const int nEnd = m_bPooledSnapshot && nCount - nFirst > static_cast<int>(kSnapshotBalls)
                          ? nFirst + static_cast<int>(kSnapshotBalls)
                          : nCount;
     // The balls of one powder ball mostly follow one another: its owner is asked for once.

@@ -68,6 +68,9 @@ public:
     // The pool the pass uses (the game's pool when null); tests hand in pools of chosen sizes.
     void SetWorkManager(CThreadWorkManager* pManager) { m_pWorkManager = pManager; }
     CThreadWorkManager& WorkManager() const;
+    // The snapshot of fewer balls than this is taken on the calling thread also when the pass runs on
+    // the pool.
+    void SetMinPooledSnapshot(std::uint32_t nBalls) { m_nMinPooledSnapshot = nBalls; }
     // When set, every pass adds the nanoseconds it took (for benchmarks).
     void SetTimer(std::int64_t* pNanoseconds) { m_pNanoseconds = pNanoseconds; }
 
@@ -124,4 +127,6 @@ private:
     std::vector<D3DXVECTOR2> m_SweepStarts;
     TBallSnapshots m_Snapshots;
     bool m_bUsedPool = false;
+    bool m_bPooledSnapshot = false;
+    std::uint32_t m_nMinPooledSnapshot = 0;
 };

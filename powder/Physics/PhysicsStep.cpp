@@ -36,6 +36,7 @@ void PinToCarrier(CBasicBall& ball)
 CPhysicsStep::CPhysicsStep(CPowderPhysics& world, IPhysicsStepRules& rules, ICollisionRules& contactRules)
     : m_World(world), m_Rules(rules), m_Pass(world, contactRules)
 {
+    m_Pass.SetMinPooledSnapshot(kMinPooledBalls);
 }
 
 void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject*>& lines,
@@ -50,7 +51,7 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     // Every pass below gives the same bits on the pool as here, whatever the number of workers.
     CThreadWorkManager& pool = WorkManager();
     const bool bPool = UsesPool(pool, n);
-    if (bPool)
+    if (bPool && n >= m_nMinPooledBalls)
         ApplyForcesOnPool(settings, stepped, n);
     else
         ApplyForces(settings, stepped, 0, n, nullptr);
@@ -63,7 +64,7 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
         DampSolo(*pSolo);
     if (m_Rules.HoldsMotion())
         return;
-    if (bPool && !pSolo)
+    if (bPool && !pSolo && n >= m_nMinPooledBalls)
         m_Integration.Run(m_World, pool);
     else
         m_World.IntegrateGroups(pSolo);
@@ -178,9 +179,17 @@ bool CPhysicsStep::UsesPool(const CThreadWorkManager& pool, int nBalls)
     return nBalls > static_cast<int>(CCollisionPass::kMaxSerialBalls) && pool.IsRunning();
 }
 
+void CPhysicsStep::SetPoolEveryPass(bool bEvery)
+{
+    m_nMinPooledBalls = bEvery ? 0 : kMinPooledBalls;
+    m_nMinPooledRecords = bEvery ? 0 : kMinPooledRecords;
+    m_Pass.SetMinPooledSnapshot(bEvery ? 0 : kMinPooledBalls);
+}
+
 void CPhysicsStep::SolveBodies(bool bPool)
 {
-    if (bPool && m_Solvers.Solve(m_World, WorkManager()))
+    const int nRecords = m_World.m_Springs.GetSize() + m_World.m_Elements.GetSize();
+    if (bPool && nRecords >= m_nMinPooledRecords && m_Solvers.Solve(m_World, WorkManager()))
         return;
     m_World.PadSolverArrays();
     m_World.SolveSprings(0, m_World.m_Springs.GetSize());

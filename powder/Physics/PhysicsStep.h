@@ -52,6 +52,12 @@ public:
     CThreadWorkManager& WorkManager() const { return m_Pass.WorkManager(); }
     // Steps of this many balls hand their passes to the pool when it runs.
     static bool UsesPool(const CThreadWorkManager& pool, int nBalls);
+    // Below these sizes a pass stays on the calling thread even when the step uses the pool: handing
+    // it over would cost more than it saves. Either way gives the same bits.
+    static constexpr int kMinPooledBalls = 2048;
+    static constexpr int kMinPooledRecords = 4096;
+    // Tests: every pass of a pooled step goes to the pool, however small.
+    void SetPoolEveryPass(bool bEvery);
 
 private:
     // What the forces of a step read of a ball's group, asked once for a run of its balls.
@@ -80,6 +86,8 @@ private:
     IPhysicsStepRules& m_Rules;
     CCollisionPass m_Pass;
     CSolverGather m_Solvers;
+    int m_nMinPooledBalls = kMinPooledBalls;
+    int m_nMinPooledRecords = kMinPooledRecords;
     // Per slice of the forces on the pool: the balls whose sticky binding ends.
     struct alignas(64) TReleases
     {

@@ -1,4 +1,5 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/tests/CollisionCrowd.h"
 
@@ -22,6 +23,8 @@ std::uint64_t RunCrowd(CThreadWorkManager* pPool = nullptr)
     CCollisionScene world;
     BuildCrowd(world);
     world.Pass().SetWorkManager(pPool);
+    // Every pass on the pool, however small the crowd.
+    world.Scene().m_pPhysicsStep->SetPoolEveryPass(true);
     world.Run(kGoldenSteps);
     return HashCrowdSnapshot(TakeCrowdSnapshot(world));
 }

@@ -1,4 +1,5 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/tests/CollisionCrowd.h"
 
@@ -23,6 +24,8 @@ TSnapshot RunCrowd(CThreadWorkManager* pPool, int nSteps, bool& bUsedPool)
     CCollisionScene world;
     BuildCrowd(world);
     world.Pass().SetWorkManager(pPool);
+    // Every pass on the pool, however small the crowd.
+    world.Scene().m_pPhysicsStep->SetPoolEveryPass(true);
     EXPECT_GT(world.Balls().GetSize(), 120);
     world.Run(nSteps);
     bUsedPool = world.Pass().LastRunUsedPool();
