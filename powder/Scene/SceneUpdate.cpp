@@ -4,6 +4,8 @@
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Physics/PhysicsStep.h"
+#include "powder/Physics/PhysicsUpdateHold.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
@@ -170,6 +172,7 @@ void CGameScene::RunPhysicsSubsteps()
 {
     if (!m_bEditMode)
     {
+        const CPhysicsUpdateHold hold(*m_pPhysicsStep, m_Balls.GetSize());
         for (int i = 0; i < m_nSubsteps; ++i)
             StepPhysics(nullptr);
         return;
