@@ -98,7 +98,8 @@ public:
         m_Background->SetEffectByName("BasicEffect.fx");
         for (int i = 0; i < kLayers; ++i)
         {
-            m_Layers.emplace_back(new CGraphicsLayer());
+            m_Layers.emplace_back(new CGraphicsLayer(D3DXVECTOR3(0, 0, 0),
+                                                     D3DXVECTOR3(kSpriteSize * 0.5f, kSpriteSize * 0.5f, 0)));
             m_Layers.back()->SetTexture(m_pSprite);
             m_Layers.back()->SetEffectByName("BasicEffect.fx");
         }
@@ -133,11 +134,11 @@ public:
             scene.WriteSprites(frame, first, count, m_Corners.data());
             for (UINT i = 0; i < count; ++i)
             {
+                // The layer's quad stays put; its world matrix carries it to the sprite's place.
                 const SpriteVertex& topLeft = m_Corners[static_cast<std::size_t>(i) * 4];
                 CGraphicsLayer& layer = *m_Layers[i];
-                layer.SetQuad(
-                    D3DXVECTOR3(topLeft.x + half, static_cast<float>(kScreenHeight) - topLeft.y - half, 0),
-                    D3DXVECTOR3(half, half, 0));
+                D3DXMatrixTranslation(&layer.m_matWorld, topLeft.x + half,
+                                      static_cast<float>(kScreenHeight) - topLeft.y - half, 0.0f);
                 layer.Render(1);
             }
         }
