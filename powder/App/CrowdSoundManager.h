@@ -8,4 +8,6 @@ public:
     virtual ~ICrowdSoundManager() = default;
     // Raises the crowd's excitement by the amount.
     virtual void AddScore(float fAmount) = 0;
+    // The crowd cheers.
+    virtual void CueCheer() = 0;
 };

@@ -15,4 +15,9 @@ public:
     std::uint32_t m_dwLevelCRC32 = 0;
     int m_nNumPlayers = 1;
     String m_strBackground;
+    // "TrainingType": which training a training event (type 10) teaches.
+    int m_nTrainingType = 0;
+    // "TrophyType_1..3" and "TrophyValue_1..3": the event's trophies; a type of 0 ends the list.
+    int m_anTrophyType[3] = {};
+    int m_anTrophyValue[3] = {};
 };

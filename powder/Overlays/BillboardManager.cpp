@@ -1,5 +1,7 @@
 #include "powder/Overlays/BillboardManager.h"
 
+#include "powder/NotBuiltYet.h"
+
 namespace
 {
 CBillboardManager* gBillboardManager = nullptr;
@@ -27,4 +29,9 @@ CTempSprite* GetActiveBillboardSprite()
 {
     const CBillboardManager* pManager = GetBillboardManagerIfExists();
     return pManager ? pManager->m_pPopupSprite : nullptr;
+}
+
+void CBillboardManager::OpenPopup(int, CTutorialElement*)
+{
+    NOT_BUILT_YET("CBillboardManager::OpenPopup");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 class CTempSprite;
+class CTutorialElement;
 
 // The one manager of billboard popups (created on first use), as far as the level world reads it so
 // far: the sprite of the popup it shows. Built with the in-game overlays.
@@ -11,6 +12,9 @@ public:
     virtual ~CBillboardManager() = default;
     CBillboardManager(const CBillboardManager&) = delete;
     CBillboardManager& operator=(const CBillboardManager&) = delete;
+
+    // Opens the popup of the kind at the tutorial element's talk bubble.
+    virtual void OpenPopup(int nKind, CTutorialElement* pAt);
 
     // The sprite of the open popup; null when no popup is open.
     CTempSprite* m_pPopupSprite = nullptr;
