@@ -176,3 +176,26 @@ TEST_F(TrophyTest, WithoutASceneTrophiesDoNothing)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ScoringTest, TheUpdateRemembersCentresAndGathersParticleCountsByColour)
+{
+    CPowderBall* pRed = Body(D3DXVECTOR2(10.0f, 20.0f));
+    CPowderBall* pBlue = Body(D3DXVECTOR2(30.0f, 40.0f));
+    pBlue->m_nColorID = 1;
+    pRed->m_pGroup->m_vCentre = D3DXVECTOR2(11.0f, 21.0f);
+    scene->RememberGroupCentres();
+    EXPECT_EQ(D3DXVECTOR2(11.0f, 21.0f), pRed->m_pGroup->m_vPrevCentre);
+    // Counts left from the last update are cleared before the particles report; nobody reported.
+    pRed->m_nParticleCount = 4;
+    pRed->m_vParticleSum = D3DXVECTOR2(8.0f, 8.0f);
+    scene->CollectParticleStatistics();
+    EXPECT_EQ(0, pRed->m_nParticleCount);
+    EXPECT_EQ(D3DXVECTOR2(0.0f, 0.0f), pRed->m_vParticleSum) << "no mean of nothing";
+    EXPECT_EQ(1, pBlue->m_bParticleFlag) << "flagged while groups are in play";
+    EXPECT_EQ(0, scene->m_nBurstParticles);
+}
+
+} // namespace
