@@ -158,8 +158,10 @@ void CScoreCombo::CountDownStunts()
     const CGameScene* pScene = gGlobalPointerToScene;
     const float fNow = SceneTimeNow();
     const float fFrameTime = pScene ? pScene->GetStepTime() : 0.0f;
-    for (CStunt& stunt : m_Stunts)
+    m_OpenIndex.Clear(m_Stunts.GetSize());
+    for (int i = 0; i < m_Stunts.GetSize(); ++i)
     {
+        CStunt& stunt = m_Stunts[i];
         if (!IsOpen(stunt))
             continue;
         if (stunt.m_fScoredTime < 0.0f && stunt.m_nPoints > 0)
@@ -171,10 +173,15 @@ void CScoreCombo::CountDownStunts()
             continue;
         }
         if (test.bPaused)
+        {
+            m_OpenIndex.AddOpen(i, stunt);
             continue;
+        }
         stunt.m_fTimeLeft -= fFrameTime;
         if (stunt.m_fTimeLeft < 0.0f)
             Finish(stunt);
+        else
+            m_OpenIndex.AddOpen(i, stunt);
     }
 }
 

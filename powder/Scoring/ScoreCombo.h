@@ -2,10 +2,12 @@
 
 #include "coreengine/Templates/DynArray.h"
 #include "platform/d3dx9/D3DXVector.h"
+#include "powder/Scoring/OpenStuntIndex.h"
 #include "powder/Scoring/ScoreMove.h"
 #include "powder/Scoring/Stunt.h"
 
 #include <cstdint>
+#include <vector>
 
 class CBaseStuntDisplayer;
 class CPowderBall;
@@ -85,11 +87,15 @@ public:
     float m_fComboBar = 0.0f;
 
 private:
+    // The open stunts a pop may concern, and the scratch list of them for one pop.
+    COpenStuntIndex m_OpenIndex;
+    std::vector<int> m_PopCandidates;
     // Pieces of AddStunt and RegisterPop.
     bool IsDropped(const CStunt& stunt) const;
     CStunt* FindMatch(const CStunt& stunt);
     void Merge(CStunt& into, const CStunt& stunt);
     bool IsHitBy(const CStunt& stunt, const CPowderBall& powder) const;
+    void HitIfOpen(CStunt& stunt, CPowderBall* pPowder);
     bool HitSplit(CStunt& stunt, CPowderBall& powder);
     void CountPop(CPowderBall& powder);
     // Pieces of Update.

@@ -161,6 +161,7 @@ void CScoreCombo::AddStunt(const CStunt& event)
         if (intake == INTAKE_MERGE)
         {
             Merge(stunt, placed);
+            m_OpenIndex.MarkChanged(static_cast<int>(&stunt - m_Stunts.GetData()));
             return;
         }
     }

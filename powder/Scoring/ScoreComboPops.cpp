@@ -126,12 +126,15 @@ void CScoreCombo::RegisterPop(CPowderBall* pPowder)
     m_fLastPopTime = SceneTimeNow();
     if (!pPowder->m_bNoCount)
         CountPop(*pPowder);
-    for (int i = 0; i < m_Stunts.GetSize(); ++i)
-    {
-        CStunt& stunt = m_Stunts[i];
-        if (stunt.m_fTimeLeft >= 0.0f && IsHitBy(stunt, *pPowder))
-            HitStunt(stunt, pPowder);
-    }
+    m_OpenIndex.Collect(pPowder, pPowder->m_pLastHitter, m_Stunts.GetSize(), m_PopCandidates);
+    for (int i : m_PopCandidates)
+        HitIfOpen(m_Stunts[i], pPowder);
+}
+
+void CScoreCombo::HitIfOpen(CStunt& stunt, CPowderBall* pPowder)
+{
+    if (stunt.m_fTimeLeft >= 0.0f && IsHitBy(stunt, *pPowder))
+        HitStunt(stunt, pPowder);
 }
 
 void CScoreCombo::CountPop(CPowderBall& powder)
