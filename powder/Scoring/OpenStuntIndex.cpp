@@ -6,19 +6,13 @@
 
 namespace
 {
-void Append(const std::unordered_map<const CPowderBall*, std::vector<int>>& map, const CPowderBall* pKey,
-            std::vector<int>& out)
-{
-    const auto found = map.find(pKey);
-    if (found != map.end())
-        out.insert(out.end(), found->second.begin(), found->second.end());
-}
+using TEntry = std::pair<const CPowderBall*, int>;
 
-void Note(std::unordered_map<const CPowderBall*, std::vector<int>>& map, const CPowderBall* pKey, int nIndex)
+void Append(const std::vector<TEntry>& entries, const CPowderBall* pKey, std::vector<int>& out)
 {
-    std::vector<int>& indices = map[pKey];
-    if (indices.empty() || indices.back() != nIndex)
-        indices.push_back(nIndex);
+    auto it = std::lower_bound(entries.begin(), entries.end(), TEntry(pKey, -1));
+    for (; it != entries.end() && it->first == pKey; ++it)
+        out.push_back(it->second);
 }
 } // namespace
 
@@ -33,9 +27,15 @@ void COpenStuntIndex::Clear(int nStored)
 void COpenStuntIndex::AddOpen(int nIndex, const CStunt& stunt)
 {
     for (const TStuntTarget& target : stunt.m_Targets)
-        Note(m_ByTarget, target.pPowder, nIndex);
+        m_ByTarget.emplace_back(target.pPowder, nIndex);
     for (const CPowderBall* pActor : stunt.m_Actors)
-        Note(m_ByActor, pActor, nIndex);
+        m_ByActor.emplace_back(pActor, nIndex);
+}
+
+void COpenStuntIndex::Seal()
+{
+    std::sort(m_ByTarget.begin(), m_ByTarget.end());
+    std::sort(m_ByActor.begin(), m_ByActor.end());
 }
 
 void COpenStuntIndex::MarkChanged(int nIndex)
@@ -54,6 +54,9 @@ void COpenStuntIndex::Collect(const CPowderBall* pPowder, const CPowderBall* pHi
     out.insert(out.end(), m_Changed.begin(), m_Changed.end());
     for (int i = std::min(m_nIndexed, nStored); i < nStored; ++i)
         out.push_back(i);
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (out.size() > 1)
+    {
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end()), out.end());
+    }
 }

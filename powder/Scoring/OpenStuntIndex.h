@@ -1,6 +1,6 @@
 #pragma once
 
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CPowderBall;
@@ -15,6 +15,8 @@ public:
     // Forgets everything; the tracker holds nStored stunts now.
     void Clear(int nStored);
     void AddOpen(int nIndex, const CStunt& stunt);
+    // Every open stunt has been added: the index is ready for pops.
+    void Seal();
     // A merge gave the stunt bodies the index does not know of.
     void MarkChanged(int nIndex);
     // The stunts a pop of the body by the hitter may hit, in the order they were stored.
@@ -22,8 +24,10 @@ public:
                  std::vector<int>& out) const;
 
 private:
-    std::unordered_map<const CPowderBall*, std::vector<int>> m_ByTarget;
-    std::unordered_map<const CPowderBall*, std::vector<int>> m_ByActor;
+    using TEntry = std::pair<const CPowderBall*, int>;
+    // Sorted by body, then stunt; the storage is kept from update to update.
+    std::vector<TEntry> m_ByTarget;
+    std::vector<TEntry> m_ByActor;
     std::vector<int> m_Changed;
     int m_nIndexed = 0;
 };

@@ -183,6 +183,7 @@ void CScoreCombo::CountDownStunts()
         else
             m_OpenIndex.AddOpen(i, stunt);
     }
+    m_OpenIndex.Seal();
 }
 
 void CScoreCombo::UpdateComboTimer()
