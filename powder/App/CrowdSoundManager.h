@@ -10,4 +10,6 @@ public:
     virtual void AddScore(float fAmount) = 0;
     // The crowd's reactions, once per update step after loading.
     virtual void Update() {}
+    // The crowd cheers.
+    virtual void CueCheer() = 0;
 };

@@ -260,6 +260,8 @@ public:
     float m_fStateDuration = 5.0f;
     float m_fRestTime = 0.0f;
     D3DXVECTOR2 m_vCentre;
+    // The centre at the start of the current update.
+    D3DXVECTOR2 m_vPrevCentre;
     D3DXVECTOR2 m_vVelocity;
     float m_fRadius = 0.0f;
     D3DXVECTOR2 m_vEntryTarget;

@@ -54,3 +54,25 @@ float CFloatingCamera::GetModeClock() const
     NOT_BUILT_YET("CFloatingCamera::GetModeClock");
     return 0.0f;
 }
+
+void CFloatingCamera::FocusOnSprite(CTempSprite*)
+{
+    NOT_BUILT_YET("CFloatingCamera::FocusOnSprite");
+}
+
+float CFloatingCamera::GetOrbitReach() const
+{
+    NOT_BUILT_YET("CFloatingCamera::GetOrbitReach");
+    return 0.0f;
+}
+
+void CFloatingCamera::SetOrbitDistance(float)
+{
+    NOT_BUILT_YET("CFloatingCamera::SetOrbitDistance");
+}
+
+bool CFloatingCamera::IsInSpecialMode() const
+{
+    NOT_BUILT_YET("CFloatingCamera::IsInSpecialMode");
+    return false;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 class CPowderGroup;
+class CTempSprite;
 
 // The camera's mode that shows a group in action close up.
 inline constexpr int kCameraModeAction = 3;
@@ -34,6 +35,13 @@ public:
     // The current mode (kCameraModeAction among them) and the seconds spent in it.
     virtual int GetMode() const;
     virtual float GetModeClock() const;
+    // Orbits the sprite (camera mode 4).
+    virtual void FocusOnSprite(CTempSprite* pSprite);
+    // The sum of the two values that set the orbit's distance.
+    virtual float GetOrbitReach() const;
+    virtual void SetOrbitDistance(float fDistance);
+    // The camera's special mode is set (it silences the Clear Screen cheer).
+    virtual bool IsInSpecialMode() const;
 
     bool IsFollowing(const CPowderGroup* pGroup) const { return pGroup && m_pTarget == pGroup; }
 

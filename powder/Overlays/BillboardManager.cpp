@@ -35,3 +35,8 @@ void CBillboardManager::Render()
 {
     NOT_BUILT_YET("CBillboardManager::Render");
 }
+
+void CBillboardManager::OpenPopup(int, CTutorialElement*)
+{
+    NOT_BUILT_YET("CBillboardManager::OpenPopup");
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 class CTempSprite;
+class CTutorialElement;
 
 // The one manager of billboard popups (created on first use), as far as the level world reads it so
 // far: the sprite of the popup it shows. Built with the in-game overlays.
@@ -14,6 +15,8 @@ public:
 
     // The popups' draw, each frame outside the intro.
     void Render();
+    // Opens the popup of the kind at the tutorial element's talk bubble.
+    virtual void OpenPopup(int nKind, CTutorialElement* pAt);
 
     // The sprite of the open popup; null when no popup is open.
     CTempSprite* m_pPopupSprite = nullptr;

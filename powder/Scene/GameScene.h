@@ -408,6 +408,8 @@ public:
     int m_nPops = 0;
     // Stunts performed in the level.
     int m_nStuntsPerformed = 0;
+    // Rounds retried in this attempt (the round flow counts them; the trophies read them).
+    int m_nRetryCount = 0;
     TSceneCheckpoint m_Checkpoint;
     // Detonations per chain tier: big, giant, huge, mammoth.
     int m_anChainTiers[4] = {};

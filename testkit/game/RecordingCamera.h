@@ -21,6 +21,10 @@ public:
     bool IsActionCamRecent() const override { return m_bActionCamRecent; }
     int GetMode() const override { return m_nMode; }
     float GetModeClock() const override { return m_fModeClock; }
+    void FocusOnSprite(CTempSprite* pSprite) override;
+    float GetOrbitReach() const override { return m_fOrbitReach; }
+    void SetOrbitDistance(float fDistance) override;
+    bool IsInSpecialMode() const override { return m_bSpecialMode; }
 
     int CountOf(const std::string& prefix) const;
 
@@ -30,4 +34,7 @@ public:
     int m_nMode = 0;
     float m_fModeClock = 0.0f;
     bool m_bActionCamRecent = false;
+    float m_fOrbitReach = 0.0f;
+    bool m_bSpecialMode = false;
+    CTempSprite* m_pFocus = nullptr;
 };
