@@ -8,4 +8,6 @@ public:
     virtual ~ICrowdSoundManager() = default;
     // Raises the crowd's excitement by the amount.
     virtual void AddScore(float fAmount) = 0;
+    // Fades out every crowd reaction that plays (a round starts). Crowds without reactions have none.
+    virtual void FadeOutPlaying() {}
 };

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "coreengine/Templates/DynArray.h"
+#include "powder/Effects/FacePool.h"
 
 class CConfettiShape;
+class CJellyFace;
 class CTrophyList;
 class ICrowdSoundManager;
 class IComboVideoPlayer;
@@ -31,6 +33,11 @@ public:
     IUserInformation* m_pUserInformation = nullptr;
     // The confetti shapes of the pops, loaded with the first assets; not owned here.
     DynArray<CConfettiShape*> m_ConfettiShapes;
+    // The faces of the bodies; null in headless runs, where no body gets a face.
+    IFacePool* m_pFacePool = nullptr;
+
+    // A face from the pool; null without a pool or when it has none left.
+    CJellyFace* AllocateFace() { return m_pFacePool ? m_pFacePool->AllocateFace() : nullptr; }
 };
 
 // The one game manager; null while none runs (in tests, and before the application creates it).

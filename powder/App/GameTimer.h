@@ -46,6 +46,10 @@ inline constexpr int kTimerRoundClipPlay = 29;
 inline constexpr int kTimerRoundClipRun = 30;
 inline constexpr int kTimerControllableRebuild = 35;
 inline constexpr int kTimerControllerSelection = 45;
+// The wait before a Drobble enters through a slot in the endless modes.
+inline constexpr int kTimerSlotEntry = 57;
+// Reset with timer 57 whenever a round starts.
+inline constexpr int kTimerRoundStartReset = 66;
 
 // The program's timer table, every timer reset before main runs.
 extern DynArray<CGameTimer> gGameTimers;

@@ -1,5 +1,7 @@
 #include "powder/Overlays/BillboardManager.h"
 
+#include "powder/NotBuiltYet.h"
+
 namespace
 {
 CBillboardManager* gBillboardManager = nullptr;
@@ -21,6 +23,25 @@ void DestroyBillboardManager()
 {
     delete gBillboardManager;
     gBillboardManager = nullptr;
+}
+
+void InstallBillboardManager(CBillboardManager* pManager)
+{
+    if (pManager == gBillboardManager)
+        return;
+    delete gBillboardManager;
+    gBillboardManager = pManager;
+}
+
+int CBillboardManager::NextQueuedBillboard()
+{
+    NOT_BUILT_YET("CBillboardManager::NextQueuedBillboard");
+    return 0;
+}
+
+void CBillboardManager::ShowBillboard(int, const char*, const D3DXVECTOR2&)
+{
+    NOT_BUILT_YET("CBillboardManager::ShowBillboard");
 }
 
 CTempSprite* GetActiveBillboardSprite()

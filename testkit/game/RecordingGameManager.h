@@ -14,7 +14,9 @@ class CRecordingCrowd final : public ICrowdSoundManager
 {
 public:
     void AddScore(float fAmount) override { m_Scores.push_back(fAmount); }
+    void FadeOutPlaying() override { ++m_nFadeOuts; }
     std::vector<float> m_Scores;
+    int m_nFadeOuts = 0;
 };
 
 class CRecordingComboVideo final : public IComboVideoPlayer
