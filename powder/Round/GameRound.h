@@ -140,6 +140,8 @@ public:
     // Reader state.
     int m_bInTargets = 0;
     int m_bInGroup = 0;
+    // Round-wide number of the first ball of the last powder read.
+    int m_nFirstBallOfLastPowder = 0;
     // Set when the reader refused the file (its name, the line and the reason).
     TRoundFileProblem m_ReadProblem;
     // A stand-in for a round file that was refused: keeps the round numbers of the level and is never

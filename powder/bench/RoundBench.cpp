@@ -22,6 +22,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,16 +71,23 @@ void ClearScene(CGameScene& scene)
     scene.RecycleRemovedPowders();
 }
 
-std::string WriteToText(const CGameRound& round)
+// A scratch file: the writer's memory output holds only 256 KiB, less than the round's text.
+std::string ScratchPath(const char* pszName)
 {
-    CXMLWriter writer;
-    writer.OpenInMemory();
+    return (std::filesystem::temp_directory_path() / pszName).string();
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteToFile(const CGameRound& round, const std::string& path)
+{
+    CXMLWriter writer(path.c_str());
     WriteRoundElements(writer, round);
     writer.Close();
-    const char* pData = nullptr;
-    std::size_t nSize = 0;
-    writer.GetBuffer(&pData, &nSize);
-    return std::string(pData, nSize);
 }
 
 // The document's element tree with its attribute values as text, for the bare writer to write.
@@ -124,7 +134,10 @@ struct TDrobbleRound
     {
         BuildDrobbles(*world);
         round.CaptureScene();
-        text = WriteToText(round);
+        const std::string path = ScratchPath("re_bench_round.XML");
+        WriteToFile(round, path);
+        text = FileText(path);
+        std::filesystem::remove(path);
     }
 };
 
@@ -137,17 +150,19 @@ void BM_ReadRound(benchmark::State& state)
     int nBalls = 0;
     for (auto _ : state)
     {
+        // Reading is timed; making and freeing the round are not.
+        auto pRound = std::make_unique<CGameRound>();
         readSamples.push_back(Nanoseconds(
             [&]
             {
-                CGameRound round;
                 const TRoundFileProblem problem =
-                    ReadRoundBuffer(round, drobbles.text.data(), drobbles.text.size(), "bench.XML");
+                    ReadRoundBuffer(*pRound, drobbles.text.data(), drobbles.text.size(), "bench.XML");
                 benchmark::DoNotOptimize(problem);
-                nBalls = 0;
-                for (const PowderLoadInfo& powder : round.m_Powders)
-                    nBalls += powder.m_nBallCount;
             }));
+        nBalls = 0;
+        for (const PowderLoadInfo& powder : pRound->m_Powders)
+            nBalls += powder.m_nBallCount;
+        pRound.reset();
         parseSamples.push_back(Nanoseconds(
             [&]
             {
@@ -172,17 +187,17 @@ void BM_WriteRound(benchmark::State& state)
     CXMLParser parser;
     parser.SetCallback(&tree);
     parser.ParseBuffer(drobbles.text.data(), drobbles.text.size());
+    const std::string roundPath = ScratchPath("re_bench_write_round.XML");
+    const std::string barePath = ScratchPath("re_bench_write_bare.XML");
     std::vector<double> roundSamples;
     std::vector<double> bareSamples;
-    std::size_t nBytes = 0;
     for (auto _ : state)
     {
-        roundSamples.push_back(Nanoseconds([&] { nBytes = WriteToText(drobbles.round).size(); }));
+        roundSamples.push_back(Nanoseconds([&] { WriteToFile(drobbles.round, roundPath); }));
         bareSamples.push_back(Nanoseconds(
             [&]
             {
-                CXMLWriter writer;
-                writer.OpenInMemory();
+                CXMLWriter writer(barePath.c_str());
                 for (const TElementEvent& event : tree.m_Events)
                 {
                     if (!event.bStart)
@@ -195,18 +210,17 @@ void BM_WriteRound(benchmark::State& state)
                         writer.AddAttribute(attribute.first.c_str(), attribute.second.c_str());
                 }
                 writer.Close();
-                const char* pData = nullptr;
-                std::size_t nSize = 0;
-                writer.GetBuffer(&pData, &nSize);
-                benchmark::DoNotOptimize(nSize);
             }));
     }
     const double fRound = Median(roundSamples);
     const double fBare = Median(bareSamples);
-    state.counters["bytes"] = static_cast<double>(nBytes);
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(roundPath));
+    state.counters["same_bytes"] = FileText(roundPath) == FileText(barePath) ? 1 : 0;
     state.counters["write_ms"] = fRound * 1e-6;
     state.counters["bare_writer_ms"] = fBare * 1e-6;
     state.counters["write_speed"] = fBare / fRound;
+    std::filesystem::remove(roundPath);
+    std::filesystem::remove(barePath);
 }
 
 void BM_SpawnAllGroups(benchmark::State& state)

@@ -386,6 +386,18 @@ TEST_F(RoundFlowTest, HeldBackColoursAndACoinSkipAreSkipped)
     EXPECT_EQ(0, round.m_bEntrySkipsCoins) << "cleared once the records are exhausted";
 }
 
+TEST_F(RoundFlowTest, ARecordWithoutAColourIsNeverHeldBack)
+{
+    // A colour id of -1 (the file's default) indexes no colour flag.
+    CGameRound& round = MakeCurrent(Read(RoundText(RowPowderText(3, 0, 60.0f, "ColorID=\"-1\"") +
+                                                   "<Group JellyType=\"1\"><Powder Index=\"0\"/></Group>")));
+    round.Start();
+    for (int& bFlag : round.m_anColorFlags)
+        bFlag = 1;
+    round.SpawnFromOutside();
+    EXPECT_EQ(1, Scene().m_Groups.GetSize());
+}
+
 // --- Slot entries
 
 TEST_F(RoundFlowTest, ASlotEntryRisesFromFiftyBelowThePlayArea)
