@@ -58,10 +58,12 @@ public:
         if (!(sx >= 0.0f && sx < static_cast<float>(m_NumGridCellsX) && sy >= 0.0f &&
               sy < static_cast<float>(m_NumGridCellsY)))
             return nullptr;
-        const std::size_t x = static_cast<std::size_t>(sx);
-        const std::size_t y = static_cast<std::size_t>(sy);
-        nTile = static_cast<std::uint32_t>(x % kTileSide + (y % kTileSide) * kTileSide);
-        return &m_pCells[x + y * static_cast<std::size_t>(m_NumGridCellsX)];
+        // Through int: the checked range fits, and the conversion to an unsigned 64-bit integer takes
+        // a compare and a branch on this processor.
+        const std::uint32_t x = static_cast<std::uint32_t>(static_cast<int>(sx));
+        const std::uint32_t y = static_cast<std::uint32_t>(static_cast<int>(sy));
+        nTile = x % kTileSide + (y % kTileSide) * kTileSide;
+        return &m_pCells[x + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_NumGridCellsX)];
     }
 
     // Box over the ball's previous and current position grown by radius + 5.
