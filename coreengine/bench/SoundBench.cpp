@@ -32,6 +32,8 @@
 #include <vector>
 
 #if RE_HAVE_OPENAL
+// The loopback device's entry points are declared only with the extension prototypes.
+#define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
