@@ -10,11 +10,12 @@ public:
     virtual void AddScore(float fAmount) = 0;
     // The crowd's reactions, once per update step after loading.
     virtual void Update() {}
-    // An impressed murmur for a performed stunt.
-    virtual void CueCheer() {}
+    // The crowd cheers: an impressed murmur for a performed stunt.
+    virtual void CueCheer() = 0;
     // A disappointed groan (nonzero) or laughter (zero).
     virtual void CueReaction(int) {}
-    // Where playing reactions may be faded out (round start, launches, menus).
+    // Fades out every crowd reaction that plays (a round starts, launches, menus). Crowds without
+    // reactions have none.
     virtual void FadeOutPlaying() {}
     // The scene's render calls it once per frame; it has no effect.
     virtual void DoNothing() {}
