@@ -3,7 +3,8 @@
 //   source on a loaded buffer (loopback device), 64 starts per iteration;
 // - CSoundManipulator::Update with 2048 playing effect voices (goal: at most 0.2 ms);
 // - CSoundBank::LoadSoundEffects on the generated set in Data.pak against raw libvorbisfile ov_read of
-//   the same files, read from the same package.
+//   the same files, read from the same package: into one reused buffer (the bare decode), and keeping
+//   each file's samples in a buffer of its own as the bank does.
 
 #include "audioengine/AudioEngine.h"
 #include "coreengine/Audio/MySound.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -285,6 +287,57 @@ void BM_RawOvRead(benchmark::State& state)
     CloseGamePackages();
 }
 BENCHMARK(BM_RawOvRead)->Unit(benchmark::kMillisecond);
+
+// Decodes the stream into the buffer until it is full or the stream ends.
+void ReadAllInto(OggVorbis_File& vorbis, std::vector<char>& pcm)
+{
+    std::size_t at = 0;
+    int section = 0;
+    while (at < pcm.size())
+    {
+        const int want = static_cast<int>(std::min<std::size_t>(pcm.size() - at, 16384));
+        const long got = ov_read(&vorbis, pcm.data() + at, want, 0, 2, 1, &section);
+        if (got <= 0)
+            return;
+        at += static_cast<std::size_t>(got);
+    }
+}
+
+// The same reads keeping every file's samples, as any loader that plays them later must: one buffer per
+// file sized from the stream's length, all freed outside the timing as the bank's unload is.
+void BM_RawOvReadKept(benchmark::State& state)
+{
+    if (!OpenBuiltPackage(state))
+        return;
+    const std::vector<std::string> files = EffectFiles();
+    const ov_callbacks callbacks{ReadMemory, SeekMemory, nullptr, TellMemory};
+    std::vector<std::vector<char>> kept;
+    for (auto _ : state)
+    {
+        for (const std::string& path : files)
+        {
+            CMemoryStream stream;
+            LoadGameFile(path.c_str(), stream, 1);
+            TMemoryFile file{stream.GetData(), stream.GetSize(), 0};
+            OggVorbis_File vorbis;
+            if (ov_open_callbacks(&file, &vorbis, nullptr, 0, callbacks) != 0)
+                continue;
+            const ogg_int64_t frames = ov_pcm_total(&vorbis, -1);
+            const int channels = ov_info(&vorbis, -1)->channels;
+            std::vector<char>& pcm = kept.emplace_back(static_cast<std::size_t>(frames > 0 ? frames : 0) *
+                                                       static_cast<std::size_t>(channels) * 2);
+            ReadAllInto(vorbis, pcm);
+            ov_clear(&vorbis);
+            benchmark::DoNotOptimize(pcm.data());
+        }
+        state.PauseTiming();
+        kept.clear();
+        state.ResumeTiming();
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+    CloseGamePackages();
+}
+BENCHMARK(BM_RawOvReadKept)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
