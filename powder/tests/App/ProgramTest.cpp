@@ -45,6 +45,7 @@ protected:
         // The display libraries keep allocations for the process's life; the game's own teardown is
         // leak-checked in process by the boot tests.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("RE_AUDIO_OUTPUT", "null", 1);
         setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (folder.Path() / "cache").c_str(), 1);
     }
