@@ -28,11 +28,13 @@ if(RE_BUILD_TESTS)
       tests/Graphics/GraphicsTestSupport.cpp
       tests/Graphics/RenderTestSupport.cpp
       tests/Graphics/ScreenTestSupport.cpp
+      tests/Graphics/Font/BakedFontTest.cpp
       tests/Graphics/Font/FontFileTest.cpp
       tests/Graphics/Font/FontLayoutTest.cpp
       tests/Graphics/Font/FontTestSupport.cpp
       tests/Graphics/Font/TextCodecTest.cpp
       tests/Graphics/Text/TextObjectTest.cpp
+      tests/Graphics/Text/TextPixelTest.cpp
     LIBS coreengine testkit re_fontbake_format
     LABELS display)
   target_compile_definitions(coreengine_text_tests PRIVATE RE_BUILT_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
