@@ -131,7 +131,6 @@ AudBufferedStream* AudBufferedStreamCreate(AudStreamManager* manager, AudSampleS
     stream->innerFlags = inner->flags;
     stream->bufferSize = bytes;
     stream->frameSize = frameSize;
-    stream->framesBeforeRead = 0;
     AudSampleSourceAcquire(inner);
     AudLock lock(manager->mutex);
     AudListLink(manager->head.prev, &stream->streamLink->link, stream->streamLink);

@@ -26,7 +26,7 @@ void FreeBuffers(AudDevice* device)
 }
 
 // Undoes whatever of the opening was done, in the opening's reverse order, and frees the record.
-void Teardown(AudDevice* device)
+void AudDeviceCloseXAudio2(AudDevice* device)
 {
     if (device->sourceVoice)
     {
@@ -90,7 +90,8 @@ bool AllocateBuffers(AudDevice* device)
     return true;
 }
 
-AudDevice* OpenXAudio2(std::int32_t bufferCount, std::int32_t framesPerBuffer, const AudFormat* format)
+AudDevice* AudDeviceOpenXAudio2(std::int32_t bufferCount, std::int32_t framesPerBuffer,
+                                const AudFormat* format)
 {
     auto* device = AudNew<AudDevice>();
     if (!device)
@@ -105,7 +106,7 @@ AudDevice* OpenXAudio2(std::int32_t bufferCount, std::int32_t framesPerBuffer, c
     }
     if (!CreateEngine(device) || !CreateVoices(device) || !AllocateBuffers(device))
     {
-        Teardown(device);
+        AudDeviceCloseXAudio2(device);
         return nullptr;
     }
     return device;
@@ -124,7 +125,7 @@ AudDevice* AudDeviceOpen(int type, std::int32_t bufferCount, std::int32_t frames
     {
         return nullptr;
     }
-    return OpenXAudio2(bufferCount, framesPerBuffer, format);
+    return AudDeviceOpenXAudio2(bufferCount, framesPerBuffer, format);
 }
 
 int AudDeviceClose(AudDevice* device)
@@ -135,24 +136,35 @@ int AudDeviceClose(AudDevice* device)
         return 0;
     if (device->type != kAudDeviceXAudio2)
         return -1;
-    Teardown(device);
+    AudDeviceCloseXAudio2(device);
     return 1;
 }
 
-int AudDeviceGetFreeBuffers(AudDevice* device)
+namespace
 {
-    if (!device || device->type != kAudDeviceXAudio2)
-        return -1;
+
+int AudDeviceGetFreeBuffersXAudio2(AudDevice* device)
+{
     XAUDIO2_VOICE_STATE state{};
     device->sourceVoice->GetState(&state);
     const int free = device->bufferCount - static_cast<int>(state.BuffersQueued);
     return free > 0 ? free : 0;
 }
 
-int AudDeviceQueue(AudDevice* device, const void* samples)
+} // namespace
+
+int AudDeviceGetFreeBuffers(AudDevice* device)
 {
     if (!device || device->type != kAudDeviceXAudio2)
         return -1;
+    return AudDeviceGetFreeBuffersXAudio2(device);
+}
+
+namespace
+{
+
+int AudDeviceQueueXAudio2(AudDevice* device, const void* samples)
+{
     std::uint8_t* buffer = device->buffers[device->nextBuffer];
     device->nextBuffer = (device->nextBuffer + 1) % device->bufferCount;
     const auto bytes = static_cast<UINT32>(device->frameSize * device->framesPerBuffer);
@@ -161,4 +173,13 @@ int AudDeviceQueue(AudDevice* device, const void* samples)
     submit.AudioBytes = bytes;
     submit.pAudioData = buffer;
     return SUCCEEDED(device->sourceVoice->SubmitSourceBuffer(&submit, nullptr)) ? 1 : -1;
+}
+
+} // namespace
+
+int AudDeviceQueue(AudDevice* device, const void* samples)
+{
+    if (!device || device->type != kAudDeviceXAudio2)
+        return -1;
+    return AudDeviceQueueXAudio2(device, samples);
 }

@@ -59,8 +59,6 @@ struct AudBufferedStream
     std::int32_t innerFlags;
     std::int32_t bufferSize;
     std::int32_t frameSize;
-    // Frames buffered when the inner read now running began (for the seek callback).
-    std::int32_t framesBeforeRead;
 };
 
 // Drops one reference to a link; the last frees it.

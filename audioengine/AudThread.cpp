@@ -49,8 +49,10 @@ int AudThreadPriorityValue(int priorityIndex)
 
 int AudThreadApplyPriority(int priorityIndex)
 {
-    // Five nice levels a step; raising needs the privilege to, lowering always works.
-    const int nice = -5 * AudThreadPriorityValue(priorityIndex);
+    // Ten nice levels a step (above normal: -10, so a busy machine still wakes the mix thread in time);
+    // raising needs the privilege to, lowering always works. Real-time scheduling was tried and woke
+    // later under a container's real-time throttling.
+    const int nice = -10 * AudThreadPriorityValue(priorityIndex);
     const auto thread = static_cast<id_t>(syscall(SYS_gettid));
     return setpriority(PRIO_PROCESS, thread, nice) == 0 ? 1 : -1;
 }

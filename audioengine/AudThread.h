@@ -3,8 +3,8 @@
 // Engine threads on the standard library. A thread is created waiting and starts its entry function
 // at AudThreadRun. The priority index (0 normal, 1 below normal, 2 above normal, 3 highest) and the
 // stack size are kept as hints: an unprivileged Linux process cannot raise a thread's priority, and
-// the standard thread takes the system's stack size. A thread's priority becomes its nice value (five
-// levels a step: above normal is -5) where the process may set it.
+// the standard thread takes the system's stack size. A thread's priority becomes its nice value (ten
+// levels a step: above normal is -10, highest -20) where the process may set it.
 
 #include <cstdint>
 

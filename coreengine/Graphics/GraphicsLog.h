@@ -9,4 +9,3 @@ inline constexpr char kGraphicsPoolLogSource[] = "Graphics\\GraphicsPool";
 inline constexpr char kRenderObjectLogSource[] = "Graphics\\RenderObject";
 inline constexpr char kRenderTargetLogSource[] = "Graphics\\RenderTarget";
 inline constexpr char kGraphicsLayerLogSource[] = "Graphics\\GraphicsLayer";
-inline constexpr char kLineRenderLogSource[] = "Graphics\\LineRender";

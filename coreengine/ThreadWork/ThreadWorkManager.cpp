@@ -2,6 +2,7 @@
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/ThreadWork/ProcessorCount.h"
+#include "coreengine/ThreadWork/SpinWait.h"
 #include "coreengine/ThreadWork/WorkerPollBudget.h"
 
 #include <chrono>
@@ -12,6 +13,11 @@ namespace
 {
 
 std::atomic<TThreadInitCallback> gThreadInitCallback{nullptr};
+
+// Workers held awake give their processor away this often while they poll: on a machine with more
+// runnable threads than processors a pure spin would take the time the caller and the helpers that
+// hold slices need; on a quiet machine the call returns at once.
+constexpr std::chrono::microseconds kHeldPollRound{5};
 
 // Node-block size of the queues that grow without limit (the queue raises it to its minimum).
 constexpr int32_t kUnboundedQueueBlockSize = 8;
@@ -122,11 +128,13 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
                nThreadId);
 
     CWorkerPollBudget poll;
+    uint32_t nSeenSliceJob = 0;
     for (;;)
     {
-        AwaitWakeSignal(poll);
+        AwaitWork(poll, nSeenSliceJob);
         if (m_bStopping.load(std::memory_order_acquire))
             break;
+        m_SliceTeam.Help(nSeenSliceJob);
         DrainJobQueue();
     }
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Destroying thread 0x%08X",
@@ -134,11 +142,58 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
     return 0;
 }
 
-void CThreadWorkManager::AwaitWakeSignal(CWorkerPollBudget& poll)
+bool CThreadWorkManager::FoundWork(uint32_t nSeenSliceJob)
+{
+    return m_SliceTeam.HasWorkFor(nSeenSliceJob) || m_WakeSignals.TryTake() ||
+           m_bStopping.load(std::memory_order_relaxed);
+}
+
+void CThreadWorkManager::AwaitWork(CWorkerPollBudget& poll, uint32_t nSeenSliceJob)
 {
     const auto waitStart = std::chrono::steady_clock::now();
-    m_WakeSignals.Acquire(poll.Current());
+    bool bFound = false;
+    auto look = [&] { return bFound = FoundWork(nSeenSliceJob); };
+    while (!bFound && AreWorkersHeldAwake())
+    {
+        if (!SpinUntil([&] { return look() || !AreWorkersHeldAwake(); }, kHeldPollRound))
+            std::this_thread::yield();
+    }
+    if (!bFound && !SpinUntil(look, poll.Current()))
+        m_WakeSignals.Sleep();
     poll.Learn(std::chrono::steady_clock::now() - waitStart);
+}
+
+void CThreadWorkManager::WakeSleepers(uint32_t nWanted)
+{
+    const uint32_t nSleepers = m_WakeSignals.Sleepers();
+    m_WakeSignals.Release(nSleepers < nWanted ? nSleepers : nWanted);
+}
+
+void CThreadWorkManager::HoldWorkersAwake()
+{
+    if (m_nHeldAwake.fetch_add(1, std::memory_order_relaxed) == 0 && IsRunning())
+        WakeSleepers(GetNumThreads());
+}
+
+void CThreadWorkManager::LetWorkersSleep()
+{
+    m_nHeldAwake.fetch_sub(1, std::memory_order_relaxed);
+}
+
+int CThreadWorkManager::RunSlices(TRangeWorkFunc pfnFunc, uint32_t nSlices, void* pUser)
+{
+    if (pfnFunc == nullptr)
+        return 0;
+    if (nSlices < 2 || !IsRunning() || !m_SliceTeam.Open(pfnFunc, nSlices, pUser))
+    {
+        for (uint32_t k = 0; k < nSlices; ++k)
+            pfnFunc(k, k + 1, pUser);
+        return 1;
+    }
+    WakeSleepers(nSlices - 1);
+    m_SliceTeam.RunSlices();
+    m_SliceTeam.Close();
+    return 1;
 }
 
 void CThreadWorkManager::StopThreads()

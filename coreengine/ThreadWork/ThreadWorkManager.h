@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreengine/ThreadWork/PointerQueue.h"
+#include "coreengine/ThreadWork/SliceTeam.h"
 #include "coreengine/ThreadWork/WorkItem.h"
 #include "coreengine/ThreadWork/WorkerWakeSignals.h"
 #include "platform/win32/Win32.h"
@@ -55,6 +56,23 @@ public:
     int ParallelForAsync(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser);
     int ParallelForWait(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser);
 
+    // Runs slices 0 .. nSlices - 1 of a job, each as pfnFunc(k, k + 1, pUser), on the calling thread
+    // and on every worker that is free to help, and returns once all have run. Slices are taken one at
+    // a time, so a worker that arrives late takes fewer of them instead of holding up the job. Runs them
+    // all here, in order, when the pool is not running or another thread's slice job is under way.
+    // 0 when the function is null.
+    int RunSlices(TRangeWorkFunc pfnFunc, uint32_t nSlices, void* pUser);
+
+    // While held (holds count), workers out of work poll for the next job without ever sleeping, so
+    // a caller that hands work over many times in a row (the physics update's passes) finds them
+    // ready; sleeping workers are woken when the first hold begins. Once the last hold ends they poll
+    // for their usual moment and sleep again.
+    void HoldWorkersAwake();
+    void LetWorkersSleep();
+    // Slices of RunSlices jobs that workers took (the rest ran on the callers).
+    uint64_t GetSlicesRunByWorkers() const { return m_SliceTeam.HelpedSlices(); }
+    bool AreWorkersHeldAwake() const { return m_nHeldAwake.load(std::memory_order_relaxed) > 0; }
+
     // A manual-reset completion event, non-signalled; null when the pool is not running.
     HANDLE AcquireEvent();
     // Gives an event back for reuse (closes it when the pool has stopped); null is ignored.
@@ -85,7 +103,11 @@ private:
     struct TShareLayout;
 
     unsigned ThreadWorkerFunc(HANDLE* pThreadSlot);
-    void AwaitWakeSignal(CWorkerPollBudget& poll);
+    // Returns when a wake signal was taken, a slice job this worker has not seen is open, or the pool
+    // stops.
+    void AwaitWork(CWorkerPollBudget& poll, uint32_t nSeenSliceJob);
+    bool FoundWork(uint32_t nSeenSliceJob);
+    void WakeSleepers(uint32_t nWanted);
     bool CreateQueues(uint32_t count);
     bool StartWorkers();
     void JoinWorkers();
@@ -114,6 +136,8 @@ private:
     CPointerQueue m_FreeWorkItems;
     CPointerQueue m_EventPool;
     CPointerQueue m_Countdowns; // spare countdowns of ParallelForWait
+    CSliceTeam m_SliceTeam;
+    std::atomic<int32_t> m_nHeldAwake{0};
 
     std::unique_ptr<std::thread[]> m_pWorkerThreads;
     std::atomic<bool> m_bRunning{false};

@@ -18,6 +18,11 @@ void CWorkerWakeSignals::Acquire(std::chrono::nanoseconds poll)
 {
     if (SpinUntil([this] { return TryTake(); }, poll))
         return;
+    Sleep();
+}
+
+void CWorkerWakeSignals::Sleep()
+{
     // Taking a signal on credit: when none was left, whoever releases the next one sees the debt
     // and hands it over through the semaphore, so no release between the poll and the sleep is lost.
     if (m_nBalance.fetch_sub(1, std::memory_order_acq_rel) > 0)

@@ -21,14 +21,16 @@ public:
     void Release(uint32_t nSignals);
     // Takes one signal: polls for one for up to `poll`, then sleeps until one is released.
     void Acquire(std::chrono::nanoseconds poll);
+    // Takes a signal when one is there; never waits.
+    bool TryTake();
+    // Sleeps until a signal comes for this thread (taken on credit, so none released meanwhile is lost).
+    void Sleep();
     // Drops the signals nobody took; only while no thread waits.
     void Discard();
     // Threads that have stopped polling and sleep (or are about to) for want of a signal.
     uint32_t Sleepers() const;
 
 private:
-    bool TryTake();
-
     // Signals nobody has taken when positive; when negative, minus the number of sleepers owed one.
     std::atomic<int32_t> m_nBalance{0};
     // Carries exactly the signals owed to sleepers: each sleeper takes the one released for it.

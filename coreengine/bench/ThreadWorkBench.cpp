@@ -93,6 +93,43 @@ void BM_ParallelForWaitAfterSerialWork(benchmark::State& state)
 }
 BENCHMARK(BM_ParallelForWaitAfterSerialWork)->Arg(0)->Arg(20)->Arg(200)->Arg(2000)->UseRealTime();
 
+// Slices of the thousand items (one slice per 125), handed to the pool with RunSlices.
+int SmallItemSlice(uint32_t nSlice, uint32_t, void* pUser)
+{
+    return SmallItems(nSlice * 125, nSlice * 125 + 125, pUser);
+}
+
+// The physics update's hand-over: microseconds of serial work (first argument) before each slice job,
+// with the workers held awake for the length of the run (second argument 1, as the physics update
+// holds them) or not. Reports the hand-over alone; the goal is 10 us after 200 us of serial work.
+void BM_RunSlicesAfterSerialWork(benchmark::State& state)
+{
+    CThreadWorkManager& pool = Pool();
+    const std::chrono::microseconds gap(state.range(0));
+    const bool bHeld = state.range(1) != 0;
+    TItems items{std::vector<float>(1000), std::vector<float>(1000)};
+    for (size_t i = 0; i < items.input.size(); ++i)
+        items.input[i] = static_cast<float>(i) * 0.25f;
+    if (bHeld)
+        pool.HoldWorkersAwake();
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        SerialWork(gap);
+        state.ResumeTiming();
+        pool.RunSlices(&SmallItemSlice, 8, &items);
+        benchmark::DoNotOptimize(items.output.data());
+    }
+    if (bHeld)
+        pool.LetWorkersSleep();
+    state.SetLabel(bHeld ? "held awake (goal <= 10 us after 200 us)" : "not held");
+}
+BENCHMARK(BM_RunSlicesAfterSerialWork)
+    ->ArgsProduct({{0, 20, 200, 2000}, {0, 1}})
+    ->ArgNames({"serial_us", "held"})
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
+
 // One plain job there and back, the way a single background job is waited for.
 void BM_RunAndWait(benchmark::State& state)
 {

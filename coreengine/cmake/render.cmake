@@ -48,3 +48,12 @@ if(RE_BUILD_FUZZERS)
   re_add_fuzzer(NAME coreengine_fuzz_render_geometry SOURCES fuzz/RenderGeometryFuzz.cpp LIBS coreengine)
 endif()
 
+# CRenderObject::Render on the null device; layers and wide lines on OpenGL against plain OpenGL.
+if(RE_BUILD_BENCHMARKS)
+  re_add_benchmark(NAME coreengine_bench_render_objects
+                   SOURCES bench/RenderObjectBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
+                   LIBS coreengine)
+  re_add_benchmark(NAME coreengine_bench_render_layers
+                   SOURCES bench/RenderLayersBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
+                   LIBS coreengine platform_d3d9_bench_plain)
+endif()

@@ -4,6 +4,7 @@ target_sources(coreengine PRIVATE
   ThreadWork/PointerQueue.cpp
   ThreadWork/ProcessorCount.cpp
   ThreadWork/ShareCountdown.cpp
+  ThreadWork/SliceTeam.cpp
   ThreadWork/ThreadWorkEvents.cpp
   ThreadWork/ThreadWorkJobs.cpp
   ThreadWork/ThreadWorkManager.cpp
@@ -24,6 +25,7 @@ list(APPEND COREENGINE_THREAD_TEST_SOURCES
   tests/ThreadWork/ThreadWorkJobsTest.cpp
   tests/ThreadWork/ThreadWorkLifecycleTest.cpp
   tests/ThreadWork/ThreadWorkParallelForTest.cpp
+  tests/ThreadWork/ThreadWorkSlicesTest.cpp
   tests/ThreadWork/WorkerWakeSignalsTest.cpp
 )
 

@@ -1,6 +1,8 @@
 #include "lockfree/bench/BenchHarness.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace lockfree::bench
 {
@@ -52,17 +54,55 @@ void RatioReporter::Finalize()
         }
         std::printf("\n");
     }
+    if (m_goals.empty())
+    {
+        return;
+    }
+    std::printf("\nGoals (median items per second of %s against each comparison):\n", m_subject.c_str());
+    for (const RatioGoal& goal : m_goals)
+    {
+        for (const auto& [suffix, rates] : m_rates)
+        {
+            const auto subject = rates.find(m_subject);
+            const auto other = rates.find(goal.baseline);
+            if (suffix.find(goal.where) == std::string::npos || subject == rates.end() || other == rates.end() ||
+                other->second <= 0.0)
+            {
+                continue;
+            }
+            const double ratio = subject->second / other->second;
+            std::printf("  %-24s vs %-12s measured %5.2fx  goal >= %.2fx  %s\n", goal.where.c_str(),
+                        goal.baseline.c_str(), ratio, goal.ratio, ratio >= goal.ratio ? "met" : "NOT met");
+        }
+    }
 }
 
-int RunWithRatios(int argc, char** argv, const std::string& subject,
-                  const std::vector<std::string>& baselines)
+int RunWithRatios(int argc, char** argv, const std::string& subject, const std::vector<std::string>& baselines,
+                  const std::vector<RatioGoal>& goals)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> args(argv, argv + argc);
+    auto given = [&](const char* flag)
+    {
+        return std::any_of(args.begin(), args.end(),
+                           [flag](const char* arg) { return std::strncmp(arg, flag, std::strlen(flag)) == 0; });
+    };
+    std::string repetitions = "--benchmark_repetitions=5";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    if (!given("--benchmark_repetitions"))
+    {
+        args.push_back(repetitions.data());
+    }
+    if (!given("--benchmark_enable_random_interleaving"))
+    {
+        args.push_back(interleave.data());
+    }
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
     {
         return 1;
     }
-    RatioReporter reporter(subject, baselines);
+    RatioReporter reporter(subject, baselines, goals);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

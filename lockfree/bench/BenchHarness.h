@@ -5,6 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <map>
@@ -15,6 +19,17 @@
 
 namespace lockfree::bench
 {
+
+// Pins the calling thread to one logical processor (thread t of a run to processor t, wrapping), so
+// that a run measures the container and not the scheduler moving its threads about.
+inline void PinToProcessor(int thread)
+{
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(static_cast<unsigned>(thread) % processors, &set);
+    pthread_setaffinity_np(pthread_self(), sizeof(set), &set);
+}
 
 // Runs `producers` threads adding itemsPerProducer values each and `consumers` threads taking
 // them; fails the benchmark when the sum of the values taken differs from the sum added.
@@ -37,6 +52,7 @@ void RunProducersConsumers(benchmark::State& state, Container& container, int pr
             threads.emplace_back(
                 [&, p]
                 {
+                    PinToProcessor(p);
                     ready.fetch_add(1);
                     while (!go.load(std::memory_order_acquire))
                     {
@@ -53,8 +69,9 @@ void RunProducersConsumers(benchmark::State& state, Container& container, int pr
         for (int c = 0; c < consumers; ++c)
         {
             threads.emplace_back(
-                [&]
+                [&, c]
                 {
+                    PinToProcessor(producers + c);
                     ready.fetch_add(1);
                     while (!go.load(std::memory_order_acquire))
                     {
@@ -157,13 +174,23 @@ private:
     Values m_values;
 };
 
+// A speed goal: at the benchmark suffix containing `where`, the subject's items per second are at least
+// `ratio` times the baseline's.
+struct RatioGoal
+{
+    std::string where;
+    std::string baseline;
+    double ratio;
+};
+
 // Prints, after the usual table, each benchmark's items per second as a ratio against the
-// benchmark of the same family suffix whose name starts with each given baseline prefix.
+// benchmark of the same family suffix whose name starts with each given baseline prefix, and then
+// each goal beside the measured ratio.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    RatioReporter(std::string subject, std::vector<std::string> baselines)
-        : m_subject(std::move(subject)), m_baselines(std::move(baselines))
+    RatioReporter(std::string subject, std::vector<std::string> baselines, std::vector<RatioGoal> goals = {})
+        : m_subject(std::move(subject)), m_baselines(std::move(baselines)), m_goals(std::move(goals))
     {
     }
 
@@ -173,11 +200,15 @@ public:
 private:
     std::string m_subject;
     std::vector<std::string> m_baselines;
+    std::vector<RatioGoal> m_goals;
     std::map<std::string, std::map<std::string, double>> m_rates; // suffix -> prefix -> items/s
 };
 
-// Runs the registered benchmarks with a RatioReporter.
-int RunWithRatios(int argc, char** argv, const std::string& subject,
-                  const std::vector<std::string>& baselines);
+// Runs the registered benchmarks with a RatioReporter. Unless the command line says otherwise, every
+// configuration runs 5 times with the containers' runs interleaved at random, and the ratios compare
+// medians: on a machine shared with other work, load that comes and goes then falls on every
+// container alike.
+int RunWithRatios(int argc, char** argv, const std::string& subject, const std::vector<std::string>& baselines,
+                  const std::vector<RatioGoal>& goals = {});
 
 } // namespace lockfree::bench

@@ -1,5 +1,6 @@
 // Queue throughput with producers and consumers, against moodycamel's ConcurrentQueue,
-// boost::lockfree::queue and a std::mutex + std::deque baseline. Every value is checksummed.
+// boost::lockfree::queue and a std::mutex + std::deque baseline. Every value is checksummed; threads
+// are pinned, and the containers' repetitions interleaved (BenchHarness.h).
 
 #include "lockfree/LfQueue.h"
 #include "lockfree/bench/BenchHarness.h"
@@ -78,5 +79,11 @@ BENCHMARK_TEMPLATE(ProducersConsumers, MutexDeque, kItemsPerProducer)
 
 int main(int argc, char** argv)
 {
-    return lockfree::bench::RunWithRatios(argc, argv, "LfQueue", {"moodycamel", "boost", "mutex_deque"});
+    // With one producer and one consumer the queue keeps its lead; under contention it holds its own.
+    const std::vector<lockfree::bench::RatioGoal> goals = {
+        {"consumers:1/", "moodycamel", 1.0}, {"consumers:2/", "moodycamel", 0.8},
+        {"consumers:4/", "moodycamel", 0.8}, {"consumers:2/", "mutex_deque", 1.0},
+        {"consumers:4/", "mutex_deque", 1.0},
+    };
+    return lockfree::bench::RunWithRatios(argc, argv, "LfQueue", {"moodycamel", "boost", "mutex_deque"}, goals);
 }

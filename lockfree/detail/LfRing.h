@@ -23,6 +23,8 @@ inline constexpr std::uint64_t kRingIndexMask = kRingLap - 1;
 inline constexpr std::uint64_t kRingClosed = std::uint64_t{1} << 63;
 inline constexpr std::uint32_t kRingMaxCapacity = 256;
 
+// Slots are packed four to a cache line: padding each to a line of its own costs a producer and a
+// consumer that follow each other closely more in extra lines than the sharing of a line costs them.
 struct LfRingSlot
 {
     std::atomic<std::uint64_t> sequence;

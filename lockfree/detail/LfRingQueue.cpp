@@ -3,6 +3,7 @@
 #include "lockfree/detail/LfProcessor.h"
 #include "lockfree/detail/LfTagged.h"
 
+#include <algorithm>
 #include <new>
 #include <thread>
 
@@ -20,6 +21,16 @@ std::int64_t Distance(std::uint64_t from, std::uint64_t to)
 std::uint64_t WithoutFlags(std::uint64_t position)
 {
     return position & ~kRingClosed;
+}
+
+// After a lost compare-exchange on a ring position: a short pause that doubles with each loss in a row,
+// up to 64 pauses, so that threads that collided do not collide again at once; longer pauses would
+// leave the ring idle while entries wait.
+constexpr std::uint32_t kPositionBackoffCap = 63;
+
+std::uint32_t BackOffAfterLostClaim(std::uint32_t mask)
+{
+    return std::min(LfBackoff(mask), kPositionBackoffCap);
 }
 
 // A take that claimed the slot frees it within a few instructions unless its thread was preempted
@@ -157,7 +168,7 @@ LfResult LfRingQueue::TryPlace(LfValue value)
                 slot.sequence.store(position + 1, std::memory_order_release);
                 return 0;
             }
-            contention = LfBackoff(contention);
+            contention = BackOffAfterLostClaim(contention);
             continue;
         }
         if (lead > 0)
@@ -227,17 +238,21 @@ LfResult LfRingQueue::TryTake(LfValue* value)
                 *value = taken;
                 return 0;
             }
-            contention = LfBackoff(contention);
+            contention = BackOffAfterLostClaim(contention);
             continue;
         }
         if (lead > 0)
         {
             continue;
         }
-        const std::uint64_t added = ring.addPosition.load(std::memory_order_acquire);
-        if ((added & kRingClosed) != 0 && WithoutFlags(added) == position)
+        // Nothing at the head. Only a ring with a successor can be drained and closed for good; the
+        // add position, which every adder is writing, is read only then, so takers that find the
+        // queue empty stay off the adders' cache line.
+        if (LfIndexOf(ring.next.load(std::memory_order_acquire)) != 0)
         {
-            if (AdvanceFromDrainedHead(headTag, ring))
+            const std::uint64_t added = ring.addPosition.load(std::memory_order_acquire);
+            if ((added & kRingClosed) != 0 && WithoutFlags(added) == position &&
+                AdvanceFromDrainedHead(headTag, ring))
             {
                 continue;
             }

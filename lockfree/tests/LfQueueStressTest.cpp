@@ -49,6 +49,10 @@ const QueueCase kQueueCases[] = {
     {"Bounded100In16SlotRings4x2", 16, 100, 0, {4, 2, 20000, true}},
     {"WaitingAddsAndRemoves3x3", 16, 20, LF_ADD_MAY_WAIT | LF_REMOVE_MAY_WAIT, {3, 3, 10000, true}},
     {"SpinningWaits2x4", 16, 0, LF_REMOVE_MAY_WAIT | LF_SPIN_BEFORE_REMOVE_WAIT, {2, 4, 10000, true}},
+    // More threads than processors on one position: claims are lost and backed off all the time, and
+    // takers poll an empty head ring while adders close it and link the next.
+    {"CollidingClaims8x8In16SlotRings", 16, 0, 0, {8, 8, 10000, true}},
+    {"CollidingClaims6x6OneBoundedRing", 129, 129, 0, {6, 6, 10000, true}},
 };
 
 class QueueStress : public ::testing::TestWithParam<QueueCase>

@@ -10,4 +10,8 @@ public:
     virtual void AddScore(float fAmount) = 0;
     // The crowd's reactions, once per update step after loading.
     virtual void Update() {}
+    // The crowd cheers.
+    virtual void CueCheer() = 0;
+    // Fades out every crowd reaction that plays (a round starts). Crowds without reactions have none.
+    virtual void FadeOutPlaying() {}
 };

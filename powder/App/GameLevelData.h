@@ -19,4 +19,7 @@ public:
     int m_nTrainingType = 0;
     int m_nDifficulty = 0;
     String m_strBackground;
+    // "TrophyType_1..3" and "TrophyValue_1..3": the event's trophies; a type of 0 ends the list.
+    int m_anTrophyType[3] = {};
+    int m_anTrophyValue[3] = {};
 };

@@ -7,6 +7,8 @@
 #include "platform/d3d9/D3D9Structs.h"
 #include "powder/App/PadRecord.h"
 #include "powder/Effects/JellyFace.h"
+#include "powder/App/StuntMedia.h"
+#include "powder/Effects/FacePool.h"
 
 #include <atomic>
 #include <cfloat>
@@ -32,6 +34,7 @@ class IComboVideoPlayer;
 class IGameMenu;
 class IGameVideo;
 class IUserInformation;
+class CVideoWrapper;
 
 // The top state of the game.
 enum GameState : int
@@ -348,6 +351,24 @@ public:
     // The game runs its alternative tuning: the air strike holds its slow motion shorter and sounds
     // different.
     int m_bAlternative = 0;
+
+    // --- The stunts' and combos' media (GameManagerStuntMedia.cpp): entry i, or null past the end or
+    // for an empty entry.
+    CVideoWrapper* GetComboClip(int i) const;
+    CVideoWrapper* GetStuntCountClip(int i) const;
+    CVideoWrapper* GetTargetClip(int i) const;
+    CTextureHandle* GetStuntIcon(int i) const;
+    // The player the clips are shown through; null until the media is loaded.
+    CVideoWrapper* GetClipVideo() const;
+    // The floating video of a stunt type, restarted; null (no stunt has one).
+    CVideoWrapper* NextFloatingStuntVideo(int nStuntType);
+    TStuntMedia m_StuntMedia;
+    // Pulse of the in-game look; stunts raise it with the combo's display size.
+    float m_fPulse = 0.0f;
+    // Where the bodies' faces come from; null in headless runs, where no body gets a face.
+    IFacePool* m_pFacePool = nullptr;
+    // A face from the pool; null without a pool or when it has none left.
+    CJellyFace* AllocateFace() { return m_pFacePool ? m_pFacePool->AllocateFace() : nullptr; }
 
 private:
     void SetStartValues();

@@ -26,4 +26,13 @@ public:
     virtual void RecalculateProgress(int) {}
     // The record of the selected event; null when none is selected.
     virtual CUserLevelPerformance* GetCurrentLevelRecord() { return nullptr; }
+    // The stunt type is unlocked in the player's progress.
+    virtual bool HasStunt(int nStuntType) const = 0;
+    // One more stunt of the type in the player's totals (the type's and all stunts'); returns the
+    // type's new total.
+    virtual int CountStunt(int nStuntType) = 0;
+    // One more pod popped in the player's totals.
+    virtual void CountPod() = 0;
+    // Awards the achievements whose stunt or pod milestones the totals have reached.
+    virtual void CheckMilestoneAchievements() = 0;
 };

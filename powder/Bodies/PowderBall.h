@@ -118,7 +118,8 @@ public:
     DynArray<CBasicBall*> m_Balls;
     DynArray<CBallAreaElement*> m_Elements;
     DynArray<CBallSpring*> m_Springs;
-    void* m_pLastHitter = nullptr;
+    // The body that last hit this one, while its hit timer runs.
+    CPowderBall* m_pLastHitter = nullptr;
     // The body has left the scene and waits to go back to the pool.
     int m_bRemoved = 0;
     // Scene time at which its group broke apart and took it out of the scene.
@@ -129,6 +130,8 @@ public:
     float m_fLaunchTime = 0.0f;
     // Scratch mark of the group's walk over its joints when it looks for its connected parts.
     int m_bVisited = 0;
+    // The body's position in the round it was spawned from or captured into; -1 when none.
+    int m_nRoundIndex = -1;
 
     // Read and set by the stunt tracker: while set on any actor a stunt stays open; set every frame on
     // bodies a stored move or open stunt references; a popped body with it set is not counted; the
@@ -137,6 +140,11 @@ public:
     int m_bTracked = 0;
     int m_bNoCount = 0;
     int m_bPopSound = 1;
+    // The particles that belong to the body this update: their count, a flag, and the sum of their
+    // positions (their mean once the scene has gathered them; untouched for a body without any).
+    int m_nParticleCount = 0;
+    int m_bParticleFlag = 0;
+    D3DXVECTOR2 m_vParticleSum;
 
 private:
     // The ring of BuildRing without registering the body (the kind-4 shape adds its outer ring first).

@@ -1,11 +1,9 @@
 #include "powder/Clips/ClipUserFolder.h"
 
-#include <cstdlib>
+#include "powder/App/SaveFolder.h"
 
 namespace
 {
-
-constexpr char kGameFolderName[] = "RozarEzadeviz/";
 
 std::string gOverride;
 
@@ -18,11 +16,9 @@ std::string WithTrailingSlash(std::string folder)
 
 std::string DefaultUserFolder()
 {
-    if (const char* pData = std::getenv("XDG_DATA_HOME"); pData && *pData)
-        return WithTrailingSlash(pData) + kGameFolderName;
-    if (const char* pHome = std::getenv("HOME"); pHome && *pHome)
-        return WithTrailingSlash(pHome) + ".local/share/" + kGameFolderName;
-    return std::string();
+    String folder;
+    GetSaveFolder(folder);
+    return std::string(folder.c_str());
 }
 
 } // namespace

@@ -7,6 +7,11 @@ void CFloatingCamera::RandomizeDrift()
     NOT_BUILT_YET("CFloatingCamera::RandomizeDrift");
 }
 
+void CFloatingCamera::ResetForRound()
+{
+    NOT_BUILT_YET("CFloatingCamera::ResetForRound");
+}
+
 void CFloatingCamera::OnGroupRemoved(CPowderGroup*)
 {
     NOT_BUILT_YET("CFloatingCamera::OnGroupRemoved");
@@ -53,4 +58,26 @@ float CFloatingCamera::GetModeClock() const
 {
     NOT_BUILT_YET("CFloatingCamera::GetModeClock");
     return 0.0f;
+}
+
+void CFloatingCamera::FocusOnSprite(CTempSprite*)
+{
+    NOT_BUILT_YET("CFloatingCamera::FocusOnSprite");
+}
+
+float CFloatingCamera::GetOrbitReach() const
+{
+    NOT_BUILT_YET("CFloatingCamera::GetOrbitReach");
+    return 0.0f;
+}
+
+void CFloatingCamera::SetOrbitDistance(float)
+{
+    NOT_BUILT_YET("CFloatingCamera::SetOrbitDistance");
+}
+
+bool CFloatingCamera::IsInSpecialMode() const
+{
+    NOT_BUILT_YET("CFloatingCamera::IsInSpecialMode");
+    return false;
 }

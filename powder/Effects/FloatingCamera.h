@@ -1,6 +1,7 @@
 #pragma once
 
 class CPowderGroup;
+class CTempSprite;
 
 // The camera's mode that shows a group in action close up.
 inline constexpr int kCameraModeAction = 3;
@@ -17,6 +18,8 @@ public:
 
     // Picks a new drift offset.
     virtual void RandomizeDrift();
+    // A round starts: the counters and the value the camera keeps per round go back to 0.
+    virtual void ResetForRound();
     // Forgets a group that leaves the scene (stops following it).
     virtual void OnGroupRemoved(CPowderGroup* pGroup);
     // Stops following the group it follows.
@@ -34,6 +37,13 @@ public:
     // The current mode (kCameraModeAction among them) and the seconds spent in it.
     virtual int GetMode() const;
     virtual float GetModeClock() const;
+    // Orbits the sprite (camera mode 4).
+    virtual void FocusOnSprite(CTempSprite* pSprite);
+    // The sum of the two values that set the orbit's distance.
+    virtual float GetOrbitReach() const;
+    virtual void SetOrbitDistance(float fDistance);
+    // The camera's special mode is set (it silences the Clear Screen cheer).
+    virtual bool IsInSpecialMode() const;
 
     bool IsFollowing(const CPowderGroup* pGroup) const { return pGroup && m_pTarget == pGroup; }
 

@@ -16,3 +16,19 @@ void CGameHUD::Render()
 {
     NOT_BUILT_YET("CGameHUD::Render");
 }
+
+void CGameHUD::ShowStuntIcon(CTextureHandle*)
+{
+    NOT_BUILT_YET("CGameHUD::ShowStuntIcon");
+}
+
+void CGameHUD::ShowTrophyAward(int)
+{
+    NOT_BUILT_YET("CGameHUD::ShowTrophyAward");
+}
+
+bool CGameHUD::GetStuntIconPosition(const CTextureHandle*, D3DXVECTOR3&) const
+{
+    NOT_BUILT_YET("CGameHUD::GetStuntIconPosition");
+    return false;
+}

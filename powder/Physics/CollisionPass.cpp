@@ -3,6 +3,7 @@
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/Physics/PhysicsHost.h"
+#include "powder/Physics/PhysicsSlices.h"
 #include "powder/Physics/PowderPhysics.h"
 
 #include <chrono>
@@ -25,9 +26,26 @@ void CCollisionPass::RunSlices(DynArray<CBasicBall*>& balls, std::uint32_t nFirs
 {
     const auto start =
         m_pNanoseconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
+    CThreadWorkManager& pool = WorkManager();
+    m_bUsedPool = bMayUsePool && nEnd - nFirst > kMaxSerialBalls && pool.IsRunning();
     Prepare(balls, nFirst, nEnd);
-    m_bUsedPool = bMayUsePool && nEnd - nFirst > kMaxSerialBalls && RunOnPool();
-    if (!m_bUsedPool)
+    const auto nWorldBalls = static_cast<std::uint32_t>(m_World.m_Balls.GetSize());
+    m_bPooledSnapshot = m_bUsedPool && nWorldBalls >= m_nMinPooledSnapshot;
+    if (m_bPooledSnapshot)
+    {
+        auto snapshot = [this](std::uint32_t nSlice) { SnapshotSlice(nSlice); };
+        RunPhysicsSlices(pool, SlicesOf(nWorldBalls, kSnapshotBalls), snapshot);
+    }
+    else
+    {
+        SnapshotSlice(0);
+    }
+    if (m_bUsedPool)
+    {
+        auto collide = [this](std::uint32_t nSlice) { CollideSlice(nSlice); };
+        RunPhysicsSlices(pool, m_nSlices, collide);
+    }
+    else
     {
         for (std::uint32_t k = 0; k < m_nSlices; ++k)
             CollideSlice(k);
@@ -45,54 +63,21 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     m_Rules.BeginPass(m_Setup);
     const IPhysicsHost* pHost = m_World.GetHost();
     m_fStepTime = pHost ? pHost->GetStepTime() : 0.0f;
-    TakeSnapshot();
+    PrepareSnapshot();
     m_pBalls = &balls;
     m_nFirst = nFirst;
     m_nEnd = nEnd;
     m_nSlices = (nEnd - nFirst + kSliceBalls - 1) / kSliceBalls;
     if (m_Slices.size() < m_nSlices)
-    {
         m_Slices.resize(m_nSlices);
-        m_Memos.resize(m_nSlices);
-    }
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
-    {
         m_Slices[k].Clear();
-        m_Memos[k].Forget();
-    }
-}
-
-// The slices are dealt out as one run of neighbouring slices per thread (the caller's included), as
-// even as the count allows; which thread visits a slice never changes its log.
-bool CCollisionPass::RunOnPool()
-{
-    CThreadWorkManager& pool = m_pWorkManager ? *m_pWorkManager : GetThreadWorkManager();
-    const std::uint32_t nThreads = pool.GetNumThreads() + 1;
-    m_nJobs = m_nSlices < nThreads ? m_nSlices : nThreads;
-    // A pool that is not running takes nothing; the caller then visits every slice itself.
-    return pool.ParallelForWait(&CCollisionPass::RunSliceJob, m_nJobs, this) != 0;
-}
-
-int CCollisionPass::RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext)
-{
-    RestoreFloatingPointControlMode();
-    CCollisionPass& pass = *static_cast<CCollisionPass*>(pContext);
-    const std::uint64_t nSlices = pass.m_nSlices;
-    const std::uint64_t nJobs = pass.m_nJobs;
-    for (std::uint64_t job = nFirst; job < nEnd; ++job)
-    {
-        const std::uint32_t nFrom = static_cast<std::uint32_t>(job * nSlices / nJobs);
-        const std::uint32_t nTo = static_cast<std::uint32_t>((job + 1) * nSlices / nJobs);
-        for (std::uint32_t k = nFrom; k < nTo; ++k)
-            pass.CollideSlice(k);
-    }
-    return 1;
 }
 
 void CCollisionPass::CollideSlice(std::uint32_t nSlice)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
-    TSliceMemo& memo = m_Memos[nSlice];
+    TSliceMemo memo;
     const std::uint32_t nStart = m_nFirst + nSlice * kSliceBalls;
     const std::uint32_t nStop = nStart + kSliceBalls < m_nEnd ? nStart + kSliceBalls : m_nEnd;
     DynArray<CBasicBall*>& balls = *m_pBalls;
@@ -103,7 +88,12 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
     }
 }
 
-void CCollisionPass::TakeSnapshot()
+CThreadWorkManager& CCollisionPass::WorkManager() const
+{
+    return m_pWorkManager ? *m_pWorkManager : GetThreadWorkManager();
+}
+
+void CCollisionPass::PrepareSnapshot()
 {
     const CBasicBall* pBase = m_World.m_BallPool.GetData();
     const std::size_t nCapacity = static_cast<std::size_t>(m_World.m_BallPool.GetCapacity());
@@ -111,11 +101,25 @@ void CCollisionPass::TakeSnapshot()
     m_Owners.resize(nCapacity);
     m_SweepStarts.resize(nCapacity);
     m_Snapshots = {m_Snapshot.data(), m_Owners.data(), nCapacity, pBase, m_SweepStarts.data()};
+}
+
+// Slice k of the world's balls (all of them when the snapshot is taken here): the entries of different balls
+// never share a place, so slices are taken apart.
+void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
+{
+    const CBasicBall* pBase = m_Snapshots.pBase;
+    const std::size_t nCapacity = m_Snapshots.nCount;
+    const int nCount = m_World.m_Balls.GetSize();
+    const int nFirst = m_bPooledSnapshot ? static_cast<int>(nSlice * kSnapshotBalls) : 0;
+    const int nEnd = m_bPooledSnapshot && nCount - nFirst > static_cast<int>(kSnapshotBalls)
+                         ? nFirst + static_cast<int>(kSnapshotBalls)
+                         : nCount;
     // The balls of one powder ball mostly follow one another: its owner is asked for once.
     const CPowderBall* pLastPowder = nullptr;
     TBallOwner owner;
-    for (const CBasicBall* pBall : m_World.m_Balls)
+    for (int k = nFirst; k < nEnd; ++k)
     {
+        const CBasicBall* pBall = m_World.m_Balls[k];
         const std::size_t i = static_cast<std::size_t>(pBall - pBase);
         if (i >= nCapacity)
             continue;

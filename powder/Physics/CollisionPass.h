@@ -12,28 +12,42 @@
 class CPowderPhysics;
 class CThreadWorkManager;
 
-// What a slice's visits remember from one ball to the next; forgotten when a pass begins.
+// What a slice's visits remember from one ball to the next, kept for one slice only: pure caches, so
+// a slice's results never depend on them.
 struct TSliceMemo
 {
-    TCellColumns columns;
+    // The columns of the last cells visited. Consecutive balls of a body start in a handful of cells
+    // and come back to them (a bar's second row lies over its first), so a few cells' columns save most
+    // of the reads of their balls' snapshots.
+    static constexpr int kCachedCells = 8;
+    TCellColumns aColumns[kCachedCells];
+    int nNextVictim = 0;
     // The line-contact rules of the body whose ball was visited last: the rules read only records the
     // visits leave alone, and the balls of one body come one after the other.
     const CPowderBall* pRulesBody = nullptr;
     const IPhysicsGroup* pRulesGroup = nullptr;
     TBallLineRules lineRules;
 
-    void Forget()
+    // The cached columns of the cell, or an emptied entry to build them in.
+    TCellColumns& ColumnsFor(const GridCell& cell)
     {
-        columns.pCell = nullptr;
-        pRulesBody = nullptr;
-        pRulesGroup = nullptr;
+        for (TCellColumns& columns : aColumns)
+        {
+            if (columns.pCell == &cell)
+                return columns;
+        }
+        TCellColumns& victim = aColumns[nNextVictim];
+        nNextVictim = (nNextVictim + 1) % kCachedCells;
+        victim.pCell = nullptr;
+        return victim;
     }
 };
 
 // The collision pass of one physics step: each ball of the list against the balls and segments of the
 // grid cell of its sweep start. Larger lists run on the worker pool.
 //
-// The list is cut into slices of a fixed number of balls. A visit writes only its own ball and its
+// The list is cut into slices of a fixed number of balls, which the calling thread and the pool's free
+// workers take one at a time. A visit writes only its own ball and its
 // slice's log; everything that reaches other records (groups, bodies, the pressure matrix, other bodies'
 // balls, the particles) is applied afterwards on the calling thread, slice by slice and in ball order,
 // through the world's collision rules. Slices do not depend on the thread count, so the pool gives the
@@ -44,6 +58,8 @@ public:
     static constexpr std::uint32_t kSliceBalls = 32;
     // Passes over more balls than this go to the worker pool.
     static constexpr std::uint32_t kMaxSerialBalls = 120;
+    // Balls per slice of the snapshot when it is taken on the pool.
+    static constexpr std::uint32_t kSnapshotBalls = 512;
 
     CCollisionPass(CPowderPhysics& world, ICollisionRules& rules) : m_World(world), m_Rules(rules) {}
     CCollisionPass(const CCollisionPass&) = delete;
@@ -51,6 +67,10 @@ public:
 
     // The pool the pass uses (the game's pool when null); tests hand in pools of chosen sizes.
     void SetWorkManager(CThreadWorkManager* pManager) { m_pWorkManager = pManager; }
+    CThreadWorkManager& WorkManager() const;
+    // The snapshot of fewer balls than this is taken on the calling thread also when the pass runs on
+    // the pool.
+    void SetMinPooledSnapshot(std::uint32_t nBalls) { m_nMinPooledSnapshot = nBalls; }
     // When set, every pass adds the nanoseconds it took (for benchmarks).
     void SetTimer(std::int64_t* pNanoseconds) { m_pNanoseconds = pNanoseconds; }
 
@@ -62,10 +82,8 @@ public:
     bool LastRunUsedPool() const { return m_bUsedPool; }
 
 private:
-    static int RunSliceJob(std::uint32_t nFirst, std::uint32_t nEnd, void* pContext);
     void RunSlices(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bMayUsePool);
     void Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd);
-    bool RunOnPool();
     void CollideSlice(std::uint32_t nSlice);
 
     // The visit of one ball (CollisionPassVisit.cpp).
@@ -78,7 +96,8 @@ private:
                                       TSliceMemo& memo) const;
     void PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const;
 
-    void TakeSnapshot();
+    void PrepareSnapshot();
+    void SnapshotSlice(std::uint32_t nSlice);
     TBallSnapshot SnapshotOf(const CBasicBall& ball) const;
     // A record from outside the world's pool (none should be in the grid) is asked about directly.
     TBallOwner OwnerOf(const CBasicBall& ball) const
@@ -102,12 +121,12 @@ private:
     std::uint32_t m_nFirst = 0;
     std::uint32_t m_nEnd = 0;
     std::uint32_t m_nSlices = 0;
-    std::uint32_t m_nJobs = 0;
     std::vector<TCollisionSlice> m_Slices;
-    std::vector<TSliceMemo> m_Memos;
     std::vector<TBallSnapshot> m_Snapshot;
     std::vector<TBallOwner> m_Owners;
     std::vector<D3DXVECTOR2> m_SweepStarts;
     TBallSnapshots m_Snapshots;
     bool m_bUsedPool = false;
+    bool m_bPooledSnapshot = false;
+    std::uint32_t m_nMinPooledSnapshot = 0;
 };

@@ -36,7 +36,7 @@ void CCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TSlic
         return;
     const GridCell& cell = *pCell;
     TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
-    if (CollideWithNeighbours(ball, owner, cell, run, slice, memo.columns))
+    if (CollideWithNeighbours(ball, owner, cell, run, slice, memo.ColumnsFor(cell)))
         run.dwFlags |= kRunGroupContact;
     if (!CollideWithSegments(ball, owner, cell, run, slice, memo))
     {

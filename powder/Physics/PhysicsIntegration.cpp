@@ -35,40 +35,57 @@ void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime)
     {
         CBasicBall& ball = *balls[i];
         NoteSlide(group, ball, fStepTime);
-        // Semi-implicit Euler: the new velocity moves the ball. Forces stay for the scene to clear.
-        ball.m_vVel.x += ball.m_vForce.x * ball.m_fInvMass * h;
-        ball.m_vVel.y += ball.m_vForce.y * ball.m_fInvMass * h;
-        ball.m_vPos.x += ball.m_vVel.x * h;
-        ball.m_vPos.y += ball.m_vVel.y * h;
+        IntegrateBall(ball, h);
     }
 }
 
-// Uses the unscaled step length: the slide weight measures the group's real speed along the line.
 void CPowderPhysics::NoteSlide(IPhysicsGroup& group, const CBasicBall& ball, float fStepTime)
+{
+    CLineObject* pLine = nullptr;
+    const float fWeight = SlideWeight(group, ball, fStepTime, &pLine);
+    if (fWeight > kSlideMinimum)
+        group.RecordSlide(pLine, fWeight);
+}
+
+// Uses the unscaled step length: the slide weight measures the group's real speed along the line.
+float CPowderPhysics::SlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
+                                  CLineObject** ppLine) const
 {
     CLineObject* pLine = ball.m_pRestLine;
     if (!pLine || pLine->m_bSticky)
-        return;
+        return 0.0f;
     if (ball.m_nRestIndex < 0 || static_cast<std::uint32_t>(ball.m_nRestIndex) >= pLine->m_dwNumLines)
-        return;
+        return 0.0f;
     if (ball.m_pPowder && m_pHost->IsBombPowder(ball.m_pPowder))
-        return;
+        return 0.0f;
     const D3DXVECTOR2& dir = pLine->m_pDirections[ball.m_nRestIndex];
     const D3DXVECTOR2 v = group.GetPhysicsVelocity();
     const float fExcess = std::fabs(v.x * dir.x + v.y * dir.y) - kSlideThreshold;
-    const float fWeight = (fExcess > 0.0f ? fExcess : 0.0f) * fStepTime * kSlideFactor;
-    if (fWeight > kSlideMinimum)
-        group.RecordSlide(pLine, fWeight);
+    *ppLine = pLine;
+    return (fExcess > 0.0f ? fExcess : 0.0f) * fStepTime * kSlideFactor;
+}
+
+float CPowderPhysics::GridRefreshDistanceSq() const
+{
+    if (!m_pGrid)
+        return -1.0f;
+    const float fCellSide = m_pGrid->GetCellWidth() < m_pGrid->GetCellHeight() ? m_pGrid->GetCellWidth()
+                                                                               : m_pGrid->GetCellHeight();
+    const float t = kGridRefreshFraction * fCellSide;
+    return t * t;
+}
+
+void CPowderPhysics::RefreshBallRegistration(CBasicBall& ball)
+{
+    ball.m_vGridPos = D3DXVECTOR4(ball.m_vPos.x, ball.m_vPos.y, ball.m_vVel.x, ball.m_vVel.y);
+    m_pGrid->UpdateBall(&ball);
 }
 
 void CPowderPhysics::RefreshGridRegistration()
 {
     if (!m_pGrid)
         return;
-    const float fCellSide = m_pGrid->GetCellWidth() < m_pGrid->GetCellHeight() ? m_pGrid->GetCellWidth()
-                                                                               : m_pGrid->GetCellHeight();
-    const float t = kGridRefreshFraction * fCellSide;
-    const float fThresholdSq = t * t;
+    const float fThresholdSq = GridRefreshDistanceSq();
     for (int g = 0; g < m_pHost->GetGroupCount(); ++g)
     {
         IPhysicsGroup* pGroup = m_pHost->GetGroup(g);
@@ -78,12 +95,8 @@ void CPowderPhysics::RefreshGridRegistration()
         for (int i = 0; i < balls.GetSize(); ++i)
         {
             CBasicBall& ball = *balls[i];
-            const float dx = ball.m_vPos.x - ball.m_vGridPos.x;
-            const float dy = ball.m_vPos.y - ball.m_vGridPos.y;
-            if (!(dx * dx + dy * dy > fThresholdSq))
-                continue;
-            ball.m_vGridPos = D3DXVECTOR4(ball.m_vPos.x, ball.m_vPos.y, ball.m_vVel.x, ball.m_vVel.y);
-            m_pGrid->UpdateBall(&ball);
+            if (NeedsGridRefresh(ball, fThresholdSq))
+                RefreshBallRegistration(ball);
         }
     }
 }

@@ -1,10 +1,12 @@
 #include "powder/Physics/PhysicsStep.h"
 
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PhysicsHost.h"
+#include "powder/Physics/PhysicsSlices.h"
 #include "powder/Physics/PhysicsStepRules.h"
 #include "powder/Physics/PowderPhysics.h"
 
@@ -34,6 +36,7 @@ void PinToCarrier(CBasicBall& ball)
 CPhysicsStep::CPhysicsStep(CPowderPhysics& world, IPhysicsStepRules& rules, ICollisionRules& contactRules)
     : m_World(world), m_Rules(rules), m_Pass(world, contactRules)
 {
+    m_Pass.SetMinPooledSnapshot(kMinPooledBalls);
 }
 
 void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject*>& lines,
@@ -45,9 +48,15 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     DynArray<CBasicBall*>& stepped = pSolo ? pSolo->GetPhysicsBalls() : balls;
     const int n = stepped.GetSize();
     m_Rules.BeforeForces();
-    ApplyForces(settings, stepped, n);
+    // Every pass below gives the same bits on the pool as here, whatever the number of workers.
+    CThreadWorkManager& pool = WorkManager();
+    const bool bPool = UsesPool(pool, n);
+    if (bPool && n >= m_nMinPooledBalls)
+        ApplyForcesOnPool(settings, stepped, n);
+    else
+        ApplyForces(settings, stepped, 0, n, nullptr);
     m_Rules.BeforeSolvers(pSolo);
-    SolveBodies();
+    SolveBodies(bPool);
     if (n > 0 && settings.bContacts)
         m_Pass.Run(stepped);
     m_Rules.AfterContacts();
@@ -55,7 +64,10 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
         DampSolo(*pSolo);
     if (m_Rules.HoldsMotion())
         return;
-    m_World.IntegrateGroups(pSolo);
+    if (bPool && !pSolo && n >= m_nMinPooledBalls)
+        m_Integration.Run(m_World, pool);
+    else
+        m_World.IntegrateGroups(pSolo);
     m_Rules.AfterIntegration();
 }
 
@@ -71,13 +83,15 @@ CPhysicsStep::TGroupForces CPhysicsStep::ReadGroupForces(const IPhysicsGroup* pG
     return forces;
 }
 
-void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount)
+// pReleased null: bindings end at once; otherwise the balls whose bindings end are listed there.
+void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nFirst,
+                               int nEnd, std::vector<CBasicBall*>* pReleased)
 {
     const IPhysicsHost* pHost = m_World.GetHost();
     // The balls of one powder ball mostly follow one another: their group is asked for once.
     const CPowderBall* pLastPowder = nullptr;
     TGroupForces group;
-    for (int i = 0; i < nCount; ++i)
+    for (int i = nFirst; i < nEnd; ++i)
     {
         CBasicBall& ball = *balls[i];
         if (!ball.m_pPowder || ball.m_pPowder != pLastPowder)
@@ -85,40 +99,68 @@ void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBal
             pLastPowder = ball.m_pPowder;
             group = ReadGroupForces(pHost ? pHost->GetBallGroup(ball) : nullptr);
         }
-        ApplyBallForces(settings, ball, group);
+        if (ApplyBallForces(settings, ball, group))
+            continue;
+        if (pReleased)
+            pReleased->push_back(&ball);
+        else
+            Release(ball);
     }
 }
 
-void CPhysicsStep::ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group)
+void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount)
+{
+    constexpr int kSliceBalls = 512;
+    const std::uint32_t nSlices = SlicesOf(static_cast<std::uint32_t>(nCount), kSliceBalls);
+    if (m_Releases.size() < nSlices)
+        m_Releases.resize(nSlices);
+    auto forces = [&](std::uint32_t nSlice)
+    {
+        std::vector<CBasicBall*>& released = m_Releases[nSlice].balls;
+        released.clear();
+        const int nFirst = static_cast<int>(nSlice) * kSliceBalls;
+        ApplyForces(settings, balls, nFirst, nCount - nFirst < kSliceBalls ? nCount : nFirst + kSliceBalls,
+                    &released);
+    };
+    RunPhysicsSlices(WorkManager(), nSlices, forces);
+    // Nothing else in the forces reads a binding or what its end changes in the body.
+    for (std::uint32_t k = 0; k < nSlices; ++k)
+    {
+        for (CBasicBall* pBall : m_Releases[k].balls)
+            Release(*pBall);
+    }
+}
+
+void CPhysicsStep::Release(CBasicBall& ball)
+{
+    if (IPhysicsHost* pHost = m_World.GetHost())
+        ball.Unstick(*pHost);
+}
+
+bool CPhysicsStep::ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group)
 {
     // Level units are y-up: gravity pulls toward -y.
     ball.m_vForce = D3DXVECTOR2(0.0f, -(group.fGravityShare * (settings.fGravity * ball.m_fMass)));
     // The entry flight moves its balls by script.
     if (group.bScripted)
-        return;
+        return true;
     if (group.bPulledHome)
         ball.m_vForce = (ball.m_vHomePos - ball.m_vPos) * settings.fHomeK - ball.m_vVel * settings.fHomeD;
     if (ball.m_pRestLine && ball.m_pRestLine->m_pAnimation)
         PinToCarrier(ball);
-    if (ball.m_pStickyLine)
-        PullStickyBall(ball, group.bActing);
+    return !ball.m_pStickyLine || PullStickyBall(ball, group.bActing);
 }
 
-void CPhysicsStep::PullStickyBall(CBasicBall& ball, bool bActing)
+bool CPhysicsStep::PullStickyBall(CBasicBall& ball, bool bActing)
 {
-    IPhysicsHost* pHost = m_World.GetHost();
     const CLineObject& line = *ball.m_pStickyLine;
     D3DXVECTOR2 vAnchor;
     if (!ball.GetStickyAnchor(&vAnchor) || !line.m_pDirections)
-    {
-        if (pHost)
-            ball.Unstick(*pHost);
-        return;
-    }
+        return false;
     const D3DXVECTOR2 d = vAnchor - ball.m_vPos;
     const float fDistance = std::sqrt(d.x * d.x + d.y * d.y);
     if (fDistance <= kStickyMinDistance)
-        return;
+        return true;
     const D3DXVECTOR2 u = d / fDistance;
     const float r = ball.m_fRadius + line.m_fRadius;
     const D3DXVECTOR2 vOffset = d - u * r;
@@ -127,16 +169,28 @@ void CPhysicsStep::PullStickyBall(CBasicBall& ball, bool bActing)
     const float fOffset = std::sqrt(vOffset.x * vOffset.x + vOffset.y * vOffset.y);
     // While an action is under way the binding is never broken here.
     if ((fSine < kStickyMinSine || fOffset > r) && !bActing)
-    {
-        if (pHost)
-            ball.Unstick(*pHost);
-        return;
-    }
+        return false;
     ball.m_vForce += vOffset * ball.m_fStickyK;
+    return true;
 }
 
-void CPhysicsStep::SolveBodies()
+bool CPhysicsStep::UsesPool(const CThreadWorkManager& pool, int nBalls)
 {
+    return nBalls > static_cast<int>(CCollisionPass::kMaxSerialBalls) && pool.IsRunning();
+}
+
+void CPhysicsStep::SetPoolEveryPass(bool bEvery)
+{
+    m_nMinPooledBalls = bEvery ? 0 : kMinPooledBalls;
+    m_nMinPooledRecords = bEvery ? 0 : kMinPooledRecords;
+    m_Pass.SetMinPooledSnapshot(bEvery ? 0 : kMinPooledBalls);
+}
+
+void CPhysicsStep::SolveBodies(bool bPool)
+{
+    const int nRecords = m_World.m_Springs.GetSize() + m_World.m_Elements.GetSize();
+    if (bPool && nRecords >= m_nMinPooledRecords && m_Solvers.Solve(m_World, WorkManager()))
+        return;
     m_World.PadSolverArrays();
     m_World.SolveSprings(0, m_World.m_Springs.GetSize());
     m_World.SolveAreaElements(0, m_World.m_Elements.GetSize());

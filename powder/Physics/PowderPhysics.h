@@ -8,6 +8,7 @@
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
 
+class CLineObject;
 class GridHolder;
 class IPhysicsGroup;
 class IPhysicsHost;
@@ -77,6 +78,29 @@ public:
     // Semi-implicit Euler over the balls of pGroup, or of every group of the host when null, then a
     // grid refresh over every group that is not in its entry flight.
     void IntegrateGroups(IPhysicsGroup* pGroup);
+
+    // The pieces of the integration, for the pool's version of it (ParallelIntegration.h).
+    // Semi-implicit Euler: the new velocity moves the ball. Forces stay for the scene to clear.
+    static void IntegrateBall(CBasicBall& ball, float h)
+    {
+        ball.m_vVel.x += ball.m_vForce.x * ball.m_fInvMass * h;
+        ball.m_vVel.y += ball.m_vForce.y * ball.m_fInvMass * h;
+        ball.m_vPos.x += ball.m_vVel.x * h;
+        ball.m_vPos.y += ball.m_vVel.y * h;
+    }
+    // The slide weight the ball gives its group (0 when none), and the line it slides on.
+    float SlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
+                      CLineObject** ppLine) const;
+    // Squared distance a ball moves before its grid registration is looked at again; negative without
+    // a grid.
+    float GridRefreshDistanceSq() const;
+    static bool NeedsGridRefresh(const CBasicBall& ball, float fThresholdSq)
+    {
+        const float dx = ball.m_vPos.x - ball.m_vGridPos.x;
+        const float dy = ball.m_vPos.y - ball.m_vGridPos.y;
+        return dx * dx + dy * dy > fThresholdSq;
+    }
+    void RefreshBallRegistration(CBasicBall& ball);
 
     DynArray<CBasicBall*> m_Balls;
     DynArray<CBasicBall*> m_Balls2;

@@ -61,14 +61,6 @@ CPowderGroup* CGameScene::CreateGroup(CPowderBall*)
     return nullptr;
 }
 
-void CGameScene::ShowMode40TargetMarker()
-{
-    // Only the pickup hunt of game mode 40 has a current target to mark.
-    if (m_nGameMode != GAME_MODE_DIZ_EDUVOR_ORUZIVOZ)
-        return;
-    NOT_BUILT_YET("CGameScene::ShowMode40TargetMarker");
-}
-
 void CGameScene::EndRound()
 {
     NOT_BUILT_YET("CGameScene::EndRound");
@@ -99,11 +91,6 @@ void CGameScene::StartRoundRecording()
     NOT_BUILT_YET("CGameScene::StartRoundRecording");
 }
 
-void CGameScene::EndClip()
-{
-    NOT_BUILT_YET("CGameScene::EndClip");
-}
-
 void CGameScene::StopRoundClip()
 {
     NOT_BUILT_YET("CGameScene::StopRoundClip");
@@ -114,19 +101,9 @@ void CGameScene::UpdateRoundLogic()
     NOT_BUILT_YET("CGameScene::UpdateRoundLogic");
 }
 
-void CGameScene::UpdateTrophies()
-{
-    NOT_BUILT_YET("CGameScene::UpdateTrophies");
-}
-
 void CGameScene::UpdateConfettiCannons()
 {
     NOT_BUILT_YET("CGameScene::UpdateConfettiCannons");
-}
-
-void CGameScene::RememberGroupCentres()
-{
-    NOT_BUILT_YET("CGameScene::RememberGroupCentres");
 }
 
 void CGameScene::UpdateRibbons()
@@ -149,11 +126,6 @@ void CGameScene::UpdateGroupFaces()
     NOT_BUILT_YET("CGameScene::UpdateGroupFaces");
 }
 
-void CGameScene::CollectParticleStatistics()
-{
-    NOT_BUILT_YET("CGameScene::CollectParticleStatistics");
-}
-
 void CGameScene::UpdateOverlays()
 {
     NOT_BUILT_YET("CGameScene::UpdateOverlays");
@@ -167,11 +139,6 @@ void CGameScene::UpdateHUD()
 void CGameScene::ShowFlipPrompt()
 {
     NOT_BUILT_YET("CGameScene::ShowFlipPrompt");
-}
-
-void CGameScene::DrawFloatingDigits(const String&, const D3DXVECTOR2&, float, std::uint32_t)
-{
-    NOT_BUILT_YET("CGameScene::DrawFloatingDigits");
 }
 
 void CGameScene::FlagLiquidParticles()

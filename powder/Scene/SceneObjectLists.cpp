@@ -256,9 +256,14 @@ void CGameScene::RecycleRemovedPowders()
         {
             CPowderBall& powder = pFirst[i];
             // A body with confetti still stuck to it waits for the next frame; one that a broken group
-            // still holds waits for the group's loss bookkeeping to let go of it.
-            if (powder.m_bRemoved && !powder.m_bListed && powder.m_nConfettiHits == 0 &&
-                !IsHeldByGroup(powder))
+            // still holds waits for the group's loss bookkeeping to let go of it; one that the stunt
+            // tracker marked this update is still read by a stunt and waits until it is marked no more.
+            if (!powder.m_bRemoved || powder.m_bListed || powder.m_nConfettiHits != 0 ||
+                IsHeldByGroup(powder))
+                continue;
+            if (powder.m_bTracked)
+                powder.m_bTracked = 0;
+            else
                 m_FreePowders.Add(&powder);
         }
     }

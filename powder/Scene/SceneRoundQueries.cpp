@@ -9,12 +9,12 @@
 
 namespace
 {
-// A split record gathers every split of one burst, so it stands for that many stunts.
+// A split record gathers every pair of parts its pops formed, so it stands for that many stunts.
 std::uint32_t StuntWeight(const CStunt& stunt)
 {
     if (stunt.m_nStuntType != SCORE_SPLIT)
         return 1;
-    return stunt.m_nSplitIndex > 0 ? static_cast<std::uint32_t>(stunt.m_nSplitIndex) : 0u;
+    return stunt.m_nHits > 0 ? static_cast<std::uint32_t>(stunt.m_nHits) : 0u;
 }
 
 std::uint32_t CountScoredStunts(const CScoreCombo& tracker, int nStuntType)

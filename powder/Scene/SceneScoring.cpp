@@ -4,6 +4,7 @@
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
 #include "powder/Scoring/ScoreCombo.h"
+#include "powder/Scoring/ScoringRules.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,11 +22,6 @@ constexpr int kCheerSounds[] = {67, 66, 18};
 constexpr float kPickupDelay = 1.0f;
 constexpr float kFirstPayout = 1.0f;
 constexpr float kPayoutInterval = 0.5f;
-
-int SaturatingAdd(int a, std::int64_t b)
-{
-    return static_cast<int>(std::clamp<std::int64_t>(a + b, INT_MIN, INT_MAX));
-}
 } // namespace
 
 int CGameScene::GetScoreMultiplier() const
@@ -47,9 +43,6 @@ void CGameScene::AddScore(int nPoints, bool bShow, const D3DXVECTOR2* pPosition,
 void CGameScene::ShowFloatingScore(int nAmount, const D3DXVECTOR2& vPosition, float fScale,
                                    std::uint32_t dwColor)
 {
-    // A headless scene (no HUD: tools, tests, benchmarks) counts points without drawing them.
-    if (!m_pHUD)
-        return;
     String text;
     const std::int64_t nValue = nAmount;
     text.SetNumberWithCommas(static_cast<std::uint64_t>(nValue < 0 ? -nValue : nValue));

@@ -3,7 +3,10 @@
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
+#include "powder/Overlays/BillboardManager.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Physics/PhysicsStep.h"
+#include "powder/Physics/PhysicsUpdateHold.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
@@ -52,7 +55,9 @@ void CGameScene::Update()
     AwardLeftoverGroups(false);
     if (!m_Ribbons.IsEmpty())
         UpdateRibbons();
-    StepBillboards();
+    // Presentation steps run only for the neighbours the scene holds; a headless scene has none.
+    if (GetBillboardManagerIfExists())
+        StepBillboards();
     CollideLiquidWithBalls(m_bEditMode);
     ClearSlices(m_pParticles, kSlicesRefilledBeforePhysics);
     RetintLastDrobble();
@@ -170,6 +175,7 @@ void CGameScene::RunPhysicsSubsteps()
 {
     if (!m_bEditMode)
     {
+        const CPhysicsUpdateHold hold(*m_pPhysicsStep, m_Balls.GetSize());
         for (int i = 0; i < m_nSubsteps; ++i)
             StepPhysics(nullptr);
         return;
@@ -214,9 +220,12 @@ void CGameScene::UpdateAfterPhysics()
         m_pStuntTracker->Update();
     Flip();
     RestoreFloatingPointControlMode();
-    UpdateOverlays();
-    UpdateCamera();
-    UpdateHUD();
+    if (m_pSprites)
+        UpdateOverlays();
+    if (m_pCamera)
+        UpdateCamera();
+    if (m_pHUD)
+        UpdateHUD();
     for (int nTimer : kTimersUpdatedEachFrame)
         gGameTimers[nTimer].UpdateElapsed();
     RestoreFloatingPointControlMode();

@@ -50,6 +50,11 @@ CScoreMove::CScoreMove(int nType, CPowderBall* pPowder, int) : m_nMoveType(nType
     m_fFirstTime = fNow;
     const CPowderGroup* pGroup = pPowder ? pPowder->m_pGroup : nullptr;
     m_vPosition = pGroup ? pGroup->m_vCentre : D3DXVECTOR2(0.0f, 0.0f);
+    // An unknown type is a fault of the caller, not the player's: it is logged, not shown in a box in the
+    // middle of play, and the move is worth nothing.
     if (!PointsOfMove(nType, m_nPoints))
-        ShowErrorMessage("Unrecognized Scoring Move");
+    {
+        m_nPoints = 0;
+        DebugLog("Unrecognized Scoring Move %d\n", nType);
+    }
 }

@@ -1,9 +1,7 @@
 #include "powder/Scoring/Stunt.h"
 
 #include "powder/Bodies/PowderBall.h"
-#include "powder/NotBuiltYet.h"
-#include "powder/Scene/GameScene.h"
-#include "powder/Scoring/ScoreCombo.h"
+#include "powder/Scoring/ScoringRules.h"
 
 namespace
 {
@@ -28,17 +26,6 @@ constexpr const char* kStuntIconNames[kStuntIconCount] = {"Clear Screen",
                                                           "Time",
                                                           "Unused3",
                                                           "LastStunt"};
-
-float SceneTimeNow()
-{
-    return gGlobalPointerToScene ? gGlobalPointerToScene->m_fSceneTime : 0.0f;
-}
-
-int StuntMultiplier()
-{
-    const CScoreCombo* pTracker = gGlobalPointerToScene ? gGlobalPointerToScene->GetStuntTracker() : nullptr;
-    return pTracker ? pTracker->GetMultiplier() : 1;
-}
 
 bool ScoresAtConstruction(int nType)
 {
@@ -130,14 +117,4 @@ int CStunt::AddTarget(CPowderBall* pPowder)
 int CStunt::AddPartner(CPowderBall* pPowder)
 {
     return m_Partners.AddUnique(pPowder) >= 0 ? 1 : 0;
-}
-
-void CStunt::Perform()
-{
-    NOT_BUILT_YET("CStunt::Perform");
-}
-
-void CStunt::PinIconToTutorialPopup(CTempSprite*, int)
-{
-    NOT_BUILT_YET("CStunt::PinIconToTutorialPopup");
 }

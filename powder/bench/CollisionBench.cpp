@@ -1,11 +1,15 @@
 // The collision pass inside a physics update: piles of bomb bars (12 balls, 66 springs each) or of
-// Drobbles (the player's 8-ball ring) resting on three platforms, stepped
-// 8 substeps per update (gravity, springs, area elements, the collision pass, integration), serial and
-// on the worker pool. Reports the update's median and 99th percentile, the nanoseconds per
+// Drobbles (the player's 8-ball ring) resting on three platforms, stepped 8 substeps per update
+// (gravity, springs, area elements, the collision pass, integration), on the calling thread and on
+// pools of 1, 2, 3 and 7 workers. Reports the update's median and 99th percentile, the nanoseconds per
 // ball-substep of the update and of the collision pass alone, and the largest ball speed afterwards
-// (finite and small while the piles rest).
+// (finite and small while the piles rest). The configurations' repetitions run interleaved at random
+// (on a shared machine, load that comes and goes then falls on all of them alike), and a table of
+// medians closes the run: the serial and pooled figures side by side, then the speed goals beside
+// what was measured.
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/bench/BenchFlags.h"
 #include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
 
@@ -15,6 +19,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -22,16 +33,33 @@ namespace
 
 constexpr int kSubsteps = 8;
 constexpr int kSettleSteps = 900;
+constexpr int kSizes[] = {120, 500, 1000, 2000, 4000};
+// 0: no pool (every pass on the calling thread).
+constexpr int kWorkerCounts[] = {0, 1, 2, 3, 7};
 
-CThreadWorkManager& RunningPool()
+// The goals: at 4,000 balls the whole update on 8 processors, the collision pass alone on one, the
+// serial update per ball-substep; above 1,000 balls the update with 2 workers against the serial one.
+constexpr double kGoalPooledUpdateUs = 1300.0;
+constexpr double kGoalPassNs = 40.0;
+constexpr double kGoalSerialUpdateNs = 60.0;
+constexpr double kGoalTwoWorkerSpeedup = 1.6;
+
+// One pool per worker count, started on first use as the game starts its pool.
+CThreadWorkManager& PoolOf(int nWorkers)
 {
-    CThreadWorkManager& pool = GetThreadWorkManager();
-    if (!pool.IsRunning())
+    static std::map<int, std::unique_ptr<CThreadWorkManager>> pools;
+    std::unique_ptr<CThreadWorkManager>& pPool = pools[nWorkers];
+    if (!pPool)
     {
-        CThreadWorkManager::SetThreadInitCallback(&SetThreadFloatingPoint);
-        pool.Initialize(256);
+        pPool = std::make_unique<CThreadWorkManager>();
+        if (nWorkers > 0)
+        {
+            CThreadWorkManager::SetThreadInitCallback(&SetThreadFloatingPoint);
+            pPool->OverrideProcessorCount(static_cast<uint32_t>(nWorkers + 1));
+            pPool->Initialize(256);
+        }
     }
-    return pool;
+    return *pPool;
 }
 
 double Percentile(std::vector<double> samples, double q)
@@ -41,17 +69,36 @@ double Percentile(std::vector<double> samples, double q)
     return samples[i];
 }
 
+double Median(std::vector<double> values)
+{
+    return values.empty() ? 0.0 : Percentile(std::move(values), 0.5);
+}
+
+struct TRun
+{
+    double fUpdateUs;
+    double fUpdateNs;
+    double fPassNs;
+};
+
+// (balls, drobbles, workers) -> one entry per repetition.
+using TKey = std::tuple<int, bool, int>;
+std::map<TKey, std::vector<TRun>>& Runs()
+{
+    static std::map<TKey, std::vector<TRun>> runs;
+    return runs;
+}
+
 void BM_CollisionUpdate(benchmark::State& state)
 {
     SetFloatingPointControlMode(false);
     const int nWanted = static_cast<int>(state.range(0));
-    const bool bPool = state.range(1) != 0;
+    const int nWorkers = static_cast<int>(state.range(1));
     const bool bDrobbles = state.range(2) != 0;
     CCollisionScene world;
     BuildPiles(world, nWanted, bDrobbles);
-    // A pool that was never started takes no work, so the pass stays on this thread.
-    CThreadWorkManager idle;
-    world.Pass().SetWorkManager(bPool ? &RunningPool() : &idle);
+    // A pool that was never started takes no work, so every pass stays on this thread.
+    world.Pass().SetWorkManager(&PoolOf(nWorkers));
     world.Run(kSettleSteps);
     const double fBallSteps = static_cast<double>(world.Balls().GetSize()) * kSubsteps;
 
@@ -67,27 +114,129 @@ void BM_CollisionUpdate(benchmark::State& state)
             static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()));
     }
     const double fMedian = Percentile(samples, 0.5);
+    const TRun run{fMedian * 1e-3, fMedian / fBallSteps,
+                   static_cast<double>(nPassNanoseconds) /
+                       (static_cast<double>(samples.size()) * fBallSteps)};
+    Runs()[{nWanted, bDrobbles, nWorkers}].push_back(run);
     state.counters["balls"] = static_cast<double>(world.Balls().GetSize());
-    state.counters["springs"] = static_cast<double>(world.Scene().m_pPhysics->m_Springs.GetSize());
-    state.counters["elements"] = static_cast<double>(world.Scene().m_pPhysics->m_Elements.GetSize());
-    state.counters["median_us"] = fMedian * 1e-3;
+    state.counters["median_us"] = run.fUpdateUs;
     state.counters["p99_us"] = Percentile(samples, 0.99) * 1e-3;
-    state.counters["update_ns_per_ball_step"] = fMedian / fBallSteps;
-    state.counters["pass_ns_per_ball_step"] =
-        static_cast<double>(nPassNanoseconds) / (static_cast<double>(samples.size()) * fBallSteps);
+    state.counters["update_ns_per_ball_step"] = run.fUpdateNs;
+    state.counters["pass_ns_per_ball_step"] = run.fPassNs;
     const float fMaxSpeed = world.MaxBallSpeed();
     state.counters["max_speed"] = static_cast<double>(fMaxSpeed);
     state.counters["finite"] = std::isfinite(fMaxSpeed) ? 1.0 : 0.0;
-    state.SetLabel(bPool && world.Pass().LastRunUsedPool() ? "pool" : "serial");
+    state.SetLabel(nWorkers > 0 && world.Pass().LastRunUsedPool() ? "pool" : "serial");
     world.Pass().SetTimer(nullptr);
 }
 
 BENCHMARK(BM_CollisionUpdate)
-    ->ArgsProduct({{120, 500, 1000, 2000, 4000}, {0, 1}, {0, 1}})
-    ->ArgNames({"balls", "pool", "drobbles"})
+    ->ArgsProduct({{std::begin(kSizes), std::end(kSizes)},
+                   {std::begin(kWorkerCounts), std::end(kWorkerCounts)},
+                   {0, 1}})
+    ->ArgNames({"balls", "workers", "drobbles"})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(300);
 
+TRun MedianRun(const TKey& key)
+{
+    const auto it = Runs().find(key);
+    if (it == Runs().end())
+        return {0.0, 0.0, 0.0};
+    std::vector<double> us, ns, pass;
+    for (const TRun& run : it->second)
+    {
+        us.push_back(run.fUpdateUs);
+        ns.push_back(run.fUpdateNs);
+        pass.push_back(run.fPassNs);
+    }
+    return {Median(us), Median(ns), Median(pass)};
+}
+
+const char* Verdict(bool bMet)
+{
+    return bMet ? "met" : "NOT met";
+}
+
+void PrintTable(bool bDrobbles)
+{
+    std::printf("\n%s piles: median update in us (x the serial update), serial ns per ball-substep\n",
+                bDrobbles ? "Drobble" : "Bomb-bar");
+    std::printf("  %6s %10s %9s %9s", "balls", "serial us", "ns/ball", "pass ns");
+    for (int nWorkers : kWorkerCounts)
+    {
+        if (nWorkers > 0)
+            std::printf("  %13d w", nWorkers);
+    }
+    std::printf("\n");
+    for (int nBalls : kSizes)
+    {
+        const TRun serial = MedianRun({nBalls, bDrobbles, 0});
+        if (serial.fUpdateUs <= 0.0)
+            continue;
+        std::printf("  %6d %10.1f %9.1f %9.1f", nBalls, serial.fUpdateUs, serial.fUpdateNs, serial.fPassNs);
+        for (int nWorkers : kWorkerCounts)
+        {
+            if (nWorkers == 0)
+                continue;
+            const TRun pooled = MedianRun({nBalls, bDrobbles, nWorkers});
+            if (pooled.fUpdateUs > 0.0)
+                std::printf("  %8.1f %5.2fx", pooled.fUpdateUs, serial.fUpdateUs / pooled.fUpdateUs);
+            else
+                std::printf("  %15s", "-");
+        }
+        std::printf("\n");
+    }
+}
+
+void PrintGoals()
+{
+    const TRun serial = MedianRun({4000, false, 0});
+    const TRun pooled = MedianRun({4000, false, 7});
+    std::printf("\nGoals (bomb-bar piles), measured beside each:\n");
+    if (pooled.fUpdateUs > 0.0)
+        std::printf("  4000 balls, whole update, 7 workers:     %8.1f us    goal <= %.0f us   %s\n",
+                    pooled.fUpdateUs, kGoalPooledUpdateUs, Verdict(pooled.fUpdateUs <= kGoalPooledUpdateUs));
+    if (serial.fUpdateUs > 0.0)
+    {
+        std::printf(
+            "  4000 balls, serial update:               %8.1f ns    goal <= %.0f ns per ball-substep   %s\n",
+            serial.fUpdateNs, kGoalSerialUpdateNs, Verdict(serial.fUpdateNs <= kGoalSerialUpdateNs));
+        std::printf(
+            "  4000 balls, collision pass on one core:  %8.1f ns    goal <= %.0f ns per ball-substep   %s\n",
+            serial.fPassNs, kGoalPassNs, Verdict(serial.fPassNs <= kGoalPassNs));
+    }
+    for (int nBalls : kSizes)
+    {
+        const TRun one = MedianRun({nBalls, false, 0});
+        const TRun two = MedianRun({nBalls, false, 2});
+        if (nBalls <= 1000 || one.fUpdateUs <= 0.0 || two.fUpdateUs <= 0.0)
+            continue;
+        const double fSpeedup = one.fUpdateUs / two.fUpdateUs;
+        std::printf("  %4d balls, 2 workers against serial:    %8.2fx     goal >= %.1fx   %s\n", nBalls,
+                    fSpeedup, kGoalTwoWorkerSpeedup, Verdict(fSpeedup >= kGoalTwoWorkerSpeedup));
+    }
+    std::printf("Processors: %u. Goals assume a quiet machine with 8 processors.\n",
+                std::max(1u, std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<std::string> storage;
+    std::vector<char*> args =
+        WithDefaultFlags(argc, argv, storage,
+                         {"--benchmark_repetitions=3", "--benchmark_enable_random_interleaving=true",
+                          "--benchmark_report_aggregates_only=true"});
+    int nArgs = static_cast<int>(args.size());
+    benchmark::Initialize(&nArgs, args.data());
+    if (benchmark::ReportUnrecognizedArguments(nArgs, args.data()))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable(false);
+    PrintTable(true);
+    PrintGoals();
+    return 0;
+}

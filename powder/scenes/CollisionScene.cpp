@@ -1,6 +1,7 @@
 #include "powder/scenes/CollisionScene.h"
 
 #include "powder/Physics/PhysicsStep.h"
+#include "powder/Physics/PhysicsUpdateHold.h"
 
 #include <cmath>
 
@@ -309,6 +310,8 @@ void CCollisionScene::RunFrame()
 
 void CCollisionScene::Run(int nSteps)
 {
+    // The scene knows that nSteps steps follow one another.
+    const CPhysicsUpdateHold hold(*m_pScene->m_pPhysicsStep, Balls().GetSize());
     for (int i = 0; i < nSteps; ++i)
         Step();
 }

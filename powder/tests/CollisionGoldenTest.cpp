@@ -1,3 +1,5 @@
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/tests/CollisionCrowd.h"
 
@@ -15,10 +17,14 @@ namespace
 constexpr std::uint64_t kCrowdGoldenHash = 0x00907349c53730e9ull;
 constexpr int kGoldenSteps = 2000;
 
-std::uint64_t RunCrowd()
+// pPool null: the game's pool, which the tests never start, so every pass runs on this thread.
+std::uint64_t RunCrowd(CThreadWorkManager* pPool = nullptr)
 {
     CCollisionScene world;
     BuildCrowd(world);
+    world.Pass().SetWorkManager(pPool);
+    // Every pass on the pool, however small the crowd.
+    world.Scene().m_pPhysicsStep->SetPoolEveryPass(true);
     world.Run(kGoldenSteps);
     return HashCrowdSnapshot(TakeCrowdSnapshot(world));
 }
@@ -28,6 +34,23 @@ TEST(CollisionGolden, CrowdMatchesItsGoldenHash)
     const std::uint64_t hash = RunCrowd();
     std::printf("Crowd hash after %d substeps: 0x%016" PRIx64 "\n", kGoldenSteps, hash);
     EXPECT_EQ(hash, kCrowdGoldenHash);
+}
+
+// The whole update (forces, springs and area elements, the collision pass, integration) handed to
+// pools of 1, 2, 3 and 7 workers: slices go to whichever thread takes them first, so every run splits
+// the work differently, and the hash stays the serial one.
+TEST(CollisionGolden, WholeUpdateOnTheWorkerPoolKeepsTheHash)
+{
+    for (std::uint32_t nWorkers : {1u, 2u, 3u, 7u})
+    {
+        CThreadWorkManager pool;
+        pool.OverrideProcessorCount(nWorkers + 1);
+        ASSERT_EQ(1, pool.Initialize(64));
+        ASSERT_EQ(nWorkers, pool.GetNumThreads());
+        EXPECT_EQ(RunCrowd(&pool), kCrowdGoldenHash) << nWorkers << " workers";
+        EXPECT_GT(pool.GetSlicesRunByWorkers(), 0u) << nWorkers << " workers took no slice";
+        pool.Shutdown();
+    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/tests/CollisionCrowd.h"
 
@@ -23,6 +24,8 @@ TSnapshot RunCrowd(CThreadWorkManager* pPool, int nSteps, bool& bUsedPool)
     CCollisionScene world;
     BuildCrowd(world);
     world.Pass().SetWorkManager(pPool);
+    // Every pass on the pool, however small the crowd.
+    world.Scene().m_pPhysicsStep->SetPoolEveryPass(true);
     EXPECT_GT(world.Balls().GetSize(), 120);
     world.Run(nSteps);
     bUsedPool = world.Pass().LastRunUsedPool();
@@ -43,19 +46,20 @@ TEST(CollisionThreads, PoolPassEqualsTheSerialPassBitForBit)
     EXPECT_GT(std::count_if(serial.links.begin(), serial.links.end(), [](int i) { return i == 3; }), 0)
         << "bound to or resting on the ceiling";
 
-    for (std::uint32_t nProcessors : {2u, 8u})
+    for (std::uint32_t nProcessors : {2u, 3u, 4u, 8u})
     {
         CThreadWorkManager pool;
         pool.OverrideProcessorCount(nProcessors);
         ASSERT_EQ(1, pool.Initialize(64));
         ASSERT_EQ(nProcessors - 1, pool.GetNumThreads());
         const TSnapshot pooled = RunCrowd(&pool, nSteps, bUsedPool);
-        pool.Shutdown();
         EXPECT_TRUE(bUsedPool);
+        EXPECT_GT(pool.GetSlicesRunByWorkers(), 0u) << nProcessors - 1 << " workers took no slice";
         EXPECT_TRUE(SameBits(serial.balls, pooled.balls)) << nProcessors - 1 << " workers";
         EXPECT_EQ(serial.links, pooled.links) << nProcessors - 1 << " workers";
         EXPECT_TRUE(SameBits(serial.pressure, pooled.pressure)) << nProcessors - 1 << " workers";
         EXPECT_EQ(serial.counts, pooled.counts) << nProcessors - 1 << " workers";
+        pool.Shutdown();
     }
 }
 

@@ -145,7 +145,11 @@ TEST_F(GroupActionEndTest, AnActedGroupMayStrikeFromTheAirOnlyDuringItsSlide)
     pGroup->m_bAirborne = 1;
     pGroup->m_bActed = 1;
     Scene().m_pStuntTracker = new CScoreCombo();
-    EXPECT_RUNTIME_ASSERT(pGroup->CanUseTalent9(), "CScoreCombo::FindStuntWithBalls");
+    EXPECT_EQ(0, pGroup->CanUseTalent9()) << "no slide of its own";
+    CStunt slide(SCORE_SLIDE, 1.0f);
+    slide.AddActor(pGroup->m_Powders[0]);
+    Scene().m_pStuntTracker->m_Stunts.Add(slide);
+    EXPECT_EQ(1, pGroup->CanUseTalent9());
 }
 
 TEST_F(GroupActionEndTest, TheActionIsSpentBelowTheSpeedOfItsSituation)

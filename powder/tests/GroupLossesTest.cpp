@@ -259,7 +259,22 @@ TEST_F(LossTest, TheTargetMarkerOfACollectedPickupIsOnlyForThePickupHunt)
         Scene().ShowMode40TargetMarker();
     }
     Scene().m_nGameMode = GAME_MODE_DIZ_EDUVOR_ORUZIVOZ;
-    EXPECT_RUNTIME_ASSERT(Scene().ShowMode40TargetMarker(), "CGameScene::ShowMode40TargetMarker");
+    // Without a clip for the current target there is nothing to mark.
+    Scene().ShowMode40TargetMarker();
+    EXPECT_EQ(0, sounds.CountOf(55));
+    // The game's clip pointers are only handed on: a stand-in marks the target.
+    int clip = 0;
+    manager->m_StuntMedia.aTargetClips.Add(nullptr);
+    manager->m_StuntMedia.aTargetClips.Add(reinterpret_cast<CVideoWrapper*>(&clip));
+    Scene().m_nCollectedPickups2 = 1;
+    Scene().ShowMode40TargetMarker();
+    EXPECT_EQ(1, sounds.CountOf(55));
+    for (int nMode : {GAME_MODE_TRAINING, GAME_MODE_COMBO_RUSH})
+    {
+        Scene().m_nGameMode = nMode;
+        Scene().ShowMode40TargetMarker();
+    }
+    EXPECT_EQ(1, sounds.CountOf(55));
 }
 
 TEST_F(LossTest, AGroupLeftEmptyLetsThePlayerGoAndStampsTheInput)

@@ -339,7 +339,9 @@ TEST_F(GroupStateTwoTest, TheBallisticStuntGoesStraightToTheTrackerWhenThereIsOn
     EXPECT_EQ(1u, pGroup->m_Bursts.size());
 
     Scene().m_pStuntTracker = new CScoreCombo();
-    EXPECT_RUNTIME_ASSERT(pScored->UpdateAfterAction(), "CScoreCombo::AddStunt");
+    pScored->UpdateAfterAction();
+    ASSERT_EQ(1, Scene().m_pStuntTracker->m_Stunts.GetSize());
+    EXPECT_EQ(SCORE_BALLISTIC, Scene().m_pStuntTracker->m_Stunts[0].m_nStuntType);
 }
 
 TEST_F(GroupStateTwoTest, AGroupWithNothingLeftReturnsToFreeFlight)

@@ -86,12 +86,12 @@ TEST_F(PowderBallTest, PreStepCentresAndCoolsTheHitTimer)
     p->m_vCenter = D3DXVECTOR2(99, 99);
     scene->m_fStepTime = 0.5f;
     p->m_fHitTimer = 0.2f;
-    int hitter = 0;
-    p->m_pLastHitter = &hitter;
+    CPowderBall* pHitter = Block();
+    p->m_pLastHitter = pHitter;
     p->PreStep();
     EXPECT_NEAR(0.0f, p->m_vCenter.x, 1e-5f);
     EXPECT_NEAR(0.05f, p->m_fHitTimer, 1e-6f);
-    EXPECT_EQ(&hitter, p->m_pLastHitter);
+    EXPECT_EQ(pHitter, p->m_pLastHitter);
     p->PreStep();
     EXPECT_EQ(0.0f, p->m_fHitTimer);
     EXPECT_EQ(nullptr, p->m_pLastHitter);

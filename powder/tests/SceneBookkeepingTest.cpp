@@ -6,6 +6,7 @@
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/tests/SceneFixture.h"
 #include "testkit/AssertCatcher.h"
+#include "testkit/game/RecordingScoringSeams.h"
 #include "testkit/game/RecordingSoundPlayer.h"
 
 #include <gtest/gtest.h>
@@ -91,17 +92,25 @@ TEST_F(SceneTest, ScoreIsMultipliedOnlyByAComboRushCombo)
     scene->AddScore(1234, false, nullptr, 1.0f, 0xFFFFFFFFu);
     EXPECT_EQ(1234 + 3702, scene->m_nScore);
 
-    // A shown score is counted before its digits are drawn, and drawn only where there is a HUD.
+    // A shown score is counted, and drawn where the digit font is there to draw it.
     const D3DXVECTOR2 vAt(10.0f, 20.0f);
     scene->AddScore(1, true, &vAt, 1.0f, 0xFFFFFFFFu);
     EXPECT_EQ(1234 + 3702 + 3, scene->m_nScore);
-    scene->m_pHUD = new CGameHUD();
-    EXPECT_RUNTIME_ASSERT(scene->AddScore(1, true, &vAt, 1.0f, 0xFFFFFFFFu),
-                          "CGameScene::DrawFloatingDigits");
-    EXPECT_EQ(1234 + 3702 + 6, scene->m_nScore);
+    {
+        CRecordingFloatingDigits digits;
+        scene->AddScore(1234, true, &vAt, 2.0f, 0xFF00FF00u);
+        ASSERT_EQ(1u, digits.m_Digits.size());
+        EXPECT_EQ("3,702", digits.m_Digits[0].text);
+        EXPECT_EQ(D3DXVECTOR3(10.0f, 20.0f, 20.0f), digits.m_Digits[0].vPos);
+        EXPECT_EQ(D3DXVECTOR3(0.0f, 20.0f, 0.0f), digits.m_Digits[0].vVelocity);
+        EXPECT_EQ(5.0f, digits.m_Digits[0].fSize);
+        EXPECT_EQ(1.5f, digits.m_Digits[0].fLife);
+        EXPECT_EQ(0xFF00FF00u, digits.m_Digits[0].dwColor);
+    }
+    EXPECT_EQ(1234 + 3702 + 3 + 3702, scene->m_nScore);
     // Shown without a position: counted, nothing drawn.
     scene->AddScore(1, true, nullptr, 1.0f, 0xFFFFFFFFu);
-    EXPECT_EQ(1234 + 3702 + 9, scene->m_nScore);
+    EXPECT_EQ(1234 + 3702 + 6 + 3702, scene->m_nScore);
 }
 
 TEST_F(SceneTest, ScoreSaturatesInsteadOfWrapping)

@@ -385,7 +385,12 @@ TEST_F(NudgeTest, ANudgedBombStillPushedAsksTheTrackerForItsStunt)
     EXPECT_EQ(NUDGE_FREE, bomb->m_nSelection) << "let go: nothing to follow";
     bomb->m_nSelection = NUDGE_NUDGED;
     Press(kPressed);
-    EXPECT_RUNTIME_ASSERT(Detect(), "CScoreCombo::FindStuntWithBalls");
+    CStunt nudge(SCORE_HELPFUL_NUDGE, 1.0f);
+    nudge.AddTarget(bomb->m_Powders[0]);
+    Scene().m_pStuntTracker->m_Stunts.Add(nudge);
+    Detect();
+    EXPECT_EQ(bomb->m_vCentre, Scene().m_pStuntTracker->m_Stunts[0].m_vPosition)
+        << "the stunt follows the bomb";
 }
 
 // The Drobble slides into a bomb on a frictionless floor and shoves it away: one nudge, as the

@@ -53,7 +53,7 @@ protected:
     {
         CStunt stunt(nType, 1.0f);
         stunt.m_nPoints = nPoints;
-        stunt.m_nSplitIndex = nSplits;
+        stunt.m_nHits = nSplits;
         return stunt;
     }
 
@@ -80,7 +80,7 @@ TEST_F(RoundQueryTest, StuntsCountOverFinishedAndCurrentTrackersOnlyWhenScored)
     scene->m_pStuntTracker->m_Stunts.Add(StuntRecord(SCORE_SPLIT, 0, 5));
     scene->m_pStuntTracker->m_Stunts.Add(StuntRecord(SCORE_SPLIT, 1600, 2));
     scene->m_pStuntTracker->m_Stunts.Add(StuntRecord(SCORE_SLIDE, 400));
-    // Not a split: its split field must not weigh in.
+    // Not a split: its hits must not weigh in.
     scene->m_pStuntTracker->m_Stunts.Add(StuntRecord(SCORE_MAGNET, 300, 7));
 
     EXPECT_EQ(5u, scene->CountStunts(SCORE_SPLIT));

@@ -38,10 +38,10 @@ TEST_F(SceneStuntFeed, WithoutATrackerSmallMovesAreDroppedAndTheDisplaySizeIsOne
 
 TEST_F(SceneStuntFeed, AStuntMakesTheTrackerAndGoesToIt)
 {
-    // The tracker's own intake is built with the scoring rules.
     CStunt split(SCORE_SPLIT, 1.0f);
-    EXPECT_RUNTIME_ASSERT(scene->AddStuntEvent(split), "CScoreCombo::AddStunt");
+    scene->AddStuntEvent(split);
     ASSERT_NE(nullptr, scene->GetStuntTracker());
+    EXPECT_EQ(1, scene->GetStuntTracker()->m_Stunts.GetSize());
     scene->GetStuntTracker()->m_fDisplaySize = 2.5f;
     EXPECT_FLOAT_EQ(2.5f, scene->GetComboDisplaySize());
 }

@@ -175,6 +175,10 @@ public:
 
     void IncrementMammothCount() override {}
     void AwardAchievementOnce(int) override {}
+    bool HasStunt(int) const override { return true; }
+    int CountStunt(int) override { return 0; }
+    void CountPod() override {}
+    void CheckMilestoneAchievements() override {}
     void Load() override { Note("Profile::Load"); }
     void Save() override { Note("Profile::Save"); }
     void UpdateUGC() override { Note("Profile::UpdateUGC"); }

@@ -50,3 +50,16 @@ int CRecordingCamera::CountOf(const std::string& prefix) const
         n += call.rfind(prefix, 0) == 0 ? 1 : 0;
     return n;
 }
+
+void CRecordingCamera::FocusOnSprite(CTempSprite* pSprite)
+{
+    m_Calls.push_back("focus");
+    m_pFocus = pSprite;
+}
+
+void CRecordingCamera::SetOrbitDistance(float fDistance)
+{
+    std::ostringstream text;
+    text << "orbit " << fDistance;
+    m_Calls.push_back(text.str());
+}

@@ -6,6 +6,8 @@
 #include "powder/App/UserInformation.h"
 #include "powder/Trophies/TrophyList.h"
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,11 @@ class CRecordingCrowd final : public ICrowdSoundManager
 {
 public:
     void AddScore(float fAmount) override { m_Scores.push_back(fAmount); }
+    void CueCheer() override { ++m_nCheers; }
+    void FadeOutPlaying() override { ++m_nFadeOuts; }
     std::vector<float> m_Scores;
+    int m_nCheers = 0;
+    int m_nFadeOuts = 0;
 };
 
 class CRecordingComboVideo final : public IComboVideoPlayer
@@ -31,8 +37,22 @@ class CRecordingUserInformation final : public IUserInformation
 public:
     void IncrementMammothCount() override { ++m_nMammothCount; }
     void AwardAchievementOnce(int nIndex) override { m_Achievements.push_back(nIndex); }
+    bool HasStunt(int nStuntType) const override { return m_LockedStunts.count(nStuntType) == 0; }
+    int CountStunt(int nStuntType) override
+    {
+        ++m_nStuntTotal;
+        return ++m_StuntTotals[nStuntType];
+    }
+    void CountPod() override { ++m_nPodsTotal; }
+    void CheckMilestoneAchievements() override { ++m_nMilestoneChecks; }
     int m_nMammothCount = 0;
     std::vector<int> m_Achievements;
+    // Stunt types the player has not unlocked; every other one is.
+    std::set<int> m_LockedStunts;
+    std::map<int, int> m_StuntTotals;
+    int m_nStuntTotal = 0;
+    int m_nPodsTotal = 0;
+    int m_nMilestoneChecks = 0;
 };
 
 class CRecordingTrophyList final : public CTrophyList

@@ -2,8 +2,9 @@
 // world matrix and the camera's view and projection.
 //
 // Technique 0 ("Depth_MRT") blends by the texture's alpha and also writes the view-space depth into
-// a second target when one is bound; technique 1 ("Background") draws the texture opaque. Both draw
-// either winding, since layers built as full-screen quads face the other way.
+// a second target when one is bound; technique 1 ("Background") draws the texture opaque; technique 2
+// ("Blended") blends by the texture's alpha and writes colour only. All draw either winding, since
+// layers built as full-screen quads face the other way.
 
 texture BaseTexture;
 
@@ -69,6 +70,22 @@ technique Background
     }
 }
 
+technique Blended
+{
+    pass P0
+    {
+        VertexShader = ObjectVertex;
+        PixelShader = ColourPixel;
+        CullMode = None;
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaTestEnable = false;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+    }
+}
+
 vertexshader ObjectVertex
 %{
 layout(location = D3D9_POSITION0) in vec3 position;
@@ -99,6 +116,17 @@ void main()
 {
     d3d9_FragColor = texture(Base, vUv) * vColour;
     depthOut = vec4(vDepth, 0.0, 0.0, 1.0);
+}
+%}
+
+pixelshader ColourPixel
+%{
+uniform sampler2D Base;
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    d3d9_FragColor = texture(Base, vUv) * vColour;
 }
 %}
 

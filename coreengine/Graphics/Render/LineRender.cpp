@@ -172,32 +172,48 @@ void CLineRender::AddPiece(const float* points, unsigned count, D3DCOLOR color, 
     unsigned previousStart = 0;
     for (unsigned s = 0; s + 1 < count; ++s)
     {
-        const D3DXVECTOR2 a(points[s * 2], points[s * 2 + 1]);
-        const D3DXVECTOR2 b(points[s * 2 + 2], points[s * 2 + 3]);
-        D3DXVECTOR2 d(b.x - a.x, b.y - a.y);
-        if (D3DXVec2LengthSq(&d) > kMinSegmentLengthSq)
-            D3DXVec2Normalize(&d, &d);
+        const float ax = points[s * 2];
+        const float ay = points[s * 2 + 1];
+        const float bx = points[s * 2 + 2];
+        const float by = points[s * 2 + 3];
+        float dx = bx - ax;
+        float dy = by - ay;
+        const float lengthSq = dx * dx + dy * dy;
+        if (lengthSq > kMinSegmentLengthSq)
+        {
+            const float scale = half / std::sqrt(lengthSq);
+            dx *= scale;
+            dy *= scale;
+        }
         else
-            d = D3DXVECTOR2(0.0f, 0.0f);
-        const D3DXVECTOR2 n(-d.y * half, d.x * half);
-        *vertex++ = TLineVertex{a.x + n.x, a.y + n.y, color, kPlusEdge};
-        *vertex++ = TLineVertex{a.x - n.x, a.y - n.y, color, kMinusEdge};
-        *vertex++ = TLineVertex{b.x - n.x, b.y - n.y, color, kMinusEdge};
-        *vertex++ = TLineVertex{b.x + n.x, b.y + n.y, color, kPlusEdge};
-        const std::uint16_t quad[6] = {static_cast<std::uint16_t>(t),     static_cast<std::uint16_t>(t + 1),
-                                       static_cast<std::uint16_t>(t + 2), static_cast<std::uint16_t>(t + 2),
-                                       static_cast<std::uint16_t>(t + 3), static_cast<std::uint16_t>(t)};
-        std::memcpy(index, quad, sizeof(quad));
+        {
+            dx = 0.0f;
+            dy = 0.0f;
+        }
+        // The offset to the plus side: the direction turned a quarter, half a width long.
+        const float nx = -dy;
+        const float ny = dx;
+        vertex[0] = TLineVertex{ax + nx, ay + ny, color, kPlusEdge};
+        vertex[1] = TLineVertex{ax - nx, ay - ny, color, kMinusEdge};
+        vertex[2] = TLineVertex{bx - nx, by - ny, color, kMinusEdge};
+        vertex[3] = TLineVertex{bx + nx, by + ny, color, kPlusEdge};
+        vertex += 4;
+        const auto first = static_cast<std::uint16_t>(t);
+        index[0] = first;
+        index[1] = static_cast<std::uint16_t>(t + 1);
+        index[2] = static_cast<std::uint16_t>(t + 2);
+        index[3] = static_cast<std::uint16_t>(t + 2);
+        index[4] = static_cast<std::uint16_t>(t + 3);
+        index[5] = first;
         index += 6;
         unsigned next = t + 4;
         if (s > 0)
         {
             // The wedge on the minus side of the turn, closed against the previous segment's end.
-            *vertex++ = TLineVertex{a.x, a.y, color, kJoint};
-            const std::uint16_t joint[3] = {static_cast<std::uint16_t>(t + 1),
-                                            static_cast<std::uint16_t>(t + 4),
-                                            static_cast<std::uint16_t>(previousStart + 2)};
-            std::memcpy(index, joint, sizeof(joint));
+            *vertex++ = TLineVertex{ax, ay, color, kJoint};
+            index[0] = static_cast<std::uint16_t>(t + 1);
+            index[1] = static_cast<std::uint16_t>(t + 4);
+            index[2] = static_cast<std::uint16_t>(previousStart + 2);
             index += 3;
             next = t + 5;
         }

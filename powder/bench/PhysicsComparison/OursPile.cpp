@@ -9,6 +9,8 @@
 #include "powder/scenes/CollisionScene.h"
 
 #include <cmath>
+#include <map>
+#include <memory>
 #include <unordered_map>
 
 namespace
@@ -16,15 +18,19 @@ namespace
 
 constexpr float kTolerance = 1e-4f;
 
-CThreadWorkManager& RunningPool()
+// One pool per worker count, started on first use as the game starts its pool.
+CThreadWorkManager& RunningPool(int nWorkers)
 {
-    CThreadWorkManager& pool = GetThreadWorkManager();
-    if (!pool.IsRunning())
+    static std::map<int, std::unique_ptr<CThreadWorkManager>> pools;
+    std::unique_ptr<CThreadWorkManager>& pPool = pools[nWorkers];
+    if (!pPool)
     {
+        pPool = std::make_unique<CThreadWorkManager>();
         CThreadWorkManager::SetThreadInitCallback(&SetThreadFloatingPoint);
-        pool.Initialize(256);
+        pPool->OverrideProcessorCount(static_cast<uint32_t>(nWorkers + 1));
+        pPool->Initialize(256);
     }
-    return pool;
+    return *pPool;
 }
 
 bool Near(float a, float b)
@@ -35,7 +41,7 @@ bool Near(float a, float b)
 class OursPile final : public IPileEngine
 {
 public:
-    OursPile(const TPileWorkload& work, bool bWorkerPool)
+    OursPile(const TPileWorkload& work, int nWorkers)
     {
         for (const TPileSegment& s : work.segments)
             m_World.AddLine({D3DXVECTOR2(s.from.x, s.from.y), D3DXVECTOR2(s.to.x, s.to.y)});
@@ -45,7 +51,7 @@ public:
                                 TPileWorkload::kBarRows, TPileWorkload::kBarColumns);
         }
         // A pool that was never started takes no work, so the pass stays on this thread.
-        m_World.Pass().SetWorkManager(bWorkerPool ? &RunningPool() : &m_Idle);
+        m_World.Pass().SetWorkManager(nWorkers > 0 ? &RunningPool(nWorkers) : &m_Idle);
     }
 
     std::string Mismatch(const TPileWorkload& work)
@@ -56,6 +62,8 @@ public:
     }
 
     void Step() override { m_World.Step(); }
+    // The eight substeps of one update, stepped as the game steps them (workers held for the update).
+    void StepUpdate(int nSubsteps) override { m_World.Run(nSubsteps); }
 
     void ReadPositions(std::vector<TPileVec>& positions) override
     {
@@ -109,9 +117,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<IPileEngine> MakeOursPile(const TPileWorkload& work, bool bWorkerPool, std::string& error)
+std::unique_ptr<IPileEngine> MakeOursPile(const TPileWorkload& work, int nWorkers, std::string& error)
 {
-    auto pPile = std::make_unique<OursPile>(work, bWorkerPool);
+    auto pPile = std::make_unique<OursPile>(work, nWorkers);
     error = pPile->Mismatch(work);
     if (!error.empty())
         return nullptr;

@@ -6,6 +6,7 @@
 // positions the same way for every engine, so a fast step that gets the piles wrong shows. A table
 // of medians over the repetitions and the ratios to Chipmunk closes the run.
 #include "coreengine/ThreadWork/FloatingPointMode.h"
+#include "powder/bench/BenchFlags.h"
 #include "powder/bench/PhysicsComparison/PileEngines.h"
 #include "powder/bench/PhysicsComparison/PileOutcome.h"
 
@@ -39,21 +40,33 @@ struct TEngineEntry
     const char* pszNote;
 };
 
+// The whole update at the largest size on 8 processors, the serial update per ball-substep, and above
+// 1,000 balls the update on 2 workers against the serial one.
+constexpr double kGoalPooledUpdateUs = 1300.0;
+constexpr double kGoalSerialNs = 60.0;
+constexpr double kGoalTwoWorkerSpeedup = 1.6;
+
 std::unique_ptr<IPileEngine> MakeOursSerial(const TPileWorkload& work, std::string& error)
 {
-    return MakeOursPile(work, false, error);
+    return MakeOursPile(work, 0, error);
 }
 
-std::unique_ptr<IPileEngine> MakeOursOnPool(const TPileWorkload& work, std::string& error)
+std::unique_ptr<IPileEngine> MakeOursOnTwoWorkers(const TPileWorkload& work, std::string& error)
 {
-    return MakeOursPile(work, true, error);
+    return MakeOursPile(work, 2, error);
+}
+
+std::unique_ptr<IPileEngine> MakeOursOnSevenWorkers(const TPileWorkload& work, std::string& error)
+{
+    return MakeOursPile(work, 7, error);
 }
 
 const std::vector<TEngineEntry>& Engines()
 {
     static const std::vector<TEngineEntry> engines = {
-        {"ours", &MakeOursSerial, "serial collision pass; area elements too"},
-        {"ours_pool", &MakeOursOnPool, "collision pass on the worker pool"},
+        {"ours", &MakeOursSerial, "serial update; area elements too"},
+        {"ours_pool2", &MakeOursOnTwoWorkers, "whole update on 2 workers and the caller"},
+        {"ours_pool7", &MakeOursOnSevenWorkers, "whole update on 7 workers and the caller"},
 #ifdef RE_HAVE_CHIPMUNK
         {"chipmunk", &MakeChipmunkPile, "spatial hash, 10 iterations"},
 #endif
@@ -102,8 +115,7 @@ double Median(std::vector<double> values)
 double TimeUpdate(IPileEngine& engine)
 {
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSubstepsPerUpdate; ++i)
-        engine.Step();
+    engine.StepUpdate(kSubstepsPerUpdate);
     return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -126,8 +138,7 @@ void BM_Pile(benchmark::State& state, const TEngineEntry* pEntry, int nWanted)
         state.SkipWithError(error.c_str());
         return;
     }
-    for (int i = 0; i < kSettleSubsteps; ++i)
-        pEngine->Step();
+    pEngine->StepUpdate(kSettleSubsteps);
 
     std::vector<double> samples;
     for (auto _ : state)
@@ -247,7 +258,8 @@ void PrintGoal()
     if (!pOurs)
         return;
     const TSummary ours = Summarise(*pOurs);
-    std::printf("\nGoal at %d balls (serial step):\n", nLargest);
+    std::printf("\nGoals at %d balls, measured beside each (goals assume a quiet 8-processor machine):\n",
+                nLargest);
     if (const std::vector<TRunResult>* pChipmunk = FindRuns(nLargest, "chipmunk"))
     {
         const double fRatio = ours.fNsPerBallStep / Summarise(*pChipmunk).fNsPerBallStep;
@@ -259,6 +271,26 @@ void PrintGoal()
         const double fBullet = Summarise(*pBullet).fNsPerBallStep;
         std::printf("  ours %.1f ns vs bullet %.1f ns per ball-substep (goal: below): %s\n",
                     ours.fNsPerBallStep, fBullet, ours.fNsPerBallStep < fBullet ? "met" : "NOT met");
+    }
+    std::printf("  ours serial %.1f ns per ball-substep (goal <= %.0f): %s\n", ours.fNsPerBallStep,
+                kGoalSerialNs, ours.fNsPerBallStep <= kGoalSerialNs ? "met" : "NOT met");
+    const double fBallSteps = static_cast<double>(Workload(nLargest).balls.size()) * kSubstepsPerUpdate;
+    if (const std::vector<TRunResult>* pSeven = FindRuns(nLargest, "ours_pool7"))
+    {
+        const double fUpdateUs = Summarise(*pSeven).fNsPerBallStep * fBallSteps * 1e-3;
+        std::printf("  ours on 7 workers %.1f us per update, serial %.1f us (goal <= %.0f us): %s\n",
+                    fUpdateUs, ours.fNsPerBallStep * fBallSteps * 1e-3, kGoalPooledUpdateUs,
+                    fUpdateUs <= kGoalPooledUpdateUs ? "met" : "NOT met");
+    }
+    for (int nBalls : kSizes)
+    {
+        const std::vector<TRunResult>* pSerial = FindRuns(nBalls, "ours");
+        const std::vector<TRunResult>* pTwo = FindRuns(nBalls, "ours_pool2");
+        if (nBalls <= 1000 || !pSerial || !pTwo)
+            continue;
+        const double fSpeedup = Summarise(*pSerial).fNsPerBallStep / Summarise(*pTwo).fNsPerBallStep;
+        std::printf("  %d balls: 2 workers %.2fx the serial update (goal >= %.1fx): %s\n", nBalls, fSpeedup,
+                    kGoalTwoWorkerSpeedup, fSpeedup >= kGoalTwoWorkerSpeedup ? "met" : "NOT met");
     }
     if (ours.nNonFinite > 0 || ours.nFallen > 0)
         std::printf("  ours left %d non-finite positions and %d fallen balls\n", ours.nNonFinite,
@@ -298,8 +330,14 @@ int main(int argc, char** argv)
 {
     SetFloatingPointControlMode(false);
     RegisterPiles();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    // The engines' repetitions interleaved at random: on a shared machine, load that comes and goes
+    // then falls on every engine alike.
+    std::vector<std::string> storage;
+    std::vector<char*> args =
+        WithDefaultFlags(argc, argv, storage, {"--benchmark_enable_random_interleaving=true"});
+    int nArgs = static_cast<int>(args.size());
+    benchmark::Initialize(&nArgs, args.data());
+    if (benchmark::ReportUnrecognizedArguments(nArgs, args.data()))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -11,6 +11,7 @@ class CLoggingCrowd final : public ICrowdSoundManager
 public:
     explicit CLoggingCrowd(CCallLog& log) : m_Log(log) {}
     void AddScore(float) override {}
+    void CueCheer() override {}
     void Update() override { m_Log.Note("Crowd::Update"); }
 
 private:

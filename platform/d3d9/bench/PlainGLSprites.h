@@ -1,0 +1,33 @@
+#pragma once
+
+// The sprite scene drawn with plain OpenGL, behind a header that names no OpenGL type, so benchmarks
+// above the platform layer can measure against it in the same run.
+
+#include "platform/d3d9/bench/SpriteScene.h"
+
+#include <memory>
+#include <vector>
+
+namespace spritebench
+{
+
+class GLSpriteRenderer;
+
+class PlainGLSprites
+{
+public:
+    // Null when OpenGL cannot start.
+    static std::unique_ptr<PlainGLSprites> Create(UINT maxSprites);
+    ~PlainGLSprites();
+    PlainGLSprites(const PlainGLSprites&) = delete;
+    PlainGLSprites& operator=(const PlainGLSprites&) = delete;
+
+    // One frame in `draws.size()` sprite draws, presented and waited for.
+    bool RenderFrame(const SpriteScene& scene, const std::vector<UINT>& draws, UINT frame);
+
+private:
+    PlainGLSprites();
+    std::unique_ptr<GLSpriteRenderer> renderer_;
+};
+
+} // namespace spritebench
