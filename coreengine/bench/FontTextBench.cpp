@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <filesystem>
 #include <malloc.h>
@@ -194,8 +195,10 @@ void BM_FreeTypeAdvanceAndKerningWalk(benchmark::State& state)
 BENCHMARK(BM_FreeTypeAdvanceAndKerningWalk)->Unit(benchmark::kMillisecond);
 
 // One frame: 100 objects drawn directly, 8 whose changed text is rendered into the shared target.
+// Argument 1 draws only the direct objects, 2 only those in the target, to show where the time goes.
 void BM_TextObjectFrame(benchmark::State& state)
 {
+    const auto part = state.range(0);
     CTextBench& bench = Bench();
     if (!bench.Ready())
     {
@@ -211,7 +214,10 @@ void BM_TextObjectFrame(benchmark::State& state)
         for (std::size_t i = 0; i < bench.Objects().size(); ++i)
         {
             CTextObject& object = *bench.Objects()[i];
-            if (i >= static_cast<std::size_t>(kDirectObjects))
+            const bool inTarget = i >= static_cast<std::size_t>(kDirectObjects);
+            if ((part == 1 && inTarget) || (part == 2 && !inTarget))
+                continue;
+            if (inTarget)
                 object.SetTextW(changed.c_str());
             object.Draw();
         }
@@ -220,9 +226,10 @@ void BM_TextObjectFrame(benchmark::State& state)
         bench.ClearLog();
         state.ResumeTiming();
     }
-    state.counters["goal_ms"] = 0.5;
+    if (part == 0)
+        state.counters["goal_ms"] = 0.5;
 }
-BENCHMARK(BM_TextObjectFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextObjectFrame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
