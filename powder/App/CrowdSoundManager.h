@@ -12,4 +12,6 @@ public:
     virtual void Update() {}
     // The crowd cheers.
     virtual void CueCheer() = 0;
+    // Fades out every crowd reaction that plays (a round starts). Crowds without reactions have none.
+    virtual void FadeOutPlaying() {}
 };

@@ -8,6 +8,7 @@
 #include "powder/App/PadRecord.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/App/StuntMedia.h"
+#include "powder/Effects/FacePool.h"
 
 #include <atomic>
 #include <cfloat>
@@ -364,6 +365,10 @@ public:
     TStuntMedia m_StuntMedia;
     // Pulse of the in-game look; stunts raise it with the combo's display size.
     float m_fPulse = 0.0f;
+    // Where the bodies' faces come from; null in headless runs, where no body gets a face.
+    IFacePool* m_pFacePool = nullptr;
+    // A face from the pool; null without a pool or when it has none left.
+    CJellyFace* AllocateFace() { return m_pFacePool ? m_pFacePool->AllocateFace() : nullptr; }
 
 private:
     void SetStartValues();

@@ -1,3 +1,4 @@
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
@@ -19,6 +20,7 @@ constexpr int kSoundLogo = 201;
 constexpr int kSoundTitleFirst = 119;
 constexpr int kSoundTitleSecond = 120;
 constexpr int kUnlockEventsOfEveryKind = 12;
+constexpr char kSource[] = "GameManager";
 
 void PlayInterfaceSound(int nSoundId)
 {
@@ -162,6 +164,9 @@ void CGameManager::LeaveIntro()
         SelectStage(gStartStage);
         SelectEvent(gStartEvent);
         m_nGameState = GAME_STATE_IN_STAGE;
+        DebugLogAt("CGameManager::UpdateIntro", kSource, __LINE__,
+                   "intro over: starting world %d stage %d event %d", gStartWorld + 1, gStartStage + 1,
+                   gStartEvent + 1);
         if (m_pGameMenu)
             m_pGameMenu->StartStage(0);
         gDirectStart = 0;
@@ -171,6 +176,7 @@ void CGameManager::LeaveIntro()
     SelectStage(0);
     SelectEvent(0);
     m_nGameState = GAME_STATE_FRONT_END;
+    DebugLogAt("CGameManager::UpdateIntro", kSource, __LINE__, "intro over: the front end");
     if (m_pUserInformation)
     {
         m_pUserInformation->Load();

@@ -1,3 +1,4 @@
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "platform/win32/InputMessages.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/DrobblesMain.h"
@@ -91,7 +92,11 @@ LRESULT GameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ACTIVATEAPP:
         if (gGlobalGameManager)
+        {
             gGlobalGameManager->m_bWindowActive = wParam == TRUE ? 1 : 0;
+            DebugLogAt("GameWndProc", "Main", __LINE__, "the window is %s",
+                       wParam == TRUE ? "active" : "inactive");
+        }
         return 0;
     // System keys are consumed too, so Alt combinations and F10 open nothing.
     case WM_KEYDOWN:

@@ -66,11 +66,6 @@ void CGameScene::EndRound()
     NOT_BUILT_YET("CGameScene::EndRound");
 }
 
-void CGameScene::EndClip()
-{
-    NOT_BUILT_YET("CGameScene::EndClip");
-}
-
 void CGameScene::StopRoundClip()
 {
     NOT_BUILT_YET("CGameScene::StopRoundClip");

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <immintrin.h>
 #include <vector>
@@ -87,6 +88,8 @@ void BM_FramePacingAgainstPlainBusyWait(benchmark::State& state)
     state.counters["p99_pacing_ms"] = pacing;
     state.counters["p99_plain_ms"] = plain;
     state.counters["ratio"] = ratio;
+    std::fprintf(stderr, "p99 |frame - 16.667 ms|: present %.4f ms, plain busy wait %.4f ms, ratio %.2f\n",
+                 pacing, plain, ratio);
     // A plain wait this close to its deadlines leaves the ratio to noise; the absolute goal holds then.
     if (pacing > kMostDeviationMs)
         state.SkipWithError("the present's frames missed 16.667 ms by more than 0.25 ms (p99)");

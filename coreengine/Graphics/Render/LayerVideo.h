@@ -26,4 +26,6 @@ public:
     virtual int GetHeight() = 0;
     // The texture of the current frame (its first plane), or null.
     virtual CTextureHandle* GetFrameTexture() = 0;
+    // Whether the clip has an alpha plane (drawn blended); players that cannot tell say no.
+    virtual int HasAlpha() { return 0; }
 };

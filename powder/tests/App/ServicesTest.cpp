@@ -142,3 +142,24 @@ TEST(EventName, AMissingNameFileLeavesTheText)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(FloatResults, OneBlockForEachOfAHundredValues)
+{
+    testkit::TempDir root;
+    CGameManager manager;
+    manager.m_strRootFolder = (root.Path().string() + "/").c_str();
+    manager.WriteFloatResults();
+    const std::string text = testkit::ReadWholeFile(root.Path() / "FloatRes.txt");
+    std::size_t blocks = 0;
+    for (std::size_t at = text.find("SOURCE DATA"); at != std::string::npos;
+         at = text.find("SOURCE DATA", at + 1))
+        ++blocks;
+    EXPECT_EQ(100u, blocks);
+    EXPECT_EQ(0u, text.find("0.000100 - "));
+    EXPECT_NE(std::string::npos, text.find("XMVectorSinEst "));
+}
+
+} // namespace
