@@ -142,9 +142,13 @@ private:
 
 } // namespace
 
-std::unique_ptr<CEventRecorder> RecordScriptedPlay(const TClipScenarioOptions& options,
-                                                   TClipPlayResult& result, std::string& error)
+namespace
 {
+// The scripted player's play in a fresh world, recorded into a whole-level clip or not at all.
+std::unique_ptr<CEventRecorder> PlayScripted(const TClipScenarioOptions& options, bool bRecord,
+                                             TClipPlayResult& result, std::string& error, bool& bPlayed)
+{
+    bPlayed = false;
     CClipWorld world(options, error);
     if (!world.IsLoaded())
         return nullptr;
@@ -152,7 +156,8 @@ std::unique_ptr<CEventRecorder> RecordScriptedPlay(const TClipScenarioOptions& o
     CScriptedInput input;
     input.Start(world.Manager());
     CScriptedPlayer player(world.Controller(), input);
-    scene.StartFullRecording();
+    if (bRecord)
+        scene.StartFullRecording();
     result.hashes.clear();
     for (int n = 0; n < options.nUpdates; ++n)
     {
@@ -161,10 +166,26 @@ std::unique_ptr<CEventRecorder> RecordScriptedPlay(const TClipScenarioOptions& o
     }
     result.nDrawCount = DCR_GetCountedGenerator().GetDrawCount();
     result.notes = player.TakeNotes();
+    bPlayed = true;
     std::unique_ptr<CEventRecorder> pClip(scene.m_pRecorder);
     scene.m_pRecorder = nullptr;
     scene.m_bRecording = 0;
     return pClip;
+}
+} // namespace
+
+std::unique_ptr<CEventRecorder> RecordScriptedPlay(const TClipScenarioOptions& options,
+                                                   TClipPlayResult& result, std::string& error)
+{
+    bool bPlayed = false;
+    return PlayScripted(options, true, result, error, bPlayed);
+}
+
+bool PlayScriptedLive(const TClipScenarioOptions& options, TClipPlayResult& result, std::string& error)
+{
+    bool bPlayed = false;
+    PlayScripted(options, false, result, error, bPlayed);
+    return bPlayed;
 }
 
 namespace

@@ -40,6 +40,8 @@ struct TClipPlayResult
 // Null with the reason in `error` when the map does not load.
 std::unique_ptr<CEventRecorder> RecordScriptedPlay(const TClipScenarioOptions& options,
                                                    TClipPlayResult& result, std::string& error);
+// The same play, live: nothing is recorded (the comparator of what recording costs).
+bool PlayScriptedLive(const TClipScenarioOptions& options, TClipPlayResult& result, std::string& error);
 // The same world, started as a playback of the clip (cued with the game manager as a whole-level clip)
 // and run for as many updates; no input reaches it.
 bool ReplayClip(const TClipScenarioOptions& options, std::unique_ptr<CEventRecorder> pClip,
