@@ -249,13 +249,6 @@ void CGameManager::SetUpFolders()
     m_strFrontTexture = "";
 }
 
-void CGameManager::CreateRenderTargets()
-{
-    // The render targets come with the rendering; until then their slots stay null and the passes
-    // that use them draw straight into the back buffer.
-    SetFullViewport();
-}
-
 void CGameManager::RenderFirstFrame()
 {
     if (m_pDevice && m_pDevice->BeginScene())
