@@ -6,6 +6,7 @@
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "platform/win32/AssertReport.h"
@@ -14,6 +15,7 @@
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/GameTimer.h"
+#include "powder/App/GameGraphicsServices.h"
 #include "powder/App/GameVideo.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserManager.h"
@@ -54,16 +56,16 @@ constexpr TStuntIconName kFloatingStuntIcons[] = {
 // The sample content has none of the boot textures yet: their absence is logged, not shown in a box.
 constexpr int kBootTexturesSilent = 1;
 
-template <int N> void DeleteVideos(IGameVideo* (&apVideos)[N])
+template <int N> void DeleteVideos(CVideoWrapper* (&apVideos)[N])
 {
-    for (IGameVideo*& pVideo : apVideos)
+    for (CVideoWrapper*& pVideo : apVideos)
     {
         delete pVideo;
         pVideo = nullptr;
     }
 }
 
-void DeleteVideos(DynArray<IGameVideo*>& videos)
+void DeleteVideos(DynArray<CVideoWrapper*>& videos)
 {
     for (int i = 0; i < videos.GetSize(); ++i)
         delete videos[i];
@@ -77,7 +79,7 @@ void ReleaseTextures(DynArray<CTextureHandle*>& textures)
     textures.RemoveAll();
 }
 
-void DeleteVideo(IGameVideo*& pVideo)
+void DeleteVideo(CVideoWrapper*& pVideo)
 {
     delete pVideo;
     pVideo = nullptr;
@@ -105,10 +107,12 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
         m_pSoundBank = engine->GetSoundBank();
     }
     m_pDevice = pDevice;
+    m_pUserInformation = &m_UserInfo;
     SetUpFolders();
 
     RUNTIME_ASSERT_AT(gGlobalGameManager == nullptr, "gGlobalGameManager == NULL", kSource);
     gGlobalGameManager = this;
+    InstallGameGraphicsServices();
 
     LoadPackages();
     GetLocalizedStringsBank().LoadLanguage(gLanguage);
@@ -161,11 +165,11 @@ CGameManager::~CGameManager()
     if (GetBillboardManagerIfExists())
         DestroyBillboardManager();
 
+    // The loader writes the intro's videos while it runs: it ends before they go.
+    StopLoaderThread();
     DeleteVideo(m_pFrontEndVideo);
     DeleteVideo(m_pRatingVideo);
     DeleteVideo(m_pLogoClip);
-
-    StopLoaderThread();
 
     delete m_pScene;
     m_pScene = nullptr;
@@ -195,6 +199,9 @@ CGameManager::~CGameManager()
         m_pVideoEffect->Release();
     m_pTextOverlayEffect = nullptr;
     m_pVideoEffect = nullptr;
+    for (int i = 0; i < m_aPreloadedEffects.GetSize(); ++i)
+        m_aPreloadedEffects[i]->Release();
+    m_aPreloadedEffects.RemoveAll();
 
     // A booted manager made its trophy list and its crowd; a bare one only borrows what is installed.
     if (m_bBooted)
@@ -209,7 +216,10 @@ CGameManager::~CGameManager()
     }
 
     if (gGlobalGameManager == this)
+    {
+        RemoveGameGraphicsServices();
         gGlobalGameManager = nullptr;
+    }
     DeleteCatalogue();
 }
 
@@ -309,6 +319,7 @@ void CGameManager::ReleaseVideosAndTextures()
     DeleteVideo(m_pBigComboPlayer);
     DeleteVideos(m_aFloatingStuntVideos);
     DeleteVideos(m_aFloatingStuntPlayers);
+    DeleteVideo(m_pClipVideoPlayer);
     DeleteVideos(m_aComboClips);
     DeleteVideos(m_aStuntCountVideos);
     DeleteVideos(m_aTargetVideos);

@@ -2,6 +2,7 @@
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/GameVideo.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/GameHUD.h"
@@ -102,12 +103,13 @@ void CGameManager::RenderFrontEndBackground()
 // frame; black where there is no video.
 void CGameManager::RenderIntroComposition()
 {
-    IGameVideo* video = m_bTitlePhase ? m_pFrontEndVideo : m_pIntroClip;
+    CVideoWrapper* video = m_bTitlePhase ? m_pFrontEndVideo : m_pIntroClip;
     if (!video)
         return;
     D3DVIEWPORT9 frame{};
     ComputeLetterbox(&frame, kAspect16x9);
-    video->Render(RectOf(frame), 1.0f);
+    const RECT rect = RectOf(frame);
+    video->Render(&rect, 1.0f);
 }
 
 void CGameManager::RenderFrontEndVideo()
@@ -117,7 +119,8 @@ void CGameManager::RenderFrontEndVideo()
     D3DVIEWPORT9 frame{};
     ComputeLetterbox(&frame, kAspect16x9);
     const float opacity = m_fFrontEndFade >= kFullFade ? 1.0f : m_fFrontEndFade;
-    m_pFrontEndVideo->Render(RectOf(frame), opacity);
+    const RECT rect = RectOf(frame);
+    m_pFrontEndVideo->Render(&rect, opacity);
 }
 
 void CGameManager::LogAverageRenderTime()

@@ -4,7 +4,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/Render/GraphicsGameServices.h"
-#include "coreengine/Graphics/Render/LayerVideo.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "coreengine/Graphics/TextureHandle.h"
 
@@ -29,7 +29,7 @@ bool LayerPictureSize(const CGraphicsLayer* pLayer, float* pWidth, float* pHeigh
 {
     if (GetTextureHandleSize(pLayer->GetTexture(), pWidth, pHeight))
         return true;
-    CLayerVideo* video = pLayer->GetVideo();
+    CVideoWrapper* video = pLayer->GetVideo();
     return video && GetTextureHandleSize(video->GetFrameTexture(), pWidth, pHeight);
 }
 } // namespace

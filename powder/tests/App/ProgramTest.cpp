@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -56,12 +57,29 @@ protected:
 TEST_F(ProgramRunTest, AnInterruptEndsTheGameAsClosingItsWindowDoes)
 {
     setenv("RE_D3D9_BACKEND", "null", 1);
+    // The folder holds no content: the boxes that say so go to the log, not to a display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const testkit::ProgramRun run =
         testkit::RunProgram({"/usr/bin/timeout", "-s", "INT", "--preserve-status", "3", kProgram});
+    unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(0, run.exitCode) << run.err;
     const std::string log = testkit::ReadWholeFile(folder.Path() / "debug.txt");
     EXPECT_NE(std::string::npos, log.find("Done loading!"));
     EXPECT_NE(std::string::npos, LastLine(log).find("DrobblesExit called"));
+}
+
+TEST_F(ProgramRunTest, TheSampleContentBootsWithItsCatalogueInTheLog)
+{
+    setenv("RE_D3D9_BACKEND", "null", 1);
+    std::filesystem::create_directory_symlink(RE_BUILT_DATA_DIR, folder.Path() / "Data");
+    const testkit::ProgramRun run =
+        testkit::RunProgram({"/usr/bin/timeout", "-s", "INT", "--preserve-status", "5", kProgram});
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    const std::string log = testkit::ReadWholeFile(folder.Path() / "debug.txt");
+    EXPECT_NE(std::string::npos, log.find("catalogue: 3 themes")) << log;
+    EXPECT_NE(std::string::npos, log.find("theme 1 W01_Sample stage 1 S01_Basics"));
+    EXPECT_LT(log.find("stage 1 S01_Basics"), log.find("stage 4 S04_"));
+    EXPECT_NE(std::string::npos, log.find("Done loading!"));
 }
 
 TEST_F(ProgramRunTest, AnEngineThatCannotStartSaysSoAndFails)
