@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <locale.h>
 #include <stdlib.h>
@@ -75,6 +77,32 @@ std::int32_t ParseLeadingInteger(const TXMLAttribute& attribute)
     return static_cast<std::int32_t>(value);
 }
 
+// The plain decimal numbers files hold (a sign, digits with a point, an exponent) through the exact
+// and much quicker std::from_chars, which gives the value strtod gives. False for anything it would
+// read differently (a '+' it does not take is skipped here; hexadecimal, infinity, NaN and numbers
+// beyond the double range are left to strtod).
+bool ParsePlainDecimal(const char* text, double& value)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+    {
+        ++p;
+    }
+    const bool digitFirst = (*p >= '0' && *p <= '9') || (*p == '.' && p[1] >= '0' && p[1] <= '9');
+    if (!digitFirst)
+    {
+        return false;
+    }
+    const auto [end, error] = std::from_chars(p, p + std::strlen(p), value, std::chars_format::general);
+    if (error != std::errc() || *end == 'x' || *end == 'X')
+    {
+        return false;
+    }
+    value = negative ? -value : value;
+    return true;
+}
+
 // Reads a leading floating-point number whatever the process locale; 0 when there is none. NaN gives
 // 0 and infinite or out-of-range values are held at the float range's limits, so no file can put a
 // non-finite number into the game.
@@ -83,7 +111,9 @@ float ParseLeadingFloat(const TXMLAttribute& attribute)
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t{});
     char text[kNumberBuffer];
     CopyNumberText(attribute, text);
-    const double value = strtod_l(text, nullptr, cLocale);
+    double value = 0.0;
+    if (!ParsePlainDecimal(text, value))
+        value = strtod_l(text, nullptr, cLocale);
     if (std::isnan(value))
     {
         return 0.0f;

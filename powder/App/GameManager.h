@@ -10,6 +10,7 @@
 #include "powder/App/MainThreadWork.h"
 #include "powder/App/UserInfo.h"
 #include "powder/Effects/JellyFace.h"
+#include "powder/Effects/FacePool.h"
 
 #include <atomic>
 #include <cfloat>
@@ -186,6 +187,10 @@ public:
     // Decides which events, stages and themes are open; 1 when some event became unlocked.
     int UpdateProgress();
     void UpdateAudio();
+    // Level music: -1 picks the next loop (the Master Shots and training ring in those events) and
+    // takes its tempo; loops above 12 are ignored. Menu music: -1 alternates the menu loops.
+    void PlayLevelMusic(int nLoop);
+    void PlayMenuMusic(int nLoop);
     int ResumeDevices();
     void RequestStageEnd(int bCompleted);
     void ScheduleExitToMenus();
@@ -219,10 +224,6 @@ public:
     CVideoWrapper* GetClipVideo() const { return m_pClipVideoPlayer; }
     // The floating video of a stunt type, restarted; null (no stunt has one).
     CVideoWrapper* NextFloatingStuntVideo(int nStuntType);
-    // Level music: -1 picks the next loop (the Master Shots and training ring in those events) and
-    // takes its tempo; loops above 12 are ignored. Menu music: -1 alternates the menu loops.
-    void PlayLevelMusic(int nLoop);
-    void PlayMenuMusic(int nLoop);
 
     // --- Viewport and letterbox (16:9 for videos and the title, 16:10 for the front end)
     int SetViewport(const D3DVIEWPORT9& viewport);
@@ -459,6 +460,10 @@ public:
 
     // Pulse of the in-game look; stunts raise it with the combo's display size.
     float m_fPulse = 0.0f;
+    // Where the bodies' faces come from; null in headless runs, where no body gets a face.
+    IFacePool* m_pFacePool = nullptr;
+    // A face from the pool; null without a pool or when it has none left.
+    CJellyFace* AllocateFace() { return m_pFacePool ? m_pFacePool->AllocateFace() : nullptr; }
 
 private:
     void SetStartValues();

@@ -112,6 +112,7 @@ void CPowderBall::Reset()
     m_nListIndex = 0;
     m_fLaunchTime = -FLT_MAX;
     m_bVisited = 0;
+    m_nRoundIndex = -1;
     m_bLeftover = 0;
     m_fGlow = 0.0f;
     m_bKeepOpen = 0;

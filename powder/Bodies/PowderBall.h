@@ -130,6 +130,8 @@ public:
     float m_fLaunchTime = 0.0f;
     // Scratch mark of the group's walk over its joints when it looks for its connected parts.
     int m_bVisited = 0;
+    // The body's position in the round it was spawned from or captured into; -1 when none.
+    int m_nRoundIndex = -1;
 
     // Read and set by the stunt tracker: while set on any actor a stunt stays open; set every frame on
     // bodies a stored move or open stunt references; a popped body with it set is not counted; the

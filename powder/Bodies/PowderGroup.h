@@ -17,6 +17,7 @@ class CJellyFace;
 class CLineObject;
 class CMySound;
 class CPowderBall;
+struct TJointRecords;
 
 // m_dwFlags bits.
 inline constexpr std::uint32_t GROUP_FLAG_STRUCK = 0x1u;
@@ -170,6 +171,9 @@ public:
     // bBombs set: every bomb powder ball leaves as a group of its own; clear: every other one.
     void SplitByKind(int bBombs);
     void AdoptPowders();
+    // Registers a joint's records with the world (its springs marked as joint springs, their end balls
+    // as joint ends) and lists them, and the joint, with the group. Needs a scene with a world.
+    void AddJoint(const TJointRecords& records, CPowderBall* pPowder0, CPowderBall* pPowder1);
     // The Helpful Nudge rule starts watching afresh: snapshot of centre and velocity, state free.
     void RestartNudgeWatch();
     // The centre and velocity the rule measures a nudge against.

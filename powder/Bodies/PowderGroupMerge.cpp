@@ -21,7 +21,6 @@ constexpr float kMergeVolume = 0.75f;
 constexpr float kPlainPitch = 1.0f;
 // A bomb joined to a body that is not one holds on half as hard.
 constexpr float kBombJointStrength = 0.5f;
-constexpr unsigned kJointSpringBit = 2u;
 
 bool MayJoin(const CPowderGroup& group, const CPowderGroup& other, const CPowderBall& powder,
              const CPowderBall& otherPowder)
@@ -50,42 +49,6 @@ void CountMergeInRound(CGameScene& scene)
         ++scene.m_pCurrentRound->m_nMergeCount;
 }
 
-CBallSpring* RegisterJointSpring(CPowderPhysics& physics, CBallSpring* pSpring)
-{
-    pSpring->m_bActive |= kJointSpringBit;
-    physics.AddSpring(pSpring);
-    for (CBasicBall* pEnd : {pSpring->m_pBall0, pSpring->m_pBall1})
-        pEnd->m_dwBallFlags |= kBallFlagAttachment;
-    return pSpring;
-}
-
-// Registers the joint's records with the world and lists them, and the joint, with the group.
-void AppendJoint(CPowderGroup& group, CPowderPhysics& physics, const TJointRecords& records,
-                 CPowderBall* pPowder0, CPowderBall* pPowder1)
-{
-    CPowderAttachment joint;
-    joint.m_pSpring0 = RegisterJointSpring(physics, records.pSpring0);
-    joint.m_pSpring1 = RegisterJointSpring(physics, records.pSpring1);
-    joint.m_pElement0 = records.pElement0;
-    joint.m_pElement1 = records.pElement1;
-    joint.m_pPowder0 = pPowder0;
-    joint.m_pPowder1 = pPowder1;
-    group.m_Attachments.Add(joint);
-    for (CBallSpring* pSpring : {joint.m_pSpring0, joint.m_pSpring1})
-    {
-        group.m_AttachSprings.Add(pSpring);
-        group.m_Springs.Add(pSpring);
-    }
-    for (CBallAreaElement* pElement : {joint.m_pElement0, joint.m_pElement1})
-    {
-        physics.AddAreaElement(pElement);
-        group.m_AttachElements.Add(pElement);
-        group.m_Elements.Add(pElement);
-    }
-    group.m_dwNumSprings = static_cast<std::uint32_t>(group.m_Springs.GetSize());
-    group.m_dwNumElements = static_cast<std::uint32_t>(group.m_Elements.GetSize());
-    group.PadBallList();
-}
 } // namespace
 
 void CPowderGroup::MergeOnContact(CBasicBall* pA, CBasicBall* pB)
@@ -124,5 +87,5 @@ void CPowderGroup::MergeOnContact(CBasicBall* pA, CBasicBall* pB)
         PlaySceneSound(nSound, kMergeVolume, kPlainPitch);
     }
 
-    AppendJoint(*this, physics, records, pA->m_pPowder, pB->m_pPowder);
+    AddJoint(records, pA->m_pPowder, pB->m_pPowder);
 }

@@ -7,6 +7,11 @@ void CFloatingCamera::RandomizeDrift()
     NOT_BUILT_YET("CFloatingCamera::RandomizeDrift");
 }
 
+void CFloatingCamera::ResetForRound()
+{
+    NOT_BUILT_YET("CFloatingCamera::ResetForRound");
+}
+
 void CFloatingCamera::OnGroupRemoved(CPowderGroup*)
 {
     NOT_BUILT_YET("CFloatingCamera::OnGroupRemoved");

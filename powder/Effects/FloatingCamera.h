@@ -18,6 +18,8 @@ public:
 
     // Picks a new drift offset.
     virtual void RandomizeDrift();
+    // A round starts: the counters and the value the camera keeps per round go back to 0.
+    virtual void ResetForRound();
     // Forgets a group that leaves the scene (stops following it).
     virtual void OnGroupRemoved(CPowderGroup* pGroup);
     // Stops following the group it follows.

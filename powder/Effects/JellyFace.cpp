@@ -17,6 +17,16 @@ void CJellyFace::InitFromGroup(CPowderGroup*)
     NOT_BUILT_YET("CJellyFace::InitFromGroup");
 }
 
+void CJellyFace::Load(CPowderGroup*, float, float, float, float)
+{
+    NOT_BUILT_YET("CJellyFace::Load");
+}
+
+void CJellyFace::AddProp(int, float, float, float, float)
+{
+    NOT_BUILT_YET("CJellyFace::AddProp");
+}
+
 void CJellyFace::OnLostDevice()
 {
     NOT_BUILT_YET("CJellyFace::OnLostDevice");

@@ -1,9 +1,21 @@
 #pragma once
 
+#include "coreengine/Templates/DynArray.h"
 #include "platform/d3dx9/D3DXVector.h"
 
+class CFaceProp;
+class CFaceType;
 class CPowderBall;
 class CPowderGroup;
+
+// A prop the face wears: its kind, centre, unit x axis and size.
+struct TFacePropPlacement
+{
+    const CFaceProp* pKind = nullptr;
+    D3DXVECTOR2 vCenter = D3DXVECTOR2(0.0f, 0.0f);
+    D3DXVECTOR2 vAxis = D3DXVECTOR2(1.0f, 0.0f);
+    float fSize = 0.0f;
+};
 
 // A face placed on a soft body, as far as the level world and the groups call it so far; built with
 // the visual effects. The calls a group makes are virtual so that tests can note them.
@@ -20,6 +32,11 @@ public:
     void ForgetGazeTarget(CPowderGroup* pGroup);
     // Places the face on the group again (after the group changed shape).
     virtual void InitFromGroup(CPowderGroup* pGroup);
+    // Places the face on the group from a stored placement: centre and direction, whose length is the
+    // face's size.
+    virtual void Load(CPowderGroup* pGroup, float fCenterX, float fCenterY, float fDirX, float fDirY);
+    // Puts on prop [nProp] of the face type at the centre, with the x axis (its length the size).
+    virtual void AddProp(int nProp, float fCenterX, float fCenterY, float fAxisX, float fAxisY);
     void OnLostDevice();
     void OnResetDevice();
 
@@ -32,4 +49,9 @@ public:
 
     // Unit direction the face looks along (the sticky rule reads it); none until the face is placed.
     D3DXVECTOR2 m_vDirection;
+    D3DXVECTOR2 m_vCenter;
+    float m_fSize = 0.0f;
+    // The face's kind and the props it offers; not owned, null until the face is placed.
+    const CFaceType* m_pType = nullptr;
+    DynArray<TFacePropPlacement> m_Props;
 };

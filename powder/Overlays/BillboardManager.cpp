@@ -25,6 +25,25 @@ void DestroyBillboardManager()
     gBillboardManager = nullptr;
 }
 
+void InstallBillboardManager(CBillboardManager* pManager)
+{
+    if (pManager == gBillboardManager)
+        return;
+    delete gBillboardManager;
+    gBillboardManager = pManager;
+}
+
+int CBillboardManager::NextQueuedBillboard()
+{
+    NOT_BUILT_YET("CBillboardManager::NextQueuedBillboard");
+    return 0;
+}
+
+void CBillboardManager::ShowBillboard(int, const char*, const D3DXVECTOR2&)
+{
+    NOT_BUILT_YET("CBillboardManager::ShowBillboard");
+}
+
 CTempSprite* GetActiveBillboardSprite()
 {
     const CBillboardManager* pManager = GetBillboardManagerIfExists();

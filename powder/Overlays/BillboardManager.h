@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/d3dx9/D3DXVector.h"
+
 class CTempSprite;
 class CTutorialElement;
 
@@ -17,6 +19,10 @@ public:
     void Render();
     // Opens the popup of the kind at the tutorial element's talk bubble.
     virtual void OpenPopup(int nKind, CTutorialElement* pAt);
+    // Opens the popup that waits in the queue, if any; its result tells the caller nothing it uses.
+    virtual int NextQueuedBillboard();
+    // Opens a popup of the kind with the text at the level position.
+    virtual void ShowBillboard(int nKind, const char* pszText, const D3DXVECTOR2& vPos);
 
     // The sprite of the open popup; null when no popup is open.
     CTempSprite* m_pPopupSprite = nullptr;
@@ -28,6 +34,9 @@ CBillboardManager* GetBillboardManager();
 CBillboardManager* GetBillboardManagerIfExists();
 // Deletes the manager (a new stage starts with a fresh one).
 void DestroyBillboardManager();
+// The manager becomes pManager (owned from now on; tests install recording ones); the one before is
+// deleted.
+void InstallBillboardManager(CBillboardManager* pManager);
 
 // The sprite of the billboard popup shown now, null when none is open: the game's test for an open
 // popup.

@@ -48,7 +48,11 @@ void CGameRound::ClearLoadInfo()
 
 int CGameRound::HasActiveTutorialElement() const
 {
-    NOT_BUILT_YET("CGameRound::HasActiveTutorialElement");
+    for (const CTutorialElement* pElement : m_TutorialElements)
+    {
+        if (pElement->m_nKind == kTutorialFlipBarrier && pElement->IsActive())
+            return 1;
+    }
     return 0;
 }
 
@@ -57,55 +61,7 @@ void CGameRound::ShowMissedTargets()
     ShowMissedRoundTargets(m_Targets);
 }
 
-void CGameRound::CaptureScene()
-{
-    NOT_BUILT_YET("CGameRound::CaptureScene");
-}
-
-CPowderGroup* CGameRound::SpawnNextGroup()
-{
-    NOT_BUILT_YET("CGameRound::SpawnNextGroup");
-    return nullptr;
-}
-
-void CGameRound::SpawnAllGroups()
-{
-    NOT_BUILT_YET("CGameRound::SpawnAllGroups");
-}
-
-void CGameRound::SpawnAllNow()
-{
-    NOT_BUILT_YET("CGameRound::SpawnAllNow");
-}
-
-CPowderGroup* CGameRound::SpawnInSlot(int)
-{
-    NOT_BUILT_YET("CGameRound::SpawnInSlot");
-    return nullptr;
-}
-
-int CGameRound::HasGroupsToSpawn() const
-{
-    NOT_BUILT_YET("CGameRound::HasGroupsToSpawn");
-    return 0;
-}
-
 void CGameRound::FailOpenTargets()
 {
     NOT_BUILT_YET("CGameRound::FailOpenTargets");
-}
-
-void CGameRound::StartLinkedBubbles()
-{
-    NOT_BUILT_YET("CGameRound::StartLinkedBubbles");
-}
-
-void CGameRound::Start()
-{
-    NOT_BUILT_YET("CGameRound::Start");
-}
-
-void CGameRound::Update()
-{
-    NOT_BUILT_YET("CGameRound::Update");
 }

@@ -19,6 +19,14 @@ class CTutorialElement;
 class CXMLWriter;
 
 inline constexpr int kRoundSpawnSlots = 4;
+// The round's start conditions: the scene's round-end flags 1 (the round was over), 3, 4 and 5 of the
+// round before, and their combination (flag 1 alone).
+inline constexpr int kStartRoundOver = 0;
+inline constexpr int kStartFlag3 = 1;
+inline constexpr int kStartFlag4 = 2;
+inline constexpr int kStartFlag5 = 3;
+inline constexpr int kStartCombined = 4;
+inline constexpr int kStartConditionCount = 5;
 
 // One round of a level: the records read from its round file, its targets and tutorial elements,
 // what it spawned, its two recorded clips and the state of its group entry schedule. The scene's
@@ -49,16 +57,36 @@ public:
     void ShowMissedTargets();
     // Destroys every powder and group record.
     void ClearLoadInfo();
+    // Rebuilds the records from the live scene (the editor's capture): powders and balls are numbered
+    // by their place in the scene's lists, groups by their place in the active list.
     void CaptureScene();
+    // Spawns the group record at the spawn index and advances the index; null (with the reason in the
+    // log and the world unchanged) when the index is past the records, the record cannot be spawned or
+    // the pools lack room for it.
     CPowderGroup* SpawnNextGroup();
+    // Every group record from the spawn index on, then the sprites of the tutorial elements.
     void SpawnAllGroups();
+    // The groups still to come, at once, and the tutorial elements' sprites.
     void SpawnAllNow();
+    // A Drobble record after the one the slot spawned last enters from below the play area; null when
+    // there is none.
     CPowderGroup* SpawnInSlot(int nSlot);
-    int HasGroupsToSpawn() const;
+    // The next group record enters from outside the play area, left or right, and flies to its place.
+    void SpawnFromOutside();
+    int HasGroupsToSpawn() const { return m_nSpawnIndex < m_Groups.GetSize() ? 1 : 0; }
     void FailOpenTargets();
+    // The tip bubbles of the enforcers that show what to do next open with their popups.
     void StartLinkedBubbles();
-    void Start();
-    void Update();
+    // A new run of the round: run state, targets and tutorial elements reset, the clip branch, all
+    // groups at once in the editor or a replay (otherwise they enter in Update), the announcement.
+    // The queued billboard's result.
+    int Start();
+    // The part of Start the scene needs without a new start: no clip branch, no announcement, no spawn.
+    void Reset();
+    // Once per logic tick: tutorial elements, the entries of groups and the respawn points. 1 when the
+    // timed-entry path was reached.
+    int Update();
+    void UpdateSequencedBubbles();
 
     float m_fTimeLimit = 30.0f;
     // Position in the level's round list, -1 until the loader sets it.
@@ -74,7 +102,7 @@ public:
     int m_bManualEntry = 0;
     int m_bEntriesRunning = 0;
     // Four of the scene's round-end flags copied at round start, and their combination.
-    int m_abStartConditions[5] = {};
+    int m_abStartConditions[kStartConditionCount] = {};
     int m_bStartCleared = 0;
     int m_bEntrySkipsCoins = 0;
     // Set and cleared only by the scene's logic.
@@ -112,6 +140,8 @@ public:
     // Reader state.
     int m_bInTargets = 0;
     int m_bInGroup = 0;
+    // Round-wide number of the first ball of the last powder read.
+    int m_nFirstBallOfLastPowder = 0;
     // Set when the reader refused the file (its name, the line and the reason).
     TRoundFileProblem m_ReadProblem;
     // A stand-in for a round file that was refused: keeps the round numbers of the level and is never

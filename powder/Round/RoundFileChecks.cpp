@@ -29,11 +29,14 @@ bool InPowder(const CGameRound& round, int nPowder, int nBall)
     return nBall >= nFirst && nBall < nFirst + round.m_Powders[nPowder].m_nBallCount;
 }
 
-std::string CheckBallsOfPowder(const CGameRound& round, int nPowder, const int* pBalls, int nBalls)
+// The powder's first ball has the round-wide number nFirst.
+std::string CheckBallsOfPowder(const CGameRound& round, int nPowder, int nFirst, const int* pBalls,
+                               int nBalls)
 {
+    const int nCount = round.m_Powders[nPowder].m_nBallCount;
     for (int i = 0; i < nBalls; ++i)
     {
-        if (!InPowder(round, nPowder, pBalls[i]))
+        if (pBalls[i] < nFirst || pBalls[i] - nFirst >= nCount)
             return Text("ball ", pBalls[i]) + Text(" is not a ball of powder ", nPowder);
     }
     return {};
@@ -123,12 +126,14 @@ std::string CheckNewPowderPart(const CGameRound& round)
 {
     const int nPowder = round.m_Powders.GetSize() - 1;
     const PowderLoadInfo& powder = round.m_Powders[nPowder];
+    // The reader keeps the number, so that checking a part does not walk every powder before it.
+    const int nFirst = round.m_nFirstBallOfLastPowder;
     // Only the part just read is new; the ones before were checked when they were read.
     if (!powder.m_Springs.IsEmpty())
     {
         const SpringLoadInfo& spring = powder.m_Springs[powder.m_Springs.GetSize() - 1];
         const int anBalls[] = {spring.Ball0, spring.Ball1};
-        std::string reason = CheckBallsOfPowder(round, nPowder, anBalls, 2);
+        std::string reason = CheckBallsOfPowder(round, nPowder, nFirst, anBalls, 2);
         if (!reason.empty())
             return "a spring's " + reason;
     }
@@ -136,7 +141,7 @@ std::string CheckNewPowderPart(const CGameRound& round)
     {
         const ElementLoadInfo& element = powder.m_Elements[powder.m_Elements.GetSize() - 1];
         const int anBalls[] = {element.Ball0, element.Ball1, element.Ball2};
-        std::string reason = CheckBallsOfPowder(round, nPowder, anBalls, 3);
+        std::string reason = CheckBallsOfPowder(round, nPowder, nFirst, anBalls, 3);
         if (!reason.empty())
             return "an area element's " + reason;
     }

@@ -18,7 +18,8 @@ std::string CheckTutorialElementText(const TXMLAttribute* pAttributes, int nCoun
 std::string CheckPowderColorID(const PowderLoadInfo& powder);
 // The big-boom jelly has no spawning path, so a group record of that kind cannot be played.
 std::string CheckGroupJellyType(const GroupLoadInfo& group);
-// The last spring or area element of the last powder joins balls of that powder.
+// The last spring or area element of the last powder joins balls of that powder (whose first ball
+// number the reader keeps in the round).
 std::string CheckNewPowderPart(const CGameRound& round);
 // The last member of the last group is a powder read before and in no other group.
 std::string CheckNewMember(const CGameRound& round);

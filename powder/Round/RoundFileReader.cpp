@@ -86,6 +86,8 @@ int ReadPowderChild(CGameRound& round, const char16_t* pName, int nNameLength,
 int ReadPowder(CGameRound& round, const char16_t* pName, int nNameLength, const TXMLAttribute* pAttributes,
                int nCount)
 {
+    if (!round.m_Powders.IsEmpty())
+        round.m_nFirstBallOfLastPowder += round.m_Powders.GetLast()->m_nBallCount;
     round.m_Powders.AddNew()->ReadElement(pName, nNameLength, pAttributes, nCount);
     const std::string reason = CheckPowderColorID(*round.m_Powders.GetLast());
     return reason.empty() ? kContinue : Refuse(round, reason);

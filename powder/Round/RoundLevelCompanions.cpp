@@ -7,8 +7,6 @@
 namespace
 {
 constexpr int kRoundClip = 0;
-constexpr int kHowToClip = 0;
-constexpr int kCinematicClip = 1;
 
 // A clip of the round, or null when it has no events.
 CEventRecorder* LoadClip(int bCinematic, int nRound)
@@ -28,9 +26,9 @@ public:
     void LoadRoundClips(CGameRound& round) override
     {
         delete round.m_pHowToClip;
-        round.m_pHowToClip = LoadClip(kHowToClip, round.m_nRoundNumber);
+        round.m_pHowToClip = LoadClip(kClipHowTo, round.m_nRoundNumber);
         delete round.m_pCinematicClip;
-        round.m_pCinematicClip = LoadClip(kCinematicClip, round.m_nRoundNumber);
+        round.m_pCinematicClip = LoadClip(kClipCinematic, round.m_nRoundNumber);
     }
 };
 

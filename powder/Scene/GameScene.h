@@ -14,6 +14,7 @@
 #include "powder/Scene/PlayerColors.h"
 #include "powder/Scene/SceneCollisionRules.h"
 #include "powder/Scene/ScenePhysicsHost.h"
+#include "powder/Scene/SceneRoundState.h"
 #include "powder/Scene/SceneXMLElements.h"
 
 #include <cfloat>
@@ -290,6 +291,11 @@ public:
     void StartSharedClipRecording();
     void StartSharedClipPlayback();
     void StartRoundRecording();
+    // The scene's part of a round start that starts no recording or playback: the round clip timers,
+    // the profile's progress, and (outside shared clips) the clip state back to none.
+    void BeginRoundRun();
+    // Ends the clip that records or plays: the same, whatever the shared-clip flag, and the current
+    // round resets.
     void EndClip();
 
     // --- Pieces of the bookkeeping above, usable on their own
@@ -617,6 +623,8 @@ public:
     DynArray<CPowderGroup*> m_RemovedGroups;
     // The current round still has groups waiting to enter.
     int m_bGroupsPending = 0;
+    // What the round start reads and sets besides the fields above.
+    TSceneRoundState m_RoundState;
 
     // What the physics world asks of the scene, and the scene's rules inside a physics step.
     CScenePhysicsHost m_PhysicsHost{*this};

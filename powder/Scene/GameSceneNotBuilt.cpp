@@ -91,11 +91,6 @@ void CGameScene::StartRoundRecording()
     NOT_BUILT_YET("CGameScene::StartRoundRecording");
 }
 
-void CGameScene::EndClip()
-{
-    NOT_BUILT_YET("CGameScene::EndClip");
-}
-
 void CGameScene::StopRoundClip()
 {
     NOT_BUILT_YET("CGameScene::StopRoundClip");

@@ -4,6 +4,7 @@
 #include "coreengine/Checksum/Crc32.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Overlays/TutorialElement.h"
+#include "powder/Overlays/Tutorials/TutorialEnforcer.h"
 #include "powder/Round/RoundLevelCompanions.h"
 #include "powder/Round/RoundSaveQuestion.h"
 #include "powder/tests/RoundFileFixture.h"
@@ -118,6 +119,58 @@ TEST_F(RoundLevelTest, LevelWithoutRoundsOrPowdersGetsOneEmptyRound)
         EXPECT_TRUE(scene->m_Rounds[0]->m_Powders.IsEmpty());
         EXPECT_TRUE(scene->m_Rounds[0]->m_Targets.IsEmpty());
     }
+}
+
+int CountGuidingEnforcers(const CGameRound& round, D3DXVECTOR2* pPos = nullptr)
+{
+    int n = 0;
+    for (const CTutorialElement* pElement : round.m_TutorialElements)
+    {
+        if (pElement->m_nKind != kTutorialEnforcer ||
+            static_cast<const CTutorialEnforcer*>(pElement)->m_nEnforceKind != 9)
+            continue;
+        ++n;
+        if (pPos)
+            *pPos = pElement->m_vPos;
+        EXPECT_EQ(&round, pElement->m_pRound);
+    }
+    return n;
+}
+
+TEST_F(RoundLevelTest, MasterShotsGuideEveryRoundWithOneEnforcerAtTheCentre)
+{
+    scene->m_fLeft = 100.0f;
+    scene->m_fRight = 300.0f;
+    scene->m_fBottom = 50.0f;
+    scene->m_fTop = 250.0f;
+    WriteRound(1, SoundRound(1));
+    WriteRound(
+        2,
+        RoundText(
+            "<TutorialElement Enforcer=\"1\" EnforceType=\"9\" PosX=\"250\"/>\n<Powder><Ball/></Powder>\n"));
+    WriteRound(3,
+               RoundText("<TutorialElement Enforcer=\"1\" EnforceType=\"3\"/>\n<Powder><Ball/></Powder>\n"));
+
+    scene->m_nGameMode = 30;
+    LoadLevelRounds(kLevel, 1);
+    ASSERT_EQ(3, scene->m_Rounds.GetSize());
+    EXPECT_EQ(0, CountGuidingEnforcers(*scene->m_Rounds[0])) << "only in Master Shots";
+
+    scene->m_nGameMode = 20;
+    LoadLevelRounds(kLevel, 1);
+    ASSERT_EQ(3, scene->m_Rounds.GetSize());
+    D3DXVECTOR2 vPos;
+    EXPECT_EQ(1, CountGuidingEnforcers(*scene->m_Rounds[0], &vPos));
+    EXPECT_EQ(D3DXVECTOR2(200.0f, 150.0f), vPos);
+    EXPECT_EQ(1, CountGuidingEnforcers(*scene->m_Rounds[1], &vPos)) << "the file's own one is kept";
+    EXPECT_EQ(250.0f, vPos.x);
+    EXPECT_EQ(1, CountGuidingEnforcers(*scene->m_Rounds[2]));
+    EXPECT_EQ(2, scene->m_Rounds[2]->m_TutorialElements.GetSize());
+
+    scene->m_pCurrentRound = scene->m_Rounds[0];
+    LoadLevelRounds(kLevel, 0);
+    EXPECT_EQ(1, CountGuidingEnforcers(*scene->m_pCurrentRound)) << "a reloaded round gets it again";
+    EXPECT_EQ(scene->m_pCurrentRound->m_dwCurrentCRC, scene->m_pCurrentRound->m_dwSavedCRC);
 }
 
 TEST_F(RoundLevelTest, DamagedRoundIsReportedAndLaterRoundsKeepTheirNumbers)

@@ -6,12 +6,13 @@
 #include <vector>
 
 // A camera for tests: notes each call as text ("shake 9 0.4 2 1", "follow 3", "release", "drift",
-// "removed", "action 1", "final shot") and follows the group it is told to follow. Its mode, mode clock
-// and whether an action camera started recently are what the test sets.
+// "removed", "action 1", "final shot", "round reset") and follows the group it is told to follow. Its mode,
+// mode clock and whether an action camera started recently are what the test sets.
 class CRecordingCamera final : public CFloatingCamera
 {
 public:
     void RandomizeDrift() override { m_Calls.push_back("drift"); }
+    void ResetForRound() override { m_Calls.push_back("round reset"); }
     void OnGroupRemoved(CPowderGroup* pGroup) override;
     void ReleaseTarget() override;
     void FollowGroup(CPowderGroup* pGroup, float fSeconds) override;

@@ -16,3 +16,26 @@ int CRecordingFace::CountOf(const std::string& prefix) const
         n += call.rfind(prefix, 0) == 0 ? 1 : 0;
     return n;
 }
+
+void CRecordingFace::Load(CPowderGroup*, float fCenterX, float fCenterY, float fDirX, float fDirY)
+{
+    std::ostringstream text;
+    text << "load " << fCenterX << ' ' << fCenterY << ' ' << fDirX << ' ' << fDirY;
+    m_Calls.push_back(text.str());
+}
+
+void CRecordingFace::AddProp(int nProp, float fCenterX, float fCenterY, float fAxisX, float fAxisY)
+{
+    std::ostringstream text;
+    text << "prop " << nProp << ' ' << fCenterX << ' ' << fCenterY << ' ' << fAxisX << ' ' << fAxisY;
+    m_Calls.push_back(text.str());
+}
+
+CJellyFace* CRecordingFacePool::AllocateFace()
+{
+    if (static_cast<int>(m_Faces.size()) >= m_nLimit)
+        return nullptr;
+    m_Faces.push_back(std::make_unique<CRecordingFace>());
+    m_Faces.back()->m_pType = m_pType;
+    return m_Faces.back().get();
+}

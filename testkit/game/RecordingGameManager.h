@@ -17,8 +17,10 @@ class CRecordingCrowd final : public ICrowdSoundManager
 public:
     void AddScore(float fAmount) override { m_Scores.push_back(fAmount); }
     void CueCheer() override { ++m_nCheers; }
+    void FadeOutPlaying() override { ++m_nFadeOuts; }
     std::vector<float> m_Scores;
     int m_nCheers = 0;
+    int m_nFadeOuts = 0;
 };
 
 class CRecordingComboVideo final : public IComboVideoPlayer

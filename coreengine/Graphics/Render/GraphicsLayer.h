@@ -59,12 +59,16 @@ public:
     CVideoWrapper* GetVideo() const { return m_pVideo; }
 
 protected:
+    // Drops the video, deleting it when the layer owns it.
+    void ReleaseVideo();
     // Writes the four corners of the full-screen layout around the centre and uploads them.
     int WriteFlippedQuad(float du, float dv);
 
     D3DXVECTOR3 m_vCenter;
     D3DXVECTOR3 m_vHalfSize;
     CVideoWrapper* m_pVideo = nullptr;
+    // Whether the layer deletes m_pVideo; a clip lent by its owner (a table of the game) is left alone.
+    int m_bOwnsVideo = 0;
 };
 
 // The level-0 size of the handle's texture; false (and 0 x 0) without one.

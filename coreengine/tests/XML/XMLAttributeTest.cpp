@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace
@@ -81,6 +87,70 @@ TEST(XMLAttribute, FloatsAreFiniteAndIgnoreTheLocale)
     }
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(Attribute(name, u"").GetFloat(4.5f), 4.5f);
+}
+
+TEST(XMLAttribute, FloatsReadAsTheCRuntimeReadsThem)
+{
+    // Plain decimals take a quicker path than the rest; both must give what strtod gives.
+    const char* const cases[] = {"0",
+                                 "-0",
+                                 "+2.5",
+                                 "12.000000",
+                                 "3.4028235e38",
+                                 "1.17549435e-38",
+                                 "1e-40",
+                                 "123456789012345678901234567890",
+                                 "0.1",
+                                 "-.75e+2",
+                                 "5.",
+                                 "0x1p3",
+                                 "-0x10",
+                                 "1e",
+                                 "2.5e-",
+                                 "1e400",
+                                 "-1e-400",
+                                 "infinity",
+                                 "-INF",
+                                 "NaN",
+                                 "+.",
+                                 "4.94e-324",
+                                 "340282346638528859811704183484516925440.000000",
+                                 "  +7.25e1 tail"};
+    const std::u16string name = u"f";
+    for (const char* pszCase : cases)
+    {
+        const std::string text(pszCase);
+        const std::u16string value(text.begin(), text.end());
+        const double expected = std::strtod(pszCase, nullptr);
+        const float fExpected = std::isnan(expected)
+                                    ? 0.0f
+                                    : static_cast<float>(std::clamp(expected, -static_cast<double>(FLT_MAX),
+                                                                    static_cast<double>(FLT_MAX)));
+        const float fRead = Attribute(name, value).GetFloat(-1.0f);
+        EXPECT_EQ(std::signbit(fExpected), std::signbit(fRead)) << pszCase;
+        EXPECT_EQ(fExpected, fRead) << pszCase;
+    }
+    // Every float written with "%f" and "%.9g" reads back as strtod reads it.
+    std::uint32_t bits = 12345u;
+    for (int i = 0; i < 20000; ++i)
+    {
+        bits = bits * 1664525u + 1013904223u;
+        float f;
+        std::memcpy(&f, &bits, sizeof f);
+        if (!std::isfinite(f))
+            continue;
+        char szFixed[400];
+        char szShortest[64];
+        std::snprintf(szFixed, sizeof szFixed, "%f", static_cast<double>(f));
+        std::snprintf(szShortest, sizeof szShortest, "%.9g", static_cast<double>(f));
+        for (const char* sz : {szFixed, szShortest})
+        {
+            const std::string text(sz);
+            const std::u16string value(text.begin(), text.end());
+            EXPECT_EQ(static_cast<float>(std::strtod(sz, nullptr)), Attribute(name, value).GetFloat(-1.0f))
+                << sz;
+        }
+    }
 }
 
 TEST(XMLAttribute, NamesMatchWithoutRegardToCase)

@@ -50,3 +50,13 @@ void CSequencedTalkBubble::Reset()
 {
     NOT_BUILT_YET("CSequencedTalkBubble::Reset");
 }
+
+void CSequencedTalkBubble::Start()
+{
+    NOT_BUILT_YET("CSequencedTalkBubble::Start");
+}
+
+void CSequencedTalkBubble::Close()
+{
+    NOT_BUILT_YET("CSequencedTalkBubble::Close");
+}

@@ -21,6 +21,10 @@ public:
     void RenderOverlay(float fFactor) override;
     void Update() override;
     void Reset() override;
+    // Opens the bubble: it is shown and typed out (and holds the game while it asks to).
+    virtual void Start();
+    // Closes the open bubble.
+    virtual void Close();
 
     // Made while the game is held; borrowed from the sprite list.
     CTempSprite* m_pPauseSprite = nullptr;

@@ -1,0 +1,299 @@
+// The interface's pictures and clips on text objects and interface layers: quads whose positions,
+// after the object's World matrix, are normalised screen coordinates (x -1 at the left to 1 at the
+// right, y -1 at the bottom to 1 at the top), times the vertex colour and ScaleColor.
+//
+// Technique 0 and the texture techniques draw BaseTexture ("TLTexture_GreyOut" in grey). The clip
+// techniques turn the clip's planes into colour as the video wrapper binds them: a full-size luma
+// plane, two half-size chroma planes and, for clips with transparency, an alpha plane, each a
+// single-channel texture with its value in .a (ITU-R BT.601, studio swing). Clips of the other
+// codec's kinds ("Bink...") have no decoder here and take the same planes. Without the alpha
+// techniques' plane a clip is opaque.
+//
+// The mask: where MaskBase is below 1, the alpha of MaskTexture over the rectangle MaskCorner,
+// MaskSize (texture coordinates of the quad) makes up the rest of the opacity. Blending is left as
+// the caller set it.
+
+texture BaseTexture;
+texture YTexture;
+texture cRTexture;
+texture cBTexture;
+texture ATexture;
+texture MaskTexture;
+float4 ScaleColor = {1, 1, 1, 1};
+float MaskBase = 1;
+float2 MaskCorner = {0, 0};
+float2 MaskSize = {1, 1};
+float4x4 World = {1, 0, 0, 0,
+                  0, 1, 0, 0,
+                  0, 0, 1, 0,
+                  0, 0, 0, 1};
+
+sampler Base = sampler_state
+{
+    Texture = <BaseTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler YSampler = sampler_state
+{
+    Texture = <YTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler CrSampler = sampler_state
+{
+    Texture = <cRTexture>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler CbSampler = sampler_state
+{
+    Texture = <cBTexture>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler ASampler = sampler_state
+{
+    Texture = <ATexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler MaskSampler = sampler_state
+{
+    Texture = <MaskTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+technique DefaultTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, TexturePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLTexture
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, TexturePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLTexture_GreyOut
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, GreyPixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique ZVDAlphaTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, ClipColour, ClipAlphaPixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique ZVDTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, ClipColour, ClipOpaquePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLZVDAlphaTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, ClipColour, ClipAlphaPixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLZVDNoAlphaTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, ClipColour, ClipOpaquePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique BinkAlphaTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, ClipColour, ClipAlphaPixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique BinkTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, ClipColour, ClipOpaquePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLBinkAlphaTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, ClipColour, ClipAlphaPixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLBinkNoAlphaTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, ClipColour, ClipOpaquePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+vertexshader ScreenVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_COLOR0) in vec4 colour;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform mat4 World;
+out vec4 vColour;
+out vec2 vUv;
+void main()
+{
+    vec4 placed = World * vec4(position, 1.0);
+    gl_Position = vec4(placed.xy, 0.5, 1.0);
+    vColour = colour;
+    vUv = texcoord;
+}
+%}
+
+glsl Common
+%{
+uniform sampler2D MaskSampler;
+uniform vec4 ScaleColor;
+uniform float MaskBase;
+uniform vec2 MaskCorner;
+uniform vec2 MaskSize;
+in vec4 vColour;
+in vec2 vUv;
+float MaskFactor()
+{
+    vec2 maskUv = (vUv - MaskCorner) / max(MaskSize, vec2(1e-6));
+    return clamp(MaskBase + texture(MaskSampler, maskUv).a, 0.0, 1.0);
+}
+%}
+
+pixelshader TexturePixel
+%{
+uniform sampler2D Base;
+void main()
+{
+    vec4 colour = texture(Base, vUv) * vColour * ScaleColor;
+    d3d9_FragColor = vec4(colour.rgb, colour.a * MaskFactor());
+}
+%}
+
+pixelshader GreyPixel
+%{
+uniform sampler2D Base;
+void main()
+{
+    vec4 colour = texture(Base, vUv) * vColour * ScaleColor;
+    float grey = dot(colour.rgb, vec3(0.299, 0.587, 0.114)) * 0.6;
+    d3d9_FragColor = vec4(vec3(grey), colour.a * MaskFactor());
+}
+%}
+
+glsl ClipColour
+%{
+uniform sampler2D YSampler;
+uniform sampler2D CrSampler;
+uniform sampler2D CbSampler;
+vec3 ClipRgb()
+{
+    float y = texture(YSampler, vUv).a * 255.0;
+    float cb = texture(CbSampler, vUv).a * 255.0 - 128.0;
+    float cr = texture(CrSampler, vUv).a * 255.0 - 128.0;
+    float luma = 1.164 * (y - 16.0);
+    vec3 rgb = vec3(luma + 1.596 * cr, luma - 0.391 * cb - 0.813 * cr, luma + 2.018 * cb);
+    return clamp(rgb / 255.0, 0.0, 1.0);
+}
+%}
+
+pixelshader ClipAlphaPixel
+%{
+uniform sampler2D ASampler;
+void main()
+{
+    vec4 colour = vec4(ClipRgb(), texture(ASampler, vUv).a) * vColour * ScaleColor;
+    d3d9_FragColor = vec4(colour.rgb, colour.a * MaskFactor());
+}
+%}
+
+pixelshader ClipOpaquePixel
+%{
+void main()
+{
+    vec4 colour = vec4(ClipRgb(), 1.0) * vColour * ScaleColor;
+    d3d9_FragColor = vec4(colour.rgb, colour.a * MaskFactor());
+}
+%}

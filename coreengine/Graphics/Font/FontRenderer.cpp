@@ -1,0 +1,159 @@
+#include "coreengine/Graphics/Font/FontRenderer.h"
+
+#include "coreengine/CoreEngine.h"
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Font/BitmapFont.h"
+#include "coreengine/Graphics/Font/FontLoader.h"
+#include "coreengine/Graphics/Font/FontText.h"
+#include "coreengine/Graphics/Font/TextCodec.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/TextFormatFlags.h"
+#include "coreengine/Graphics/TextureHandle.h"
+
+#include <cmath>
+
+namespace
+{
+String DataFolder()
+{
+    CCoreEngine* engine = GetCoreEngine();
+    return engine && !engine->GetDataFolder().IsEmpty() ? engine->GetDataFolder() : String("Data/");
+}
+
+LONG Truncated(float value)
+{
+    return static_cast<LONG>(std::trunc(value));
+}
+} // namespace
+
+int CFontRenderer::Initialize(const String&, int, int, float)
+{
+    return 0;
+}
+
+CCrossFontRenderer::~CCrossFontRenderer()
+{
+    delete m_pFont;
+}
+
+int CCrossFontRenderer::Initialize(const String& name, int size, int charWidth, float spacing)
+{
+    CGraphicsDevice* device = GetGraphicsDevice();
+    CBaseEffect* effect = device ? device->GetEffect("Font.fx") : nullptr;
+    if (!effect || !effect->GetTechniqueByName("RenderFont"))
+    {
+        if (effect)
+            effect->Release();
+        DebugLogAt("CCrossFontRenderer::Initialize", kFontLogSource, __LINE__,
+                   "Font %s%d refused: no effect Font.fx", name.c_str(), size);
+        return 0;
+    }
+    m_hTechnique = effect->GetTechniqueByName("RenderFont");
+    m_hMaskedTechnique = effect->GetTechniqueByName("RenderFont_Masked");
+    m_hMaskTexture = effect->GetParameterByName("g_masktex");
+    effect->SetTechnique(m_hTechnique);
+
+    String path;
+    path.Format("%sFonts/%s%d.fnt", DataFolder().c_str(), name.c_str(), size);
+    auto* font = new TBitmapFont();
+    font->SetEffect(effect);
+    if (!LoadBitmapFontFile(path, font))
+    {
+        delete font;
+        return 0;
+    }
+    delete m_pFont;
+    m_pFont = font;
+    m_pEffect = effect;
+    m_pFont->letterSpacing = spacing;
+    m_nSize = size;
+    m_nCharWidth = charWidth;
+    return 1;
+}
+
+void CCrossFontRenderer::Begin()
+{
+    if (!m_pFont)
+        return;
+    CGraphicsDevice* device = GetGraphicsDevice();
+    if (device && device->GetDeviceWrapper())
+        device->GetDeviceWrapper()->SetRenderState(D3DRS_ZENABLE, FALSE);
+    if (m_pMaskTexture && m_hMaskedTechnique)
+    {
+        m_pEffect->SetTechnique(m_hMaskedTechnique);
+        m_pEffect->SetTexture(m_hMaskTexture, m_pMaskTexture->GetTexture());
+    }
+    else
+    {
+        m_pEffect->SetTechnique(m_hTechnique);
+    }
+    BeginFontEffect(*m_pFont);
+}
+
+void CCrossFontRenderer::SetTransform(const D3DXMATRIX& transform)
+{
+    if (m_pFont)
+        SetFontTransform(*m_pFont, transform);
+}
+
+void CCrossFontRenderer::End()
+{
+    if (m_pFont)
+        EndFontEffect(*m_pFont);
+}
+
+std::size_t CCrossFontRenderer::TextBytes(const void* pText, int length, int encoding)
+{
+    if (!pText)
+        return 0;
+    if (length <= 0)
+        return TerminatedTextBytes(encoding, pText);
+    return static_cast<std::size_t>(length) * (encoding == kTextEncodingUTF16 ? 2u : 1u);
+}
+
+void CCrossFontRenderer::Layout(const void* pText, std::size_t bytes, int encoding, RECT* pRect,
+                                unsigned fontFlags, D3DCOLOR colour)
+{
+    if (!m_pFont || !pRect)
+        return;
+    m_pFont->encoding = encoding;
+    TTextRect rect{static_cast<float>(pRect->left), static_cast<float>(pRect->top),
+                   static_cast<float>(pRect->right), static_cast<float>(pRect->bottom)};
+    DrawInRect(*m_pFont, static_cast<const std::uint8_t*>(pText), bytes, rect, fontFlags, colour);
+    if (fontFlags & kFontMeasureOnly)
+        *pRect =
+            RECT{Truncated(rect.left), Truncated(rect.top), Truncated(rect.right), Truncated(rect.bottom)};
+}
+
+void CCrossFontRenderer::DrawText(const char* pText, int length, const RECT* pRect, DWORD flags,
+                                  D3DCOLOR colour)
+{
+    if (!pRect)
+        return;
+    RECT rect = *pRect;
+    Layout(pText, TextBytes(pText, length, kTextEncodingBytes), kTextEncodingBytes, &rect,
+           ConvertTextFormatFlags(flags) | kFontPlain, colour);
+}
+
+void CCrossFontRenderer::DrawTextW(const char16_t* pText, int length, const RECT* pRect, DWORD flags,
+                                   D3DCOLOR colour)
+{
+    if (!pRect)
+        return;
+    RECT rect = *pRect;
+    Layout(pText, TextBytes(pText, length, kTextEncodingUTF16), kTextEncodingUTF16, &rect,
+           ConvertTextFormatFlags(flags) | kFontPlain, colour);
+}
+
+void CCrossFontRenderer::MeasureText(const char* pText, int length, RECT* pRect, DWORD flags)
+{
+    Layout(pText, TextBytes(pText, length, kTextEncodingBytes), kTextEncodingBytes, pRect,
+           ConvertTextFormatFlags(flags) | kFontPlain | kFontMeasureOnly, 0);
+}
+
+void CCrossFontRenderer::MeasureTextW(const char16_t* pText, int length, RECT* pRect, DWORD flags)
+{
+    Layout(pText, TextBytes(pText, length, kTextEncodingUTF16), kTextEncodingUTF16, pRect,
+           ConvertTextFormatFlags(flags) | kFontPlain | kFontMeasureOnly, 0);
+}

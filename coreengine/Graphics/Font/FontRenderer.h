@@ -1,0 +1,90 @@
+#pragma once
+
+// The font interface every text of the game is drawn through, and its one implementation over a
+// bitmap font and the effect "Font.fx". Rectangles are pixels of the current viewport (y downwards);
+// flags are the engine's text flags (0x10 wrap, 0x200 right, 0x400 centred, 0x1000 centred
+// vertically). A length of 0 or less means the whole zero-terminated text. Callers bracket drawing
+// with Begin and End.
+
+#include "coreengine/Templates/String.h"
+#include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3dx9/D3DXMatrix.h"
+
+#include <cstdint>
+
+class CBaseEffect;
+class CTextureHandle;
+struct TBitmapFont;
+typedef const char* D3DXHANDLE;
+
+class CFontRenderer
+{
+public:
+    CFontRenderer() = default;
+    virtual ~CFontRenderer() = default;
+    CFontRenderer(const CFontRenderer&) = delete;
+    CFontRenderer& operator=(const CFontRenderer&) = delete;
+
+    // 1 when the font is ready to draw.
+    virtual int Initialize(const String& name, int size, int charWidth, float spacing);
+    virtual void Begin() {}
+    virtual void SetTransform(const D3DXMATRIX&) {}
+    virtual void End() {}
+    virtual void DrawText(const char*, int, const RECT*, DWORD, D3DCOLOR) {}
+    virtual void DrawTextW(const char16_t*, int, const RECT*, DWORD, D3DCOLOR) {}
+    // The rectangle is the layout box on the way in and the box the text takes on the way out.
+    virtual void MeasureText(const char*, int, RECT*, DWORD) {}
+    virtual void MeasureTextW(const char16_t*, int, RECT*, DWORD) {}
+    // Nothing calls it and no font needs it.
+    virtual void Reserved(int, int) {}
+    virtual void OnLostDevice() {}
+    virtual void OnResetDevice() {}
+    // The mask the next Begin draws through; null for none.
+    virtual void SetMaskTexture(CTextureHandle*) {}
+
+    int GetSize() const { return m_nSize; }
+    int GetCharWidth() const { return m_nCharWidth; }
+
+protected:
+    int m_nSize = 0;      // the size the font was made with: the line size of text objects
+    int m_nCharWidth = 0; // the nominal character width
+};
+
+class CCrossFontRenderer : public CFontRenderer
+{
+public:
+    CCrossFontRenderer() = default;
+    ~CCrossFontRenderer() override;
+
+    // Needs the effect "Font.fx" with its technique "RenderFont", and the file "Fonts/<name><size>.fnt"
+    // of the data folder.
+    int Initialize(const String& name, int size, int charWidth, float spacing) override;
+    // Turns depth testing off, picks the plain or masked technique and begins the effect.
+    void Begin() override;
+    // Glyphs batched before keep the old transform.
+    void SetTransform(const D3DXMATRIX& transform) override;
+    void End() override;
+    void DrawText(const char* pText, int length, const RECT* pRect, DWORD flags, D3DCOLOR colour) override;
+    void DrawTextW(const char16_t* pText, int length, const RECT* pRect, DWORD flags,
+                   D3DCOLOR colour) override;
+    // The box is written back truncated towards zero.
+    void MeasureText(const char* pText, int length, RECT* pRect, DWORD flags) override;
+    void MeasureTextW(const char16_t* pText, int length, RECT* pRect, DWORD flags) override;
+    void SetMaskTexture(CTextureHandle* pMask) override { m_pMaskTexture = pMask; }
+
+    TBitmapFont* GetBitmapFont() const { return m_pFont; }
+    CBaseEffect* GetEffect() const { return m_pEffect; }
+
+private:
+    // The common body of the four entry points; length in bytes.
+    void Layout(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags,
+                D3DCOLOR colour);
+    static std::size_t TextBytes(const void* pText, int length, int encoding);
+
+    TBitmapFont* m_pFont = nullptr;           // owned
+    CBaseEffect* m_pEffect = nullptr;         // the font's effect; no reference of its own
+    CTextureHandle* m_pMaskTexture = nullptr; // not owned
+    D3DXHANDLE m_hMaskTexture = nullptr;
+    D3DXHANDLE m_hTechnique = nullptr;
+    D3DXHANDLE m_hMaskedTechnique = nullptr;
+};

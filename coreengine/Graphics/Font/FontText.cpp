@@ -1,0 +1,355 @@
+#include "coreengine/Graphics/Font/FontText.h"
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Font/GlyphBatch.h"
+#include "coreengine/Graphics/Font/TextCodec.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr int kSpace = 32;
+constexpr int kLineFeed = 10;
+constexpr float kUnboundedWidth = 10000.0f;
+constexpr float kUnboundedHeight = 100000.0f;
+constexpr float kLineDepth = 1.0f;
+constexpr DWORD kEffectNoSaving = D3DXFX_DONOTSAVESTATE | D3DXFX_DONOTSAVESHADERSTATE;
+
+int Decode(const TBitmapFont& font, const std::uint8_t* pText, std::size_t length, std::size_t* pPosition)
+{
+    return DecodeTextCharacter(font.encoding, pText, length, pPosition);
+}
+
+float Advance(const TBitmapFont& font, int codePoint)
+{
+    return static_cast<float>(font.GlyphOf(codePoint).xAdvance) * font.scale + font.letterSpacing;
+}
+
+struct TLineSpan
+{
+    std::size_t start;
+    std::size_t end;
+    float wordWidths; // the words and one space between neighbours
+};
+
+// Walks the lines of the text for a maximum width, handing each finished line to `visit`; returns
+// their number.
+template <typename Visit>
+int WalkLines(const TBitmapFont& font, const std::uint8_t* pText, std::size_t length, float maxWidth,
+              Visit visit)
+{
+    const float spaceWidth = Advance(font, kSpace);
+    int lines = 0;
+    std::size_t position = 0;
+    std::size_t lineStart = 0;
+    std::size_t lineEnd = 0;
+    int words = 0;
+    float width = 0.0f;
+    const auto finish = [&](std::size_t end)
+    {
+        visit(TLineSpan{lineStart, end, width});
+        ++lines;
+        words = 0;
+        width = 0.0f;
+    };
+    for (;;)
+    {
+        std::size_t wordStart = position;
+        int codePoint = 0;
+        std::size_t next = position;
+        while (wordStart < length)
+        {
+            next = wordStart;
+            codePoint = Decode(font, pText, length, &next);
+            if (codePoint != kSpace)
+                break;
+            wordStart = next;
+        }
+        if (wordStart >= length)
+        {
+            if (words > 0)
+                finish(lineEnd);
+            else if (lineStart < length)
+                finish(length);
+            return lines;
+        }
+        if (codePoint == kLineFeed)
+        {
+            finish(words > 0 ? lineEnd : wordStart);
+            position = next;
+            lineStart = next;
+            continue;
+        }
+        std::size_t wordEnd = next;
+        while (wordEnd < length)
+        {
+            std::size_t after = wordEnd;
+            const int c = Decode(font, pText, length, &after);
+            if (c == kSpace || c == kLineFeed)
+                break;
+            wordEnd = after;
+        }
+        const float wordWidth = MeasureLine(font, pText + wordStart, wordEnd - wordStart);
+        if (words > 0 && width + spaceWidth + wordWidth > maxWidth)
+        {
+            finish(lineEnd);
+            lineStart = wordStart;
+        }
+        width += (words > 0 ? spaceWidth : 0.0f) + wordWidth;
+        ++words;
+        lineEnd = wordEnd;
+        position = wordEnd;
+    }
+}
+
+void BindPage(TBitmapFont& font, int page)
+{
+    EndFontEffect(font);
+    CTextureHandle* handle =
+        page >= 0 && static_cast<std::size_t>(page) < font.pages.size() ? font.pages[page] : nullptr;
+    if (font.pEffect)
+        font.pEffect->SetTexture(font.hPageTexture, handle ? handle->GetTexture() : nullptr);
+    BeginFontEffect(font);
+    font.currentPage = page;
+}
+} // namespace
+
+float Kerning(const TBitmapFont& font, int first, int second)
+{
+    // Pairs are only kept for first characters up to 255.
+    if (first < 0 || first > 255 || !font.latin[first])
+        return 0.0f;
+    for (const TKerningPair& pair : font.latin[first]->kerning)
+    {
+        if (pair.second == second)
+            return static_cast<float>(pair.amount) * font.scale;
+    }
+    return 0.0f;
+}
+
+float MeasureLine(const TBitmapFont& font, const std::uint8_t* pText, std::size_t length)
+{
+    if (!pText || length == 0)
+        return 0.0f;
+    std::size_t position = 0;
+    int codePoint = Decode(font, pText, length, &position);
+    float x = 0.0f;
+    for (;;)
+    {
+        x += Advance(font, codePoint);
+        if (position >= length)
+            return x;
+        const int next = Decode(font, pText, length, &position);
+        x += Kerning(font, codePoint, next);
+        codePoint = next;
+    }
+}
+
+void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText, std::size_t length,
+              float spaceExtra)
+{
+    if (!font.active || !pText || length == 0)
+        return;
+    font.currentPage = -1;
+    y += static_cast<float>(font.base) * font.scale;
+    const float pageWidth = static_cast<float>(font.pageWidth);
+    const float pageHeight = static_cast<float>(font.pageHeight);
+    std::size_t position = 0;
+    int codePoint = Decode(font, pText, length, &position);
+    for (;;)
+    {
+        const TGlyph& glyph = font.GlyphOf(codePoint);
+        const float left = (static_cast<float>(glyph.x) - 0.5f) / pageWidth;
+        const float top = (static_cast<float>(glyph.y) - 0.5f) / pageHeight;
+        const float right = left + static_cast<float>(glyph.width + 2) / pageWidth;
+        const float bottom = top + static_cast<float>(glyph.height + 2) / pageHeight;
+        if (glyph.page != font.currentPage)
+            BindPage(font, glyph.page);
+        AddGlyphQuad(x + static_cast<float>(glyph.xOffset) * font.scale,
+                     y + static_cast<float>(glyph.yOffset) * font.scale, z,
+                     static_cast<float>(glyph.width + 2) * font.scale,
+                     static_cast<float>(glyph.height + 2) * font.scale, left, top, right, bottom);
+        x += static_cast<float>(glyph.xAdvance) * font.scale + font.letterSpacing;
+        if (codePoint == kSpace)
+            x += spaceExtra;
+        if (position >= length)
+            return;
+        const int next = Decode(font, pText, length, &position);
+        x += Kerning(font, codePoint, next);
+        codePoint = next;
+    }
+}
+
+void DrawLineAligned(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText,
+                     std::size_t length, unsigned flags)
+{
+    if (flags & kFontRight)
+        x -= MeasureLine(font, pText, length);
+    else if (flags & kFontCentre)
+        x -= MeasureLine(font, pText, length) * 0.5f;
+    DrawLine(font, x, y, z, pText, length, 0.0f);
+}
+
+int LayoutLines(const TBitmapFont& font, TTextRect& box, const std::uint8_t* pText, std::size_t length)
+{
+    float widest = 0.0f;
+    const int lines = pText ? WalkLines(font, pText, length, box.right - box.left,
+                                        [&](const TLineSpan& line) {
+                                            widest = std::max(widest, MeasureLine(font, pText + line.start,
+                                                                                  line.end - line.start));
+                                        })
+                            : 0;
+    box.right = box.left + widest;
+    box.bottom = box.top + static_cast<float>(font.lineHeight) * font.scale * static_cast<float>(lines);
+    return lines;
+}
+
+void DrawInRect(TBitmapFont& font, const std::uint8_t* pText, std::size_t length, TTextRect& rect,
+                unsigned flags, D3DCOLOR colour)
+{
+    const bool measureOnly = (flags & kFontMeasureOnly) != 0;
+    if (!measureOnly)
+        SetFontColour(font, colour);
+    const float rectWidth = rect.right - rect.left;
+    TTextRect box{0.0f, 0.0f, (flags & kFontWordWrap) ? rectWidth : kUnboundedWidth, kUnboundedHeight};
+    const int lines = LayoutLines(font, box, pText, length);
+    const float width = std::ceil(box.right - box.left);
+    const float height = std::ceil(box.bottom - box.top);
+    float y = rect.top;
+    if (flags & kFontCentreVertically)
+        y = rect.top + (rect.bottom - rect.top - height) * 0.5f;
+    float x = rect.left;
+    if (flags & kFontRight)
+        x = rect.right - width;
+    else if (flags & kFontCentre)
+        x = rect.left + (rectWidth - width) * 0.5f;
+    if (measureOnly)
+    {
+        rect = TTextRect{x, y, x + width, y + height};
+        return;
+    }
+    if (lines <= 1)
+    {
+        DrawLine(font, x, y, kLineDepth, pText, length, 0.0f);
+        return;
+    }
+    // The lines go into the box just measured, so what is drawn is what was measured.
+    const float lineStep = static_cast<float>(font.lineHeight) * font.scale;
+    WalkLines(font, pText, length, width,
+              [&](const TLineSpan& line)
+              {
+                  float lineX = x;
+                  if (flags & kFontRight)
+                      lineX = x + width - line.wordWidths;
+                  else if (flags & kFontCentre)
+                      lineX = x + (width - line.wordWidths) * 0.5f;
+                  DrawLine(font, lineX, y, kLineDepth, pText + line.start, line.end - line.start, 0.0f);
+                  y += lineStep;
+              });
+}
+
+void DrawLineFeedLines(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText,
+                       std::size_t length, unsigned flags)
+{
+    if (!pText)
+        return;
+    int lineCount = 1;
+    for (std::size_t position = 0; position < length;)
+    {
+        if (Decode(font, pText, length, &position) == kLineFeed)
+            ++lineCount;
+    }
+    const float lineStep = static_cast<float>(font.lineHeight) * font.scale;
+    float lineY = y - lineStep * static_cast<float>(lineCount - 1);
+    std::size_t lineStart = 0;
+    for (std::size_t position = 0;;)
+    {
+        const std::size_t at = position;
+        const bool atEnd = position >= length;
+        if (atEnd || Decode(font, pText, length, &position) == kLineFeed)
+        {
+            DrawLineAligned(font, x, lineY, z, pText + lineStart, at - lineStart, flags);
+            if (atEnd)
+                return;
+            lineY += lineStep;
+            lineStart = position;
+        }
+    }
+}
+
+void SetFontColour(TBitmapFont& font, D3DCOLOR colour)
+{
+    font.colour = colour;
+    if (font.pEffect)
+    {
+        const D3DXVECTOR4 rgba(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
+                               static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+                               static_cast<float>(colour & 0xFF) / 255.0f,
+                               static_cast<float>((colour >> 24) & 0xFF) / 255.0f);
+        font.pEffect->SetVector(font.hColour, &rgba);
+    }
+    if (font.active)
+    {
+        EndFontEffect(font);
+        BeginFontEffect(font);
+    }
+}
+
+void SetFontTransform(TBitmapFont& font, const D3DXMATRIX& transform)
+{
+    font.transform = transform;
+    if (font.active)
+    {
+        EndFontEffect(font);
+        BeginFontEffect(font);
+    }
+}
+
+void BeginFontEffect(TBitmapFont& font)
+{
+    if (font.active)
+        return;
+    font.active = 1;
+    font.scale = 1.0f;
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
+    if (!font.pEffect || !device)
+        return;
+    D3DVIEWPORT9 viewport{};
+    device->GetViewport(&viewport);
+    const float minZ = viewport.MinZ;
+    const float maxZ = viewport.MaxZ > viewport.MinZ ? viewport.MaxZ : viewport.MinZ + 1.0f;
+    const float left = static_cast<float>(viewport.X);
+    const float top = static_cast<float>(viewport.Y);
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoOffCenterLH(&projection, left, left + static_cast<float>(viewport.Width),
+                               top + static_cast<float>(viewport.Height), top, minZ, maxZ);
+    D3DXMATRIX transform;
+    D3DXMatrixMultiply(&transform, &font.transform, &projection);
+    font.pEffect->SetMatrix(font.hMatrix, &transform);
+    UINT passes = 0;
+    if (font.pEffect->Begin(&passes, kEffectNoSaving))
+    {
+        font.pEffect->BeginPass(0);
+        font.effectBegun = 1;
+    }
+}
+
+void EndFontEffect(TBitmapFont& font)
+{
+    if (!font.active)
+        return;
+    font.active = 0;
+    FlushGlyphBatch();
+    if (font.effectBegun)
+    {
+        font.pEffect->EndPass();
+        font.pEffect->End();
+        font.effectBegun = 0;
+    }
+}

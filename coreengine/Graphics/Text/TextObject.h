@@ -1,0 +1,161 @@
+#pragma once
+
+// The on-screen element of every text, icon and small clip: a graphics layer whose quad is placed in
+// normalised screen coordinates (x -1 at the left to 1 at the right, y -1 at the bottom to 1 at the
+// top) and shows one of four contents: a text a bitmap font draws straight to the screen, a text
+// rendered into the game's shared text target and mapped onto the quad, a texture, or a clip.
+//
+// Text objects come from a pool of 512 records of their own (new yields null when it is full). Owners
+// write the public placement fields (scale, stretch, zoom, yaw, direction, position, blend mode,
+// colour scale, aspect and full-texture flags) before SetPosition or Draw. Main thread only.
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "platform/win32/WinTypes.h"
+
+#include <cstddef>
+
+class CBaseRenderTarget;
+class CFontRenderer;
+class CTextureHandle;
+class CVideoWrapper;
+
+inline constexpr int kTextObjectPoolSize = 512;
+// Wide text holds this many units with its terminator.
+inline constexpr int kTextObjectWideCapacity = 512;
+
+// The engine's text flags as text objects read them (fonts read the first four).
+inline constexpr DWORD kTextWordBreak = 0x10;
+inline constexpr DWORD kTextRight = 0x200;
+inline constexpr DWORD kTextCentreX = 0x400;
+inline constexpr DWORD kTextCentreY = 0x1000;
+inline constexpr DWORD kTextMirrorX = 0x10000;
+inline constexpr DWORD kTextMirrorY = 0x20000;
+
+struct TClipRect
+{
+    float minX;
+    float minY;
+    float maxX;
+    float maxY;
+};
+
+class CTextObject : public CGraphicsLayer
+{
+public:
+    // One record of the text-object pool (the size is that of a text object; a larger object is
+    // refused); null when all 512 are taken.
+    static void* Alloc(std::size_t size) noexcept;
+    static void Free(void* pObject) noexcept;
+    static void* operator new(std::size_t size) noexcept { return Alloc(size); }
+    static void operator delete(void* pObject) noexcept { Free(pObject); }
+
+    // A layer with the defaults: no content, flags 0x1400, white, no clipping.
+    CTextObject();
+    // Lets go of texture and effect, deletes an owned clip and forgets font and target.
+    ~CTextObject() override;
+
+    // The font of the font list at the index, drawn straight to the screen; null past the list.
+    CFontRenderer* SetFont(int fontIndex);
+    // The font, rendered into the game's shared text target, whose texture the quad shows; the
+    // columns and rows change nothing. Without the font only the font is forgotten.
+    void SetFontWithSharedTarget(int columns, int rows, int fontIndex);
+    // The narrow text; a change (letter case counts) or a switch from wide text marks the text changed.
+    void SetText(const String& text);
+    // The wide text, cut to 511 units on a character boundary; null empties it and switches to wide
+    // text without marking a change. Returns 0.
+    int SetTextW(const char16_t* pText);
+    // Returns the flags; a change marks the text changed.
+    DWORD SetFlags(DWORD flags);
+    // The colour of every corner.
+    void SetColor(D3DCOLOR colour);
+    // Corners are clamped into it from the next SetPosition on.
+    void SetClipRect(const D3DXVECTOR2& minimum, const D3DXVECTOR2& maximum);
+    void SetMaskTexture(CTextureHandle* pMask) { m_pMaskTexture = pMask; }
+    // Shows the texture with the game's video effect.
+    void SetImage(CTextureHandle* pTexture);
+    // Shows the clip (not owned) paused on its first frame, playing once when started.
+    void SetVideo(CVideoWrapper* pVideo);
+    // Opens the clip under the game's video folder and shows it (owned), paused, playing once.
+    void PlayVideoFile(const String& name);
+
+    // Places the quad at the position (normalised screen coordinates) along the direction (null: the
+    // stored one), by the flags' alignment, mirrored, zoomed, clamped and turned.
+    void SetPosition(const D3DXVECTOR3& position, const D3DXVECTOR3* pDirection);
+    // The position of a pixel of a 1280 x 720 screen.
+    void SetPixelPosition(int x, int y, const D3DXVECTOR3* pDirection);
+    // Moves the position right by the offset plus the text's width, and places the quad there.
+    void SetScrollOffset(float offset);
+    // Renders the text into the target and maps it onto the quad; nothing without a font.
+    void RenderText();
+    // Draws the content; returns 1.
+    virtual int Draw();
+
+    void OnLostDevice() override;
+    void OnResetDevice() override;
+
+    CFontRenderer* GetFont() const { return m_pFont; }
+    CBaseRenderTarget* GetRenderTarget() const { return m_pRenderTarget; }
+    const RECT& GetTextRect() const { return m_rcText; }
+    const char16_t* GetWideText() const { return m_wszText; }
+    const String& GetText() const { return m_strText; }
+    int IsWideText() const { return m_bWideText; }
+    int IsTextChanged() const { return m_bTextChanged; }
+    int AreVerticesChanged() const { return m_bVerticesChanged; }
+    int IsDirectDraw() const { return m_bDirectDraw; }
+    int OwnsVideo() const { return m_bOwnsVideo; }
+    DWORD GetFlags() const { return m_dwFlags; }
+    const TClipRect& GetClipRect() const { return m_rcClip; }
+    float GetUnitsPerPixelX() const { return m_fUnitsPerPixelX; }
+    float GetUnitsPerPixelY() const { return m_fUnitsPerPixelY; }
+    int GetTargetWidth() const { return m_nTargetWidth; }
+    int GetTargetHeight() const { return m_nTargetHeight; }
+    // The technique chosen for the shown picture or clip (null: the effect's current one).
+    D3DXHANDLE GetOwnTechnique() const { return m_hOwnTechnique; }
+    // The corner positions as SetPosition left them (index 0 to 3).
+    D3DXVECTOR3 GetCorner(int index) const;
+
+    // Placement and drawing fields owners write directly.
+    int m_nBlendMode = 0; // 0 alpha blending, 1 additive, others: blending on, factors as they are
+    D3DXVECTOR3 m_vPosition{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vDirection{1.0f, 0.0f, 0.0f};
+    D3DXVECTOR4 m_vScaleColor{1.0f, 1.0f, 1.0f, 1.0f};
+    // Kept for owners that start a shown clip later; the object never reads it.
+    int m_bActivated = 1;
+    float m_fVideoStartTime = 0.0f;
+    // Half the size of one text pixel in normalised screen units.
+    float m_fScale = 1.0f;
+    float m_fStretchX = 1.0f;
+    float m_fZoom = 1.0f;
+    float m_fYaw = 0.0f;
+    int m_bFullTextureUV = 0;
+    int m_bAspectCorrect = 0;
+
+private:
+    void DrawDirect();
+    void ApplyBlendStates() const;
+    void SetVideoContent(CVideoWrapper* pVideo, int owned, const char* technique);
+    void SelectOwnTechnique();
+    void WriteTextureCoordinates(const float uv[4][2]);
+
+    CFontRenderer* m_pFont = nullptr;
+    float m_fUnitsPerPixelX = 0.0f;
+    float m_fUnitsPerPixelY = 0.0f;
+    TClipRect m_rcClip;
+    CBaseRenderTarget* m_pRenderTarget = nullptr; // not owned
+    D3DXHANDLE m_hScaleColor = nullptr;
+    CBaseEffect* m_pScaleColorEffect = nullptr; // the effect m_hScaleColor belongs to
+    // The technique this object draws with on the shared effect (null: the effect's current one).
+    D3DXHANDLE m_hOwnTechnique = nullptr;
+    CTextureHandle* m_pMaskTexture = nullptr;
+    RECT m_rcText{0, 0, 0, 0};
+    char16_t m_wszText[kTextObjectWideCapacity] = {};
+    int m_bWideText = 0;
+    String m_strText;
+    DWORD m_dwFlags = kTextCentreX | kTextCentreY;
+    int m_bTextChanged = 0;
+    int m_bVerticesChanged = 0;
+    int m_bDirectDraw = 0;
+    int m_nTargetWidth = 0;
+    int m_nTargetHeight = 0;
+};

@@ -1,0 +1,205 @@
+#include "coreengine/Graphics/Text/TextObject.h"
+
+#include "coreengine/Graphics/Font/FontRenderer.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Text/TextGameServices.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+
+namespace
+{
+// The text's room in the target: a 5-pixel margin, and one pixel off the far edges.
+constexpr LONG kTargetMargin = 5;
+constexpr LONG kDirectLayoutSize = 20000;
+constexpr D3DCOLOR kTargetTextColour = 0xFFFFFFFFu;
+
+CWGraphicsDevice* Device()
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    return graphics ? graphics->GetDeviceWrapper() : nullptr;
+}
+} // namespace
+
+void CTextObject::ApplyBlendStates() const
+{
+    CWGraphicsDevice* device = Device();
+    if (!device)
+        return;
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    if (m_nBlendMode != 0 && m_nBlendMode != 1)
+        return;
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, m_nBlendMode == 0 ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
+}
+
+void CTextObject::SelectOwnTechnique()
+{
+    // The effect is shared through the device's cache; another object may have chosen another of
+    // its techniques since this one chose its own.
+    if (m_pEffect && m_hOwnTechnique)
+        m_pEffect->SetTechnique(m_hOwnTechnique);
+}
+
+void CTextObject::RenderText()
+{
+    if (!m_pFont)
+        return;
+    m_rcText = RECT{kTargetMargin, kTargetMargin, m_nTargetWidth - 1, m_nTargetHeight - 1};
+    if (m_bWideText)
+        m_pFont->MeasureTextW(m_wszText, -1, &m_rcText, m_dwFlags);
+    else
+        m_pFont->MeasureText(m_strText.c_str(), -1, &m_rcText, m_dwFlags);
+
+    CTextGameServices& game = GetTextGameServices();
+    CWGraphicsDevice* device = Device();
+    game.SetViewportSet(0);
+    if (m_pRenderTarget)
+        m_pRenderTarget->Begin(0);
+    if (device)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    }
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    m_pFont->SetMaskTexture(nullptr);
+    m_pFont->Begin();
+    m_pFont->SetTransform(identity);
+    if (m_bWideText)
+        m_pFont->DrawTextW(m_wszText, -1, &m_rcText, m_dwFlags, kTargetTextColour);
+    else
+        m_pFont->DrawText(m_strText.c_str(), -1, &m_rcText, m_dwFlags, kTargetTextColour);
+    m_pFont->End();
+    if (device)
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    game.SetViewportSet(1);
+    if (m_pRenderTarget)
+        m_pRenderTarget->End();
+
+    m_rcText.left -= kTargetMargin;
+    m_rcText.top -= kTargetMargin;
+    m_rcText.right += kTargetMargin;
+    m_rcText.bottom += kTargetMargin;
+    if (m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0)
+    {
+        static constexpr float kWhole[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+        WriteTextureCoordinates(kWhole);
+        return;
+    }
+    const float width = static_cast<float>(m_nTargetWidth);
+    const float height = static_cast<float>(m_nTargetHeight);
+    const float left = static_cast<float>(m_rcText.left) / width;
+    const float right = static_cast<float>(m_rcText.right) / width;
+    const float top = static_cast<float>(m_rcText.top) / height;
+    const float bottom = static_cast<float>(m_rcText.bottom) / height;
+    const float uv[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
+    WriteTextureCoordinates(uv);
+}
+
+void CTextObject::DrawDirect()
+{
+    if (!m_pFont)
+        return;
+    m_rcText = RECT{0, 0, kDirectLayoutSize, kDirectLayoutSize};
+    if (m_bWideText)
+        m_pFont->MeasureTextW(m_wszText, -1, &m_rcText, m_dwFlags);
+    else
+        m_pFont->MeasureText(m_strText.c_str(), -1, &m_rcText, m_dwFlags);
+    m_pFont->SetMaskTexture(m_pMaskTexture);
+    m_pFont->Begin();
+
+    const LONG width = m_rcText.right - m_rcText.left;
+    const LONG height = m_rcText.bottom - m_rcText.top;
+    m_rcText = RECT{0, 0, width, height};
+    const D3DVIEWPORT9 viewport = GetTextGameServices().GetViewport();
+    const float viewWidth = static_cast<float>(viewport.Width);
+    const float viewHeight = static_cast<float>(viewport.Height);
+    float pixelX = static_cast<float>(viewport.X) + viewWidth * (m_vPosition.x + 1.0f) / 2.0f;
+    float pixelY = static_cast<float>(viewport.Y) + (1.0f - (m_vPosition.y + 1.0f) / 2.0f) * viewHeight;
+    const float scaleY = m_fScale * viewHeight;
+    const float scaleX = m_fStretchX * scaleY;
+    if (m_dwFlags & kTextCentreX)
+        pixelX -= static_cast<float>(width) / 2.0f * scaleX;
+    else if (m_dwFlags & kTextRight)
+        pixelX -= static_cast<float>(width) * scaleX;
+    if (m_dwFlags & kTextCentreY)
+        pixelY -= static_cast<float>(height) / 2.0f * scaleY;
+    m_fUnitsPerPixelX = scaleX;
+    m_fUnitsPerPixelY = scaleY;
+
+    D3DXMATRIX scaling;
+    D3DXMATRIX translation;
+    D3DXMATRIX transform;
+    D3DXMatrixScaling(&scaling, scaleX, scaleY, 1.0f);
+    D3DXMatrixTranslation(&translation, pixelX, pixelY, 0.0f);
+    D3DXMatrixMultiply(&transform, &scaling, &translation);
+    m_pFont->SetTransform(transform);
+    const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
+    if (m_bWideText)
+        m_pFont->DrawTextW(m_wszText, -1, &m_rcText, m_dwFlags, colour);
+    else
+        m_pFont->DrawText(m_strText.c_str(), -1, &m_rcText, m_dwFlags, colour);
+    m_pFont->End();
+}
+
+int CTextObject::Draw()
+{
+    if (m_pEffect != m_pScaleColorEffect)
+    {
+        m_pScaleColorEffect = m_pEffect;
+        m_hScaleColor = m_pEffect ? m_pEffect->GetParameterByName("ScaleColor") : nullptr;
+    }
+    if (m_hScaleColor)
+        m_pEffect->SetVector(m_hScaleColor, &m_vScaleColor);
+    if (m_bVerticesChanged)
+    {
+        UploadGeometry(1, 0);
+        m_bVerticesChanged = 0;
+    }
+    CWGraphicsDevice* device = Device();
+    if (m_pVideo)
+    {
+        if (device)
+        {
+            device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+            device->SetRenderState(D3DRS_ZENABLE, TRUE);
+            device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+            device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+            if (m_pVideo->HasAlpha())
+                ApplyBlendStates();
+            else
+                device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        }
+        SelectOwnTechnique();
+        CGraphicsLayer::Render(1);
+        return 1;
+    }
+    if (m_bDirectDraw)
+    {
+        ApplyBlendStates();
+        DrawDirect();
+        return 1;
+    }
+    if (m_pRenderTarget)
+    {
+        ApplyBlendStates();
+        RenderText();
+        m_bTextChanged = 0;
+        SetPosition(m_vPosition, nullptr);
+    }
+    if (device)
+    {
+        device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    }
+    ApplyBlendStates();
+    if (m_bVerticesChanged)
+    {
+        UploadGeometry(1, 0);
+        m_bVerticesChanged = 0;
+    }
+    SelectOwnTechnique();
+    CGraphicsLayer::Render(1);
+    return 1;
+}

@@ -1,0 +1,38 @@
+# Bitmap fonts (the font list, the font renderer over "Font.fx", the font file reader, the text
+# encodings, layout and the shared glyph batch) and the text objects and printer built on them.
+target_sources(coreengine PRIVATE
+  Graphics/Font/BitmapFont.cpp
+  Graphics/Font/FontList.cpp
+  Graphics/Font/FontLoader.cpp
+  Graphics/Font/FontRenderer.cpp
+  Graphics/Font/FontText.cpp
+  Graphics/Font/GlyphBatch.cpp
+  Graphics/Font/TextCodec.cpp
+  Graphics/Text/TextGameServices.cpp
+  Graphics/Text/TextObject.cpp
+  Graphics/Text/TextObjectDraw.cpp
+  Graphics/Text/TextObjectMedia.cpp
+  Graphics/Text/TextObjectPlacement.cpp
+  Graphics/Text/TextPrinter.cpp
+  Graphics/Text/WideText.cpp
+)
+
+# The font tests draw on the null device and, for their pixels, on OpenGL (llvmpipe); they build font
+# files with the font baker's writer and read the fonts the content build baked.
+if(RE_BUILD_TESTS)
+  re_add_test(NAME coreengine_text_tests
+    SOURCES
+      ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
+      tests/Graphics/GraphicsDeviceFixture.cpp
+      tests/Graphics/GraphicsTestSupport.cpp
+      tests/Graphics/RenderTestSupport.cpp
+      tests/Graphics/ScreenTestSupport.cpp
+      tests/Graphics/Font/FontFileTest.cpp
+      tests/Graphics/Font/FontLayoutTest.cpp
+      tests/Graphics/Font/FontTestSupport.cpp
+      tests/Graphics/Font/TextCodecTest.cpp
+      tests/Graphics/Text/TextObjectTest.cpp
+    LIBS coreengine testkit re_fontbake_format
+    LABELS display)
+  target_compile_definitions(coreengine_text_tests PRIVATE RE_BUILT_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
+endif()

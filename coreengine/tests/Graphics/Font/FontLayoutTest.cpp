@@ -1,0 +1,249 @@
+// Measuring, wrapping, aligning and batching glyphs, on the null device: the draws it logs carry the
+// glyph quads that were drawn.
+
+#include "coreengine/Graphics/Font/BitmapFont.h"
+#include "coreengine/Graphics/Font/FontList.h"
+#include "coreengine/Graphics/Font/FontRenderer.h"
+#include "coreengine/Graphics/Font/FontText.h"
+#include "coreengine/Graphics/Font/GlyphBatch.h"
+#include "coreengine/Graphics/Font/TextCodec.h"
+#include "coreengine/tests/Graphics/Font/FontTestSupport.h"
+
+#include <cstring>
+
+namespace
+{
+
+using font_test::FontTest;
+using font_test::kSmallLineHeight;
+using font_test::Wide;
+
+class FontLayoutTest : public FontTest
+{
+protected:
+    void SetUp() override
+    {
+        FontTest::SetUp();
+        m_nFont = AddSmallFont();
+        ASSERT_EQ(0, m_nFont);
+        m_pFont = GetFontByIndex(m_nFont);
+        const D3DVIEWPORT9 viewport{0, 0, 800, 600, 0.0f, 1.0f};
+        m_Device->SetViewport(&viewport);
+        ClearDraws();
+    }
+
+    TBitmapFont& Bitmap() const { return *static_cast<CCrossFontRenderer*>(m_pFont)->GetBitmapFont(); }
+
+    RECT Measure(const char* text, RECT box, DWORD flags) const
+    {
+        m_pFont->MeasureText(text, -1, &box, flags);
+        return box;
+    }
+
+    // The top-left corners of the glyph quads drawn since the last ClearDraws, in drawing order.
+    std::vector<std::pair<float, float>> DrawnCorners() const
+    {
+        std::vector<std::pair<float, float>> corners;
+        for (const D3D9DrawRecord& draw : Draws(D3D9LogKind::DrawPrimitiveUP))
+        {
+            const auto* vertices = reinterpret_cast<const TGlyphVertex*>(draw.VertexData.data());
+            for (UINT quad = 0; quad < draw.PrimitiveCount / 2; ++quad)
+                corners.emplace_back(vertices[quad * 6].x, vertices[quad * 6].y);
+        }
+        return corners;
+    }
+
+    void Draw(const char* text, RECT rect, DWORD flags)
+    {
+        m_pFont->Begin();
+        m_pFont->DrawText(text, -1, &rect, flags, 0xFFFFFFFFu);
+        m_pFont->End();
+    }
+
+    int m_nFont = -1;
+    CFontRenderer* m_pFont = nullptr;
+};
+
+void ExpectRect(const RECT& expected, const RECT& actual)
+{
+    EXPECT_EQ(expected.left, actual.left);
+    EXPECT_EQ(expected.top, actual.top);
+    EXPECT_EQ(expected.right, actual.right);
+    EXPECT_EQ(expected.bottom, actual.bottom);
+}
+
+TEST_F(FontLayoutTest, ACentredLineOf40PixelsIn100IsMeasuredAt30To70)
+{
+    ExpectRect(RECT{30, 0, 70, kSmallLineHeight}, Measure("abcd", RECT{0, 0, 100, 50}, 0x400));
+    ExpectRect(RECT{60, 0, 100, kSmallLineHeight}, Measure("abcd", RECT{0, 0, 100, 50}, 0x200 | 0x400));
+    ExpectRect(RECT{0, 15, 40, 15 + kSmallLineHeight}, Measure("abcd", RECT{0, 0, 100, 50}, 0x1000));
+    // Half-pixel box edges are truncated towards zero; a space after the last word takes no room.
+    ExpectRect(RECT{35, 0, 65, kSmallLineHeight}, Measure("abc ", RECT{0, 0, 101, 50}, 0x400));
+}
+
+TEST_F(FontLayoutTest, WrappingKeepsAFirstWordWiderThanTheBoxAndDropsTheSpaceAtTheBreak)
+{
+    struct TCase
+    {
+        const char* text;
+        LONG width;
+        RECT measured;
+    };
+    const TCase cases[] = {
+        {"abcdef gh", 25, {0, 0, 60, 2 * kSmallLineHeight}},
+        {"a b", 15, {0, 0, 10, 2 * kSmallLineHeight}},
+        {"a b", 25, {0, 0, 25, kSmallLineHeight}},
+        {"ab\n\ncd", 500, {0, 0, 20, 3 * kSmallLineHeight}},
+        {"ab\n", 500, {0, 0, 20, kSmallLineHeight}},
+        {"", 500, {0, 0, 0, 0}},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        ExpectRect(c.measured, Measure(c.text, RECT{0, 0, c.width, 500}, 0x10));
+    }
+    // Without the wrap flag the box is wide enough for anything.
+    ExpectRect(RECT{0, 0, 85, kSmallLineHeight}, Measure("abcdef gh", RECT{0, 0, 25, 500}, 0));
+}
+
+TEST_F(FontLayoutTest, SeveralLinesAlignWithinTheMeasuredBox)
+{
+    struct TCase
+    {
+        DWORD flags;
+        float firstLineX;
+        float secondLineX;
+    };
+    // "ab" is 20 wide, "cdef" 40; the box of 40 lies at 80 centred in 200, at 160 right-aligned.
+    const TCase cases[] = {
+        {0, 0.0f, 0.0f}, {0x400, 90.0f, 80.0f}, {0x200, 180.0f, 160.0f}, {0x600, 180.0f, 160.0f}};
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        ClearDraws();
+        Draw("ab\ncdef", RECT{0, 10, 200, 100}, c.flags);
+        const auto corners = DrawnCorners();
+        ASSERT_EQ(6u, corners.size());
+        EXPECT_FLOAT_EQ(c.firstLineX + 1.0f, corners[0].first);
+        EXPECT_FLOAT_EQ(10.0f + 2.0f, corners[0].second);
+        EXPECT_FLOAT_EQ(c.secondLineX + 1.0f, corners[2].first);
+        EXPECT_FLOAT_EQ(10.0f + kSmallLineHeight + 2.0f, corners[2].second);
+        // The ink lies inside the measured box.
+        RECT box{0, 10, 200, 100};
+        m_pFont->MeasureText("ab\ncdef", -1, &box, c.flags);
+        EXPECT_LE(static_cast<float>(box.left), corners[2].first);
+    }
+}
+
+TEST_F(FontLayoutTest, AGlyphQuadCoversItsRectangleWithTwoFreePixelsAroundIt)
+{
+    Draw("A", RECT{100, 50, 300, 100}, 0);
+    const auto draws = Draws(D3D9LogKind::DrawPrimitiveUP);
+    ASSERT_EQ(1u, draws.size());
+    ASSERT_EQ(2u, draws[0].PrimitiveCount);
+    EXPECT_EQ(20u, draws[0].VertexStride);
+    ASSERT_EQ(6 * sizeof(TGlyphVertex), draws[0].VertexData.size());
+    TGlyphVertex v[6];
+    std::memcpy(v, draws[0].VertexData.data(), sizeof(v));
+    // 'A' sits at (18, 66) on the 256 x 256 page, 8 x 12, offsets (1, 2).
+    const float left = 17.5f / 256.0f;
+    const float top = 65.5f / 256.0f;
+    EXPECT_FLOAT_EQ(101.0f, v[0].x);
+    EXPECT_FLOAT_EQ(52.0f, v[0].y);
+    EXPECT_FLOAT_EQ(1.0f, v[0].z);
+    EXPECT_FLOAT_EQ(left, v[0].u);
+    EXPECT_FLOAT_EQ(top, v[0].v);
+    EXPECT_FLOAT_EQ(111.0f, v[5].x);
+    EXPECT_FLOAT_EQ(66.0f, v[5].y);
+    EXPECT_FLOAT_EQ(left + 10.0f / 256.0f, v[5].u);
+    EXPECT_FLOAT_EQ(top + 14.0f / 256.0f, v[5].v);
+    // A B C, then C B D.
+    EXPECT_FLOAT_EQ(v[1].x, v[4].x);
+    EXPECT_FLOAT_EQ(v[2].y, v[3].y);
+    EXPECT_FLOAT_EQ(v[0].x, v[2].x);
+}
+
+TEST_F(FontLayoutTest, The128thQuadDrawsTheBatchAndThe129thStartsANewOne)
+{
+    m_pFont->Begin();
+    for (int i = 0; i < 127; ++i)
+        AddGlyphQuad(0, 0, 0, 1, 1, 0, 0, 1, 1);
+    EXPECT_EQ(127, GetGlyphBatchCount());
+    EXPECT_TRUE(Draws(D3D9LogKind::DrawPrimitiveUP).empty());
+    AddGlyphQuad(0, 0, 0, 1, 1, 0, 0, 1, 1);
+    EXPECT_EQ(0, GetGlyphBatchCount());
+    ASSERT_EQ(1u, Draws(D3D9LogKind::DrawPrimitiveUP).size());
+    EXPECT_EQ(256u, Draws(D3D9LogKind::DrawPrimitiveUP)[0].PrimitiveCount);
+    AddGlyphQuad(0, 0, 0, 1, 1, 0, 0, 1, 1);
+    EXPECT_EQ(1, GetGlyphBatchCount());
+    m_pFont->End();
+    const auto draws = Draws(D3D9LogKind::DrawPrimitiveUP);
+    ASSERT_EQ(2u, draws.size());
+    EXPECT_EQ(2u, draws[1].PrimitiveCount);
+    EXPECT_NE(nullptr, draws[1].Declaration);
+    // An empty batch draws nothing.
+    FlushGlyphBatch();
+    EXPECT_EQ(2u, Draws(D3D9LogKind::DrawPrimitiveUP).size());
+}
+
+TEST_F(FontLayoutTest, KerningAppliesOnlyForFirstCharactersUpTo255)
+{
+    TBitmapFont& font = Bitmap();
+    font.encoding = kTextEncodingUTF16;
+    const auto measure = [&](const std::u16string& text)
+    { return MeasureLine(font, reinterpret_cast<const std::uint8_t*>(text.data()), text.size() * 2); };
+    EXPECT_FLOAT_EQ(18.0f, measure(u"AV"));
+    EXPECT_FLOAT_EQ(20.0f, measure(u"VA"));
+    EXPECT_FLOAT_EQ(20.0f, measure(u"\u3042A"));
+    EXPECT_FLOAT_EQ(-2.0f, Kerning(font, 'A', 'V'));
+    EXPECT_FLOAT_EQ(0.0f, Kerning(font, 0x3042, 'A'));
+    font.letterSpacing = 1.5f;
+    EXPECT_FLOAT_EQ(21.0f, measure(u"AV"));
+}
+
+TEST_F(FontLayoutTest, ALoneLowSurrogateDrawsOneDefaultGlyphAndTheTextGoesOn)
+{
+    const std::u16string text = u"\xDE00"
+                                u"A\U0001F600";
+    RECT rect{0, 0, 300, 100};
+    m_pFont->Begin();
+    m_pFont->DrawTextW(text.c_str(), static_cast<int>(text.size()), &rect, 0, 0xFFFFFFFFu);
+    m_pFont->End();
+    const auto corners = DrawnCorners();
+    ASSERT_EQ(3u, corners.size());
+    // The default glyph is all zero: a quad at (0, 0) that advances by nothing.
+    EXPECT_FLOAT_EQ(0.0f, corners[0].first);
+    EXPECT_FLOAT_EQ(1.0f, corners[1].first);
+    EXPECT_FLOAT_EQ(11.0f, corners[2].first);
+    RECT box{0, 0, 300, 100};
+    m_pFont->MeasureTextW(text.c_str(), -1, &box, 0);
+    EXPECT_EQ(20, box.right);
+}
+
+TEST_F(FontLayoutTest, LineFeedLinesEndAtTheGivenHeightAndAlignEachLine)
+{
+    TBitmapFont& font = Bitmap();
+    font.encoding = kTextEncodingBytes;
+    m_pFont->Begin();
+    const char text[] = "ab\ncdef";
+    DrawLineFeedLines(font, 100.0f, 200.0f, 1.0f, reinterpret_cast<const std::uint8_t*>(text), 7,
+                      kFontCentre);
+    m_pFont->End();
+    const auto corners = DrawnCorners();
+    ASSERT_EQ(6u, corners.size());
+    EXPECT_FLOAT_EQ(100.0f - 10.0f + 1.0f, corners[0].first);
+    EXPECT_FLOAT_EQ(200.0f - kSmallLineHeight + 2.0f, corners[0].second);
+    EXPECT_FLOAT_EQ(100.0f - 20.0f + 1.0f, corners[2].first);
+    EXPECT_FLOAT_EQ(202.0f, corners[2].second);
+}
+
+TEST_F(FontLayoutTest, GlyphsAreOnlyBatchedWhileTheFontIsActive)
+{
+    RECT rect{0, 0, 300, 100};
+    m_pFont->DrawText("abc", -1, &rect, 0, 0xFFFFFFFFu);
+    EXPECT_EQ(0, GetGlyphBatchCount());
+    FlushGlyphBatch();
+    EXPECT_TRUE(Draws(D3D9LogKind::DrawPrimitiveUP).empty());
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "tools/rounds/SampleRounds.h"
+
+#include "powder/Round/GameRound.h"
+#include "powder/scenes/CollisionScene.h"
+#include "tools/rounds/EventLevel.h"
+
+#include <memory>
+
+namespace
+{
+// Shape kinds of the builders.
+constexpr int kRing = 0;
+constexpr int kTriangle = 1;
+constexpr int kBar = 2;
+constexpr int kBlock = 3;
+constexpr int kFlower = 4;
+// Target types by their place in the target names.
+constexpr int kTargetStuntCount = 2;
+constexpr int kTargetComboCount = 3;
+constexpr int kTargetAirStrike = 5;
+constexpr int kTargetSlide = 6;
+constexpr int kTargetSplit = 8;
+// Heights just above the test map's ground floor (y 40) and its left platform (y 259).
+constexpr float kGround = 52.0f;
+constexpr float kPlatform = 271.0f;
+// A 3 x 3 block's columns lie 4 apart; the facing columns of two blocks this far apart press together.
+constexpr float kJoinedBlockDistance = 11.9f;
+constexpr float kTargetRadius = 256.0f;
+
+struct TShape
+{
+    float x;
+    float y;
+    int nJellyType;
+    int nShapeKind;
+    int nColorID;
+};
+
+struct TTarget
+{
+    int nType;
+    int nCount;
+    float x;
+    float y;
+};
+
+// The body takes its colour as the palette gives it: a bomb's own shade is drawn at random, and the
+// file must come out the same on every run.
+void Colour(CGameScene& scene, CPowderGroup& group, int nColorID)
+{
+    for (CPowderBall* pPowder : group.m_Powders)
+    {
+        pPowder->m_nColorID = nColorID;
+        pPowder->m_dwColor = scene.m_Palette[nColorID];
+    }
+}
+
+bool AddShapes(CCollisionScene& world, const std::vector<TShape>& shapes, std::string& error)
+{
+    for (const TShape& shape : shapes)
+    {
+        CPowderGroup* pGroup =
+            world.AddShape(D3DXVECTOR2(shape.x, shape.y), shape.nJellyType, shape.nShapeKind);
+        if (!pGroup)
+        {
+            error = "a shape builder failed";
+            return false;
+        }
+        Colour(world.Scene(), *pGroup, shape.nColorID);
+    }
+    return true;
+}
+
+void AddTargets(CGameRound& round, const std::vector<TTarget>& targets)
+{
+    for (const TTarget& t : targets)
+    {
+        CRoundTarget target;
+        target.m_nType = t.nType;
+        target.m_nCount = t.nCount;
+        target.m_fPosX = t.x;
+        target.m_fPosY = t.y;
+        // An icon of its natural size.
+        target.m_fRadius = kTargetRadius;
+        round.m_Targets.Add(target);
+    }
+}
+
+// Captures the scene into a round with the targets and saves it; the path, or empty on failure.
+std::string SaveCapturedRound(const std::string& path, const std::vector<TTarget>& targets,
+                              std::string& error)
+{
+    CGameRound round;
+    round.CaptureScene();
+    AddTargets(round, targets);
+    if (!SaveRoundFile(String(path.c_str()), &round))
+    {
+        error = "cannot write \"" + path + "\"";
+        return {};
+    }
+    return path;
+}
+
+std::string WriteFirstRound(const std::string& folder, std::string& error)
+{
+    CCollisionScene world(CCollisionScene::kGameFrames);
+    const std::vector<TShape> shapes = {
+        {420.0f, kGround, JELLY_DROBBLE, kRing, 0},   {560.0f, kGround, JELLY_BOMB, kBar, 0},
+        {700.0f, kGround, JELLY_DROBBLE, kRing, 0},   {980.0f, kGround, JELLY_DROBBLE, kRing, 1},
+        {1120.0f, kGround, JELLY_BOMB, kBar, 1},      {1260.0f, kGround, JELLY_DROBBLE, kRing, 1},
+        {330.0f, kPlatform, JELLY_DROBBLE, kRing, 1}, {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};
+    if (!AddShapes(world, shapes, error))
+        return {};
+    return SaveCapturedRound(folder + "Round1.XML",
+                             {{kTargetStuntCount, 3, 760.0f, 900.0f}, {kTargetSlide, 1, 1450.0f, 800.0f}},
+                             error);
+}
+
+std::string WriteSecondRound(const std::string& folder, std::string& error)
+{
+    CCollisionScene world(CCollisionScene::kGameFrames);
+    const std::vector<TShape> joined = {{380.0f, kGround, JELLY_DROBBLE, kBlock, 0},
+                                        {380.0f + kJoinedBlockDistance, kGround, JELLY_DROBBLE, kBlock, 0}};
+    if (!AddShapes(world, joined, error))
+        return {};
+    CGameScene& scene = world.Scene();
+    scene.MergeTouchingGroups();
+    if (scene.m_Groups.GetSize() != 1 || scene.m_Groups[0]->m_Attachments.IsEmpty())
+    {
+        error = "the two blocks did not join";
+        return {};
+    }
+    const std::vector<TShape> shapes = {
+        {620.0f, kGround, JELLY_DROBBLE, kTriangle, 1}, {780.0f, kGround, JELLY_BOMB, kBar, 0},
+        {940.0f, kGround, JELLY_DROBBLE, kFlower, 1},   {1100.0f, kGround, JELLY_BOMB, kBar, 1},
+        {1260.0f, kGround, JELLY_DROBBLE, kRing, 0},    {450.0f, kPlatform, JELLY_BOMB, kBar, 1},
+        {900.0f, 600.0f, JELLY_COIN, kRing, 0}};
+    if (!AddShapes(world, shapes, error))
+        return {};
+    return SaveCapturedRound(folder + "Round2.XML",
+                             {{kTargetAirStrike, 1, 900.0f, 850.0f},
+                              {kTargetSplit, 2, 1200.0f, 850.0f},
+                              {kTargetComboCount, 3, 1500.0f, 850.0f}},
+                             error);
+}
+} // namespace
+
+std::vector<std::string> WriteSampleRounds(const std::string& folder, std::string& error)
+{
+    const std::string into = WithSeparator(folder);
+    std::vector<std::string> written;
+    for (auto pfnWrite : {&WriteFirstRound, &WriteSecondRound})
+    {
+        const std::string path = pfnWrite(into, error);
+        if (path.empty())
+            return {};
+        written.push_back(path);
+    }
+    return written;
+}
