@@ -18,6 +18,8 @@ public:
     // Set on processors whose vendor is not "Intel", where level checksums once differed in bit 0.
     // The physics no longer depends on the processor, so it stays 0; the formats keep the flip.
     std::uint32_t NonIntelProcessor = 0;
+    // The players' colours come from the colour-blind palette.
+    std::uint32_t ColorBlind = 0;
 };
 
 extern CGameSettings gGameSettings;

@@ -4,30 +4,9 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 
-int CGameScene::LoadLevel()
-{
-    NOT_BUILT_YET("CGameScene::LoadLevel");
-    return 0;
-}
-
 void CGameScene::SaveRoundScreenshots()
 {
     NOT_BUILT_YET("CGameScene::SaveRoundScreenshots");
-}
-
-void CGameScene::LoadLines()
-{
-    NOT_BUILT_YET("CGameScene::LoadLines");
-}
-
-void CGameScene::LoadLineObjects()
-{
-    NOT_BUILT_YET("CGameScene::LoadLineObjects");
-}
-
-void CGameScene::LoadLevelTargets()
-{
-    NOT_BUILT_YET("CGameScene::LoadLevelTargets");
 }
 
 void CGameScene::RestartLevel()
@@ -38,21 +17,6 @@ void CGameScene::RestartLevel()
 void CGameScene::HandleRestartRequest()
 {
     NOT_BUILT_YET("CGameScene::HandleRestartRequest");
-}
-
-void CGameScene::Render()
-{
-    NOT_BUILT_YET("CGameScene::Render");
-}
-
-void CGameScene::UpdateCamera()
-{
-    NOT_BUILT_YET("CGameScene::UpdateCamera");
-}
-
-void CGameScene::UpdateTargetSprites()
-{
-    NOT_BUILT_YET("CGameScene::UpdateTargetSprites");
 }
 
 CPowderGroup* CGameScene::CreateGroup(CPowderBall*)
@@ -119,11 +83,6 @@ void CGameScene::StepBillboards()
 void CGameScene::CollideLiquidWithBalls(int)
 {
     NOT_BUILT_YET("CGameScene::CollideLiquidWithBalls");
-}
-
-void CGameScene::UpdateGroupFaces()
-{
-    NOT_BUILT_YET("CGameScene::UpdateGroupFaces");
 }
 
 void CGameScene::UpdateOverlays()
