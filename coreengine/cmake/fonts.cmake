@@ -15,7 +15,6 @@ target_sources(coreengine PRIVATE
   Graphics/Text/TextObjectPlacement.cpp
   Graphics/Text/TextPrinter.cpp
   Graphics/Text/WideText.cpp
-  Graphics/Text/WrappedLayerVideo.cpp
 )
 
 # The font tests draw on the null device and, for their pixels, on OpenGL (llvmpipe); they build font

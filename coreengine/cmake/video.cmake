@@ -18,7 +18,6 @@ if(RE_BUILD_TESTS)
       tests/Graphics/GraphicsDeviceFixture.cpp
       tests/Graphics/ScreenTestSupport.cpp
       tests/Graphics/Video/VideoCorpusTest.cpp
-      tests/Graphics/Video/VideoTestClips.cpp
       tests/Graphics/Video/VideoWrapperClockTest.cpp
       tests/Graphics/Video/VideoWrapperDeviceTest.cpp
       tests/Graphics/Video/VideoWrapperPixelTest.cpp

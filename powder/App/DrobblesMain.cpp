@@ -125,7 +125,10 @@ void RunMainLoop()
 void WaitForLoadingToFinish()
 {
     while (IsStillLoading())
-        GetPacingClock().SleepMilliseconds(kLoadingSleepMilliseconds);
+    {
+        if (!gGlobalGameManager->ServeMainThreadWork())
+            GetPacingClock().SleepMilliseconds(kLoadingSleepMilliseconds);
+    }
 }
 
 int DrobblesMain(const char* commandLine)

@@ -71,6 +71,7 @@ void RunFrame()
         clock.SleepMilliseconds(kIdleSleepMilliseconds);
         return;
     }
+    manager->ServeMainThreadWork();
     if (!manager->m_bWindowActive)
     {
         manager->OnDeactivated();

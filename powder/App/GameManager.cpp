@@ -8,6 +8,7 @@
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "platform/win32/AssertReport.h"
@@ -17,6 +18,7 @@
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/GameTimer.h"
+#include "powder/App/GameGraphicsServices.h"
 #include "powder/App/GameVideo.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserManager.h"
@@ -55,16 +57,16 @@ constexpr TStuntIconName kFloatingStuntIcons[] = {
 // The sample content has none of the boot textures yet: their absence is logged, not shown in a box.
 constexpr int kBootTexturesSilent = 1;
 
-template <int N> void DeleteVideos(IGameVideo* (&apVideos)[N])
+template <int N> void DeleteVideos(CVideoWrapper* (&apVideos)[N])
 {
-    for (IGameVideo*& pVideo : apVideos)
+    for (CVideoWrapper*& pVideo : apVideos)
     {
         delete pVideo;
         pVideo = nullptr;
     }
 }
 
-void DeleteVideos(DynArray<IGameVideo*>& videos)
+void DeleteVideos(DynArray<CVideoWrapper*>& videos)
 {
     for (int i = 0; i < videos.GetSize(); ++i)
         delete videos[i];
@@ -78,7 +80,7 @@ void ReleaseTextures(DynArray<CTextureHandle*>& textures)
     textures.RemoveAll();
 }
 
-void DeleteVideo(IGameVideo*& pVideo)
+void DeleteVideo(CVideoWrapper*& pVideo)
 {
     delete pVideo;
     pVideo = nullptr;
@@ -106,11 +108,13 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
         m_pSoundBank = engine->GetSoundBank();
     }
     m_pDevice = pDevice;
+    m_pUserInformation = &m_UserInfo;
     SetUpFolders();
 
     RUNTIME_ASSERT_AT(gGlobalGameManager == nullptr, "gGlobalGameManager == NULL", kSource);
     gGlobalGameManager = this;
     InstallGameClipLink();
+    InstallGameGraphicsServices();
 
     LoadPackages();
     GetLocalizedStringsBank().LoadLanguage(gLanguage);
@@ -163,11 +167,11 @@ CGameManager::~CGameManager()
     if (GetBillboardManagerIfExists())
         DestroyBillboardManager();
 
+    // The loader writes the intro's videos while it runs: it ends before they go.
+    StopLoaderThread();
     DeleteVideo(m_pFrontEndVideo);
     DeleteVideo(m_pRatingVideo);
     DeleteVideo(m_pLogoClip);
-
-    StopLoaderThread();
 
     delete m_pScene;
     m_pScene = nullptr;
@@ -199,6 +203,9 @@ CGameManager::~CGameManager()
         m_pVideoEffect->Release();
     m_pTextOverlayEffect = nullptr;
     m_pVideoEffect = nullptr;
+    for (int i = 0; i < m_aPreloadedEffects.GetSize(); ++i)
+        m_aPreloadedEffects[i]->Release();
+    m_aPreloadedEffects.RemoveAll();
 
     // A booted manager made its trophy list and its crowd; a bare one only borrows what is installed.
     if (m_bBooted)
@@ -213,7 +220,10 @@ CGameManager::~CGameManager()
     }
 
     if (gGlobalGameManager == this)
+    {
+        RemoveGameGraphicsServices();
         gGlobalGameManager = nullptr;
+    }
     DeleteCatalogue();
 }
 
@@ -306,6 +316,7 @@ void CGameManager::ReleaseVideosAndTextures()
     DeleteVideo(m_pBigComboPlayer);
     DeleteVideos(m_aFloatingStuntVideos);
     DeleteVideos(m_aFloatingStuntPlayers);
+    DeleteVideo(m_pClipVideoPlayer);
     DeleteVideos(m_aComboClips);
     DeleteVideos(m_aStuntCountVideos);
     DeleteVideos(m_aTargetVideos);

@@ -6,12 +6,16 @@
 #include "coreengine/XML/SAXCallback.h"
 #include "platform/d3d9/D3D9Structs.h"
 #include "powder/App/PadRecord.h"
-#include "powder/App/StuntMedia.h"
+#include "powder/App/LeaderboardInfo.h"
+#include "powder/App/MainThreadWork.h"
+#include "powder/App/UserInfo.h"
 #include "powder/Effects/FacePool.h"
 #include "powder/Effects/JellyFace.h"
 
 #include <atomic>
 #include <cfloat>
+#include <cstdint>
+#include <functional>
 #include <thread>
 
 class CBaseEffect;
@@ -19,6 +23,7 @@ class CBaseRenderTarget;
 class CConfettiShape;
 class CEventRecorder;
 class CGameLevelData;
+class CMemoryStream;
 class CGameScene;
 class CGameStage;
 class CGameTheme;
@@ -32,7 +37,6 @@ class CWGraphicsDevice;
 class ICrowdSoundManager;
 class IComboVideoPlayer;
 class IGameMenu;
-class IGameVideo;
 class IUserInformation;
 class CVideoWrapper;
 
@@ -65,6 +69,12 @@ inline constexpr int kSharedTextureCount = 6;
 inline constexpr int kFacePoolSize = 30;
 inline constexpr int kFloatingStuntIconCount = 19;
 inline constexpr int kControlIconCount = 26;
+inline constexpr int kTitleClipCount = 22;
+inline constexpr int kUnlockVideoCount = 12;
+inline constexpr int kLevelCompleteVideoCount = 4;
+// The combo, stunt-count and round-target clip tables, by multiplier, count and target.
+inline constexpr int kClipTableSize = 100;
+inline constexpr int kAimArrowVideoCount = 10;
 inline constexpr float kGameFrameStep = 0.016666668f;
 
 // The game's top object: one exists while the game runs, reached through gGlobalGameManager. It holds
@@ -119,25 +129,63 @@ public:
     void SetAssetsReady() { m_bAssetsReady.store(1, std::memory_order_release); }
     // Whether the loader thread still runs.
     bool IsLoaderRunning() const { return m_bLoaderRunning.load(std::memory_order_acquire); }
+    // The loader's steps (LoaderThread.cpp), in their order.
+    void PreloadEffects();
+    void LoadFirstAssets();
+    void LoadControlAssets();
+    void LoadInGameAssets();
+    // Graphics work happens on the thread that made the manager (the main thread): from the loader
+    // it is queued and the loader waits until the main thread has run it.
+    void RunOnMainThread(const std::function<void()>& work) { m_MainThreadWork.Run(work); }
+    // Runs the graphics work the loader queued; the main thread calls it each frame and in every wait
+    // for the loader.
+    int ServeMainThreadWork() { return m_MainThreadWork.Serve(); }
 
-    // --- Packages and lookup
+    // --- Packages and lookup (GameManagerAssetLookup.cpp): 1 with *ppOut set, or 0 with it null
     int LoadPackages();
     int LoadGUITexture(const String& name, CTextureHandle** ppOut, int bSilent);
+    int LoadLocalizedGUITexture(const String& name, CTextureHandle** ppOut, int bSilent);
     int LoadTexture(const String& name, CTextureHandle** ppOut, int bSilent);
-    int LoadVideo(const String& path, IGameVideo** ppOut, int bPreload, int nReserved, int nOpenArg);
+    int LoadCreatureTexture(const String& bank, const String& name, CTextureHandle** ppOut, int bSilent);
+    // A ".bik" path opens its ".zvd" twin; with bPreload the whole clip is read into memory.
+    int LoadVideo(const String& path, CVideoWrapper** ppOut, int bPreload, int nReserved, int nOpenArg);
+    int LoadGUIVideo(const String& name, CVideoWrapper** ppOut, int bPreload, int nReserved, int nOpenArg);
+    int LoadLocalizedGUIVideo(const String& name, CVideoWrapper** ppOut, int bPreload, int nReserved,
+                              int nOpenArg);
+    int LoadCreatureVideo(const String& bank, const String& name, CVideoWrapper** ppOut, int bSilent);
+    // After a language change, in the main menu: the localized in-game videos again.
+    void ReloadLocalizedVideos();
 
-    // --- Selection, stage and progress
-    void SelectTheme(int nIndex);
-    void SelectStage(int nIndex);
-    void SelectEvent(int nIndex);
+    // --- Catalogue (GameManagerCatalogue.cpp)
+    void LoadThemes();
+    // Rebuilds the catalogue and keeps the selection as far as the new catalogue allows.
+    void LoadCatalogue();
     CGameTheme* GetCurrentTheme() const;
     CGameStage* GetCurrentStage() const;
     CGameLevelData* GetCurrentLevelData() const;
+
+    // --- Selection, stage and progress (GameManagerSelection.cpp, GameManagerStageStart.cpp,
+    // GameManagerProgress.cpp)
+    void SelectTheme(int nIndex);
+    void SelectStage(int nIndex);
+    void SelectEvent(int nIndex);
+    void StartStage(int bPlayback);
     int LoadCurrentStage();
+    void ActivatePendingScene();
     void ExitToMenus();
+    void RestartSwitchCue();
     int SetVCRMode(int nMode);
+    void UpdateVCRSwitch();
+    void NextAttemptSerial();
+    void ClearPendingSerials(int nArg);
+    int HasPendingSerial(int nWhich) const;
     void BeginStatsSessionWhenReady();
-    void UpdateProgress(int* pResult);
+    int ChangeDisplayMode(int nWidth, int nHeight, int bFullScreen, int bVSync);
+    // Parses the current map file for its front texture; returns m_strFrontTexture.
+    const String& ReadMapFrontTexture(String& out);
+    int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes, int count) override;
+    // Decides which events, stages and themes are open; 1 when some event became unlocked.
+    int UpdateProgress();
     void UpdateAudio();
     // Level music: -1 picks the next loop (the Master Shots and training ring in those events) and
     // takes its tempo; loops above 12 are ignored. Menu music: -1 alternates the menu loops.
@@ -145,6 +193,37 @@ public:
     void PlayMenuMusic(int nLoop);
     int ResumeDevices();
     void RequestStageEnd(int bCompleted);
+    void ScheduleExitToMenus();
+    // A recorded game clip to play back; 0 (and no recorder) when the stream holds no event.
+    int LoadGameClip(CMemoryStream& stream);
+    int ReturnZero() const { return 0; }
+    int IsMenuFree() const;
+
+    // --- Media tables (GameManagerMediaTables.cpp): the title cues re-point their player at the entry
+    // and return it (null when the entry is empty).
+    CVideoWrapper* CueRoundsToGoTitle();
+    CVideoWrapper* CueFinalRoundTitle();
+    CVideoWrapper* CueTryAgainTitle();
+    CVideoWrapper* CueGetReadyTitle();
+    CVideoWrapper* CueTimesUpTitle();
+    CVideoWrapper* CueWatchThisTitle();
+    CVideoWrapper* CueYoureUpTitle();
+    CVideoWrapper* CueDigitTitleA(int nDigit);
+    CVideoWrapper* CueDigitTitleB(int nDigit);
+    // Null outside 0..11 or for an empty entry.
+    CVideoWrapper* GetUnlockVideo(int i);
+    CVideoWrapper* GetLevelCompleteVideo(int i);
+    // Entry i, or null past the end or for an empty entry.
+    CTextureHandle* GetStuntIcon(int i) const;
+    CTextureHandle* GetHUDStuntIcon(int i) const { return GetStuntIcon(i); }
+    CTextureHandle* GetControlIcon(int i) const;
+    CVideoWrapper* GetComboClip(int i) const;
+    CVideoWrapper* GetStuntCountClip(int i) const;
+    CVideoWrapper* GetTargetClip(int i) const;
+    // The player the combo and stunt-count clips are shown through; null until loaded.
+    CVideoWrapper* GetClipVideo() const { return m_pClipVideoPlayer; }
+    // The floating video of a stunt type, restarted; null (no stunt has one).
+    CVideoWrapper* NextFloatingStuntVideo(int nStuntType);
 
     // --- Viewport and letterbox (16:9 for videos and the title, 16:10 for the front end)
     int SetViewport(const D3DVIEWPORT9& viewport);
@@ -203,6 +282,10 @@ public:
     const String& GetTexturesFolder() const { return m_strTexturesFolder; }
     const String& GetGUIFolder() const { return m_strGUIFolder; }
     const String& GetMapFolder() const { return m_strMapFolder; }
+    const String& GetEventFolder() const { return m_strEventFolder; }
+    // Sets the content folders from the working folder ("<working folder>/Data/..."): the game's start
+    // does this; tests and tools that use a bare manager call it themselves.
+    void SetUpFolders();
 
     // --- Training names, loading and intro
     String m_strTrainingNames[kTrainingNameCount];
@@ -224,8 +307,16 @@ public:
     int m_nAttemptCounter = 0;
     int m_nPendingAttemptSerial = -1;
     int m_nStatsSessionSerial = -1;
+    // The event played in the open stats session.
+    LBInfo m_SessionLBInfo;
+    std::uint32_t m_dwSessionLevelCRC = 0;
+    // Rank points of the completed events' stars, from UpdateProgress.
+    int m_nRankPoints = 0;
 
     // --- Profile and menus
+    // The game's own profile; m_pUserInformation names it in a booted game (tests may point it at
+    // a recording one).
+    CUserInformation m_UserInfo;
     // Each may be absent (null): the crowd before loading has made it, the others in headless runs.
     IUserInformation* m_pUserInformation = nullptr;
     float m_fFrontEndBlend = 1.0f;
@@ -237,34 +328,41 @@ public:
     CTextureHandle* m_pPupilsNarrowTexture = nullptr;
 
     // --- Shared videos and textures (owned)
-    IGameVideo* m_apLevelCompleteVideos[4] = {};
-    IGameVideo* m_apUnlockVideos[12] = {};
-    IGameVideo* m_pUnlockPlayer = nullptr;
+    CVideoWrapper* m_apLevelCompleteVideos[kLevelCompleteVideoCount] = {};
+    // Slot 0 stays empty.
+    CVideoWrapper* m_apUnlockVideos[kUnlockVideoCount] = {};
+    CVideoWrapper* m_pUnlockPlayer = nullptr;
     CTextureHandle* m_pUnlockedBadge = nullptr;
-    IGameVideo* m_pLevelCompletePlayer = nullptr;
-    DynArray<IGameVideo*> m_aTitleClips;
-    IGameVideo* m_apTitleClipPlayers[4] = {};
-    IGameVideo* m_apBigComboVideos[4] = {};
-    IGameVideo* m_pBigComboPlayer = nullptr;
+    CVideoWrapper* m_pLevelCompletePlayer = nullptr;
+    DynArray<CVideoWrapper*> m_aTitleClips;
+    // Caption, rounds and the two digit players.
+    CVideoWrapper* m_apTitleClipPlayers[4] = {};
+    CVideoWrapper* m_apBigComboVideos[4] = {};
+    CVideoWrapper* m_pBigComboPlayer = nullptr;
     CTextureHandle* m_pMouseTexture = nullptr;
     DynArray<CTextureHandle*> m_aTutorialImages;
     CTextureHandle* m_pTalkBubbleTexture = nullptr;
     CTextureHandle* m_pTalkBubbleTipTexture = nullptr;
     DynArray<CTextureHandle*> m_aFloatingStuntIcons;
-    DynArray<IGameVideo*> m_aFloatingStuntVideos;
+    DynArray<CVideoWrapper*> m_aFloatingStuntVideos;
     int m_nFloatingStuntVideoCursor = 0;
-    DynArray<IGameVideo*> m_aFloatingStuntPlayers;
+    DynArray<CVideoWrapper*> m_aFloatingStuntPlayers;
     DynArray<CTextureHandle*> m_aControlIcons;
-    DynArray<IGameVideo*> m_aComboClips;
-    DynArray<IGameVideo*> m_aStuntCountVideos;
-    DynArray<IGameVideo*> m_aTargetVideos;
-    IGameVideo* m_pCrowdVideo = nullptr;
-    IGameVideo* m_apCrowdStartVideos[9] = {};
-    IGameVideo* m_pChainedComboVideo = nullptr;
-    DynArray<IGameVideo*> m_aStuntClouds;
-    IGameVideo* m_apAimArrowVideos[10] = {};
-    IGameVideo* m_pSlamArrowVideo = nullptr;
-    IGameVideo* m_apStarBoardVideos[4] = {};
+    // By combo multiplier, by stunt count and by round target; kClipTableSize entries once loaded.
+    DynArray<CVideoWrapper*> m_aComboClips;
+    DynArray<CVideoWrapper*> m_aStuntCountVideos;
+    DynArray<CVideoWrapper*> m_aTargetVideos;
+    // A player on the first combo clip, re-pointed at the combo and stunt-count clips it shows.
+    CVideoWrapper* m_pClipVideoPlayer = nullptr;
+    CVideoWrapper* m_pCrowdVideo = nullptr;
+    CVideoWrapper* m_apCrowdStartVideos[9] = {};
+    CVideoWrapper* m_pChainedComboVideo = nullptr;
+    DynArray<CVideoWrapper*> m_aStuntClouds;
+    // Five kinds ("ArrowSteady_", "ArrowSteady_NoArrow_", "Arrow_out_", "Arrow_in_",
+    // "ArrowGrowing_") for the red slot, then the blue slot's.
+    CVideoWrapper* m_apAimArrowVideos[kAimArrowVideoCount] = {};
+    CVideoWrapper* m_pSlamArrowVideo = nullptr;
+    CVideoWrapper* m_apStarBoardVideos[4] = {};
     // The combo videos' player of the scene's bomb chains.
     IComboVideoPlayer* m_pComboVideo = nullptr;
 
@@ -274,13 +372,15 @@ public:
     int m_bTitleAccepted = 0;
     // Total time when the title was entered; a missing title video is accepted 4.5 s after it.
     float m_fTitleStartTime = 0.0f;
-    IGameVideo* m_pFrontEndVideo = nullptr;
-    IGameVideo* m_pRatingVideo = nullptr;
-    IGameVideo* m_pLogoClip = nullptr;
+    CVideoWrapper* m_pFrontEndVideo = nullptr;
+    CVideoWrapper* m_pRatingVideo = nullptr;
+    CVideoWrapper* m_pLogoClip = nullptr;
     // The one of the two above that plays now (not owned).
-    IGameVideo* m_pIntroClip = nullptr;
+    CVideoWrapper* m_pIntroClip = nullptr;
     CBaseEffect* m_pTextOverlayEffect = nullptr;
     CBaseEffect* m_pVideoEffect = nullptr;
+    // Every effect the loader preloaded, held so that it stays cached.
+    DynArray<CBaseEffect*> m_aPreloadedEffects;
 
     // --- Scenes and stage start
     CGameScene* m_pScene = nullptr;
@@ -323,6 +423,8 @@ public:
     CTextureHandle* m_apSharedTextures[kSharedTextureCount] = {};
     int m_nVCRMode = 0;
     int m_nVCRTargetMode = 0;
+    // Whether the running switch has swapped the look (once, on its first step past the white peak).
+    int m_bVCRSwapped = 0;
     float m_fVCRSwitchTime = 0.0f;
     float m_fWhiteAmount = 0.0f;
     float m_fVCRAmount = 0.0f;
@@ -394,17 +496,6 @@ public:
     // different.
     int m_bAlternative = 0;
 
-    // --- The stunts' and combos' media (GameManagerStuntMedia.cpp): entry i, or null past the end or
-    // for an empty entry.
-    CVideoWrapper* GetComboClip(int i) const;
-    CVideoWrapper* GetStuntCountClip(int i) const;
-    CVideoWrapper* GetTargetClip(int i) const;
-    CTextureHandle* GetStuntIcon(int i) const;
-    // The player the clips are shown through; null until the media is loaded.
-    CVideoWrapper* GetClipVideo() const;
-    // The floating video of a stunt type, restarted; null (no stunt has one).
-    CVideoWrapper* NextFloatingStuntVideo(int nStuntType);
-    TStuntMedia m_StuntMedia;
     // Pulse of the in-game look; stunts raise it with the combo's display size.
     float m_fPulse = 0.0f;
     // Where the bodies' faces come from; null in headless runs, where no body gets a face.
@@ -414,13 +505,34 @@ public:
 
 private:
     void SetStartValues();
-    void SetUpFolders();
     void RenderFirstFrame();
     void LoadBootTextures();
     void StartLoaderThread();
     void StopLoaderThread();
     void ReleaseVideosAndTextures();
     void DeleteCatalogue();
+    // The folder of a map: the maps folder and the name up to its last '.', with a separator.
+    String MapFolderOf(const String& mapName) const;
+    // The map folder and path of the current event; 0 when there is no event or its map is missing
+    // (the error box then says so).
+    int FindCurrentMap();
+    CGameScene* CreateLoadedScene(int bPlayback);
+    // Steps of the loader.
+    void ClearFirstRenderTargets();
+    void LoadLevelCompleteAndUnlockVideos();
+    void LoadClipTables();
+    void LoadTitleClips();
+    void LoadTutorialImages();
+    void LoadStuntCloudsAndArrows();
+    // Steps of the lookups.
+    CTextureHandle* CreateTexture(const String& path, CMemoryStream& file);
+    void ReportMissing(bool bCreature, const String& name, int bSilent);
+    int LoadFirstTexture(const String& name, const String* candidates, int count, CTextureHandle** ppOut,
+                         int bSilent);
+    String CreaturePath(const String& bank, const String& name, const char* extension) const;
+    int OpenZvd(const String& displayName, const String& path, CVideoWrapper** ppOut, int bPreload, int nOpenArg);
+    // Re-points a title player at title clip i; null when either is missing.
+    CVideoWrapper* CueTitle(int nPlayer, int nTitle);
     // Steps of Update.
     void UpdateOnlineServices();
     int UpdateOverlayStep();
@@ -453,6 +565,7 @@ private:
     std::atomic<int> m_bAssetsReady{0};
     std::atomic<bool> m_bLoaderRunning{false};
     std::thread m_LoaderThread;
+    CMainThreadWork m_MainThreadWork;
     // The manager the game's start built (not a bare one).
     bool m_bBooted = false;
     int m_nRenderCount = 0;
@@ -464,6 +577,10 @@ private:
 // What the end of a completed event writes into its profile record: the completed flag, and the first
 // star when it is missing; the bests are never touched.
 void MarkEventCompleted(CUserLevelPerformance& record);
+
+// Reads the available memory; from the second call on logs how much was taken or freed since the
+// last call and returns the bytes taken (negative when memory was freed). The first call returns 0.
+int LogMemoryChange();
 
 // The letterbox of a width x height picture for the aspect: full, or narrowed to the aspect's height
 // and centred when the picture is narrower than it (by more than 0.01 from 16:9).

@@ -4,6 +4,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTimer.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/GameVideo.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserInformation.h"
@@ -86,7 +87,7 @@ void CGameManager::UpdateRatingAndLogo()
         m_pIntroClip = m_pRatingVideo;
         StartVideoOnce(m_pIntroClip);
     }
-    IGameVideo* clip = m_pIntroClip;
+    CVideoWrapper* clip = m_pIntroClip;
     const bool ratingCard = clip == m_pRatingVideo;
     const int stage = GetLoadingStage();
     const bool skip = IsSkipInput() != 0;

@@ -7,6 +7,7 @@
 #include "coreengine/Graphics/Screen/ScreenBlur.h"
 #include "coreengine/Graphics/Screen/ScreenTextures.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/AlphaShadowBlur.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
@@ -228,14 +229,16 @@ void CGameManager::RenderTitleScreen(float)
     ComputeLetterbox(&frame, kAspect16x9);
     if (!m_bTitlePhase)
     {
+        const RECT rect = WinRectOf(frame);
         if (m_pIntroClip)
-            m_pIntroClip->Render(WinRectOf(frame), 1.0f);
+            m_pIntroClip->Render(&rect, 1.0f);
         return;
     }
     const float fVideoTime = m_pFrontEndVideo ? m_pFrontEndVideo->GetTime() : 0.0f;
     const float fade = m_bTitleShown ? std::min(1.0f, fVideoTime * 0.5f) : 1.0f;
+    const RECT videoRect = WinRectOf(frame);
     if (m_pFrontEndVideo)
-        m_pFrontEndVideo->Render(WinRectOf(frame), 1.0f);
+        m_pFrontEndVideo->Render(&videoRect, 1.0f);
     SetViewport(frame);
     if (AreAssetsReady() || fVideoTime <= kLoadingDelay || !m_pLoadingTexture ||
         !m_pLoadingTexture->GetTexture())

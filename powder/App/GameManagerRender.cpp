@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/GameRenderTargets.h"
 #include "powder/App/GameSettings.h"
 #include "powder/App/GameVideo.h"
@@ -125,7 +126,8 @@ void CGameManager::RenderFrontEndVideo()
     D3DVIEWPORT9 frame{};
     ComputeLetterbox(&frame, kAspect16x9);
     const float opacity = m_fFrontEndFade >= kFullFade ? 1.0f : m_fFrontEndFade;
-    m_pFrontEndVideo->Render(RectOf(frame), opacity);
+    const RECT rect = RectOf(frame);
+    m_pFrontEndVideo->Render(&rect, opacity);
 }
 
 void CGameManager::LogAverageRenderTime()

@@ -3,6 +3,7 @@
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/GameVideo.h"
 #include "powder/App/UserInformation.h"
 #include "powder/App/UserLevelPerformance.h"
@@ -76,7 +77,8 @@ int CGameManager::Update()
     AdvanceClock();
     if (AreAssetsReady() && !UpdateLoadedGame())
         return 0;
-    if (m_pFrontEndVideo)
+    // The loader writes the title video until it has published the first assets.
+    if (GetLoadingStage() >= LOADING_FIRST_ASSETS && m_pFrontEndVideo)
         m_pFrontEndVideo->Update(1);
 
     switch (m_nGameState)
@@ -172,7 +174,7 @@ void CGameManager::UpdateEndOfEvent()
             m_pUserInformation ? m_pUserInformation->GetCurrentLevelRecord() : nullptr;
         if (record)
             MarkEventCompleted(*record);
-        UpdateProgress(nullptr);
+        UpdateProgress();
         if (m_pUserInformation)
             m_pUserInformation->Save();
         if (m_pGameMenu)

@@ -12,9 +12,11 @@ public:
     static constexpr int kStateThemes = 9;
     static constexpr int kStateStages = 11;
     static constexpr int kStateStagesAlternate = 12;
+    static constexpr int kStateLoading = 13;
     static constexpr int kStatePlaying = 14;
     static constexpr int kStatePaused = 15;
     static constexpr int kStateScore = 16;
+    static constexpr int kStateTutorialScore = 17;
     static constexpr int kNoNotification = -1;
 
     virtual ~IGameMenu() = default;
@@ -40,6 +42,14 @@ public:
     virtual int IsTransitionBusy() const = 0;
     // The pending theme-unlock notification; kNoNotification when none.
     virtual int GetPendingNotification() const = 0;
+    // The theme (1 or 2) the progress has just opened; the end of an event shows the theme menu.
+    virtual void SetNewlyUnlockedTheme(int) {}
+    // A stage starts: the clip-playback overlay shows its hint.
+    virtual void ShowClipPlaybackHint() {}
+    // The front end's own assets, on the loader thread.
+    virtual void LoadAssets() {}
+    // Reloads the localized controller map after a language change.
+    virtual void LoadControllerMap() {}
     // The frame of the menu's background video and its texture rectangle (u0, v0, u1, v1), or null
     // while no menu shows one.
     virtual class CTextureHandle* GetBackgroundVideoFrame(float* pUVRect)

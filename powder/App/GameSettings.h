@@ -15,6 +15,9 @@ public:
     std::uint32_t VSYNC = 0;
     // Rendering detail 0..2.
     std::uint32_t Detail = 2;
+    // Set on processors whose vendor is not "Intel", where level checksums once differed in bit 0.
+    // The physics no longer depends on the processor, so it stays 0; the formats keep the flip.
+    std::uint32_t NonIntelProcessor = 0;
     // The players' colours come from the colour-blind palette.
     std::uint32_t ColorBlind = 0;
 };

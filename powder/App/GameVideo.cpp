@@ -1,31 +1,16 @@
 #include "powder/App/GameVideo.h"
 
-namespace
-{
-IGameVideoLoader* gVideoLoader = nullptr;
-} // namespace
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 
-IGameVideoLoader* SetGameVideoLoader(IGameVideoLoader* pLoader)
-{
-    IGameVideoLoader* previous = gVideoLoader;
-    gVideoLoader = pLoader;
-    return previous;
-}
-
-IGameVideoLoader* GetGameVideoLoader()
-{
-    return gVideoLoader;
-}
-
-void StartVideoOnce(IGameVideo* pVideo)
+void StartVideoOnce(CVideoWrapper* pVideo)
 {
     if (!pVideo)
         return;
     pVideo->SetTime(0.0f);
-    pVideo->SetPlayMode(IGameVideo::kPlayOnce);
+    pVideo->SetPlayMode(CVideoWrapper::kPlayOnce);
 }
 
-bool HasVideoEnded(const IGameVideo* pVideo)
+bool HasVideoEnded(const CVideoWrapper* pVideo)
 {
     return !pVideo || pVideo->GetTime() >= pVideo->GetDuration();
 }

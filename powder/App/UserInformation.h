@@ -2,7 +2,9 @@
 
 class CUserLevelPerformance;
 
-// The player's profile as the game writes to it; built with the profiles. Null in headless runs.
+// The player's profile as the game writes to it: its records of themes, stages and events, the unlock
+// notices, the achievements and the stunt totals. The game manager's own profile (CUserInformation)
+// keeps all of it in memory; tests put recording profiles here. Null in headless runs.
 class IUserInformation
 {
 public:
@@ -26,6 +28,19 @@ public:
     virtual void RecalculateProgress(int) {}
     // The record of the selected event; null when none is selected.
     virtual CUserLevelPerformance* GetCurrentLevelRecord() { return nullptr; }
+
+    // Makes the record of theme, stage or event [index] current (of the current theme and stage),
+    // creating records up to the index when they are missing; a negative index selects none.
+    virtual void SelectTheme(int) {}
+    virtual void SelectStage(int) {}
+    virtual void SelectLevel(int) {}
+    // The record of an event, or null when the profile has none.
+    virtual CUserLevelPerformance* FindLevelRecord(int, int, int) { return nullptr; }
+    // Queues an unlock notice (kind, theme, stage) unless an equal one is queued.
+    virtual void AddUnlockEvent(int, int, int) {}
+    // Recounts the stars and trophies won and possible, per stage, theme and in total.
+    virtual void RecountStars() {}
+
     // The stunt type is unlocked in the player's progress.
     virtual bool HasStunt(int nStuntType) const = 0;
     // One more stunt of the type in the player's totals (the type's and all stunts'); returns the

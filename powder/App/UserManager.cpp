@@ -21,3 +21,10 @@ void DestroyUserManager()
 {
     gUserManager = nullptr;
 }
+
+LBInfo FindLeaderboardInfo(int nPart, int nStage, int nEvent)
+{
+    if (gUserManager)
+        return gUserManager->FindLeaderboardInfo(nPart, nStage, nEvent);
+    return EventBoardRow(nPart, nStage, nEvent);
+}

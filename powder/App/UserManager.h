@@ -1,5 +1,7 @@
 #pragma once
 
+#include "powder/App/LeaderboardInfo.h"
+
 // The user manager of the online services as the game manager calls it each step. The online
 // services install it; without one (headless runs, or before they exist) nothing is called and the
 // overlay counts as closed.
@@ -14,6 +16,15 @@ public:
     // Tells the service which pad the player uses.
     virtual void SetPresenceMode(int nPad) = 0;
     virtual int IsStatsSessionOpen() const = 0;
+    // Opens a stats session for the attempt in play.
+    virtual void BeginStatsSession(int) {}
+    // Closes the open session; 0 discards the stats it gathered.
+    virtual void EndStatsSession(int) {}
+    // The event's leaderboard row, added with the next id when the event has none.
+    virtual LBInfo FindLeaderboardInfo(int nPart, int nStage, int nEvent)
+    {
+        return EventBoardRow(nPart, nStage, nEvent);
+    }
 };
 
 // Installs the manager (owned by the installer); null removes it. Returns the previous one.

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CTextObject;
-class IGameVideo;
+class CVideoWrapper;
 
 // The roles of the cursor's videos. The first four belong to each player; the other three are shared.
 enum ECursorSprite : int
@@ -43,13 +43,13 @@ public:
     virtual ~IControllerPresentation() = default;
 
     // The player's video of the role (shared roles ignore the player); null when there is none.
-    virtual IGameVideo* GetCursorSprite(int nPlayer, ECursorSprite eRole) = 0;
+    virtual CVideoWrapper* GetCursorSprite(int nPlayer, ECursorSprite eRole) = 0;
     // The video is a stream of the game's own format (drawn with its own alpha technique).
-    virtual bool IsOwnVideoFormat(const IGameVideo* pVideo) = 0;
+    virtual bool IsOwnVideoFormat(const CVideoWrapper* pVideo) = 0;
     // A text object showing a video, its layer flag cleared; null when none can be made.
     virtual CTextObject* CreateCursorQuad() = 0;
     virtual void ReleaseCursorQuad(CTextObject* pQuad) = 0;
-    virtual void ShowVideo(CTextObject* pQuad, IGameVideo* pVideo) = 0;
+    virtual void ShowVideo(CTextObject* pQuad, CVideoWrapper* pVideo) = 0;
     virtual void DrawCursorQuad(CTextObject* pQuad, const TCursorQuadDraw& draw) = 0;
     // A square of the scene's glow texture centred on the level point (projected to the screen), drawn
     // additively (source alpha, one).

@@ -1,5 +1,6 @@
 #include "powder/Player/PlayerController.h"
 
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/math/Random.h"
 #include "powder/App/GameTimer.h"
 #include "powder/App/GameVideo.h"
@@ -51,7 +52,7 @@ CPlayerController::CPlayerController(int nPlayer, int nColorFilter)
     : m_nPlayer(nPlayer), m_nColorFilter(nColorFilter)
 {
     gGameTimers[kTimerControllerSelection].Start(kControllerSelectionDelay, 1);
-    ShowCursorSprite(CURSOR_SPRITE_IDLE, IGameVideo::kLoop);
+    ShowCursorSprite(CURSOR_SPRITE_IDLE, CVideoWrapper::kPlayLoop);
     if (IControllerPresentation* pPresentation = GetControllerPresentation())
     {
         m_pCursorText = pPresentation->CreateCursorQuad();
@@ -78,9 +79,9 @@ void CPlayerController::Release()
 void CPlayerController::SetActive(int bOn)
 {
     if (bOn && !m_bActive)
-        ShowCursorSprite(CURSOR_SPRITE_ACTIVATE, IGameVideo::kPlayOnce);
+        ShowCursorSprite(CURSOR_SPRITE_ACTIVATE, CVideoWrapper::kPlayOnce);
     else if (!bOn && m_bActive)
-        ShowCursorSprite(CURSOR_SPRITE_DEACTIVATE, IGameVideo::kPlayOnce);
+        ShowCursorSprite(CURSOR_SPRITE_DEACTIVATE, CVideoWrapper::kPlayOnce);
     m_bActive = bOn ? 1 : 0;
 }
 
@@ -122,7 +123,7 @@ void CPlayerController::Update()
     // A pad that went away leaves the cursor to the mouse, which shows it active.
     if (IsPadJustLost() && !IsPadConnected() && !m_bActive)
     {
-        ShowCursorSprite(CURSOR_SPRITE_ACTIVATE, IGameVideo::kPlayOnce);
+        ShowCursorSprite(CURSOR_SPRITE_ACTIVATE, CVideoWrapper::kPlayOnce);
         m_bActive = 1;
     }
     KeepGroupInHand();

@@ -9,7 +9,7 @@ class CGameScene;
 class CPowderGroup;
 class CTempSprite;
 class CTextObject;
-class IGameVideo;
+class CVideoWrapper;
 enum ECursorSprite : int;
 
 // Seconds the selection timer (game timer 45) waits before a controller without a group picks one.
@@ -118,7 +118,7 @@ public:
     float m_fLastInputTime = 0.0f;
     // ColorID of the controlled group's last powder ball that is not a bomb; kNoLastColor none.
     int m_nLastColorID = kNoLastColor;
-    IGameVideo* m_pCursorSprite = nullptr;
+    CVideoWrapper* m_pCursorSprite = nullptr;
     CTextObject* m_pCursorText = nullptr;
     D3DXVECTOR2 m_vBillboardDir{1.0f, 0.0f};
     CTempSprite* m_pBillboard = nullptr;
@@ -173,11 +173,11 @@ private:
     bool OpenChoiceGate();
 
     // Pieces of the cursor sprite.
-    void ShowCursorSprite(ECursorSprite eRole, int nPlayMode);
+    void ShowCursorSprite(ECursorSprite eRole, std::uint32_t nPlayMode);
     void ScrubCursorSprite(ECursorSprite eRole, float fFraction);
     // nLeadIn: the role that plays to its end first, or -1.
     void PlayCursorSpriteFreely(ECursorSprite eRole, int nLeadIn);
-    IGameVideo* CursorSprite(ECursorSprite eRole) const;
+    CVideoWrapper* CursorSprite(ECursorSprite eRole) const;
 
     // Pieces of the drawing.
     void DrawDashes();

@@ -1,3 +1,4 @@
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/GameVideo.h"
 #include "powder/Bodies/ActionModes.h"
 #include "powder/Bodies/PowderGroup.h"
@@ -97,7 +98,7 @@ void CPlayerController::UpdateAim()
                 if (frontEnd.IsStickReleaseOn())
                 {
                     if (m_bActive)
-                        ShowCursorSprite(CURSOR_SPRITE_DEACTIVATE, IGameVideo::kPlayOnce);
+                        ShowCursorSprite(CURSOR_SPRITE_DEACTIVATE, CVideoWrapper::kPlayOnce);
                     m_bActive = 0;
                     m_bInputSeen = 0;
                 }
@@ -142,7 +143,7 @@ void CPlayerController::UpdateAim()
     if (scene.IsClipPlayback())
     {
         if (!m_bActive)
-            ShowCursorSprite(CURSOR_SPRITE_ACTIVATE, IGameVideo::kPlayOnce);
+            ShowCursorSprite(CURSOR_SPRITE_ACTIVATE, CVideoWrapper::kPlayOnce);
         m_bActive = 1;
         m_bInputSeen = 1;
         const CRecorderEvent* pAim = scene.m_pRecorder->PlayNextEvent(CLIP_EVENT_AIM);

@@ -1,3 +1,4 @@
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/GameVideo.h"
 #include "powder/Bodies/ActionModes.h"
 #include "powder/Bodies/PowderGroup.h"
@@ -21,13 +22,13 @@ constexpr float kCursorFreeClock = -2.0f;
 constexpr int kNoLeadIn = -1;
 } // namespace
 
-IGameVideo* CPlayerController::CursorSprite(ECursorSprite eRole) const
+CVideoWrapper* CPlayerController::CursorSprite(ECursorSprite eRole) const
 {
     IControllerPresentation* pPresentation = GetControllerPresentation();
     return pPresentation ? pPresentation->GetCursorSprite(m_nPlayer, eRole) : nullptr;
 }
 
-void CPlayerController::ShowCursorSprite(ECursorSprite eRole, int nPlayMode)
+void CPlayerController::ShowCursorSprite(ECursorSprite eRole, std::uint32_t nPlayMode)
 {
     m_pCursorSprite = CursorSprite(eRole);
     m_nCursorRole = eRole;
@@ -56,7 +57,7 @@ void CPlayerController::PlayCursorSpriteFreely(ECursorSprite eRole, int nLeadIn)
         return;
     if (m_nCursorRole == eRole && m_fCursorClock == kCursorFreeClock)
         return;
-    ShowCursorSprite(eRole, IGameVideo::kLoop);
+    ShowCursorSprite(eRole, CVideoWrapper::kPlayLoop);
 }
 
 void CPlayerController::UpdateCursorSprite()

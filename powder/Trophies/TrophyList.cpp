@@ -25,9 +25,9 @@ void CTrophyList::CreateLevelTrophies()
         return;
     for (int k = 0; k < kLevelTrophySlots; ++k)
     {
-        if (pLevel->m_anTrophyType[k] == 0)
+        if (pLevel->m_nTrophyType[k] == 0)
             return;
-        if (CBaseTrophy* pTrophy = CreateTrophy(pLevel->m_anTrophyType[k], pLevel->m_anTrophyValue[k]))
+        if (CBaseTrophy* pTrophy = CreateTrophy(pLevel->m_nTrophyType[k], pLevel->m_nTrophyValue[k]))
             Add(pTrophy);
     }
 }

@@ -47,12 +47,12 @@ CScoringScenario::CScoringScenario(int nGameMode)
     scene.m_fTop = 1080.0f;
     m_pHUD = new CRecordingHUD();
     scene.m_pHUD = m_pHUD;
-    m_Level.m_anTrophyType[0] = 1;
-    m_Level.m_anTrophyValue[0] = 1;
-    m_Level.m_anTrophyType[1] = 17;
-    m_Level.m_anTrophyValue[1] = 3;
-    m_Level.m_anTrophyType[2] = 3;
-    m_Level.m_anTrophyValue[2] = 3;
+    m_Level.m_nTrophyType[0] = 1;
+    m_Level.m_nTrophyValue[0] = 1;
+    m_Level.m_nTrophyType[1] = 17;
+    m_Level.m_nTrophyValue[1] = 3;
+    m_Level.m_nTrophyType[2] = 3;
+    m_Level.m_nTrophyValue[2] = 3;
     scene.m_pLevelData = &m_Level;
     m_pManager->trophies.CreateLevelTrophies();
     gComboWindow = kInitialComboWindow;

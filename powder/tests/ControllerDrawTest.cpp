@@ -168,11 +168,11 @@ TEST_F(ControllerDrawTest, TheActivateVideoPlaysToItsEndBeforeTheIdleLoop)
     presentation.Sprite(0, CURSOR_SPRITE_DEACTIVATE).m_fTime = 1.0f;
     Update(kStart);
     EXPECT_EQ(&idleInactive, controller->m_pCursorSprite);
-    EXPECT_EQ(IGameVideo::kLoop, idleInactive.m_nPlayMode);
+    EXPECT_EQ(CVideoWrapper::kPlayLoop, idleInactive.m_nPlayMode);
 
     controller->SetActive(1);
     EXPECT_EQ(&activate, controller->m_pCursorSprite);
-    EXPECT_EQ(IGameVideo::kPlayOnce, activate.m_nPlayMode);
+    EXPECT_EQ(CVideoWrapper::kPlayOnce, activate.m_nPlayMode);
     Update(kStart + 0.1f);
     EXPECT_EQ(&activate, controller->m_pCursorSprite) << "still playing";
     activate.m_fTime = activate.m_fDuration;

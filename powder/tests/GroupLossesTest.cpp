@@ -5,6 +5,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
 #include "testkit/AssertCatcher.h"
+#include "testkit/game/ScriptedVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -262,10 +263,9 @@ TEST_F(LossTest, TheTargetMarkerOfACollectedPickupIsOnlyForThePickupHunt)
     // Without a clip for the current target there is nothing to mark.
     Scene().ShowMode40TargetMarker();
     EXPECT_EQ(0, sounds.CountOf(55));
-    // The game's clip pointers are only handed on: a stand-in marks the target.
-    int clip = 0;
-    manager->m_StuntMedia.aTargetClips.Add(nullptr);
-    manager->m_StuntMedia.aTargetClips.Add(reinterpret_cast<CVideoWrapper*>(&clip));
+    // The game's clips are only handed on: a stand-in, which the manager owns, marks the target.
+    manager->m_aTargetVideos.Add(nullptr);
+    manager->m_aTargetVideos.Add(new CScriptedVideo("Target_1.zvd", 1.0f));
     Scene().m_nCollectedPickups2 = 1;
     Scene().ShowMode40TargetMarker();
     EXPECT_EQ(1, sounds.CountOf(55));

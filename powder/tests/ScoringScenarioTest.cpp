@@ -24,7 +24,7 @@ std::vector<std::string> WonTrophies(CScoringScenario& run)
         if (!run.Manager().trophies.IsTrophyAchieved(i))
             continue;
         String name;
-        GetTrophyName(name, level.m_anTrophyType[i], level.m_anTrophyValue[i]);
+        GetTrophyName(name, level.m_nTrophyType[i], level.m_nTrophyValue[i]);
         names.emplace_back(static_cast<const char*>(name));
     }
     return names;

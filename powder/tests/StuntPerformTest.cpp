@@ -1,4 +1,5 @@
 #include "ScoringFixture.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Overlays/Tutorials/TutorialEnforcer.h"
 #include "powder/Round/GameRound.h"
@@ -6,6 +7,7 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/SplitDisplayer.h"
+#include "testkit/game/ScriptedVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +40,17 @@ protected:
         scene->m_pCurrentRound = pRound;
         return *pRound;
     }
-    // The game's icon pointers are only handed on: stand-ins will do.
+    // The game's icons are only handed on: handles without a picture will do; the manager owns them.
     void GiveIcons()
     {
-        manager->m_StuntMedia.aFloatingStuntIcons.Resize(19);
+        manager->m_aFloatingStuntIcons.Resize(19);
         for (int i = 0; i < 19; ++i)
-            manager->m_StuntMedia.aFloatingStuntIcons[i] = reinterpret_cast<CTextureHandle*>(&icons[i]);
+        {
+            icons[i] = new CTextureHandle("Icon", nullptr, CTextureHandle::kLoadNever);
+            manager->m_aFloatingStuntIcons[i] = icons[i];
+        }
     }
-    int icons[19] = {};
+    CTextureHandle* icons[19] = {};
 };
 
 TEST_F(PerformTest, EveryStuntButClearScreenAddsAFlat2500InEveryMode)
@@ -155,7 +160,7 @@ TEST_F(PerformTest, IconsFloatBelowTheStepLinePhaseAndSplitIconsAboveIt)
     EXPECT_EQ(3.0f, made.fLife);
     EXPECT_EQ(1.0f, made.fFadeTimeAfter);
     EXPECT_EQ(D3DXVECTOR2(0.0f, 1.0f), made.vRotationAxis);
-    EXPECT_EQ(reinterpret_cast<CTextureHandle*>(&icons[SCORE_SPLIT]), made.pTexture);
+    EXPECT_EQ(icons[SCORE_SPLIT], made.pTexture);
 }
 
 TEST_F(PerformTest, PopScoredStuntsShowAtLeast100FromTheirFirstPops)
@@ -181,11 +186,10 @@ TEST_F(PerformTest, PopScoredStuntsShowAtLeast100FromTheirFirstPops)
 
 TEST_F(PerformTest, ClipMarkersShowForTheStuntCountAndTheComboMultiplier)
 {
-    int clip = 0;
-    CVideoWrapper* pClip = reinterpret_cast<CVideoWrapper*>(&clip);
-    manager->m_StuntMedia.pClipVideo = pClip;
-    manager->m_StuntMedia.aStuntCountClips.Resize(3);
-    manager->m_StuntMedia.aStuntCountClips[2] = pClip;
+    auto* pClip = new CScriptedVideo("Stunts_2.zvd", 1.0f);
+    manager->m_pClipVideoPlayer = new CScriptedVideo("Combo_X3.zvd", 1.0f);
+    manager->m_aStuntCountVideos.Resize(3);
+    manager->m_aStuntCountVideos[2] = pClip;
     auto* pScreens = new CRecordingBackScreens();
     scene->m_pBackScreens = pScreens;
     scene->m_fLevelScale = 1.1f;

@@ -31,8 +31,8 @@ protected:
         int k = 0;
         for (const auto& [nType, nValue] : trophies)
         {
-            level.m_anTrophyType[k] = nType;
-            level.m_anTrophyValue[k] = nValue;
+            level.m_nTrophyType[k] = nType;
+            level.m_nTrophyValue[k] = nValue;
             ++k;
         }
         scene->m_pLevelData = &level;

@@ -6,6 +6,7 @@
 #include "powder/App/UserLevelPerformance.h"
 #include "powder/App/UserManager.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +73,9 @@ public:
     int IsMenuActive() const override { return m_bMenuActive; }
     int IsTransitionBusy() const override { return m_bTransitionBusy; }
     int GetPendingNotification() const override { return m_nPendingNotification; }
+    void SetNewlyUnlockedTheme(int nTheme) override { m_nNewlyUnlockedTheme = nTheme; }
+    void ShowClipPlaybackHint() override { ++m_nClipHints; }
+    void LoadAssets() override { Note("GameMenu::LoadAssets"); }
 
     int m_nState = 0;
     int m_nNextState = 0;
@@ -79,6 +83,8 @@ public:
     int m_bTransitionBusy = 0;
     int m_nPendingNotification = kNoNotification;
     int m_nStageStarts = 0;
+    int m_nNewlyUnlockedTheme = -1;
+    int m_nClipHints = 0;
     // Runs inside each update step, to look at the game as the menus see it.
     std::function<void()> m_OnUpdate;
     std::vector<int> m_History;
@@ -107,12 +113,22 @@ public:
     }
     void SetEngineVolumes(float, float) override {}
     int IsMenuMusicOn() const override { return m_bMenuMusicOn; }
-    int ChooseNextTrack(int) override { return 0; }
-    void ChangeMenuTrack(int) override
+    int ChooseNextTrack(int nKind) override
+    {
+        m_TrackKinds.push_back(nKind);
+        return m_nNextTrack;
+    }
+    void ChangeMenuTrack(int nLoop) override
     {
         m_bMenuMusicOn = 1;
         ++m_nMenuMusicStarts;
+        m_MenuTracks.push_back(nLoop);
         Note("Audio::ChangeMenuTrack");
+    }
+    void ChangeLevelTrack(int nLoop) override
+    {
+        m_LevelTracks.push_back(nLoop);
+        Note("Audio::ChangeLevelTrack " + std::to_string(nLoop));
     }
     void SetMenuMusicTarget(float, float, float, float) override {}
     void SetLevelMusicTarget(float, float, float, float) override {}
@@ -132,6 +148,11 @@ public:
 
     int m_bMenuMusicOn = 0;
     int m_nMenuMusicStarts = 0;
+    // What ChooseNextTrack answers, and the kinds it was asked for.
+    int m_nNextTrack = 0;
+    std::vector<int> m_TrackKinds;
+    std::vector<int> m_MenuTracks;
+    std::vector<int> m_LevelTracks;
     float m_fMusicSpeed = 0.0f;
     int m_bInPlay = -1;
     float m_fWindowVolume = -1.0f;
@@ -158,10 +179,35 @@ public:
     }
     int IsOverlayActive() const override { return m_bOverlayActive; }
     void SetPresenceMode(int nPad) override { m_Presence.push_back(nPad); }
-    int IsStatsSessionOpen() const override { return 0; }
+    int IsStatsSessionOpen() const override { return m_bSessionOpen; }
+    void BeginStatsSession(int nArg) override
+    {
+        m_bSessionOpen = 1;
+        m_SessionCalls.push_back("Begin " + std::to_string(nArg));
+    }
+    void EndStatsSession(int nArg) override
+    {
+        m_bSessionOpen = 0;
+        m_SessionCalls.push_back("End " + std::to_string(nArg));
+    }
+    // Rows are numbered in the order events are first asked for.
+    LBInfo FindLeaderboardInfo(int nPart, int nStage, int nEvent) override
+    {
+        LBInfo row = EventBoardRow(nPart, nStage, nEvent);
+        const std::string key = std::to_string(nPart) + "/" + std::to_string(nStage) + "/" + std::to_string(nEvent);
+        auto found = std::find(m_Boards.begin(), m_Boards.end(), key);
+        if (found == m_Boards.end())
+            found = m_Boards.insert(m_Boards.end(), key);
+        row.nId = static_cast<int>(found - m_Boards.begin()) + 1;
+        return row;
+    }
 
     int m_bOverlayActive = 0;
+    int m_bSessionOpen = 0;
     std::vector<int> m_Presence;
+    std::vector<std::string> m_SessionCalls;
+    // The events asked for, "theme/stage/event", in order of their first question.
+    std::vector<std::string> m_Boards;
 
 private:
     CCallLog* m_pLog;

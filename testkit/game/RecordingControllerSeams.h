@@ -21,7 +21,7 @@ class CRecordingControllerPresentation final : public IControllerPresentation
 public:
     struct TQuad
     {
-        IGameVideo* pShown = nullptr;
+        CVideoWrapper* pShown = nullptr;
         bool bReleased = false;
         std::vector<TCursorQuadDraw> draws;
     };
@@ -37,11 +37,14 @@ public:
     CRecordingControllerPresentation(const CRecordingControllerPresentation&) = delete;
     CRecordingControllerPresentation& operator=(const CRecordingControllerPresentation&) = delete;
 
-    IGameVideo* GetCursorSprite(int nPlayer, ECursorSprite eRole) override { return &Sprite(nPlayer, eRole); }
-    bool IsOwnVideoFormat(const IGameVideo*) override { return m_bOwnFormat; }
+    CVideoWrapper* GetCursorSprite(int nPlayer, ECursorSprite eRole) override
+    {
+        return &Sprite(nPlayer, eRole);
+    }
+    bool IsOwnVideoFormat(const CVideoWrapper*) override { return m_bOwnFormat; }
     CTextObject* CreateCursorQuad() override;
     void ReleaseCursorQuad(CTextObject* pQuad) override { Of(pQuad).bReleased = true; }
-    void ShowVideo(CTextObject* pQuad, IGameVideo* pVideo) override { Of(pQuad).pShown = pVideo; }
+    void ShowVideo(CTextObject* pQuad, CVideoWrapper* pVideo) override { Of(pQuad).pShown = pVideo; }
     void DrawCursorQuad(CTextObject* pQuad, const TCursorQuadDraw& draw) override
     {
         Of(pQuad).draws.push_back(draw);

@@ -1,54 +1,58 @@
 #pragma once
 
-#include "powder/App/GameVideo.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 
 #include <string>
 #include <vector>
 
-// A video whose time the test moves: each advancing Update adds one 1/60 s frame while it is not
-// paused; in play-once mode it stops at its duration.
-class CScriptedVideo final : public IGameVideo
+// A video whose clock is the real player's (each advancing Update adds one 1/60 s step while it is
+// not paused; play-once stops at the duration) with nothing to decode: it counts its starts and
+// updates and keeps the rectangles it was drawn into.
+class CScriptedVideo final : public CVideoWrapper
 {
 public:
-    CScriptedVideo(std::string name, float fDuration) : m_Name(std::move(name)), m_fDuration(fDuration) {}
-
-    const char* GetName() const override { return m_Name.c_str(); }
-    float GetTime() const override { return m_fTime; }
-    void SetTime(float fSeconds) override { m_fTime = fSeconds; }
-    float GetDuration() const override { return m_fDuration; }
-    int GetCurrentFrame() const override { return static_cast<int>(m_fTime * 60.0f); }
-    void SetPlayMode(int nMode) override
+    CScriptedVideo(const std::string& name, float fDuration)
     {
-        m_nPlayMode = nMode;
-        m_bPaused = 0;
-        ++m_nStarts;
+        m_sName = name.c_str();
+        m_sPath = name.c_str();
+        m_fDuration = fDuration;
+        m_fFramesPerSecond = 60.0f;
+        m_nFrameCount = static_cast<std::uint32_t>(fDuration * 60.0f) + 1;
+        m_nPlayMode = kPlayOnce;
     }
-    void Pause() override { m_bPaused = 1; }
-    int IsPaused() const override { return m_bPaused; }
-    void Update(int bAdvance) override
+
+    int SetPlayMode(std::uint32_t mode) override
+    {
+        ++m_nStarts;
+        return CVideoWrapper::SetPlayMode(mode);
+    }
+    int Update(int advance) override
     {
         ++m_nUpdates;
-        if (!bAdvance || m_bPaused)
-            return;
-        m_fTime += 1.0f / 60.0f;
-        if (m_nPlayMode == kPlayOnce && m_fTime > m_fDuration)
-            m_fTime = m_fDuration;
+        return CVideoWrapper::Update(advance);
     }
-    void Render(const RECT& rect, float fOpacity) override
+    void Render(const RECT* pRect, float fOpacity) override
     {
-        m_Renders.push_back(rect);
+        m_Renders.push_back(pRect ? *pRect : RECT{});
         m_fLastOpacity = fOpacity;
     }
-    void SetRatio(float fRatio) override { m_fRatio = fRatio; }
 
-    std::string m_Name;
-    float m_fDuration;
-    float m_fTime = 0.0f;
-    int m_nPlayMode = -1;
-    int m_bPaused = 0;
+    int OnResetDevice() override { return 0; }
+    void OnLostDevice() override {}
+    int RecreateTextures() override { return 1; }
+    int CreateTextures() override { return 1; }
+    int Open(const String&, const String&, int, int) override { return 1; }
+    int Preload(const String&, const String&) override { return 1; }
+    void CreateInstance(CVideoWrapper*, int) override {}
+    void WaitForDecode(int) override {}
+    void Reserved12() override {}
+    void Reserved13() override {}
+    int DecodeFrame(int) override { return 1; }
+    void BindTextures(CBaseEffect*) override {}
+    int HasAlpha() override { return 0; }
+
     int m_nStarts = 0;
     int m_nUpdates = 0;
-    float m_fRatio = 1.0f;
     float m_fLastOpacity = 0.0f;
     std::vector<RECT> m_Renders;
 };

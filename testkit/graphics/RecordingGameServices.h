@@ -22,7 +22,7 @@ public:
 
     int AreAssetsReady() override { return assetsReady; }
     float GetLevelScale() override { return levelScale; }
-    CLayerVideo* LoadVideo(const String& name) override
+    CVideoWrapper* LoadVideo(const String& name) override
     {
         videoNames.emplace_back(name.c_str());
         return makeVideo ? makeVideo() : nullptr;
@@ -32,7 +32,7 @@ public:
     int assetsReady = 0;
     float levelScale = 1.0f;
     float runningTime = 0.0f;
-    std::function<CLayerVideo*()> makeVideo;
+    std::function<CVideoWrapper*()> makeVideo;
     std::vector<std::string> videoNames;
 };
 

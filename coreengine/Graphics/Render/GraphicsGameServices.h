@@ -7,7 +7,7 @@
 
 #include "coreengine/Templates/String.h"
 
-class CLayerVideo;
+class CVideoWrapper;
 
 class CGraphicsGameServices
 {
@@ -19,7 +19,7 @@ public:
     // The current event's "Scale" (full-screen layers span 1920 x 1080 times it).
     virtual float GetLevelScale() { return 1.0f; }
     // A new player of the clip at that path (".bik" served by its ".zvd"), or null; the caller owns it.
-    virtual CLayerVideo* LoadVideo(const String&) { return nullptr; }
+    virtual CVideoWrapper* LoadVideo(const String&) { return nullptr; }
     // The game's running time in seconds.
     virtual float GetRunningTime() { return 0.0f; }
 };

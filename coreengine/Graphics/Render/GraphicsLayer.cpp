@@ -4,7 +4,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/Render/GraphicsGameServices.h"
-#include "coreengine/Graphics/Render/LayerVideo.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "coreengine/Graphics/TextureHandle.h"
 
@@ -29,7 +29,7 @@ bool LayerPictureSize(const CGraphicsLayer* pLayer, float* pWidth, float* pHeigh
 {
     if (GetTextureHandleSize(pLayer->GetTexture(), pWidth, pHeight))
         return true;
-    CLayerVideo* video = pLayer->GetVideo();
+    CVideoWrapper* video = pLayer->GetVideo();
     return video && GetTextureHandleSize(video->GetFrameTexture(), pWidth, pHeight);
 }
 } // namespace
@@ -83,8 +83,15 @@ CGraphicsLayer::CGraphicsLayer(const D3DXVECTOR3& centre, const D3DXVECTOR3& hal
 CGraphicsLayer::~CGraphicsLayer()
 {
     ReleaseEffect();
-    delete m_pVideo;
+    ReleaseVideo();
+}
+
+void CGraphicsLayer::ReleaseVideo()
+{
+    if (m_bOwnsVideo)
+        delete m_pVideo;
     m_pVideo = nullptr;
+    m_bOwnsVideo = 0;
 }
 
 int CGraphicsLayer::SetQuad(const D3DXVECTOR3& centre, const D3DXVECTOR3& halfSize)
@@ -189,10 +196,11 @@ int CGraphicsLayer::SetEffectByName(const String& name)
 
 int CGraphicsLayer::LoadVideo(const String& name, int playOnce)
 {
-    delete m_pVideo;
+    ReleaseVideo();
     m_pVideo = GetGraphicsGameServices().LoadVideo(name);
     if (!m_pVideo)
         return 0;
+    m_bOwnsVideo = 1;
     m_pVideo->SetPlayMode(playOnce ? 0u : 2u);
     SetTexture(m_pVideo->GetFrameTexture());
     m_pVideo->Pause();

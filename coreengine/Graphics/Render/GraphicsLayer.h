@@ -11,7 +11,7 @@
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "platform/d3dx9/D3DXVector.h"
 
-class CLayerVideo;
+class CVideoWrapper;
 
 inline constexpr int kGraphicsLayerPoolSize = 128;
 // A layer record holds a layer or any class derived from it up to this size.
@@ -56,15 +56,19 @@ public:
 
     const D3DXVECTOR3& GetCenter() const { return m_vCenter; }
     const D3DXVECTOR3& GetHalfSize() const { return m_vHalfSize; }
-    CLayerVideo* GetVideo() const { return m_pVideo; }
+    CVideoWrapper* GetVideo() const { return m_pVideo; }
 
 protected:
+    // Drops the video, deleting it when the layer owns it.
+    void ReleaseVideo();
     // Writes the four corners of the full-screen layout around the centre and uploads them.
     int WriteFlippedQuad(float du, float dv);
 
     D3DXVECTOR3 m_vCenter;
     D3DXVECTOR3 m_vHalfSize;
-    CLayerVideo* m_pVideo = nullptr;
+    CVideoWrapper* m_pVideo = nullptr;
+    // Whether the layer deletes m_pVideo; a clip lent by its owner (a table of the game) is left alone.
+    int m_bOwnsVideo = 0;
 };
 
 // The level-0 size of the handle's texture; false (and 0 x 0) without one.

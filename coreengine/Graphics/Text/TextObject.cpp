@@ -63,7 +63,7 @@ CTextObject::~CTextObject()
 {
     SetTexture(nullptr);
     ReleaseEffect();
-    // The layer deletes its video; a clip that is not ours goes with its wrapper untouched.
+    // The layer deletes its video when it is ours; a clip lent by the game stays with the game.
     m_pFont = nullptr;
     m_pRenderTarget = nullptr;
     m_strText.Clear();

@@ -134,7 +134,7 @@ public:
 private:
     void DrawDirect();
     void ApplyBlendStates() const;
-    void SetVideoContent(CLayerVideo* pVideo, int owned, const char* technique);
+    void SetVideoContent(CVideoWrapper* pVideo, int owned, const char* technique);
     void SelectOwnTechnique();
     void WriteTextureCoordinates(const float uv[4][2]);
 
@@ -148,7 +148,6 @@ private:
     // The technique this object draws with on the shared effect (null: the effect's current one).
     D3DXHANDLE m_hOwnTechnique = nullptr;
     CTextureHandle* m_pMaskTexture = nullptr;
-    int m_bOwnsVideo = 0;
     RECT m_rcText{0, 0, 0, 0};
     char16_t m_wszText[kTextObjectWideCapacity] = {};
     int m_bWideText = 0;

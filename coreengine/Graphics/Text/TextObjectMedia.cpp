@@ -1,9 +1,7 @@
 #include "coreengine/Graphics/Text/TextObject.h"
 
 #include "coreengine/Graphics/Render/GraphicsGameServices.h"
-#include "coreengine/Graphics/Render/LayerVideo.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
-#include "coreengine/Graphics/Text/WrappedLayerVideo.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 
 void CTextObject::SetImage(CTextureHandle* pTexture)
@@ -17,9 +15,9 @@ void CTextObject::SetImage(CTextureHandle* pTexture)
     m_rcText = RECT{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
 }
 
-void CTextObject::SetVideoContent(CLayerVideo* pVideo, int owned, const char* technique)
+void CTextObject::SetVideoContent(CVideoWrapper* pVideo, int owned, const char* technique)
 {
-    delete m_pVideo;
+    ReleaseVideo();
     m_pVideo = pVideo;
     m_bOwnsVideo = owned;
     m_hOwnTechnique = m_pEffect && technique ? m_pEffect->GetTechniqueByName(technique) : nullptr;
@@ -40,7 +38,7 @@ void CTextObject::SetVideo(CVideoWrapper* pVideo)
     const bool alpha = pVideo->HasAlpha() != 0;
     const char* technique = pVideo->GetTypeCode() == 0 ? (alpha ? "BinkAlphaTechnique" : "BinkTechnique")
                                                        : (alpha ? "ZVDAlphaTechnique" : "ZVDTechnique");
-    SetVideoContent(new CWrappedLayerVideo(pVideo, false), 0, technique);
+    SetVideoContent(pVideo, 0, technique);
     m_pVideo->SetPlayMode(0);
     m_pVideo->Pause();
     m_pVideo->Update(0);
@@ -48,7 +46,7 @@ void CTextObject::SetVideo(CVideoWrapper* pVideo)
 
 void CTextObject::PlayVideoFile(const String& name)
 {
-    CLayerVideo* video = GetGraphicsGameServices().LoadVideo(GetTextGameServices().GetVideoFolder() + name);
+    CVideoWrapper* video = GetGraphicsGameServices().LoadVideo(GetTextGameServices().GetVideoFolder() + name);
     SetEffect(GetTextGameServices().GetVideoEffect());
     if (!video)
     {

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 class CBaseEffect;
+class CTextureHandle;
 
 class CVideoWrapper
 {
@@ -52,8 +53,13 @@ public:
     virtual int Play();
     virtual int Pause();
     virtual void OnSegmentEnd(int value) { (void)value; }
+    // The texture of the current frame (its first plane), or null.
+    virtual CTextureHandle* GetFrameTexture() { return nullptr; }
 
     void SetSpeed(float speed) { m_fSpeed = speed; }
+    // The picture's ratio parameter: 1.0 after opening; the logo and rating card show at 1.6.
+    void SetRatio(float ratio) { m_fRatio = ratio; }
+    float GetRatio() const { return m_fRatio; }
     float GetSpeed() const { return m_fSpeed; }
     // Folds, wraps or clamps the time by play mode; does not decode (follow with Update(0)).
     int SetTime(float seconds);
@@ -101,6 +107,7 @@ protected:
     float m_fTime = 0.0f;
     float m_fDuration = 0.0f;
     float m_fSpeed = 1.0f;
+    float m_fRatio = 1.0f;
     int m_nCurrentFrame = -1;
     std::uint32_t m_nFrameCount = 0;
     int m_bJobInFlight = 0;

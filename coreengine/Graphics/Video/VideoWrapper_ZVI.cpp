@@ -122,6 +122,7 @@ int CVideoWrapper_ZVI::OpenDecoder(const CMemoryStream& block, int userValue, in
     }
     Register();
     m_fSpeed = 1.0f;
+    m_fRatio = 1.0f;
     m_nFrameCount = m_Info.nFrameCount;
     m_nCurrentFrame = 0;
     m_fFramesPerSecond = fps;

@@ -172,14 +172,18 @@ TEST_F(GraphicsLayerTest, AVideoIsLoadedPausedOnItsFirstFrameAndDrivenByTime)
     ASSERT_EQ(7, layer->LoadVideo("Clips/Intro.bik", 1));
     EXPECT_EQ(std::vector<std::string>{"Clips/Intro.bik"}, m_Game.videoNames);
     EXPECT_EQ(frame, layer->GetTexture());
-    EXPECT_EQ((std::vector<std::string>{"SetPlayMode 0", "Pause", "Update 0"}), m_VideoJournal);
+    EXPECT_EQ((std::vector<std::string>{"SetPlayMode 0", "Pause", "Update 0 at 0.000000"}), m_VideoJournal);
+    EXPECT_TRUE(layer->GetVideo()->IsPaused());
     m_VideoJournal.clear();
     layer->SetVideoTime(1.5f);
-    EXPECT_EQ((std::vector<std::string>{"SetTime 1.500000", "Update 0"}), m_VideoJournal);
+    EXPECT_EQ((std::vector<std::string>{"Update 0 at 1.500000"}), m_VideoJournal)
+        << "the time moves to 1.5 s and is shown without advancing";
 
     m_VideoJournal.clear();
     ASSERT_EQ(7, layer->LoadVideo("Loop.zvd", 0));
-    EXPECT_EQ((std::vector<std::string>{"deleted", "SetPlayMode 2", "Pause", "Update 0"}), m_VideoJournal);
+    EXPECT_EQ((std::vector<std::string>{"deleted", "SetPlayMode 2", "Pause", "Update 0 at 0.000000"}),
+              m_VideoJournal);
+    EXPECT_EQ(CVideoWrapper::kPlayLoop, layer->GetVideo()->GetPlayMode());
     frame->Release();
 }
 

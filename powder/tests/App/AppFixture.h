@@ -55,7 +55,7 @@ protected:
     }
 
     // Hands a video to the manager, which owns it from then on.
-    CScriptedVideo* GiveVideo(IGameVideo*& slot, const char* name, float fDuration)
+    CScriptedVideo* GiveVideo(CVideoWrapper*& slot, const char* name, float fDuration)
     {
         auto* video = new CScriptedVideo(name, fDuration);
         slot = video;

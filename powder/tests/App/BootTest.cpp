@@ -1,6 +1,7 @@
 #include "coreengine/CoreEngine.h"
 #include "coreengine/Diagnostics/DebugLogFile.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "platform/win32/MessageBoxScript.h"
 #include "platform/win32/ProcessExit.h"
 #include "platform/win32/Timing.h"
 #include "platform/xinput/XInputScript.h"
@@ -123,6 +124,8 @@ protected:
 
     testkit::TempDir folder;
     testkit::ScopedWorkingDir workingDir{folder.Path()};
+    // The folder holds no content: every missing boot texture says so in a box.
+    MessageBoxScript boxes;
 };
 
 TEST_F(BootTest, TheNullDeviceBootsRunsAndQuitsOnRequestWithTheExitLastInTheLog)

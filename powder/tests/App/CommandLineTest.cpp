@@ -90,7 +90,7 @@ TEST_F(CommandLineTest, AHexadecimalWorldBeyondTheThemesWrapsInsteadOfCrashing)
     ReadCommandLineSwitches("/wAs1e1");
     CGameManager manager;
     for (int i = 0; i < 3; ++i)
-        manager.m_Themes.Add(new CGameTheme());
+        manager.m_Themes.Add(new CGameTheme("W01_Empty"));
     manager.SelectTheme(gStartWorld);
     EXPECT_EQ(0, manager.m_nCurrentTheme); // 9 mod 3
     EXPECT_NE(nullptr, manager.GetCurrentTheme());

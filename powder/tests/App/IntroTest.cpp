@@ -1,4 +1,5 @@
 #include "platform/win32/VirtualKeys.h"
+#include "powder/App/GameVideo.h"
 #include "powder/tests/App/AppFixture.h"
 
 #include <algorithm>

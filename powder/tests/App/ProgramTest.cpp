@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 
@@ -50,6 +51,16 @@ protected:
         setenv("XDG_CACHE_HOME", (folder.Path() / "cache").c_str(), 1);
     }
     void TearDown() override { unsetenv("ASAN_OPTIONS"); }
+    // The interrupt comes once loading is done (a busy machine may take longer than any fixed wait),
+    // and after a minute regardless.
+    static testkit::ProgramRun RunUntilLoadedThenInterrupt()
+    {
+        const std::string script = "\"$0\" & pid=$!; n=0; "
+                                   "until grep -q 'Done loading!' debug.txt 2>/dev/null || [ $n -ge 600 ]; "
+                                   "do sleep 0.1; n=$((n+1)); done; "
+                                   "sleep 0.5; kill -INT $pid; wait $pid";
+        return testkit::RunProgram({"/bin/sh", "-c", script, kProgram});
+    }
     testkit::TempDir folder;
     testkit::ScopedWorkingDir workingDir{folder.Path()};
 };
@@ -57,17 +68,37 @@ protected:
 TEST_F(ProgramRunTest, AnInterruptEndsTheGameAsClosingItsWindowDoes)
 {
     setenv("RE_D3D9_BACKEND", "null", 1);
-    // The interrupt comes once loading is done (a busy machine may take longer than any fixed wait),
-    // and after a minute regardless.
-    const std::string script = "\"$0\" & pid=$!; n=0; "
-                               "until grep -q 'Done loading!' debug.txt 2>/dev/null || [ $n -ge 600 ]; "
-                               "do sleep 0.1; n=$((n+1)); done; "
-                               "sleep 0.5; kill -INT $pid; wait $pid";
-    const testkit::ProgramRun run = testkit::RunProgram({"/bin/sh", "-c", script, kProgram});
+    // The folder holds no content: the boxes that say so go to the log, not to a display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const testkit::ProgramRun run = RunUntilLoadedThenInterrupt();
+    unsetenv("SDL_VIDEODRIVER");
     EXPECT_EQ(0, run.exitCode) << run.err;
     const std::string log = testkit::ReadWholeFile(folder.Path() / "debug.txt");
     EXPECT_NE(std::string::npos, log.find("Done loading!"));
     EXPECT_NE(std::string::npos, LastLine(log).find("DrobblesExit called"));
+}
+
+TEST_F(ProgramRunTest, TheSampleContentBootsWithItsCatalogueInTheLog)
+{
+    setenv("RE_D3D9_BACKEND", "null", 1);
+    std::filesystem::create_directory_symlink(RE_BUILT_DATA_DIR, folder.Path() / "Data");
+    const testkit::ProgramRun run = RunUntilLoadedThenInterrupt();
+    EXPECT_EQ(0, run.exitCode) << run.err;
+    const std::string log = testkit::ReadWholeFile(folder.Path() / "debug.txt");
+    EXPECT_NE(std::string::npos, log.find("catalogue: 3 themes")) << log;
+    EXPECT_NE(std::string::npos, log.find("theme 1 W01_Sample stage 1 S01_Basics"));
+    EXPECT_LT(log.find("stage 1 S01_Basics"), log.find("stage 4 S04_"));
+    EXPECT_NE(std::string::npos, log.find("Done loading!"));
+    // The tutorial images are probed until the first number that is missing; every other asset the
+    // loader names is there.
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find("TutorialImages/") == std::string::npos)
+        {
+            EXPECT_EQ(std::string::npos, line.find("not found")) << line;
+        }
+    }
 }
 
 TEST_F(ProgramRunTest, AnEngineThatCannotStartSaysSoAndFails)

@@ -73,8 +73,9 @@ class NamesTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        auto* theme = new CGameTheme();
-        auto* stage = new CGameStage();
+        auto* theme = new CGameTheme("W01_Test");
+        // No content: the stage has no events until the test's own.
+        auto* stage = new CGameStage(theme, "S01_Test", "NoContent/");
         stage->m_Events.Add(&level);
         theme->m_Stages.Add(stage);
         manager.m_Themes.Add(theme);

@@ -1,6 +1,6 @@
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
-#include "coreengine/tests/Graphics/Video/VideoTestClips.h"
+#include "testkit/VideoTestClips.h"
 
 #include <cmath>
 #include <fstream>

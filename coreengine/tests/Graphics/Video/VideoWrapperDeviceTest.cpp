@@ -4,7 +4,7 @@
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
-#include "coreengine/tests/Graphics/Video/VideoTestClips.h"
+#include "testkit/VideoTestClips.h"
 
 #include <cstring>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
-#include "coreengine/tests/Graphics/Video/VideoTestClips.h"
+#include "testkit/VideoTestClips.h"
 
 #include <cmath>
 #include <cstdlib>

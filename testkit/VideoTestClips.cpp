@@ -1,4 +1,4 @@
-#include "coreengine/tests/Graphics/Video/VideoTestClips.h"
+#include "testkit/VideoTestClips.h"
 
 #include "videocodec/ZvdWriter.h"
 

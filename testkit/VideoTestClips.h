@@ -1,6 +1,6 @@
 #pragma once
 
-// Clips for the video wrapper tests, written by our encoder into a test's working folder.
+// Small clips for tests of video playback, written by our encoder into a test's working folder.
 
 #include <cstdint>
 #include <filesystem>

@@ -1,0 +1,12 @@
+// Replays the level description fuzz target's corpus: any broken rule stops the test program.
+
+#include "coreengine/fuzz/CorpusRunner.h"
+#include "powder/fuzz/LevelInfoFuzz.h"
+
+#include <gtest/gtest.h>
+
+TEST(LevelInfoFuzzCorpus, Replays)
+{
+    EXPECT_GE(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/level_info", LevelInfoFuzzOne),
+              7u);
+}
