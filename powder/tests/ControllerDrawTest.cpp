@@ -147,13 +147,13 @@ TEST_F(ControllerDrawTest, TheCursorVideoFollowsTheCharge)
     // With the air strike the charge takes 0.6 s, the charging video its first half.
     UpdateAt({0.0f, 0.15f});
     EXPECT_EQ(&charging, controller->m_pCursorSprite);
-    EXPECT_NEAR(0.5f * charging.m_fDuration, charging.m_fTime, 1e-3f);
-    EXPECT_EQ(1, charging.m_bPaused);
+    EXPECT_NEAR(0.5f * charging.GetDuration(), charging.GetTime(), 1e-3f);
+    EXPECT_EQ(1, charging.IsPaused());
     EXPECT_EQ(0, sounds.CountOf(91));
 
     UpdateAt({0.45f, 0.5f});
     EXPECT_EQ(&charged, controller->m_pCursorSprite);
-    EXPECT_NEAR(((0.5f / 0.6f) - 0.5f) / 0.5f * charged.m_fDuration, charged.m_fTime, 1e-3f);
+    EXPECT_NEAR(((0.5f / 0.6f) - 0.5f) / 0.5f * charged.GetDuration(), charged.GetTime(), 1e-3f);
     EXPECT_EQ(1, sounds.CountOf(91)) << "once, when the charged video takes over";
     EXPECT_EQ(&charged, presentation.Of(controller->m_pCursorText).pShown);
 }
@@ -165,17 +165,17 @@ TEST_F(ControllerDrawTest, TheActivateVideoPlaysToItsEndBeforeTheIdleLoop)
     CScriptedVideo& idleInactive = presentation.Sprite(0, CURSOR_SPRITE_IDLE_INACTIVE);
     controller->SetActive(0);
     EXPECT_EQ(&presentation.Sprite(0, CURSOR_SPRITE_DEACTIVATE), controller->m_pCursorSprite);
-    presentation.Sprite(0, CURSOR_SPRITE_DEACTIVATE).m_fTime = 1.0f;
+    presentation.Sprite(0, CURSOR_SPRITE_DEACTIVATE).SetTime(1.0f);
     Update(kStart);
     EXPECT_EQ(&idleInactive, controller->m_pCursorSprite);
-    EXPECT_EQ(CVideoWrapper::kPlayLoop, idleInactive.m_nPlayMode);
+    EXPECT_EQ(CVideoWrapper::kPlayLoop, idleInactive.GetPlayMode());
 
     controller->SetActive(1);
     EXPECT_EQ(&activate, controller->m_pCursorSprite);
-    EXPECT_EQ(CVideoWrapper::kPlayOnce, activate.m_nPlayMode);
+    EXPECT_EQ(CVideoWrapper::kPlayOnce, activate.GetPlayMode());
     Update(kStart + 0.1f);
     EXPECT_EQ(&activate, controller->m_pCursorSprite) << "still playing";
-    activate.m_fTime = activate.m_fDuration;
+    activate.SetTime(activate.GetDuration());
     Update(kStart + 0.2f);
     EXPECT_EQ(&idle, controller->m_pCursorSprite);
     const int nStarts = idle.m_nStarts;
