@@ -14,4 +14,6 @@ public:
     virtual void CueCheer() = 0;
     // Fades out every crowd reaction that plays (a round starts). Crowds without reactions have none.
     virtual void FadeOutPlaying() {}
+    // The crowd reacts to the round flow: 1 a round failed, 0 it is retried.
+    virtual void CueReaction(int) {}
 };

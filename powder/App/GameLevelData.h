@@ -22,4 +22,9 @@ public:
     // "TrophyType_1..3" and "TrophyValue_1..3": the event's trophies; a type of 0 ends the list.
     int m_anTrophyType[3] = {};
     int m_anTrophyValue[3] = {};
+    // "MapName", "AS_TimeLimit" (seconds), "ScoreTarget_1Stars..3Stars" and "AbilityUnlock" (12 none).
+    String m_strMapName;
+    int m_nASTimeLimit = 60;
+    int m_nScoreTarget[3] = {};
+    int m_nAbilityUnlock = 12;
 };

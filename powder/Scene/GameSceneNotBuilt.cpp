@@ -25,21 +25,6 @@ void CGameScene::LoadLineObjects()
     NOT_BUILT_YET("CGameScene::LoadLineObjects");
 }
 
-void CGameScene::LoadLevelTargets()
-{
-    NOT_BUILT_YET("CGameScene::LoadLevelTargets");
-}
-
-void CGameScene::RestartLevel()
-{
-    NOT_BUILT_YET("CGameScene::RestartLevel");
-}
-
-void CGameScene::HandleRestartRequest()
-{
-    NOT_BUILT_YET("CGameScene::HandleRestartRequest");
-}
-
 void CGameScene::Render()
 {
     NOT_BUILT_YET("CGameScene::Render");
@@ -50,20 +35,10 @@ void CGameScene::UpdateCamera()
     NOT_BUILT_YET("CGameScene::UpdateCamera");
 }
 
-void CGameScene::UpdateTargetSprites()
-{
-    NOT_BUILT_YET("CGameScene::UpdateTargetSprites");
-}
-
 CPowderGroup* CGameScene::CreateGroup(CPowderBall*)
 {
     NOT_BUILT_YET("CGameScene::CreateGroup");
     return nullptr;
-}
-
-void CGameScene::EndRound()
-{
-    NOT_BUILT_YET("CGameScene::EndRound");
 }
 
 void CGameScene::StartClipRecording()
@@ -96,16 +71,6 @@ void CGameScene::StopRoundClip()
     NOT_BUILT_YET("CGameScene::StopRoundClip");
 }
 
-void CGameScene::UpdateRoundLogic()
-{
-    NOT_BUILT_YET("CGameScene::UpdateRoundLogic");
-}
-
-void CGameScene::UpdateConfettiCannons()
-{
-    NOT_BUILT_YET("CGameScene::UpdateConfettiCannons");
-}
-
 void CGameScene::UpdateRibbons()
 {
     NOT_BUILT_YET("CGameScene::UpdateRibbons");
@@ -119,11 +84,6 @@ void CGameScene::StepBillboards()
 void CGameScene::CollideLiquidWithBalls(int)
 {
     NOT_BUILT_YET("CGameScene::CollideLiquidWithBalls");
-}
-
-void CGameScene::UpdateGroupFaces()
-{
-    NOT_BUILT_YET("CGameScene::UpdateGroupFaces");
 }
 
 void CGameScene::UpdateOverlays()

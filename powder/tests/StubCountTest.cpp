@@ -14,7 +14,7 @@ namespace
 
 // Operations of the game that are declared but not built yet. Each change that builds some of them
 // lowers this number; scripts/list-stubs.sh lists them.
-constexpr int kExpectedStubCount = 131;
+constexpr int kExpectedStubCount = 128;
 
 int CountStubsIn(const std::filesystem::path& file)
 {
@@ -53,7 +53,7 @@ TEST(NotBuiltYet, StubCountMatchesTheRecordedCount)
 TEST(NotBuiltYet, ReachingAStubReportsItsName)
 {
     CGameScene scene;
-    EXPECT_RUNTIME_ASSERT(scene.Update(), "CGameScene::UpdateRoundLogic");
+    EXPECT_RUNTIME_ASSERT(scene.Update(), "CParticleSystem::StartConfettiUpdate");
     EXPECT_RUNTIME_ASSERT(scene.m_pParticles->FillVertexBuffers(), "CParticleSystem::FillVertexBuffers");
 }
 
