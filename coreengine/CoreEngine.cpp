@@ -1,7 +1,9 @@
 #include "coreengine/CoreEngine.h"
 
+#include "coreengine/Audio/SoundBank.h"
+#include "coreengine/Audio/SoundServices.h"
+#include "coreengine/Audio/SoundSystem.h"
 #include "coreengine/Checksum/Crc32.h"
-#include "coreengine/CoreEngineSound.h"
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/EngineFiles.h"
@@ -56,6 +58,8 @@ CCoreEngine::~CCoreEngine()
         Shutdown();
     delete m_pGraphicsPool;
     m_pGraphicsPool = nullptr;
+    if (GetSoundSystem() == m_pSoundSystem)
+        SetSoundServices(nullptr, nullptr);
     delete m_pSoundSystem;
     m_pSoundSystem = nullptr;
     CCoreEngine* self = this;
@@ -98,21 +102,32 @@ int CCoreEngine::Initialize(TWindowDesc* pDesc)
         Shutdown();
         return 0;
     }
-    if (!m_pSoundSystem)
-        m_pSoundSystem = new CSoundSystem();
-    m_pSoundSystem->Initialize();
-    m_pSoundBank = new CSoundBank(m_pSoundSystem);
+    StartSound();
     if (!m_pGraphicsPool)
         m_pGraphicsPool = new CGraphicsPool();
     return 1;
 }
 
+void CCoreEngine::StartSound()
+{
+    if (!m_pSoundSystem)
+        m_pSoundSystem = CreateSoundSystem();
+    else if (!m_pSoundSystem->GetManager())
+        m_pSoundSystem->Initialize();
+    m_pSoundBank = new CSoundBank();
+    m_pSoundBank->SetFolders(m_sDataFolder, m_sSoundsFolder);
+    SetSoundServices(m_pSoundSystem, m_pSoundBank);
+}
+
 int CCoreEngine::Shutdown()
 {
     if (m_pSoundSystem)
-        m_pSoundSystem->StopAllSounds(true);
+        m_pSoundSystem->Shutdown();
     if (m_pSoundBank)
-        m_pSoundBank->Unload();
+    {
+        m_pSoundBank->UnloadAll();
+        SetSoundServices(m_pSoundSystem, nullptr);
+    }
     delete m_pSoundBank;
     m_pSoundBank = nullptr;
     if (m_pGraphicsDevice)
@@ -127,7 +142,6 @@ void CCoreEngine::ShutdownSound()
 {
     if (!m_pSoundSystem)
         return;
-    m_pSoundSystem->StopAllSounds(false);
-    m_pSoundSystem->BeginShutdown();
+    m_pSoundSystem->Shutdown();
     m_pSoundSystem->CloseAudioEngine();
 }

@@ -25,8 +25,8 @@ public:
     // Starts the engine: 1, or 0 after a clean shutdown when the graphics device cannot come up. The
     // description's size, refresh rate and vertical sync may be changed to what the display offers.
     int Initialize(TWindowDesc* pDesc);
-    // Stops the sounds, unloads the sound bank, shuts the graphics down (effects, window, device) and
-    // closes the audio engine. Returns 1.
+    // Stops the sounds, unloads the sound bank, shuts the graphics down (effects, window, device), stops
+    // the sounds again and closes the audio engine. Returns 1.
     int Shutdown();
 
     CGraphicsDevice* GetGraphicsDevice() const { return m_pGraphicsDevice; }
@@ -52,6 +52,7 @@ public:
 
 private:
     void SetUpFolders();
+    void StartSound();
     void ShutdownSound();
 
     CGraphicsDevice* m_pGraphicsDevice = nullptr;

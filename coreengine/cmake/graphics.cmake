@@ -3,7 +3,6 @@
 # the screen-space passes above the device, the graphics pool, and the engine's start, stop and clock.
 target_sources(coreengine PRIVATE
   CoreEngine.cpp
-  CoreEngineSound.cpp
   EngineClock.cpp
   Graphics/Context.cpp
   Graphics/ContextModes.cpp
@@ -52,7 +51,7 @@ if(RE_BUILD_TESTS)
       tests/Graphics/RegistryTest.cpp
       tests/Graphics/ScreenDrawingTest.cpp
       tests/Graphics/ScreenTestSupport.cpp
-    LIBS coreengine testkit
+    LIBS coreengine testkit testkit_audio
     LABELS display)
 endif()
 

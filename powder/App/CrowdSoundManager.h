@@ -10,10 +10,13 @@ public:
     virtual void AddScore(float fAmount) = 0;
     // The crowd's reactions, once per update step after loading.
     virtual void Update() {}
-    // The crowd cheers.
+    // The crowd cheers: an impressed murmur for a performed stunt.
     virtual void CueCheer() = 0;
-    // Fades out every crowd reaction that plays (a round starts). Crowds without reactions have none.
-    virtual void FadeOutPlaying() {}
-    // The crowd reacts to the round flow: 1 a round failed, 0 it is retried.
+    // A disappointed groan (nonzero) or laughter (zero).
     virtual void CueReaction(int) {}
+    // Fades out every crowd reaction that plays (a round starts, launches, menus). Crowds without
+    // reactions have none.
+    virtual void FadeOutPlaying() {}
+    // The scene's render calls it once per frame; it has no effect.
+    virtual void DoNothing() {}
 };

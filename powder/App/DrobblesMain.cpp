@@ -13,6 +13,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/App/ProgramGlobals.h"
+#include "powder/Audio/GameSound.h"
 
 #include <csignal>
 #include <unistd.h>
@@ -99,6 +100,7 @@ int InitGame()
     DCR_ResetAlternateSeeds();
     CCoreEngine* engine = GetCoreEngine();
     CGraphicsDevice* device = engine ? engine->GetGraphicsDevice() : nullptr;
+    InstallGameSound();
     new CGameManager(device ? device->GetDeviceWrapper() : nullptr, nullptr);
     return 1;
 }
@@ -155,6 +157,7 @@ void DrobblesExit()
     gExitRequested.store(1);
     gQuitRequested.store(1);
     delete gGlobalGameManager;
+    RemoveGameSound();
     if (CCoreEngine* engine = GetCoreEngine())
     {
         engine->Shutdown();

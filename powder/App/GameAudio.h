@@ -3,6 +3,8 @@
 // The game's sound as the game manager drives it: the sound bank's loads, interface sounds, the music
 // layers and the manipulator's per-step values. The game's sound manager installs it; without one
 // (headless runs, or before the sound exists) the game is silent and nothing else changes.
+class ICrowdSoundManager;
+
 class IGameAudio
 {
 public:
@@ -22,6 +24,10 @@ public:
     virtual void ChangeMenuTrack(int nLoop) = 0;
     virtual void SetMenuMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) = 0;
     virtual void SetLevelMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) = 0;
+    // Makes the loop the level music's next one (loading it on the worker pool when needed).
+    virtual void ChangeLevelTrack(int) {}
+    // The arena's crowd, built on the loader thread; null without sound. The caller owns it.
+    virtual ICrowdSoundManager* CreateCrowd() { return nullptr; }
 
     // Per-step values of the manipulator.
     virtual void SetMusicSpeed(float fFactor) = 0;

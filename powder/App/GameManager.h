@@ -139,6 +139,10 @@ public:
     void BeginStatsSessionWhenReady();
     void UpdateProgress(int* pResult);
     void UpdateAudio();
+    // Level music: -1 picks the next loop (the Master Shots and training ring in those events) and
+    // takes its tempo; loops above 12 are ignored. Menu music: -1 alternates the menu loops.
+    void PlayLevelMusic(int nLoop);
+    void PlayMenuMusic(int nLoop);
     int ResumeDevices();
     void RequestStageEnd(int bCompleted);
 

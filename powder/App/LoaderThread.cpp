@@ -26,7 +26,10 @@ int LoaderThreadProc(void* pManager)
     manager->SetLoadingStage(LOADING_FIRST_ASSETS);
     manager->SetLoadingStage(LOADING_IN_GAME_ASSETS);
     if (IGameAudio* audio = GetGameAudio())
+    {
+        manager->m_pCrowd = audio->CreateCrowd();
         audio->LoadSoundEffects();
+    }
     manager->SetLoadingStage(LOADING_DONE);
     manager->m_bLoaderRunning.store(false, std::memory_order_release);
     manager->SetAssetsReady();

@@ -1,10 +1,16 @@
 #include "coreengine/CoreEngine.h"
-#include "coreengine/CoreEngineSound.h"
+#include "coreengine/Audio/MySound.h"
+#include "coreengine/Audio/PlaySound.h"
+#include "coreengine/Audio/SoundBank.h"
+#include "coreengine/Audio/SoundServices.h"
+#include "coreengine/Audio/SoundSystem.h"
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsPool.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
+#include "platform/xaudio2/XAudio2Output.h"
+#include "testkit/audio/SoundTestRig.h"
 
 #include <filesystem>
 #include <string>
@@ -22,6 +28,7 @@ protected:
     void SetUp() override
     {
         LoggedTest::SetUp();
+        XAudio2SetOutputOverride("null");
         SetD3D9Backend(D3D9Backend::Null);
         m_Engine.SetEffectCacheFolder((m_Dir.Path() / "cache/").string().c_str());
         m_Desc.pfnWndProc = DefaultWindowProcedure;
@@ -32,6 +39,8 @@ protected:
     {
         SetBaseFolder("");
         GetLocalizedStringsBank().SetXMLFolder("Data/XML/");
+        testkit::ResetSoundManipulator();
+        XAudio2SetOutputOverride("");
         LoggedTest::TearDown();
     }
 
@@ -72,22 +81,42 @@ TEST_F(CoreEngineTest, StartWorksOutTheFoldersFromTheWorkingFolder)
     EXPECT_EQ(600u, m_Desc.nHeight);
 }
 
-TEST_F(CoreEngineTest, ShutdownStopsSoundThenGraphicsThenTheAudioEngine)
+TEST_F(CoreEngineTest, SoundStartsWithTheEngineAndStopsAfterTheGraphics)
 {
     ASSERT_EQ(1, m_Engine.Initialize(&m_Desc));
+    CSoundSystem* system = m_Engine.GetSoundSystem();
+    CSoundBank* bank = m_Engine.GetSoundBank();
+    ASSERT_NE(nullptr, system);
+    ASSERT_NE(nullptr, bank);
+    EXPECT_NE(nullptr, system->GetMixer());
+    EXPECT_EQ(system, GetSoundSystem());
+    EXPECT_EQ(bank, GetSoundBank());
+    EXPECT_STREQ(m_Engine.GetDataFolder().c_str(), bank->GetDataFolder().c_str());
+    EXPECT_STREQ(m_Engine.GetSoundsFolder().c_str(), bank->GetSoundsFolder().c_str());
+
+    // A sound plays from the bank, and a caller holds its voice across the shutdown.
+    m_Dir.WriteFile("Data/Sounds/Title_Screen.ogg", testkit::ToneOgg(1.0f, 440.0f));
+    bank->LoadStartupSounds();
+    CMySound* held = nullptr;
+    PlaySound(0, 0.5f, 1.0f, 0.0f, &held, 0, -1);
+    ASSERT_NE(nullptr, held);
+    EXPECT_EQ(0, held->IsFinished());
+
     EXPECT_NE(nullptr, gMainWindow);
     EXPECT_EQ(1, m_Engine.Shutdown());
     EXPECT_EQ(nullptr, m_Engine.GetGraphicsDevice());
     EXPECT_EQ(nullptr, GetGraphicsDevice());
     EXPECT_EQ(nullptr, m_Engine.GetSoundBank());
+    EXPECT_EQ(nullptr, GetSoundBank());
     EXPECT_EQ(nullptr, gMainWindow);
-    ASSERT_NE(nullptr, m_Engine.GetSoundSystem());
-    EXPECT_TRUE(m_Engine.GetSoundSystem()->IsShuttingDown());
+    ASSERT_EQ(system, m_Engine.GetSoundSystem());
+    EXPECT_EQ(1, system->IsShutDown());
+    EXPECT_EQ(nullptr, system->GetManager());
     EXPECT_NE(nullptr, m_Engine.GetGraphicsPool()); // stays until the engine goes
-    const std::vector<std::string> expected = {
-        "initialize (graphics up)", "stop and release (graphics up)", "unload bank (graphics up)",
-        "stop (graphics down)",     "shutting down (graphics down)",  "close audio engine (graphics down)"};
-    EXPECT_EQ(expected, m_Engine.GetSoundSystem()->GetSteps());
+    // The held voice outlived the audio engine: it is finished and lets go without touching it.
+    EXPECT_EQ(1, held->IsFinished());
+    held->SetVolume(1.0f);
+    held->Release();
 }
 
 TEST_F(CoreEngineTest, AFailingDeviceShutsTheEngineDownCleanly)

@@ -107,6 +107,7 @@ protected:
     void SetUp() override
     {
         setenv("RE_D3D9_BACKEND", "null", 1);
+        setenv("RE_AUDIO_OUTPUT", "null", 1);
         setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (folder.Path() / "cache").c_str(), 1);
         XInputUseScript(true);

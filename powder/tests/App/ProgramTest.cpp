@@ -45,6 +45,7 @@ protected:
         // The display libraries keep allocations for the process's life; the game's own teardown is
         // leak-checked in process by the boot tests.
         setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        setenv("RE_AUDIO_OUTPUT", "null", 1);
         setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (folder.Path() / "cache").c_str(), 1);
     }
@@ -56,8 +57,13 @@ protected:
 TEST_F(ProgramRunTest, AnInterruptEndsTheGameAsClosingItsWindowDoes)
 {
     setenv("RE_D3D9_BACKEND", "null", 1);
-    const testkit::ProgramRun run =
-        testkit::RunProgram({"/usr/bin/timeout", "-s", "INT", "--preserve-status", "3", kProgram});
+    // The interrupt comes once loading is done (a busy machine may take longer than any fixed wait),
+    // and after a minute regardless.
+    const std::string script = "\"$0\" & pid=$!; n=0; "
+                               "until grep -q 'Done loading!' debug.txt 2>/dev/null || [ $n -ge 600 ]; "
+                               "do sleep 0.1; n=$((n+1)); done; "
+                               "sleep 0.5; kill -INT $pid; wait $pid";
+    const testkit::ProgramRun run = testkit::RunProgram({"/bin/sh", "-c", script, kProgram});
     EXPECT_EQ(0, run.exitCode) << run.err;
     const std::string log = testkit::ReadWholeFile(folder.Path() / "debug.txt");
     EXPECT_NE(std::string::npos, log.find("Done loading!"));

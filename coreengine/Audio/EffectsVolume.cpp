@@ -1,0 +1,3 @@
+#include "coreengine/Audio/EffectsVolume.h"
+
+float gEffectsVolume = kDefaultEffectsVolume;
