@@ -4,6 +4,7 @@
 #include "ScoringFixture.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/RoundFlowServices.h"
+#include "testkit/AssertCatcher.h"
 #include "testkit/game/RecordingRoundFlowServices.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +162,49 @@ TEST_F(RoundEndTest, PauseHoldersAreCountedOnceAndTheLastFillsAFreedSlot)
     scene->SetPauseHolder(&a, 0);
     scene->SetPauseHolder(&c, 0);
     EXPECT_EQ(0, scene->IsPaused());
+}
+
+TEST_F(RoundEndTest, ARestartClearsTheAttemptAndGivesANewTracker)
+{
+    scene->m_nScore = 4200;
+    scene->m_nStuntsPerformed = 7;
+    scene->m_anAttemptCounters[0] = 3;
+    scene->m_nRetryCount = 2;
+    scene->m_fEventEndTime = 30.0f;
+    scene->m_bRoundEndAcknowledged = 1;
+    scene->m_bRestartRequest = 1;
+    Tracker().m_nComboCount = 5;
+    FinishedCombo(2);
+    scene->SaveCheckpoint();
+    {
+        // The colour files and the recording that a restart reads and begins are not part of this
+        // build yet: their seams report themselves, after the attempt has been cleared.
+        testkit::AssertCatcher catcher;
+        try
+        {
+            EXPECT_EQ(1, scene->HandleRestartRequest());
+        }
+        catch (const testkit::AssertionFired& fired)
+        {
+            EXPECT_TRUE(fired.expression == "CGameScene::ParseColorFile" ||
+                        fired.expression == "CGameScene::StartRoundRecording")
+                << fired.expression;
+        }
+    }
+    EXPECT_EQ(0, scene->m_nScore);
+    EXPECT_EQ(0, scene->m_nStuntsPerformed);
+    EXPECT_EQ(0, scene->m_anAttemptCounters[0]);
+    EXPECT_EQ(0, scene->m_nRetryCount);
+    EXPECT_EQ(0, scene->m_nCurrentRound);
+    EXPECT_EQ(nullptr, scene->m_pCurrentRound);
+    EXPECT_EQ(FLT_MAX, scene->m_fEventEndTime);
+    EXPECT_EQ(0, scene->m_bRoundEndAcknowledged);
+    EXPECT_EQ(0, scene->m_bRestartRequest);
+    EXPECT_EQ(0, scene->m_FinishedCombos.GetSize());
+    EXPECT_EQ(nullptr, scene->m_Checkpoint.pCombo);
+    ASSERT_NE(nullptr, scene->m_pStuntTracker);
+    EXPECT_EQ(0, scene->m_pStuntTracker->m_nComboCount);
+    EXPECT_EQ(1, services.CountOf("cannons reset"));
 }
 
 } // namespace

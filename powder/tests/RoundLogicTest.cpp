@@ -4,6 +4,8 @@
 #include "powder/tests/RoundSpawnFixture.h"
 
 #include "powder/App/GameTimer.h"
+#include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderBall.h"
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/RoundFlowServices.h"
@@ -69,6 +71,7 @@ protected:
         Scene().m_nCurrentRound = 0;
         Scene().m_fSettleCountdown = FLT_MAX;
         Scene().m_bRoundInPlay = 1;
+        delete Scene().m_pStuntTracker;
         Scene().m_pStuntTracker = new CScoreCombo();
     }
     // One logic tick, the clocks moved on by a frame first; the camera follows a group when bActive.
@@ -161,6 +164,72 @@ TEST_F(RoundLogicTest, TheLastRoundEndsTheEventAndTheScoreMenuFollowsTheAcknowle
     EXPECT_EQ(1, Scene().m_bRoundEndAcknowledged) << "acknowledged by itself after 4 s";
     Tick();
     EXPECT_EQ(1, services.CountOf("menu 16"));
+}
+
+TEST_F(RoundLogicTest, TheAirStrikeModeEndsAtItsTimeLimitCountedFromFirstControl)
+{
+    Scene().m_nGameMode = GAME_MODE_DIZ_EDUVOR_ORUZIVOZ;
+    Scene().m_fAirStrikeTimeLimit = 0.5f;
+    MakeRounds({false, false});
+    for (int i = 0; i < 60; ++i)
+        Tick(true);
+    EXPECT_EQ(FLT_MAX, Scene().m_fEventEndTime) << "the clock waits for the first control";
+    Scene().m_fFirstControlTime = Scene().m_fRealTime;
+    for (int i = 0; i < 25; ++i)
+        Tick(true);
+    EXPECT_EQ(0, Scene().m_bTimeOver);
+    for (int i = 0; i < 10; ++i)
+        Tick(true);
+    EXPECT_EQ(1, Scene().m_bTimeOver);
+    EXPECT_EQ(0.5f, Scene().m_fAirStrikeResult);
+    EXPECT_EQ(1, Scene().m_nCurrentRound) << "the last round was taken";
+    EXPECT_NE(FLT_MAX, Scene().m_fEventEndTime);
+}
+
+TEST_F(RoundLogicTest, ABombNothingCanSetOffKeepsTheRoundOnlyInTheQualificationMode)
+{
+    struct Case
+    {
+        int nGameMode;
+        bool bSettles;
+    };
+    const Case cases[] = {{GAME_MODE_FREESTYLE, true}, {GAME_MODE_PRO_QUALIFICATION, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nGameMode);
+        Scene().m_nGameMode = c.nGameMode;
+        Scene().m_Rounds.DeleteAll();
+        MakeRounds({true, true});
+        CPowderBall* pBomb = Scene().m_PowderPool.Allocate(1);
+        ASSERT_NE(nullptr, pBomb);
+        pBomb->Reset();
+        pBomb->m_nJellyType = JELLY_BOMB;
+        pBomb->m_fPopTime = FLT_MAX;
+        pBomb->m_nColorID = 1;
+        Scene().m_Powders.Add(pBomb);
+        Tick(true);
+        EXPECT_EQ(c.bSettles, TicksToSettle(120) > 0);
+        Scene().m_Powders.Resize(0);
+        Scene().m_PowderPool.Free(pBomb, 1);
+        Scene().m_fRoundFailTime = FLT_MAX;
+        Scene().m_bRoundFailed = 0;
+    }
+}
+
+TEST_F(RoundLogicTest, AKeyAcknowledgesTheEndBeforeFourSeconds)
+{
+    MakeRounds({true});
+    Tick(true);
+    TicksToSettle(30);
+    ASSERT_NE(FLT_MAX, Scene().m_fEventEndTime);
+    Tick();
+    EXPECT_EQ(0, Scene().m_bRoundEndAcknowledged);
+    manager->m_anKeys[' '] = 1;
+    Tick();
+    EXPECT_EQ(1, Scene().m_bRoundEndAcknowledged);
+    Tick();
+    EXPECT_EQ(0, services.CountOf("menu 16")) << "the score menu waits 3 s past the end";
+    manager->m_anKeys[' '] = 0;
 }
 
 } // namespace
