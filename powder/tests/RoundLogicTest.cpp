@@ -9,11 +9,14 @@
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/RoundFlowServices.h"
+#include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
+#include "powder/Scoring/Stunt.h"
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingOverlays.h"
 #include "testkit/game/RecordingRoundFlowServices.h"
 #include "testkit/game/RecordingRoundServices.h"
+#include "testkit/game/RecordingStuntFeed.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +233,23 @@ TEST_F(RoundLogicTest, AKeyAcknowledgesTheEndBeforeFourSeconds)
     Tick();
     EXPECT_EQ(0, services.CountOf("menu 16")) << "the score menu waits 3 s past the end";
     manager->m_anKeys[' '] = 0;
+}
+
+TEST_F(RoundLogicTest, APassHandsOverAClearScreenStuntAndQueuesTwoMessages)
+{
+    CRecordingStuntFeed feed;
+    Scene().m_pStuntFeed = &feed;
+    Scene().m_pScoreBoard = new CScoreBoard();
+    const int nQueued = Scene().m_pScoreBoard->GetQueue(kTickerQueue).GetSize();
+    MakeRounds({true, true});
+    Tick(true);
+    ASSERT_GT(TicksToSettle(), 0);
+    EXPECT_EQ(1, feed.CountOf(SCORE_CLEAR_SCREEN));
+    const DynArray<CBoardMessage*>& queue = Scene().m_pScoreBoard->GetQueue(kTickerQueue);
+    ASSERT_EQ(nQueued + 2, queue.GetSize());
+    EXPECT_EQ(1u, queue[0]->m_nPriority);
+    EXPECT_EQ(1u, queue[1]->m_nPriority);
+    Scene().m_pStuntFeed = nullptr;
 }
 
 } // namespace
