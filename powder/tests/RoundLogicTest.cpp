@@ -6,12 +6,14 @@
 #include "powder/App/GameTimer.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/Bodies/PowderBall.h"
+#include "powder/Clips/EventRecorder.h"
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/RoundFlowServices.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/Scoring/Stunt.h"
+#include "testkit/AssertCatcher.h"
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingOverlays.h"
 #include "testkit/game/RecordingRoundFlowServices.h"
@@ -250,6 +252,51 @@ TEST_F(RoundLogicTest, APassHandsOverAClearScreenStuntAndQueuesTwoMessages)
     EXPECT_EQ(1u, queue[0]->m_nPriority);
     EXPECT_EQ(1u, queue[1]->m_nPriority);
     Scene().m_pStuntFeed = nullptr;
+}
+
+TEST_F(RoundLogicTest, TheHowToKeyTogglesTheRoundsClipExceptInAFullLevelPlayback)
+{
+    MakeRounds({true, true});
+    Scene().m_Rounds[0]->m_pHowToClip = new CEventRecorder(0, 0);
+    Scene().m_nScore = 300;
+    Scene().m_Checkpoint.nScore = 100;
+    const auto pressHowTo = [this]
+    {
+        manager->m_anKeys['S'] = 1;
+        // Starting the clip's playback is not part of this build yet: its seam reports itself once
+        // the request has been taken.
+        testkit::AssertCatcher catcher;
+        try
+        {
+            Tick(true);
+        }
+        catch (const testkit::AssertionFired& fired)
+        {
+            EXPECT_EQ("CGameScene::StartClipPlayback", fired.expression);
+        }
+        manager->m_anKeys['S'] = 0;
+        manager->m_anPrevKeys['S'] = 0;
+    };
+    pressHowTo();
+    EXPECT_EQ(1, Scene().m_bHowToClip);
+    EXPECT_EQ(1, Scene().m_bPlaybackRequest);
+    EXPECT_EQ(100, Scene().m_nScore) << "the round starts again from the checkpoint";
+
+    // While the round's clip plays, the key stops it.
+    Scene().m_bPlaying = 1;
+    Scene().m_bSharedClip = 0;
+    pressHowTo();
+    EXPECT_EQ(0, Scene().m_bHowToClip);
+    EXPECT_EQ(0, Scene().m_bPlaybackRequest);
+
+    // A watched full-level recording plays the player's keys as they were: the key is not looked at.
+    Scene().m_bPlaying = 1;
+    Scene().m_bSharedClip = 1;
+    pressHowTo();
+    EXPECT_EQ(0, Scene().m_bHowToClip);
+    EXPECT_EQ(0, Scene().m_bPlaybackRequest);
+    Scene().m_bPlaying = 0;
+    Scene().m_bSharedClip = 0;
 }
 
 } // namespace
