@@ -219,6 +219,53 @@ TEST_F(ScoreBoardTest, AnUnknownTargetTypeCountsTheScore)
     EXPECT_EQ(0, board->IsStarLit(2));
 }
 
+TEST_F(ScoreBoardTest, TheComboDigitsReadTheMultiplierOnlyInTheComboMode)
+{
+    struct Case
+    {
+        int nGameMode;
+        int nCount;
+        const char* pszDigits;
+    };
+    const Case cases[] = {
+        {GAME_MODE_COMBO_RUSH, 3, "x3"}, {GAME_MODE_COMBO_RUSH, 12, "12"}, {GAME_MODE_FREESTYLE, 12, ""}};
+    for (const Case& c : cases)
+    {
+        scene->m_nGameMode = c.nGameMode;
+        CScoreCombo& tracker = Tracker();
+        tracker.m_bComboRush = 1;
+        tracker.m_bComboActive = 1;
+        tracker.m_nComboCount = c.nCount;
+        board->RenderComboBar(1.0f);
+        ASSERT_NE(nullptr, board->m_pComboDigits);
+        EXPECT_STREQ(c.pszDigits, board->m_pComboDigits->GetText().c_str()) << c.nCount;
+    }
+}
+
+TEST_F(ScoreBoardTest, TheBarBlinksThroughTheFirstStepsOfTheAwesomeShow)
+{
+    manager->m_fSceneBrightness = 1.0f;
+    manager->m_nFrameCount = 100;
+    gGameTimers[kTimerComboBar].Start(3.0f, 1);
+    std::vector<int> visible;
+    for (int nFrame = 0; nFrame < 120; nFrame += 5)
+    {
+        manager->m_nFrameCount = 100 + nFrame;
+        board->RenderComboBar(1.0f);
+        visible.push_back(board->m_fLastBarAlpha > 0.0f ? 1 : 0);
+    }
+    // Sampled every 5 frames: steps of 0.15 s (9 frames) on, off, on, ... for 11 steps (1.65 s), then on
+    // for good.
+    const std::vector<int> expected = {1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1,
+                                       1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(expected, visible);
+}
+
+TEST_F(ScoreBoardTest, WithoutTheBoxPictureTheBoardsArePlainOverlays)
+{
+    EXPECT_EQ(1, board->m_bPlainOverlay);
+}
+
 class ScoreBoardOutlineTest : public ScoreBoardTest
 {
 protected:
