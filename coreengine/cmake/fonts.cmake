@@ -33,6 +33,7 @@ if(RE_BUILD_TESTS)
       tests/Graphics/Font/FontTestSupport.cpp
       tests/Graphics/Font/TextCodecTest.cpp
       tests/Graphics/Text/TextObjectTest.cpp
+      tests/Graphics/Text/ScoreBoardEffectTest.cpp
     LIBS coreengine testkit re_fontbake_format
     LABELS display)
   target_compile_definitions(coreengine_text_tests PRIVATE RE_BUILT_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
