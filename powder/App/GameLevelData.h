@@ -19,12 +19,13 @@ public:
     int m_nTrainingType = 0;
     int m_nDifficulty = 0;
     String m_strBackground;
+    // "MapName": the map file in the maps folder; "AS_TimeLimit": seconds of an air-strike event.
+    String m_strMapName = "No Map Defined";
+    int m_nASTimeLimit = 60;
     // "TrophyType_1..3" and "TrophyValue_1..3": the event's trophies; a type of 0 ends the list.
     int m_anTrophyType[3] = {};
     int m_anTrophyValue[3] = {};
-    // "MapName", "AS_TimeLimit" (seconds), "ScoreTarget_1Stars..3Stars" and "AbilityUnlock" (12 none).
-    String m_strMapName;
-    int m_nASTimeLimit = 60;
+    // "ScoreTarget_1Stars..3Stars" and "AbilityUnlock" (12 none).
     int m_nScoreTarget[3] = {};
     int m_nAbilityUnlock = 12;
 };

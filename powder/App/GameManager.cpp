@@ -5,6 +5,8 @@
 #include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/ThreadWork/FloatingPointMode.h"
@@ -19,8 +21,6 @@
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Overlays/BillboardManager.h"
-#include "coreengine/Graphics/Render/RenderObject.h"
-#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Trophies/TrophyList.h"
 
@@ -243,13 +243,6 @@ void CGameManager::SetUpFolders()
     m_strWorldsFolder = m_strDataFolder + "Worlds/";
     m_strMapsFolder = m_strDataFolder + "Maps/";
     m_strFrontTexture = "";
-}
-
-void CGameManager::CreateRenderTargets()
-{
-    // The render targets come with the rendering; until then their slots stay null and the passes
-    // that use them draw straight into the back buffer.
-    SetFullViewport();
 }
 
 void CGameManager::RenderFirstFrame()

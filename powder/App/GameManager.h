@@ -6,9 +6,9 @@
 #include "coreengine/XML/SAXCallback.h"
 #include "platform/d3d9/D3D9Structs.h"
 #include "powder/App/PadRecord.h"
-#include "powder/Effects/JellyFace.h"
 #include "powder/App/StuntMedia.h"
 #include "powder/Effects/FacePool.h"
+#include "powder/Effects/JellyFace.h"
 
 #include <atomic>
 #include <cfloat>
@@ -153,6 +153,38 @@ public:
     float GetLetterboxBarFraction(float fAspect) const;
     void ApplyLetterbox16x9();
     void ApplyLetterbox16x10();
+    // The letterbox of the back buffer's size rather than the current viewport's.
+    void ComputeBackBufferLetterbox(D3DVIEWPORT9* pOut, float fAspect) const;
+    // Two black bars, their height the letterbox bar of the aspect times the scale.
+    void DrawLetterboxBars(float fScale, float fAspect);
+    // The front end's frame prologue: full viewport, the 16:9 bars at the front-end blend, then the
+    // 16:10 letterbox.
+    void ClearScreenLetterboxed();
+    int SetOffscreenPass(int bOffscreen);
+
+    // --- Device loss (GameManagerDeviceLoss.cpp)
+    // Takes every device resource of the engine and the game down and unbinds the device.
+    void PauseDevices();
+    // The game's half of a resume, without resetting the device.
+    void RestoreDeviceResources();
+
+    // --- Post-processing (GameManagerPostProcess.cpp)
+    void UpdateFocusBlur();
+    void ApplyFocusBlur(float fLerp, float fStrength, const struct TAlphaCircles* pCircles);
+    void RenderFinalPass();
+    void RenderTitleScreen(float fOpacity);
+    // The level loader's shadow mask: the texture's alpha blurred into grey (radius in pixels).
+    void BlurTextureAlpha(class CWGraphicsTexture* pTexture, float fRadius);
+    void GlowBlur(CBaseRenderTarget* pSource, CBaseRenderTarget* pIntermediate,
+                  CBaseRenderTarget* pDestination);
+    void ClearRenderTarget(CBaseRenderTarget* pTarget);
+    // The render target of a slot (enGameRenderTarget); null when it was not made.
+    CBaseRenderTarget* GetRenderTarget(int nSlot) const
+    {
+        return nSlot >= 0 && nSlot < kRenderTargetCount ? m_apRenderTargets[nSlot] : nullptr;
+    }
+    // Makes the render targets of every slot that has none (the sizes of the post-processing).
+    void CreateRenderTargets();
 
     // --- Names and small services
     void GetEventTypeName(String& out) const;
@@ -298,6 +330,12 @@ public:
     CTextureHandle* m_pVCRTexture = nullptr;
     CTextureHandle* m_pVignetteTexture = nullptr;
     float m_fGradeAmount = 0.0f;
+    // Focus blur, kept from frame to frame: the overlay blur, the focus, its centre (0..1, y down)
+    // and the size factor of its first circle.
+    float m_fFocusBlurAmount = 0.0f;
+    float m_fFocusAmount = 0.0f;
+    float m_afFocusCentre[2] = {0.0f, 0.0f};
+    float m_fFocusFactor = 1.0f;
 
     // --- Game clock
     float m_fTotalTime = 0.0f;
@@ -377,7 +415,6 @@ public:
 private:
     void SetStartValues();
     void SetUpFolders();
-    void CreateRenderTargets();
     void RenderFirstFrame();
     void LoadBootTextures();
     void StartLoaderThread();
@@ -427,6 +464,14 @@ private:
 // What the end of a completed event writes into its profile record: the completed flag, and the first
 // star when it is missing; the bests are never touched.
 void MarkEventCompleted(CUserLevelPerformance& record);
+
+// The letterbox of a width x height picture for the aspect: full, or narrowed to the aspect's height
+// and centred when the picture is narrower than it (by more than 0.01 from 16:9).
+void ComputeLetterboxOfSize(D3DVIEWPORT9* pOut, DWORD width, DWORD height, float fAspect);
+
+// The pixel position of a world point on the current viewport (from its top-left corner), through the
+// current scene's view-projection; the out pointer.
+float* WorldToScreen(float* pOut, float x, float y);
 
 // The loader thread's body (the manager as its argument); returns 0.
 int LoaderThreadProc(void* pManager);

@@ -1,7 +1,10 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
+#include "powder/App/GameRenderTargets.h"
+#include "powder/App/GameSettings.h"
 #include "powder/App/GameVideo.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/GameHUD.h"
@@ -15,6 +18,7 @@ namespace
 constexpr char kSource[] = "GameManager";
 constexpr D3DCOLOR kBlack = 0xFF000000u;
 constexpr float kAspect16x9 = 1.7777778f;
+constexpr float kAspect16x10 = 1.6f;
 constexpr float kVisibleFade = 0.000001f;
 constexpr float kFullFade = 0.999999f;
 constexpr int kRendersPerAverage = 180;
@@ -50,6 +54,11 @@ void CGameManager::Render()
     ClearDevice();
     ApplyLetterbox16x10();
 
+    // The scene and the overlays are drawn into the main scene target, which the final pass reads.
+    CBaseRenderTarget* pMainTarget =
+        m_nGameState == GAME_STATE_INTRO ? nullptr : GetRenderTarget(GAME_RT_MAIN_SCENE);
+    if (pMainTarget)
+        pMainTarget->Begin(1);
     if (m_nGameState == GAME_STATE_INTRO)
     {
         m_fFrontEndFade = 0.0f;
@@ -72,6 +81,8 @@ void CGameManager::Render()
         ApplyLetterbox16x10();
         RenderFrontEndVideo();
     }
+    if (gGameSettings.Detail != 0 && m_nGameState != GAME_STATE_INTRO)
+        UpdateFocusBlur();
     if (m_pScene && m_pScene->m_pHUD)
         m_pScene->m_pHUD->Render();
     if (m_pGameMenu && (m_pGameMenu->GetState() != 0 || m_pGameMenu->GetNextState() != 0))
@@ -79,6 +90,8 @@ void CGameManager::Render()
         ApplyLetterbox16x10();
         m_pGameMenu->Render();
     }
+    if (pMainTarget)
+        pMainTarget->End();
 
     m_dRenderTimeSum +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -102,12 +115,7 @@ void CGameManager::RenderFrontEndBackground()
 // frame; black where there is no video.
 void CGameManager::RenderIntroComposition()
 {
-    IGameVideo* video = m_bTitlePhase ? m_pFrontEndVideo : m_pIntroClip;
-    if (!video)
-        return;
-    D3DVIEWPORT9 frame{};
-    ComputeLetterbox(&frame, kAspect16x9);
-    video->Render(RectOf(frame), 1.0f);
+    RenderTitleScreen(1.0f);
 }
 
 void CGameManager::RenderFrontEndVideo()
@@ -133,6 +141,9 @@ void CGameManager::LogAverageRenderTime()
 int CGameManager::PostRender()
 {
     m_bRendering = 1;
+    RenderFinalPass();
+    if (m_fFrontEndBlend < kFullFade)
+        DrawLetterboxBars(1.0f, kAspect16x10);
     DrawDebugLines();
     UnbindDevice();
     m_bRendering = 0;

@@ -1,5 +1,5 @@
-#include "coreengine/CoreEngine.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "powder/App/GameManager.h"
 
 #include <cmath>
@@ -14,16 +14,17 @@ constexpr float kBarTolerance = 0.000001f;
 
 CGraphicsDevice* EngineGraphics()
 {
-    CCoreEngine* engine = GetCoreEngine();
-    return engine ? engine->GetGraphicsDevice() : nullptr;
+    return GetGraphicsDevice();
 }
 
-// The size of what is drawn into now: the back buffer until render targets bind their own.
+// The size of what is drawn into now: the bound render target, else the back buffer.
 void CurrentTargetSize(DWORD& width, DWORD& height)
 {
-    CGraphicsDevice* graphics = EngineGraphics();
-    width = graphics ? graphics->GetBackBufferDesc().Width : 0;
-    height = graphics ? graphics->GetBackBufferDesc().Height : 0;
+    UINT w = 0;
+    UINT h = 0;
+    GetCurrentRenderTargetSize(&w, &h);
+    width = w;
+    height = h;
 }
 
 } // namespace
@@ -56,10 +57,8 @@ void CGameManager::SetFullViewport()
     ResetViewport(0);
 }
 
-void CGameManager::ComputeLetterbox(D3DVIEWPORT9* pOut, float fAspect) const
+void ComputeLetterboxOfSize(D3DVIEWPORT9* pOut, DWORD width, DWORD height, float fAspect)
 {
-    const DWORD width = m_Viewport.Width;
-    const DWORD height = m_Viewport.Height;
     *pOut = D3DVIEWPORT9{0, 0, width, height, 0.0f, 1.0f};
     if (height == 0)
         return;
@@ -70,6 +69,11 @@ void CGameManager::ComputeLetterbox(D3DVIEWPORT9* pOut, float fAspect) const
         pOut->Y = (height - letterboxed) / 2;
         pOut->Height = letterboxed;
     }
+}
+
+void CGameManager::ComputeLetterbox(D3DVIEWPORT9* pOut, float fAspect) const
+{
+    ComputeLetterboxOfSize(pOut, m_Viewport.Width, m_Viewport.Height, fAspect);
 }
 
 float CGameManager::GetLetterboxBarFraction(float fAspect) const

@@ -40,4 +40,13 @@ public:
     virtual int IsTransitionBusy() const = 0;
     // The pending theme-unlock notification; kNoNotification when none.
     virtual int GetPendingNotification() const = 0;
+    // The frame of the menu's background video and its texture rectangle (u0, v0, u1, v1), or null
+    // while no menu shows one.
+    virtual class CTextureHandle* GetBackgroundVideoFrame(float* pUVRect)
+    {
+        (void)pUVRect;
+        return nullptr;
+    }
+    // A menu overlay covers the game (the scene is blurred behind it).
+    virtual int IsOverlayActive() const { return 0; }
 };

@@ -15,6 +15,8 @@ public:
     std::uint32_t VSYNC = 0;
     // Rendering detail 0..2.
     std::uint32_t Detail = 2;
+    // The players' colours come from the colour-blind palette.
+    std::uint32_t ColorBlind = 0;
 };
 
 extern CGameSettings gGameSettings;

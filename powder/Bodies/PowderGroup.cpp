@@ -146,22 +146,13 @@ int CPowderGroup::GetColorID() const
     return m_Powders.IsEmpty() ? -1 : m_Powders[0]->m_nColorID;
 }
 
-void CPowderGroup::BuildDrawRecords()
-{
-    NOT_BUILT_YET("CPowderGroup::BuildDrawRecords");
-}
-
-void CPowderGroup::EmitPlayerGlow()
-{
-    NOT_BUILT_YET("CPowderGroup::EmitPlayerGlow");
-}
-
 void CPowderGroup::UpdateFace()
 {
     NOT_BUILT_YET("CPowderGroup::UpdateFace");
 }
 
+// The last Drobble's tint in the air-strike and qualification events is its motion glow.
 void CPowderGroup::UpdateFaceTint(float)
 {
-    NOT_BUILT_YET("CPowderGroup::UpdateFaceTint");
+    EmitPlayerGlow();
 }

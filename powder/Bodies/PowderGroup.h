@@ -200,7 +200,14 @@ public:
     // the scene; the balls stay until the next loss bookkeeping takes them.
     void BreakApart();
     void UpdateEntryFlight();
+    // The one-frame particle records the body is drawn with: a blob per ball, area element and bomb
+    // powder, one for the face, glow streaks, and a coin's records and sparkles.
     void BuildDrawRecords();
+    // Streaks of a fast or highlighted body; forced streaks ignore the once-a-frame limit.
+    void EmitGlowStreaks(bool bForced);
+    void BuildCoinRecords();
+    void EmitCoinSparkles();
+    // The player's body in the air-strike and qualification events glows with its motion.
     void EmitPlayerGlow();
     void UpdateFace();
     void UpdateFaceTint(float fStrength);
@@ -287,6 +294,8 @@ public:
     D3DXVECTOR2 m_vActionStartPos;
     float m_fActionDistance = 0.0f;
     float m_fSlideGlow = 0.0f;
+    // The second clock's time when the group last wrote its element streaks.
+    float m_fStreakTime = 0.0f;
     float m_fHighlight = 0.0f;
     float m_fPulse = 0.0f;
     // Nudge state of the Helpful Nudge rule (NUDGE_FREE ...).

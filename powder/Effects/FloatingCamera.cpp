@@ -50,14 +50,12 @@ bool CFloatingCamera::IsActionCamRecent() const
 
 int CFloatingCamera::GetMode() const
 {
-    NOT_BUILT_YET("CFloatingCamera::GetMode");
-    return 0;
+    return m_nMode;
 }
 
 float CFloatingCamera::GetModeClock() const
 {
-    NOT_BUILT_YET("CFloatingCamera::GetModeClock");
-    return 0.0f;
+    return m_fModeClock;
 }
 
 void CFloatingCamera::FocusOnSprite(CTempSprite*)

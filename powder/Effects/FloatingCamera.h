@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/d3dx9/D3DXMatrix.h"
+#include "platform/d3dx9/D3DXVector.h"
+
 class CPowderGroup;
 class CTempSprite;
 
@@ -54,7 +57,22 @@ public:
 
     bool IsFollowing(const CPowderGroup* pGroup) const { return pGroup && m_pTarget == pGroup; }
 
+    // Once per frame: the view and projection of the camera. Until the camera's moves are built it
+    // holds the overview, the level's main layer (or play area) filling the view's height.
+    virtual void Update();
+    const D3DXMATRIX& GetViewMatrix() const { return m_matView; }
+    const D3DXMATRIX& GetProjectionMatrix() const { return m_matProjection; }
+    const D3DXVECTOR3& GetEyePosition() const { return m_vEye; }
+    const D3DXVECTOR3& GetLookAt() const { return m_vLookAt; }
+
 protected:
+    D3DXMATRIX m_matView;
+    D3DXMATRIX m_matProjection;
+    D3DXVECTOR3 m_vEye{0.0f, 0.0f, 1000.0f};
+    D3DXVECTOR3 m_vLookAt{0.0f, 0.0f, 0.0f};
+    int m_nMode = 0;
+    float m_fModeClock = 0.0f;
+
     // The group the camera follows; null when none.
     CPowderGroup* m_pTarget = nullptr;
 };

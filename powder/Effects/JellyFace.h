@@ -5,6 +5,7 @@
 
 class CFaceProp;
 class CFaceType;
+class CJellyClipOn;
 class CPowderBall;
 class CPowderGroup;
 
@@ -53,5 +54,8 @@ public:
     float m_fSize = 0.0f;
     // The face's kind and the props it offers; not owned, null until the face is placed.
     const CFaceType* m_pType = nullptr;
+    // The eyes' clip-on (the body draws a blob under it) and whether the face is shown at all.
+    CJellyClipOn* m_pEyes = nullptr;
+    int m_bShown = 1;
     DynArray<TFacePropPlacement> m_Props;
 };

@@ -1,11 +1,16 @@
 #pragma once
 
 #include "platform/d3dx9/D3DXVector.h"
+#include "powder/Effects/ParticleOwners.h"
 
 #include <cstdint>
 
-// One record of the particle system's shared buffer. The particle types give the fields their
-// meaning; code that reserves records writes every field it uses itself.
+// One record of the particle system's shared buffer: 64 bytes, laid out as the particle renderer's
+// instance data and as four 16-byte rows. The particle types give the fields their meaning; code that
+// reserves records writes every field it uses itself.
+//
+// The owner is kept as a 32-bit handle (pointers are wider than the record has room for); SetOwner
+// and GetOwner turn it into the object and back.
 struct TParticle
 {
     D3DXVECTOR3 m_vPos;
@@ -17,6 +22,11 @@ struct TParticle
     std::uint32_t m_dwFlags = 0;
     float m_fLife = 0.0f;
     float m_fAge = 0.0f;
-    void* m_pOwner = nullptr;
+    std::uint32_t m_nOwner = kNoParticleOwner;
     std::uint32_t m_Color = 0;
+
+    void SetOwner(const void* pOwner) { m_nOwner = ParticleOwnerHandle(pOwner); }
+    void* GetOwner() const { return ParticleOwnerOf(m_nOwner); }
 };
+
+static_assert(sizeof(TParticle) == 64, "particle records are 64 bytes");

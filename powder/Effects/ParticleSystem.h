@@ -3,10 +3,12 @@
 #include "coreengine/Templates/DynArray.h"
 #include "platform/win32/WinTypes.h"
 #include "powder/Effects/ConfettiWind.h"
+#include "powder/Effects/ParticleTypes.h"
 
 #include <cstdint>
 
 class CBaseEmitter;
+class CParticleSystemRenderer;
 class IEmitterRunner;
 class IParticleEmission;
 class IParticleRecords;
@@ -29,49 +31,60 @@ enum enParticleType
     PARTICLE_TYPE_COUNT = 11
 };
 
-// One slice: the records [m_nFirst, m_nEnd) of the buffer, live up to m_nLiveEnd.
-struct TParticleSlice
-{
-    int m_nCapacity = 0;
-    std::uint32_t m_nFirst = 0;
-    int m_nEnd = 0;
-    std::uint32_t m_nLiveEnd = 0;
-    // Set while the confetti job owns the slice's removal window; the slice is not emptied then.
-    std::uint32_t m_bWindowOpen = 0;
-    std::uint32_t m_nEmitted = 0;
+// Results of the reservations.
+inline constexpr int kBadParticleType = -1;
+inline constexpr int kParticleSliceFull = -2;
 
-    std::uint32_t LiveCount() const { return m_nLiveEnd - m_nFirst; }
-};
-
-// The particle system of a level as far as the level world needs it so far: the slice layout, the
-// emitter registry and the confetti job's completion event. The records, the particle types and the
-// renderer are built with the visual effects.
+// Every particle of a level in one buffer of 64-byte records, cut once into one fixed slice per
+// particle type. A slice is a run of records with a live prefix: records are added at its live end
+// and removed by moving the last live record into the hole, so nothing is allocated after creation.
+// The renderer, made when a graphics device exists, copies the slices into its instance buffer once
+// per step and draws them pass by pass.
 class CParticleSystem
 {
 public:
-    // Places the eleven slices one after the other with their fixed capacities.
+    // The eleven types with their slices, the zero-filled buffer and, with a device, the renderer.
     CParticleSystem();
     // Waits for a running confetti job; emitters belong to their creators and are not deleted.
     ~CParticleSystem();
     CParticleSystem(const CParticleSystem&) = delete;
     CParticleSystem& operator=(const CParticleSystem&) = delete;
 
-    int GetTypeCount() const { return PARTICLE_TYPE_COUNT; }
-    const TParticleSlice& GetSlice(int nType) const { return m_Slices[nType]; }
-    TParticleSlice& GetSlice(int nType) { return m_Slices[nType]; }
+    int GetTypeCount() const { return m_Types.GetSize(); }
+    const CBaseParticleType& GetSlice(int nType) const { return *m_Types[nType]; }
+    CBaseParticleType& GetSlice(int nType) { return *m_Types[nType]; }
+    // Places one more slice after the others, (requested / 32 + 1) x 32 records; only before the
+    // buffer is allocated.
+    void AddType(CBaseParticleType* pType, int nRequested);
 
-    // Takes one record at the live end of a slice: its index in the shared buffer, -1 for a type
-    // beyond the particle types, -2 when the slice is full. Counts it as emitted.
-    int ReserveOne(int nType);
-    // The record at a buffer index, to be written by whoever reserved it; null without a record
-    // buffer (headless scenes).
+    // n records appended at the slice's live end: the first one's index, -1 for a bad type, -2 when
+    // the slice's last record would be taken. The caller writes them.
+    int ReserveParticles(int nType, int n);
+    // Gives back the last n reserved records: 1; -1 for a bad type; -2 (the slice emptied) when fewer
+    // than n are live.
+    int ReturnParticles(int nType, int n);
+    int ReleaseParticles(int nType, int n) { return ReturnParticles(nType, n); }
+    // One record at the live end, as a single emission takes it (it may be the slice's last one).
+    int AllocateParticle(int nType);
+    int ReserveOne(int nType) { return AllocateParticle(nType); }
+    // The record at a buffer index; null outside the buffer.
     TParticle* GetRecord(int nIndex);
 
     // Drops the live records of one slice (after the confetti job for the confetti slice), unless the
     // slice's removal window is open. Nothing for a bad index.
     void ClearParticles(int nType);
-    // Joins the running confetti job, if one runs, and gives its event back to the worker pool.
-    void WaitForConfettiUpdate();
+    // Removes record i of the slice: the last live record takes its place.
+    void KillParticle(int nType, int i);
+    // Removes record i keeping the order of the others.
+    void RemoveParticleOrdered(int nType, int i);
+    // The confetti job's removal inside its window.
+    void RemoveInConfettiWindow(int nType, int i);
+    // Every live record of the slice owned by pOwner loses it and fades out over half a second.
+    void DetachOwner(int nType, const void* pOwner);
+    // Every type's update but the confetti's, in slice order.
+    void Update();
+    // Joins the running confetti job, if one runs, and closes its window.
+    int WaitForConfettiUpdate();
 
     void AddEmitter(CBaseEmitter* pEmitter);
     // Takes the emitter out of the registry (the last entry moves into its slot); 1 when it was there.
@@ -81,26 +94,41 @@ public:
     // Appends the wind while fewer than kMaxWinds are listed; 1 when it was appended.
     int AddWind(const CConfettiWind& wind);
 
+    // Opens the confetti slice's window, hands the winds over and queues the confetti job.
     void StartConfettiUpdate();
     void FillVertexBuffers();
     void OnLostDevice();
     void OnResetDevice();
     void RenderPass(int nPass);
-    // The flip turns every live particle round.
+    // The flip turns every particle of slices 0 to 3 round.
     void ReverseVelocities();
 
-    TParticleSlice m_Slices[PARTICLE_TYPE_COUNT];
+    CParticleSystemRenderer* GetRenderer() const { return m_pRenderer; }
+    TParticle* GetRecords() const { return m_pParticles; }
+
+    TParticle* m_pParticles = nullptr;
     int m_nTotalCapacity = 0;
+    int m_nAllocated = 0;
     DynArray<CBaseEmitter*> m_Emitters;
+    DynArray<CBaseParticleType*> m_Types;
     static constexpr int kMaxWinds = 4;
-    // Winds waiting for the next confetti update.
+    // Winds handed to the running confetti job, and those waiting for the next one.
+    DynArray<CConfettiWind> m_JobWinds;
     DynArray<CConfettiWind> m_Winds;
-    // Installed by the particle renderer; null in headless scenes.
+    // Installed by tests and the particle effects; null in plain scenes.
     IEmitterRunner* m_pEmitterRunner = nullptr;
     IParticleEmission* m_pEmission = nullptr;
+    // When set, records are read and written through it instead of the buffer (tests).
     IParticleRecords* m_pRecords = nullptr;
     // Completion event of the running confetti job; null when none runs.
     HANDLE m_hConfettiJob = nullptr;
+
+private:
+    void AllocateRecords();
+    void CompactConfetti();
+    bool IsType(int nType) const { return nType >= 0 && nType < m_Types.GetSize(); }
+
+    CParticleSystemRenderer* m_pRenderer = nullptr;
 };
 
 // The particle system of the current scene (the scene creates it and keeps it here too).

@@ -1,10 +1,11 @@
 #include "powder/GUI/LevelIntro.h"
 
 #include "powder/NotBuiltYet.h"
+#include "powder/NotDrawnYet.h"
 
 void CLevelIntro::Start()
 {
-    NOT_BUILT_YET("CLevelIntro::Start");
+    NOT_DRAWN_YET("CLevelIntro::Start");
 }
 
 void CLevelIntro::Update()
@@ -14,7 +15,7 @@ void CLevelIntro::Update()
 
 void CLevelIntro::Render()
 {
-    NOT_BUILT_YET("CLevelIntro::Render");
+    NOT_DRAWN_YET("CLevelIntro::Render");
 }
 
 void CLevelIntro::Stop()

@@ -2,6 +2,7 @@
 
 #include "powder/App/GameTimer.h"
 #include "powder/NotBuiltYet.h"
+#include "powder/NotDrawnYet.h"
 #include "powder/Scene/GameScene.h"
 
 CPlayerController::CPlayerController(int nPlayer, int nColorFilter)
@@ -71,12 +72,12 @@ int CPlayerController::IsContinuePressed() const
 
 void CPlayerController::Render()
 {
-    NOT_BUILT_YET("CPlayerController::Render");
+    NOT_DRAWN_YET("CPlayerController::Render");
 }
 
 void CPlayerController::RenderGlow()
 {
-    NOT_BUILT_YET("CPlayerController::RenderGlow");
+    NOT_DRAWN_YET("CPlayerController::RenderGlow");
 }
 
 void CPlayerController::BeginCharge()

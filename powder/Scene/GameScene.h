@@ -21,6 +21,7 @@
 #include <cstdint>
 
 class CBackScreens;
+class CBaseEffect;
 class CBaseRenderTarget;
 class CBasicBall;
 class CConfettiRibbon;
@@ -109,7 +110,31 @@ public:
     void ReleaseLevel();
 
     // --- Level life
+    // The current event of the game manager made playable: modes, pools, textures and targets,
+    // setup, players, camera, layers, play area, grid, lines, rounds, clocks, colours, overlays.
     int LoadLevel();
+    // The line objects, the map's scene lines and the rounds with their targets.
+    void LoadSceneFromXML();
+    // Parses the XML folder's file of that name with the scene as the reader.
+    void ParseSetupFile(const String& name);
+    // Pieces of LoadLevel.
+    void LoadSharedLevelTextures();
+    void CreateLevelRenderTargets();
+    void CreatePlayerControllers();
+    // The front layer with its normal and shadow maps; null without a front texture.
+    CGraphicsLayer* CreateMainLayer();
+    void LoadMainLayerNormalMap(CGraphicsLayer& layer);
+    // The shadow map of the front texture, made (and cached in the player's cache folder) when
+    // missing or older than the front texture; its path.
+    String PrepareShadowMap();
+    CGraphicsLayer* CreateBackLayer();
+    void CreateDepthObject();
+    void CreateLiquidObject();
+    void CreateClipOnObject();
+    void SetPlayAreaFromMainLayer();
+    void ResetLevelClocks();
+    // "Level.XML" in the player's folder: theme, level and the event's description file.
+    void WriteLevelRecord();
     void LoadLines();
     void LoadLineObjects();
     // "Data/XML/GameSetup.XML"; the constants stay as they were when it cannot be read whole.
@@ -181,7 +206,24 @@ public:
     // The after-update bookkeeping: group losses, recycling of removed powder balls, the particle
     // join and the removal of dead sprites.
     void PostStepUpdate();
+    // One frame of the level: the masks, the glow, the height map, then the layers, the liquid and
+    // the late overlays composed into the current target.
     void Render();
+    // The passes before the composition.
+    void RenderShadowPass();
+    void RenderPaintPass();
+    void RenderGlowPass();
+    void RenderHeightPass();
+    void RenderMainLayerPass();
+    // The names the frame's description gives them.
+    void RenderBWPass() { RenderShadowPass(); }
+    void RenderLayers() { RenderMainLayerPass(); }
+    void UpdateRoundTargetSprites() { UpdateTargetSprites(); }
+    // The liquid's frame parameters, and the liquid drawn through the depth grid or the particles.
+    void SetLiquidFrameParameters();
+    void RenderLiquid();
+    // The game manager's scene brightness clamped to 0..1.
+    float GetClampedBrightness() const;
     void UpdateCamera();
     void UpdateTargetSprites();
 
@@ -236,8 +278,14 @@ public:
     void FlagLeftovers();
 
     // --- Other lookups and effects
+    // "FrontLayerCorner" (the main layer's centre less its half size) and "FrontLayerSize" (twice
+    // the half size) on the effect; nothing without a main layer.
+    void SetFrontLayerParameters(CBaseEffect* pEffect) const;
     // m_Layers[1]; null while the scene has fewer than two layers.
-    CGraphicsLayer* GetMainLayer() const { return m_Layers.GetSize() >= 2 ? m_Layers[1] : nullptr; }
+    CGraphicsLayer* GetMainLayer() const
+    {
+        return !m_bNoMainLayer && m_Layers.GetSize() >= 2 ? m_Layers[1] : nullptr;
+    }
     CScoreCombo* GetStuntTracker() const { return m_pStuntTracker; }
     // The running combo's display size (1.0 without a tracker); sounds rise in pitch with it.
     float GetComboDisplaySize() const;
@@ -477,6 +525,10 @@ public:
     int m_nRoundBusy = 0;
     // Clear the scene's render targets on the next frame.
     int m_bClearTargets = 1;
+    // Set when the level was loaded without a front texture: no layer is the main layer.
+    int m_bNoMainLayer = 0;
+    // Forces the black-and-white and paint passes while a menu shows its background frame.
+    int m_bRefreshMasks = 1;
     int m_bRoundInPlay = 0;
     int m_bRoundFailed = 0;
     int m_bSkipPressed = 0;

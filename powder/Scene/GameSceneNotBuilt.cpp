@@ -4,35 +4,9 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 
-int CGameScene::LoadLevel()
-{
-    NOT_BUILT_YET("CGameScene::LoadLevel");
-    return 0;
-}
-
 void CGameScene::SaveRoundScreenshots()
 {
     NOT_BUILT_YET("CGameScene::SaveRoundScreenshots");
-}
-
-void CGameScene::LoadLines()
-{
-    NOT_BUILT_YET("CGameScene::LoadLines");
-}
-
-void CGameScene::LoadLineObjects()
-{
-    NOT_BUILT_YET("CGameScene::LoadLineObjects");
-}
-
-void CGameScene::Render()
-{
-    NOT_BUILT_YET("CGameScene::Render");
-}
-
-void CGameScene::UpdateCamera()
-{
-    NOT_BUILT_YET("CGameScene::UpdateCamera");
 }
 
 CPowderGroup* CGameScene::CreateGroup(CPowderBall*)

@@ -1,6 +1,5 @@
 #include "coreengine/math/ColourConversion.h"
 #include "powder/App/GameManager.h"
-#include "powder/NotBuiltYet.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
@@ -32,15 +31,6 @@ void CGameScene::SetDefaultPlayerColors()
 {
     for (int i = 0; i < kPlayerColorCount; ++i)
         m_Palette[i] = kDefaultPlayerColors[i];
-}
-
-void CGameScene::ParseColorFile()
-{
-    // The event folder and the colour-blind setting belong to a running game; a scene without one
-    // (the tests, or a scene made before the game starts) keeps the defaults.
-    if (!gGlobalGameManager)
-        return;
-    NOT_BUILT_YET("CGameScene::ParseColorFile");
 }
 
 void CGameScene::ComputePlayerColorForms()

@@ -29,7 +29,6 @@ constexpr int kLevelCompleteSpriteKind = 3;
 constexpr int kNextLevelTrack = -1;
 constexpr int kParticleSlicesCleared[] = {PARTICLE_LIQUID,   PARTICLE_JELLY, PARTICLE_BOMB, PARTICLE_SCORE,
                                           PARTICLE_CONFETTI, PARTICLE_TEXT,  PARTICLE_GLOW, PARTICLE_SPARKLE};
-constexpr char kLevelTargetsFile[] = "LevelTargets.XML";
 
 IRoundFlowServices* Services()
 {
@@ -267,36 +266,4 @@ int CGameScene::HandleRestartRequest()
         return 0;
     RestartLevel();
     return 1;
-}
-
-void CGameScene::LoadLevelTargets()
-{
-    m_pCurrentRound = nullptr;
-    m_Rounds.DeleteAll();
-    m_nCurrentRound = 0;
-    m_fRoundTime = -1.0f;
-    m_fTargetShowTime = -1.0f;
-    const String folder = gGlobalGameManager ? gGlobalGameManager->m_strEventFolder : String();
-    LoadLevelRounds(folder, 1);
-    const String targets = folder + kLevelTargetsFile;
-    ParseSceneFile(targets.c_str());
-    UpdateTargetSprites();
-}
-
-void CGameScene::UpdateTargetSprites()
-{
-    if (!m_pCurrentRound)
-        return;
-    DynArray<CRoundTarget>& targets = m_pCurrentRound->m_Targets;
-    for (int i = 0; i < targets.GetSize(); ++i)
-    {
-        const float fDue = m_fTargetShowTime + 0.5f + 0.2f * static_cast<float>(i);
-        if ((m_fSceneTime > fDue || m_bEditMode) && !targets[i].HasSprite())
-            targets[i].ShowSprite();
-    }
-    for (CRoundTarget& target : targets)
-    {
-        if (target.HasSprite())
-            target.SyncSpriteVideo();
-    }
 }

@@ -242,12 +242,3 @@ void CGameScene::UpdateConfettiCannons()
     if (IRoundFlowServices* pServices = GetRoundFlowServices())
         pServices->UpdateConfettiCannons();
 }
-
-void CGameScene::UpdateGroupFaces()
-{
-    for (CPowderGroup* pGroup : m_Groups)
-    {
-        if (pGroup->m_pFace)
-            pGroup->UpdateFace();
-    }
-}

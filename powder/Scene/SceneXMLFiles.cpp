@@ -1,21 +1,11 @@
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneXMLElements.h"
 
-namespace
-{
-constexpr char kGameSetupPath[] = "Data/XML/GameSetup.XML";
-} // namespace
-
 int CGameScene::OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
                                int count)
 {
     ApplySceneXMLElement(XMLFields(), name, nameLength, attributes, count);
     return 0;
-}
-
-void CGameScene::LoadGameSetup()
-{
-    ParseSceneFile(kGameSetupPath);
 }
 
 int CGameScene::ParseSceneFile(const char* pszPath)

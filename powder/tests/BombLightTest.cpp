@@ -274,7 +274,9 @@ TEST(ParticleSystemTest, ReserveOneTakesTheNextRecordOfItsSlice)
         ASSERT_GE(particles.ReserveOne(PARTICLE_DUMMY), 0);
     EXPECT_EQ(-2, particles.ReserveOne(PARTICLE_DUMMY)) << "the slice's last record is taken too";
     EXPECT_EQ(static_cast<std::uint32_t>(dummy.m_nCapacity), dummy.m_nEmitted);
-    EXPECT_EQ(nullptr, particles.GetRecord(0)) << "no buffer in a headless run";
+    EXPECT_NE(nullptr, particles.GetRecord(0)) << "the records live in the system's own buffer, headless too";
+    EXPECT_EQ(nullptr, particles.GetRecord(-1));
+    EXPECT_EQ(nullptr, particles.GetRecord(particles.m_nTotalCapacity));
 }
 
 } // namespace

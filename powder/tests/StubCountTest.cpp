@@ -12,18 +12,18 @@
 namespace
 {
 
-// Operations of the game that are declared but not built yet. Each change that builds some of them
-// lowers this number; scripts/list-stubs.sh lists them.
-constexpr int kExpectedStubCount = 127;
+// Operations of the game that are declared but not built yet, and pictures of neighbours not drawn yet. Each
+// change that builds some of them lowers this number; scripts/list-stubs.sh lists them.
+constexpr int kExpectedStubCount = 141;
 
 int CountStubsIn(const std::filesystem::path& file)
 {
     std::ifstream in(file);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string marker = "NOT_BUILT_YET(\"";
     int n = 0;
-    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
-        ++n;
+    for (const std::string marker : {"NOT_BUILT_YET(\"", "NOT_DRAWN_YET(\""})
+        for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+            ++n;
     return n;
 }
 
@@ -38,7 +38,8 @@ int CountStubsInTheGame()
         const std::string ext = path.extension().string();
         if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h"))
             continue;
-        if (path.filename() == "NotBuiltYet.h" || path.string().find("/tests/") != std::string::npos)
+        if (path.filename() == "NotBuiltYet.h" || path.filename() == "NotDrawnYet.h" ||
+            path.string().find("/tests/") != std::string::npos)
             continue;
         n += CountStubsIn(path);
     }
@@ -53,8 +54,7 @@ TEST(NotBuiltYet, StubCountMatchesTheRecordedCount)
 TEST(NotBuiltYet, ReachingAStubReportsItsName)
 {
     CGameScene scene;
-    EXPECT_RUNTIME_ASSERT(scene.Update(), "CParticleSystem::StartConfettiUpdate");
-    EXPECT_RUNTIME_ASSERT(scene.m_pParticles->FillVertexBuffers(), "CParticleSystem::FillVertexBuffers");
+    EXPECT_RUNTIME_ASSERT(scene.SaveRoundScreenshots(), "CGameScene::SaveRoundScreenshots");
 }
 
 } // namespace

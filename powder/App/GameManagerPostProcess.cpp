@@ -1,0 +1,313 @@
+// The image after the scene: the focus blur, the final full-screen pass, the intro's title
+// composition, the glow blur, the shadow mask of the level loader and the game manager's targets.
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenTextures.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "powder/App/AlphaShadowBlur.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameMenuSeam.h"
+#include "powder/App/GameRenderTargets.h"
+#include "powder/App/GameSettings.h"
+#include "powder/App/GameVideo.h"
+#include "powder/Effects/FloatingCamera.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Scene/GameScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kAspect16x9 = 1.7777778f;
+constexpr float kAspect16x10 = 1.6f;
+constexpr float kRampUp = 2.0f;
+constexpr float kFocusFall = 0.9f;
+constexpr float kCircleScale = 0.0006809184f;
+constexpr float kVCRShare = 0.65f;
+constexpr float kGradeLimit = 0.5f;
+constexpr float kLoadingDelay = 3.0f;
+constexpr int kFollowMode = 2;
+constexpr UINT kTextTargetSize = 1024;
+
+struct TTargetSize
+{
+    int nSlot;
+    UINT nDivisor;
+};
+constexpr TTargetSize kTargetSizes[] = {
+    {GAME_RT_SHARED_TEXT, 0}, {GAME_RT_FRONT_END_BACKGROUND, 1},
+    {GAME_RT_SMALL_BLUR, 2},  {GAME_RT_GLOW, 2},
+    {GAME_RT_BLUR_TEMP, 2},   {GAME_RT_SCENE_COPY, 1},
+    {GAME_RT_SNAPSHOT, 1},    {GAME_RT_MAIN_SCENE, 1},
+};
+
+CWGraphicsDevice* Device()
+{
+    CGraphicsDevice* graphics = ::GetGraphicsDevice();
+    return graphics ? graphics->GetDeviceWrapper() : nullptr;
+}
+
+void SetState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    if (CWGraphicsDevice* device = Device())
+        device->SetRenderState(state, value);
+}
+
+float Clamp01(float v)
+{
+    return std::clamp(v, 0.0f, 1.0f);
+}
+
+TScreenRect RectOf(const D3DVIEWPORT9& v)
+{
+    return TScreenRect{static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.X + v.Width),
+                       static_cast<float>(v.Y + v.Height)};
+}
+
+RECT WinRectOf(const D3DVIEWPORT9& v)
+{
+    return RECT{static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
+                static_cast<LONG>(v.Y + v.Height)};
+}
+} // namespace
+
+void CGameManager::CreateRenderTargets()
+{
+    CGraphicsDevice* graphics = ::GetGraphicsDevice();
+    if (graphics && graphics->GetDeviceWrapper())
+    {
+        const UINT w = graphics->GetBackBufferDesc().Width;
+        const UINT h = graphics->GetBackBufferDesc().Height;
+        for (const TTargetSize& size : kTargetSizes)
+        {
+            if (m_apRenderTargets[size.nSlot])
+                continue;
+            auto* pTarget = new CBaseRenderTarget();
+            if (size.nDivisor == 0)
+                pTarget->Create(kTextTargetSize, kTextTargetSize, D3DFMT_A8R8G8B8, 0, 0, 0, 0.0f);
+            else
+                pTarget->Create(w / size.nDivisor, h / size.nDivisor, D3DFMT_A8R8G8B8, 0,
+                                size.nSlot == GAME_RT_MAIN_SCENE ? kRenderTargetOwnDepth : 0, 1, 0.0f);
+            m_apRenderTargets[size.nSlot] = pTarget;
+        }
+    }
+    ResetViewport(0);
+}
+
+void CGameManager::UpdateFocusBlur()
+{
+    const float s = m_fFrameStep;
+    const bool bOverlay = m_pGameMenu && m_pGameMenu->IsOverlayActive();
+    if (bOverlay && !m_bTitlePhase && m_nGameState != GAME_STATE_INTRO)
+        m_fFocusBlurAmount += kRampUp * s;
+    else
+        m_fFocusBlurAmount -= kRampUp * s;
+    m_fFocusBlurAmount = m_pScene ? Clamp01(m_fFocusBlurAmount) : 0.0f;
+
+    const CPlayerController* pPlayer =
+        m_pScene && m_pScene->m_nControllers > 0 ? m_pScene->m_apControllers[0] : nullptr;
+    const CFloatingCamera* pCamera = m_pScene ? m_pScene->m_pCamera : nullptr;
+    const bool bFollow = pCamera && pCamera->GetMode() == kFollowMode;
+    if (bFollow && m_Viewport.Width > 0 && m_Viewport.Height > 0)
+    {
+        if (pPlayer && pPlayer->m_pGroup)
+        {
+            float afScreen[2];
+            WorldToScreen(afScreen, pPlayer->m_pGroup->m_vCentre.x, pPlayer->m_pGroup->m_vCentre.y);
+            m_afFocusCentre[0] = afScreen[0] / static_cast<float>(m_Viewport.Width);
+            m_afFocusCentre[1] = afScreen[1] / static_cast<float>(m_Viewport.Height);
+        }
+        m_fFocusFactor = 1.0f;
+        m_fFocusAmount += kRampUp * s;
+    }
+    else
+        m_fFocusAmount -= kFocusFall * s;
+    m_fFocusAmount = Clamp01(m_fFocusAmount);
+
+    TAlphaCircles circles{};
+    const TAlphaCircles* pCircles = nullptr;
+    if (m_fFocusAmount != 0.0f)
+    {
+        circles.nCount = 1;
+        circles.circles[0] =
+            D3DXVECTOR4(m_afFocusCentre[0], m_afFocusCentre[1],
+                        (700.0f - 200.0f * m_fFocusAmount) * m_fFocusFactor * kCircleScale, 1.0f);
+        pCircles = &circles;
+    }
+    const float t = m_fFocusAmount != 0.0f ? m_fFocusAmount : m_fFocusBlurAmount;
+    ApplyFocusBlur(Clamp01(2.0f * t), Clamp01(2.0f * (t - 0.5f)) * 0.7f, pCircles);
+}
+
+void CGameManager::ApplyFocusBlur(float fLerp, float fStrength, const TAlphaCircles* pCircles)
+{
+    fLerp = std::min(fLerp, 1.0f);
+    CBaseEffect* pBlur = GetBlurEffect();
+    CBaseRenderTarget* pCopy = GetRenderTarget(GAME_RT_SCENE_COPY);
+    CBaseRenderTarget* pSmall = GetRenderTarget(GAME_RT_SMALL_BLUR);
+    CBaseRenderTarget* pTemp = GetRenderTarget(GAME_RT_BLUR_TEMP);
+    if (fLerp <= 0.0f || !pBlur || !pCopy || !pSmall || !pTemp)
+        return;
+    SetState(D3DRS_ALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_ALPHATESTENABLE, FALSE);
+    CopyRenderTargetToTexture(pCopy->GetColorTexture());
+    DownsampleTarget4x4(pBlur, pSmall, pCopy, 0);
+    BlurTarget(pBlur, pSmall, pTemp, fStrength, 0, 3.0f, 1.0f, gGameSettings.Detail == 2 ? 1 : 0);
+    const bool bCircles = pCircles && pCircles->nCount > 0;
+    if (bCircles)
+        DrawAlphaCircles(pBlur, pSmall, pCircles);
+    pBlur->SetTechniqueByName(bCircles ? "PerPixelBlurAlpha" : "PerPixelBlur");
+    pBlur->SetFloat(pBlur->GetParameterByName("g_fLerpAmount"), fLerp);
+    pBlur->SetTextureHandle(pBlur->GetParameterByName("g_tex0"), pCopy->GetTexture());
+    pBlur->SetTextureHandle(pBlur->GetParameterByName("g_tex1"), pSmall->GetTexture());
+    DrawEffectFullScreen(pBlur);
+}
+
+void CGameManager::RenderFinalPass()
+{
+    if (m_nGameState == GAME_STATE_INTRO)
+        return;
+    if (!m_pFullScreenQuad)
+    {
+        // Made on the main thread at its first use, where the device lives.
+        m_pFullScreenQuad = new CRenderObject();
+        if (m_pFullScreenQuad)
+            m_pFullScreenQuad->LoadEffect("PostProcess.fx");
+    }
+    CBaseEffect* pEffect = m_pFullScreenQuad ? m_pFullScreenQuad->GetEffect() : nullptr;
+    CBaseRenderTarget* pMain = GetRenderTarget(GAME_RT_MAIN_SCENE);
+    if (!pEffect || !pMain)
+        return;
+    m_pFullScreenQuad->SetTexture(pMain->GetTexture());
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), pMain->GetTexture());
+    CBaseRenderTarget* pGlow = GetRenderTarget(GAME_RT_GLOW);
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("GlowTexture"),
+                              pGlow ? pGlow->GetTexture() : nullptr);
+    pEffect->SetTechniqueByName("FinalPass");
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("VCRTexture"), m_pVCRTexture);
+    pEffect->SetFloat(pEffect->GetParameterByName("fWhiteAmount"), m_fWhiteAmount);
+    pEffect->SetFloat(pEffect->GetParameterByName("fVCRAmount"), m_fVCRAmount * kVCRShare);
+    pEffect->SetFloat(pEffect->GetParameterByName("fVCR_FadeOut"), m_fVCRFadeOut);
+    SetState(D3DRS_CULLMODE, D3DCULL_NONE);
+    SetState(D3DRS_ALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_ZENABLE, FALSE);
+    SetState(D3DRS_ALPHATESTENABLE, FALSE);
+    const bool bOverlay = m_pGameMenu && m_pGameMenu->IsOverlayActive();
+    m_fGradeAmount =
+        std::clamp(m_fGradeAmount + (bOverlay ? -m_fFrameStep : m_fFrameStep), 0.0f, kGradeLimit);
+    pEffect->SetFloat(pEffect->GetParameterByName("fGradeAmount"), m_fGradeAmount);
+    ResetViewport(0);
+    D3DVIEWPORT9 box{};
+    ComputeLetterbox(&box, kAspect16x10);
+    float afUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    CTextureHandle* pFrame = m_pGameMenu ? m_pGameMenu->GetBackgroundVideoFrame(afUV) : nullptr;
+    if (pFrame)
+    {
+        D3DVIEWPORT9 back{};
+        ComputeBackBufferLetterbox(&back, kAspect16x9);
+        const float fTop = static_cast<float>(box.Y);
+        const float fBottom = static_cast<float>(box.Y + box.Height);
+        afUV[1] = -(static_cast<float>(back.Y) - fTop) / (fBottom - fTop);
+        afUV[3] = back.Height > 0 ? (fBottom - fTop) / static_cast<float>(back.Height) : 1.0f;
+        const D3DXVECTOR4 vUV(afUV[0], afUV[1], afUV[2], afUV[3]);
+        pEffect->SetVector(pEffect->GetParameterByName("GlowCutOutUVParams"), &vUV);
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("VignetteTexture"), pFrame);
+        pEffect->SetTechniqueByName("FinalPass_GlowCutout");
+    }
+    DrawEffectQuad(pEffect, RectOf(box), TTextureRect{0.0f, 0.0f, 1.0f, 1.0f});
+}
+
+void CGameManager::RenderTitleScreen(float)
+{
+    ClearRenderTarget(GetRenderTarget(GAME_RT_FRONT_END_BACKGROUND));
+    ResetViewport(0);
+    D3DVIEWPORT9 frame{};
+    ComputeLetterbox(&frame, kAspect16x9);
+    if (!m_bTitlePhase)
+    {
+        if (m_pIntroClip)
+            m_pIntroClip->Render(WinRectOf(frame), 1.0f);
+        return;
+    }
+    const float fVideoTime = m_pFrontEndVideo ? m_pFrontEndVideo->GetTime() : 0.0f;
+    const float fade = m_bTitleShown ? std::min(1.0f, fVideoTime * 0.5f) : 1.0f;
+    if (m_pFrontEndVideo)
+        m_pFrontEndVideo->Render(WinRectOf(frame), 1.0f);
+    SetViewport(frame);
+    if (AreAssetsReady() || fVideoTime <= kLoadingDelay || !m_pLoadingTexture ||
+        !m_pLoadingTexture->GetTexture())
+        return;
+    D3DSURFACE_DESC desc{};
+    m_pLoadingTexture->GetTexture()->GetLevelDesc(0, &desc);
+    const auto w = static_cast<float>(desc.Width);
+    const auto h = static_cast<float>(desc.Height);
+    const auto W = static_cast<float>(frame.Width);
+    const auto H = static_cast<float>(frame.Height);
+    const auto X = static_cast<float>(frame.X);
+    const auto Y = static_cast<float>(frame.Y);
+    const TScreenRect rect{X + std::trunc((640.0f - w / 3.0f) * W / 1280.0f),
+                           Y + std::trunc(540.0f * H / 720.0f),
+                           X + std::trunc((640.0f + w / 3.0f) * W / 1280.0f),
+                           Y + std::trunc((540.0f + 2.0f * h / 3.0f) * H / 720.0f)};
+    const float p = (std::sin(4.0f * m_fTotalTime) + 1.0f) * 0.5f;
+    const auto alpha = static_cast<DWORD>(std::trunc((1.0f - p * p) * fade * 255.0f));
+    DrawTexturePassThrough(m_pLoadingTexture->GetTexture(), 1, &rect, (alpha << 24) | 0x00FFFFFFu,
+                           D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+}
+
+void CGameManager::BlurTextureAlpha(CWGraphicsTexture* pTexture, float fRadius)
+{
+    if (!pTexture)
+        return;
+    D3DSURFACE_DESC desc{};
+    pTexture->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT locked{};
+    if (!pTexture->LockRect(0, &locked, nullptr, 0) || !locked.pBits)
+        return;
+    BlurAlphaIntoGreyMask(static_cast<std::uint8_t*>(locked.pBits), static_cast<int>(desc.Width),
+                          static_cast<int>(desc.Height), locked.Pitch, fRadius);
+    pTexture->UnlockRect(0);
+}
+
+void CGameManager::GlowBlur(CBaseRenderTarget* pSource, CBaseRenderTarget* pIntermediate,
+                            CBaseRenderTarget* pDestination)
+{
+    CBaseEffect* pEffect = m_pFullScreenQuad ? m_pFullScreenQuad->GetEffect() : nullptr;
+    if (!pEffect || !pSource || !pIntermediate || !pDestination)
+        return;
+    const float afSize[2] = {static_cast<float>(pSource->GetWidth()),
+                             static_cast<float>(pSource->GetHeight())};
+    pEffect->SetFloat2(pEffect->GetParameterByName("ViewportSize"), afSize);
+    pEffect->SetFloat(pEffect->GetParameterByName("GlowSpan"), 3.0f);
+    SetState(D3DRS_CULLMODE, D3DCULL_NONE);
+    SetState(D3DRS_ZENABLE, FALSE);
+    SetState(D3DRS_ZWRITEENABLE, FALSE);
+    SetState(D3DRS_ALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    pEffect->GetParameterByName("FocalCenter");
+    pEffect->GetParameterByName("FocalLength");
+    pIntermediate->Begin(0);
+    pEffect->SetFloat(pEffect->GetParameterByName("GlowSpan"), 4.0f);
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), pSource->GetTexture());
+    pEffect->SetTechniqueByName("BlurHorizontal");
+    DrawEffectFullScreen(pEffect);
+    pIntermediate->End();
+    pDestination->Begin(0);
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), pIntermediate->GetTexture());
+    pEffect->SetTechniqueByName("BlurVertical");
+    DrawEffectFullScreen(pEffect);
+    pDestination->End();
+}
+
+void CGameManager::ClearRenderTarget(CBaseRenderTarget* pTarget)
+{
+    if (!pTarget)
+        return;
+    pTarget->Begin(0);
+    if (CWGraphicsDevice* device = Device())
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    pTarget->End();
+}

@@ -1,0 +1,268 @@
+#include "powder/Effects/ParticleSystemRenderer.h"
+
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/math/Random.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+#include "powder/Effects/Particle.h"
+#include "powder/Effects/ParticleSystem.h"
+#include "powder/Scene/GameScene.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr UINT kRecordBytes = sizeof(TParticle);
+constexpr UINT kCornerBytes = 4 * 2 * sizeof(float);
+constexpr UINT kIndexBytes = 6 * sizeof(std::uint16_t);
+constexpr float kCorners[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
+constexpr std::uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
+constexpr float kLiquidTexel = 0.001953125f;
+constexpr const char* kPassTechniques[] = {"Standard",           "HeightMap",         "PaintMap",
+                                           "ShadowMap",          "GlowMap",           "PostScene_Standard",
+                                           "PostScene_Standard", "PostScene_Standard"};
+
+// The instancing layout: the corner in stream 0, the 64-byte record in stream 1.
+const D3DVERTEXELEMENT9 kElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {1, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    {1, 16, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+    {1, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
+    {1, 48, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4},
+    {1, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    D3DDECL_END()};
+
+// The liquid's instance record: what its drops carry to the shader in place of their velocity.
+struct TLiquidInstance
+{
+    float afPosSize[4];
+    float afAxis[4];
+    float afExtra[4];
+    float afLifeAgeOwner[3];
+    std::uint32_t dwColor;
+};
+static_assert(sizeof(TLiquidInstance) == kRecordBytes, "liquid instances are records");
+
+CWGraphicsDevice* Device()
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    return graphics ? graphics->GetDeviceWrapper() : nullptr;
+}
+
+template <typename T> void ReleaseAndClear(T*& p)
+{
+    if (p)
+        p->Release();
+    p = nullptr;
+}
+
+bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, UINT nBytes)
+{
+    void* pLocked = nullptr;
+    if (!pBuffer->Lock(0, nBytes, &pLocked, 0) || !pLocked)
+        return false;
+    std::memcpy(pLocked, pData, nBytes);
+    pBuffer->Unlock();
+    return true;
+}
+} // namespace
+
+CParticleSystemRenderer::~CParticleSystemRenderer()
+{
+    ReleaseAndClear(m_pDecl);
+    ReleaseBuffers();
+    if (m_pEffect)
+        m_pEffect->Release();
+    m_pEffect = nullptr;
+}
+
+int CParticleSystemRenderer::Init(CParticleSystem* pSystem, const char* pszEffectFile)
+{
+    m_pSystem = pSystem;
+    m_nCapacity = static_cast<unsigned>(pSystem->m_nAllocated);
+    ReleaseAndClear(m_pDecl);
+    ReleaseBuffers();
+    if (!CreateBuffers())
+        return 0;
+    CWGraphicsDevice* device = Device();
+    if (!device || !device->CreateVertexDeclaration(kElements, &m_pDecl))
+    {
+        DebugLog("Vertex Declaration Creation Failed");
+        return 0;
+    }
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    m_pEffect = graphics ? graphics->GetEffect(pszEffectFile) : nullptr;
+    if (!m_pEffect)
+    {
+        DebugLog("Effect Compliation Failed");
+        return 0;
+    }
+    return 1;
+}
+
+int CParticleSystemRenderer::CreateBuffers()
+{
+    CWGraphicsDevice* device = Device();
+    if (!device)
+        return 0;
+    for (CWGraphicsVertexBuffer*& pBuffer : m_pInstanceBuffers)
+    {
+        if (!device->CreateVertexBuffer(m_nCapacity * kRecordBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                        D3DPOOL_DEFAULT, &pBuffer))
+        {
+            DebugLog("Vertex Buffer Creation Failed");
+            return 0;
+        }
+    }
+    if (!device->CreateIndexBuffer(kIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
+                                   &m_pIndexBuffer))
+    {
+        DebugLog("Index Buffer Creation Failed");
+        return 0;
+    }
+    if (!device->CreateVertexBuffer(kCornerBytes, D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT, &m_pCornerBuffer))
+    {
+        DebugLog("Vertex Buffer Creation Failed");
+        return 0;
+    }
+    void* pIndices = nullptr;
+    if (m_pIndexBuffer->Lock(0, kIndexBytes, &pIndices, 0) && pIndices)
+    {
+        std::memcpy(pIndices, kIndices, kIndexBytes);
+        m_pIndexBuffer->Unlock();
+    }
+    FillBuffer(m_pCornerBuffer, kCorners, kCornerBytes);
+    return 1;
+}
+
+void CParticleSystemRenderer::ReleaseBuffers()
+{
+    for (CWGraphicsVertexBuffer*& pBuffer : m_pInstanceBuffers)
+        ReleaseAndClear(pBuffer);
+    ReleaseAndClear(m_pIndexBuffer);
+    ReleaseAndClear(m_pCornerBuffer);
+}
+
+void CParticleSystemRenderer::Fill()
+{
+    m_nCurrent = 1 - m_nCurrent;
+    CWGraphicsVertexBuffer* pBuffer = m_pInstanceBuffers[m_nCurrent];
+    m_pLocked = nullptr;
+    if (!pBuffer || !pBuffer->Lock(0, m_nCapacity * kRecordBytes, &m_pLocked, D3DLOCK_DISCARD) || !m_pLocked)
+    {
+        m_pLocked = nullptr;
+        for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
+            m_pSystem->GetSlice(t).m_nDrawCount = 0;
+        return;
+    }
+    auto* pInstances = static_cast<unsigned char*>(m_pLocked);
+    FillLiquid(pInstances);
+    for (int t = PARTICLE_LIQUID + 1; t < m_pSystem->GetTypeCount(); ++t)
+    {
+        CBaseParticleType& slice = m_pSystem->GetSlice(t);
+        const std::uint32_t n = slice.LiveCount();
+        slice.m_nDrawCount = n;
+        if (n > 0)
+            std::memcpy(pInstances + static_cast<std::size_t>(slice.m_nFirst) * kRecordBytes,
+                        m_pSystem->GetRecord(static_cast<int>(slice.m_nFirst)),
+                        static_cast<std::size_t>(n) * kRecordBytes);
+    }
+    pBuffer->Unlock();
+    m_pLocked = nullptr;
+}
+
+void CParticleSystemRenderer::FillLiquid(unsigned char* pInstances)
+{
+    CBaseParticleType& liquid = m_pSystem->GetSlice(PARTICLE_LIQUID);
+    liquid.m_nDrawCount = liquid.LiveCount();
+    for (std::uint32_t i = liquid.m_nFirst; i < liquid.m_nLiveEnd; ++i)
+    {
+        const TParticle& drop = *m_pSystem->GetRecord(static_cast<int>(i));
+        TLiquidInstance instance{{drop.m_vPos.x, drop.m_vPos.y, drop.m_vPos.z, drop.m_fSize},
+                                 {drop.m_vAxis.x, drop.m_vAxis.y, kLiquidTexel, -kLiquidTexel},
+                                 {1.0f, 0.0f, 0.0f, DCR_GetRandomUnit()},
+                                 {drop.m_fLife, drop.m_fAge, 0.0f},
+                                 drop.m_Color};
+        std::memcpy(pInstances + static_cast<std::size_t>(i) * kRecordBytes, &instance, kRecordBytes);
+    }
+}
+
+void CParticleSystemRenderer::SetCameraParameters()
+{
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    D3DXMATRIX view = identity;
+    D3DXMATRIX projection = identity;
+    if (CGameScene* pScene = gGlobalPointerToScene)
+    {
+        view = pScene->m_matView;
+        projection = pScene->m_matProj;
+    }
+    const D3DXMATRIX viewProjection = view * projection;
+    m_pEffect->SetMatrix(m_pEffect->GetParameterByName("World"), &identity);
+    m_pEffect->SetMatrix(m_pEffect->GetParameterByName("View"), &view);
+    m_pEffect->SetMatrix(m_pEffect->GetParameterByName("Projection"), &identity);
+    m_pEffect->SetMatrix(m_pEffect->GetParameterByName("WorldViewProj"), &viewProjection);
+    m_pEffect->SetMatrix(m_pEffect->GetParameterByName("WorldView"), &view);
+    D3DXVECTOR3 vEye(0.0f, 0.0f, 0.0f);
+    if (CGraphicsDevice* graphics = GetGraphicsDevice())
+        graphics->GetCameraPosition(&vEye);
+    m_pEffect->SetFloat3(m_pEffect->GetParameterByName("CamPos"), &vEye.x);
+    if (CGameScene* pScene = gGlobalPointerToScene)
+        pScene->SetFrontLayerParameters(m_pEffect);
+}
+
+void CParticleSystemRenderer::RenderPass(int nPass)
+{
+    if (!m_pEffect || nPass < 0 || nPass > PARTICLE_PASS_ONLY_Z || !m_pInstanceBuffers[m_nCurrent])
+        return;
+    const char* pszTechnique = kPassTechniques[nPass];
+    if (!m_pEffect->GetTechniqueByName(pszTechnique))
+        return;
+    CWGraphicsDevice* device = Device();
+    if (!device)
+        return;
+    m_pEffect->SetTechniqueByName(pszTechnique);
+    SetCameraParameters();
+    for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
+    {
+        CBaseParticleType& type = m_pSystem->GetSlice(t);
+        if (type.m_nDrawCount == 0 || !type.SetupPass(m_pEffect, nPass))
+            continue;
+        DrawType(t);
+        // Each type chooses its own technique; the next starts from the pass's again.
+        m_pEffect->SetTechniqueByName(pszTechnique);
+    }
+    device->SetVertexDeclaration(nullptr);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSourceFreq(1, 1);
+}
+
+void CParticleSystemRenderer::DrawType(int nType)
+{
+    CWGraphicsDevice* device = Device();
+    const CBaseParticleType& type = m_pSystem->GetSlice(nType);
+    device->SetStreamSource(0, m_pCornerBuffer, 0, 2 * sizeof(float));
+    device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | type.m_nDrawCount);
+    device->SetStreamSource(1, m_pInstanceBuffers[m_nCurrent], type.m_nFirst * kRecordBytes, kRecordBytes);
+    device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+    device->SetIndices(m_pIndexBuffer);
+    device->SetVertexDeclaration(m_pDecl);
+    UINT nPasses = 0;
+    m_pEffect->Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
+    for (UINT p = 0; p < nPasses; ++p)
+    {
+        m_pEffect->BeginPass(p);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        m_pEffect->EndPass();
+    }
+    m_pEffect->End();
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+}

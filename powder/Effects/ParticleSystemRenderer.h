@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/win32/WinTypes.h"
+
+class CBaseEffect;
+class CParticleSystem;
+class CWGraphicsIndexBuffer;
+class CWGraphicsVertexBuffer;
+class CWGraphicsVertexDeclaration;
+
+// Draws every particle as an instanced quad with one shared effect. Once per scene step it copies the
+// live slices into a dynamic instance buffer at the slices' own positions (the liquid rebuilt into its
+// own instance record on the way); a render pass then sets the camera on the effect and issues one
+// instanced draw per type that takes part in the pass. Two instance buffers alternate, so the one
+// written is never the one the last frame drew.
+class CParticleSystemRenderer
+{
+public:
+    CParticleSystemRenderer() = default;
+    ~CParticleSystemRenderer();
+    CParticleSystemRenderer(const CParticleSystemRenderer&) = delete;
+    CParticleSystemRenderer& operator=(const CParticleSystemRenderer&) = delete;
+
+    // Buffers, declaration and the cached effect of that file: 1, or 0 (logged) on the first failure.
+    int Init(CParticleSystem* pSystem, const char* pszEffectFile);
+    int CreateBuffers();
+    void ReleaseBuffers();
+    void OnLostDevice() { ReleaseBuffers(); }
+    void OnResetDevice() { CreateBuffers(); }
+    // Copies the live records of every slice into the next instance buffer.
+    void Fill();
+    void RenderPass(int nPass);
+
+    CBaseEffect* GetEffect() const { return m_pEffect; }
+    unsigned GetCurrentBuffer() const { return m_nCurrent; }
+
+private:
+    void FillLiquid(unsigned char* pInstances);
+    void SetCameraParameters();
+    void DrawType(int nType);
+
+    CParticleSystem* m_pSystem = nullptr;
+    unsigned m_nCapacity = 0;
+    CWGraphicsVertexBuffer* m_pCornerBuffer = nullptr;
+    CWGraphicsIndexBuffer* m_pIndexBuffer = nullptr;
+    CWGraphicsVertexBuffer* m_pInstanceBuffers[2] = {nullptr, nullptr};
+    unsigned m_nCurrent = 0;
+    void* m_pLocked = nullptr;
+    CBaseEffect* m_pEffect = nullptr;
+    CWGraphicsVertexDeclaration* m_pDecl = nullptr;
+};

@@ -1,0 +1,146 @@
+// The level's content files: the physics setup, the colours, the line objects and the rounds with
+// their targets, and the small record of the level last loaded.
+#include "coreengine/FileIO/FileExists.h"
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/XML/XMLWriter.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameSettings.h"
+#include "powder/App/SaveFolder.h"
+#include "powder/Lines/LineLoader.h"
+#include "powder/Lines/MapLines.h"
+#include "powder/NotDrawnYet.h"
+#include "powder/Physics/LineObject.h"
+#include "powder/Render/LineVisualLayer.h"
+#include "powder/Round/GameRound.h"
+#include "powder/Scene/GameScene.h"
+
+namespace
+{
+constexpr char kGameSetupPath[] = "Data/XML/GameSetup.XML";
+constexpr float kSetupLevelWidth = 1024.0f;
+constexpr float kSetupLevelHeight = 576.0f;
+
+TLayerFrame FrameOf(const CGraphicsLayer* pLayer)
+{
+    TLayerFrame frame;
+    if (pLayer)
+    {
+        frame.vCentre = D3DXVECTOR2(pLayer->GetCenter().x, pLayer->GetCenter().y);
+        frame.vHalfSize = D3DXVECTOR2(pLayer->GetHalfSize().x, pLayer->GetHalfSize().y);
+    }
+    return frame;
+}
+
+TLineLoadContext LineContext(CGameScene& scene, ILineVisualMaker* pMaker)
+{
+    TLineLoadContext context;
+    if (CGameManager* pManager = gGlobalGameManager)
+    {
+        context.m_MapFolder = pManager->m_strMapFolder;
+        context.m_TexturesFolder = pManager->m_strTexturesFolder;
+    }
+    context.m_Layer = FrameOf(scene.GetMainLayer());
+    context.m_pVisualMaker = pMaker;
+    return context;
+}
+} // namespace
+
+void CGameScene::LoadGameSetup()
+{
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+    {
+        ParseSceneFile(kGameSetupPath);
+        return;
+    }
+    ParseSceneFile(pManager->m_strMapPath.c_str());
+    ParseSetupFile("GameSetup.XML");
+    // The play area of the setup; the main layer replaces it once it exists.
+    m_fLeft = 0.0f;
+    m_fBottom = 0.0f;
+    m_fRight = kSetupLevelWidth;
+    m_fTop = kSetupLevelHeight;
+}
+
+void CGameScene::ParseSetupFile(const String& name)
+{
+    const String folder = gGlobalGameManager ? gGlobalGameManager->m_strXMLFolder : String("Data/XML/");
+    ParseSceneFile((folder + name).c_str());
+}
+
+void CGameScene::ParseColorFile()
+{
+    // The event folder and the colour-blind setting belong to a running game; a scene without one
+    // (the tests, or a scene made before the game starts) keeps the defaults.
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    const String path = gGameSettings.ColorBlind ? pManager->m_strXMLFolder + "Colors_ForColorBlind.xml"
+                                                 : pManager->m_strEventFolder + "Colors.xml";
+    ParseSceneFile(path.c_str());
+}
+
+void CGameScene::LoadLines()
+{
+    LoadLineObjects();
+    CSceneLineVisualMaker maker(*this);
+    const TLineLoadContext context = LineContext(*this, &maker);
+    const String mapPath = gGlobalGameManager ? gGlobalGameManager->m_strMapPath : String();
+    CLineLoader loader;
+    if (mapPath.IsEmpty() || !loader.LoadSceneLines(mapPath.c_str(), context))
+        return;
+    for (std::unique_ptr<CLineObject>& pLine : loader.TakeSceneLines())
+        AddLineObject(pLine.release());
+}
+
+void CGameScene::LoadLineObjects()
+{
+    CGraphicsLayer* pMain = GetMainLayer();
+    if (pMain && gGlobalGameManager)
+    {
+        const int nDot = m_FrontTexture.ReverseFind('.');
+        const String base = nDot >= 0 ? m_FrontTexture.Left(nDot) : m_FrontTexture;
+        if (FileExists((gGlobalGameManager->m_strMapFolder + base + "_RenderMask.JPG").c_str()))
+            NOT_DRAWN_YET("CCutOutMesh::LoadOutlines");
+    }
+    // Line objects are mapped onto the main layer; without one, onto the level picture's frame.
+    const TLineLoadContext context = LineContext(*this, nullptr);
+    std::vector<std::unique_ptr<CLineObject>> lines;
+    LoadMapLineObjects(context, lines);
+    for (std::unique_ptr<CLineObject>& pLine : lines)
+        AddLineObject(pLine.release());
+}
+
+void CGameScene::LoadLevelTargets()
+{
+    m_Rounds.DeleteAll();
+    m_pCurrentRound = nullptr;
+    m_nCurrentRound = 0;
+    m_fRoundTime = -1.0f;
+    m_fTargetShowTime = -1.0f;
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    LoadLevelRounds(pManager->m_strEventFolder, 1);
+    ParseSceneFile((pManager->m_strEventFolder + "LevelTargets.XML").c_str());
+    UpdateTargetSprites();
+}
+
+void CGameScene::WriteLevelRecord()
+{
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    String folder;
+    GetSaveFolder(folder);
+    CXMLWriter writer((folder + "Level.XML").c_str());
+    String theme;
+    theme.Format("%d", pManager->m_nCurrentTheme);
+    String level;
+    level.Format("%d", pManager->m_nCurrentEvent);
+    writer.StartElement("LevelFile");
+    writer.AddAttribute("Theme", theme);
+    writer.AddAttribute("Level", level);
+    writer.AddAttribute("XML", pManager->m_strEventFolder + "LevelInfo.XML");
+    writer.Close();
+}

@@ -1,0 +1,308 @@
+// The level's pictures: shared textures, the scene's render targets, the main layer with its normal
+// and shadow maps, the background layer and the render objects of the depth, liquid and clip-ons.
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/FileIO/EngineFiles.h"
+#include "coreengine/FileIO/FileExists.h"
+#include "coreengine/FileIO/Packages.h"
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/Templates/MemoryStream.h"
+#include "platform/d3dx9/Texture/D3DXTexture.h"
+#include "platform/shell/Shell.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/App/GameManager.h"
+#include "powder/Scene/GameScene.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace
+{
+constexpr char kPlaneNormal[] = "PlaneNormal.DDS";
+constexpr char kBackFallback[] = "Back_Purple.dds";
+constexpr char kLevelDepth[] = "Level_Depth.dds";
+constexpr float kShadowRadius = 32.0f;
+constexpr float kBackWidth = 1920.0f;
+constexpr float kBackHeight = 1080.0f;
+constexpr unsigned kDepthGrid = 250;
+constexpr float kTargetAspectLimit = 1.6f;
+constexpr DWORD kTargetReserved = 8;
+constexpr DWORD kTargetFlags = 1;
+constexpr int kBackTechnique = 1;
+
+struct TSharedTexture
+{
+    const char* pszName;
+    CTextureHandle* CGameScene::*pSlot;
+};
+
+const TSharedTexture kSharedTextures[] = {
+    {"SemiHardBall.dds", &CGameScene::m_pSemiHardBall},
+    {"Sparkle.dds", &CGameScene::m_pSparkle},
+    {"Ball.dds", &CGameScene::m_pBallTexture},
+    {"Streaks.dds", &CGameScene::m_pStreaks},
+    {"JellySpriteAlpha.dds", &CGameScene::m_pJellySpriteAlpha},
+    {"JellySpriteAlpha_Bombs.dds", &CGameScene::m_pJellySpriteAlphaBombs},
+    {"BWSpot.dds", &CGameScene::m_pBWSpot},
+    {"BombClipOnBank.dds", &CGameScene::m_pBombClipOnBank},
+    {"Drop_HMap.dds", &CGameScene::m_pDropHeightMap},
+};
+
+String MapFolder()
+{
+    return gGlobalGameManager ? gGlobalGameManager->m_strMapFolder : String();
+}
+
+// "Front.jpg" -> ("Front", "jpg"); a name without '.' has no extension.
+void SplitExtension(const String& name, String& base, String& extension)
+{
+    const int nDot = name.ReverseFind('.');
+    base = nDot >= 0 ? name.Left(nDot) : name;
+    extension = nDot >= 0 ? name.Mid(nDot + 1, name.Length() - nDot - 1) : String();
+}
+
+bool SameText(const String& a, const char* b)
+{
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+void SetTargetParameter(CBaseEffect* pEffect, const char* pszName, CBaseRenderTarget* pTarget)
+{
+    if (pEffect)
+        pEffect->SetTextureHandle(pEffect->GetParameterByName(pszName),
+                                  pTarget ? pTarget->GetTexture() : nullptr);
+}
+
+void SetTextureParameter(CBaseEffect* pEffect, const char* pszName, CTextureHandle* pTexture)
+{
+    if (pEffect)
+        pEffect->SetTextureHandle(pEffect->GetParameterByName(pszName), pTexture);
+}
+
+CBaseRenderTarget* MakeTarget(UINT width, UINT height, D3DFORMAT format)
+{
+    auto* pTarget = new CBaseRenderTarget();
+    pTarget->Create(width, height, format, kTargetReserved, kTargetFlags, 1, kTargetAspectLimit);
+    return pTarget;
+}
+
+// The cache folder the generated shadow maps of one map live in; created when missing.
+String ShadowCacheFolder(const String& mapName)
+{
+    char folder[MAX_PATH] = {};
+    if (SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                         folder) != S_OK)
+        return String();
+    String base;
+    String extension;
+    SplitExtension(mapName, base, extension);
+    const String cache = String(folder) + "/RozarEzadeviz/ShadowMaps/" + base + "/";
+    std::error_code error;
+    std::filesystem::create_directories(cache.c_str(), error);
+    return cache;
+}
+
+// Reads the front texture and writes its blurred alpha as the shadow map; 1 when written.
+int BuildShadowMap(const String& frontPath, const String& shadowPath, bool bTga)
+{
+    CGameManager* pManager = gGlobalGameManager;
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
+    if (!pManager || !device)
+        return 0;
+    CMemoryStream file;
+    if (!LoadGameFile(frontPath.c_str(), file, 1))
+        return 0;
+    CWGraphicsTexture* pTexture = nullptr;
+    device->CreateTextureFromFileInMemoryEx(
+        file.GetData(), static_cast<UINT>(file.GetSize()), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 1,
+        D3DUSAGE_DYNAMIC, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, &pTexture);
+    file.Free();
+    if (!pTexture)
+        return 0;
+    pManager->BlurTextureAlpha(pTexture, kShadowRadius);
+    const HRESULT saved =
+        D3DXSaveTextureToFileA(shadowPath.c_str(), bTga ? D3DXIFF_TGA : D3DXIFF_DDS,
+                               static_cast<LPDIRECT3DBASETEXTURE9>(pTexture->GetD3DPtr()), nullptr);
+    pTexture->Release();
+    if (FAILED(saved))
+    {
+        DebugLog("The shadow map \"%s\" could not be written\n", shadowPath.c_str());
+        return 0;
+    }
+    return 1;
+}
+} // namespace
+
+void CGameScene::LoadSharedLevelTextures()
+{
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    for (const TSharedTexture& texture : kSharedTextures)
+    {
+        ReleaseTextureHandle(&(this->*texture.pSlot));
+        pManager->LoadTexture(texture.pszName, &(this->*texture.pSlot), 1);
+    }
+    ReleaseTextureHandle(&m_pNormalMap);
+}
+
+void CGameScene::CreateLevelRenderTargets()
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    if (!graphics || !graphics->GetDeviceWrapper())
+        return;
+    const UINT w = graphics->GetBackBufferDesc().Width;
+    const UINT h = graphics->GetBackBufferDesc().Height;
+    if (!m_pPaintTarget)
+        m_pPaintTarget = MakeTarget(w, h, D3DFMT_A8R8G8B8);
+    if (!m_pHeightTarget)
+        m_pHeightTarget = MakeTarget(w, h, D3DFMT_A16B16G16R16);
+    if (!m_pShadowTarget)
+        m_pShadowTarget = MakeTarget(w / 2, h / 2, D3DFMT_X8R8G8B8);
+}
+
+CGraphicsLayer* CGameScene::CreateMainLayer()
+{
+    if (m_FrontTexture.IsEmpty())
+        return nullptr;
+    auto* pLayer = new CGraphicsLayer();
+    if (!pLayer)
+        return nullptr;
+    pLayer->LoadTexture(MapFolder() + m_FrontTexture);
+    pLayer->LoadEffect("MainLayer.fx");
+    SetTargetParameter(pLayer->GetEffect(), "BWTexture", m_pShadowTarget);
+    SetTargetParameter(pLayer->GetEffect(), "PaintTexture", m_pPaintTarget);
+    pLayer->SetupFullScreenQuad();
+    LoadMainLayerNormalMap(*pLayer);
+    ReleaseTextureHandle(&m_pShadowTexture);
+    const String shadow = PrepareShadowMap();
+    if (CGraphicsDevice* graphics = GetGraphicsDevice(); graphics && !shadow.IsEmpty())
+        graphics->LoadTexture(shadow, &m_pShadowTexture, 1, D3DFMT_UNKNOWN);
+    return pLayer;
+}
+
+void CGameScene::LoadMainLayerNormalMap(CGraphicsLayer& layer)
+{
+    String base;
+    String extension;
+    SplitExtension(m_FrontTexture, base, extension);
+    ReleaseTextureHandle(&m_pNormalMap);
+    if (CGameManager* pManager = gGlobalGameManager)
+    {
+        if (!pManager->LoadTexture(base + "_normal." + extension, &m_pNormalMap, 1))
+            pManager->LoadTexture(kPlaneNormal, &m_pNormalMap, 1);
+    }
+    SetTextureParameter(layer.GetEffect(), "NormalMap", m_pNormalMap);
+}
+
+String CGameScene::PrepareShadowMap()
+{
+    String base;
+    String extension;
+    SplitExtension(m_FrontTexture, base, extension);
+    const String cache = ShadowCacheFolder(m_MapName);
+    if (cache.IsEmpty())
+        return String();
+    const String shadow = cache + base + "_shadow." + extension;
+    const String front = MapFolder() + m_FrontTexture;
+    // The install is read-only: the map is made once per player and remade when the front changes.
+    if (!FileExists(shadow.c_str()) || CompareFileDates(shadow.c_str(), front.c_str()) < 0)
+        BuildShadowMap(front, shadow, SameText(extension, "tga"));
+    return shadow;
+}
+
+CGraphicsLayer* CGameScene::CreateBackLayer()
+{
+    auto* pLayer = new CGraphicsLayer(D3DXVECTOR3(0.0f, 0.0f, 0.0f),
+                                      D3DXVECTOR3(kBackWidth * 0.5f, kBackHeight * 0.5f, 0.0f));
+    if (!pLayer)
+        return nullptr;
+    pLayer->LoadEffect("BasicEffect.fx");
+    if (CBaseEffect* pEffect = pLayer->GetEffect())
+        pEffect->SetTechnique(pEffect->GetTechnique(kBackTechnique));
+    String name = m_pLevelData ? m_pLevelData->m_strBackground : String();
+    String base;
+    String extension;
+    SplitExtension(name, base, extension);
+    // The "tga" backgrounds of the level descriptions are shipped as "dds".
+    if (SameText(extension, "tga"))
+        name = base + ".dds";
+    const String textures =
+        gGlobalGameManager ? gGlobalGameManager->m_strTexturesFolder : String("Data/Textures/");
+    if (name.IsEmpty() || !pLayer->LoadTexture(textures + name))
+        pLayer->LoadTexture(textures + kBackFallback);
+    pLayer->SetupFullScreenQuad();
+    return pLayer;
+}
+
+void CGameScene::CreateDepthObject()
+{
+    CGraphicsLayer* pMain = GetMainLayer();
+    if (!pMain || !FileExists((MapFolder() + kLevelDepth).c_str()))
+        return;
+    auto* pDepth = new CRenderObject();
+    if (!pDepth)
+        return;
+    const D3DXVECTOR3& h = pMain->GetHalfSize();
+    pDepth->CreateGrid(kDepthGrid, kDepthGrid, pMain->GetCenter(), D3DXVECTOR3(h.x, 0.0f, 0.0f),
+                       D3DXVECTOR3(0.0f, h.y, 0.0f));
+    pDepth->LoadEffect("MainLayer_Depth.fx");
+    pDepth->SetTexture(pMain->GetTexture());
+    SetTargetParameter(pDepth->GetEffect(), "BWTexture", m_pShadowTarget);
+    SetTargetParameter(pDepth->GetEffect(), "PaintTexture", m_pPaintTarget);
+    SetTextureParameter(pDepth->GetEffect(), "NormalMap", m_pNormalMap);
+    delete m_pDepthObject;
+    m_pDepthObject = pDepth;
+}
+
+void CGameScene::CreateLiquidObject()
+{
+    CGraphicsLayer* pMain = GetMainLayer();
+    auto* pLiquid = new CRenderObject();
+    if (!pLiquid)
+        return;
+    if (pMain && pMain->GetVertexCount() > 0 &&
+        pLiquid->CreateGeometry(pMain->GetVertexCount(), pMain->GetTriangleCount()))
+    {
+        std::memcpy(pLiquid->GetVertices(), pMain->GetVertices(),
+                    pMain->GetVertexCount() * sizeof(TRenderVertex));
+        std::memcpy(pLiquid->GetIndices(), pMain->GetIndices(),
+                    pMain->GetTriangleCount() * 3 * sizeof(std::uint16_t));
+        for (unsigned i = 0; i < 4 && i < pMain->GetVertexCount(); ++i)
+            pLiquid->GetVertices()[i].z = 1.0f;
+        pLiquid->UploadGeometry(1, 1);
+    }
+    pLiquid->LoadEffect("LiquidRender.fx");
+    pLiquid->SetTexture(m_pHeightTarget ? m_pHeightTarget->GetTexture() : nullptr);
+    delete m_pLiquidObject;
+    m_pLiquidObject = pLiquid;
+}
+
+void CGameScene::CreateClipOnObject()
+{
+    auto* pClipOn = new CRenderObject();
+    if (!pClipOn)
+        return;
+    const D3DXVECTOR3 zero(0.0f, 0.0f, 0.0f);
+    pClipOn->CreateQuad(zero, zero, zero);
+    if (CGraphicsDevice* graphics = GetGraphicsDevice())
+    {
+        if (CBaseEffect* pEffect = graphics->GetEffect("ClipOn.fx"))
+        {
+            pClipOn->SetEffect(pEffect);
+            pEffect->Release();
+        }
+    }
+    const String textures =
+        gGlobalGameManager ? gGlobalGameManager->m_strTexturesFolder : String("Data/Textures/");
+    pClipOn->LoadTexture(textures + "BombClipOnBank.dds");
+    delete m_pClipOnObject;
+    m_pClipOnObject = pClipOn;
+}

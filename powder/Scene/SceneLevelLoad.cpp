@@ -1,0 +1,214 @@
+// Turning a fresh scene into a playable event: modes, pools, textures and targets, the physics setup,
+// players and camera, the level's layers and render objects, the play area and grid, lines, rounds,
+// clocks, the level record and the overlays.
+#include "coreengine/math/Random.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameTimer.h"
+#include "powder/Bombs/BombDetonationGroup.h"
+#include "powder/Effects/FloatingCamera.h"
+#include "powder/GUI/LevelIntro.h"
+#include "powder/NotDrawnYet.h"
+#include "powder/Overlays/GameHUD.h"
+#include "powder/Overlays/TempSpriteList.h"
+#include "powder/Physics/GridHolder.h"
+#include "powder/Physics/PowderPhysics.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Scene/GameMode.h"
+#include "powder/Scene/GameScene.h"
+#include "powder/Scoring/ScoreBoard.h"
+#include "powder/Scoring/ScoreCombo.h"
+#include "powder/Trophies/TrophyList.h"
+
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+
+#include <cfloat>
+
+namespace
+{
+constexpr int kLevelPoolRecords = 5000;
+constexpr int kTimersResetAtLoad[] = {68, 4, 46, 67};
+constexpr int kTimerLevelRunning = 31;
+constexpr float kGridMargin = 50.0f;
+constexpr int kGridCellsAcross = 200;
+constexpr int kGridCellsDown = 120;
+constexpr float kPlayerPick = 0.5f;
+
+// The event types that play as themselves; any other value is a training.
+int GameModeOf(int nTargetType)
+{
+    switch (nTargetType)
+    {
+    case GAME_MODE_MASTER_SHOTS:
+    case GAME_MODE_FREESTYLE:
+    case GAME_MODE_DIZ_EDUVOR_ORUZIVOZ:
+    case GAME_MODE_COMBO_RUSH:
+    case GAME_MODE_PRO_QUALIFICATION:
+        return nTargetType;
+    default:
+        return GAME_MODE_TRAINING;
+    }
+}
+} // namespace
+
+int CGameScene::LoadLevel()
+{
+    CGameManager* pManager = gGlobalGameManager;
+    m_pLevelData = pManager ? pManager->GetCurrentLevelData() : nullptr;
+
+    // Combo, modes and trophies.
+    m_bControllerHold = 0;
+    m_nLeftoverCount = 0;
+    NOT_DRAWN_YET("CreateBillboardManager");
+    for (int nTimer : kTimersResetAtLoad)
+        gGameTimers[nTimer].Reset();
+    m_fFirstControlTime = FLT_MAX;
+    m_fAirStrikeResult = FLT_MAX;
+    m_nGameMode = GameModeOf(m_pLevelData ? m_pLevelData->m_nTargetType : 0);
+    m_nCounterA = 0;
+    if (pManager && pManager->m_pTrophyList)
+        pManager->m_pTrophyList->CreateLevelTrophies();
+    delete m_pStuntTracker;
+    m_pStuntTracker = new CScoreCombo();
+    if (!m_pBombGroups)
+        m_pBombGroups = new BombDetonationList();
+    m_bEditorPlaying = 0;
+    m_fEventEndTime = FLT_MAX;
+    m_bRoundEndAcknowledged = 0;
+    for (int& bCue : m_abCountdownCues)
+        bCue = 0;
+    m_fRoundFailTime = FLT_MAX;
+
+    // Pools.
+    m_fLevelScale = m_pLevelData ? m_pLevelData->m_fScale : 1.0f;
+    if (!m_PowderPool.IsInitialised())
+        m_PowderPool.Init(kLevelPoolRecords, 1);
+    if (!m_GroupPool.IsInitialised())
+        m_GroupPool.Init(kLevelPoolRecords, 1);
+    m_MapName = m_pLevelData ? m_pLevelData->m_strMapName : String();
+
+    // Textures, targets, the physics setup, players and camera.
+    LoadSharedLevelTextures();
+    CreateLevelRenderTargets();
+    LoadGameSetup();
+    CreatePlayerControllers();
+    if (!m_pCamera)
+        m_pCamera = new CFloatingCamera();
+    if (pManager)
+        pManager->m_fPulse = 0.0f;
+
+    // Layers and render objects.
+    CGraphicsLayer* pMain = CreateMainLayer();
+    CGraphicsLayer* pBack = CreateBackLayer();
+    m_Layers.Add(pBack);
+    if (pMain)
+        m_Layers.Add(pMain);
+    // Without a front texture the level has no main layer; layer [1] may then be a line's visual.
+    m_bNoMainLayer = pMain ? 0 : 1;
+    CreateDepthObject();
+    CreateLiquidObject();
+    CreateClipOnObject();
+
+    // Boards, sprites, the play area and the grid.
+    if (!m_pScoreBoard)
+        m_pScoreBoard = new CScoreBoard();
+    if (!m_pSprites)
+        m_pSprites = new CTempSpriteList();
+    NOT_DRAWN_YET("CTempSprite (the permanent shared sprite)");
+    SetPlayAreaFromMainLayer();
+    delete m_pGrid;
+    m_pGrid = new GridHolder(m_fLeft - kGridMargin, m_fBottom - kGridMargin, m_fRight + kGridMargin,
+                             m_fTop + kGridMargin, kGridCellsAcross, kGridCellsDown);
+    m_pPhysics->SetGrid(m_pGrid);
+
+    // Lines, rounds and targets.
+    LoadSceneFromXML();
+    JoinTouchingLines();
+
+    // Clocks.
+    ResetLevelClocks();
+
+    WriteLevelRecord();
+
+    // Finishing.
+    m_bEditorPlaying = 0;
+    UpdateCamera();
+    CountRoundCreatures();
+    m_bTrainingHintPending = 0;
+    if (m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ && m_pLevelData)
+        m_fAirStrikeTimeLimit = static_cast<float>(static_cast<unsigned>(m_pLevelData->m_nASTimeLimit));
+    LoadColors();
+    m_pBackScreens = nullptr;
+    m_bClipsAllowed = 1;
+    if (!m_pHUD)
+        m_pHUD = new CGameHUD();
+    NOT_DRAWN_YET("CConfettiCannonManager::ResetAll");
+    if (!m_pLevelIntro)
+        m_pLevelIntro = new CLevelIntro();
+    m_pLevelIntro->Start();
+    m_nPops = 0;
+    m_nPops2 = 0;
+    m_nStuntsPerformed = 0;
+    m_nScore = 0;
+    for (int& nTier : m_anChainTiers)
+        nTier = 0;
+    m_Checkpoint = TSceneCheckpoint{};
+    gGameTimers[kTimerLevelRunning].Start(0.0f, 1);
+    m_bClearTargets = 1;
+    return 1;
+}
+
+void CGameScene::CreatePlayerControllers()
+{
+    int nPlayers = m_pLevelData ? m_pLevelData->m_nNumPlayers : 1;
+    // The scene has room for four; fewer than one is one.
+    nPlayers = nPlayers < 1 ? 1 : (nPlayers > kMaxPlayerControllers ? kMaxPlayerControllers : nPlayers);
+    for (CPlayerController*& pController : m_apControllers)
+    {
+        delete pController;
+        pController = nullptr;
+    }
+    m_nControllers = static_cast<std::uint32_t>(nPlayers);
+    for (int i = 0; i < nPlayers; ++i)
+        m_apControllers[i] = new CPlayerController(i, -1);
+    // A controller starts active; with two players the draw decides which one begins.
+    if (nPlayers > 1)
+    {
+        const bool bSecondBegins = DCR_GetRandomUnit() < kPlayerPick;
+        m_apControllers[0]->SetActive(bSecondBegins ? 0 : 1);
+        m_apControllers[1]->SetActive(bSecondBegins ? 1 : 0);
+    }
+}
+
+void CGameScene::SetPlayAreaFromMainLayer()
+{
+    // Without a main layer the play area stays the setup's; the level is still playable headless.
+    const CGraphicsLayer* pMain = GetMainLayer();
+    if (!pMain)
+        return;
+    const D3DXVECTOR3& c = pMain->GetCenter();
+    const D3DXVECTOR3& h = pMain->GetHalfSize();
+    m_fLeft = c.x - h.x;
+    m_fRight = c.x + h.x;
+    // Level units are y-up: the bottom edge is the one with the smaller y.
+    m_fBottom = c.y - h.y;
+    m_fTop = c.y + h.y;
+}
+
+void CGameScene::LoadSceneFromXML()
+{
+    LoadLines();
+    LoadLevelTargets();
+}
+
+void CGameScene::ResetLevelClocks()
+{
+    m_fCountdown = 0.0f;
+    gSceneFrameCounter = 0;
+    m_fSceneTime = 0.0f;
+    m_fRealTime = 0.0f;
+    m_fFrameTime = 0.0f;
+    m_nFrameCount = 0;
+    m_fStepTime = m_pLevelData ? m_pLevelData->m_fSpeed * kBaseStepTime : kStepTimeWithoutLevel;
+    m_fFrameStep = kGameFrameTime / static_cast<float>(m_nSubsteps);
+}

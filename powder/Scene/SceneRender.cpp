@@ -1,0 +1,162 @@
+// One frame of the level world: the off-screen masks, then the composition into the current target.
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameMenuSeam.h"
+#include "powder/App/GameRenderTargets.h"
+#include "powder/Effects/FloatingCamera.h"
+#include "powder/Effects/ParticleSystem.h"
+#include "powder/GUI/LevelIntro.h"
+#include "powder/NotDrawnYet.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Scene/GameScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kUVStep = 0.2f;
+constexpr float kBlinkHalf = 0.5f;
+constexpr float kVCRShown = 0.999999f;
+
+CWGraphicsDevice* Device()
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    return graphics ? graphics->GetDeviceWrapper() : nullptr;
+}
+
+D3DXHANDLE Param(CBaseEffect* pEffect, const char* pszName)
+{
+    return pEffect->GetParameterByName(pszName);
+}
+
+CTextureHandle* TargetTexture(CBaseRenderTarget* pTarget)
+{
+    return pTarget ? pTarget->GetTexture() : nullptr;
+}
+} // namespace
+
+float CGameScene::GetClampedBrightness() const
+{
+    const float s = gGlobalGameManager ? gGlobalGameManager->m_fSceneBrightness : 0.0f;
+    return std::clamp(s, 0.0f, 1.0f);
+}
+
+void CGameScene::Render()
+{
+    CGameManager* pManager = gGlobalGameManager;
+    float afFrameUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    CTextureHandle* pMenuFrame = pManager && pManager->m_pGameMenu
+                                     ? pManager->m_pGameMenu->GetBackgroundVideoFrame(afFrameUV)
+                                     : nullptr;
+    // Behind a menu's still frame the masks keep what they held when the menu came up.
+    if (!pMenuFrame || m_bRefreshMasks)
+    {
+        RenderShadowPass();
+        RenderPaintPass();
+    }
+    RenderGlowPass();
+    RenderHeightPass();
+    if (CWGraphicsDevice* device = Device())
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
+    RenderMainLayerPass();
+    SetLiquidFrameParameters();
+    RenderLiquid();
+    for (std::uint32_t i = 0; i < m_nControllers && i < kMaxPlayerControllers; ++i)
+    {
+        if (m_apControllers[i])
+            m_apControllers[i]->Render();
+    }
+    NOT_DRAWN_YET("CScoreBoard::RenderComboBar");
+    NOT_DRAWN_YET("CTempSpriteList::RenderAll");
+    if (m_pParticles)
+        m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE_LATE);
+    NOT_DRAWN_YET("CTempSpriteList::RenderKind");
+    if (!m_TutorialElements.IsEmpty())
+        NOT_DRAWN_YET("CTutorialElement::Render");
+    D3DXMatrixIdentity(&m_matWorld);
+    if (CWGraphicsDevice* device = Device())
+    {
+        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    }
+    if (m_pClipOnObject && m_pClipOnObject->GetEffect())
+        m_pClipOnObject->GetEffect()->SetTechniqueByName("Liquid");
+    if (m_pLevelIntro)
+        m_pLevelIntro->Render();
+    UpdateTargetSprites();
+    const bool bShowRecord = (m_bRecording || m_bPlaying) && pManager &&
+                             pManager->m_fVCRAmount >= kVCRShown &&
+                             m_fRealTime - std::floor(m_fRealTime) > kBlinkHalf;
+    if (bShowRecord)
+        NOT_DRAWN_YET(m_bRecording ? "CTextPrinter \" >> Rec \"" : "CTextPrinter \" >> Play \"");
+    m_bRefreshMasks = 0;
+    m_bSingleStep = 0;
+    if (m_bEditMode && m_pEditorHook)
+        NOT_DRAWN_YET("CLevelEditor::DrawOverlay");
+}
+
+void CGameScene::SetLiquidFrameParameters()
+{
+    CBaseEffect* pEffect = m_pLiquidObject ? m_pLiquidObject->GetEffect() : nullptr;
+    if (!pEffect)
+        return;
+    CGameManager* pManager = gGlobalGameManager;
+    pEffect->SetFloat(Param(pEffect, "UVStep"), kUVStep);
+    pEffect->SetFloat(Param(pEffect, "UseDepthJelly"), m_pDepthObject ? 1.0f : 0.0f);
+    D3DXVECTOR3 vEye(0.0f, 0.0f, 0.0f);
+    if (m_pCamera)
+        vEye = m_pCamera->GetEyePosition();
+    pEffect->SetFloat3(Param(pEffect, "CamPos"), &vEye.x);
+    float afResolution[2] = {0.0f, 0.0f};
+    if (pManager && pManager->m_Viewport.Width > 0 && pManager->m_Viewport.Height > 0)
+    {
+        afResolution[0] = 0.5f / static_cast<float>(pManager->m_Viewport.Width);
+        afResolution[1] = 0.5f / static_cast<float>(pManager->m_Viewport.Height);
+    }
+    pEffect->SetFloat2(Param(pEffect, "Resolution"), afResolution);
+    pEffect->SetFloat(Param(pEffect, "BWTinter"), GetFlipEffectStrength());
+    pEffect->SetTextureHandle(
+        Param(pEffect, "Background"),
+        TargetTexture(pManager ? pManager->GetRenderTarget(GAME_RT_SCENE_COPY) : nullptr));
+    pEffect->SetTextureHandle(Param(pEffect, "MainLayerNormal"), m_pNormalMap);
+    CGraphicsLayer* pMain = GetMainLayer();
+    pEffect->SetTextureHandle(Param(pEffect, "MainLayer"), pMain ? pMain->GetTexture() : nullptr);
+    pEffect->SetTextureHandle(Param(pEffect, "BWTexture"), TargetTexture(m_pShadowTarget));
+    pEffect->SetTextureHandle(Param(pEffect, "PaintTexture"), TargetTexture(m_pPaintTarget));
+    SetFrontLayerParameters(pEffect);
+    pEffect->SetTechniqueByName("SM3Technique");
+    const float s = GetClampedBrightness();
+    m_vScaleColor = D3DXVECTOR4(s, s, s, 1.0f);
+    pEffect->SetVector(Param(pEffect, "ScaleColor"), &m_vScaleColor);
+}
+
+void CGameScene::RenderLiquid()
+{
+    if (!m_pDepthObject)
+    {
+        if (m_pParticles)
+            m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE);
+        return;
+    }
+    // The depth grid is drawn with the liquid's effect over the height map, then gets its own back.
+    CBaseEffect* pOwn = m_pDepthObject->GetEffect();
+    if (pOwn)
+        pOwn->AddRef();
+    CBaseEffect* pLiquid = m_pLiquidObject ? m_pLiquidObject->GetEffect() : nullptr;
+    m_pDepthObject->SetEffect(pLiquid);
+    if (pLiquid)
+        pLiquid->SetTextureHandle(Param(pLiquid, "BaseTexture"), TargetTexture(m_pHeightTarget));
+    m_pDepthObject->Render(0);
+    m_pDepthObject->SetEffect(pOwn);
+    if (pOwn)
+        pOwn->Release();
+}

@@ -1,0 +1,331 @@
+// The off-screen images the level's effects read, drawn before the scene composes its frame: the
+// bodies' shadow and paint masks, the glow image with its trail, the height map of the liquid, and the
+// level's layers with the second colour target the liquid refracts.
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenTextures.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameRenderTargets.h"
+#include "powder/App/GameSettings.h"
+#include "powder/Effects/ParticleSystem.h"
+#include "powder/NotDrawnYet.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Render/CutOutMesh.h"
+#include "powder/Scene/GameScene.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr float kGlowLayerLevel = 0.2f;
+constexpr float kGlowAlphaShare = 0.0035f;
+constexpr DWORD kAlphaReference = 2;
+
+CWGraphicsDevice* Device()
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    return graphics ? graphics->GetDeviceWrapper() : nullptr;
+}
+
+void SetState(D3DRENDERSTATETYPE state, DWORD value)
+{
+    if (CWGraphicsDevice* device = Device())
+        device->SetRenderState(state, value);
+}
+
+void DepthOff()
+{
+    SetState(D3DRS_ZENABLE, FALSE);
+    SetState(D3DRS_ZWRITEENABLE, FALSE);
+}
+
+// Colour to transparent black, depth to 1, stencil to 0; only what the target has is cleared.
+void ClearTarget(DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)
+{
+    CWGraphicsDevice* device = Device();
+    if (!device)
+        return;
+    if (gCurrentRenderTargetDepth == 0)
+        flags &= D3DCLEAR_TARGET;
+    device->Clear(0, nullptr, flags, 0, 1.0f, 0);
+}
+
+void Letterbox()
+{
+    if (gGlobalGameManager)
+        gGlobalGameManager->ApplyLetterbox16x10();
+}
+
+CBaseRenderTarget* ManagerTarget(int nSlot)
+{
+    return gGlobalGameManager ? gGlobalGameManager->GetRenderTarget(nSlot) : nullptr;
+}
+
+int Detail()
+{
+    return static_cast<int>(gGameSettings.Detail);
+}
+
+float CameraEffectLevel()
+{
+    return gGlobalGameManager ? gGlobalGameManager->m_fBlurAmount : 0.0f;
+}
+
+void SetScaleColor(CGraphicsLayer* pLayer, const D3DXVECTOR4& vScale)
+{
+    if (CBaseEffect* pEffect = pLayer ? pLayer->GetEffect() : nullptr)
+        pEffect->SetVector(pEffect->GetParameterByName("ScaleColor"), &vScale);
+}
+} // namespace
+
+void CGameScene::RenderShadowPass()
+{
+    if (!m_pShadowTarget)
+        return;
+    if (Detail() == 0)
+    {
+        if (m_bClearTargets)
+        {
+            m_pShadowTarget->Begin(0);
+            ClearTarget();
+            m_pShadowTarget->End();
+        }
+        return;
+    }
+    m_pShadowTarget->Begin(0);
+    Letterbox();
+    ClearTarget();
+    DepthOff();
+    if (m_pParticles)
+        m_pParticles->RenderPass(PARTICLE_PASS_SHADOW);
+    m_pShadowTarget->End();
+}
+
+void CGameScene::RenderPaintPass()
+{
+    if (!m_pPaintTarget)
+        return;
+    if (Detail() == 0)
+    {
+        if (m_bClearTargets)
+        {
+            m_pPaintTarget->Begin(0);
+            ClearTarget();
+            m_pPaintTarget->End();
+        }
+        return;
+    }
+    m_pPaintTarget->Begin(0);
+    Letterbox();
+    // Paint accumulates from frame to frame.
+    if (m_bClearTargets)
+        ClearTarget();
+    SetState(D3DRS_CULLMODE, D3DCULL_NONE);
+    DepthOff();
+    if (m_pParticles)
+        m_pParticles->RenderPass(PARTICLE_PASS_PAINT);
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_ZWRITEENABLE, TRUE);
+    m_pPaintTarget->End();
+}
+
+void CGameScene::RenderHeightPass()
+{
+    if (!m_pHeightTarget)
+        return;
+    m_pHeightTarget->Begin(0);
+    Letterbox();
+    ClearTarget();
+    DepthOff();
+    if (m_pParticles)
+        m_pParticles->RenderPass(PARTICLE_PASS_HEIGHT);
+    for (int i = 0; i < m_Groups.GetSize(); ++i)
+    {
+        if (m_Groups[i]->m_pFace)
+            NOT_DRAWN_YET("CJellyFace::Render");
+    }
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_ZWRITEENABLE, TRUE);
+    m_pHeightTarget->End();
+}
+
+void CGameScene::RenderGlowPass()
+{
+    CGameManager* pManager = gGlobalGameManager;
+    CBaseRenderTarget* pGlow = ManagerTarget(GAME_RT_FRONT_END_BACKGROUND);
+    CBaseRenderTarget* pSmallGlow = ManagerTarget(GAME_RT_GLOW);
+    CBaseRenderTarget* pWork = ManagerTarget(GAME_RT_BLUR_TEMP);
+    if (!pManager || !pGlow)
+        return;
+    pManager->SetOffscreenPass(1);
+    pGlow->Begin(0);
+    Letterbox();
+    DepthOff();
+    // The trail: last frame's glow, faded by the camera's effect level.
+    const int nGrey = 64 - static_cast<int>(std::max(0.0f, CameraEffectLevel()) * 56.0f);
+    const DWORD grey = static_cast<DWORD>(std::clamp(nGrey, 0, 255));
+    SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    if (pSmallGlow && pSmallGlow->GetColorTexture())
+        DrawTexturePassThrough(pSmallGlow->GetColorTexture(), 1, nullptr,
+                               (grey << 24) | (grey << 16) | (grey << 8) | grey, D3DBLEND_SRCALPHA,
+                               D3DBLEND_INVSRCALPHA);
+    if (m_bClearTargets)
+        ClearTarget();
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    SetState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    CGraphicsLayer* pMain = GetMainLayer();
+    if (pManager->m_fLevelIntroValue < kGlowLayerLevel && pMain && pMain->GetEffect())
+    {
+        CBaseEffect* pEffect = pMain->GetEffect();
+        D3DXVECTOR4 vScale = m_vLayerScale;
+        vScale.w *= kGlowAlphaShare;
+        pEffect->SetVector(pEffect->GetParameterByName("ScaleColor"), &vScale);
+        pEffect->SetTechniqueByName("GlowPass");
+        pEffect->SetFloat(pEffect->GetParameterByName("fYellowGlow"), 0.0f);
+        if (Detail() != 0)
+        {
+            if (m_pCutOutMesh)
+                NOT_DRAWN_YET("CCutOutMesh::Render");
+            else
+                pMain->Render(1);
+        }
+        pEffect->SetTechnique(pEffect->GetTechnique(0));
+    }
+    if (!m_Ribbons.IsEmpty())
+        NOT_DRAWN_YET("CConfettiRibbon::RenderGlow");
+    NOT_DRAWN_YET("CScoreCombo::RenderGlowAll");
+    NOT_DRAWN_YET("CScoreBoard::RenderGlowBar");
+    NOT_DRAWN_YET("CTempSpriteList::Render");
+    SetState(D3DRS_ZENABLE, TRUE);
+    SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    SetState(D3DRS_ZWRITEENABLE, FALSE);
+    SetState(D3DRS_STENCILENABLE, FALSE);
+    SetState(D3DRS_COLORWRITEENABLE, 0xF);
+    if (m_pParticles)
+        m_pParticles->RenderPass(PARTICLE_PASS_GLOW);
+    DepthOff();
+    SetState(D3DRS_CULLMODE, D3DCULL_NONE);
+    SetState(D3DRS_ALPHATESTENABLE, FALSE);
+    SetState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    NOT_DRAWN_YET("CTempSpriteList::RenderKind (glow)");
+    for (std::uint32_t i = 0; i < m_nControllers && i < kMaxPlayerControllers; ++i)
+    {
+        if (m_apControllers[i])
+            m_apControllers[i]->RenderGlow();
+    }
+    if (!m_TutorialElements.IsEmpty())
+        NOT_DRAWN_YET("CTutorialElement::RenderOverlay");
+    NOT_DRAWN_YET("CGameHUD::RenderGlow");
+    pManager->ClearScreenLetterboxed();
+    SetState(D3DRS_ALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_ALPHATESTENABLE, FALSE);
+    pGlow->End();
+    if (pSmallGlow)
+    {
+        DownsampleTarget4x4(GetBlurEffect(), pSmallGlow, pGlow, 1);
+        if (pWork)
+            BlurTarget(GetBlurEffect(), pSmallGlow, pWork, 0.75f + 0.5f * CameraEffectLevel(), 0, 3.0f, 1.0f,
+                       Detail() == 2 ? 1 : 0);
+    }
+    pManager->SetOffscreenPass(0);
+}
+
+void CGameScene::RenderMainLayerPass()
+{
+    CWGraphicsDevice* device = Device();
+    if (!m_TutorialElements.IsEmpty())
+        NOT_DRAWN_YET("CTutorialElement fades");
+    CBaseRenderTarget* pSecond = ManagerTarget(GAME_RT_SCENE_COPY);
+    if (device && pSecond && pSecond->GetColorSurface())
+        device->SetRenderTarget(1, pSecond->GetColorSurface());
+    ClearTarget();
+    SetState(D3DRS_COLORWRITEENABLE1,
+             D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
+    Letterbox();
+    SetState(D3DRS_ZENABLE, TRUE);
+    SetState(D3DRS_ZWRITEENABLE, FALSE);
+    SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_ALPHATESTENABLE, FALSE);
+    const float f = GetClampedBrightness();
+    m_vBackScale = D3DXVECTOR4(f, f, f, 1.0f);
+    if (!m_Layers.IsEmpty())
+    {
+        SetScaleColor(m_Layers[0], m_vBackScale);
+        SetState(D3DRS_CULLMODE, D3DCULL_NONE);
+        SetState(D3DRS_ALPHABLENDENABLE, FALSE);
+        m_Layers[0]->Render(1);
+    }
+    SetState(D3DRS_ZWRITEENABLE, TRUE);
+    SetState(D3DRS_COLORWRITEENABLE1, 0xF);
+    CGraphicsLayer* pMain = GetMainLayer();
+    if (CBaseEffect* pEffect = pMain ? pMain->GetEffect() : nullptr)
+    {
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("BWTexture"),
+                                  m_pShadowTarget ? m_pShadowTarget->GetTexture() : nullptr);
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("PaintTexture"),
+                                  m_pPaintTarget ? m_pPaintTarget->GetTexture() : nullptr);
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("NormalMap"), m_pNormalMap);
+        pEffect->SetTechnique(pEffect->GetTechnique(0));
+    }
+    if (!m_TutorialElements.IsEmpty())
+        NOT_DRAWN_YET("CTutorialElement::Render (layers)");
+    NOT_DRAWN_YET("CTempSpriteList::RenderOverlay");
+    SetState(D3DRS_ZENABLE, TRUE);
+    SetState(D3DRS_ZWRITEENABLE, TRUE);
+    SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    if (!m_Ribbons.IsEmpty())
+        NOT_DRAWN_YET("CConfettiRibbon::Render");
+    SetState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
+    SetState(D3DRS_SRCBLENDALPHA, D3DBLEND_ONE);
+    SetState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+    SetState(D3DRS_ALPHATESTENABLE, TRUE);
+    SetState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+    SetState(D3DRS_ALPHAREF, kAlphaReference);
+    m_vLayerScale = D3DXVECTOR4(f, f, f, 1.0f);
+    if (m_pFrontLayer)
+    {
+        SetScaleColor(m_pFrontLayer, m_vLayerScale);
+        m_pFrontLayer->Render(1);
+    }
+    else
+    {
+        for (int k = 1; k < m_Layers.GetSize(); ++k)
+        {
+            SetScaleColor(m_Layers[k], m_vLayerScale);
+            if (k == 1 && m_pCutOutMesh && pMain)
+                NOT_DRAWN_YET("CCutOutMesh::Render");
+            else
+                m_Layers[k]->Render(1);
+        }
+    }
+    SetState(D3DRS_ALPHATESTENABLE, FALSE);
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    NOT_DRAWN_YET("CScoreCombo::RenderAll");
+    for (std::uint32_t i = 0; i < m_nControllers && i < kMaxPlayerControllers; ++i)
+    {
+        if (m_apControllers[i])
+            NOT_DRAWN_YET("CPlayerController::RenderAim");
+    }
+    if (device)
+        device->SetRenderTarget(1, nullptr);
+    if (m_pParticles)
+        m_pParticles->RenderPass(PARTICLE_PASS_STANDARD);
+    SetState(D3DRS_ALPHATESTENABLE, FALSE);
+    SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    SetState(D3DRS_ALPHAFUNC, D3DCMP_LESSEQUAL);
+    SetState(D3DRS_ALPHAREF, 0);
+}
