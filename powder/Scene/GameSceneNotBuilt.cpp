@@ -15,31 +15,6 @@ CPowderGroup* CGameScene::CreateGroup(CPowderBall*)
     return nullptr;
 }
 
-void CGameScene::StartClipRecording()
-{
-    NOT_BUILT_YET("CGameScene::StartClipRecording");
-}
-
-void CGameScene::StartClipPlayback()
-{
-    NOT_BUILT_YET("CGameScene::StartClipPlayback");
-}
-
-void CGameScene::StartSharedClipRecording()
-{
-    NOT_BUILT_YET("CGameScene::StartSharedClipRecording");
-}
-
-void CGameScene::StartSharedClipPlayback()
-{
-    NOT_BUILT_YET("CGameScene::StartSharedClipPlayback");
-}
-
-void CGameScene::StartRoundRecording()
-{
-    NOT_BUILT_YET("CGameScene::StartRoundRecording");
-}
-
 void CGameScene::StopRoundClip()
 {
     NOT_BUILT_YET("CGameScene::StopRoundClip");

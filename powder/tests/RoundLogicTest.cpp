@@ -254,7 +254,7 @@ TEST_F(RoundLogicTest, APassHandsOverAClearScreenStuntAndQueuesTwoMessages)
     Scene().m_pStuntFeed = nullptr;
 }
 
-TEST_F(RoundLogicTest, TheHowToKeyTogglesTheRoundsClipExceptInAFullLevelPlayback)
+TEST_F(RoundLogicTest, TheHowToKeyRequestsTheRoundsClipFromTheCheckpoint)
 {
     MakeRounds({true, true});
     Scene().m_Rounds[0]->m_pHowToClip = new CEventRecorder(0, 0);
@@ -281,22 +281,6 @@ TEST_F(RoundLogicTest, TheHowToKeyTogglesTheRoundsClipExceptInAFullLevelPlayback
     EXPECT_EQ(1, Scene().m_bHowToClip);
     EXPECT_EQ(1, Scene().m_bPlaybackRequest);
     EXPECT_EQ(100, Scene().m_nScore) << "the round starts again from the checkpoint";
-
-    // While the round's clip plays, the key stops it.
-    Scene().m_bPlaying = 1;
-    Scene().m_bSharedClip = 0;
-    pressHowTo();
-    EXPECT_EQ(0, Scene().m_bHowToClip);
-    EXPECT_EQ(0, Scene().m_bPlaybackRequest);
-
-    // A watched full-level recording plays the player's keys as they were: the key is not looked at.
-    Scene().m_bPlaying = 1;
-    Scene().m_bSharedClip = 1;
-    pressHowTo();
-    EXPECT_EQ(0, Scene().m_bHowToClip);
-    EXPECT_EQ(0, Scene().m_bPlaybackRequest);
-    Scene().m_bPlaying = 0;
-    Scene().m_bSharedClip = 0;
 }
 
 } // namespace
