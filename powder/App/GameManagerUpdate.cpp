@@ -191,7 +191,7 @@ void CGameManager::UpdateEndOfEvent()
     if (m_pScene)
     {
         m_pScene->m_bRoundEndAcknowledged = 1;
-        m_pScene->m_fRoundEndTime = m_pScene->m_fRealTime + kEndAcknowledgeDelay;
+        m_pScene->m_fEventEndTime = m_pScene->m_fRealTime + kEndAcknowledgeDelay;
     }
     SetVCRMode(0);
 }

@@ -59,7 +59,7 @@ bool IsIgnitedNow(CGameScene& scene, const CPowderGroup& group, const CPowderBal
         return true;
     }
     const bool bRoundOverIn40 =
-        scene.m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ && scene.m_fRoundEndTime < FLT_MAX;
+        scene.m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ && scene.m_fRoundFailTime < FLT_MAX;
     const bool bIgnited = bomb.m_fHitTimer > kIgniteHitTime || bRoundOverIn40;
     if (bIgnited)
         RecordIgnition(scene, group, nIndex);

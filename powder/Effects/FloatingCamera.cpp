@@ -79,3 +79,25 @@ bool CFloatingCamera::IsInSpecialMode() const
     NOT_BUILT_YET("CFloatingCamera::IsInSpecialMode");
     return false;
 }
+
+bool CFloatingCamera::IsInFocusMode() const
+{
+    NOT_BUILT_YET("CFloatingCamera::IsInFocusMode");
+    return false;
+}
+
+float CFloatingCamera::GetFocusWeight() const
+{
+    NOT_BUILT_YET("CFloatingCamera::GetFocusWeight");
+    return 0.0f;
+}
+
+void CFloatingCamera::ResetForRestart()
+{
+    NOT_BUILT_YET("CFloatingCamera::ResetForRestart");
+}
+
+void CFloatingCamera::MarkRestarted()
+{
+    NOT_BUILT_YET("CFloatingCamera::MarkRestarted");
+}

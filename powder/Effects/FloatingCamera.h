@@ -45,6 +45,13 @@ public:
     // The sum of the two values that set the orbit's distance.
     virtual float GetOrbitReach() const;
     virtual void SetOrbitDistance(float fDistance);
+    // The camera focuses on a point (the event end waits for a strong enough focus), and how strongly.
+    virtual bool IsInFocusMode() const;
+    virtual float GetFocusWeight() const;
+    // A level restart: the camera's per-attempt state words go back to their start; then, once the
+    // level is set up again, the camera is told that a restart happened.
+    virtual void ResetForRestart();
+    virtual void MarkRestarted();
     // The camera's special mode is set (it silences the Clear Screen cheer).
     virtual bool IsInSpecialMode() const;
 

@@ -16,4 +16,9 @@ public:
     virtual void Stop();
     // Plays one of the intro's sound cues.
     virtual void PlaySoundCue(int nCue);
+
+    // Set once the intro has played to its end; the first round waits for it.
+    int m_bDone = 0;
+    // Seconds the intro runs (3 s in training and Master Shots); its clock is game timer 60.
+    float m_fDuration = 8.6f;
 };

@@ -13,6 +13,12 @@ bool CTempSpriteList::HasKind(int) const
     return false;
 }
 
+int CTempSpriteList::CountOfKind(int) const
+{
+    NOT_BUILT_YET("CTempSpriteList::CountOfKind");
+    return 0;
+}
+
 void CTempSpriteList::RemoveDead()
 {
     NOT_BUILT_YET("CTempSpriteList::RemoveDead");

@@ -18,6 +18,8 @@ public:
     virtual void KillKind(int nKind);
     // Whether any sprite of the kind is listed.
     virtual bool HasKind(int nKind) const;
+    // How many live sprites have the kind.
+    virtual int CountOfKind(int nKind) const;
     // Drops the sprites whose life has run out.
     void RemoveDead();
     // Clears the follow link of every sprite that follows the group.

@@ -53,6 +53,8 @@ public:
     virtual void RenderOverlay(float fFactor);
     virtual void Update();
     virtual int IsActive() const { return m_bActive; }
+    // The element holds the round open (the round cannot settle while it waits for the player).
+    virtual int BlocksRoundEnd() const { return 0; }
     // 0 for elements made at run time that the round file must not keep.
     virtual int IsLevelElement() const { return 1; }
 

@@ -1,7 +1,6 @@
 #include "powder/Round/GameRound.h"
 
 #include "powder/Clips/EventRecorder.h"
-#include "powder/NotBuiltYet.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "powder/Scene/GameScene.h"
 
@@ -61,7 +60,8 @@ void CGameRound::ShowMissedTargets()
     ShowMissedRoundTargets(m_Targets);
 }
 
+// A failed round's open targets are the ones the end of a round shows as missed.
 void CGameRound::FailOpenTargets()
 {
-    NOT_BUILT_YET("CGameRound::FailOpenTargets");
+    ShowMissedRoundTargets(m_Targets);
 }

@@ -202,7 +202,7 @@ public:
     {
         m_Round.m_bComboPending = 0;
         m_Round.m_nStuntCount = 0;
-        m_Scene.m_fRoundEndTime = FLT_MAX;
+        m_Scene.m_fRoundFailTime = FLT_MAX;
         m_Scene.m_bRoundOver = 0;
         int* abEnd = m_Scene.m_RoundState.m_abEndFlags;
         abEnd[kEndFlag3] = 0;

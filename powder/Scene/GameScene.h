@@ -147,7 +147,9 @@ public:
     // Replays every round of the level from its start and writes a picture of each into the player's
     // folder (a developer's chord).
     void SaveRoundScreenshots();
-    void HandleRestartRequest();
+    // Restarts the level when a restart was requested, the front end plays (state 14) and is not
+    // paused: 1, else 0 (the request stays pending).
+    int HandleRestartRequest();
     void CalculateLevelCRC();
     void CountRoundCreatures();
     void JoinTouchingLines();
@@ -191,7 +193,9 @@ public:
     float GetPlayTime() const;
     int IsPaused();
     int HasPauseHolder(void* pHolder) const;
-    void SetPauseHolder(void* pHolder, int bHold);
+    // Registers (bHold 1: the new index, -1 when already registered) or unregisters (1 when it was
+    // registered, else 0) an object that holds the scene paused.
+    int SetPauseHolder(void* pHolder, int bHold);
     // Starts a ramp, or changes the parameters of the running one (its frame counter keeps going).
     void SetSlowMotion(float fScale, unsigned nRampIn, unsigned nRampOut, unsigned nHold);
     void SetSlowMotionIfIdle(float fScale, unsigned nRampIn, unsigned nRampOut, unsigned nHold);
@@ -319,7 +323,13 @@ public:
     void MergeTouchingGroupsInEditor();
 
     // --- Rounds and rules
+    // The event's end, once per attempt: leftovers paid, the combo retired, the trophies told, the
+    // stars judged and shown; a second call only clears the round-fail time.
     void EndRound();
+    // The counters, the finished-combo count, a copy of the combo and the trophies' state as a round is
+    // passed; a restore goes back to them when the next round is retried.
+    void SaveCheckpoint();
+    void RestoreCheckpoint();
     int AreRoundTargetsMet();
     int UpdateRoundTargets();
     int IsPositionFree(const D3DXVECTOR2& vPos, float fRadius) const;
@@ -346,6 +356,9 @@ public:
     // A fresh recorder records the opening events of an attempt: identity, random state, slow motion,
     // clock and line phases.
     void StartRoundRecording();
+    // A full-level recording from the attempt's start: clock effects off, group numbers and the
+    // per-attempt counters from 0, then the recorder with its opening events.
+    void BeginFullRecording();
     // The scene's part of a round start that starts no recording or playback: the round clip timers,
     // the profile's progress, and (outside shared clips) the clip state back to none.
     void BeginRoundRun();
@@ -544,8 +557,19 @@ public:
     // The player controller adds 1 when a charge is cancelled or a press not taken; 0 on a launch.
     int m_nFailedLaunches = 0;
     int m_bRoundOver = 0;
-    float m_fRoundEndTime = FLT_MAX;
+    // Real time since load at which the event ended; FLT_MAX while it runs.
+    float m_fEventEndTime = FLT_MAX;
     int m_bRoundEndAcknowledged = 0;
+    // The round's how-to clip is to be shown (or is showing).
+    int m_bHowToClip = 0;
+    // The how-to offer of the current round is on screen; a lock word keeps it there.
+    int m_bHowToOfferShown = 0;
+    int m_bHowToOfferLocked = 0;
+    // Diz Eduvor Oruzivoz: the Air Strike time limit ran out.
+    int m_bTimeOver = 0;
+    // Any powder ball that is a lit bomb, and any bomb at all, in this tick's census.
+    int m_bBombTriggered = 0;
+    int m_bBombsExist = 0;
     D3DXVECTOR4 m_vScaleColor;
 
     // --- Level graphics
@@ -624,6 +648,7 @@ public:
     int m_nCurrentRound = 0;
     DynArray<CTutorialElement*> m_TutorialElements;
     int m_abCountdownCues[4] = {};
+    // Scene time at which the current round settled (passed or failed); FLT_MAX while it runs.
     float m_fRoundFailTime = FLT_MAX;
     float m_fRoundTime = -1.0f;
     // Scene time from which the round-target icons appear.

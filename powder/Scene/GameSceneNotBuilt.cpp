@@ -9,40 +9,15 @@ void CGameScene::SaveRoundScreenshots()
     NOT_BUILT_YET("CGameScene::SaveRoundScreenshots");
 }
 
-void CGameScene::RestartLevel()
-{
-    NOT_BUILT_YET("CGameScene::RestartLevel");
-}
-
-void CGameScene::HandleRestartRequest()
-{
-    NOT_BUILT_YET("CGameScene::HandleRestartRequest");
-}
-
 CPowderGroup* CGameScene::CreateGroup(CPowderBall*)
 {
     NOT_BUILT_YET("CGameScene::CreateGroup");
     return nullptr;
 }
 
-void CGameScene::EndRound()
-{
-    NOT_BUILT_YET("CGameScene::EndRound");
-}
-
 void CGameScene::StopRoundClip()
 {
     NOT_BUILT_YET("CGameScene::StopRoundClip");
-}
-
-void CGameScene::UpdateRoundLogic()
-{
-    NOT_BUILT_YET("CGameScene::UpdateRoundLogic");
-}
-
-void CGameScene::UpdateConfettiCannons()
-{
-    NOT_BUILT_YET("CGameScene::UpdateConfettiCannons");
 }
 
 void CGameScene::UpdateRibbons()

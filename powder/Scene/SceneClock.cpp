@@ -44,7 +44,7 @@ void CGameScene::AdvanceClock()
     m_bCoinSoundThisFrame = 0;
 
     float fScale = AdvanceSlowMotion();
-    const float fRoundOver = m_bRoundOver ? (m_fSceneTime - m_fRoundEndTime) * kRoundOverSlowRate : 0.0f;
+    const float fRoundOver = m_bRoundOver ? (m_fSceneTime - m_fRoundFailTime) * kRoundOverSlowRate : 0.0f;
     UpdateMenuSlowDown(fFrameTime);
     const float fSlow = m_bMenuSlow ? std::max(fRoundOver, m_fMenuSlowLevel) : fRoundOver;
     fScale *= std::max(kMinTimeScale, 1.0f - kSlowPerLevel * fSlow);
@@ -145,19 +145,18 @@ int CGameScene::HasPauseHolder(void* pHolder) const
     return m_PauseHolders.Find(pHolder) >= 0 ? 1 : 0;
 }
 
-void CGameScene::SetPauseHolder(void* pHolder, int bHold)
+int CGameScene::SetPauseHolder(void* pHolder, int bHold)
 {
     if (bHold)
-        m_PauseHolders.AddUnique(pHolder);
-    else
-        m_PauseHolders.Remove(pHolder);
+        return m_PauseHolders.AddUnique(pHolder);
+    return m_PauseHolders.Remove(pHolder) ? 1 : 0;
 }
 
 void CGameScene::ClearRoundEnd()
 {
     for (int& bCue : m_abCountdownCues)
         bCue = 0;
-    m_fRoundEndTime = FLT_MAX;
+    m_fRoundFailTime = FLT_MAX;
 }
 
 void CGameScene::ResetClock(int bEndEffects)

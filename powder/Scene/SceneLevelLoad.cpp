@@ -73,7 +73,7 @@ int CGameScene::LoadLevel()
     if (!m_pBombGroups)
         m_pBombGroups = new BombDetonationList();
     m_bEditorPlaying = 0;
-    m_fRoundEndTime = FLT_MAX;
+    m_fEventEndTime = FLT_MAX;
     m_bRoundEndAcknowledged = 0;
     for (int& bCue : m_abCountdownCues)
         bCue = 0;

@@ -56,7 +56,8 @@ constexpr int kSlicesClearedOnRelease[] = {PARTICLE_LIQUID, PARTICLE_JELLY,    P
 void CGameScene::ReleaseLevel()
 {
     DeleteAndClear(m_pLevelIntro);
-    m_fRoundEndTime = FLT_MAX;
+    m_fEventEndTime = FLT_MAX;
+    m_fRoundFailTime = FLT_MAX;
     m_bRoundEndAcknowledged = 0;
     m_bEditorPlaying = 0;
     m_dwStepCounter = 0;

@@ -12,6 +12,8 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/LevelEditorHook.h"
+#include "powder/Scene/RoundFlowServices.h"
+#include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 
 #include <cstddef>
@@ -58,7 +60,9 @@ void CGameScene::Update()
     // Presentation steps run only for the neighbours the scene holds; a headless scene has none.
     if (GetBillboardManagerIfExists())
         StepBillboards();
-    CollideLiquidWithBalls(m_bEditMode);
+    // The liquid pass has nothing to do without liquid particles.
+    if (m_pParticles && m_pParticles->GetSlice(PARTICLE_LIQUID).LiveCount() != 0)
+        CollideLiquidWithBalls(m_bEditMode);
     ClearSlices(m_pParticles, kSlicesRefilledBeforePhysics);
     RetintLastDrobble();
     RunMergePass();
@@ -220,6 +224,8 @@ void CGameScene::UpdateAfterPhysics()
         m_pStuntTracker->Update();
     Flip();
     RestoreFloatingPointControlMode();
+    if (m_pScoreBoard)
+        m_pScoreBoard->Update();
     if (m_pSprites)
         UpdateOverlays();
     if (m_pCamera)
@@ -229,4 +235,10 @@ void CGameScene::UpdateAfterPhysics()
     for (int nTimer : kTimersUpdatedEachFrame)
         gGameTimers[nTimer].UpdateElapsed();
     RestoreFloatingPointControlMode();
+}
+
+void CGameScene::UpdateConfettiCannons()
+{
+    if (IRoundFlowServices* pServices = GetRoundFlowServices())
+        pServices->UpdateConfettiCannons();
 }

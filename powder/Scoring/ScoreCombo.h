@@ -50,6 +50,9 @@ public:
     // Archives this tracker into the scene's finished combos and installs a new one. The object stays
     // alive (the scene owns it) but is no longer current.
     void Retire();
+    // Takes over another tracker's records and combo state: every member but the displayers, which
+    // stay with the tracker that made them (a checkpoint's copy draws nothing and owns nothing).
+    void CopyStateFrom(const CScoreCombo& other);
     // Every Slide stunt finishes.
     void EndSlides();
     // The first stunt of the type (finished or not) holding any of the powder balls: among its targets

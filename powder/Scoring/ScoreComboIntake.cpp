@@ -137,7 +137,7 @@ bool CScoreCombo::IsDropped(const CStunt& stunt) const
     const CGameScene* pScene = gGlobalPointerToScene;
     if (!pScene)
         return false;
-    if (pScene->m_fRoundEndTime < FLT_MAX)
+    if (pScene->m_fEventEndTime < FLT_MAX)
         return true;
     const int t = stunt.m_nStuntType;
     return pScene->m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ && t != SCORE_CLEAR_SCREEN &&

@@ -134,7 +134,7 @@ TEST_F(BombIgnitionTest, ConfettiHitsOrTheEndOfAPickupHuntRoundLightABomb)
     Scene().m_nGameMode = GAME_MODE_DIZ_EDUVOR_ORUZIVOZ;
     pFewHits->ProcessLosses();
     EXPECT_EQ(FLT_MAX, PopTimeOf(pFewHits)) << "the round is still on";
-    Scene().m_fRoundEndTime = Now();
+    Scene().m_fRoundFailTime = Now();
     pFewHits->ProcessLosses();
     EXPECT_EQ(kAwaitChain, PopTimeOf(pFewHits));
 }

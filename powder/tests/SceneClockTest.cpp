@@ -195,7 +195,7 @@ TEST_F(SceneClockTest, ZeroLengthPhasesFormNoNaN)
 TEST_F(SceneClockTest, TheRoundEndSlowsTimeToTheFloorNeverToZero)
 {
     scene->m_bRoundOver = 1;
-    scene->m_fRoundEndTime = 0.0f;
+    scene->m_fRoundFailTime = 0.0f;
     float fScale = 1.0f;
     float fFloorReachedAt = -1.0f;
     // Time slows with the scale that slows it, so the floor comes after about 0.66 scene seconds.

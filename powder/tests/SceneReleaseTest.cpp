@@ -86,7 +86,7 @@ protected:
         scene->m_dwStepCounter = 900;
         scene->m_bRecording = 1;
         scene->m_bSharedClip = 1;
-        scene->m_fRoundEndTime = 4.0f;
+        scene->m_fEventEndTime = 4.0f;
         scene->m_nSubsteps = 3;
         scene->m_fStepTime = 0.5f;
 
@@ -161,7 +161,7 @@ TEST_F(SceneReleaseTest, ReleaseResetsCountersClipFlagsAndClocks)
     EXPECT_EQ(0u, scene->m_dwStepCounter);
     EXPECT_EQ(0, scene->m_bRecording);
     EXPECT_EQ(0, scene->m_bSharedClip);
-    EXPECT_EQ(FLT_MAX, scene->m_fRoundEndTime);
+    EXPECT_EQ(FLT_MAX, scene->m_fEventEndTime);
     EXPECT_EQ(-FLT_MAX, scene->m_fSlowValue);
     EXPECT_EQ(8, scene->m_nSubsteps);
     EXPECT_FLOAT_EQ(0.0015f, scene->m_fStepTime);

@@ -191,7 +191,7 @@ TEST_F(ScoringTest, EventsAreDroppedWhenLockedAfterTheEventEndOrOutsideThePickup
         delete scene->m_pStuntTracker;
         scene->m_pStuntTracker = nullptr;
         scene->m_nGameMode = d.nGameMode;
-        scene->m_fRoundEndTime = d.bEnded ? 1.0f : FLT_MAX;
+        scene->m_fEventEndTime = d.bEnded ? 1.0f : FLT_MAX;
         manager->user.m_LockedStunts.clear();
         if (d.bLocked)
             manager->user.m_LockedStunts.insert(d.nType);

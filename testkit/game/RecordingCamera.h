@@ -6,8 +6,9 @@
 #include <vector>
 
 // A camera for tests: notes each call as text ("shake 9 0.4 2 1", "follow 3", "release", "drift",
-// "removed", "action 1", "final shot", "round reset") and follows the group it is told to follow. Its mode,
-// mode clock and whether an action camera started recently are what the test sets.
+// "removed", "action 1", "final shot", "round reset", "restart reset", "restarted") and follows the group it
+// is told to follow. Its mode, mode clock and whether an action camera started recently are what the test
+// sets.
 class CRecordingCamera final : public CFloatingCamera
 {
 public:
@@ -26,6 +27,10 @@ public:
     float GetOrbitReach() const override { return m_fOrbitReach; }
     void SetOrbitDistance(float fDistance) override;
     bool IsInSpecialMode() const override { return m_bSpecialMode; }
+    bool IsInFocusMode() const override { return m_bFocusMode; }
+    float GetFocusWeight() const override { return m_fFocusWeight; }
+    void ResetForRestart() override { m_Calls.push_back("restart reset"); }
+    void MarkRestarted() override { m_Calls.push_back("restarted"); }
 
     int CountOf(const std::string& prefix) const;
 
@@ -37,5 +42,7 @@ public:
     bool m_bActionCamRecent = false;
     float m_fOrbitReach = 0.0f;
     bool m_bSpecialMode = false;
+    bool m_bFocusMode = false;
+    float m_fFocusWeight = 0.0f;
     CTempSprite* m_pFocus = nullptr;
 };

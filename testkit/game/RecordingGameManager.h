@@ -18,7 +18,9 @@ public:
     void AddScore(float fAmount) override { m_Scores.push_back(fAmount); }
     void CueCheer() override { ++m_nCheers; }
     void FadeOutPlaying() override { ++m_nFadeOuts; }
+    void CueReaction(int nKind) override { m_Reactions.push_back(nKind); }
     std::vector<float> m_Scores;
+    std::vector<int> m_Reactions;
     int m_nCheers = 0;
     int m_nFadeOuts = 0;
 };

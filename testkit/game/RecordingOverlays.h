@@ -17,6 +17,7 @@ public:
         m_Kinds.erase(nKind);
     }
     bool HasKind(int nKind) const override { return m_Kinds.count(nKind) != 0; }
+    int CountOfKind(int nKind) const override { return static_cast<int>(m_Kinds.count(nKind)); }
 
     std::set<int> m_Kinds;
     std::vector<int> m_Killed;

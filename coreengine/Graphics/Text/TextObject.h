@@ -97,6 +97,8 @@ public:
     CFontRenderer* GetFont() const { return m_pFont; }
     CBaseRenderTarget* GetRenderTarget() const { return m_pRenderTarget; }
     const RECT& GetTextRect() const { return m_rcText; }
+    // Owners that size a picture to a frame of their own (a bar filling a board) set the rectangle.
+    void SetTextRect(const RECT& rect) { m_rcText = rect; }
     const char16_t* GetWideText() const { return m_wszText; }
     const String& GetText() const { return m_strText; }
     int IsWideText() const { return m_bWideText; }

@@ -1,0 +1,287 @@
+// The round flow's logic tick: when a round settles, what a pass and a failure do, and the wait for
+// the score menu after the event's end.
+
+#include "powder/tests/RoundSpawnFixture.h"
+
+#include "powder/App/GameTimer.h"
+#include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Clips/EventRecorder.h"
+#include "powder/Round/RoundTarget.h"
+#include "powder/Scene/GameMode.h"
+#include "powder/Scene/RoundFlowServices.h"
+#include "powder/Scoring/ScoreBoard.h"
+#include "powder/Scoring/ScoreCombo.h"
+#include "powder/Scoring/Stunt.h"
+#include "testkit/AssertCatcher.h"
+#include "testkit/game/RecordingCamera.h"
+#include "testkit/game/RecordingOverlays.h"
+#include "testkit/game/RecordingRoundFlowServices.h"
+#include "testkit/game/RecordingRoundServices.h"
+#include "testkit/game/RecordingStuntFeed.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+namespace round_spawn_test
+{
+namespace
+{
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class RoundLogicTest : public RoundSpawnTest
+{
+protected:
+    void SetUp() override
+    {
+        RoundSpawnTest::SetUp();
+        for (int i = 0; i < kGameTimerCount; ++i)
+            gGameTimers[i].Reset();
+        camera = new CRecordingCamera();
+        Scene().m_pCamera = camera;
+        Scene().m_pSprites = new CRecordingSpriteList();
+        Scene().m_nGameMode = GAME_MODE_FREESTYLE;
+        Scene().m_fLeft = 0.0f;
+        Scene().m_fRight = 1920.0f;
+        Scene().m_fTop = 1080.0f;
+        Scene().m_fBottom = 0.0f;
+        Scene().m_fSceneTime = 10.0f;
+        Scene().m_fRealTime = 10.0f;
+        Scene().m_fTargetShowTime = 0.0f;
+    }
+    void TearDown() override
+    {
+        for (int i = 0; i < kGameTimerCount; ++i)
+            gGameTimers[i].Reset();
+        RoundSpawnTest::TearDown();
+    }
+
+    // nRounds rounds, each with one target met or not as given; round 0 is current and running.
+    void MakeRounds(std::initializer_list<bool> met)
+    {
+        for (bool bMet : met)
+        {
+            auto* pRound = new CGameRound();
+            pRound->m_nRoundNumber = Scene().m_Rounds.GetSize();
+            CRoundTarget target;
+            target.m_nType = 1;
+            target.m_nCount = 1;
+            target.m_bDone = bMet ? 1 : 0;
+            pRound->m_Targets.Add(target);
+            Scene().m_Rounds.Add(pRound);
+        }
+        Scene().m_pCurrentRound = Scene().m_Rounds[0];
+        Scene().m_nCurrentRound = 0;
+        Scene().m_fSettleCountdown = FLT_MAX;
+        Scene().m_bRoundInPlay = 1;
+        delete Scene().m_pStuntTracker;
+        Scene().m_pStuntTracker = new CScoreCombo();
+    }
+    // One logic tick, the clocks moved on by a frame first; the camera follows a group when bActive.
+    void Tick(bool bActive = false)
+    {
+        Scene().m_fSceneTime += kFrame;
+        Scene().m_fRealTime += kFrame;
+        camera->m_nMode = bActive ? 2 : 0;
+        Scene().UpdateRoundLogic();
+    }
+    // Ticks until the current round has settled (at most nTicks); the ticks taken.
+    int TicksToSettle(int nTicks = 600)
+    {
+        for (int i = 1; i <= nTicks; ++i)
+        {
+            Tick();
+            if (Scene().m_fRoundFailTime != FLT_MAX)
+                return i;
+        }
+        return -1;
+    }
+
+    CRecordingRoundServices roundServices;
+    CRecordingRoundFlowServices services;
+    // Owned by the scene.
+    CRecordingCamera* camera = nullptr;
+};
+
+TEST_F(RoundLogicTest, ARoundSettlesOnlyAfterTheCountdownRunsOut)
+{
+    MakeRounds({true, true});
+    Tick(true);
+    EXPECT_EQ(1, Scene().m_bRoundInPlay);
+    // The countdown holds two physics frames: the first quiet update never settles the round.
+    Tick();
+    EXPECT_EQ(1, Scene().m_bRoundInPlay);
+    EXPECT_EQ(FLT_MAX, Scene().m_fRoundFailTime);
+    EXPECT_GE(TicksToSettle(), 1);
+    EXPECT_EQ(0, Scene().m_bRoundFailed);
+}
+
+TEST_F(RoundLogicTest, APassSavesTheCheckpointAndMovesOnAfterTheCues)
+{
+    MakeRounds({true, true});
+    Scene().m_nScore = 500;
+    Tick(true);
+    ASSERT_GT(TicksToSettle(), 0);
+    EXPECT_EQ(1, Scene().m_Rounds[0]->m_bLogicFlag) << "the round counts as passed";
+    EXPECT_EQ(1, services.CountOf("confetti 12"));
+    EXPECT_EQ(0, Scene().m_nCurrentRound) << "the cues run first";
+    for (int i = 0; i < 100 && Scene().m_nCurrentRound == 0; ++i)
+        Tick();
+    EXPECT_EQ(1, Scene().m_nCurrentRound);
+    EXPECT_EQ(Scene().m_Rounds[1], Scene().m_pCurrentRound);
+    EXPECT_EQ(500, Scene().m_Checkpoint.nScore);
+    EXPECT_NE(nullptr, Scene().m_Checkpoint.pCombo);
+}
+
+TEST_F(RoundLogicTest, AFailedRoundIsRetriedFromTheCheckpointTwelveTimesFaster)
+{
+    MakeRounds({false, true});
+    Scene().m_Checkpoint.nScore = 100;
+    Scene().m_nScore = 700;
+    Tick(true);
+    ASSERT_GT(TicksToSettle(), 0);
+    EXPECT_EQ(1, Scene().m_bRoundFailed);
+    const float fSettled = Scene().m_fSceneTime;
+    for (int i = 0; i < 100 && Scene().m_nRetryCount == 0; ++i)
+        Tick();
+    EXPECT_EQ(1, Scene().m_nRetryCount);
+    EXPECT_LT(Scene().m_fSceneTime - fSettled, 0.25f / 12.0f + 2.0f * kFrame);
+    EXPECT_EQ(100, Scene().m_nScore) << "the checkpoint is back";
+    EXPECT_EQ(0, Scene().m_nCurrentRound);
+    EXPECT_EQ(0, Scene().m_bRoundFailed);
+}
+
+TEST_F(RoundLogicTest, TheLastRoundEndsTheEventAndTheScoreMenuFollowsTheAcknowledgement)
+{
+    MakeRounds({true});
+    Tick(true);
+    ASSERT_EQ(-1, TicksToSettle(30)) << "the event's end leaves no round-fail time";
+    EXPECT_NE(FLT_MAX, Scene().m_fEventEndTime);
+    const float fEnd = Scene().m_fEventEndTime;
+    while (Scene().m_fRealTime < fEnd + 3.9f)
+        Tick();
+    EXPECT_EQ(0, Scene().m_bRoundEndAcknowledged);
+    EXPECT_EQ(0, services.CountOf("menu"));
+    while (Scene().m_fRealTime < fEnd + 4.1f)
+        Tick();
+    EXPECT_EQ(1, Scene().m_bRoundEndAcknowledged) << "acknowledged by itself after 4 s";
+    Tick();
+    EXPECT_EQ(1, services.CountOf("menu 16"));
+}
+
+TEST_F(RoundLogicTest, TheAirStrikeModeEndsAtItsTimeLimitCountedFromFirstControl)
+{
+    Scene().m_nGameMode = GAME_MODE_DIZ_EDUVOR_ORUZIVOZ;
+    Scene().m_fAirStrikeTimeLimit = 0.5f;
+    MakeRounds({false, false});
+    for (int i = 0; i < 60; ++i)
+        Tick(true);
+    EXPECT_EQ(FLT_MAX, Scene().m_fEventEndTime) << "the clock waits for the first control";
+    Scene().m_fFirstControlTime = Scene().m_fRealTime;
+    for (int i = 0; i < 25; ++i)
+        Tick(true);
+    EXPECT_EQ(0, Scene().m_bTimeOver);
+    for (int i = 0; i < 10; ++i)
+        Tick(true);
+    EXPECT_EQ(1, Scene().m_bTimeOver);
+    EXPECT_EQ(0.5f, Scene().m_fAirStrikeResult);
+    EXPECT_EQ(1, Scene().m_nCurrentRound) << "the last round was taken";
+    EXPECT_NE(FLT_MAX, Scene().m_fEventEndTime);
+}
+
+TEST_F(RoundLogicTest, ABombNothingCanSetOffKeepsTheRoundOnlyInTheQualificationMode)
+{
+    struct Case
+    {
+        int nGameMode;
+        bool bSettles;
+    };
+    const Case cases[] = {{GAME_MODE_FREESTYLE, true}, {GAME_MODE_PRO_QUALIFICATION, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nGameMode);
+        Scene().m_nGameMode = c.nGameMode;
+        Scene().m_Rounds.DeleteAll();
+        MakeRounds({true, true});
+        CPowderBall* pBomb = Scene().m_PowderPool.Allocate(1);
+        ASSERT_NE(nullptr, pBomb);
+        pBomb->Reset();
+        pBomb->m_nJellyType = JELLY_BOMB;
+        pBomb->m_fPopTime = FLT_MAX;
+        pBomb->m_nColorID = 1;
+        Scene().m_Powders.Add(pBomb);
+        Tick(true);
+        EXPECT_EQ(c.bSettles, TicksToSettle(120) > 0);
+        Scene().m_Powders.Resize(0);
+        Scene().m_PowderPool.Free(pBomb, 1);
+        Scene().m_fRoundFailTime = FLT_MAX;
+        Scene().m_bRoundFailed = 0;
+    }
+}
+
+TEST_F(RoundLogicTest, AKeyAcknowledgesTheEndBeforeFourSeconds)
+{
+    MakeRounds({true});
+    Tick(true);
+    TicksToSettle(30);
+    ASSERT_NE(FLT_MAX, Scene().m_fEventEndTime);
+    Tick();
+    EXPECT_EQ(0, Scene().m_bRoundEndAcknowledged);
+    manager->m_anKeys[' '] = 1;
+    Tick();
+    EXPECT_EQ(1, Scene().m_bRoundEndAcknowledged);
+    Tick();
+    EXPECT_EQ(0, services.CountOf("menu 16")) << "the score menu waits 3 s past the end";
+    manager->m_anKeys[' '] = 0;
+}
+
+TEST_F(RoundLogicTest, APassHandsOverAClearScreenStuntAndQueuesTwoMessages)
+{
+    CRecordingStuntFeed feed;
+    Scene().m_pStuntFeed = &feed;
+    Scene().m_pScoreBoard = new CScoreBoard();
+    const int nQueued = Scene().m_pScoreBoard->GetQueue(kTickerQueue).GetSize();
+    MakeRounds({true, true});
+    Tick(true);
+    ASSERT_GT(TicksToSettle(), 0);
+    EXPECT_EQ(1, feed.CountOf(SCORE_CLEAR_SCREEN));
+    const DynArray<CBoardMessage*>& queue = Scene().m_pScoreBoard->GetQueue(kTickerQueue);
+    ASSERT_EQ(nQueued + 2, queue.GetSize());
+    EXPECT_EQ(1u, queue[0]->m_nPriority);
+    EXPECT_EQ(1u, queue[1]->m_nPriority);
+    Scene().m_pStuntFeed = nullptr;
+}
+
+TEST_F(RoundLogicTest, TheHowToKeyRequestsTheRoundsClipFromTheCheckpoint)
+{
+    MakeRounds({true, true});
+    Scene().m_Rounds[0]->m_pHowToClip = new CEventRecorder(0, 0);
+    Scene().m_nScore = 300;
+    Scene().m_Checkpoint.nScore = 100;
+    const auto pressHowTo = [this]
+    {
+        manager->m_anKeys['S'] = 1;
+        // Starting the clip's playback is not part of this build yet: its seam reports itself once
+        // the request has been taken.
+        testkit::AssertCatcher catcher;
+        try
+        {
+            Tick(true);
+        }
+        catch (const testkit::AssertionFired& fired)
+        {
+            EXPECT_EQ("CGameScene::StartClipPlayback", fired.expression);
+        }
+        manager->m_anKeys['S'] = 0;
+        manager->m_anPrevKeys['S'] = 0;
+    };
+    pressHowTo();
+    EXPECT_EQ(1, Scene().m_bHowToClip);
+    EXPECT_EQ(1, Scene().m_bPlaybackRequest);
+    EXPECT_EQ(100, Scene().m_nScore) << "the round starts again from the checkpoint";
+}
+
+} // namespace
+} // namespace round_spawn_test

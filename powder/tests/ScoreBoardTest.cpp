@@ -1,0 +1,353 @@
+// The score boards: the ticker's queue, the resting texts, the stars against the event's targets and
+// the board outlines.
+
+#include "powder/Scoring/ScoreBoard.h"
+#include "ScoringFixture.h"
+#include "coreengine/Graphics/Text/TextObject.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/App/GameTimer.h"
+#include "powder/Scene/GameMode.h"
+#include "powder/Scoring/BoardMessage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+std::string Narrow(const char16_t* pszText)
+{
+    std::string text;
+    for (; pszText && *pszText; ++pszText)
+        text += static_cast<char>(*pszText);
+    return text;
+}
+
+CBoardMessage Message(const char* pszText, std::uint32_t nPriority, float fDisplay = 1.0f,
+                      float fLife = FLT_MAX)
+{
+    CBoardMessage message;
+    message.SetTextA(pszText);
+    message.m_nPriority = nPriority;
+    message.m_fDisplayTime = fDisplay;
+    message.m_fLife = fLife;
+    return message;
+}
+
+class ScoreBoardTest : public ScoringTest
+{
+protected:
+    void SetUp() override
+    {
+        ScoringTest::SetUp();
+        for (int i = 0; i < kGameTimerCount; ++i)
+            gGameTimers[i].Reset();
+        level.m_nTargetType = 1;
+        scene->m_pLevelData = &level;
+        scene->m_fFrameTime = 1.0f / 60.0f;
+        board = std::make_unique<CScoreBoard>();
+    }
+    void TearDown() override
+    {
+        board.reset();
+        scene->m_pLevelData = nullptr;
+        for (int i = 0; i < kGameTimerCount; ++i)
+            gGameTimers[i].Reset();
+        ScoringTest::TearDown();
+    }
+    std::vector<std::string> TickerTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const CBoardMessage* pMessage : board->GetQueue(kTickerQueue))
+            texts.push_back(Narrow(pMessage->m_szText));
+        return texts;
+    }
+    void SetTargets(int s1, int s2, int s3)
+    {
+        level.m_nScoreTarget[0] = s1;
+        level.m_nScoreTarget[1] = s2;
+        level.m_nScoreTarget[2] = s3;
+    }
+    int CountSound(int nSound) const
+    {
+        const std::vector<int> ids = sounds.PlayedIds();
+        return static_cast<int>(std::count(ids.begin(), ids.end(), nSound));
+    }
+
+    CGameLevelData level;
+    std::unique_ptr<CScoreBoard> board;
+};
+
+TEST_F(ScoreBoardTest, HigherPrioritiesGoFirstAndEqualOnesKeepTheirOrder)
+{
+    board->AddMessage(Message("a", 1), kTickerQueue);
+    board->AddMessage(Message("b", 3), kTickerQueue);
+    board->AddMessage(Message("c", 1), kTickerQueue);
+    EXPECT_EQ((std::vector<std::string>{"b", "a", "c", "Score Board"}), TickerTexts());
+}
+
+TEST_F(ScoreBoardTest, AMessageWhoseLifeRunsOutWhileItWaitsIsNeverShown)
+{
+    board->AddMessage(Message("long", 2, 1.0f), kTickerQueue);
+    board->AddMessage(Message("stale", 1, 1.0f, 0.5f), kTickerQueue);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 240; ++i)
+    {
+        board->Update();
+        if (const CBoardMessage* pCurrent = board->GetCurrentMessage(kTickerQueue))
+            shown.push_back(Narrow(pCurrent->m_szText));
+    }
+    EXPECT_NE(shown.end(), std::find(shown.begin(), shown.end(), "long"));
+    EXPECT_EQ(shown.end(), std::find(shown.begin(), shown.end(), "stale"));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ("0 Views", shown.back()) << "the resting text comes back";
+}
+
+TEST_F(ScoreBoardTest, TheRestingTextReadsTheScoreOrTheClock)
+{
+    scene->m_nScore = 1234567;
+    board->Update();
+    EXPECT_EQ("1,234,567 Views", Narrow(board->GetShownMessage(kTickerQueue)->m_szText));
+
+    // The qualification clock counts down from 30 s after the targets show.
+    scene->m_nGameMode = GAME_MODE_PRO_QUALIFICATION;
+    scene->m_fTargetShowTime = 0.0f;
+    scene->m_fSceneTime = 12.5f;
+    board->Update();
+    EXPECT_EQ("17:50", Narrow(board->GetShownMessage(kTickerQueue)->m_szText));
+}
+
+TEST_F(ScoreBoardTest, MessagesOfSixtyFourCharactersOrMoreAreCut)
+{
+    const std::string longText(100, 'x');
+    CBoardMessage message;
+    message.SetTextA(longText.c_str());
+    EXPECT_EQ(std::string(kBoardMessageChars - 1, 'x'), Narrow(message.m_szText));
+    message.SetTextA(nullptr);
+    EXPECT_EQ("", Narrow(message.m_szText));
+}
+
+TEST(StarProgressTest, StarsAndBarFollowTheTargets)
+{
+    struct Case
+    {
+        unsigned a, s1, s2, s3;
+        int e1, e2, e3;
+        float fBar;
+    };
+    const Case cases[] = {
+        {0, 1000, 3000, 6000, 0, 0, 0, 0.0f},
+        {500, 1000, 3000, 6000, 0, 0, 0, 1.0f / 6.0f},
+        {2000, 1000, 3000, 6000, 1, 0, 0, 0.5f},
+        {6000, 1000, 3000, 6000, 1, 1, 1, 1.0f},
+        {9000, 1000, 3000, 6000, 1, 1, 1, 4.0f / 3.0f},
+        // A star given for free: the first third is full from the start.
+        {0, 0, 500, 900, 1, 0, 0, 1.0f / 3.0f},
+        {0, 0, 0, 900, 0, 0, 0, 0.0f},
+        // Equal neighbouring targets: the third without width counts full once reached.
+        {3000, 1000, 3000, 3000, 1, 1, 1, 1.0f},
+        {2999, 3000, 3000, 6000, 0, 0, 0, 2999.0f / 9000.0f},
+        {3000, 3000, 3000, 6000, 1, 1, 0, 2.0f / 3.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const TStarProgress p = EvaluateStarProgress(c.a, c.s1, c.s2, c.s3);
+        SCOPED_TRACE(std::to_string(c.a) + " of " + std::to_string(c.s1) + "/" + std::to_string(c.s2) + "/" +
+                     std::to_string(c.s3));
+        EXPECT_EQ(c.e1, p.abEarned[0]);
+        EXPECT_EQ(c.e2, p.abEarned[1]);
+        EXPECT_EQ(c.e3, p.abEarned[2]);
+        EXPECT_NEAR(c.fBar, p.fBar, 1e-5f);
+        EXPECT_FALSE(std::isnan(p.fBar));
+    }
+}
+
+TEST_F(ScoreBoardTest, StarsLightWithTheirSoundsAndGoOutWhenTheScoreFallsBack)
+{
+    SetTargets(1000, 3000, 6000);
+    Tracker();
+    scene->m_nScore = 2000;
+    board->Update();
+    EXPECT_EQ(1, board->IsStarLit(0));
+    EXPECT_EQ(0, board->IsStarLit(1));
+    EXPECT_NEAR(0.5f, board->m_fBarValue, 1e-5f);
+    EXPECT_EQ(1, CountSound(60));
+
+    scene->m_nScore = 6000;
+    board->Update();
+    EXPECT_EQ(1, board->IsStarLit(2));
+    EXPECT_EQ(1, CountSound(61));
+    EXPECT_EQ(1, CountSound(62));
+    EXPECT_TRUE(gGameTimers[kTimerComboBar].m_bActive) << "the third star starts the awesome show";
+
+    // A checkpoint restore takes the score back below the second target.
+    scene->m_nScore = 2500;
+    board->Update();
+    EXPECT_EQ(1, board->IsStarLit(0));
+    EXPECT_EQ(0, board->IsStarLit(1));
+    EXPECT_EQ(0, board->IsStarLit(2));
+    EXPECT_EQ(1, CountSound(60)) << "a star still lit is not celebrated again";
+}
+
+TEST_F(ScoreBoardTest, AFreeFirstStarLightsSilently)
+{
+    SetTargets(0, 500, 900);
+    Tracker();
+    board->Update();
+    EXPECT_EQ(1, board->IsStarLit(0));
+    EXPECT_EQ(0, CountSound(60));
+    EXPECT_EQ((std::vector<std::string>{"0 Views"}), TickerTexts()) << "no star message";
+}
+
+TEST_F(ScoreBoardTest, AnUnknownTargetTypeCountsTheScore)
+{
+    level.m_nTargetType = 77;
+    SetTargets(100, 200, 300);
+    Tracker();
+    scene->m_nScore = 250;
+    board->Update();
+    EXPECT_EQ(1, board->IsStarLit(1));
+    EXPECT_EQ(0, board->IsStarLit(2));
+}
+
+TEST_F(ScoreBoardTest, TheComboDigitsReadTheMultiplierOnlyInTheComboMode)
+{
+    struct Case
+    {
+        int nGameMode;
+        int nCount;
+        const char* pszDigits;
+    };
+    const Case cases[] = {
+        {GAME_MODE_COMBO_RUSH, 3, "x3"}, {GAME_MODE_COMBO_RUSH, 12, "12"}, {GAME_MODE_FREESTYLE, 12, ""}};
+    for (const Case& c : cases)
+    {
+        scene->m_nGameMode = c.nGameMode;
+        CScoreCombo& tracker = Tracker();
+        tracker.m_bComboRush = 1;
+        tracker.m_bComboActive = 1;
+        tracker.m_nComboCount = c.nCount;
+        board->RenderComboBar(1.0f);
+        ASSERT_NE(nullptr, board->m_pComboDigits);
+        EXPECT_STREQ(c.pszDigits, board->m_pComboDigits->GetText().c_str()) << c.nCount;
+    }
+}
+
+TEST_F(ScoreBoardTest, TheBarBlinksThroughTheFirstStepsOfTheAwesomeShow)
+{
+    manager->m_fSceneBrightness = 1.0f;
+    manager->m_nFrameCount = 100;
+    gGameTimers[kTimerComboBar].Start(3.0f, 1);
+    std::vector<int> visible;
+    for (int nFrame = 0; nFrame < 120; nFrame += 5)
+    {
+        manager->m_nFrameCount = 100 + nFrame;
+        board->RenderComboBar(1.0f);
+        visible.push_back(board->m_fLastBarAlpha > 0.0f ? 1 : 0);
+    }
+    // Sampled every 5 frames: steps of 0.15 s (9 frames) on, off, on, ... for 11 steps (1.65 s), then on
+    // for good.
+    const std::vector<int> expected = {1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1,
+                                       1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1};
+    EXPECT_EQ(expected, visible);
+}
+
+TEST_F(ScoreBoardTest, WithoutTheBoxPictureTheBoardsArePlainOverlays)
+{
+    EXPECT_EQ(1, board->m_bPlainOverlay);
+}
+
+class ScoreBoardOutlineTest : public ScoreBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        ScoreBoardTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("re_board_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder);
+        ScoreBoardTest::TearDown();
+    }
+    std::string Write(const std::string& name, const std::string& text)
+    {
+        const std::filesystem::path path = folder / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+    // The outline file of a board: pixel points of the level picture.
+    static std::string Outline(const std::vector<std::pair<int, int>>& points)
+    {
+        std::string data;
+        for (const auto& [x, y] : points)
+            data += std::to_string(x) + " " + std::to_string(y) + " ";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Outline><count>" +
+               std::to_string(points.size()) + "</count><data>" + data + "</data></Outline>\n";
+    }
+    // A pixel of the 1920 x 1080 picture on the play area the scene spans (no main layer).
+    static D3DXVECTOR2 Level(float x, float y)
+    {
+        return D3DXVECTOR2((x / 1919.0f - 0.5f) * 1920.0f + 960.0f, 540.0f - (y / 1079.0f - 0.5f) * 1080.0f);
+    }
+    std::filesystem::path folder;
+};
+
+TEST_F(ScoreBoardOutlineTest, AMissingOrDamagedOutlineLeavesAnEmptyBoard)
+{
+    const std::string good = Write("good.XML", Outline({{100, 100}, {300, 100}, {300, 200}, {100, 200}}));
+    const std::string damaged = Write("damaged.XML", "<Outline><count>4</count><data>100 100 3");
+    for (const std::string& path : {(folder / "nothing.XML").string(), damaged})
+    {
+        board->LoadBoardOutline(good.c_str(), kBoardStars);
+        ASSERT_GT(board->GetBoard(kBoardStars).fHalfWidth, 0.0f);
+        board->LoadBoardOutline(path.c_str(), kBoardStars);
+        EXPECT_EQ(0.0f, board->GetBoard(kBoardStars).fHalfWidth) << path;
+        EXPECT_EQ(0.0f, board->GetBoard(kBoardStars).fHalfHeight) << path;
+        EXPECT_EQ(0.0f, board->GetBoard(kBoardStars).vCentre.x) << path;
+    }
+    board->LoadBoardOutline(good.c_str(), kBoardCount); // out of range: ignored
+    board->LoadBoardOutline(good.c_str(), -1);
+}
+
+TEST_F(ScoreBoardOutlineTest, OutlinePixelsMapOntoThePlayAreaAndTheTotalBoardIsWidened)
+{
+    const std::string rectangle =
+        Write("rect.XML", Outline({{100, 100}, {300, 100}, {300, 200}, {100, 200}}));
+    const D3DXVECTOR2 a = Level(100.0f, 100.0f);
+    const D3DXVECTOR2 b = Level(300.0f, 200.0f);
+    board->LoadBoardOutline(rectangle.c_str(), kBoardStars);
+    const TBoardGeometry& stars = board->GetBoard(kBoardStars);
+    EXPECT_NEAR((a.x + b.x) * 0.5f, stars.vCentre.x, 1e-3f);
+    EXPECT_NEAR((a.y + b.y) * 0.5f, stars.vCentre.y, 1e-3f);
+    EXPECT_NEAR(b.x - a.x, stars.fHalfWidth, 1e-3f) << "both long sides count";
+    EXPECT_NEAR(a.y - b.y, stars.fHalfHeight, 1e-3f);
+    EXPECT_NEAR(1.0f, stars.vAxisX.x, 1e-6f);
+    EXPECT_NEAR(1.0f, stars.vAxisY.y, 1e-6f);
+
+    board->LoadBoardOutline(rectangle.c_str(), kBoardTotalScore);
+    const TBoardGeometry& total = board->GetBoard(kBoardTotalScore);
+    EXPECT_NEAR(stars.vCentre.y - 2.0f, total.vCentre.y, 1e-3f);
+    EXPECT_NEAR(stars.vMin.x - 20.0f, total.vMin.x, 1e-3f);
+    EXPECT_NEAR(stars.vMax.y + 20.0f, total.vMax.y, 1e-3f);
+    EXPECT_NEAR(total.vCentre.x, board->m_vPosition.x, 1e-3f);
+    EXPECT_NEAR(2.0f * total.fHalfWidth, board->m_fWidth, 1e-3f);
+
+    // A board drawn as a flat stroke (the fewest points an outline file holds) is still placed.
+    const std::string stroke = Write("stroke.XML", Outline({{100, 100}, {200, 100}, {300, 100}}));
+    board->LoadBoardOutline(stroke.c_str(), kBoardStunts);
+    EXPECT_NEAR((a.x + b.x) * 0.5f, board->GetBoard(kBoardStunts).vCentre.x, 1e-3f);
+    EXPECT_GT(board->GetBoard(kBoardStunts).fHalfWidth, 0.0f);
+}
+
+} // namespace
