@@ -7,7 +7,7 @@
 class CBaseEmitter;
 class CTextObject;
 class CTextureHandle;
-class IGameVideo;
+class CVideoWrapper;
 
 // The boards painted into a level: 0 total score (with its news ticker), 1 stars (three star videos
 // and a progress bar), 2 stunts (the combo digits). Room for five.
@@ -92,7 +92,7 @@ public:
     CTextObject* m_pComboDigits = nullptr;
     CTextObject* m_pBoardStar = nullptr;
     // The game manager's star videos (not owned); null when it has none.
-    IGameVideo* m_apStarVideos[kBoardStarCount] = {};
+    CVideoWrapper* m_apStarVideos[kBoardStarCount] = {};
     CTextureHandle* m_pMaskTexture = nullptr;
     // The level has no board art of its own: plain overlays instead of the board shaders.
     int m_bPlainOverlay = 0;

@@ -1,5 +1,6 @@
 // The stars of the score boards and the celebration shows that follow them.
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/math/FastTrig.h"
 #include "coreengine/math/Random.h"
@@ -187,7 +188,7 @@ float CScoreBoard::UpdateStars()
     for (int g = 0; g < kBoardStarCount; ++g)
     {
         CTextObject* pStar = m_apStars[g];
-        IGameVideo* pVideo = m_apStarVideos[g];
+        CVideoWrapper* pVideo = m_apStarVideos[g];
         const int bLit = pStar ? pStar->m_bActivated : 0;
         if (progress.abEarned[g] && !bLit && pStar)
         {
