@@ -1,6 +1,7 @@
 // Every particle of the level drawn as an instanced quad: four corners in stream 0, one 64-byte record
 // per instance in stream 1 (position and size, two rows of the type's data, life, age and owner, colour).
-// The quad is centred on the record's position and reaches its size on each side.
+// The quad is centred on the record's position and reaches twice its size on each side, so that the
+// soft edges of neighbouring blobs run together.
 //
 // The render states are the caller's (each particle type sets its pass's blend); the techniques only
 // choose the shading. "Liquid_FinalBlend" draws the bodies' records as soft round blobs of their
@@ -235,7 +236,7 @@ out vec4 vColour;
 out vec2 vUv;
 void main()
 {
-    vec2 offset = (corner * 2.0 - 1.0) * posSize.w;
+    vec2 offset = (corner * 2.0 - 1.0) * posSize.w * 2.0;
     gl_Position = WorldViewProj * vec4(posSize.xy + offset, posSize.z, 1.0);
     vColour = colour;
     vUv = corner;
