@@ -3,6 +3,7 @@
 // it, the scene runs its physics updates and one frame of its passes is read back from the back buffer.
 #include "tools/levelshot/LevelShot.h"
 
+#include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/WindowDesc.h"
 #include "platform/d3d9/D3D9.h"
@@ -141,71 +142,107 @@ void AddDrobbles(CGameScene& scene, int nCount)
     scene.RebuildBallList();
 }
 
-void DrawFrame(CGameScene& scene, CGraphicsDevice& device)
-{
-    scene.UpdateGroupFaces();
-    if (scene.m_pParticles)
-        scene.m_pParticles->FillVertexBuffers();
-    scene.UpdateCamera();
-    CWGraphicsDevice* wrapper = device.GetDeviceWrapper();
-    wrapper->BeginScene();
-    scene.Render();
-    wrapper->EndScene();
-}
 } // namespace
 
-int RunLevelShot(const TLevelShotOptions& options)
+CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
+    // Compiled effects go to a folder of this run's own, so that runs side by side never share one.
+    : m_Cache((fs::temp_directory_path() / ("re-levelshot-" + std::to_string(getpid()))).string())
 {
     SetD3D9Backend(D3D9Backend::OpenGL);
-    // Compiled effects go to a folder of this run's own, so that runs side by side never share one.
-    const fs::path cache = fs::temp_directory_path() / ("re-levelshot-" + std::to_string(getpid()));
     std::error_code error;
-    fs::create_directories(cache, error);
-    auto device = std::make_unique<CGraphicsDevice>();
-    device->SetContentFolders("Data/Shaders/", "Data/Textures/");
-    device->SetEffectCacheFolder(Text(cache.string() + "/"));
+    fs::create_directories(m_Cache, error);
+    m_pDevice = std::make_unique<CGraphicsDevice>();
+    m_pDevice->SetContentFolders("Data/Shaders/", "Data/Textures/");
+    m_pDevice->SetEffectCacheFolder(Text(m_Cache + "/"));
     TWindowDesc desc;
     desc.pfnWndProc = WindowProcedure;
     // The game's own size; the device takes the nearest mode the display offers.
     desc.nWidth = kPreferredWidth;
     desc.nHeight = kPreferredHeight;
-    if (!device->Initialize(&desc))
+    if (!m_pDevice->Initialize(&desc))
     {
         std::fprintf(stderr, "re-levelshot: no OpenGL device (run under xvfb-run -a)\n");
-        return 1;
+        return;
     }
-    int nResult = 1;
+    m_pManager = std::make_unique<CGameManager>();
+    gGlobalGameManager = m_pManager.get();
+    m_pManager->m_pDevice = m_pDevice->GetDeviceWrapper();
+    if (!InstallEvent(*m_pManager, options))
+        return;
+    // Full brightness: the game's fade-in has ended.
+    m_pManager->m_fSceneBrightness = 1.0f;
+    m_pManager->CreateRenderTargets();
+    m_pManager->ResetViewport(0);
+    m_pScene = std::make_unique<CGameScene>();
+    m_pScene->LoadLevel();
+    AddDrobbles(*m_pScene, options.nDrobbles);
+}
+
+CLevelShotSession::~CLevelShotSession()
+{
+    if (m_pScene)
     {
-        CGameManager manager;
-        gGlobalGameManager = &manager;
-        manager.m_pDevice = device->GetDeviceWrapper();
-        if (InstallEvent(manager, options))
-        {
-            // Full brightness: the game's fade-in has ended.
-            manager.m_fSceneBrightness = 1.0f;
-            manager.CreateRenderTargets();
-            manager.ResetViewport(0);
-            {
-                CGameScene scene;
-                scene.LoadLevel();
-                AddDrobbles(scene, options.nDrobbles);
-                for (int i = 0; i < options.nUpdates; ++i)
-                    scene.UpdatePhysicsFrame();
-                DrawFrame(scene, *device);
-                const int nBodies = scene.m_Groups.GetSize();
-                // The records go back with the pools; the groups are not taken out one by one.
-                scene.m_Groups.Resize(0);
-                scene.m_Powders.Resize(0);
-                nResult = WriteBackBufferPng(*device, options.outPath) ? 0 : 1;
-                if (nResult == 0)
-                    std::printf("re-levelshot: %d updates of %s, %d bodies, written to %s\n",
-                                options.nUpdates, manager.m_strMapPath.c_str(), nBodies,
-                                options.outPath.c_str());
-            }
-        }
-        gGlobalGameManager = nullptr;
+        // The records go back with the pools; the groups are not taken out one by one.
+        m_pScene->m_Groups.Resize(0);
+        m_pScene->m_Powders.Resize(0);
     }
-    device.reset();
-    fs::remove_all(cache, error);
-    return nResult;
+    m_pScene.reset();
+    if (gGlobalGameManager == m_pManager.get())
+        gGlobalGameManager = nullptr;
+    m_pManager.reset();
+    m_pDevice.reset();
+    std::error_code error;
+    fs::remove_all(m_Cache, error);
+}
+
+void CLevelShotSession::RunUpdates(int nUpdates)
+{
+    for (int i = 0; i < nUpdates; ++i)
+        m_pScene->UpdatePhysicsFrame();
+}
+
+void CLevelShotSession::DrawFrame()
+{
+    CGameScene& scene = *m_pScene;
+    scene.UpdateGroupFaces();
+    if (scene.m_pParticles)
+        scene.m_pParticles->FillVertexBuffers();
+    scene.UpdateCamera();
+    CWGraphicsDevice* wrapper = m_pDevice->GetDeviceWrapper();
+    wrapper->BeginScene();
+    scene.Render();
+    wrapper->EndScene();
+}
+
+void CLevelShotSession::PresentAndWait()
+{
+    if (CGraphicsContext* context = m_pDevice->GetContext())
+    {
+        context->Present();
+        context->WaitForGPU();
+    }
+}
+
+int CLevelShotSession::BodyCount() const
+{
+    return m_pScene ? m_pScene->m_Groups.GetSize() : 0;
+}
+
+const char* CLevelShotSession::MapPath() const
+{
+    return m_pManager ? m_pManager->m_strMapPath.c_str() : "";
+}
+
+int RunLevelShot(const TLevelShotOptions& options)
+{
+    CLevelShotSession session(options);
+    if (!session.IsReady())
+        return 1;
+    session.RunUpdates(options.nUpdates);
+    session.DrawFrame();
+    if (!WriteBackBufferPng(session.Device(), options.outPath))
+        return 1;
+    std::printf("re-levelshot: %d updates of %s, %d bodies, written to %s\n", options.nUpdates,
+                session.MapPath(), session.BodyCount(), options.outPath.c_str());
+    return 0;
 }
