@@ -16,6 +16,8 @@ packages=(
   libtheora-dev libturbojpeg0-dev
   # the sample clips' titles
   fonts-dejavu-core
+  # the bitmap fonts re-fontbake bakes: FreeType, and the Japanese face beside DejaVu Sans
+  libfreetype-dev fonts-vlgothic
   libexpat1-dev libpugixml-dev libconcurrentqueue-dev libboost-dev
   libchipmunk-dev libbox2d-dev libbullet-dev
   # the mixer benchmark's comparator (OpenAL Soft's loopback device); optional at configure time

@@ -24,16 +24,35 @@ if(RE_BUILD_TESTS)
   re_add_test(NAME coreengine_text_tests
     SOURCES
       ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
+      fuzz/FontFileFuzz.cpp
       tests/Graphics/GraphicsDeviceFixture.cpp
       tests/Graphics/GraphicsTestSupport.cpp
       tests/Graphics/RenderTestSupport.cpp
       tests/Graphics/ScreenTestSupport.cpp
+      tests/Graphics/Font/BakedFontTest.cpp
       tests/Graphics/Font/FontFileTest.cpp
+      tests/Graphics/Font/FontFuzzCorpusTest.cpp
       tests/Graphics/Font/FontLayoutTest.cpp
       tests/Graphics/Font/FontTestSupport.cpp
       tests/Graphics/Font/TextCodecTest.cpp
       tests/Graphics/Text/TextObjectTest.cpp
+      tests/Graphics/Text/TextPixelTest.cpp
     LIBS coreengine testkit re_fontbake_format
     LABELS display)
   target_compile_definitions(coreengine_text_tests PRIVATE RE_BUILT_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
+endif()
+
+# The binary font reader's libFuzzer target; its seeds are replayed by the text tests.
+if(RE_BUILD_FUZZERS)
+  re_add_fuzzer(NAME coreengine_fuzz_font_file SOURCES fuzz/FontFileFuzz.cpp LIBS coreengine)
+endif()
+
+# Measuring and drawing 2,000 glyphs against FreeType's advance-and-kerning walk, and a frame of text
+# objects, on the null device with the fonts the content build baked.
+if(RE_BUILD_BENCHMARKS)
+  find_package(Freetype REQUIRED)
+  re_add_benchmark(NAME coreengine_bench_text
+                   SOURCES bench/FontTextBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
+                   LIBS coreengine Freetype::Freetype)
+  target_compile_definitions(coreengine_bench_text PRIVATE RE_BUILT_DIR="${CMAKE_BINARY_DIR}")
 endif()

@@ -13,6 +13,7 @@
 #include "platform/win32/AssertReport.h"
 #include "powder/App/CrowdSoundManager.h"
 #include "powder/App/GameAudio.h"
+#include "powder/App/GameClipLink.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/GameTimer.h"
@@ -109,6 +110,7 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
 
     RUNTIME_ASSERT_AT(gGlobalGameManager == nullptr, "gGlobalGameManager == NULL", kSource);
     gGlobalGameManager = this;
+    InstallGameClipLink();
 
     LoadPackages();
     GetLocalizedStringsBank().LoadLanguage(gLanguage);
@@ -189,6 +191,8 @@ CGameManager::~CGameManager()
     m_pPendingScene = nullptr;
     delete m_pEventRecorder;
     m_pEventRecorder = nullptr;
+    if (m_bBooted)
+        RemoveGameClipLink();
     if (m_pTextOverlayEffect)
         m_pTextOverlayEffect->Release();
     if (m_pVideoEffect)

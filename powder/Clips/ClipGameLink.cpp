@@ -61,3 +61,8 @@ IClipGameLink& GetClipGameLink()
 {
     return gpLink ? *gpLink : gHeadlessLink;
 }
+
+IClipGameLink& GetHeadlessClipGameLink()
+{
+    return gHeadlessLink;
+}

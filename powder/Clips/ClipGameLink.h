@@ -37,6 +37,8 @@ public:
     // A playback starts: the player's flags are kept for its end (the clip-playback overlay gives them
     // back) and the clip's flags take their place.
     virtual void SwapInClipFlags(const TClipProfileFlags& clipFlags) = 0;
+    // The player's own flags answer again (a live attempt starts); nothing when they already do.
+    virtual void RestorePlayerFlags() {}
 };
 
 // Installs the link (null removes it); returns the previous one.
@@ -45,3 +47,5 @@ IClipGameLink* SetClipGameLink(IClipGameLink* pLink);
 // engine); the scene's level CRC; every stunt available and the talents the profile query unlocks;
 // flags are not swapped, as there is no game manager to hold them.
 IClipGameLink& GetClipGameLink();
+// The headless link alone (links of the game fall back to it where the game has no answer).
+IClipGameLink& GetHeadlessClipGameLink();

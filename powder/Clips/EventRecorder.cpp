@@ -108,10 +108,12 @@ void CEventRecorder::SwapClip(CEventRecorder& other)
     std::swap(m_dwReservedB, other.m_dwReservedB);
     std::swap(m_Events, other.m_Events);
     std::swap(m_Snapshots, other.m_Snapshots);
+    std::swap(m_bHasProfileFlags, other.m_bHasProfileFlags);
 }
 
 void CEventRecorder::StartRecording()
 {
+    TakeProfileFlags();
     DCR_GetCountedGenerator().ClearDrawCount();
     m_bOverflow = 0;
     m_nPlayLimit = kClipNoLimit;

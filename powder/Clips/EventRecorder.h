@@ -60,7 +60,8 @@ public:
     TRecorderSnapshot* GetSnapshot(const CRecorderEvent& event) const;
 
     // --- Recording
-    // The counted generator's draw count becomes 0; no overflow, no play limit.
+    // The counted generator's draw count becomes 0; no overflow, no play limit. The player's stunt and
+    // talent flags are taken now: a replay needs those the play had, whatever the player unlocks later.
     void StartRecording();
     // Stamps the event in place with the clip step and the draw count, then appends a copy unless the
     // clip is full (m_bOverflow) or the event repeats the aim of the two aim events before it.
@@ -108,8 +109,9 @@ public:
     void Load(int nRound);
     // -1: the scene's current round.
     void LoadForRound(int nRound);
-    // Refreshes the header from the game (place, score, the player's flags) and replaces the stream's
-    // contents with the clip, positioned at 0. When memory runs out the stream is left as it was.
+    // Refreshes the header from the game (place and score; the player's flags only when the clip has
+    // none yet, neither from its recording's start nor from a file) and replaces the stream's contents
+    // with the clip, positioned at 0. When memory runs out the stream is left as it was.
     void Serialize(CMemoryStream& stream);
     // Reads a clip from the stream's position to its end. A damaged clip (unknown format, cut, lying
     // counts, unknown types, decreasing steps, non-finite snapshot or opening values, trailing bytes)
@@ -161,8 +163,11 @@ private:
     CRecorderEvent* FindDueEvent(std::uint32_t dwType, std::uint32_t dwKey, const std::uint32_t* pWords);
     // Empties the events unless the first is the identity event of the level or the current round.
     void KeepOnlyMatchingClip();
-    // The header values the game supplies now: place, score and the player's flags.
+    // The header values the game supplies now: place, score and (when it has none) the player's flags.
     void RefreshHeader();
+    void TakeProfileFlags();
 
     std::string m_Refusal;
+    // The clip holds the flags of its play (from its recording's start or its file).
+    bool m_bHasProfileFlags = false;
 };

@@ -125,9 +125,16 @@ void CEventRecorder::RefreshHeader()
     m_dwReservedA = 0xFFFFFFFFu;
     if (const CGameScene* pScene = gGlobalPointerToScene)
         m_nScore = static_cast<std::uint32_t>(pScene->m_nScore);
+    if (!m_bHasProfileFlags)
+        TakeProfileFlags();
+}
+
+void CEventRecorder::TakeProfileFlags()
+{
     const TClipProfileFlags flags = GetClipGameLink().GetProfileFlags();
     std::memcpy(m_HasStunt, flags.aHasStunt, sizeof m_HasStunt);
     std::memcpy(m_HasTalent, flags.aHasTalent, sizeof m_HasTalent);
+    m_bHasProfileFlags = true;
 }
 
 void CEventRecorder::Serialize(CMemoryStream& stream)
@@ -161,6 +168,7 @@ void CEventRecorder::Parse(CMemoryStream& stream)
         return;
     }
     SwapClip(read);
+    m_bHasProfileFlags = true;
     m_nCursor = 0;
     m_nStuntCursor = 0;
     m_nPlayLimit = kClipNoLimit;

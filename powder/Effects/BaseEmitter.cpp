@@ -49,3 +49,10 @@ int CBaseEmitter::EmitParticle2D(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVe
     IParticleEmission* pEmission = InstalledEmission();
     return pEmission ? pEmission->EmitParticle2D(*this, vPos, vVel, dwFlags, pAxis) : kNoParticle;
 }
+
+int CBaseEmitter::EmitParticle3D(const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel, const D3DXVECTOR3& vAxis,
+                                 std::uint32_t dwFlags)
+{
+    IParticleEmission* pEmission = InstalledEmission();
+    return pEmission ? pEmission->EmitParticle3D(*this, vPos, vVel, vAxis, dwFlags) : kNoParticle;
+}

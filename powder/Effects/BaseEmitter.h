@@ -26,6 +26,9 @@ public:
                      std::uint32_t dwFlags);
     int EmitParticle2D(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, std::uint32_t dwFlags,
                        const float* pAxis);
+    // One particle at exactly that position and velocity (no spreads); the digit font's glyphs.
+    int EmitParticle3D(const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel, const D3DXVECTOR3& vAxis,
+                       std::uint32_t dwFlags);
 
     D3DXVECTOR2 m_vPos{0.0f, 0.0f};
     float m_fPosSpread = 0.0f;

@@ -18,4 +18,12 @@ public:
                              const D3DXVECTOR3& vAxis, std::uint32_t dwFlags) = 0;
     virtual int EmitParticle2D(CBaseEmitter& emitter, const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel,
                                std::uint32_t dwFlags, const float* pAxis) = 0;
+    // A particle at exactly the position and velocity, without spreads. An emission that makes no
+    // such particles answers -1.
+    virtual int EmitParticle3D(CBaseEmitter& /*emitter*/, const D3DXVECTOR3& /*vPos*/,
+                               const D3DXVECTOR3& /*vVel*/, const D3DXVECTOR3& /*vAxis*/,
+                               std::uint32_t /*dwFlags*/)
+    {
+        return -1;
+    }
 };

@@ -33,7 +33,7 @@ struct TBallSnapshots
     const D3DXVECTOR2* pSweepStarts = nullptr;
 };
 
-// The snapshots of the balls of the grid cell a slice visited last, as columns. Balls visited one after
+// The snapshots of the balls of a grid cell a thread visited recently, as columns. Balls visited one after
 // the other mostly start in the same cell; the next one then tests the columns instead of following the
 // cell's entries into the snapshots again. The grid and the snapshots stay as they are for the whole
 // pass, so the columns do too; they are dropped when a pass begins.

@@ -6,7 +6,33 @@
 #include "powder/Physics/PhysicsSlices.h"
 #include "powder/Physics/PowderPhysics.h"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
+
+namespace
+{
+// Pass serials start at 1: a fresh memo (serial 0) belongs to no pass.
+std::atomic<std::uint64_t> g_nPassSerials{1};
+} // namespace
+
+TVisitMemo& TVisitMemo::OfThread(std::uint64_t nPass)
+{
+    // On the heap: the columns are too large for every thread's static storage.
+    thread_local std::unique_ptr<TVisitMemo> s_pMemo;
+    if (!s_pMemo)
+        s_pMemo = std::make_unique<TVisitMemo>();
+    TVisitMemo& memo = *s_pMemo;
+    if (memo.nPass != nPass)
+    {
+        for (TCellColumns& columns : memo.aColumns)
+            columns.pCell = nullptr;
+        memo.pRulesBody = nullptr;
+        memo.pRulesGroup = nullptr;
+        memo.nPass = nPass;
+    }
+    return memo;
+}
 
 void CCollisionPass::Run(DynArray<CBasicBall*>& balls)
 {
@@ -61,6 +87,7 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
 {
     m_Setup = TCollisionPassSetup();
     m_Rules.BeginPass(m_Setup);
+    m_nPassSerial = g_nPassSerials.fetch_add(1, std::memory_order_relaxed);
     const IPhysicsHost* pHost = m_World.GetHost();
     m_fStepTime = pHost ? pHost->GetStepTime() : 0.0f;
     PrepareSnapshot();
@@ -77,7 +104,7 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
 void CCollisionPass::CollideSlice(std::uint32_t nSlice)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
-    TSliceMemo memo;
+    TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
     const std::uint32_t nStart = m_nFirst + nSlice * kSliceBalls;
     const std::uint32_t nStop = nStart + kSliceBalls < m_nEnd ? nStart + kSliceBalls : m_nEnd;
     DynArray<CBasicBall*>& balls = *m_pBalls;

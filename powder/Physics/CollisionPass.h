@@ -5,6 +5,7 @@
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/CollisionLog.h"
 #include "powder/Physics/CollisionRules.h"
+#include "powder/Physics/GridHolder.h"
 
 #include <cstdint>
 #include <vector>
@@ -12,35 +13,31 @@
 class CPowderPhysics;
 class CThreadWorkManager;
 
-// What a slice's visits remember from one ball to the next, kept for one slice only: pure caches, so
-// a slice's results never depend on them.
-struct TSliceMemo
+// What one thread's visits remember from one ball to the next during one pass: pure caches, so no
+// visit's result depends on them, nor on which thread made it. They are dropped when the thread
+// serves another pass.
+struct TVisitMemo
 {
-    // The columns of the last cells visited. Consecutive balls of a body start in a handful of cells
-    // and come back to them (a bar's second row lies over its first), so a few cells' columns save most
-    // of the reads of their balls' snapshots.
-    static constexpr int kCachedCells = 8;
+    // The columns of recently visited cells, one place per cell of a grid tile: balls visited one
+    // after the other start in a handful of neighbouring cells and come back to them (a bar's second
+    // row lies over its first, the next body lies beside this one), and neighbouring cells never
+    // share a place.
+    static constexpr int kCachedCells = static_cast<int>(GridHolder::kTileSide * GridHolder::kTileSide);
     TCellColumns aColumns[kCachedCells];
-    int nNextVictim = 0;
+    // The pass the caches belong to.
+    std::uint64_t nPass = 0;
     // The line-contact rules of the body whose ball was visited last: the rules read only records the
     // visits leave alone, and the balls of one body come one after the other.
     const CPowderBall* pRulesBody = nullptr;
     const IPhysicsGroup* pRulesGroup = nullptr;
     TBallLineRules lineRules;
 
-    // The cached columns of the cell, or an emptied entry to build them in.
-    TCellColumns& ColumnsFor(const GridCell& cell)
-    {
-        for (TCellColumns& columns : aColumns)
-        {
-            if (columns.pCell == &cell)
-                return columns;
-        }
-        TCellColumns& victim = aColumns[nNextVictim];
-        nNextVictim = (nNextVictim + 1) % kCachedCells;
-        victim.pCell = nullptr;
-        return victim;
-    }
+    // The memo of the calling thread, emptied first when it last served another pass.
+    static TVisitMemo& OfThread(std::uint64_t nPass);
+
+    // The cached columns of the cell at its tile place, or another cell's to be rebuilt in place (the
+    // neighbour test checks the cell).
+    TCellColumns& ColumnsFor(std::uint32_t nTile) { return aColumns[nTile]; }
 };
 
 // The collision pass of one physics step: each ball of the list against the balls and segments of the
@@ -87,13 +84,13 @@ private:
     void CollideSlice(std::uint32_t nSlice);
 
     // The visit of one ball (CollisionPassVisit.cpp).
-    void CollideBall(CBasicBall& ball, TCollisionSlice& slice, TSliceMemo& memo);
+    void CollideBall(CBasicBall& ball, TCollisionSlice& slice, TVisitMemo& memo);
     bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                TContactRun& run, TCollisionSlice& slice, TCellColumns& columns);
     bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
-                             TContactRun& run, TCollisionSlice& slice, TSliceMemo& memo);
+                             TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo);
     const TBallLineRules& LineRulesOf(const CBasicBall& ball, const TBallOwner& owner,
-                                      TSliceMemo& memo) const;
+                                      TVisitMemo& memo) const;
     void PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const;
 
     void PrepareSnapshot();
@@ -121,6 +118,8 @@ private:
     std::uint32_t m_nFirst = 0;
     std::uint32_t m_nEnd = 0;
     std::uint32_t m_nSlices = 0;
+    // Numbers every pass of every world apart, for the threads' memos.
+    std::uint64_t m_nPassSerial = 0;
     std::vector<TCollisionSlice> m_Slices;
     std::vector<TBallSnapshot> m_Snapshot;
     std::vector<TBallOwner> m_Owners;

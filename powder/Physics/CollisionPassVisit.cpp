@@ -22,10 +22,11 @@ constexpr float kSlidePushMinimum = 1e-6f;
 
 } // namespace
 
-void CCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TSliceMemo& memo)
+void CCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TVisitMemo& memo)
 {
     const GridHolder* pGrid = m_World.GetGrid();
-    const GridCell* pCell = pGrid ? pGrid->FindCellAt(ball.m_vPrevPos) : nullptr;
+    std::uint32_t nTile = 0;
+    const GridCell* pCell = pGrid ? pGrid->FindCellAt(ball.m_vPrevPos, nTile) : nullptr;
     if (!pCell)
     {
         ball.m_vPrevPos = ball.m_vPos;
@@ -36,7 +37,7 @@ void CCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TSlic
         return;
     const GridCell& cell = *pCell;
     TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
-    if (CollideWithNeighbours(ball, owner, cell, run, slice, memo.ColumnsFor(cell)))
+    if (CollideWithNeighbours(ball, owner, cell, run, slice, memo.ColumnsFor(nTile)))
         run.dwFlags |= kRunGroupContact;
     if (!CollideWithSegments(ball, owner, cell, run, slice, memo))
     {
@@ -165,7 +166,7 @@ bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& o
 
 // True when the ball touched a segment.
 bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
-                                         TContactRun& run, TCollisionSlice& slice, TSliceMemo& memo)
+                                         TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo)
 {
     const int nCount = cell.GetSegmentCount();
     if (nCount == 0)
@@ -209,7 +210,7 @@ bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& own
 
 // Worked out once for the balls of one body visited in a row.
 const TBallLineRules& CCollisionPass::LineRulesOf(const CBasicBall& ball, const TBallOwner& owner,
-                                                  TSliceMemo& memo) const
+                                                  TVisitMemo& memo) const
 {
     if (memo.pRulesBody != ball.m_pPowder || memo.pRulesGroup != owner.pGroup)
     {

@@ -44,13 +44,26 @@ public:
     // here: negative coordinates are outside.)
     const GridCell* FindCellAt(const D3DXVECTOR2& p) const
     {
+        std::uint32_t nTile = 0;
+        return FindCellAt(p, nTile);
+    }
+    // The same, and the cell's place in a tiling of the grid by squares of kTileSide x kTileSide cells
+    // (column and row modulo the side): cells that lie close together never share a place, so caches
+    // of a few recently read cells can be indexed by it.
+    static constexpr std::uint32_t kTileSide = 8;
+    const GridCell* FindCellAt(const D3DXVECTOR2& p, std::uint32_t& nTile) const
+    {
         const float sx = (p.x - m_fMinX) * m_fInvCellW;
         const float sy = (p.y - m_fMinY) * m_fInvCellH;
         if (!(sx >= 0.0f && sx < static_cast<float>(m_NumGridCellsX) && sy >= 0.0f &&
               sy < static_cast<float>(m_NumGridCellsY)))
             return nullptr;
-        return &m_pCells[static_cast<std::size_t>(sx) +
-                         static_cast<std::size_t>(sy) * static_cast<std::size_t>(m_NumGridCellsX)];
+        // Through int: the checked range fits, and the conversion to an unsigned 64-bit integer takes
+        // a compare and a branch on this processor.
+        const std::uint32_t x = static_cast<std::uint32_t>(static_cast<int>(sx));
+        const std::uint32_t y = static_cast<std::uint32_t>(static_cast<int>(sy));
+        nTile = x % kTileSide + (y % kTileSide) * kTileSide;
+        return &m_pCells[x + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_NumGridCellsX)];
     }
 
     // Box over the ball's previous and current position grown by radius + 5.

@@ -90,7 +90,7 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
         return static_cast<std::uint64_t>(
             _mm_movemask_ps(_mm_andnot_ps(_mm_castsi128_ps(sameBody), overlap)));
     };
-    // The balls of an inline list whose columns this slice already holds.
+    // The balls of an inline list whose columns the visiting thread already holds.
     if (bAllInline && columns.pCell == &cell)
     {
         for (; k < nCount; k += 4)

@@ -2,12 +2,15 @@
 
 #include "powder/Physics/SolverBatchesWide.h"
 
+#include "powder/Physics/ForcePair.h"
+
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
 
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -50,7 +53,8 @@ __m128 LoadSpringConstants(const CBallSpring& spring)
     return _mm_loadu_ps(&spring.m_fK);
 }
 
-void ComputeFourSprings(CBallSpring* const* pp, float* pfX, float* pfY)
+// Forces of four springs as (x, y) pairs at pfForce.
+void ComputeFourSprings(CBallSpring* const* pp, float* pfForce)
 {
     __m128 dx = _mm_sub_ps(LoadMotion(*pp[0]->m_pBall0), LoadMotion(*pp[0]->m_pBall1));
     __m128 dy = _mm_sub_ps(LoadMotion(*pp[1]->m_pBall0), LoadMotion(*pp[1]->m_pBall1));
@@ -71,8 +75,10 @@ void ComputeFourSprings(CBallSpring* const* pp, float* pfX, float* pfY)
     const __m128 length = _mm_mul_ps(lengthSq, r);
     const __m128 vn = _mm_add_ps(_mm_mul_ps(dvx, nx), _mm_mul_ps(dvy, ny));
     const __m128 f = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(length, rest), k), _mm_mul_ps(vn, d));
-    _mm_store_ps(pfX, _mm_mul_ps(f, nx));
-    _mm_store_ps(pfY, _mm_mul_ps(f, ny));
+    const __m128 fx = _mm_mul_ps(f, nx);
+    const __m128 fy = _mm_mul_ps(f, ny);
+    _mm_store_ps(pfForce, _mm_unpacklo_ps(fx, fy));
+    _mm_store_ps(pfForce + 4, _mm_unpackhi_ps(fx, fy));
 }
 #endif
 
@@ -100,8 +106,16 @@ void ComputeOneElement(CBallAreaElement& element, TAreaForceBatch& batch, int i)
     const float s = (fArea - element.m_fRestArea) * element.m_fK;
     const D3DXVECTOR2* apFrom[3] = {&p1, &p2, &p0};
     const D3DXVECTOR2* apTo[3] = {&p2, &p0, &p1};
+    unsigned nEdges = 0;
     for (int e = 0; e < 3; ++e)
-        batch.abEdge[e][i] = ComputeEdgePush(s, *apFrom[e], *apTo[e], batch.afX[e][i], batch.afY[e][i]);
+    {
+        float* pPush = &batch.afPush[e][2 * i];
+        pPush[0] = 0.0f;
+        pPush[1] = 0.0f;
+        if (ComputeEdgePush(s, *apFrom[e], *apTo[e], pPush[0], pPush[1]))
+            nEdges |= 1u << e;
+    }
+    batch.abEdges[i] = static_cast<unsigned char>(nEdges);
 }
 
 #if defined(__SSE2__)
@@ -142,31 +156,28 @@ void ComputeFourElements(CBallAreaElement* const* pp, TAreaForceBatch& batch, in
     const __m128 toX[3] = {x2, x0, x1};
     const __m128 toY[3] = {y2, y0, y1};
     const __m128 signBit = _mm_set1_ps(-0.0f);
+    __m128i edges = _mm_setzero_si128();
     for (int e = 0; e < 3; ++e)
     {
         const __m128 ex = _mm_sub_ps(toX[e], fromX[e]);
         const __m128 ey = _mm_sub_ps(toY[e], fromY[e]);
         const __m128 lengthSq = _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey));
         const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sqrt_ps(lengthSq));
-        _mm_store_ps(&batch.afX[e][i], _mm_mul_ps(s, _mm_mul_ps(ey, r)));
-        _mm_store_ps(&batch.afY[e][i], _mm_mul_ps(s, _mm_mul_ps(_mm_xor_ps(ex, signBit), r)));
         // Not "greater": a NaN length is pushed as it comes, as in the one-element path.
-        const int nLong = _mm_movemask_ps(_mm_cmpnle_ps(lengthSq, _mm_set1_ps(kDegenerateEdgeLengthSq)));
-        for (int j = 0; j < 4; ++j)
-            batch.abEdge[e][i + j] = static_cast<unsigned char>((nLong >> j) & 1);
+        const __m128 pushes = _mm_cmpnle_ps(lengthSq, _mm_set1_ps(kDegenerateEdgeLengthSq));
+        // An edge that does not push leaves zeros, as the one-element path does.
+        const __m128 px = _mm_and_ps(pushes, _mm_mul_ps(s, _mm_mul_ps(ey, r)));
+        const __m128 py = _mm_and_ps(pushes, _mm_mul_ps(s, _mm_mul_ps(_mm_xor_ps(ex, signBit), r)));
+        _mm_store_ps(&batch.afPush[e][2 * i], _mm_unpacklo_ps(px, py));
+        _mm_store_ps(&batch.afPush[e][2 * i + 4], _mm_unpackhi_ps(px, py));
+        edges = _mm_or_si128(edges, _mm_and_si128(_mm_castps_si128(pushes), _mm_set1_epi32(1 << e)));
     }
+    // Four 32-bit masks become four bytes.
+    const __m128i words = _mm_packs_epi32(edges, edges);
+    const int nBytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::memcpy(&batch.abEdges[i], &nBytes, 4);
 }
 #endif
-
-void PushOpposite(D3DXVECTOR2& vOpposite, D3DXVECTOR2& vFrom, D3DXVECTOR2& vTo, float fx, float fy)
-{
-    vOpposite.x += fx;
-    vOpposite.y += fy;
-    vFrom.x -= 0.5f * fx;
-    vFrom.y -= 0.5f * fy;
-    vTo.x -= 0.5f * fx;
-    vTo.y -= 0.5f * fy;
-}
 
 } // namespace
 
@@ -176,49 +187,40 @@ void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForce
     int i = pfnWide ? pfnWide(ppSprings, nCount, batch) : 0;
 #if defined(__SSE2__)
     for (; i + 4 <= nCount; i += 4)
-        ComputeFourSprings(ppSprings + i, &batch.afX[i], &batch.afY[i]);
+        ComputeFourSprings(ppSprings + i, &batch.afForce[2 * i]);
 #endif
     for (; i < nCount; ++i)
-        ComputeOneSpring(*ppSprings[i], batch.afX[i], batch.afY[i]);
+        ComputeOneSpring(*ppSprings[i], batch.afForce[2 * i], batch.afForce[2 * i + 1]);
 }
 
 // Lists often hold runs of springs that share ball0 (a body's springs are made ball by ball): its
-// force stays in registers for the run instead of going through memory for every spring.
+// force stays in registers for the run instead of going through memory for every spring. A force is
+// added as one (x, y) pair: each lane sees the operations of the one-component code.
 void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch)
 {
     CBasicBall* pRun = nullptr;
-    float fRunX = 0.0f;
-    float fRunY = 0.0f;
+    TForcePair run = TForcePair::Zero();
     for (int i = 0; i < nCount; ++i)
     {
         const CBallSpring& spring = *ppSprings[i];
         CBasicBall* pBall0 = spring.m_pBall0;
         CBasicBall* pBall1 = spring.m_pBall1;
-        const float fx = batch.afX[i];
-        const float fy = batch.afY[i];
+        const TForcePair f = TForcePair::Load(&batch.afForce[2 * i]);
         if (pBall0 != pRun)
         {
             if (pRun)
-                pRun->m_vForce = D3DXVECTOR2(fRunX, fRunY);
+                run.Store(&pRun->m_vForce.x);
             pRun = pBall0;
-            fRunX = pBall0->m_vForce.x;
-            fRunY = pBall0->m_vForce.y;
+            run = TForcePair::Load(&pBall0->m_vForce.x);
         }
-        fRunX -= fx;
-        fRunY -= fy;
+        run = run - f;
         if (pBall1 == pRun)
-        {
-            fRunX += fx;
-            fRunY += fy;
-        }
+            run = run + f;
         else
-        {
-            pBall1->m_vForce.x += fx;
-            pBall1->m_vForce.y += fy;
-        }
+            (TForcePair::Load(&pBall1->m_vForce.x) + f).Store(&pBall1->m_vForce.x);
     }
     if (pRun)
-        pRun->m_vForce = D3DXVECTOR2(fRunX, fRunY);
+        run.Store(&pRun->m_vForce.x);
 }
 
 void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch)
@@ -233,20 +235,76 @@ void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaFor
         ComputeOneElement(*ppElements[i], batch, i);
 }
 
+namespace
+{
+
+// The edge pushes of one element in the serial order, on forces held apart from the balls: the
+// opposite vertex takes the push, the edge's ends each give half of it back.
+struct TElementForces
+{
+    TForcePair f0;
+    TForcePair f1;
+    TForcePair f2;
+
+    void Apply(const TAreaForceBatch& batch, int i, unsigned nEdges)
+    {
+        if (nEdges & 1u)
+            PushOpposite(f0, f1, f2, TForcePair::Load(&batch.afPush[0][2 * i]));
+        if (nEdges & 2u)
+            PushOpposite(f1, f2, f0, TForcePair::Load(&batch.afPush[1][2 * i]));
+        if (nEdges & 4u)
+            PushOpposite(f2, f0, f1, TForcePair::Load(&batch.afPush[2][2 * i]));
+    }
+
+    static void PushOpposite(TForcePair& opposite, TForcePair& from, TForcePair& to, TForcePair push)
+    {
+        const TForcePair half = push.Half();
+        opposite = opposite + push;
+        from = from - half;
+        to = to - half;
+    }
+};
+
+} // namespace
+
 void AddAreaForces(CBallAreaElement* const* ppElements, int nCount, const TAreaForceBatch& batch)
 {
     for (int i = 0; i < nCount; ++i)
     {
         CBallAreaElement& element = *ppElements[i];
         element.m_fArea = batch.afArea[i];
-        D3DXVECTOR2& f0 = element.m_pBall0->m_vForce;
-        D3DXVECTOR2& f1 = element.m_pBall1->m_vForce;
-        D3DXVECTOR2& f2 = element.m_pBall2->m_vForce;
-        if (batch.abEdge[0][i])
-            PushOpposite(f0, f1, f2, batch.afX[0][i], batch.afY[0][i]);
-        if (batch.abEdge[1][i])
-            PushOpposite(f1, f2, f0, batch.afX[1][i], batch.afY[1][i]);
-        if (batch.abEdge[2][i])
-            PushOpposite(f2, f0, f1, batch.afX[2][i], batch.afY[2][i]);
+        CBasicBall* pBall0 = element.m_pBall0;
+        CBasicBall* pBall1 = element.m_pBall1;
+        CBasicBall* pBall2 = element.m_pBall2;
+        const unsigned nEdges = batch.abEdges[i];
+        if (pBall0 != pBall1 && pBall1 != pBall2 && pBall0 != pBall2)
+        {
+            // Three balls: their forces stay in registers over the three edges.
+            TElementForces forces{TForcePair::Load(&pBall0->m_vForce.x),
+                                  TForcePair::Load(&pBall1->m_vForce.x),
+                                  TForcePair::Load(&pBall2->m_vForce.x)};
+            forces.Apply(batch, i, nEdges);
+            forces.f0.Store(&pBall0->m_vForce.x);
+            forces.f1.Store(&pBall1->m_vForce.x);
+            forces.f2.Store(&pBall2->m_vForce.x);
+            continue;
+        }
+        // A ball at two corners takes every push of both, one after the other, through its record.
+        for (unsigned e = 0; e < 3; ++e)
+        {
+            if (!(nEdges & (1u << e)))
+                continue;
+            CBasicBall* apCorner[3] = {pBall0, pBall1, pBall2};
+            const float* pPush = &batch.afPush[e][2 * i];
+            D3DXVECTOR2& vOpposite = apCorner[e]->m_vForce;
+            D3DXVECTOR2& vFrom = apCorner[(e + 1) % 3]->m_vForce;
+            D3DXVECTOR2& vTo = apCorner[(e + 2) % 3]->m_vForce;
+            vOpposite.x += pPush[0];
+            vOpposite.y += pPush[1];
+            vFrom.x -= 0.5f * pPush[0];
+            vFrom.y -= 0.5f * pPush[1];
+            vTo.x -= 0.5f * pPush[0];
+            vTo.y -= 0.5f * pPush[1];
+        }
     }
 }

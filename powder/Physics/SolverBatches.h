@@ -10,21 +10,22 @@ class CBallSpring;
 // are the same bits; only the work between them is spread differently.
 inline constexpr int kSolverBatch = 64;
 
-// The force along each spring, pushed onto ball1 (and pulled from ball0).
+// The force along each spring, pushed onto ball1 (and pulled from ball0): (x, y) of spring i at
+// [2i] and [2i + 1], so that a force is added to a ball as one pair.
 struct TSpringForceBatch
 {
-    alignas(16) float afX[kSolverBatch];
-    alignas(16) float afY[kSolverBatch];
+    alignas(32) float afForce[2 * kSolverBatch];
 };
 
 // Per element: the area, and for each of its three edges the push on the opposite vertex (the ends
-// take half of it back). An edge too short to have a direction pushes nothing (its flag is clear).
+// take half of it back), (x, y) of element i at [2i] and [2i + 1]. An edge too short to have a
+// direction pushes nothing (its bit in the element's edge mask is clear).
 struct TAreaForceBatch
 {
-    alignas(16) float afArea[kSolverBatch];
-    alignas(16) float afX[3][kSolverBatch];
-    alignas(16) float afY[3][kSolverBatch];
-    unsigned char abEdge[3][kSolverBatch];
+    alignas(32) float afArea[kSolverBatch];
+    alignas(32) float afPush[3][2 * kSolverBatch];
+    // Bit e set: edge e pushes.
+    unsigned char abEdges[kSolverBatch];
 };
 
 // nCount <= kSolverBatch.

@@ -19,7 +19,18 @@ RE_TARGET_AVX2 inline __m256 MotionDifference(const CBallSpring& lo, const CBall
                          LoadPairOfRows(&lo.m_pBall1->m_vPos.x, &hi.m_pBall1->m_vPos.x));
 }
 
-RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfX, float* pfY)
+// Eight columns of x and y as (x, y) pairs at pf, in record order.
+RE_TARGET_AVX2 inline void StorePairs(float* pf, __m256 x, __m256 y)
+{
+    // (x0 y0 x1 y1 | x4 y4 x5 y5) and (x2 y2 x3 y3 | x6 y6 x7 y7).
+    const __m256 lo = _mm256_unpacklo_ps(x, y);
+    const __m256 hi = _mm256_unpackhi_ps(x, y);
+    _mm256_storeu_ps(pf, _mm256_permute2f128_ps(lo, hi, 0x20));
+    _mm256_storeu_ps(pf + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
+}
+
+// Forces of eight springs as (x, y) pairs at pfForce.
+RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfForce)
 {
     __m256 dx = MotionDifference(*pp[0], *pp[4]);
     __m256 dy = MotionDifference(*pp[1], *pp[5]);
@@ -41,8 +52,7 @@ RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfX, floa
     const __m256 length = _mm256_mul_ps(lengthSq, r);
     const __m256 vn = _mm256_add_ps(_mm256_mul_ps(dvx, nx), _mm256_mul_ps(dvy, ny));
     const __m256 f = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(length, rest), k), _mm256_mul_ps(vn, d));
-    _mm256_storeu_ps(pfX, _mm256_mul_ps(f, nx));
-    _mm256_storeu_ps(pfY, _mm256_mul_ps(f, ny));
+    StorePairs(pfForce, _mm256_mul_ps(f, nx), _mm256_mul_ps(f, ny));
 }
 
 RE_TARGET_AVX2 int ComputeSpringsEightAtATime(CBallSpring* const* ppSprings, int nCount,
@@ -50,7 +60,7 @@ RE_TARGET_AVX2 int ComputeSpringsEightAtATime(CBallSpring* const* ppSprings, int
 {
     int i = 0;
     for (; i + 8 <= nCount; i += 8)
-        ComputeEightSprings(ppSprings + i, &batch.afX[i], &batch.afY[i]);
+        ComputeEightSprings(ppSprings + i, &batch.afForce[2 * i]);
     return i;
 }
 
@@ -109,20 +119,24 @@ RE_TARGET_AVX2 void ComputeEightElements(CBallAreaElement* const* pp, TAreaForce
     const __m256 toX[3] = {x2, x0, x1};
     const __m256 toY[3] = {y2, y0, y1};
     const __m256 signBit = _mm256_set1_ps(-0.0f);
+    __m256i edges = _mm256_setzero_si256();
     for (int e = 0; e < 3; ++e)
     {
         const __m256 ex = _mm256_sub_ps(toX[e], fromX[e]);
         const __m256 ey = _mm256_sub_ps(toY[e], fromY[e]);
         const __m256 lengthSq = _mm256_add_ps(_mm256_mul_ps(ex, ex), _mm256_mul_ps(ey, ey));
         const __m256 r = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_sqrt_ps(lengthSq));
-        _mm256_storeu_ps(&batch.afX[e][i], _mm256_mul_ps(s, _mm256_mul_ps(ey, r)));
-        _mm256_storeu_ps(&batch.afY[e][i], _mm256_mul_ps(s, _mm256_mul_ps(_mm256_xor_ps(ex, signBit), r)));
         // Not "greater": a NaN length is pushed as it comes, as in the one-element path.
-        const unsigned nLong = static_cast<unsigned>(_mm256_movemask_ps(
-            _mm256_cmp_ps(lengthSq, _mm256_set1_ps(kDegenerateEdgeLengthSq), _CMP_NLE_US)));
-        for (int j = 0; j < 8; ++j)
-            batch.abEdge[e][i + j] = static_cast<unsigned char>((nLong >> j) & 1u);
+        const __m256 pushes = _mm256_cmp_ps(lengthSq, _mm256_set1_ps(kDegenerateEdgeLengthSq), _CMP_NLE_US);
+        // An edge that does not push leaves zeros, as the one-element path does.
+        StorePairs(&batch.afPush[e][2 * i], _mm256_and_ps(pushes, _mm256_mul_ps(s, _mm256_mul_ps(ey, r))),
+                   _mm256_and_ps(pushes, _mm256_mul_ps(s, _mm256_mul_ps(_mm256_xor_ps(ex, signBit), r))));
+        edges =
+            _mm256_or_si256(edges, _mm256_and_si256(_mm256_castps_si256(pushes), _mm256_set1_epi32(1 << e)));
     }
+    // Eight 32-bit masks become eight bytes.
+    const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(edges), _mm256_extracti128_si256(edges, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(&batch.abEdges[i]), _mm_packus_epi16(words, words));
 }
 
 RE_TARGET_AVX2 int ComputeElementsEightAtATime(CBallAreaElement* const* ppElements, int nCount,

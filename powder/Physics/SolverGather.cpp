@@ -225,8 +225,8 @@ void CSolverGather::GatherBall(const TRow& row, const TRow& next) const
         const std::uint32_t nEntry = m_SpringEntries[k];
         const std::uint32_t s = nEntry >> 2;
         const TSpringForceBatch& batch = m_SpringForces[s / kSolverBatch];
-        const float x = batch.afX[s % kSolverBatch];
-        const float y = batch.afY[s % kSolverBatch];
+        const float x = batch.afForce[2 * (s % kSolverBatch)];
+        const float y = batch.afForce[2 * (s % kSolverBatch) + 1];
         if (nEntry & kFirstBall)
         {
             fx -= x;
@@ -247,10 +247,10 @@ void CSolverGather::GatherBall(const TRow& row, const TRow& next) const
         // Edge k pushes corner k and takes half of it back from the corners after it.
         for (std::uint32_t edge = 0; edge < 3; ++edge)
         {
-            if (!batch.abEdge[edge][i])
+            if (!(batch.abEdges[i] & (1u << edge)))
                 continue;
-            const float x = batch.afX[edge][i];
-            const float y = batch.afY[edge][i];
+            const float x = batch.afPush[edge][2 * i];
+            const float y = batch.afPush[edge][2 * i + 1];
             if (nEntry & (1u << edge))
             {
                 fx += x;

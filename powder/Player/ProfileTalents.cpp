@@ -1,8 +1,18 @@
 #include "powder/Player/ProfileTalents.h"
 
+#include "powder/App/GameManager.h"
+#include "powder/App/UserInformation.h"
+#include "powder/Clips/ClipGameLink.h"
+
 namespace
 {
 TTalentQuery gTalentQuery = nullptr;
+const TClipProfileFlags* gpClipFlags = nullptr;
+
+template <int N> int FlagOf(const std::uint32_t (&adwFlags)[N], int n)
+{
+    return n >= 0 && n < N && adwFlags[n] != 0 ? 1 : 0;
+}
 } // namespace
 
 TTalentQuery SetTalentQuery(TTalentQuery pfnQuery)
@@ -14,5 +24,20 @@ TTalentQuery SetTalentQuery(TTalentQuery pfnQuery)
 
 int ProfileHasTalent(int nTalent)
 {
+    if (gpClipFlags)
+        return FlagOf(gpClipFlags->aHasTalent, nTalent);
     return gTalentQuery && gTalentQuery(nTalent) ? 1 : 0;
+}
+
+int ProfileHasStunt(int nStuntType)
+{
+    if (gpClipFlags)
+        return FlagOf(gpClipFlags->aHasStunt, nStuntType);
+    const IUserInformation* pUser = gGlobalGameManager ? gGlobalGameManager->m_pUserInformation : nullptr;
+    return !pUser || pUser->HasStunt(nStuntType) ? 1 : 0;
+}
+
+void SetClipProfileFlags(const TClipProfileFlags* pFlags)
+{
+    gpClipFlags = pFlags;
 }

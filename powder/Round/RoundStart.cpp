@@ -268,9 +268,9 @@ void StartClipOrRun(CGameRound& round, CGameScene& scene)
     if (scene.m_bSharedClip)
     {
         if (scene.m_bRecordRequest)
-            scene.StartSharedClipRecording();
+            scene.StartFullRecording();
         else if (scene.m_bPlaybackRequest)
-            scene.StartSharedClipPlayback();
+            scene.StartFullPlayback();
         else if (!bFirstCondition)
             ClearAttemptCounters(scene);
         return;
@@ -280,7 +280,7 @@ void StartClipOrRun(CGameRound& round, CGameScene& scene)
     const CEventRecorder* pClip =
         scene.m_nClipKind == kClipCinematic ? round.m_pCinematicClip : round.m_pHowToClip;
     if (scene.m_bRecordRequest)
-        scene.StartClipRecording();
+        scene.StartRoundRecording();
     else if (scene.m_bPlaybackRequest && pClip)
         scene.StartClipPlayback();
     else

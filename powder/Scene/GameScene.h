@@ -334,10 +334,17 @@ public:
     int IsSharedClipPlayback() const { return m_bSharedClip && m_bPlaying && m_pRecorder ? 1 : 0; }
 
     // --- Clips
-    void StartClipRecording();
+    // A recording of the whole level begins: clocks and counters of an attempt back to their start,
+    // then StartRoundRecording.
+    void StartFullRecording();
+    // The same start, then the clip the game manager holds cued plays (StartClipPlayback).
+    void StartFullPlayback();
+    // Plays the cued clip in full-level clip mode, else the current round's how-to clip, from the state
+    // its recording began in (random generator, slow motion, flip, clocks, line phases). A clip without
+    // events is recorded live instead; without a current round outside full-level mode nothing happens.
     void StartClipPlayback();
-    void StartSharedClipRecording();
-    void StartSharedClipPlayback();
+    // A fresh recorder records the opening events of an attempt: identity, random state, slow motion,
+    // clock and line phases.
     void StartRoundRecording();
     // The scene's part of a round start that starts no recording or playback: the round clip timers,
     // the profile's progress, and (outside shared clips) the clip state back to none.

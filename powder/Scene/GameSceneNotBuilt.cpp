@@ -30,31 +30,6 @@ void CGameScene::EndRound()
     NOT_BUILT_YET("CGameScene::EndRound");
 }
 
-void CGameScene::StartClipRecording()
-{
-    NOT_BUILT_YET("CGameScene::StartClipRecording");
-}
-
-void CGameScene::StartClipPlayback()
-{
-    NOT_BUILT_YET("CGameScene::StartClipPlayback");
-}
-
-void CGameScene::StartSharedClipRecording()
-{
-    NOT_BUILT_YET("CGameScene::StartSharedClipRecording");
-}
-
-void CGameScene::StartSharedClipPlayback()
-{
-    NOT_BUILT_YET("CGameScene::StartSharedClipPlayback");
-}
-
-void CGameScene::StartRoundRecording()
-{
-    NOT_BUILT_YET("CGameScene::StartRoundRecording");
-}
-
 void CGameScene::StopRoundClip()
 {
     NOT_BUILT_YET("CGameScene::StopRoundClip");

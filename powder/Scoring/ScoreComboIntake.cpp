@@ -3,6 +3,7 @@
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/Player/ProfileTalents.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreCombo.h"
@@ -131,8 +132,7 @@ enIntake MatchOpenStunt(CStunt& stunt, const CStunt& event)
 
 bool CScoreCombo::IsDropped(const CStunt& stunt) const
 {
-    const IUserInformation* pUser = gGlobalGameManager ? gGlobalGameManager->m_pUserInformation : nullptr;
-    if (pUser && !pUser->HasStunt(stunt.m_nStuntType))
+    if (!ProfileHasStunt(stunt.m_nStuntType))
         return true;
     const CGameScene* pScene = gGlobalPointerToScene;
     if (!pScene)

@@ -2,7 +2,7 @@
 
 #include "powder/App/GameTimer.h"
 #include "powder/Player/PlayerController.h"
-#include "testkit/AssertCatcher.h"
+#include "testkit/game/RecordingControllerSeams.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +100,13 @@ TEST_F(SelectTest, ASelectedFaceSmilesMostTimesUnlessQuiet)
 
 TEST_F(SelectTest, AnAttachedBillboardEndsFirst)
 {
-    // Only the pointer is looked at before the billboard's own operation, which is not built yet.
-    alignas(16) unsigned char storage[16] = {};
-    controller->m_pBillboard = reinterpret_cast<CTempSprite*>(storage);
-    EXPECT_RUNTIME_ASSERT(controller->SelectGroup(first, 1), "CPlayerController::EndBillboard");
-    controller->m_pBillboard = nullptr;
+    CRecordingControllerBillboard billboards;
+    CTempSprite* pPopup = billboards.Popup(TBillboardPlacement());
+    controller->m_pBillboard = pPopup;
+    controller->SelectGroup(first, 1);
+    EXPECT_EQ(nullptr, controller->m_pBillboard);
+    ASSERT_EQ(1u, billboards.m_Ended.size());
+    EXPECT_EQ(pPopup, billboards.m_Ended[0]);
 }
 
 } // namespace

@@ -20,6 +20,8 @@ public:
         D3DXVECTOR3 vAxis;
         std::uint32_t dwFlags;
         bool b2D;
+        // Made by EmitParticle3D (exact position and velocity).
+        bool bExact = false;
     };
 
     int EmitParticle(CBaseEmitter& emitter, const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel,
@@ -34,6 +36,13 @@ public:
         const D3DXVECTOR3 vAxis = pAxis ? D3DXVECTOR3(pAxis) : D3DXVECTOR3();
         m_Shots.push_back({emitter, D3DXVECTOR3(vPos.x, vPos.y, 0.0f), D3DXVECTOR3(vVel.x, vVel.y, 0.0f),
                            vAxis, dwFlags, true});
+        return NextIndex();
+    }
+
+    int EmitParticle3D(CBaseEmitter& emitter, const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel,
+                       const D3DXVECTOR3& vAxis, std::uint32_t dwFlags) override
+    {
+        m_Shots.push_back({emitter, vPos, vVel, vAxis, dwFlags, false, true});
         return NextIndex();
     }
 

@@ -11,7 +11,11 @@ int IsUnlocked(int nTalent)
 }
 } // namespace
 
-CScopedTalents::CScopedTalents(std::initializer_list<int> talents)
+CScopedTalents::CScopedTalents(std::initializer_list<int> talents) : CScopedTalents(std::vector<int>(talents))
+{
+}
+
+CScopedTalents::CScopedTalents(const std::vector<int>& talents)
 {
     for (bool& bUnlocked : gUnlocked)
         bUnlocked = false;

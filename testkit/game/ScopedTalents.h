@@ -3,6 +3,7 @@
 #include "powder/Player/ProfileTalents.h"
 
 #include <initializer_list>
+#include <vector>
 
 // Unlocks the listed talents (9, 10, 11) for the life of the object; the previous query comes back
 // afterwards. One at a time.
@@ -10,6 +11,7 @@ class CScopedTalents
 {
 public:
     explicit CScopedTalents(std::initializer_list<int> talents);
+    explicit CScopedTalents(const std::vector<int>& talents);
     ~CScopedTalents();
     CScopedTalents(const CScopedTalents&) = delete;
     CScopedTalents& operator=(const CScopedTalents&) = delete;

@@ -7,6 +7,8 @@
 #include "coreengine/Graphics/Text/TextGameServices.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 
+#include <algorithm>
+
 namespace
 {
 // The text's room in the target: a 5-pixel margin, and one pixel off the far edges.
@@ -58,7 +60,14 @@ void CTextObject::RenderText()
         m_pRenderTarget->Begin(0);
     if (device)
     {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+        // Only the part of the shared target the quad shows needs clearing: the text's box and its
+        // margin, or everything when the quad shows the whole texture.
+        const D3DRECT shown{std::max<LONG>(m_rcText.left - kTargetMargin, 0),
+                            std::max<LONG>(m_rcText.top - kTargetMargin, 0),
+                            std::min<LONG>(m_rcText.right + kTargetMargin, m_nTargetWidth),
+                            std::min<LONG>(m_rcText.bottom + kTargetMargin, m_nTargetHeight)};
+        const bool whole = m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0;
+        device->Clear(whole ? 0 : 1, whole ? nullptr : &shown, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
         device->SetRenderState(D3DRS_ZENABLE, FALSE);
     }
     D3DXMATRIX identity;

@@ -228,4 +228,26 @@ TEST_F(Grid, ChurnLeavesCellsMatchingTheStoredRanges)
     }
 }
 
+// The cell caches of the collision pass are indexed by tile place: two cells closer than a tile side
+// in both directions must never share one, and the place must come with the very cell found.
+TEST_F(Grid, TilePlacesOfNearbyCellsNeverCollide)
+{
+    constexpr int kSide = static_cast<int>(GridHolder::kTileSide);
+    std::map<std::uint32_t, const GridCell*> placesTaken;
+    for (int y = 37; y < 37 + kSide; ++y)
+    {
+        for (int x = 91; x < 91 + kSide; ++x)
+        {
+            std::uint32_t nTile = ~0u;
+            const D3DXVECTOR2 p(10.0f * static_cast<float>(x) + 3.0f, 10.0f * static_cast<float>(y) + 7.0f);
+            const GridCell* pCell = grid.FindCellAt(p, nTile);
+            ASSERT_EQ(pCell, &grid.GetCell(x, y));
+            EXPECT_EQ(pCell, grid.FindCellAt(p));
+            ASSERT_LT(nTile, GridHolder::kTileSide * GridHolder::kTileSide);
+            EXPECT_TRUE(placesTaken.emplace(nTile, pCell).second) << "cell " << x << ", " << y;
+        }
+    }
+    EXPECT_EQ(placesTaken.size(), GridHolder::kTileSide * GridHolder::kTileSide);
+}
+
 } // namespace

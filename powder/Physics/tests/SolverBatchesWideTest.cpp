@@ -115,10 +115,10 @@ TEST_F(SolverBatchesWide, TheRecordsHoldNaNsAndSkippedEdges)
     int nSkipped = 0;
     for (int i = 0; i < kSolverBatch; ++i)
     {
-        nNaN += springBatch.afX[i] != springBatch.afX[i];
-        nZero += springBatch.afX[i] == 0.0f;
+        nNaN += springBatch.afForce[2 * i] != springBatch.afForce[2 * i];
+        nZero += springBatch.afForce[2 * i] == 0.0f;
         for (int e = 0; e < 3; ++e)
-            nSkipped += areaBatch.abEdge[e][i] == 0;
+            nSkipped += (areaBatch.abEdges[i] & (1u << e)) == 0;
     }
     EXPECT_GT(nNaN, 0);
     EXPECT_GT(nZero, 0);

@@ -82,6 +82,13 @@ void FontTest::WriteFont(const std::string& fileName, const fontbake::TBmfFont& 
     }
 }
 
+void FontTest::UseBakedFonts()
+{
+    std::filesystem::create_directories(m_Dir.Path() / "Data");
+    std::filesystem::create_directory_symlink(std::filesystem::path(RE_BUILT_DATA_DIR) / "Fonts",
+                                              m_Dir.Path() / "Data" / "Fonts");
+}
+
 int FontTest::AddSmallFont()
 {
     WriteFont("Small20.fnt", SmallFont());

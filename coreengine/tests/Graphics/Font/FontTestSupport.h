@@ -37,6 +37,8 @@ protected:
     void WriteFont(const std::string& fileName, const fontbake::TBmfFont& font, bool withPages = true);
     // The small font as "Small20.fnt" with its page, made with AddFont: its index.
     int AddSmallFont();
+    // Makes the fonts the content build baked readable under Data/Fonts.
+    void UseBakedFonts();
 };
 
 } // namespace font_test

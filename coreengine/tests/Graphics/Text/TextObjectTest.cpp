@@ -358,6 +358,12 @@ TEST_F(TextObjectTest, ATextInTheSharedTargetIsMeasuredWithAMarginAndMappedOntoT
     const auto clears = Draws(D3D9LogKind::Clear);
     ASSERT_FALSE(clears.empty());
     EXPECT_EQ(0x00000000u, clears[0].Color);
+    // Only what the quad shows is cleared: the text's box with its margin.
+    ASSERT_EQ(1u, clears[0].Rects.size());
+    EXPECT_EQ(0, clears[0].Rects[0].left);
+    EXPECT_EQ(0, clears[0].Rects[0].top);
+    EXPECT_EQ(50, clears[0].Rects[0].right);
+    EXPECT_EQ(30, clears[0].Rects[0].bottom);
     EXPECT_EQ(4u, Draws(D3D9LogKind::DrawPrimitiveUP).empty() ? 0u : 4u);
     const auto quads = Draws(D3D9LogKind::DrawIndexedPrimitive);
     ASSERT_EQ(1u, quads.size());
