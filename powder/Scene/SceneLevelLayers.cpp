@@ -273,8 +273,11 @@ void CGameScene::CreateLiquidObject()
     {
         std::memcpy(pLiquid->GetVertices(), pMain->GetVertices(),
                     pMain->GetVertexCount() * sizeof(TRenderVertex));
-        std::memcpy(pLiquid->GetIndices(), pMain->GetIndices(),
-                    pMain->GetTriangleCount() * 3 * sizeof(std::uint16_t));
+        // A pooled quad draws with the shared quad indices, which are read-only and already the
+        // main layer's; only indices of its own are copied.
+        if (!pLiquid->IsPooledQuad())
+            std::memcpy(pLiquid->GetIndices(), pMain->GetIndices(),
+                        pMain->GetTriangleCount() * 3 * sizeof(std::uint16_t));
         for (unsigned i = 0; i < 4 && i < pMain->GetVertexCount(); ++i)
             pLiquid->GetVertices()[i].z = 1.0f;
         pLiquid->UploadGeometry(1, 1);

@@ -1,0 +1,248 @@
+// The level on screen without the menus: the bare game manager holds the event's catalogue entry and
+// content folders, the scene loads the level as the game does, the shape builders drop Drobbles over
+// it, the scene runs its physics updates and one frame of its passes is read back from the back buffer.
+#include "tools/levelshot/LevelShot.h"
+
+#include "coreengine/Graphics/Context.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/WindowDesc.h"
+#include "platform/d3d9/D3D9.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameTheme.h"
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/ParticleSystem.h"
+#include "powder/Scene/GameScene.h"
+#include "tools/levelshot/LevelShotPicture.h"
+#include "tools/rounds/LevelInfoFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr char kWorldsFolder[] = "Data/Worlds";
+constexpr char kMapsFolder[] = "Data/Maps/";
+constexpr int kDrobbleShape = 0;
+constexpr int kPlayerColours = 4;
+constexpr UINT kPreferredWidth = 1280;
+constexpr UINT kPreferredHeight = 720;
+
+LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The n-th (1-based) sub-folder of `folder` whose name starts with `letter`, in name order.
+fs::path NthFolder(const fs::path& folder, char letter, int n)
+{
+    std::vector<fs::path> found;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory() && !name.empty() && name[0] == letter)
+            found.push_back(entry.path());
+    }
+    std::sort(found.begin(), found.end());
+    return n >= 1 && n <= static_cast<int>(found.size()) ? found[static_cast<std::size_t>(n - 1)]
+                                                         : fs::path();
+}
+
+String Text(const std::string& s)
+{
+    return String(s.c_str());
+}
+
+// The catalogue of the one event: a theme with a stage with the event, selected.
+bool InstallEvent(CGameManager& manager, const TLevelShotOptions& options)
+{
+    fs::path event = NthFolder(kWorldsFolder, 'W', options.anEvent[0]);
+    event = event.empty() ? event : NthFolder(event, 'S', options.anEvent[1]);
+    event = event.empty() ? event : NthFolder(event, 'E', options.anEvent[2]);
+    if (event.empty())
+    {
+        std::fprintf(stderr, "re-levelshot: no event %d,%d,%d under %s\n", options.anEvent[0],
+                     options.anEvent[1], options.anEvent[2], kWorldsFolder);
+        return false;
+    }
+    TLevelInfo info;
+    std::string error;
+    if (!ReadLevelInfo((event / "LevelInfo.XML").string(), info, error))
+    {
+        std::fprintf(stderr, "re-levelshot: %s\n", error.c_str());
+        return false;
+    }
+    auto* pLevel = new CGameLevelData();
+    pLevel->m_fScale = info.fScale;
+    pLevel->m_fSpeed = info.fSpeed;
+    pLevel->m_nTargetType = info.nTargetType;
+    pLevel->m_dwLevelCRC32 = info.dwLevelCRC32;
+    pLevel->m_strMapName = Text(info.mapName);
+    auto* pStage = new CGameStage();
+    pStage->m_Events.Add(pLevel);
+    auto* pTheme = new CGameTheme();
+    pTheme->m_Stages.Add(pStage);
+    manager.m_Themes.Add(pTheme);
+    manager.SelectTheme(0);
+    manager.SelectStage(0);
+    manager.SelectEvent(0);
+
+    if (!options.mapName.empty())
+    {
+        info.mapName = options.mapName;
+        pLevel->m_strMapName = Text(info.mapName);
+    }
+    std::string base = info.mapName;
+    if (const std::size_t dot = base.rfind('.'); dot != std::string::npos)
+        base.resize(dot);
+    manager.m_strMapPath = Text(kMapsFolder + info.mapName);
+    manager.m_strMapFolder = Text(kMapsFolder + base + "/");
+    manager.m_strEventFolder = Text(event.string() + "/");
+    manager.m_strTexturesFolder = "Data/Textures/";
+    manager.m_strXMLFolder = "Data/XML/";
+    return true;
+}
+
+// Drobbles by the game's shape builder, spread across the upper half of the level.
+void AddDrobbles(CGameScene& scene, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+    {
+        CPowderBall* pPowder = scene.m_PowderPool.Allocate(1);
+        CPowderGroup* pGroup = scene.m_GroupPool.Allocate(1);
+        if (!pPowder || !pGroup)
+            return;
+        pPowder->Reset();
+        pGroup->Reset();
+        const float x = scene.m_fLeft + (scene.m_fRight - scene.m_fLeft) * (static_cast<float>(i) + 1.0f) /
+                                            (static_cast<float>(nCount) + 1.0f);
+        const float y = scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * 0.7f;
+        if (!pPowder->BuildShapeInto(*pGroup, D3DXVECTOR2(x, y), D3DXVECTOR2(0.0f, 0.0f), JELLY_DROBBLE,
+                                     kDrobbleShape, 0))
+        {
+            scene.m_GroupPool.Free(pGroup, 1);
+            scene.m_PowderPool.Free(pPowder, 1);
+            return;
+        }
+        // Coloured as the rounds colour what they spawn: one player colour after another.
+        const int nColour = i % kPlayerColours;
+        pPowder->SetColorIndex(nColour);
+        pPowder->SetColor(scene.GetPlayerColor(nColour));
+    }
+    scene.RebuildBallList();
+}
+
+} // namespace
+
+CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
+    // Compiled effects go to a folder of this run's own, so that runs side by side never share one.
+    : m_Cache((fs::temp_directory_path() / ("re-levelshot-" + std::to_string(getpid()))).string())
+{
+    SetD3D9Backend(D3D9Backend::OpenGL);
+    std::error_code error;
+    fs::create_directories(m_Cache, error);
+    m_pDevice = std::make_unique<CGraphicsDevice>();
+    m_pDevice->SetContentFolders("Data/Shaders/", "Data/Textures/");
+    m_pDevice->SetEffectCacheFolder(Text(m_Cache + "/"));
+    TWindowDesc desc;
+    desc.pfnWndProc = WindowProcedure;
+    // The game's own size; the device takes the nearest mode the display offers.
+    desc.nWidth = kPreferredWidth;
+    desc.nHeight = kPreferredHeight;
+    if (!m_pDevice->Initialize(&desc))
+    {
+        std::fprintf(stderr, "re-levelshot: no OpenGL device (run under xvfb-run -a)\n");
+        return;
+    }
+    m_pManager = std::make_unique<CGameManager>();
+    gGlobalGameManager = m_pManager.get();
+    m_pManager->m_pDevice = m_pDevice->GetDeviceWrapper();
+    if (!InstallEvent(*m_pManager, options))
+        return;
+    // Full brightness: the game's fade-in has ended.
+    m_pManager->m_fSceneBrightness = 1.0f;
+    m_pManager->CreateRenderTargets();
+    m_pManager->ResetViewport(0);
+    m_pScene = std::make_unique<CGameScene>();
+    m_pScene->LoadLevel();
+    AddDrobbles(*m_pScene, options.nDrobbles);
+}
+
+CLevelShotSession::~CLevelShotSession()
+{
+    if (m_pScene)
+    {
+        // The records go back with the pools; the groups are not taken out one by one.
+        m_pScene->m_Groups.Resize(0);
+        m_pScene->m_Powders.Resize(0);
+    }
+    m_pScene.reset();
+    if (gGlobalGameManager == m_pManager.get())
+        gGlobalGameManager = nullptr;
+    m_pManager.reset();
+    m_pDevice.reset();
+    std::error_code error;
+    fs::remove_all(m_Cache, error);
+}
+
+void CLevelShotSession::RunUpdates(int nUpdates)
+{
+    for (int i = 0; i < nUpdates; ++i)
+        m_pScene->UpdatePhysicsFrame();
+}
+
+void CLevelShotSession::DrawFrame()
+{
+    CGameScene& scene = *m_pScene;
+    scene.UpdateGroupFaces();
+    if (scene.m_pParticles)
+        scene.m_pParticles->FillVertexBuffers();
+    scene.UpdateCamera();
+    CWGraphicsDevice* wrapper = m_pDevice->GetDeviceWrapper();
+    wrapper->BeginScene();
+    scene.Render();
+    wrapper->EndScene();
+}
+
+void CLevelShotSession::PresentAndWait()
+{
+    if (CGraphicsContext* context = m_pDevice->GetContext())
+    {
+        context->Present();
+        context->WaitForGPU();
+    }
+}
+
+int CLevelShotSession::BodyCount() const
+{
+    return m_pScene ? m_pScene->m_Groups.GetSize() : 0;
+}
+
+const char* CLevelShotSession::MapPath() const
+{
+    return m_pManager ? m_pManager->m_strMapPath.c_str() : "";
+}
+
+int RunLevelShot(const TLevelShotOptions& options)
+{
+    CLevelShotSession session(options);
+    if (!session.IsReady())
+        return 1;
+    session.RunUpdates(options.nUpdates);
+    session.DrawFrame();
+    if (!WriteBackBufferPng(session.Device(), options.outPath))
+        return 1;
+    std::printf("re-levelshot: %d updates of %s, %d bodies, written to %s\n", options.nUpdates,
+                session.MapPath(), session.BodyCount(), options.outPath.c_str());
+    return 0;
+}

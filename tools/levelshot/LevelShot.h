@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CGameManager;
+class CGameScene;
+class CGraphicsDevice;
+
+// What re-levelshot is asked for: the event by its 1-based world, stage and event numbers in
+// "Data/Worlds" (optionally on another map), the Drobbles dropped into it, the game updates run and
+// the picture's file. The picture has the display mode's size (the back buffer's).
+struct TLevelShotOptions
+{
+    int anEvent[3] = {1, 1, 1};
+    int nDrobbles = 3;
+    int nUpdates = 60;
+    std::string outPath = "level.png";
+    // A map of "Data/Maps" played in place of the event's own; empty keeps the event's.
+    std::string mapName;
+};
+
+// Reads the command line; false with the reason in `error` on an unknown or malformed argument.
+bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions& options, std::string& error);
+
+// Loads the event through the game manager on an OpenGL device, adds the Drobbles, runs the updates,
+// draws one frame of the scene and writes it as a PNG. 0 on success; otherwise the reason is printed.
+int RunLevelShot(const TLevelShotOptions& options);
+
+// The event loaded on an OpenGL device with its Drobbles added: what re-levelshot and the frame
+// benchmark run. Owns the device, the bare game manager (installed as the global one) and the scene.
+class CLevelShotSession
+{
+public:
+    explicit CLevelShotSession(const TLevelShotOptions& options);
+    ~CLevelShotSession();
+    CLevelShotSession(const CLevelShotSession&) = delete;
+    CLevelShotSession& operator=(const CLevelShotSession&) = delete;
+
+    // False when the device or the event could not be made (the reason was printed).
+    bool IsReady() const { return m_pScene != nullptr; }
+    // Game updates of the scene's physics.
+    void RunUpdates(int nUpdates);
+    // The frame's records, camera and every pass of the scene into the back buffer.
+    void DrawFrame();
+    // Presents the back buffer and waits until the device has drawn everything.
+    void PresentAndWait();
+    CGraphicsDevice& Device() { return *m_pDevice; }
+    int BodyCount() const;
+    const char* MapPath() const;
+
+private:
+    std::string m_Cache;
+    std::unique_ptr<CGraphicsDevice> m_pDevice;
+    std::unique_ptr<CGameManager> m_pManager;
+    std::unique_ptr<CGameScene> m_pScene;
+};

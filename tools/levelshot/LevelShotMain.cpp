@@ -1,0 +1,18 @@
+#include "tools/levelshot/LevelShot.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    TLevelShotOptions options;
+    std::string error;
+    if (!ParseLevelShotOptions(argc, argv, options, error))
+    {
+        std::fprintf(stderr,
+                     "re-levelshot: %s\nusage: re-levelshot [--event W,S,E] [--updates N] [--drobbles N] "
+                     "[--map MAP.XML] [--out FILE.png]\n",
+                     error.c_str());
+        return 2;
+    }
+    return RunLevelShot(options);
+}

@@ -1,0 +1,64 @@
+#include "tools/levelshot/LevelShotPicture.h"
+
+#include "coreengine/Graphics/GraphicsDevice.h"
+
+#include <stb/stb_image_write.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path)
+{
+    IDirect3DDevice9* d3d = device.GetDeviceWrapper()->GetD3DDevice();
+    auto* surface = static_cast<IDirect3DSurface9*>(device.GetBackBufferSurface()->GetD3DPtr());
+    D3DSURFACE_DESC desc{};
+    surface->GetDesc(&desc);
+    IDirect3DSurface9* copy = nullptr;
+    if (FAILED(d3d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                &copy, nullptr)))
+    {
+        std::fprintf(stderr, "re-levelshot: no read-back surface\n");
+        return false;
+    }
+    const unsigned w = desc.Width;
+    const unsigned h = desc.Height;
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(w) * h * 4);
+    D3DLOCKED_RECT locked{};
+    bool bRead = false;
+    if (SUCCEEDED(d3d->GetRenderTargetData(surface, copy)) &&
+        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        for (unsigned y = 0; y < h; ++y)
+        {
+            const auto* pRow = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(locked.pBits) + y * static_cast<unsigned>(locked.Pitch));
+            for (unsigned x = 0; x < w; ++x)
+            {
+                const std::uint32_t argb = pRow[x];
+                std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + x) * 4];
+                p[0] = static_cast<std::uint8_t>(argb >> 16);
+                p[1] = static_cast<std::uint8_t>(argb >> 8);
+                p[2] = static_cast<std::uint8_t>(argb);
+                // The back buffer's alpha is not part of the picture.
+                p[3] = 255;
+            }
+        }
+        copy->UnlockRect();
+        bRead = true;
+    }
+    copy->Release();
+    if (!bRead)
+    {
+        std::fprintf(stderr, "re-levelshot: the back buffer could not be read\n");
+        return false;
+    }
+    if (!stbi_write_png(path.c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(),
+                        static_cast<int>(w * 4)))
+    {
+        std::fprintf(stderr, "re-levelshot: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
