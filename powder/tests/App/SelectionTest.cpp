@@ -90,9 +90,6 @@ TEST_F(SelectionTest, AMissingMapSaysSoAndStartsNothing)
 
 TEST_F(SelectionTest, AFoundMapStartsTheStageAndLoadsAPendingScene)
 {
-    // Loading a level without a graphics device writes through the liquid layer's missing vertices;
-    // the stage start waits for the level loading to run headless.
-    GTEST_SKIP() << "the level loads only with a graphics device";
     ThreeThemes();
     Map("M.XML");
     manager->SelectTheme(2);
@@ -106,7 +103,10 @@ TEST_F(SelectionTest, AFoundMapStartsTheStageAndLoadsAPendingScene)
     EXPECT_EQ(12.0f, manager->m_fStageStartTime);
     EXPECT_EQ(FLT_MAX, manager->m_fExitToMenusTime);
     EXPECT_EQ(Maps() + "M.XML", std::string(manager->m_strMapPath.c_str()));
-    EXPECT_EQ(nullptr, gGlobalPointerToScene) << "the unloaded scene is not kept";
+    ASSERT_NE(nullptr, manager->m_pPendingScene);
+    EXPECT_EQ(1, manager->m_bPendingSceneReady);
+    EXPECT_EQ(nullptr, manager->m_pScene) << "the loaded scene waits to be activated";
+    EXPECT_EQ(manager->m_pPendingScene, gGlobalPointerToScene);
 }
 
 TEST_F(SelectionTest, APendingSceneRunsWhenActivatedAndIsDeletedWhenNeverActivated)
