@@ -6,8 +6,8 @@ namespace testkit
 {
 
 AssertionFired::AssertionFired(std::string expr, std::string srcFile, int srcLine)
-    : std::runtime_error("runtime check failed: " + expr), expression(std::move(expr)), file(std::move(srcFile)),
-      line(srcLine)
+    : std::runtime_error("runtime check failed: " + expr), expression(std::move(expr)),
+      file(std::move(srcFile)), line(srcLine)
 {
 }
 

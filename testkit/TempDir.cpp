@@ -30,7 +30,8 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
-std::filesystem::path TempDir::WriteFile(const std::filesystem::path& relative, const std::string& bytes) const
+std::filesystem::path TempDir::WriteFile(const std::filesystem::path& relative,
+                                         const std::string& bytes) const
 {
     std::filesystem::path full = m_path / relative;
     std::filesystem::create_directories(full.parent_path());
@@ -47,7 +48,8 @@ std::string ReadWholeFile(const std::filesystem::path& path)
     return content.str();
 }
 
-ScopedWorkingDir::ScopedWorkingDir(const std::filesystem::path& dir) : m_previous(std::filesystem::current_path())
+ScopedWorkingDir::ScopedWorkingDir(const std::filesystem::path& dir)
+    : m_previous(std::filesystem::current_path())
 {
     std::filesystem::current_path(dir);
 }

@@ -65,8 +65,8 @@ void RatioReporter::Finalize()
         {
             const auto subject = rates.find(m_subject);
             const auto other = rates.find(goal.baseline);
-            if (suffix.find(goal.where) == std::string::npos || subject == rates.end() || other == rates.end() ||
-                other->second <= 0.0)
+            if (suffix.find(goal.where) == std::string::npos || subject == rates.end() ||
+                other == rates.end() || other->second <= 0.0)
             {
                 continue;
             }
@@ -77,14 +77,15 @@ void RatioReporter::Finalize()
     }
 }
 
-int RunWithRatios(int argc, char** argv, const std::string& subject, const std::vector<std::string>& baselines,
-                  const std::vector<RatioGoal>& goals)
+int RunWithRatios(int argc, char** argv, const std::string& subject,
+                  const std::vector<std::string>& baselines, const std::vector<RatioGoal>& goals)
 {
     std::vector<char*> args(argv, argv + argc);
     auto given = [&](const char* flag)
     {
         return std::any_of(args.begin(), args.end(),
-                           [flag](const char* arg) { return std::strncmp(arg, flag, std::strlen(flag)) == 0; });
+                           [flag](const char* arg)
+                           { return std::strncmp(arg, flag, std::strlen(flag)) == 0; });
     };
     std::string repetitions = "--benchmark_repetitions=5";
     std::string interleave = "--benchmark_enable_random_interleaving=true";

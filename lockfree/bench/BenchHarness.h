@@ -208,7 +208,7 @@ private:
 // configuration runs 5 times with the containers' runs interleaved at random, and the ratios compare
 // medians: on a machine shared with other work, load that comes and goes then falls on every
 // container alike.
-int RunWithRatios(int argc, char** argv, const std::string& subject, const std::vector<std::string>& baselines,
-                  const std::vector<RatioGoal>& goals = {});
+int RunWithRatios(int argc, char** argv, const std::string& subject,
+                  const std::vector<std::string>& baselines, const std::vector<RatioGoal>& goals = {});
 
 } // namespace lockfree::bench

@@ -81,9 +81,10 @@ int main(int argc, char** argv)
 {
     // With one producer and one consumer the queue keeps its lead; under contention it holds its own.
     const std::vector<lockfree::bench::RatioGoal> goals = {
-        {"consumers:1/", "moodycamel", 1.0}, {"consumers:2/", "moodycamel", 0.8},
-        {"consumers:4/", "moodycamel", 0.8}, {"consumers:2/", "mutex_deque", 1.0},
+        {"consumers:1/", "moodycamel", 1.0},  {"consumers:2/", "moodycamel", 0.8},
+        {"consumers:4/", "moodycamel", 0.8},  {"consumers:2/", "mutex_deque", 1.0},
         {"consumers:4/", "mutex_deque", 1.0},
     };
-    return lockfree::bench::RunWithRatios(argc, argv, "LfQueue", {"moodycamel", "boost", "mutex_deque"}, goals);
+    return lockfree::bench::RunWithRatios(argc, argv, "LfQueue", {"moodycamel", "boost", "mutex_deque"},
+                                          goals);
 }

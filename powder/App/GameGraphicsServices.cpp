@@ -13,7 +13,8 @@ public:
     int AreAssetsReady() override { return gGlobalGameManager ? gGlobalGameManager->AreAssetsReady() : 0; }
     float GetLevelScale() override
     {
-        const CGameLevelData* level = gGlobalGameManager ? gGlobalGameManager->GetCurrentLevelData() : nullptr;
+        const CGameLevelData* level =
+            gGlobalGameManager ? gGlobalGameManager->GetCurrentLevelData() : nullptr;
         return level ? level->m_fScale : 1.0f;
     }
     CVideoWrapper* LoadVideo(const String& name) override

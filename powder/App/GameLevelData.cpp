@@ -139,7 +139,8 @@ void CGameLevelData::ReadNumbers(const TXMLAttribute* attributes, int count)
     m_nASTimeLimit = ReadInt("AS_TimeLimit", attributes, count, kDefaultASTimeLimit);
     m_nNumPlayers = ReadInt("NumPlayers", attributes, count, 1) == 2 ? 2 : 1;
     m_nDifficulty = ReadInt("Difficulty", attributes, count, 0);
-    m_dwLevelCRC32 = static_cast<std::uint32_t>(ReadInt("LevelCRC32", attributes, count, 0)) ^ ProcessorChecksumFlip();
+    m_dwLevelCRC32 =
+        static_cast<std::uint32_t>(ReadInt("LevelCRC32", attributes, count, 0)) ^ ProcessorChecksumFlip();
     for (int k = 0; k < kTrophySlots; ++k)
         m_nScoreTarget[k] = ReadInt(kScoreTargetNames[k], attributes, count, 0);
     for (int k = 0; k < kTrophySlots; ++k)
@@ -194,7 +195,8 @@ int CGameLevelData::Write(CXMLWriter& writer) const
         writer.AddAttribute(kTrophyTypeNames[k], FormatNumber(m_nTrophyType[k]));
         writer.AddAttribute(kTrophyValueNames[k], FormatNumber(m_nTrophyValue[k]));
     }
-    writer.AddAttribute("LevelCRC32", FormatNumber(static_cast<int>(m_dwLevelCRC32 ^ ProcessorChecksumFlip())));
+    writer.AddAttribute("LevelCRC32",
+                        FormatNumber(static_cast<int>(m_dwLevelCRC32 ^ ProcessorChecksumFlip())));
     return writer.Close();
 }
 

@@ -5,9 +5,9 @@
 #include "coreengine/Templates/String.h"
 #include "coreengine/XML/SAXCallback.h"
 #include "platform/d3d9/D3D9Structs.h"
-#include "powder/App/PadRecord.h"
 #include "powder/App/LeaderboardInfo.h"
 #include "powder/App/MainThreadWork.h"
+#include "powder/App/PadRecord.h"
 #include "powder/App/UserInfo.h"
 #include "powder/Effects/FacePool.h"
 #include "powder/Effects/JellyFace.h"
@@ -183,7 +183,8 @@ public:
     int ChangeDisplayMode(int nWidth, int nHeight, int bFullScreen, int bVSync);
     // Parses the current map file for its front texture; returns m_strFrontTexture.
     const String& ReadMapFrontTexture(String& out);
-    int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes, int count) override;
+    int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
+                       int count) override;
     // Decides which events, stages and themes are open; 1 when some event became unlocked.
     int UpdateProgress();
     void UpdateAudio();
@@ -530,7 +531,8 @@ private:
     int LoadFirstTexture(const String& name, const String* candidates, int count, CTextureHandle** ppOut,
                          int bSilent);
     String CreaturePath(const String& bank, const String& name, const char* extension) const;
-    int OpenZvd(const String& displayName, const String& path, CVideoWrapper** ppOut, int bPreload, int nOpenArg);
+    int OpenZvd(const String& displayName, const String& path, CVideoWrapper** ppOut, int bPreload,
+                int nOpenArg);
     // Re-points a title player at title clip i; null when either is missing.
     CVideoWrapper* CueTitle(int nPlayer, int nTitle);
     // Steps of Update.

@@ -89,10 +89,10 @@ CTextureHandle* CGameManager::CreateTexture(const String& path, CMemoryStream& f
         {
             CWGraphicsTexture* texture = nullptr;
             if (m_pDevice)
-                m_pDevice->CreateTextureFromFileInMemoryEx(
-                    file.GetData(), static_cast<UINT>(file.GetSize()), D3DX_DEFAULT_NONPOW2,
-                    D3DX_DEFAULT_NONPOW2, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
-                    &texture);
+                m_pDevice->CreateTextureFromFileInMemoryEx(file.GetData(), static_cast<UINT>(file.GetSize()),
+                                                           D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0, 0,
+                                                           D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT,
+                                                           D3DX_DEFAULT, &texture);
             if (texture)
                 handle = new CTextureHandle(path, texture, CTextureHandle::kLoad2D);
         });
@@ -113,8 +113,8 @@ void CGameManager::ReportMissing(bool bCreature, const String& name, int bSilent
 }
 
 // The first candidate that reads is made into the texture.
-int CGameManager::LoadFirstTexture(const String& name, const String* candidates, int count, CTextureHandle** ppOut,
-                                   int bSilent)
+int CGameManager::LoadFirstTexture(const String& name, const String* candidates, int count,
+                                   CTextureHandle** ppOut, int bSilent)
 {
     *ppOut = nullptr;
     for (int i = 0; i < count; ++i)
@@ -154,7 +154,8 @@ String CGameManager::CreaturePath(const String& bank, const String& name, const 
     return FileExists(inBank.c_str()) ? inBank : m_strDataFolder + "Creatures/" + name + extension;
 }
 
-int CGameManager::LoadCreatureTexture(const String& bank, const String& name, CTextureHandle** ppOut, int bSilent)
+int CGameManager::LoadCreatureTexture(const String& bank, const String& name, CTextureHandle** ppOut,
+                                      int bSilent)
 {
     *ppOut = nullptr;
     const String path = CreaturePath(bank, name, ".DDS");
@@ -178,7 +179,8 @@ int CGameManager::OpenZvd(const String& displayName, const String& path, CVideoW
         [&]
         {
             video = CVideoWrapper_ZVI::Create();
-            opened = bPreload ? video->Preload(displayName, path) : video->Open(displayName, path, 2, nOpenArg);
+            opened =
+                bPreload ? video->Preload(displayName, path) : video->Open(displayName, path, 2, nOpenArg);
         });
     if (!opened)
     {
@@ -210,13 +212,14 @@ int CGameManager::LoadGUIVideo(const String& name, CVideoWrapper** ppOut, int bP
     return OpenZvd(shownName, path, ppOut, bPreload, nOpenArg);
 }
 
-int CGameManager::LoadLocalizedGUIVideo(const String& name, CVideoWrapper** ppOut, int bPreload, int nReserved,
-                                        int nOpenArg)
+int CGameManager::LoadLocalizedGUIVideo(const String& name, CVideoWrapper** ppOut, int bPreload,
+                                        int nReserved, int nOpenArg)
 {
     return LoadGUIVideo(name + LanguageSuffix() + ".BIK", ppOut, bPreload, nReserved, nOpenArg);
 }
 
-int CGameManager::LoadCreatureVideo(const String& bank, const String& name, CVideoWrapper** ppOut, int bSilent)
+int CGameManager::LoadCreatureVideo(const String& bank, const String& name, CVideoWrapper** ppOut,
+                                    int bSilent)
 {
     *ppOut = nullptr;
     const String path = CreaturePath(bank, name, ".AVI");

@@ -69,8 +69,8 @@ void CGameManager::LoadCatalogue()
                 FindLeaderboardInfo(t, s, e);
                 ++events;
             }
-            DebugLogAt("CGameManager::LoadCatalogue", kSource, __LINE__, "theme %d %s stage %d %s: %d events", t + 1,
-                       m_Themes[t]->m_strName.c_str(), s + 1, stageRecord.m_strFolder.c_str(),
+            DebugLogAt("CGameManager::LoadCatalogue", kSource, __LINE__, "theme %d %s stage %d %s: %d events",
+                       t + 1, m_Themes[t]->m_strName.c_str(), s + 1, stageRecord.m_strFolder.c_str(),
                        stageRecord.m_Events.GetSize());
         }
     }

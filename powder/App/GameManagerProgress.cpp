@@ -111,7 +111,8 @@ int CGameManager::UpdateProgress()
                 if (level.IsKeyEvent() && t == kExtremeUnlockTheme && s >= stages - 2)
                     totals.nDifficultyCap = std::max(totals.nDifficultyCap, 3);
                 totals.nComboRush += level.m_nTargetType == kComboRush ? 1 : 0;
-                totals.nHardMasterShots += level.m_nTargetType == kMasterShots && level.m_nDifficulty > 1 ? 1 : 0;
+                totals.nHardMasterShots +=
+                    level.m_nTargetType == kMasterShots && level.m_nDifficulty > 1 ? 1 : 0;
                 totals.nThreeStarMasterShots += level.m_nTargetType == kMasterShots && record->Star3 ? 1 : 0;
                 for (int k = 0; k < CGameLevelData::kTrophySlots; ++k)
                     totals.nTrophies += record->Trophy[k] ? 1 : 0;
@@ -156,7 +157,8 @@ int CGameManager::UpdateProgress()
                 {
                     const CGameTheme& previous = *m_Themes[t - 1];
                     const int last = previous.m_Stages.GetSize() - 1;
-                    reachable = last >= 0 && HasOpenKeyEvent(profile, *previous.m_Stages[last], t - 1, last, companion);
+                    reachable = last >= 0 &&
+                                HasOpenKeyEvent(profile, *previous.m_Stages[last], t - 1, last, companion);
                 }
                 else
                     reachable = true;

@@ -96,8 +96,9 @@ void CGameManager::SelectEvent(int nIndex)
     if (m_pUserInformation)
         m_pUserInformation->SelectLevel(m_nCurrentEvent);
     if (event)
-        m_strEventFolder.Format("%s%s/%s/%s/", m_strWorldsFolder.c_str(), GetCurrentTheme()->m_strFolder.c_str(),
-                                stage->m_strFolder.c_str(), event->m_strFolder.c_str());
+        m_strEventFolder.Format("%s%s/%s/%s/", m_strWorldsFolder.c_str(),
+                                GetCurrentTheme()->m_strFolder.c_str(), stage->m_strFolder.c_str(),
+                                event->m_strFolder.c_str());
 }
 
 void CGameManager::ExitToMenus()
@@ -268,7 +269,8 @@ const String& CGameManager::ReadMapFrontTexture(String& out)
     return m_strFrontTexture;
 }
 
-int CGameManager::OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes, int count)
+int CGameManager::OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
+                                 int count)
 {
     if (!MatchXMLName("GameScene", name, nameLength))
         return 0;

@@ -35,15 +35,32 @@ constexpr int kTargetGlowTexture = 5;
 constexpr int kClearedTargets[] = {0, 2, 1, 3};
 
 constexpr const char* kControlIconNames[kControlIconCount] = {
-    "Mouse_Icon.dds",          "Playback_A.dds",          "Shift_Key.dds",
-    "Playback_B.dds",          "Flip_Key.dds",            "Flip_Controller.dds",
-    "Button_Arrow.dds",        "XBOX_FaceButton_A.dds",   "XBOX_FaceButton_B.dds",
-    "XBOX_FaceButton_X.dds",   "XBOX_FaceButton_Y.dds",   "XBOX_FaceButton_RB.dds",
-    "XBOX_FaceButton_LB.dds",  "XBOX_FaceButton_RT.dds",  "XBOX_FaceButton_LT.dds",
-    "XBOX_FaceButton_RS.dds",  "XBOX_FaceButton_LS.dds",  "XBOX_FaceButton_Back.dds",
-    "XBOX_FaceButton_Start.dds", "Button_Black.dds",      "Button_BACK.dds",
-    "Button_BACK_B.dds",       "Button_Enter.dds",        "Button_ESC.dds",
-    "Button_F.dds",            "Button_B.dds",
+    "Mouse_Icon.dds",
+    "Playback_A.dds",
+    "Shift_Key.dds",
+    "Playback_B.dds",
+    "Flip_Key.dds",
+    "Flip_Controller.dds",
+    "Button_Arrow.dds",
+    "XBOX_FaceButton_A.dds",
+    "XBOX_FaceButton_B.dds",
+    "XBOX_FaceButton_X.dds",
+    "XBOX_FaceButton_Y.dds",
+    "XBOX_FaceButton_RB.dds",
+    "XBOX_FaceButton_LB.dds",
+    "XBOX_FaceButton_RT.dds",
+    "XBOX_FaceButton_LT.dds",
+    "XBOX_FaceButton_RS.dds",
+    "XBOX_FaceButton_LS.dds",
+    "XBOX_FaceButton_Back.dds",
+    "XBOX_FaceButton_Start.dds",
+    "Button_Black.dds",
+    "Button_BACK.dds",
+    "Button_BACK_B.dds",
+    "Button_Enter.dds",
+    "Button_ESC.dds",
+    "Button_F.dds",
+    "Button_B.dds",
 };
 
 constexpr const char* kCrowdStartVideos[9] = {
@@ -54,10 +71,10 @@ constexpr const char* kCrowdStartVideos[9] = {
 
 // Unlock slots 1..11 (slot 0 stays empty).
 constexpr const char* kUnlockVideos[kUnlockVideoCount - 1] = {
-    "Unlocks/Stage_Unlocked.bik",    "Unlocks/Flip_Unlocked.bik",     "Unlocks/AS_Unlocked.bik",
+    "Unlocks/Stage_Unlocked.bik",      "Unlocks/Flip_Unlocked.bik",      "Unlocks/AS_Unlocked.bik",
     "Unlocks/DoubleJump_Unlocked.bik", "Unlocks/Ballistic_Unlocked.bik", "Unlocks/Medium_Unlocked.bik",
-    "Unlocks/Hard_Unlocked.bik",     "Unlocks/Extreme_Unlocked.bik",  "Unlocks/Part_II_Unlocked.bik",
-    "Unlocks/Part_III_Unlocked.bik", "Unlocks/Popular_Up.bik",
+    "Unlocks/Hard_Unlocked.bik",       "Unlocks/Extreme_Unlocked.bik",   "Unlocks/Part_II_Unlocked.bik",
+    "Unlocks/Part_III_Unlocked.bik",   "Unlocks/Popular_Up.bik",
 };
 
 constexpr int kComboMultipliers[] = {3, 6, 10, 16, 26, 40, 60, 88};
@@ -76,9 +93,9 @@ constexpr TIndexedName kLocalizedTitles[] = {
 constexpr int kTimesUpTitle = 12;
 constexpr int kDigitTitles = 10;
 constexpr TIndexedName kStuntClouds[] = {
-    {1, "Clouds/Slide_Cloud.bik"},  {2, "Clouds/Rainy_Cloud.bik"},     {3, "Clouds/Split_Cloud.bik"},
-    {4, "Clouds/Sniper_Cloud.bik"}, {5, "Clouds/AirStrike_Cloud.bik"}, {6, "Clouds/UTurn_Cloud.bik"},
-    {7, "Clouds/Birdy_Cloud.bik"},  {8, "Clouds/Nudge_Cloud.bik"},     {9, "Clouds/Ballistic_Cloud.bik"},
+    {1, "Clouds/Slide_Cloud.bik"},   {2, "Clouds/Rainy_Cloud.bik"},     {3, "Clouds/Split_Cloud.bik"},
+    {4, "Clouds/Sniper_Cloud.bik"},  {5, "Clouds/AirStrike_Cloud.bik"}, {6, "Clouds/UTurn_Cloud.bik"},
+    {7, "Clouds/Birdy_Cloud.bik"},   {8, "Clouds/Nudge_Cloud.bik"},     {9, "Clouds/Ballistic_Cloud.bik"},
     {14, "Clouds/Circle_Cloud.bik"}, {15, "Clouds/X_Cloud.bik"},
 };
 constexpr int kStuntCloudCount = 16;

@@ -24,8 +24,9 @@ template <typename T> T* RecordAt(std::vector<std::unique_ptr<T>>& records, int 
 
 template <typename T> T* ExistingRecord(const std::vector<std::unique_ptr<T>>& records, int index)
 {
-    return index >= 0 && index < static_cast<int>(records.size()) ? records[static_cast<std::size_t>(index)].get()
-                                                                   : nullptr;
+    return index >= 0 && index < static_cast<int>(records.size())
+               ? records[static_cast<std::size_t>(index)].get()
+               : nullptr;
 }
 
 int StarsOf(const CUserLevelPerformance& record)

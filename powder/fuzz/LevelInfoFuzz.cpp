@@ -79,13 +79,15 @@ int LevelInfoFuzzOne(const std::uint8_t* data, std::size_t size)
             "strings read back");
     Require(level.m_dwLevelCRC32 == again.m_dwLevelCRC32 && level.m_nDifficulty == again.m_nDifficulty &&
                 level.m_nTargetType == again.m_nTargetType && level.m_nASTimeLimit == again.m_nASTimeLimit &&
-                level.m_nTrainingType == again.m_nTrainingType && level.m_nAbilityUnlock == again.m_nAbilityUnlock &&
+                level.m_nTrainingType == again.m_nTrainingType &&
+                level.m_nAbilityUnlock == again.m_nAbilityUnlock &&
                 level.m_dwUnlockingFlags == again.m_dwUnlockingFlags,
             "numbers read back");
     bool chained = true;
     for (int k = 0; k < CGameLevelData::kTrophySlots; ++k)
     {
-        Require(level.m_nScoreTarget[k] == again.m_nScoreTarget[k] && level.m_nRankEarned[k] == again.m_nRankEarned[k],
+        Require(level.m_nScoreTarget[k] == again.m_nScoreTarget[k] &&
+                    level.m_nRankEarned[k] == again.m_nRankEarned[k],
                 "targets and ranks read back");
         // A trophy after none (kept from an earlier element) is written but not read again.
         chained = chained && level.m_nTrophyType[k] != 0;

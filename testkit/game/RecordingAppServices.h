@@ -194,7 +194,8 @@ public:
     LBInfo FindLeaderboardInfo(int nPart, int nStage, int nEvent) override
     {
         LBInfo row = EventBoardRow(nPart, nStage, nEvent);
-        const std::string key = std::to_string(nPart) + "/" + std::to_string(nStage) + "/" + std::to_string(nEvent);
+        const std::string key =
+            std::to_string(nPart) + "/" + std::to_string(nStage) + "/" + std::to_string(nEvent);
         auto found = std::find(m_Boards.begin(), m_Boards.end(), key);
         if (found == m_Boards.end())
             found = m_Boards.insert(m_Boards.end(), key);

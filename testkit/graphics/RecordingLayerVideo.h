@@ -42,7 +42,10 @@ public:
         Note("Pause");
         return CVideoWrapper::Pause();
     }
-    void BindTextures(CBaseEffect* pEffect) override { Note(pEffect ? "BindTextures" : "BindTextures without effect"); }
+    void BindTextures(CBaseEffect* pEffect) override
+    {
+        Note(pEffect ? "BindTextures" : "BindTextures without effect");
+    }
     CTextureHandle* GetFrameTexture() override { return m_pFrameTexture; }
 
     int OnResetDevice() override { return 0; }

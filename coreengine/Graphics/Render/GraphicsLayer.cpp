@@ -4,9 +4,9 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/Render/GraphicsGameServices.h"
-#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 
 #include <atomic>
 

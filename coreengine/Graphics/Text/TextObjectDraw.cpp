@@ -2,9 +2,9 @@
 
 #include "coreengine/Graphics/Font/FontRenderer.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
-#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 
 #include <algorithm>

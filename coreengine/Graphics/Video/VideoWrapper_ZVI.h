@@ -48,7 +48,10 @@ public:
     int SetPlayMode(std::uint32_t mode) override;
     int Play() override;
     int Pause() override;
-    CTextureHandle* GetFrameTexture() override { return m_pDecoder ? m_pTextures[m_nReadSet + kLuma] : nullptr; }
+    CTextureHandle* GetFrameTexture() override
+    {
+        return m_pDecoder ? m_pTextures[m_nReadSet + kLuma] : nullptr;
+    }
 
     // For tests and tools.
     int IsOpen() const { return m_pDecoder != nullptr; }

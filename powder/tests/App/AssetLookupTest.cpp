@@ -130,7 +130,8 @@ TEST_F(AssetLookupTest, LocalizedTexturesTakeTheLanguagesSuffix)
     {
         int nLanguage;
         const char* pszFile;
-    } rows[] = {{4, "GUI/Controller_Map_es.DDS"}, {6, "GUI/Controller_Map_en.DDS"}, {0, "GUI/Controller_Map_en.DDS"}};
+    } rows[] = {
+        {4, "GUI/Controller_Map_es.DDS"}, {6, "GUI/Controller_Map_en.DDS"}, {0, "GUI/Controller_Map_en.DDS"}};
     for (const auto& row : rows)
     {
         GetLocalizedStringsBank().LoadLanguage(row.nLanguage);
@@ -150,7 +151,8 @@ TEST_F(AssetLookupTest, CreatureTexturesFallBackToTheSharedFolderAndNameItInTheE
     EXPECT_EQ(0, manager->LoadCreatureTexture("Bank1", "Gone", &texture, 0));
     ASSERT_EQ(1u, boxes.Shown().size());
     const std::string path = std::string(manager->m_strDataFolder.c_str()) + "Creatures/Gone.DDS";
-    EXPECT_EQ(L"Creature Texture " + std::wstring(path.begin(), path.end()) + L" not found", boxes.Shown()[0].text);
+    EXPECT_EQ(L"Creature Texture " + std::wstring(path.begin(), path.end()) + L" not found",
+              boxes.Shown()[0].text);
     CVideoWrapper* video = nullptr;
     EXPECT_EQ(0, manager->LoadCreatureVideo("Bank1", "Gone", &video, 1));
     EXPECT_EQ(1u, boxes.Shown().size());

@@ -59,8 +59,8 @@ TEST_F(CatalogueTest, EventsAreNumberedInOrderAndUnnumberedOnesTakeNoNumber)
 {
     const int types[] = {10, 4, 20, 4, 30};
     for (int e = 0; e < 5; ++e)
-        Level("W01_T/S01_A/E0" + std::to_string(e + 1) + "_X", "MapName=\"M.XML\" TargetType=\"" +
-                                                                   std::to_string(types[e]) + "\"");
+        Level("W01_T/S01_A/E0" + std::to_string(e + 1) + "_X",
+              "MapName=\"M.XML\" TargetType=\"" + std::to_string(types[e]) + "\"");
     Write("Worlds/W01_T/S01_A/DisplayName.txt", "First Steps");
     Load();
     std::vector<int> numbers;
@@ -135,8 +135,8 @@ TEST_F(CatalogueTest, EmptyTreesThemesWithoutStagesAndStagesWithoutEventsStartNo
 
 TEST_F(CatalogueTest, ARebuildKeepsTheSelectionAsFarAsTheNewCatalogueAllows)
 {
-    for (const char* path : {"W01_A/S01_A/E01_X", "W01_A/S01_A/E02_X", "W02_B/S01_A/E01_X", "W03_C/S01_A/E01_X",
-                             "W03_C/S02_B/E01_X", "W03_C/S02_B/E02_X"})
+    for (const char* path : {"W01_A/S01_A/E01_X", "W01_A/S01_A/E02_X", "W02_B/S01_A/E01_X",
+                             "W03_C/S01_A/E01_X", "W03_C/S02_B/E01_X", "W03_C/S02_B/E02_X"})
         Level(path, "MapName=\"M.XML\"");
     Load();
     manager->SelectTheme(2);

@@ -7,6 +7,7 @@
 
 TEST(LevelInfoFuzzCorpus, Replays)
 {
-    EXPECT_GE(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/level_info", LevelInfoFuzzOne),
-              7u);
+    EXPECT_GE(
+        fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/level_info", LevelInfoFuzzOne),
+        7u);
 }

@@ -60,7 +60,8 @@ TEST_F(LevelInfoTest, WrittenFieldsReadBackTheSameAndNumPlayersIsNotWritten)
     written.m_dwUnlockingFlags = 3;
     const String path = String(folder.Path().generic_string().c_str()) + "/LevelInfo.XML";
     ASSERT_EQ(1, written.Save(path));
-    EXPECT_NE(std::string::npos, testkit::ReadWholeFile(folder.Path() / "LevelInfo.XML").find("LevelCRC32=\"-2147483647\""))
+    EXPECT_NE(std::string::npos,
+              testkit::ReadWholeFile(folder.Path() / "LevelInfo.XML").find("LevelCRC32=\"-2147483647\""))
         << "the checksum is a signed decimal";
 
     CGameLevelData read;
@@ -101,7 +102,8 @@ TEST_F(LevelInfoTest, OnAProcessorWithTheFlagTheChecksumDiffersInBitZeroOnlyAndW
     const String again = String(folder.Path().generic_string().c_str()) + "/Again.XML";
     level.Save(again);
     gGameSettings.NonIntelProcessor = 0;
-    EXPECT_NE(std::string::npos, testkit::ReadWholeFile(folder.Path() / "Again.XML").find("LevelCRC32=\"1343263326\""));
+    EXPECT_NE(std::string::npos,
+              testkit::ReadWholeFile(folder.Path() / "Again.XML").find("LevelCRC32=\"1343263326\""));
 }
 
 struct TReadCase
@@ -185,7 +187,8 @@ TEST_F(LevelInfoTest, AScaleWithThreeDecimalsIsWrittenWithTwo)
     EXPECT_FLOAT_EQ(0.756f, level.m_fScale);
     const String path = String(folder.Path().generic_string().c_str()) + "/Written.XML";
     level.Save(path);
-    EXPECT_NE(std::string::npos, testkit::ReadWholeFile(folder.Path() / "Written.XML").find("Scale=\"0.76\""));
+    EXPECT_NE(std::string::npos,
+              testkit::ReadWholeFile(folder.Path() / "Written.XML").find("Scale=\"0.76\""));
     CGameLevelData back;
     back.Load(path);
     EXPECT_FLOAT_EQ(0.76f, back.m_fScale);
@@ -222,7 +225,8 @@ TEST_F(LevelInfoTest, OtherElementsAndOverlongNamesAreIgnored)
 {
     CGameLevelData level;
     const std::string longName(130, 'L');
-    folder.WriteFile("E05/LevelInfo.XML", "<Doc><Other MapName=\"No.XML\"/><" + longName + " MapName=\"No.XML\"/></Doc>");
+    folder.WriteFile("E05/LevelInfo.XML",
+                     "<Doc><Other MapName=\"No.XML\"/><" + longName + " MapName=\"No.XML\"/></Doc>");
     level.Load(String((folder.Path() / "E05/LevelInfo.XML").generic_string().c_str()));
     EXPECT_STREQ("No Map Defined", level.m_strMapName.c_str());
 }

@@ -31,14 +31,18 @@ protected:
         manager->LoadControlAssets();
         manager->LoadInGameAssets();
     }
-    static std::string NameOf(CVideoWrapper* video) { return video ? video->GetFileName().c_str() : "(none)"; }
+    static std::string NameOf(CVideoWrapper* video)
+    {
+        return video ? video->GetFileName().c_str() : "(none)";
+    }
 };
 
 TEST_F(MediaTablesTest, CuesPointTheirSharedPlayerAtTheEntryAndEmptyEntriesGiveNull)
 {
-    for (const char* clip : {"LevelComplete/1Star_en.zvd", "LevelComplete/Training_Completed.zvd",
-                             "Unlocks/Stage_Unlocked.zvd", "Unlocks/Popular_Up.zvd", "Titles/GetReady_en.zvd",
-                             "Titles/FinalRound_en.zvd", "Titles/0.zvd", "Titles/3.zvd", "Combos/Combo_X3_en.zvd"})
+    for (const char* clip :
+         {"LevelComplete/1Star_en.zvd", "LevelComplete/Training_Completed.zvd", "Unlocks/Stage_Unlocked.zvd",
+          "Unlocks/Popular_Up.zvd", "Titles/GetReady_en.zvd", "Titles/FinalRound_en.zvd", "Titles/0.zvd",
+          "Titles/3.zvd", "Combos/Combo_X3_en.zvd"})
         Clip(clip);
     LoadTables();
     EXPECT_EQ(nullptr, manager->GetUnlockVideo(0));
@@ -69,7 +73,8 @@ TEST_F(MediaTablesTest, IconsByIndexGiveNullOutsideTheTableAndForEmptyEntries)
 {
     manager->m_aFloatingStuntIcons.Resize(19);
     for (int i = 0; i < 19; ++i)
-        manager->m_aFloatingStuntIcons[i] = i == 10 ? nullptr : new CTextureHandle("Icon", nullptr, CTextureHandle::kLoadNever);
+        manager->m_aFloatingStuntIcons[i] =
+            i == 10 ? nullptr : new CTextureHandle("Icon", nullptr, CTextureHandle::kLoadNever);
     EXPECT_EQ(nullptr, manager->GetStuntIcon(10));
     EXPECT_EQ(nullptr, manager->GetStuntIcon(19));
     EXPECT_EQ(nullptr, manager->GetStuntIcon(-1));

@@ -58,9 +58,10 @@ TEST_F(SampleContentTest, ThreeThemesOfEveryEventTypeOpenFromTheFirstEvent)
             for (int e = 0; e < stage.m_Events.GetSize(); ++e)
             {
                 const CGameLevelData& event = *stage.m_Events[e];
-                std::printf("    %c %2d %-24s type %2d difficulty %d flags %u rounds %d\n", event.m_bLocked ? '-' : '+',
-                            event.m_nEventNumber, event.m_strFolder.c_str(), event.m_nTargetType,
-                            event.m_nDifficulty, event.m_dwUnlockingFlags, event.m_nRoundCount);
+                std::printf("    %c %2d %-24s type %2d difficulty %d flags %u rounds %d\n",
+                            event.m_bLocked ? '-' : '+', event.m_nEventNumber, event.m_strFolder.c_str(),
+                            event.m_nTargetType, event.m_nDifficulty, event.m_dwUnlockingFlags,
+                            event.m_nRoundCount);
                 ++events;
                 types.insert(event.m_nTargetType);
                 EXPECT_GE(event.m_nRoundCount, 1) << event.m_strFolder.c_str();

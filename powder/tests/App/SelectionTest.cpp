@@ -147,7 +147,8 @@ TEST_F(SelectionTest, TheWhiteFlashRisesAfterASilenceSwapsAndFades)
         int nStep;
         float fWhite;
         int nMode;
-    } rows[] = {{0, 0.0f, 0}, {32, 0.0f, 0}, {37, 0.5f, 0}, {41, 0.9f, 0}, {42, 1.0f, 0}, {47, 0.5f, 0}, {52, 0.0f, 0}};
+    } rows[] = {{0, 0.0f, 0},  {32, 0.0f, 0}, {37, 0.5f, 0}, {41, 0.9f, 0},
+                {42, 1.0f, 0}, {47, 0.5f, 0}, {52, 0.0f, 0}};
     for (const auto& row : rows)
     {
         manager->m_nFrameCount = row.nStep;
