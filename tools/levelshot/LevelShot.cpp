@@ -82,20 +82,21 @@ bool InstallEvent(CGameManager& manager, const TLevelShotOptions& options)
         std::fprintf(stderr, "re-levelshot: %s\n", error.c_str());
         return false;
     }
-    auto* pLevel = new CGameLevelData();
-    pLevel->m_fScale = info.fScale;
-    pLevel->m_fSpeed = info.fSpeed;
-    pLevel->m_nTargetType = info.nTargetType;
-    pLevel->m_dwLevelCRC32 = info.dwLevelCRC32;
-    pLevel->m_strMapName = Text(info.mapName);
-    auto* pStage = new CGameStage();
-    pStage->m_Events.Add(pLevel);
-    auto* pTheme = new CGameTheme();
-    pTheme->m_Stages.Add(pStage);
+    // The event's theme as the catalogue reads it, with its stages and events.
+    const std::string themeFolder = event.parent_path().parent_path().filename().string();
+    auto* pTheme = new CGameTheme(Text(themeFolder));
+    pTheme->LoadStages(Text(std::string(kWorldsFolder) + "/"), themeFolder.c_str());
     manager.m_Themes.Add(pTheme);
     manager.SelectTheme(0);
-    manager.SelectStage(0);
-    manager.SelectEvent(0);
+    manager.SelectStage(options.anEvent[1] - 1);
+    manager.SelectEvent(options.anEvent[2] - 1);
+    CGameLevelData* pLevel = manager.GetCurrentLevelData();
+    if (!pLevel)
+    {
+        std::fprintf(stderr, "re-levelshot: the catalogue has no event %d,%d,%d\n", options.anEvent[0],
+                     options.anEvent[1], options.anEvent[2]);
+        return false;
+    }
 
     if (!options.mapName.empty())
     {

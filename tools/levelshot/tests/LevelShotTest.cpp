@@ -75,11 +75,11 @@ TPicture Shoot(const std::string& mapArgument)
     return picture;
 }
 
-// The background's purple gradient, the test map's blue-green grid, the sample map's orange lift and
+// The background's blue-to-purple gradient (the event's own background), the test map's blue-green grid, the sample map's orange lift and
 // the first Drobble's red: each is in the picture it belongs to.
-bool Purple(const unsigned char* p)
+bool BackgroundTint(const unsigned char* p)
 {
-    return p[2] > p[1] + 10 && p[0] > p[1] + 5;
+    return p[2] > p[1] + 10 && p[2] > p[0];
 }
 bool GridLine(const unsigned char* p)
 {
@@ -101,7 +101,7 @@ TEST(LevelShot, TheSampleEventShowsItsLayersAndDrobbles)
     const TPicture picture = Shoot("");
     ASSERT_NE(nullptr, picture.pixels) << "no picture written";
     const int nPixels = picture.nWidth * picture.nHeight;
-    EXPECT_GT(picture.Count(Purple), nPixels / 2) << "the background layer fills the letterboxed screen";
+    EXPECT_GT(picture.Count(BackgroundTint), nPixels / 2) << "the background layer fills the letterboxed screen";
     EXPECT_GT(picture.Count(GridLine), 1000) << "the main layer's grid is drawn over the background";
     EXPECT_GT(picture.Count(Red), 10) << "the red Drobble is drawn";
     EXPECT_LT(picture.Count(Red), nPixels / 100) << "a Drobble is a small blob, not a red screen";
