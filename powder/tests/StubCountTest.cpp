@@ -54,8 +54,7 @@ TEST(NotBuiltYet, StubCountMatchesTheRecordedCount)
 TEST(NotBuiltYet, ReachingAStubReportsItsName)
 {
     CGameScene scene;
-    EXPECT_RUNTIME_ASSERT(scene.Update(), "CGameScene::UpdateRoundLogic");
-    EXPECT_RUNTIME_ASSERT(scene.UpdateConfettiCannons(), "CGameScene::UpdateConfettiCannons");
+    EXPECT_RUNTIME_ASSERT(scene.SaveRoundScreenshots(), "CGameScene::SaveRoundScreenshots");
 }
 
 } // namespace
