@@ -1,10 +1,12 @@
 #pragma once
 
+#include "coreengine/Graphics/Text/TextPrinter.h"
 #include "coreengine/Templates/BlockPool.h"
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/String.h"
 #include "coreengine/XML/SAXCallback.h"
 #include "platform/d3d9/D3D9Structs.h"
+#include "powder/App/InfoLine.h"
 #include "powder/App/LeaderboardInfo.h"
 #include "powder/App/MainThreadWork.h"
 #include "powder/App/PadRecord.h"
@@ -16,6 +18,7 @@
 #include <cfloat>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 class CBaseEffect;
@@ -276,6 +279,11 @@ public:
     void FreeFace(CJellyFace* pFace);
     void DrawDebugLines();
     void WriteFloatResults();
+    // The debug and editor text printer, begun; made at the first call, with the font the menu
+    // manager names for it (fonts are loaded by then).
+    CTextPrinter* BeginTextPrinter();
+    void EndTextPrinter(CTextPrinter* pPrinter);
+
     CGameScene* GetCurrentScene() const { return m_pScene; }
     CWGraphicsDevice* GetGraphicsDevice() const { return m_pDevice; }
     IUserInformation* GetUserInfo() const { return m_pUserInformation; }
@@ -306,6 +314,9 @@ public:
     int m_nCurrentStage = 0;
     int m_nCurrentEvent = 0;
     int m_nAttemptCounter = 0;
+    // The tip line of the loading and score screens.
+    CInfoLine m_InfoLine;
+    std::unique_ptr<CTextPrinter> m_pTextPrinter;
     int m_nPendingAttemptSerial = -1;
     int m_nStatsSessionSerial = -1;
     // The event played in the open stats session.

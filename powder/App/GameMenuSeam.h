@@ -57,6 +57,14 @@ public:
         (void)pUVRect;
         return nullptr;
     }
+    // One of the five values the tip line shows with its texts (0 .. 4); 0 while no menu keeps them.
+    virtual int GetTipValue(int nSlot) const
+    {
+        (void)nSlot;
+        return 0;
+    }
+    // The font list index of the game manager's text printer.
+    virtual int GetTextPrinterFont() const { return 0; }
     // A menu overlay covers the game (the scene is blurred behind it).
     virtual int IsOverlayActive() const { return 0; }
 };

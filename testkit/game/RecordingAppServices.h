@@ -76,7 +76,9 @@ public:
     void SetNewlyUnlockedTheme(int nTheme) override { m_nNewlyUnlockedTheme = nTheme; }
     void ShowClipPlaybackHint() override { ++m_nClipHints; }
     void LoadAssets() override { Note("GameMenu::LoadAssets"); }
+    int GetTipValue(int nSlot) const override { return nSlot >= 0 && nSlot < 5 ? m_anTipValues[nSlot] : -1; }
 
+    int m_anTipValues[5] = {};
     int m_nState = 0;
     int m_nNextState = 0;
     int m_bMenuActive = 0;
