@@ -28,7 +28,7 @@ std::vector<std::int16_t> AsInt16(const std::vector<std::int32_t>& samples)
 struct LayoutCase
 {
     const char* name;
-    WavSpec spec;
+    WavSpec wavFormat;
 };
 
 // Every layout a reader must take gives back exactly the samples written.
@@ -52,14 +52,15 @@ TEST_F(EngineTest, WavLayoutsGiveTheWrittenSamples)
     };
     for (const LayoutCase& c : cases)
     {
-        AudSampleSource* wav = WavOver(WavBytes(c.spec));
+        AudSampleSource* wav = WavOver(WavBytes(c.wavFormat));
         ASSERT_NE(wav, nullptr) << c.name;
-        EXPECT_EQ(wav->format.rate, static_cast<std::int32_t>(c.spec.rate)) << c.name;
-        EXPECT_EQ(wav->format.channels, c.spec.channels) << c.name;
+        EXPECT_EQ(wav->format.rate, static_cast<std::int32_t>(c.wavFormat.rate)) << c.name;
+        EXPECT_EQ(wav->format.channels, c.wavFormat.channels) << c.name;
         std::int32_t total = 0;
         EXPECT_EQ(AudSampleSourceTell(wav, &total), 0);
-        EXPECT_EQ(total, static_cast<std::int32_t>(c.spec.samples.size() / c.spec.channels)) << c.name;
-        EXPECT_EQ(audtest::ReadAll(wav, 64), AsInt16(c.spec.samples)) << c.name;
+        EXPECT_EQ(total, static_cast<std::int32_t>(c.wavFormat.samples.size() / c.wavFormat.channels))
+            << c.name;
+        EXPECT_EQ(audtest::ReadAll(wav, 64), AsInt16(c.wavFormat.samples)) << c.name;
         EXPECT_EQ(AudSampleSourceEnd(wav), 1) << c.name;
         AudSampleSourceRelease(wav);
     }
@@ -67,9 +68,9 @@ TEST_F(EngineTest, WavLayoutsGiveTheWrittenSamples)
 
 TEST_F(EngineTest, WavHeaderFieldsAndSeek)
 {
-    WavSpec spec = PcmWav(48000, 2, 24, {1, 2, 3, 4, 5, 6});
-    spec.fmtSize = 18;
-    AudDataSource* data = audtest::MemorySourceOver(WavBytes(spec));
+    WavSpec wavFormat = PcmWav(48000, 2, 24, {1, 2, 3, 4, 5, 6});
+    wavFormat.fmtSize = 18;
+    AudDataSource* data = audtest::MemorySourceOver(WavBytes(wavFormat));
     AudWavHeader header{};
     ASSERT_EQ(AudWavReadHeader(data, &header), 1);
     EXPECT_EQ(header.fmtSize, 18u);

@@ -63,12 +63,12 @@ protected:
     }
     void Clip(const std::string& relative) const
     {
-        video_test::TClipSpec spec;
-        spec.width = 32;
-        spec.height = 16;
-        spec.frames = 4;
+        video_test::TClipSpec layout;
+        layout.width = 32;
+        layout.height = 16;
+        layout.frames = 4;
         video_test::WriteClip(folder.Path() / "Data" / std::filesystem::path(relative).parent_path(),
-                              std::filesystem::path(relative).filename().string(), spec);
+                              std::filesystem::path(relative).filename().string(), layout);
     }
     void Release(CTextureHandle*& handle) { ReleaseTextureHandle(&handle); }
 

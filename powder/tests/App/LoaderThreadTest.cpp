@@ -104,12 +104,12 @@ protected:
     }
     void Clip(const std::string& relative) const
     {
-        video_test::TClipSpec spec;
-        spec.width = 32;
-        spec.height = 16;
-        spec.frames = 2;
+        video_test::TClipSpec layout;
+        layout.width = 32;
+        layout.height = 16;
+        layout.frames = 2;
         const std::filesystem::path path = folder.Path() / "Data" / relative;
-        video_test::WriteClip(path.parent_path(), path.filename().string(), spec);
+        video_test::WriteClip(path.parent_path(), path.filename().string(), layout);
     }
 
     testkit::TempDir folder;

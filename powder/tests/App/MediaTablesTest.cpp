@@ -18,12 +18,12 @@ class MediaTablesTest : public ContentTest
 protected:
     void Clip(const std::string& relative) const
     {
-        video_test::TClipSpec spec;
-        spec.width = 32;
-        spec.height = 16;
-        spec.frames = 3;
+        video_test::TClipSpec layout;
+        layout.width = 32;
+        layout.height = 16;
+        layout.frames = 3;
         const std::filesystem::path path = folder.Path() / "Data/GUI/Video" / relative;
-        video_test::WriteClip(path.parent_path(), path.filename().string(), spec);
+        video_test::WriteClip(path.parent_path(), path.filename().string(), layout);
     }
     // The in-game tables filled from the clips written, as the loader fills them.
     void LoadTables()

@@ -14,9 +14,9 @@ using video_test::TClipSpec;
 class VideoClockTest : public graphics_test::GraphicsDeviceTest
 {
 protected:
-    std::unique_ptr<CVideoWrapper_ZVI> OpenClip(const TClipSpec& spec, const std::string& name = "Clip.zvd")
+    std::unique_ptr<CVideoWrapper_ZVI> OpenClip(const TClipSpec& layout, const std::string& name = "Clip.zvd")
     {
-        const std::string path = video_test::WriteClip("Data/Video", name, spec);
+        const std::string path = video_test::WriteClip("Data/Video", name, layout);
         auto wrapper = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
         EXPECT_EQ(1, wrapper->Open(name.c_str(), path.c_str(), 2, 7));
         return wrapper;
@@ -25,9 +25,9 @@ protected:
 
 TEST_F(VideoClockTest, OpeningShowsFrameZeroWithTheStreamsClock)
 {
-    TClipSpec spec;
-    spec.fps = 29.97f; // plays at exactly 30
-    auto video = OpenClip(spec);
+    TClipSpec layout;
+    layout.fps = 29.97f; // plays at exactly 30
+    auto video = OpenClip(layout);
     EXPECT_EQ(0, video->GetCurrentFrame());
     EXPECT_EQ(30u, video->GetFrameCount());
     EXPECT_FLOAT_EQ(30.0f, video->GetFrameRate());
@@ -108,9 +108,9 @@ TEST_F(VideoClockTest, FramesRoundDownGoingForwardAndUpGoingBack)
 
 TEST_F(VideoClockTest, TheNextFrameCostsOneAdvanceAndAJumpOneSeek)
 {
-    TClipSpec spec;
-    spec.inter = true;
-    auto video = OpenClip(spec);
+    TClipSpec layout;
+    layout.inter = true;
+    auto video = OpenClip(layout);
     video->SetPlayMode(CVideoWrapper::kPlayOnce);
     video->SetFrame(1);
     video->Update(0);
@@ -127,9 +127,9 @@ TEST_F(VideoClockTest, TheNextFrameCostsOneAdvanceAndAJumpOneSeek)
 
 TEST_F(VideoClockTest, OneFrameClipsStayAtTimeZero)
 {
-    TClipSpec spec;
-    spec.frames = 1;
-    auto video = OpenClip(spec);
+    TClipSpec layout;
+    layout.frames = 1;
+    auto video = OpenClip(layout);
     EXPECT_EQ(0.0f, video->FrameToTime(0));
     EXPECT_EQ(0.0f, video->SetFrame(0));
     for (std::uint32_t mode :

@@ -68,12 +68,12 @@ protected:
         GraphicsDeviceTest::TearDown();
     }
 
-    std::unique_ptr<CVideoWrapper_ZVI> Open(const TClipSpec& spec,
+    std::unique_ptr<CVideoWrapper_ZVI> Open(const TClipSpec& layout,
                                             std::vector<std::uint8_t>* stream = nullptr)
     {
-        const std::string path = video_test::WriteClip("Data/Video", "Bars.zvd", spec);
+        const std::string path = video_test::WriteClip("Data/Video", "Bars.zvd", layout);
         if (stream)
-            *stream = video_test::EncodeClip(spec);
+            *stream = video_test::EncodeClip(layout);
         auto wrapper = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
         EXPECT_EQ(1, wrapper->Open("Bars.zvd", path.c_str(), 2, 0));
         return wrapper;
@@ -102,9 +102,9 @@ protected:
 
 TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfSingleChannelPlanesStagedInSystemMemory)
 {
-    TClipSpec spec;
-    spec.alpha = true;
-    auto video = Open(spec);
+    TClipSpec layout;
+    layout.alpha = true;
+    auto video = Open(layout);
     ASSERT_EQ(1, video->IsDoubleBuffered());
     for (int i = 0; i < 8; ++i)
     {
@@ -135,10 +135,10 @@ TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfSingleChannelPlanesStagedInSystemM
 
 TEST_F(VideoDeviceTest, CrTextureGetsCrAndCbTextureGetsCb)
 {
-    TClipSpec spec;
-    spec.alpha = true;
+    TClipSpec layout;
+    layout.alpha = true;
     std::vector<std::uint8_t> stream;
-    auto video = Open(spec, &stream);
+    auto video = Open(layout, &stream);
     video->SetFrame(5);
     video->Update(0);
     Bind(*video);
@@ -153,9 +153,9 @@ TEST_F(VideoDeviceTest, CrTextureGetsCrAndCbTextureGetsCb)
 
 TEST_F(VideoDeviceTest, TheSameFrameIsVisibleAgainAfterADeviceReset)
 {
-    TClipSpec spec;
+    TClipSpec layout;
     std::vector<std::uint8_t> stream;
-    auto video = Open(spec, &stream);
+    auto video = Open(layout, &stream);
     for (int i = 0; i < 7; ++i)
         video->Update(1);
     Bind(*video);
@@ -174,15 +174,15 @@ TEST_F(VideoDeviceTest, TheSameFrameIsVisibleAgainAfterADeviceReset)
 
 TEST_F(VideoDeviceTest, DecodingOnThePoolShowsWhatSynchronousDecodingShows)
 {
-    TClipSpec spec;
-    spec.inter = true;
-    spec.frames = 40;
+    TClipSpec layout;
+    layout.inter = true;
+    layout.frames = 40;
     ASSERT_EQ(1, GetThreadWorkManager().Initialize(128));
     std::vector<TPlanes> shown[2];
     for (int async = 0; async < 2; ++async)
     {
         gVideoAsyncDecode = async;
-        auto video = Open(spec);
+        auto video = Open(layout);
         for (int step = 0; step < 70; ++step)
         {
             video->Update(1);

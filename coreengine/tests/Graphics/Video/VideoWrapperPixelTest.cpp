@@ -30,20 +30,20 @@ protected:
 
     // Draws frame `frame` of the clip over a black target of the clip's size and compares the pixels
     // away from the bar edges (where the planes' filtering mixes neighbours) with the decoder's RGBA.
-    void CheckFrame(const TClipSpec& spec, std::uint32_t frame)
+    void CheckFrame(const TClipSpec& layout, std::uint32_t frame)
     {
-        const std::string path = video_test::WriteClip("Data/Video", "Bars.zvd", spec);
-        const std::vector<std::uint8_t> stream = video_test::EncodeClip(spec);
+        const std::string path = video_test::WriteClip("Data/Video", "Bars.zvd", layout);
+        const std::vector<std::uint8_t> stream = video_test::EncodeClip(layout);
         auto video = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
         ASSERT_EQ(1, video->Open("Bars.zvd", path.c_str(), 2, 0));
         video->SetPlayMode(CVideoWrapper::kPlayOnce);
         video->SetFrame(static_cast<int>(frame));
         video->Update(0);
 
-        graphics_test::TextureTarget target(*m_Device, spec.width, spec.height);
+        graphics_test::TextureTarget target(*m_Device, layout.width, layout.height);
         target.Begin(0);
         m_Device->GetDeviceWrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        const RECT rect{0, 0, static_cast<LONG>(spec.width), static_cast<LONG>(spec.height)};
+        const RECT rect{0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)};
         video->Render(&rect, 1.0f);
         target.End();
         const std::vector<D3DCOLOR> pixels = target.ReadPixels();
@@ -55,20 +55,20 @@ protected:
         TVidFrame f{};
         VidGetFrame(d, &f);
         int compared = 0;
-        for (std::uint32_t y = 2; y + 2 < spec.height; ++y)
-            for (std::uint32_t x = 0; x < spec.width; ++x)
+        for (std::uint32_t y = 2; y + 2 < layout.height; ++y)
+            for (std::uint32_t x = 0; x < layout.width; ++x)
             {
-                const std::uint32_t inBar = (x + frame) % (spec.width / 8);
-                if (inBar < 3 || inBar > spec.width / 8 - 3)
+                const std::uint32_t inBar = (x + frame) % (layout.width / 8);
+                if (inBar < 3 || inBar > layout.width / 8 - 3)
                     continue;
-                const std::uint8_t* rgba = f.pLuma + (y * spec.width + x) * 4;
-                const float a = spec.alpha ? rgba[3] / 255.0f : 1.0f;
+                const std::uint8_t* rgba = f.pLuma + (y * layout.width + x) * 4;
+                const float a = layout.alpha ? rgba[3] / 255.0f : 1.0f;
                 // Blended over black with source alpha.
                 const auto channel = [a](std::uint8_t v)
                 { return static_cast<D3DCOLOR>(std::lround(v * a)); };
                 const D3DCOLOR expected =
                     (channel(rgba[0]) << 16) | (channel(rgba[1]) << 8) | channel(rgba[2]);
-                EXPECT_TRUE(graphics_test::ColourNear(pixels[y * spec.width + x], expected, 2))
+                EXPECT_TRUE(graphics_test::ColourNear(pixels[y * layout.width + x], expected, 2))
                     << x << "," << y;
                 ++compared;
             }
@@ -79,21 +79,21 @@ protected:
 
 TEST_F(VideoPixelTest, ColourBarsMatchTheCodecsRgba)
 {
-    TClipSpec spec;
-    spec.width = 128;
-    spec.height = 32;
-    spec.frames = 4;
-    CheckFrame(spec, 2);
+    TClipSpec layout;
+    layout.width = 128;
+    layout.height = 32;
+    layout.frames = 4;
+    CheckFrame(layout, 2);
 }
 
 TEST_F(VideoPixelTest, AnAlphaClipBlendsByItsAlphaPlane)
 {
-    TClipSpec spec;
-    spec.width = 128;
-    spec.height = 32;
-    spec.frames = 3;
-    spec.alpha = true;
-    CheckFrame(spec, 1);
+    TClipSpec layout;
+    layout.width = 128;
+    layout.height = 32;
+    layout.frames = 3;
+    layout.alpha = true;
+    CheckFrame(layout, 1);
 }
 
 } // namespace
