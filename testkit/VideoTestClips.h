@@ -23,10 +23,10 @@ struct TClipSpec
 };
 
 // Frame i: eight vertical colour bars shifted by i pixels, alpha a horizontal ramp.
-std::vector<std::uint8_t> ColourBarsRgba(const TClipSpec& spec, std::uint32_t frame);
+std::vector<std::uint8_t> ColourBarsRgba(const TClipSpec& layout, std::uint32_t frame);
 // The encoded stream of those frames.
-std::vector<std::uint8_t> EncodeClip(const TClipSpec& spec);
+std::vector<std::uint8_t> EncodeClip(const TClipSpec& layout);
 // Writes the stream to folder/name and returns the path relative to the working folder.
-std::string WriteClip(const std::filesystem::path& folder, const std::string& name, const TClipSpec& spec);
+std::string WriteClip(const std::filesystem::path& folder, const std::string& name, const TClipSpec& layout);
 
 } // namespace video_test

@@ -36,7 +36,7 @@ struct XAudio2OutputStatus
 
 // The output for mastering voices created from now on ("sdl", "null", "wav:<file>"); empty = from
 // the environment again.
-void XAudio2SetOutputOverride(const std::string& spec);
+void XAudio2SetOutputOverride(const std::string& outputName);
 // The clock of the draining outputs; null = the real steady clock. The clock must outlive its use.
 void XAudio2SetClockForTests(XAudio2Clock* clock);
 // Makes the SDL output behave as if its device had been unplugged, at its next use.

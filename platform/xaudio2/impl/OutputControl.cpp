@@ -23,10 +23,10 @@ std::string OutputControl::OutputSpec()
     return env && *env ? std::string(env) : std::string("sdl");
 }
 
-void OutputControl::SetOverride(const std::string& spec)
+void OutputControl::SetOverride(const std::string& outputName)
 {
     std::lock_guard lock(m_mutex);
-    m_override = spec;
+    m_override = outputName;
 }
 
 std::int64_t OutputControl::NowNanoseconds()
@@ -76,9 +76,9 @@ XAudio2OutputStatus OutputControl::Status()
 
 } // namespace xaudio2impl
 
-void XAudio2SetOutputOverride(const std::string& spec)
+void XAudio2SetOutputOverride(const std::string& outputName)
 {
-    xaudio2impl::OutputControl::Get().SetOverride(spec);
+    xaudio2impl::OutputControl::Get().SetOverride(outputName);
 }
 
 void XAudio2SetClockForTests(XAudio2Clock* clock)

@@ -17,9 +17,9 @@ class OutputControl
 public:
     static OutputControl& Get();
 
-    // The output spec a new mastering voice uses: the override, else RE_AUDIO_OUTPUT, else "sdl".
+    // The output name a new mastering voice uses: the override, else RE_AUDIO_OUTPUT, else "sdl".
     std::string OutputSpec();
-    void SetOverride(const std::string& spec);
+    void SetOverride(const std::string& outputName);
 
     std::int64_t NowNanoseconds();
     void SetClock(XAudio2Clock* clock) { m_clock.store(clock); }

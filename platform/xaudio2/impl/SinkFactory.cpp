@@ -9,28 +9,28 @@
 namespace xaudio2impl
 {
 
-std::shared_ptr<AudioSink> CreateSink(const std::string& spec)
+std::shared_ptr<AudioSink> CreateSink(const std::string& outputName)
 {
     static const std::string kWavPrefix = "wav:";
-    if (spec == "sdl")
+    if (outputName == "sdl")
     {
         OutputControl::Get().SetKind("sdl");
         return std::make_shared<SdlSink>();
     }
-    if (spec == "null")
+    if (outputName == "null")
     {
         OutputControl::Get().SetKind("null");
         return std::make_shared<NullSink>();
     }
-    if (spec.rfind(kWavPrefix, 0) == 0 && spec.size() > kWavPrefix.size())
+    if (outputName.rfind(kWavPrefix, 0) == 0 && outputName.size() > kWavPrefix.size())
     {
-        auto sink = std::make_shared<WavFileSink>(spec.substr(kWavPrefix.size()));
+        auto sink = std::make_shared<WavFileSink>(outputName.substr(kWavPrefix.size()));
         if (!sink->IsOpen())
             return nullptr;
         OutputControl::Get().SetKind("wav");
         return sink;
     }
-    OutputDebugStringA(("audio: unknown output \"" + spec + "\" (sdl, null or wav:<file>)\n").c_str());
+    OutputDebugStringA(("audio: unknown output \"" + outputName + "\" (sdl, null or wav:<file>)\n").c_str());
     return nullptr;
 }
 

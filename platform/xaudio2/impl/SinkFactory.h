@@ -8,8 +8,8 @@
 namespace xaudio2impl
 {
 
-// The output a spec names ("sdl", "null", "wav:<file>"); null for an unknown spec or a WAV file that
+// The output the name selects ("sdl", "null", "wav:<file>"); null for an unknown name or a WAV file that
 // cannot be written.
-std::shared_ptr<AudioSink> CreateSink(const std::string& spec);
+std::shared_ptr<AudioSink> CreateSink(const std::string& outputName);
 
 } // namespace xaudio2impl
