@@ -1,0 +1,317 @@
+// A level loaded on the null device: what the event's description, the map and the content tree give
+// the scene, the shadow map's cache, and what the load writes where.
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/App/GameSettings.h"
+#include "powder/Physics/GridHolder.h"
+#include "powder/Physics/LineObject.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/tests/LevelLoadFixture.h"
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace level_load_test
+{
+namespace
+{
+namespace fs = std::filesystem;
+
+struct TEventCase
+{
+    int nTargetType;
+    int nPlayers;
+    int nMode;
+    std::uint32_t nControllers;
+};
+
+// Event types other than the five that play as themselves are trainings; fewer than one player is
+// one, more than the scene has room for is four.
+constexpr TEventCase kEvents[] = {
+    {0, 1, 10, 1},  {10, 1, 10, 1}, {20, 1, 20, 1}, {30, 2, 30, 2}, {40, 1, 40, 1},
+    {50, 1, 50, 1}, {60, 1, 60, 1}, {99, 0, 10, 1}, {-5, 7, 10, 4},
+};
+
+TEST_F(LevelLoadTest, TheEventsTypeAndPlayerCountGiveTheModeAndTheControllers)
+{
+    CGameLevelData& level = Catalogue();
+    level.m_nASTimeLimit = 45;
+    for (const TEventCase& c : kEvents)
+    {
+        SCOPED_TRACE(testing::Message() << "TargetType " << c.nTargetType << ", NumPlayers " << c.nPlayers);
+        level.m_nTargetType = c.nTargetType;
+        level.m_nNumPlayers = c.nPlayers;
+        CGameScene& scene = LoadScene();
+        EXPECT_EQ(c.nMode, scene.m_nGameMode);
+        ASSERT_EQ(c.nControllers, scene.m_nControllers);
+        for (std::uint32_t i = 0; i < kMaxPlayerControllers; ++i)
+            EXPECT_EQ(i < c.nControllers, scene.m_apControllers[i] != nullptr) << i;
+        if (c.nControllers >= 2)
+        {
+            EXPECT_EQ(1, scene.m_apControllers[0]->m_bActive + scene.m_apControllers[1]->m_bActive)
+                << "one of the first two players begins";
+        }
+        if (c.nMode == 40)
+        {
+            EXPECT_FLOAT_EQ(45.0f, scene.m_fAirStrikeTimeLimit);
+        }
+    }
+}
+
+TEST_F(LevelLoadTest, RenderTargetsFollowTheBackBufferAndTheShadowTargetIsHalfSize)
+{
+    CGameScene& scene = LoadScene();
+    const UINT w = m_pDevice->GetBackBufferDesc().Width;
+    // Targets are no taller than 16:10 of their width: the letterboxed picture is all they hold.
+    const UINT h =
+        std::min(m_pDevice->GetBackBufferDesc().Height, static_cast<UINT>(static_cast<float>(w) / 1.6f));
+    ASSERT_GT(w, 0u);
+    struct
+    {
+        const char* pszName;
+        CBaseRenderTarget* pTarget;
+        UINT width;
+        UINT height;
+        D3DFORMAT format;
+    } const targets[] = {
+        {"paint", scene.m_pPaintTarget, w, h, D3DFMT_A8R8G8B8},
+        {"height", scene.m_pHeightTarget, w, h, D3DFMT_A16B16G16R16},
+        {"shadow", scene.m_pShadowTarget, w / 2, std::min(m_pDevice->GetBackBufferDesc().Height / 2, h / 2),
+         D3DFMT_X8R8G8B8},
+    };
+    for (const auto& t : targets)
+    {
+        ASSERT_NE(nullptr, t.pTarget) << t.pszName;
+        EXPECT_EQ(t.width, t.pTarget->GetWidth()) << t.pszName;
+        EXPECT_EQ(t.height, t.pTarget->GetHeight()) << t.pszName;
+        EXPECT_EQ(t.format, t.pTarget->GetFormat()) << t.pszName;
+        EXPECT_NE(nullptr, t.pTarget->GetColorSurface()) << t.pszName;
+    }
+    // A second load keeps the targets it has.
+    CBaseRenderTarget* pPaint = scene.m_pPaintTarget;
+    scene.LoadLevel();
+    EXPECT_EQ(pPaint, scene.m_pPaintTarget);
+}
+
+TEST_F(LevelLoadTest, SharedTexturesComeFromTheTexturesFolder)
+{
+    CGameScene& scene = LoadScene();
+    const std::pair<const char*, CTextureHandle*> slots[] = {
+        {"SemiHardBall.dds", scene.m_pSemiHardBall},
+        {"Sparkle.dds", scene.m_pSparkle},
+        {"Ball.dds", scene.m_pBallTexture},
+        {"Streaks.dds", scene.m_pStreaks},
+        {"JellySpriteAlpha.dds", scene.m_pJellySpriteAlpha},
+        {"JellySpriteAlpha_Bombs.dds", scene.m_pJellySpriteAlphaBombs},
+        {"BWSpot.dds", scene.m_pBWSpot},
+        {"BombClipOnBank.dds", scene.m_pBombClipOnBank},
+        {"Drop_HMap.dds", scene.m_pDropHeightMap},
+    };
+    for (const auto& [pszName, pTexture] : slots)
+        EXPECT_EQ(std::string("Data/Textures/") + pszName, Name(pTexture));
+    ASSERT_EQ(2, scene.m_Layers.GetSize());
+    EXPECT_EQ("Data/Maps/Test/Front.dds", Name(scene.m_Layers[1]->GetTexture()));
+    EXPECT_EQ(0, scene.m_bNoMainLayer);
+}
+
+struct TBackgroundCase
+{
+    const char* pszBackground;
+    const char* pszExpected;
+};
+
+// The level descriptions name "tga" backgrounds that are shipped as "dds"; a missing or unnamed one
+// falls back to the purple background.
+constexpr TBackgroundCase kBackgrounds[] = {
+    {"Sky.tga", "Data/Textures/Sky.dds"},
+    {"Sky.TGA", "Data/Textures/Sky.dds"},
+    {"Sky.dds", "Data/Textures/Sky.dds"},
+    {"OnlyTga.tga", "Data/Textures/Back_Purple.dds"},
+    {"Missing.dds", "Data/Textures/Back_Purple.dds"},
+    {"", "Data/Textures/Back_Purple.dds"},
+};
+
+TEST_F(LevelLoadTest, BackgroundsLoadTheirDdsOrFallBack)
+{
+    Write("Data/Textures/Sky.dds", SolidDds(8, 8, 0xFF0000FFu));
+    Write("Data/Textures/OnlyTga.tga", SolidTga(8, 8, 0xFF00FF00u));
+    CGameLevelData& level = Catalogue();
+    for (const TBackgroundCase& c : kBackgrounds)
+    {
+        SCOPED_TRACE(c.pszBackground);
+        level.m_strBackground = c.pszBackground;
+        CGameScene& scene = LoadScene();
+        ASSERT_FALSE(scene.m_Layers.IsEmpty());
+        EXPECT_EQ(c.pszExpected, Name(scene.m_Layers[0]->GetTexture()));
+    }
+}
+
+TEST_F(LevelLoadTest, TheNormalMapBesideTheFrontIsUsedElseTheFlatOne)
+{
+    EXPECT_EQ("Data/Textures/PlaneNormal.DDS", Name(LoadScene().m_pNormalMap));
+    Write("Data/Maps/Test/Front_normal.dds", SolidDds(8, 8, 0xFF8080FFu));
+    EXPECT_EQ("Data/Maps/Test/Front_normal.dds", Name(LoadScene().m_pNormalMap));
+}
+
+TEST_F(LevelLoadTest, ThePlayAreaAndTheGridComeFromTheMainLayer)
+{
+    CGameScene& scene = LoadScene();
+    ASSERT_EQ(2, scene.m_Layers.GetSize());
+    const CGraphicsLayer& main = *scene.m_Layers[1];
+    const D3DXVECTOR3 c = main.GetCenter();
+    const D3DXVECTOR3 h = main.GetHalfSize();
+    ASSERT_GT(h.x, 0.0f);
+    ASSERT_GT(h.y, 0.0f);
+    EXPECT_FLOAT_EQ(c.x - h.x, scene.m_fLeft);
+    EXPECT_FLOAT_EQ(c.x + h.x, scene.m_fRight);
+    EXPECT_FLOAT_EQ(c.y - h.y, scene.m_fBottom);
+    EXPECT_FLOAT_EQ(c.y + h.y, scene.m_fTop);
+    ASSERT_NE(nullptr, scene.m_pGrid);
+    EXPECT_FLOAT_EQ(scene.m_fLeft - 50.0f, scene.m_pGrid->GetMinX());
+    EXPECT_FLOAT_EQ(scene.m_fBottom - 50.0f, scene.m_pGrid->GetMinY());
+    EXPECT_FLOAT_EQ(scene.m_fRight + 50.0f, scene.m_pGrid->GetMaxX());
+    EXPECT_FLOAT_EQ(scene.m_fTop + 50.0f, scene.m_pGrid->GetMaxY());
+    EXPECT_EQ(200, scene.m_pGrid->GetCellsX());
+    EXPECT_EQ(120, scene.m_pGrid->GetCellsY());
+}
+
+TEST_F(LevelLoadTest, TheMapsOutlinesBecomeLineObjectsInsideThePlayArea)
+{
+    CGameScene& scene = LoadScene();
+    std::set<std::string> names;
+    for (int i = 0; i < scene.m_LineObjects.GetSize(); ++i)
+        names.insert(scene.m_LineObjects[i]->m_Name.c_str());
+    for (const char* pszName : {"Object0", "Object1", "Slide0"})
+        EXPECT_EQ(1u, names.count(pszName)) << pszName;
+}
+
+struct TColourCase
+{
+    const char* pszName;
+    std::uint32_t nColorBlind;
+    int nTargetType;
+    bool bEventColours;
+    std::uint32_t first;
+    std::uint32_t third;
+};
+
+constexpr TColourCase kColours[] = {
+    {"the event's colours", 0, 30, true, 0xFF102030u, 0xFF040506u},
+    {"the built-in colours without an event file", 0, 30, false, 0xFFC81E00u, 0xFF508C14u},
+    {"the colour-blind file", 1, 30, true, 0xFF405060u, 0xFF010203u},
+    {"mode 40 keeps the third colour for pickups", 0, 40, true, 0xFF102030u, 0xFF000000u},
+    {"mode 40 over the colour-blind file", 1, 40, true, 0xFF405060u, 0xFF000000u},
+};
+
+TEST_F(LevelLoadTest, PlayerColoursComeFromTheEventTheColourBlindFileAndTheMode)
+{
+    CGameLevelData& level = Catalogue();
+    const fs::path eventColours = GameFolder() / "Data/Worlds/W01_Test/S01_Test/E01_Test/Colors.xml";
+    const std::string bytes = testkit::ReadWholeFile(eventColours);
+    for (const TColourCase& c : kColours)
+    {
+        SCOPED_TRACE(c.pszName);
+        gGameSettings.ColorBlind = c.nColorBlind;
+        level.m_nTargetType = c.nTargetType;
+        if (c.bEventColours)
+            Write("Data/Worlds/W01_Test/S01_Test/E01_Test/Colors.xml", bytes);
+        else
+            fs::remove(eventColours);
+        CGameScene& scene = LoadScene();
+        EXPECT_EQ(c.first, scene.m_Palette[0]);
+        EXPECT_EQ(c.third, scene.m_Palette[2]);
+        EXPECT_EQ(c.first, scene.GetPlayerColor(0));
+    }
+}
+
+// The grey of the first pixel of a DDS the game wrote (A8R8G8B8 after the 128-byte header).
+int FirstShadowByte(const fs::path& file)
+{
+    const std::string bytes = testkit::ReadWholeFile(file);
+    return bytes.size() > 131 ? static_cast<unsigned char>(bytes[131]) : -1;
+}
+
+void Age(const fs::path& file, int nSeconds)
+{
+    fs::last_write_time(file, fs::file_time_type::clock::now() + std::chrono::seconds(nSeconds));
+}
+
+TEST_F(LevelLoadTest, TheShadowMapIsMadeOnceReusedAndRemadeWhenTheFrontIsNewer)
+{
+    const fs::path shadow = ShadowMapFolder() / "Front_shadow.dds";
+    const fs::path front = GameFolder() / "Data/Maps/Test/Front.dds";
+    Age(front, -100);
+    CGameScene& first = LoadScene();
+    ASSERT_TRUE(fs::exists(shadow));
+    EXPECT_EQ(shadow.string(), Name(first.m_pShadowTexture));
+    EXPECT_EQ(191, FirstShadowByte(shadow)) << "opaque white casts three quarters";
+
+    // A newer shadow map is the one used, even when it is not what the front would give.
+    Write("Data/Marker.dds", SolidDds(kFrontWidth, kFrontHeight, 0x11223344u));
+    fs::copy_file(GameFolder() / "Data/Marker.dds", shadow, fs::copy_options::overwrite_existing);
+    fs::remove(GameFolder() / "Data/Marker.dds");
+    Age(shadow, -50);
+    LoadScene();
+    EXPECT_EQ(0x11, FirstShadowByte(shadow));
+
+    // A front changed since is shadowed again.
+    Write("Data/Maps/Test/Front.dds", SolidDds(kFrontWidth, kFrontHeight, 0x00FFFFFFu));
+    Age(front, -10);
+    CGameScene& again = LoadScene();
+    EXPECT_EQ(0, FirstShadowByte(shadow)) << "transparent casts none";
+    EXPECT_EQ(shadow.string(), Name(again.m_pShadowTexture));
+}
+
+TEST_F(LevelLoadTest, ATgaFrontGetsATgaShadowMap)
+{
+    Write("Data/Maps/Test/Front.tga", SolidTga(kFrontWidth, kFrontHeight, 0xFFFFFFFFu));
+    Map("FrontTexture=\"Front.tga\"");
+    CGameScene& scene = LoadScene();
+    const fs::path shadow = ShadowMapFolder() / "Front_shadow.tga";
+    ASSERT_TRUE(fs::exists(shadow));
+    EXPECT_FALSE(fs::exists(ShadowMapFolder() / "Front_shadow.dds"));
+    EXPECT_EQ(shadow.string(), Name(scene.m_pShadowTexture));
+}
+
+TEST_F(LevelLoadTest, ALoadWritesOnlyIntoTheUsersFolders)
+{
+    const auto before = FilesUnder(GameFolder() / "Data");
+    LoadScene();
+    LoadScene();
+    EXPECT_EQ(before, FilesUnder(GameFolder() / "Data")) << "the install is read-only";
+    const std::string record = testkit::ReadWholeFile(UserDataFolder() / "Level.XML");
+    EXPECT_NE(std::string::npos, record.find("<LevelFile")) << record;
+    EXPECT_NE(std::string::npos, record.find("Theme=\"0\"")) << record;
+    EXPECT_NE(std::string::npos, record.find("Level=\"0\"")) << record;
+    EXPECT_NE(std::string::npos, record.find("E01_Test/LevelInfo.XML\"")) << record;
+    EXPECT_TRUE(fs::exists(ShadowMapFolder() / "Front_shadow.dds"));
+    EXPECT_TRUE(FilesUnder(m_Root.Path() / "home").empty());
+    EXPECT_TRUE(FilesUnder(m_Root.Path() / "config").empty());
+}
+
+TEST_F(LevelLoadTest, ALevelWithoutAFrontTextureLoadsAndDrawsAFrame)
+{
+    Map("ExtraZoom=\"0\"");
+    CGameScene& scene = LoadScene();
+    EXPECT_EQ(1, scene.m_bNoMainLayer);
+    ASSERT_EQ(1, scene.m_Layers.GetSize());
+    EXPECT_EQ(nullptr, scene.GetMainLayer());
+    EXPECT_EQ(nullptr, scene.m_pDepthObject);
+    EXPECT_FLOAT_EQ(0.0f, scene.m_fLeft);
+    EXPECT_FLOAT_EQ(1024.0f, scene.m_fRight);
+    EXPECT_FLOAT_EQ(576.0f, scene.m_fTop);
+    ASSERT_NE(nullptr, scene.m_pGrid);
+    scene.m_bRefreshMasks = 1;
+    RenderFrame();
+    scene.UpdateCamera();
+    RenderFrame();
+    EXPECT_FALSE(fs::exists(ShadowMapFolder()));
+}
+
+} // namespace
+} // namespace level_load_test

@@ -1,0 +1,222 @@
+// The image after the scene on the null device: how the focus and the menu blur ramp from frame to
+// frame and which blend they end in, the title screen's loading pulse, and world points projected to
+// screen pixels.
+#include "coreengine/Graphics/Effect_DX9.h"
+#include "coreengine/Graphics/GraphicsEffectResource.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "platform/d3dx9/Effect/D3DXEffect.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/tests/SceneFrameFixture.h"
+#include "testkit/game/RecordingCamera.h"
+#include "testkit/game/ScriptedVideo.h"
+
+namespace level_load_test
+{
+namespace
+{
+
+constexpr int kFollowMode = 2;
+
+class PostProcessTest : public SceneFrameTest
+{
+protected:
+    void TearDown() override
+    {
+        m_pManager->m_pScene = nullptr;
+        SceneFrameTest::TearDown();
+    }
+
+    // The level with a Drobble the first player controls, the camera scripted, a menu manager that
+    // can show its overlay.
+    void Play()
+    {
+        CGameScene& scene = LoadWithADrobble();
+        m_pManager->m_pScene = &scene;
+        delete scene.m_pCamera;
+        m_pCamera = new CRecordingCamera();
+        scene.m_pCamera = m_pCamera;
+        ASSERT_FALSE(scene.m_Groups.IsEmpty());
+        scene.m_apControllers[0]->m_pGroup = scene.m_Groups[0];
+        delete m_pManager->m_pGameMenu;
+        m_pMenu = new CStillFrameMenu(nullptr);
+        m_pManager->m_pGameMenu = m_pMenu;
+    }
+
+    void Frames(int n)
+    {
+        CWGraphicsDevice* device = m_pDevice->GetDeviceWrapper();
+        for (int i = 0; i < n; ++i)
+        {
+            // The log keeps the last frame's.
+            D3D9TestClearDrawLog(D3DDevice());
+            ASSERT_TRUE(device->BeginScene());
+            m_pManager->UpdateFocusBlur();
+            device->EndScene();
+        }
+    }
+
+    // The technique the blur effect drew its last full-screen blend with.
+    bool BlendIs(const char* pszTechnique) const
+    {
+        auto* pBlur = static_cast<CEffect_DX9*>(GetBlurEffect());
+        auto* pEffect = pBlur && pBlur->GetWrapper()
+                            ? static_cast<ID3DXEffect*>(pBlur->GetWrapper()->GetD3DPtr())
+                            : nullptr;
+        return pEffect && pEffect->GetTechniqueByName(pszTechnique) &&
+               pEffect->GetCurrentTechnique() == pEffect->GetTechniqueByName(pszTechnique);
+    }
+
+    CRecordingCamera* m_pCamera = nullptr;
+    CStillFrameMenu* m_pMenu = nullptr;
+};
+
+struct TRampStep
+{
+    const char* pszName;
+    int bOverlay;
+    bool bFollow;
+    int nFrames;
+    float fBlur;
+    float fFocus;
+    const char* pszBlend;
+};
+
+// The menu blur ramps at 2 a second, the focus rises at 2 and falls at 0.9; the focus wins the blend.
+constexpr TRampStep kRamp[] = {
+    {"the pause menu comes up", 1, false, 15, 0.5f, 0.0f, "PerPixelBlur"},
+    {"and stays", 1, false, 30, 1.0f, 0.0f, "PerPixelBlur"},
+    {"it goes away", 0, false, 15, 0.5f, 0.0f, "PerPixelBlur"},
+    {"the camera follows a Drobble", 0, true, 15, 0.0f, 0.5f, "PerPixelBlurAlpha"},
+    {"it lets go", 0, false, 10, 0.0f, 0.35f, "PerPixelBlurAlpha"},
+    {"long after", 0, false, 60, 0.0f, 0.0f, nullptr},
+};
+
+TEST_F(PostProcessTest, TheMenuBlurAndTheFocusRampFrameByFrame)
+{
+    Play();
+    for (const TRampStep& step : kRamp)
+    {
+        SCOPED_TRACE(step.pszName);
+        m_pMenu->m_bOverlay = step.bOverlay;
+        m_pCamera->m_nMode = step.bFollow ? kFollowMode : 0;
+        Frames(step.nFrames);
+        EXPECT_NEAR(step.fBlur, m_pManager->m_fFocusBlurAmount, 1e-4f);
+        EXPECT_NEAR(step.fFocus, m_pManager->m_fFocusAmount, 1e-4f);
+        if (step.pszBlend)
+            EXPECT_TRUE(BlendIs(step.pszBlend));
+        else
+            EXPECT_EQ(0u, D3D9TestDrawLogSize(D3DDevice())) << "nothing to blur: nothing drawn";
+    }
+}
+
+TEST_F(PostProcessTest, TheFocusCircleSitsOnTheFollowedDrobble)
+{
+    Play();
+    m_pCamera->m_nMode = kFollowMode;
+    Frames(1);
+    const D3DXVECTOR2 vCentre = m_pScene->m_Groups[0]->m_vCentre;
+    float afScreen[2];
+    WorldToScreen(afScreen, vCentre.x, vCentre.y);
+    EXPECT_FLOAT_EQ(afScreen[0] / static_cast<float>(m_pManager->m_Viewport.Width),
+                    m_pManager->m_afFocusCentre[0]);
+    EXPECT_FLOAT_EQ(afScreen[1] / static_cast<float>(m_pManager->m_Viewport.Height),
+                    m_pManager->m_afFocusCentre[1]);
+}
+
+TEST_F(PostProcessTest, WithoutASceneThereIsNoMenuBlur)
+{
+    Play();
+    m_pManager->m_pScene = nullptr;
+    m_pMenu->m_bOverlay = 1;
+    Frames(10);
+    EXPECT_EQ(0.0f, m_pManager->m_fFocusBlurAmount);
+    EXPECT_EQ(0u, D3D9TestDrawLogSize(D3DDevice()));
+}
+
+struct TPulseCase
+{
+    float fVideoTime;
+    bool bAssetsReady;
+    bool bPulse;
+};
+
+// The loading pulse shows once the title video has run for more than 3 s, until the assets are ready.
+constexpr TPulseCase kPulse[] = {
+    {0.0f, false, false}, {2.9f, false, false}, {3.0f, false, false},
+    {3.1f, false, true},  {12.0f, false, true}, {12.0f, true, false},
+};
+
+TEST_F(PostProcessTest, TheLoadingPulseShowsOnlyAfterThreeSecondsAndUntilTheAssetsAreReady)
+{
+    Write("Data/Textures/Loading.dds", SolidDds(96, 24, 0xFFFFFFFFu));
+    ASSERT_EQ(1, m_pManager->LoadTexture("Loading.dds", &m_pManager->m_pLoadingTexture, 0));
+    IDirect3DBaseTexture9* pLoading = TextureOf(m_pManager->m_pLoadingTexture);
+    auto* pVideo = new CScriptedVideo("TitleScreen.zvd", 30.0f);
+    m_pManager->m_pFrontEndVideo = pVideo;
+    m_pManager->m_bTitlePhase = 1;
+    m_pManager->m_bTitleShown = 0;
+    for (const TPulseCase& c : kPulse)
+    {
+        SCOPED_TRACE(testing::Message() << c.fVideoTime << " s, assets ready " << c.bAssetsReady);
+        pVideo->SetTime(c.fVideoTime);
+        if (c.bAssetsReady)
+            m_pManager->SetAssetsReady();
+        D3D9TestClearDrawLog(D3DDevice());
+        ASSERT_TRUE(m_pDevice->GetDeviceWrapper()->BeginScene());
+        m_pManager->RenderTitleScreen(0.0f);
+        m_pDevice->GetDeviceWrapper()->EndScene();
+        bool bDrawn = false;
+        for (const D3D9DrawRecord& record : Log())
+            bDrawn = bDrawn || (IsDraw(record) && Binds(record, pLoading));
+        EXPECT_EQ(c.bPulse, bDrawn);
+    }
+}
+
+struct TProjectionCase
+{
+    D3DVIEWPORT9 viewport;
+    float x;
+    float y;
+    float fScreenX;
+    float fScreenY;
+};
+
+// The scene's matrix leaves 2 in the third component: the projection divides by it, and the
+// viewport's offsets are not added.
+constexpr TProjectionCase kProjections[] = {
+    {{0, 0, 640, 360, 0.0f, 1.0f}, 0.0f, 0.0f, 320.0f, 180.0f},
+    {{0, 0, 640, 360, 0.0f, 1.0f}, 2.0f, 2.0f, 640.0f, 0.0f},
+    {{0, 0, 1280, 720, 0.0f, 1.0f}, -1.0f, 1.0f, 320.0f, 180.0f},
+    {{0, 152, 1280, 720, 0.0f, 1.0f}, -2.0f, -2.0f, 0.0f, 720.0f},
+    {{0, 52, 1680, 945, 0.0f, 1.0f}, 1.0f, 0.0f, 1260.0f, 472.5f},
+};
+
+TEST_F(PostProcessTest, WorldPointsProjectIntoTheViewportsPixels)
+{
+    CGameScene& scene = LoadScene();
+    D3DXMATRIX m;
+    D3DXMatrixIdentity(&m);
+    m._33 = 0.0f;
+    m._43 = 2.0f;
+    scene.m_matViewProj = m;
+    for (const TProjectionCase& c : kProjections)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.viewport.Width << "x" << c.viewport.Height << " at (" << c.x << ", " << c.y << ")");
+        m_pManager->m_Viewport = c.viewport;
+        float afOut[2] = {-1.0f, -1.0f};
+        EXPECT_EQ(afOut, WorldToScreen(afOut, c.x, c.y));
+        EXPECT_FLOAT_EQ(c.fScreenX, afOut[0]);
+        EXPECT_FLOAT_EQ(c.fScreenY, afOut[1]);
+    }
+    UnloadScene();
+    float afOut[2] = {-1.0f, -1.0f};
+    WorldToScreen(afOut, 1.0f, 1.0f);
+    EXPECT_EQ(0.0f, afOut[0]) << "without a scene";
+    EXPECT_EQ(0.0f, afOut[1]);
+}
+
+} // namespace
+} // namespace level_load_test
