@@ -55,7 +55,8 @@ void CGameScene::Render()
                                      ? pManager->m_pGameMenu->GetBackgroundVideoFrame(afFrameUV)
                                      : nullptr;
     // Behind a menu's still frame the masks keep what they held when the menu came up.
-    if (!pMenuFrame || m_bRefreshMasks)
+    const bool bMasks = !pMenuFrame || m_bRefreshMasks;
+    if (bMasks)
     {
         RenderShadowPass();
         RenderPaintPass();
@@ -98,6 +99,10 @@ void CGameScene::Render()
                              m_fRealTime - std::floor(m_fRealTime) > kBlinkHalf;
     if (bShowRecord)
         NOT_DRAWN_YET(m_bRecording ? "CTextPrinter \" >> Rec \"" : "CTextPrinter \" >> Play \"");
+    // The clear asked for is done once, by the frame that drew the masks; from then on paint
+    // accumulates and the glow keeps its trail.
+    if (bMasks)
+        m_bClearTargets = 0;
     m_bRefreshMasks = 0;
     m_bSingleStep = 0;
     if (m_bEditMode && m_pEditorHook)

@@ -34,12 +34,13 @@ protected:
     void ExpectAWholeFrame()
     {
         PrepareFrame();
-        m_pScene->m_bClearTargets = 1;
         RenderFrame();
         EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "height",
                                             "back buffer"}),
                   PassOrder());
         EXPECT_GT(CountInto("back buffer", IsParticleDraw), 0) << "the particles' buffers are back";
+        EXPECT_GT(CountInto("paint", [](const D3D9DrawRecord& r) { return r.Kind == D3D9LogKind::Clear; }), 0)
+            << "the recreated paint target is cleared before it is painted";
     }
 
     CFakePacingClock m_Clock;

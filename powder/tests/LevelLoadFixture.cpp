@@ -15,7 +15,6 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/ParticleSystem.h"
 
-#include <cstdlib>
 #include <vector>
 
 namespace level_load_test
@@ -55,21 +54,6 @@ const char* const kSharedTextures[] = {
     "PlaneNormal.DDS",  "Back_Purple.dds"};
 
 } // namespace
-
-ScopedEnvironment::ScopedEnvironment(const char* pszName, const std::string& value) : m_Name(pszName)
-{
-    if (const char* pszOld = std::getenv(pszName))
-        m_Previous = pszOld;
-    setenv(pszName, value.c_str(), 1);
-}
-
-ScopedEnvironment::~ScopedEnvironment()
-{
-    if (m_Previous)
-        setenv(m_Name.c_str(), m_Previous->c_str(), 1);
-    else
-        unsetenv(m_Name.c_str());
-}
 
 std::string SolidDds(unsigned width, unsigned height, std::uint32_t argb)
 {

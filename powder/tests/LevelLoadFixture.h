@@ -10,6 +10,7 @@
 #include "platform/win32/MessageBoxScript.h"
 #include "powder/App/GameManager.h"
 #include "powder/Scene/GameScene.h"
+#include "testkit/ScopedEnvironment.h"
 #include "testkit/TempDir.h"
 #include "testkit/game/RecordingAppServices.h"
 
@@ -19,25 +20,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace level_load_test
 {
 
-// Sets an environment variable for the lifetime of the object, then puts the old value back.
-class ScopedEnvironment
-{
-public:
-    ScopedEnvironment(const char* pszName, const std::string& value);
-    ~ScopedEnvironment();
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    std::string m_Name;
-    std::optional<std::string> m_Previous;
-};
+using testkit::ScopedEnvironment;
 
 // An uncompressed A8R8G8B8 DDS picture of one colour (0xAARRGGBB).
 std::string SolidDds(unsigned width, unsigned height, std::uint32_t argb);

@@ -1,5 +1,6 @@
 // A level loaded on the null device: what the event's description, the map and the content tree give
 // the scene, the shadow map's cache, and what the load writes where.
+#include "coreengine/Graphics/GraphicsResource.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
@@ -71,6 +72,7 @@ TEST_F(LevelLoadTest, RenderTargetsFollowTheBackBufferAndTheShadowTargetIsHalfSi
     const UINT h =
         std::min(m_pDevice->GetBackBufferDesc().Height, static_cast<UINT>(static_cast<float>(w) / 1.6f));
     ASSERT_GT(w, 0u);
+    // The height map is made in half floats: the format asked for is kept as the target's own.
     struct
     {
         const char* pszName;
@@ -78,19 +80,27 @@ TEST_F(LevelLoadTest, RenderTargetsFollowTheBackBufferAndTheShadowTargetIsHalfSi
         UINT width;
         UINT height;
         D3DFORMAT format;
+        D3DFORMAT made;
     } const targets[] = {
-        {"paint", scene.m_pPaintTarget, w, h, D3DFMT_A8R8G8B8},
-        {"height", scene.m_pHeightTarget, w, h, D3DFMT_A16B16G16R16},
+        {"paint", scene.m_pPaintTarget, w, h, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8},
+        {"height", scene.m_pHeightTarget, w, h, D3DFMT_A16B16G16R16, D3DFMT_A16B16G16R16F},
         {"shadow", scene.m_pShadowTarget, w / 2, std::min(m_pDevice->GetBackBufferDesc().Height / 2, h / 2),
-         D3DFMT_X8R8G8B8},
+         D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8},
     };
     for (const auto& t : targets)
     {
-        ASSERT_NE(nullptr, t.pTarget) << t.pszName;
-        EXPECT_EQ(t.width, t.pTarget->GetWidth()) << t.pszName;
-        EXPECT_EQ(t.height, t.pTarget->GetHeight()) << t.pszName;
-        EXPECT_EQ(t.format, t.pTarget->GetFormat()) << t.pszName;
-        EXPECT_NE(nullptr, t.pTarget->GetColorSurface()) << t.pszName;
+        SCOPED_TRACE(t.pszName);
+        ASSERT_NE(nullptr, t.pTarget);
+        EXPECT_EQ(t.width, t.pTarget->GetWidth());
+        EXPECT_EQ(t.height, t.pTarget->GetHeight());
+        EXPECT_EQ(t.format, t.pTarget->GetFormat());
+        ASSERT_NE(nullptr, t.pTarget->GetColorTexture());
+        D3DSURFACE_DESC desc{};
+        t.pTarget->GetColorTexture()->GetLevelDesc(0, &desc);
+        EXPECT_EQ(t.made, desc.Format);
+        EXPECT_EQ(t.width, desc.Width);
+        EXPECT_EQ(t.height, desc.Height);
+        EXPECT_NE(nullptr, t.pTarget->GetColorSurface());
     }
     // A second load keeps the targets it has.
     CBaseRenderTarget* pPaint = scene.m_pPaintTarget;

@@ -4,6 +4,8 @@
 // by the colour target they draw into, so further targets bound beside it change nothing here.
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "powder/App/GameSettings.h"
+#include "powder/Effects/Particle.h"
+#include "powder/Effects/ParticleSystem.h"
 #include "powder/tests/SceneFrameFixture.h"
 
 namespace level_load_test
@@ -147,10 +149,82 @@ TEST_F(SceneFrameTest, BehindAMenusStillFrameTheMasksAreDrawnOnlyWhenRefreshed)
         EXPECT_GT(RecordsInto("glow"), 0);
         EXPECT_GT(RecordsInto("height"), 0);
         EXPECT_EQ(0, scene.m_bRefreshMasks);
-        // The next frame behind the same menu is not refreshed again.
+        // The next frame behind the same menu is not refreshed again, and a clear is done once.
         RenderFrame();
-        EXPECT_EQ(c.bMasks && !c.bStillFrame, RecordsInto("shadow") > 0);
+        EXPECT_EQ(!c.bStillFrame && c.nDetail != 0, RecordsInto("shadow") > 0);
     }
+}
+
+// Records that clear the target.
+bool IsClear(const D3D9DrawRecord& record)
+{
+    return record.Kind == D3D9LogKind::Clear;
+}
+
+TEST_F(SceneFrameTest, PaintAccumulatesAndGlowTrailsFromTheSecondFrameOn)
+{
+    CGameScene& scene = LoadWithADrobble();
+    ASSERT_EQ(1, scene.m_bClearTargets) << "a new level starts from clear targets";
+    RenderFrame();
+    EXPECT_GT(CountInto("paint", IsClear), 0);
+    EXPECT_GT(CountInto("glow", IsClear), 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        PrepareFrame();
+        RenderFrame();
+        EXPECT_EQ(0, CountInto("paint", IsClear)) << "paint accumulates";
+        EXPECT_EQ(0, CountInto("glow", IsClear)) << "the glow keeps last frame's trail";
+        EXPECT_GT(CountInto("glow", IsDraw), 0);
+    }
+    // A device reset asks for clear targets once more.
+    scene.PauseEffects();
+    scene.ResumeEffects();
+    PrepareFrame();
+    RenderFrame();
+    EXPECT_GT(CountInto("paint", IsClear), 0);
+    RenderFrame();
+    EXPECT_EQ(0, CountInto("paint", IsClear));
+}
+
+TEST_F(SceneFrameTest, AClearAskedForBehindAStillFrameWaitsForTheMasks)
+{
+    CGameScene& scene = LoadWithADrobble();
+    auto* pMenu = new CStillFrameMenu(scene.m_pSparkle);
+    delete m_pManager->m_pGameMenu;
+    m_pManager->m_pGameMenu = pMenu;
+    scene.m_bRefreshMasks = 0;
+    RenderFrame();
+    EXPECT_EQ(0, RecordsInto("paint"));
+    delete m_pManager->m_pGameMenu;
+    m_pManager->m_pGameMenu = nullptr;
+    RenderFrame();
+    EXPECT_GT(CountInto("paint", IsClear), 0) << "the paint left from before the menu is cleared now";
+}
+
+TEST_F(SceneFrameTest, FullSlicesAreCopiedAndDrawnWithinTheirBuffers)
+{
+    CGameScene& scene = LoadWithADrobble();
+    CParticleSystem& particles = *scene.m_pParticles;
+    for (int t = 0; t < particles.GetTypeCount(); ++t)
+    {
+        for (int nIndex = particles.AllocateParticle(t); nIndex >= 0; nIndex = particles.AllocateParticle(t))
+        {
+            TParticle* p = particles.GetRecord(nIndex);
+            ASSERT_NE(nullptr, p);
+            p->m_vPos = D3DXVECTOR3(scene.m_fLeft + static_cast<float>(nIndex % 97), scene.m_fBottom, 0.0f);
+            p->m_fSize = 4.0f;
+            p->m_fLife = 1.0f;
+            p->m_Color = 0xFFFFFFFFu;
+        }
+    }
+    particles.FillVertexBuffers();
+    for (int t = 0; t < particles.GetTypeCount(); ++t)
+    {
+        const CBaseParticleType& slice = particles.GetSlice(t);
+        EXPECT_EQ(static_cast<std::uint32_t>(slice.m_nCapacity), slice.m_nDrawCount) << t;
+    }
+    RenderFrame();
+    EXPECT_GT(CountInto("back buffer", IsParticleDraw), 0);
 }
 
 TEST_F(SceneFrameTest, WithADepthMapTheDepthGridDrawsTheLiquidInsteadOfTheParticles)
