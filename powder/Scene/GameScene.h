@@ -163,7 +163,7 @@ public:
     // tools, tests and benchmarks): BeginGameFrame, the substeps, EndGameFrame.
     void UpdatePhysicsFrame();
     // Tells the update listener (tests only) that Update reached the step.
-    void NoteUpdateStep(ESceneUpdateStep eStep)
+    void NoteUpdateStep([[maybe_unused]] ESceneUpdateStep eStep)
     {
         if constexpr (kSceneUpdateStepsReported)
         {
