@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Text/TextPrinter.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
@@ -33,6 +34,17 @@ CWGraphicsDevice* Device()
 D3DXHANDLE Param(CBaseEffect* pEffect, const char* pszName)
 {
     return pEffect->GetParameterByName(pszName);
+}
+
+// The blinking corner text while a clip records or plays.
+void PrintClipIndicator(CGameManager& manager, bool bRecording)
+{
+    CTextPrinter* pPrinter = manager.BeginTextPrinter();
+    pPrinter->m_nX = 16;
+    pPrinter->m_nY = 32;
+    pPrinter->m_dwColor = 0xFFFFFFFF;
+    pPrinter->Printf(bRecording ? " >> Rec " : " >> Play ");
+    manager.EndTextPrinter(pPrinter);
 }
 
 CTextureHandle* TargetTexture(CBaseRenderTarget* pTarget)
@@ -97,7 +109,7 @@ void CGameScene::Render()
                              pManager->m_fVCRAmount >= kVCRShown &&
                              m_fRealTime - std::floor(m_fRealTime) > kBlinkHalf;
     if (bShowRecord)
-        NOT_DRAWN_YET(m_bRecording ? "CTextPrinter \" >> Rec \"" : "CTextPrinter \" >> Play \"");
+        PrintClipIndicator(*pManager, m_bRecording != 0);
     m_bRefreshMasks = 0;
     m_bSingleStep = 0;
     if (m_bEditMode && m_pEditorHook)
