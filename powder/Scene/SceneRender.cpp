@@ -15,6 +15,7 @@
 #include "powder/NotDrawnYet.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scoring/ScoreBoard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,8 @@ void CGameScene::Render()
         if (m_apControllers[i])
             m_apControllers[i]->Render();
     }
-    NOT_DRAWN_YET("CScoreBoard::RenderComboBar");
+    if (m_pScoreBoard)
+        m_pScoreBoard->RenderComboBar(1.0f);
     NOT_DRAWN_YET("CTempSpriteList::RenderAll");
     if (m_pParticles)
         m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE_LATE);
