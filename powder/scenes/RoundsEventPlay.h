@@ -1,13 +1,12 @@
 #pragma once
 
+#include "powder/Clips/EventRecorder.h"
 #include "powder/scenes/HeadlessLevel.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-class CEventRecorder;
 
 // What the scripted play of the rounds event left: what happened, in order ("round 1 passed ...",
 // "event end ...", "restart ..."), the state hash after every update of the attempt, its
