@@ -27,14 +27,6 @@ std::string Format(const char* pszFormat, ...)
     return szText;
 }
 
-int CountDrobbles(const CGameScene& scene)
-{
-    int n = 0;
-    for (const CPowderGroup* pGroup : scene.m_Groups)
-        n += pGroup->m_nJellyType == JELLY_DROBBLE ? 1 : 0;
-    return n;
-}
-
 int CountLitStars(const CGameScene& scene)
 {
     int n = 0;
@@ -70,7 +62,7 @@ public:
         m_nRound = scene.m_nCurrentRound;
         m_nRetries = scene.m_nRetryCount;
         m_nScore = scene.m_nScore;
-        m_nDrobbles = CountDrobbles(scene);
+        m_nDrobbles = CountDrobbleGroups(scene);
         m_bEnded = scene.m_fEventEndTime < FLT_MAX;
     }
     void AfterUpdate(int nUpdate)

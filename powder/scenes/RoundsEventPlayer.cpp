@@ -55,10 +55,10 @@ bool CRoundsEventPlayer::HoldsLandedBody() const
     return pGroup && pGroup->m_nState != GROUP_STATE_ENTRY_FLIGHT;
 }
 
-int CRoundsEventPlayer::CountDrobbles() const
+int CountDrobbleGroups(const CGameScene& scene)
 {
     int n = 0;
-    for (const CPowderGroup* pGroup : m_Scene.m_Groups)
+    for (const CPowderGroup* pGroup : scene.m_Groups)
         n += pGroup->m_nJellyType == JELLY_DROBBLE ? 1 : 0;
     return n;
 }
@@ -121,7 +121,7 @@ void CRoundsEventPlayer::Act(int nUpdate)
             Skip(nUpdate);
         break;
     default:
-        if (CountDrobbles() == 1)
+        if (CountDrobbleGroups(m_Scene) == 1)
             Skip(nUpdate);
         break;
     }

@@ -15,6 +15,9 @@ class CScriptedInput;
 // - round 2, retry: launches it down the ramp as in round 1 and skips;
 // - round 3: launches the first Drobble level to the left, into the wall, waits until it is spent
 //   and skips, leaving the other one over.
+// The Drobble groups in the scene.
+int CountDrobbleGroups(const CGameScene& scene);
+
 class CRoundsEventPlayer
 {
 public:
@@ -25,7 +28,6 @@ public:
 
 private:
     bool IsAtRest() const;
-    int CountDrobbles() const;
     bool HoldsLandedBody() const;
     // Turns the aim to the cursor offset (pixels, y downwards) and holds the button past a full charge.
     void AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY);
