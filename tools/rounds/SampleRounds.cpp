@@ -4,6 +4,7 @@
 #include "powder/scenes/CollisionScene.h"
 #include "tools/rounds/EventLevel.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace
@@ -143,13 +144,53 @@ std::string WriteSecondRound(const std::string& folder, std::string& error)
                               {kTargetComboCount, 3, 1500.0f, 850.0f}},
                              error);
 }
-} // namespace
 
-std::vector<std::string> WriteSampleRounds(const std::string& folder, std::string& error)
+// The rounds event: a Drobble above the top of the test map's frictionless ramp (x 1250 to 1650), to
+// slide down it.
+constexpr float kRampTopX = 1290.0f;
+constexpr float kRampTopY = 392.0f;
+constexpr float kRampTargetX = 1450.0f;
+constexpr float kRampTargetY = 800.0f;
+// Two Drobbles on the ground far apart: the first to be played, the other left over.
+constexpr float kPlayedX = 300.0f;
+constexpr float kLeftoverX = 1500.0f;
+
+std::string WriteRampRound(const std::string& path, std::string& error)
+{
+    CCollisionScene world(CCollisionScene::kGameFrames);
+    if (!AddShapes(world, {{kRampTopX, kRampTopY, JELLY_DROBBLE, kRing, 0}}, error))
+        return {};
+    return SaveCapturedRound(path, {{kTargetStuntCount, 1, kRampTargetX, kRampTargetY}}, error);
+}
+
+std::string WriteFirstRampRound(const std::string& folder, std::string& error)
+{
+    return WriteRampRound(folder + "Round1.XML", error);
+}
+
+std::string WriteSecondRampRound(const std::string& folder, std::string& error)
+{
+    return WriteRampRound(folder + "Round2.XML", error);
+}
+
+std::string WriteLeftoverRound(const std::string& folder, std::string& error)
+{
+    CCollisionScene world(CCollisionScene::kGameFrames);
+    const std::vector<TShape> shapes = {{kPlayedX, kGround, JELLY_DROBBLE, kRing, 0},
+                                        {kLeftoverX, kGround, JELLY_DROBBLE, kRing, 0}};
+    if (!AddShapes(world, shapes, error))
+        return {};
+    return SaveCapturedRound(folder + "Round3.XML", {}, error);
+}
+
+using TRoundWriter = std::string (*)(const std::string&, std::string&);
+
+std::vector<std::string> WriteRounds(const std::string& folder, std::initializer_list<TRoundWriter> writers,
+                                     std::string& error)
 {
     const std::string into = WithSeparator(folder);
     std::vector<std::string> written;
-    for (auto pfnWrite : {&WriteFirstRound, &WriteSecondRound})
+    for (TRoundWriter pfnWrite : writers)
     {
         const std::string path = pfnWrite(into, error);
         if (path.empty())
@@ -157,4 +198,15 @@ std::vector<std::string> WriteSampleRounds(const std::string& folder, std::strin
         written.push_back(path);
     }
     return written;
+}
+} // namespace
+
+std::vector<std::string> WriteRoundsEventRounds(const std::string& folder, std::string& error)
+{
+    return WriteRounds(folder, {&WriteFirstRampRound, &WriteSecondRampRound, &WriteLeftoverRound}, error);
+}
+
+std::vector<std::string> WriteSampleRounds(const std::string& folder, std::string& error)
+{
+    return WriteRounds(folder, {&WriteFirstRound, &WriteSecondRound}, error);
 }

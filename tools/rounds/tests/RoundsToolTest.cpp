@@ -131,6 +131,24 @@ TEST(SampleEventTest, RegeneratingTheSampleRoundsGivesTheSameBytes)
     }
 }
 
+TEST(SampleEventTest, RegeneratingTheRoundsEventGivesTheSameBytes)
+{
+    const std::string event = kContent + "/Data/Worlds/W01_Sample/S01_Basics/E07_Rounds";
+    testkit::TempDir dir;
+    const testkit::ProgramRun run =
+        testkit::RunProgram({RE_SAMPLE_ROUNDS_EXE, "--rounds-event", dir.Path().string()});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(3, CountLines(run.out, ".XML"));
+    for (const char* pszFile : {"Round1.XML", "Round2.XML", "Round3.XML"})
+    {
+        const std::string made = FileText(dir.Path() / pszFile);
+        ASSERT_FALSE(made.empty()) << pszFile;
+        EXPECT_EQ(FileText(std::filesystem::path(event) / pszFile), made)
+            << pszFile
+            << " differs from what re-sample-rounds --rounds-event writes: run it into the event folder";
+    }
+}
+
 // --- re-rounds
 
 TEST(RoundsToolTest, ItPrintsEachRoundAndTheLevelCRC)
