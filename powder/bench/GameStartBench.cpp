@@ -105,9 +105,9 @@ void BM_OneUpdateNothingLoaded(benchmark::State& state)
         return;
     }
     auto* manager = new CGameManager(engine.GetGraphicsDevice()->GetDeviceWrapper(), nullptr);
+    // The loader hands its graphics work to this thread: it is served while the wait lasts.
     while (!manager->AreAssetsReady())
-    {
-    }
+        manager->ServeMainThreadWork();
     manager->m_nGameState = GAME_STATE_FRONT_END;
     for (int warmUp = 0; warmUp < 1000; ++warmUp)
         manager->Update();
