@@ -19,6 +19,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -102,7 +103,14 @@ String ShadowCacheFolder(const String& mapName)
     String base;
     String extension;
     SplitExtension(mapName, base, extension);
-    const String cache = String(folder) + "/RozarEzadeviz/ShadowMaps/" + base + "/";
+    // The map name comes from content: flattened into one folder name, it can never step out of the
+    // cache ("../x" or "/x" stay inside).
+    std::string flat = base.c_str();
+    std::replace(flat.begin(), flat.end(), '/', '_');
+    std::replace(flat.begin(), flat.end(), '\\', '_');
+    if (flat.empty() || flat == "." || flat == "..")
+        flat = "_";
+    const String cache = String(folder) + "/RozarEzadeviz/ShadowMaps/" + flat.c_str() + "/";
     std::error_code error;
     std::filesystem::create_directories(cache.c_str(), error);
     return cache;

@@ -304,6 +304,18 @@ TEST_F(LevelLoadTest, ALoadWritesOnlyIntoTheUsersFolders)
     EXPECT_TRUE(FilesUnder(m_Root.Path() / "config").empty());
 }
 
+// A map named with parent steps still keeps its shadow maps in one folder inside the cache.
+TEST_F(LevelLoadTest, AMapNameWithParentStepsKeepsItsShadowMapInsideTheCache)
+{
+    CGameLevelData& level = Catalogue();
+    level.m_strMapName = "../Maps/Test.XML";
+    m_pManager->m_strMapPath = m_pManager->m_strMapsFolder + level.m_strMapName;
+    LoadScene();
+    const fs::path cache = m_Root.Path() / "cache" / "RozarEzadeviz";
+    EXPECT_TRUE(fs::exists(cache / "ShadowMaps" / ".._Maps_Test" / "Front_shadow.dds"));
+    EXPECT_FALSE(fs::exists(cache / "Maps"));
+}
+
 TEST_F(LevelLoadTest, ALevelWithoutAFrontTextureLoadsAndDrawsAFrame)
 {
     Map("ExtraZoom=\"0\"");
