@@ -21,7 +21,7 @@ constexpr int kTargetComboCount = 3;
 constexpr int kTargetAirStrike = 5;
 constexpr int kTargetSlide = 6;
 constexpr int kTargetSplit = 8;
-// Heights just above the test map's ground floor (y 40) and its left platform (y 259).
+// Heights just above the sample map's ground floor (y 40) and its left platform (y 259).
 constexpr float kGround = 52.0f;
 constexpr float kPlatform = 271.0f;
 // A 3 x 3 block's columns lie 4 apart; the facing columns of two blocks this far apart press together.
@@ -109,7 +109,7 @@ std::string WriteFirstRound(const std::string& folder, std::string& error)
         {420.0f, kGround, JELLY_DROBBLE, kRing, 0},   {560.0f, kGround, JELLY_BOMB, kBar, 0},
         {700.0f, kGround, JELLY_DROBBLE, kRing, 0},   {980.0f, kGround, JELLY_DROBBLE, kRing, 1},
         {1120.0f, kGround, JELLY_BOMB, kBar, 1},      {1260.0f, kGround, JELLY_DROBBLE, kRing, 1},
-        {330.0f, kPlatform, JELLY_DROBBLE, kRing, 1}, {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};
+        {480.0f, kPlatform, JELLY_DROBBLE, kRing, 1}, {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};
     if (!AddShapes(world, shapes, error))
         return {};
     return SaveCapturedRound(folder + "Round1.XML",

@@ -4,7 +4,7 @@
 #include <vector>
 
 // The generated rounds of the sample Freestyle event (content/Data/Worlds/W01_Sample/S01_Basics/
-// E01_Freestyle): bodies made by the game's shape builders on the test map's floors, captured from
+// E01_Freestyle): bodies made by the game's shape builders on the sample map's floors, captured from
 // the scene into round records and saved as the editor saves a round. Round1.XML holds Drobbles of two
 // colours, a bomb of each colour, a coin and two targets; Round2.XML adds two bodies joined into one
 // group, other shapes and three targets.

@@ -23,7 +23,7 @@ namespace
 
 const std::string kContent = RE_CONTENT_SOURCE_DIR;
 const std::string kEvent = kContent + "/Data/Worlds/W01_Sample/S01_Basics/E01_Freestyle";
-const std::string kMap = kContent + "/Data/Maps/TestMap.XML";
+const std::string kMap = kContent + "/Data/Maps/Sample.XML";
 
 std::string FileText(const std::filesystem::path& path)
 {
@@ -84,7 +84,7 @@ TEST(SampleEventTest, TheLevelDescriptionHoldsTheLevelCRCOfItsRounds)
     CEventLevel level;
     std::vector<std::string> problems;
     ASSERT_TRUE(level.Load(kEvent, kMap, problems)) << (problems.empty() ? "" : problems[0]);
-    EXPECT_EQ("TestMap.XML", level.Info().mapName);
+    EXPECT_EQ("Sample.XML", level.Info().mapName);
     EXPECT_EQ(30, level.Info().nTargetType);
     EXPECT_EQ(30, level.Scene().m_nGameMode);
     ASSERT_EQ(3, level.Scene().m_Rounds.GetSize());
