@@ -17,8 +17,9 @@ namespace
 // Updates a body rests before the player acts, and after a launch before a skip.
 constexpr int kRestBeforeActing = 20;
 constexpr int kRestAfterLaunch = 40;
-// Longer than the full charge (0.3 s without talents): the launch goes by itself.
-constexpr int kChargeUpdates = 25;
+// A third of a second of scene time held: with the player's air strike talent (a 0.6 s charge) the
+// release is a quick launch.
+constexpr int kHoldUpdates = 25;
 // Aims as cursor offsets (pixels, y downwards). The cursor offset of an aim 20 degrees below level to the
 // right, along the ramp.
 constexpr float kRampAimX = 94.0f;
@@ -69,9 +70,9 @@ void CRoundsEventPlayer::AimAndCharge(int nUpdate, float fOffsetX, float fOffset
     const int nDX = static_cast<int>(fOffsetX - vOffset.x);
     const int nDY = static_cast<int>(fOffsetY - vOffset.y);
     m_Input.MoveMouse(nUpdate, nDX, nDY);
-    m_Input.HoldMouse(0, nUpdate + 1, nUpdate + 1 + kChargeUpdates);
+    m_Input.HoldMouse(0, nUpdate + 1, nUpdate + 1 + kHoldUpdates);
     m_bLaunched = true;
-    m_nActedAt = nUpdate + 1 + kChargeUpdates;
+    m_nActedAt = nUpdate + 1 + kHoldUpdates;
 }
 
 void CRoundsEventPlayer::Skip(int nUpdate)

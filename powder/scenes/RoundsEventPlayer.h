@@ -8,7 +8,7 @@ class CScriptedInput;
 
 // The scripted player of the sample rounds event. Launches are made as soon as the Drobble
 // has landed; everything else waits until every body has landed and rested:
-// - round 1: launches the Drobble at full charge down the ramp while it slides, and skips (R) once
+// - round 1: quick-launches the Drobble down the ramp while it slides, and skips (R) once
 //   the stunt target is met;
 // - round 2, first attempt: lets the Drobble slide and skips without a stunt: the round fails and is
 //   retried from the checkpoint;
@@ -29,7 +29,7 @@ public:
 private:
     bool IsAtRest() const;
     bool HoldsLandedBody() const;
-    // Turns the aim to the cursor offset (pixels, y downwards) and holds the button past a full charge.
+    // Turns the aim to the cursor offset (pixels, y downwards) and holds the button for a quick launch.
     void AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY);
     void Skip(int nUpdate);
 
