@@ -11,6 +11,7 @@
 // device, effects and scene code over what the rasteriser alone needs.
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/ProcessMemory.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/Effects/ParticleSystem.h"
@@ -52,6 +53,8 @@ double Percentile(std::vector<double> values, double fraction)
 
 void BM_LevelFrame(benchmark::State& state)
 {
+    // The heap as the game sets it up.
+    KeepFreedMemoryForReuse();
     const int nThreads = static_cast<int>(state.range(0));
     const std::string threads = std::to_string(nThreads);
     setenv("LP_NUM_THREADS", threads.c_str(), 1);
@@ -120,6 +123,8 @@ BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(8)->Iterations(300)->Unit(benchmark::kMill
 // (the waits keep the passes from overlapping, so the sum is above the frame's time).
 void BM_LevelFramePasses(benchmark::State& state)
 {
+    // The heap as the game sets it up.
+    KeepFreedMemoryForReuse();
     const int nThreads = static_cast<int>(state.range(0));
     const std::string threads = std::to_string(nThreads);
     setenv("LP_NUM_THREADS", threads.c_str(), 1);

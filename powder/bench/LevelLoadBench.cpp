@@ -10,6 +10,7 @@
 //
 // The cache folder ($XDG_CACHE_HOME) is a fresh folder of this run's own, removed at the end. Run
 // from the build folder, where Data/ is, under xvfb-run -a.
+#include "coreengine/ProcessMemory.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "coreengine/XML/XMLParser.h"
 #include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
@@ -114,6 +115,8 @@ void LoadToFirstFrame(CLevelShotSession& session)
 
 void BM_LevelLoad(benchmark::State& state)
 {
+    // The heap as the game sets it up.
+    KeepFreedMemoryForReuse();
     const fs::path cache = fs::temp_directory_path() / ("re-levelload-" + std::to_string(getpid()));
     std::error_code error;
     fs::remove_all(cache, error);
