@@ -248,6 +248,9 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     build.Particles(kHeight, PARTICLE_PASS_HEIGHT);
     // The scene: the back layer into both colour targets, the front layers, the bodies.
     build.Clear(kBackBuffer);
+    // The main layer pass clears again with the scene copy bound as the second target.
+    build.Clear(kBackBuffer);
+    build.Clear(kSceneCopy);
     if (!scene.m_Layers.IsEmpty())
         build.Layer(scene.m_Layers[0], kBackBuffer, kSceneCopy, none, false);
     FillBlend front = alpha;
