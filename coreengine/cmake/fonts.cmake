@@ -36,6 +36,7 @@ if(RE_BUILD_TESTS)
       tests/Graphics/Font/TextCodecTest.cpp
       tests/Graphics/Text/TextObjectTest.cpp
       tests/Graphics/Text/ScoreBoardEffectTest.cpp
+      tests/Graphics/Text/BasicTextOverlayEffectTest.cpp
       tests/Graphics/Text/TextPixelTest.cpp
     LIBS coreengine testkit re_fontbake_format
     LABELS display)

@@ -51,6 +51,7 @@ void CLineLoader::Reset()
     m_bValid = 0;
     m_dwColor = 0;
     m_nCount = 0;
+    m_nMinPoints = kMinOutlinePoints;
     m_Points.RemoveAll();
     m_bInCount = 0;
     m_bInData = 0;
@@ -177,7 +178,7 @@ int CLineLoader::EndCount()
     if (!m_Points.IsEmpty())
         return Fail("a second outline; an outline file holds one");
     std::string problem;
-    if (!ReadOutlineCount(m_Text, m_nCount, problem))
+    if (!ReadOutlineCount(m_Text, m_nCount, problem, m_nMinPoints))
         return Fail(problem);
     return 0;
 }
@@ -188,7 +189,7 @@ int CLineLoader::EndData()
     if (!m_Points.IsEmpty())
         return Fail("a second outline; an outline file holds one");
     std::string problem;
-    if (!ReadOutlinePoints(m_Text, m_nCount, m_Points, problem))
+    if (!ReadOutlinePoints(m_Text, m_nCount, m_Points, problem, m_nMinPoints))
         return Fail(problem);
     m_Text.clear();
     m_Text.shrink_to_fit();

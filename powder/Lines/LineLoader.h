@@ -5,6 +5,7 @@
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Lines/LineLoadContext.h"
 #include "powder/Lines/LineObjectElement.h"
+#include "powder/Lines/OutlineText.h"
 #include "powder/Physics/LayerFrame.h"
 
 #include <cstdint>
@@ -39,8 +40,9 @@ public:
     CLineLoader& operator=(const CLineLoader&) = delete;
 
     // Outline mode: the file's points stay in pixels. 1 when it held an outline; then GetPoints()
-    // holds count + 1 points (closed), GetCount() the count and GetColor() the colour.
-    int LoadOutline(const char* pszPath);
+    // holds count + 1 points (closed), GetCount() the count and GetColor() the colour. Outlines that
+    // only mark a place (the score boards) may hold fewer points than a polygon's three.
+    int LoadOutline(const char* pszPath, int nMinPoints = kMinOutlinePoints);
     // Line-object mode: the outline becomes a line object of the given kind, named "Object%d",
     // "Spike%d" or "Slide%d" after nIndex, its points mapped onto the layer. 1 (and IsValid()) when
     // one was made; TakeLine() hands it over.
@@ -86,6 +88,8 @@ private:
     int m_bValid = 0;
     std::uint32_t m_dwColor = 0;
     int m_nCount = 0;
+    // The fewest points the file's count may give (a polygon's three, unless an outline load asks less).
+    int m_nMinPoints = kMinOutlinePoints;
     int m_bOutlineOnly = 0;
     DynArray<D3DXVECTOR2> m_Points;
     int m_bElements = 0;

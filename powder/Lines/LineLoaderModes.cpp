@@ -57,9 +57,10 @@ bool CLineLoader::CheckOutlineRead()
     return true;
 }
 
-int CLineLoader::LoadOutline(const char* pszPath)
+int CLineLoader::LoadOutline(const char* pszPath, int nMinPoints)
 {
     Reset();
+    m_nMinPoints = nMinPoints;
     m_bOutlineOnly = 1;
     m_bElements = 0;
     if (!Parse(pszPath) || !CheckOutlineRead())

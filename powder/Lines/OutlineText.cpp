@@ -67,7 +67,7 @@ bool ParseCoordinate(std::string_view token, float& fValue)
 
 } // namespace
 
-bool ReadOutlineCount(std::string_view text, int& nCount, std::string& problem)
+bool ReadOutlineCount(std::string_view text, int& nCount, std::string& problem, int nMinPoints)
 {
     std::string_view number = Trimmed(text);
     if (!number.empty() && number.front() == '+')
@@ -80,9 +80,10 @@ bool ReadOutlineCount(std::string_view text, int& nCount, std::string& problem)
         problem = "the count " + Quoted(Trimmed(text)) + " is not a whole number";
         return false;
     }
-    if (nValue < kMinOutlinePoints)
+    if (nValue < nMinPoints)
     {
-        problem = "the count is " + std::to_string(nValue) + "; an outline needs at least 3 points";
+        problem = "the count is " + std::to_string(nValue) + "; an outline needs at least " +
+                  std::to_string(nMinPoints) + " points";
         return false;
     }
     nCount = nValue;
@@ -111,11 +112,12 @@ bool ReadOutlineColor(std::string_view text, std::uint32_t& dwColor, std::string
     return true;
 }
 
-bool ReadOutlinePoints(std::string_view text, int nCount, DynArray<D3DXVECTOR2>& points, std::string& problem)
+bool ReadOutlinePoints(std::string_view text, int nCount, DynArray<D3DXVECTOR2>& points, std::string& problem,
+                       int nMinPoints)
 {
-    if (nCount < kMinOutlinePoints)
+    if (nCount < nMinPoints)
     {
-        problem = "no count of at least 3 points before the data";
+        problem = "no count of at least " + std::to_string(nMinPoints) + " points before the data";
         return false;
     }
     const std::size_t nNumbers = CountTokens(text);

@@ -16,12 +16,13 @@ inline constexpr int kMinOutlinePoints = 3;
 // geometry (lengths, squared distances) would leave the float range.
 inline constexpr float kMaxOutlinePixel = 100000.0f;
 
-// A decimal count of points, at least kMinOutlinePoints; white space around it is allowed.
-bool ReadOutlineCount(std::string_view text, int& nCount, std::string& problem);
+// A decimal count of points, at least nMinPoints; white space around it is allowed.
+bool ReadOutlineCount(std::string_view text, int& nCount, std::string& problem,
+                      int nMinPoints = kMinOutlinePoints);
 // A hexadecimal colour with or without "0x"; empty text is colour 0.
 bool ReadOutlineColor(std::string_view text, std::uint32_t& dwColor, std::string& problem);
 // Exactly nCount x y pairs of decimal numbers separated by spaces, tabs or line breaks. The numbers
 // present bound the work: a count the data does not hold is refused before anything is allocated.
 // The points come back closed: the first one repeated at the end (nCount + 1 points).
-bool ReadOutlinePoints(std::string_view text, int nCount, DynArray<D3DXVECTOR2>& points,
-                       std::string& problem);
+bool ReadOutlinePoints(std::string_view text, int nCount, DynArray<D3DXVECTOR2>& points, std::string& problem,
+                       int nMinPoints = kMinOutlinePoints);

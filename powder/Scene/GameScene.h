@@ -15,6 +15,7 @@
 #include "powder/Scene/SceneCollisionRules.h"
 #include "powder/Scene/ScenePhysicsHost.h"
 #include "powder/Scene/SceneRoundState.h"
+#include "powder/Scene/SceneUpdateSteps.h"
 #include "powder/Scene/SceneXMLElements.h"
 
 #include <cfloat>
@@ -161,6 +162,15 @@ public:
     // The bodies' part of Update alone, for runs without round logic and presentation (headless
     // tools, tests and benchmarks): BeginGameFrame, the substeps, EndGameFrame.
     void UpdatePhysicsFrame();
+    // Tells the update listener (tests only) that Update reached the step.
+    void NoteUpdateStep([[maybe_unused]] ESceneUpdateStep eStep)
+    {
+        if constexpr (kSceneUpdateStepsReported)
+        {
+            if (m_pUpdateListener)
+                m_pUpdateListener->OnUpdateStep(eStep);
+        }
+    }
     // Before the substeps: clock, flip dip, the merge pass, ball list.
     void BeginGameFrame();
     // After the substeps: the bomb chains, every group's contact analysis, the powder balls' frame and
@@ -404,6 +414,10 @@ public:
     void RunPhysicsSubsteps();
     void ClearBurstParticleCounts();
     void UpdateAfterPhysics();
+    // The score boards, overlays, camera and HUD after the physics' consumers.
+    void UpdatePresentation();
+    // Restores the floating-point control mode between the update's stages.
+    void RestoreFloatingPointMode();
     void UpdateGroupFaces();
     void CollectParticleStatistics();
     void UpdateOverlays();
@@ -517,6 +531,8 @@ public:
     int m_bEditMode = 0;
     // The built-in editor while it is attached; not owned.
     ILevelEditorHook* m_pEditorHook = nullptr;
+    // Hears the steps of Update as they run (tests); not owned, null in the game.
+    ISceneUpdateListener* m_pUpdateListener = nullptr;
     // The collision pass and the nudge detection run in every step; switched off only by runs that
     // measure or test the rest of the step without contacts.
     int m_bContactPasses = 1;

@@ -1,4 +1,5 @@
 #include "powder/App/GameManager.h"
+#include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/FloatingDigits.h"
 #include "powder/Trophies/TrophyList.h"
@@ -42,28 +43,35 @@ void CGameScene::RememberGroupCentres()
 
 void CGameScene::CollectParticleStatistics()
 {
-    if (!m_PowderPool.GetData())
-        return;
-    ForEachPowderRecord(m_PowderPool, ClearParticleStatistics);
-    // The particle update reports each particle into the body it belongs to between the clearing above
-    // and the gathering below.
-    ForEachPowderRecord(m_PowderPool,
-                        [this](CPowderBall& powder)
-                        {
-                            const int nColor = powder.m_nColorID;
-                            if (nColor >= 0 && nColor < kSceneColorCounts)
-                                m_anBurstParticles[nColor] += powder.m_nParticleCount;
-                            // A body without particles keeps its zero sums: no mean of nothing.
-                            if (powder.m_nParticleCount > 0)
-                                powder.m_vParticleSum /= static_cast<float>(powder.m_nParticleCount);
-                        });
+    const bool bRecords = m_PowderPool.GetData() != nullptr;
+    if (bRecords)
+        ForEachPowderRecord(m_PowderPool, ClearParticleStatistics);
+    NoteUpdateStep(ESceneUpdateStep::PowderParticleStatsCleared);
+    // The particles report into the bodies they belong to between the clearing and the gathering.
+    if (m_pParticles)
+        m_pParticles->Update();
+    NoteUpdateStep(ESceneUpdateStep::Particles);
+    if (bRecords)
+        ForEachPowderRecord(m_PowderPool,
+                            [this](CPowderBall& powder)
+                            {
+                                const int nColor = powder.m_nColorID;
+                                if (nColor >= 0 && nColor < kSceneColorCounts)
+                                    m_anBurstParticles[nColor] += powder.m_nParticleCount;
+                                // A body without particles keeps its zero sums: no mean of nothing.
+                                if (powder.m_nParticleCount > 0)
+                                    powder.m_vParticleSum /= static_cast<float>(powder.m_nParticleCount);
+                            });
     m_nBurstParticles = 0;
     for (int nCount : m_anBurstParticles)
         m_nBurstParticles += nCount;
-    if (m_Groups.IsEmpty())
-        return;
-    for (CPowderBall* pPowder : m_Powders)
-        pPowder->m_bParticleFlag = 1;
+    NoteUpdateStep(ESceneUpdateStep::ParticleCounts);
+    if (!m_Groups.IsEmpty())
+    {
+        for (CPowderBall* pPowder : m_Powders)
+            pPowder->m_bParticleFlag = 1;
+    }
+    NoteUpdateStep(ESceneUpdateStep::PowderParticleFlags);
 }
 
 void CGameScene::DrawFloatingDigits(const String& text, const D3DXVECTOR2& vPosition, float fScale,

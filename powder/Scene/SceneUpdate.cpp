@@ -41,36 +41,59 @@ template <std::size_t N> void ClearSlices(CParticleSystem* pParticles, const int
 
 void CGameScene::Update()
 {
-    RestoreFloatingPointControlMode();
+    RestoreFloatingPointMode();
     UpdateClipHousekeeping();
     AdvanceClock();
     UpdateFlip();
+    NoteUpdateStep(ESceneUpdateStep::Clocks);
     if (m_pLevelIntro)
         m_pLevelIntro->Update();
+    NoteUpdateStep(ESceneUpdateStep::LevelIntro);
     NoteFirstControl();
+    NoteUpdateStep(ESceneUpdateStep::FirstControl);
     UpdateRoundLogic();
+    NoteUpdateStep(ESceneUpdateStep::RoundLogic);
     UpdateTrophies();
+    NoteUpdateStep(ESceneUpdateStep::Trophies);
     UpdateConfettiCannons();
+    NoteUpdateStep(ESceneUpdateStep::ConfettiCannons);
     if (m_pParticles)
         m_pParticles->StartConfettiUpdate();
+    NoteUpdateStep(ESceneUpdateStep::ConfettiJob);
     RememberGroupCentres();
+    NoteUpdateStep(ESceneUpdateStep::GroupCentres);
     AwardLeftoverGroups(false);
+    NoteUpdateStep(ESceneUpdateStep::LeftoverGroups);
     if (!m_Ribbons.IsEmpty())
         UpdateRibbons();
+    NoteUpdateStep(ESceneUpdateStep::Ribbons);
     // Presentation steps run only for the neighbours the scene holds; a headless scene has none.
     if (GetBillboardManagerIfExists())
         StepBillboards();
+    NoteUpdateStep(ESceneUpdateStep::BillboardStep);
     // The liquid pass has nothing to do without liquid particles.
     if (m_pParticles && m_pParticles->GetSlice(PARTICLE_LIQUID).LiveCount() != 0)
         CollideLiquidWithBalls(m_bEditMode);
+    NoteUpdateStep(ESceneUpdateStep::LiquidAgainstBalls);
     ClearSlices(m_pParticles, kSlicesRefilledBeforePhysics);
+    NoteUpdateStep(ESceneUpdateStep::SlicesBeforePhysics);
     RetintLastDrobble();
+    NoteUpdateStep(ESceneUpdateStep::LastDrobbleTint);
     RunMergePass();
     RebuildBallList();
+    NoteUpdateStep(ESceneUpdateStep::BallList);
     RunPhysicsSubsteps();
-    RestoreFloatingPointControlMode();
+    NoteUpdateStep(ESceneUpdateStep::Physics);
+    RestoreFloatingPointMode();
     ClearBurstParticleCounts();
+    NoteUpdateStep(ESceneUpdateStep::ParticleCountsCleared);
     UpdateAfterPhysics();
+}
+
+void CGameScene::RestoreFloatingPointMode()
+{
+    RestoreFloatingPointControlMode();
+    NoteUpdateStep(ESceneUpdateStep::FloatingPointMode);
 }
 
 void CGameScene::UpdatePhysicsFrame()
@@ -128,15 +151,18 @@ void CGameScene::UpdateClipHousekeeping()
     if (IsClipPlayback() && !m_bSharedClip &&
         m_pRecorder->m_nCursor >= static_cast<std::uint32_t>(m_pRecorder->GetEventCount()))
         StopRoundClip();
+    NoteUpdateStep(ESceneUpdateStep::RoundClipEnd);
     if (m_bSnapshotRequest)
     {
         if (m_bRecording && m_pRecorder)
             m_pRecorder->RecordSnapshot();
         m_bSnapshotRequest = 0;
     }
+    NoteUpdateStep(ESceneUpdateStep::SnapshotRequest);
     // A snapshot due now is stepped over; its content is only used when the player seeks.
     if ((m_bRecording || m_bPlaying) && !m_bSharedClip && m_pRecorder)
         m_pRecorder->PlayNextEvent(kSnapshotEvent);
+    NoteUpdateStep(ESceneUpdateStep::SnapshotSkip);
 }
 
 void CGameScene::NoteFirstControl()
@@ -206,35 +232,56 @@ void CGameScene::UpdateAfterPhysics()
 {
     if (m_pBombGroups)
         UpdateBombDetonationGroups(*m_pBombGroups);
+    NoteUpdateStep(ESceneUpdateStep::BombDetonations);
     AnalyseGroupContacts();
+    NoteUpdateStep(ESceneUpdateStep::GroupContacts);
     for (CPowderBall* pPowder : m_Powders)
         pPowder->Update_Frame();
+    NoteUpdateStep(ESceneUpdateStep::PowderFrames);
     for (CLineObject* pLine : m_LineObjects)
         pLine->UpdateVisualTransform();
+    NoteUpdateStep(ESceneUpdateStep::LineVisuals);
     ClearSlices(m_pParticles, kSlicesRefilledAfterPhysics);
+    NoteUpdateStep(ESceneUpdateStep::SlicesAfterPhysics);
     UpdateGroupFaces();
+    NoteUpdateStep(ESceneUpdateStep::GroupFaces);
     for (std::uint32_t i = 0; i < m_nControllers && i < kMaxPlayerControllers; ++i)
     {
         if (m_apControllers[i])
             m_apControllers[i]->Update();
     }
-    RestoreFloatingPointControlMode();
+    NoteUpdateStep(ESceneUpdateStep::PlayerControllers);
+    RestoreFloatingPointMode();
     CollectParticleStatistics();
     if (m_pStuntTracker)
         m_pStuntTracker->Update();
+    NoteUpdateStep(ESceneUpdateStep::Combo);
     Flip();
-    RestoreFloatingPointControlMode();
-    if (m_pScoreBoard)
-        m_pScoreBoard->Update();
-    if (m_pSprites)
-        UpdateOverlays();
-    if (m_pCamera)
-        UpdateCamera();
-    if (m_pHUD)
-        UpdateHUD();
+    NoteUpdateStep(ESceneUpdateStep::Flip);
+    RestoreFloatingPointMode();
+    UpdatePresentation();
     for (int nTimer : kTimersUpdatedEachFrame)
         gGameTimers[nTimer].UpdateElapsed();
-    RestoreFloatingPointControlMode();
+    NoteUpdateStep(ESceneUpdateStep::GameTimers);
+    RestoreFloatingPointMode();
+}
+
+void CGameScene::UpdatePresentation()
+{
+    if (m_pScoreBoard)
+        m_pScoreBoard->Update();
+    NoteUpdateStep(ESceneUpdateStep::ScoreBoard);
+    // The temporary sprites and the billboards are one overlay update.
+    if (m_pSprites)
+        UpdateOverlays();
+    NoteUpdateStep(ESceneUpdateStep::TempSprites);
+    NoteUpdateStep(ESceneUpdateStep::Billboards);
+    if (m_pCamera)
+        UpdateCamera();
+    NoteUpdateStep(ESceneUpdateStep::Camera);
+    if (m_pHUD)
+        UpdateHUD();
+    NoteUpdateStep(ESceneUpdateStep::HUD);
 }
 
 void CGameScene::UpdateConfettiCannons()

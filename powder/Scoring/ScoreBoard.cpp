@@ -3,6 +3,7 @@
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/FileExists.h"
+#include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/math/Random.h"
@@ -40,6 +41,8 @@ constexpr float kBoardZeroMargin = 20.0f;
 constexpr float kBoardZeroDrop = 2.0f;
 constexpr float kProQualificationSeconds = 30.0f;
 constexpr int kNoOutline = 0;
+// A board outline only has to mark a place: a stroke of two points gives a board too.
+constexpr int kBoardOutlineMinPoints = 2;
 
 CGameScene* Scene()
 {
@@ -136,10 +139,7 @@ CScoreBoard::CScoreBoard()
         for (int i = 0; i < kBoardStarCount; ++i)
             m_apStarVideos[i] = gGlobalGameManager->m_apStarBoardVideos[i];
     MakeTextObjects();
-    if (gGlobalGameManager)
-        gGlobalGameManager->LoadTexture(String(kMaskTexture), &m_pMaskTexture, 1);
-    if (!m_pMaskTexture)
-        DebugLog("score boards: \"%s\" not found; the boards are drawn unmasked", kMaskTexture);
+    LoadMaskTexture();
     const String folder = MapFolder();
     for (int b = 0; b < 3; ++b)
     {
@@ -231,6 +231,26 @@ void CScoreBoard::MakeTextObjects()
         m_pBoardStar->m_bActivated = 0;
 }
 
+void CScoreBoard::LoadMaskTexture()
+{
+    if (gGlobalGameManager)
+        gGlobalGameManager->LoadTexture(String(kMaskTexture), &m_pMaskTexture, 1);
+    if (!m_pMaskTexture)
+        DebugLog("score boards: \"%s\" not found; the boards are drawn unmasked\n", kMaskTexture);
+    CBaseEffect* pEffect = m_pBoardStar ? m_pBoardStar->GetEffect() : nullptr;
+    if (!pEffect)
+        return;
+    // The mask covers the main layer's quad: where that quad lies in the world.
+    D3DXVECTOR2 vCentre;
+    D3DXVECTOR2 vHalf;
+    MainLayerFrame(vCentre, vHalf);
+    const float afCorner[3] = {vCentre.x - vHalf.x, vCentre.y - vHalf.y, 0.0f};
+    const float afSize[3] = {2.0f * vHalf.x, 2.0f * vHalf.y, 0.0f};
+    pEffect->SetFloat3(pEffect->GetParameterByName("FrontLayerCorner"), afCorner);
+    pEffect->SetFloat3(pEffect->GetParameterByName("FrontLayerSize"), afSize);
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("MaskTexture"), m_pMaskTexture);
+}
+
 int CScoreBoard::IsStarLit(int nStar) const
 {
     return nStar >= 0 && nStar < kBoardStarCount && m_apStars[nStar] ? m_apStars[nStar]->m_bActivated : 0;
@@ -244,9 +264,10 @@ void CScoreBoard::LoadBoardOutline(const char* pszPath, int nBoard)
     TBoardGeometry& board = m_aBoards[nBoard];
     board = TBoardGeometry();
     CLineLoader loader;
-    if (!loader.LoadOutline(pszPath))
+    if (!loader.LoadOutline(pszPath, kBoardOutlineMinPoints))
     {
-        DebugLog("score boards: no outline for board %d from \"%s\"; the board stays empty", nBoard, pszPath);
+        DebugLog("score boards: no outline for board %d from \"%s\"; the board stays empty\n", nBoard,
+                 pszPath);
         m_nOutlineCount = kNoOutline;
         return;
     }

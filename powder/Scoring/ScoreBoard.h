@@ -106,6 +106,8 @@ public:
 
 private:
     void MakeTextObjects();
+    // "Boards_Alpha.DDS" for the board-star object's effect, over the main layer's quad.
+    void LoadMaskTexture();
     void RewriteRestingText();
     void AdvanceTicker();
     void PlaceBoardTexts(int nBoard);

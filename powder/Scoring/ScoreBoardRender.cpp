@@ -77,8 +77,9 @@ void CScoreBoard::RenderComboBar(float fAlpha)
     if (E)
     {
         E->SetTextureHandle(E->GetParameterByName("MaskTexture"), m_pMaskTexture);
+        // Without a mask every texel would read as off the boards: nothing is cut then.
         if (!m_bPlainOverlay)
-            SetFloat(E, "MaskMin", A == 1.0f ? 0.5f : 0.0f);
+            SetFloat(E, "MaskMin", A == 1.0f && m_pMaskTexture ? 0.5f : 0.0f);
         E->SetVector(E->GetParameterByName("ScaleColor"), &scene.m_vScaleColor);
     }
     SetState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -190,6 +191,9 @@ void CScoreBoard::RenderComboBar(float fAlpha)
     m_pTicker->m_fScale = fTickerScale;
     if (m_pTextOut)
         m_pTextOut->m_fScale = fTextOutScale;
+    // The effect is shared by name: texts drawn with it later expect its first technique.
+    if (E)
+        E->SetTechnique(E->GetTechnique(0));
 }
 
 void CScoreBoard::RenderGlowBar()

@@ -3,9 +3,13 @@
 
 #include "powder/tests/RoundSpawnFixture.h"
 
+#include "coreengine/Templates/MemoryStream.h"
+#include "platform/win32/VirtualKeys.h"
+#include "platform/xinput/XInput.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/Bodies/PowderBall.h"
+#include "powder/Clips/ClipEventTypes.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
@@ -13,8 +17,9 @@
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/Scoring/Stunt.h"
-#include "testkit/AssertCatcher.h"
+#include "testkit/TempDir.h"
 #include "testkit/game/RecordingCamera.h"
+#include "testkit/game/RecordingClipGameLink.h"
 #include "testkit/game/RecordingOverlays.h"
 #include "testkit/game/RecordingRoundFlowServices.h"
 #include "testkit/game/RecordingRoundServices.h"
@@ -254,33 +259,145 @@ TEST_F(RoundLogicTest, APassHandsOverAClearScreenStuntAndQueuesTwoMessages)
     Scene().m_pStuntFeed = nullptr;
 }
 
-TEST_F(RoundLogicTest, TheHowToKeyRequestsTheRoundsClipFromTheCheckpoint)
+// The round's how-to clip on the real playback: a demonstration file in the game's clip folder.
+class HowToKeyTest : public RoundLogicTest
 {
-    MakeRounds({true, true});
-    Scene().m_Rounds[0]->m_pHowToClip = new CEventRecorder(0, 0);
-    Scene().m_nScore = 300;
-    Scene().m_Checkpoint.nScore = 100;
-    const auto pressHowTo = [this]
+protected:
+    void SetUp() override
     {
-        manager->m_anKeys['S'] = 1;
-        // Starting the clip's playback is not part of this build yet: its seam reports itself once
-        // the request has been taken.
-        testkit::AssertCatcher catcher;
-        try
+        RoundLogicTest::SetUp();
+        link.dataFolder = String((temp.Path() / "Data").string().c_str()) + "/";
+        MakeRounds({true, true});
+        CGameRound& round = *Scene().m_Rounds[0];
+        round.m_pHowToClip = new CEventRecorder(0, 0);
+        WriteHowToClip(round.m_dwCurrentCRC);
+        Scene().m_nScore = 300;
+        Scene().m_Checkpoint.nScore = 100;
+    }
+    void TearDown() override
+    {
+        manager->m_bPadInputMode = 0;
+        manager->m_MergedPad = {};
+        RoundLogicTest::TearDown();
+    }
+    static CRecorderEvent ClipEvent(std::uint32_t dwType, std::uint32_t dwStep, std::uint32_t dwKey = 0)
+    {
+        CRecorderEvent event(dwType, 0u, 0u);
+        event.SetWord(CRecorderEvent::kWordFrame, dwStep);
+        event.SetWord(CRecorderEvent::kWordKey, dwKey);
+        return event;
+    }
+    // Round 1's demonstration as a recording opens, with one aim long after the start (so it plays on).
+    void WriteHowToClip(std::uint32_t dwRoundCRC)
+    {
+        CEventRecorder clip(0, 0);
+        clip.m_Events.Add(ClipEvent(CLIP_EVENT_IDENTITY, 0, dwRoundCRC));
+        clip.m_Events.Add(ClipEvent(CLIP_EVENT_RANDOM_STATE, 0));
+        clip.m_Events.Add(ClipEvent(CLIP_EVENT_CLOCK, 0));
+        clip.m_Events.Add(ClipEvent(CLIP_EVENT_CLOCK, 0));
+        clip.m_Events.Add(ClipEvent(CLIP_EVENT_AIM, 600));
+        CMemoryStream stream;
+        clip.Serialize(stream);
+        temp.WriteFile("Data/Clips_W32/HowTo_W0S0E0R1.BIN",
+                       std::string(reinterpret_cast<const char*>(stream.GetData()), stream.GetSize()));
+    }
+    // One logic tick with the key (or pad button) newly pressed, released afterwards.
+    void Press(int nKey, WORD wPadButton = 0)
+    {
+        if (nKey)
+            manager->m_anKeys[nKey] = 1;
+        manager->m_bPadInputMode = wPadButton ? 1 : 0;
+        manager->m_MergedPad.wPressed = wPadButton;
+        Tick(true);
+        if (nKey)
         {
-            Tick(true);
+            manager->m_anKeys[nKey] = 0;
+            manager->m_anPrevKeys[nKey] = 0;
         }
-        catch (const testkit::AssertionFired& fired)
-        {
-            EXPECT_EQ("CGameScene::StartClipPlayback", fired.expression);
-        }
-        manager->m_anKeys['S'] = 0;
-        manager->m_anPrevKeys['S'] = 0;
-    };
-    pressHowTo();
-    EXPECT_EQ(1, Scene().m_bHowToClip);
-    EXPECT_EQ(1, Scene().m_bPlaybackRequest);
+        manager->m_MergedPad.wPressed = 0;
+        manager->m_bPadInputMode = 0;
+    }
+    bool HowToPlays() { return Scene().IsClipPlayback() && !Scene().m_bSharedClip && Scene().m_bHowToClip; }
+
+    CRecordingClipGameLink link;
+    testkit::TempDir temp;
+};
+
+TEST_F(HowToKeyTest, TheHowToKeyPlaysTheRoundsClipFromTheCheckpoint)
+{
+    Press('S');
+    EXPECT_TRUE(HowToPlays());
+    ASSERT_NE(nullptr, Scene().m_pRecorder);
+    EXPECT_EQ(5, Scene().m_pRecorder->GetEventCount()) << "the clip file is what plays";
     EXPECT_EQ(100, Scene().m_nScore) << "the round starts again from the checkpoint";
+}
+
+TEST_F(HowToKeyTest, TheHowToKeyOrAStopKeyStopsAPlayingHowToClip)
+{
+    struct Case
+    {
+        const char* pszName;
+        int nKey;
+        WORD wPadButton;
+    };
+    // R last: it also skips the round, which then settles.
+    const Case cases[] = {{"S", 'S', 0},
+                          {"pad Y", 0, XINPUT_GAMEPAD_Y},
+                          {"Escape", VK_ESCAPE, 0},
+                          {"pad B", 0, XINPUT_GAMEPAD_B},
+                          {"pad Back", 0, XINPUT_GAMEPAD_BACK},
+                          {"R", 'R', 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Press('S');
+        ASSERT_TRUE(HowToPlays());
+        Scene().m_nScore = 250;
+        Press(c.nKey, c.wPadButton);
+        EXPECT_FALSE(HowToPlays());
+        EXPECT_EQ(0, Scene().m_bPlaying) << "the round is played live again";
+        EXPECT_EQ(0, Scene().m_bHowToClip);
+        EXPECT_EQ(0, Scene().m_bPlaybackRequest);
+        EXPECT_EQ(100, Scene().m_nScore) << "from the checkpoint again";
+    }
+}
+
+TEST_F(HowToKeyTest, TheHowToKeyIsIgnoredWhileAFullLevelClipPlays)
+{
+    auto* pLevelClip = new CEventRecorder(1, 0);
+    pLevelClip->m_Events.Add(ClipEvent(CLIP_EVENT_IDENTITY, 0));
+    pLevelClip->m_Events.Add(ClipEvent(CLIP_EVENT_AIM, 600));
+    delete Scene().m_pRecorder;
+    Scene().m_pRecorder = pLevelClip;
+    Scene().m_bSharedClip = 1;
+    Scene().m_bPlaying = 1;
+    Scene().m_bRecording = 0;
+    const int anKeys[] = {'S', 'R', static_cast<int>(VK_ESCAPE)};
+    for (const int nKey : anKeys)
+    {
+        SCOPED_TRACE(nKey);
+        Press(nKey);
+        EXPECT_EQ(pLevelClip, Scene().m_pRecorder) << "the watched recording keeps playing";
+        EXPECT_EQ(1, Scene().m_bPlaying);
+        EXPECT_EQ(1, Scene().m_bSharedClip);
+        EXPECT_EQ(0, Scene().m_bHowToClip);
+        EXPECT_EQ(0, Scene().m_bPlaybackRequest);
+        EXPECT_EQ(300, Scene().m_nScore) << "no checkpoint is restored";
+    }
+    Press(0, XINPUT_GAMEPAD_Y);
+    EXPECT_EQ(pLevelClip, Scene().m_pRecorder);
+    EXPECT_EQ(0, Scene().m_bHowToClip);
+    Scene().m_bPlaying = 0;
+    Scene().m_bSharedClip = 0;
+}
+
+TEST_F(HowToKeyTest, WithControlHeldTheSKeyAsksForNoClip)
+{
+    manager->m_anKeys[VK_CONTROL] = 1;
+    Press('S');
+    manager->m_anKeys[VK_CONTROL] = 0;
+    EXPECT_FALSE(HowToPlays());
+    EXPECT_EQ(300, Scene().m_nScore);
 }
 
 } // namespace

@@ -3,11 +3,16 @@
 
 #include "powder/Scoring/ScoreBoard.h"
 #include "ScoringFixture.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
+#include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scoring/BoardMessage.h"
+#include "testkit/TempDir.h"
+#include "testkit/graphics/RecordingEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -274,12 +279,17 @@ protected:
         ScoreBoardTest::SetUp();
         folder = std::filesystem::temp_directory_path() / ("re_board_" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
+        inFolder = std::make_unique<testkit::ScopedWorkingDir>(folder);
+        RestartDebugLogFile();
     }
     void TearDown() override
     {
+        RestartDebugLogFile();
+        inFolder.reset();
         std::filesystem::remove_all(folder);
         ScoreBoardTest::TearDown();
     }
+    std::string LogText() const { return testkit::ReadWholeFile(folder / "debug.txt"); }
     std::string Write(const std::string& name, const std::string& text)
     {
         const std::filesystem::path path = folder / name;
@@ -301,6 +311,7 @@ protected:
         return D3DXVECTOR2((x / 1919.0f - 0.5f) * 1920.0f + 960.0f, 540.0f - (y / 1079.0f - 0.5f) * 1080.0f);
     }
     std::filesystem::path folder;
+    std::unique_ptr<testkit::ScopedWorkingDir> inFolder;
 };
 
 TEST_F(ScoreBoardOutlineTest, AMissingOrDamagedOutlineLeavesAnEmptyBoard)
@@ -315,6 +326,9 @@ TEST_F(ScoreBoardOutlineTest, AMissingOrDamagedOutlineLeavesAnEmptyBoard)
         EXPECT_EQ(0.0f, board->GetBoard(kBoardStars).fHalfWidth) << path;
         EXPECT_EQ(0.0f, board->GetBoard(kBoardStars).fHalfHeight) << path;
         EXPECT_EQ(0.0f, board->GetBoard(kBoardStars).vCentre.x) << path;
+        const std::string log = LogText();
+        EXPECT_NE(std::string::npos, log.find("no outline for board 1 from \"" + path + "\"")) << log;
+        RestartDebugLogFile();
     }
     board->LoadBoardOutline(good.c_str(), kBoardCount); // out of range: ignored
     board->LoadBoardOutline(good.c_str(), -1);
@@ -348,6 +362,162 @@ TEST_F(ScoreBoardOutlineTest, OutlinePixelsMapOntoThePlayAreaAndTheTotalBoardIsW
     board->LoadBoardOutline(stroke.c_str(), kBoardStunts);
     EXPECT_NEAR((a.x + b.x) * 0.5f, board->GetBoard(kBoardStunts).vCentre.x, 1e-3f);
     EXPECT_GT(board->GetBoard(kBoardStunts).fHalfWidth, 0.0f);
+}
+
+TEST_F(ScoreBoardOutlineTest, TwoPointOutlinesAreMappedAndFewerGiveAnEmptyBoard)
+{
+    const std::string stroke = Write("two.XML", Outline({{100, 100}, {300, 100}}));
+    board->LoadBoardOutline(stroke.c_str(), kBoardStunts);
+    const TBoardGeometry& stunts = board->GetBoard(kBoardStunts);
+    const D3DXVECTOR2 a = Level(100.0f, 100.0f);
+    const D3DXVECTOR2 b = Level(300.0f, 100.0f);
+    EXPECT_NEAR((a.x + b.x) * 0.5f, stunts.vCentre.x, 1e-3f);
+    EXPECT_NEAR(a.y, stunts.vCentre.y, 1e-3f) << "level units (y up), not picture pixels";
+    EXPECT_NEAR(b.x - a.x, stunts.fHalfWidth, 1e-3f) << "the stroke there and back";
+    EXPECT_EQ(0.0f, stunts.fHalfHeight);
+    EXPECT_NEAR(1.0f, stunts.vAxisX.x, 1e-6f);
+
+    const std::string dot = Write("one.XML", Outline({{100, 100}}));
+    board->LoadBoardOutline(dot.c_str(), kBoardStunts);
+    EXPECT_EQ(0.0f, board->GetBoard(kBoardStunts).fHalfWidth);
+    EXPECT_EQ(0.0f, board->GetBoard(kBoardStunts).vCentre.x);
+    EXPECT_NE(std::string::npos, LogText().find("no outline for board 2")) << LogText();
+}
+
+TEST_F(ScoreBoardOutlineTest, OutlinePixelsReachTheMainLayerAndTheTickerSitsOnTheTotalBoard)
+{
+    // A main layer half the picture's size, off the origin: the outlines follow its quad.
+    scene->m_Layers.Add(new CGraphicsLayer());
+    scene->m_Layers.Add(
+        new CGraphicsLayer(D3DXVECTOR3(1000.0f, 500.0f, 0.0f), D3DXVECTOR3(480.0f, 270.0f, 0.0f)));
+    ASSERT_NE(nullptr, scene->GetMainLayer());
+    const std::string whole = Write("whole.XML", Outline({{0, 0}, {1919, 0}, {1919, 1079}, {0, 1079}}));
+    board->LoadBoardOutline(whole.c_str(), kBoardStars);
+    const TBoardGeometry& stars = board->GetBoard(kBoardStars);
+    EXPECT_NEAR(520.0f, stars.vMin.x, 1e-3f);
+    EXPECT_NEAR(230.0f, stars.vMin.y, 1e-3f);
+    EXPECT_NEAR(1480.0f, stars.vMax.x, 1e-3f);
+    EXPECT_NEAR(770.0f, stars.vMax.y, 1e-3f);
+    EXPECT_NEAR(1000.0f, stars.vCentre.x, 1e-3f);
+    EXPECT_NEAR(500.0f, stars.vCentre.y, 1e-3f);
+
+    // The top quarter of the picture's middle: y 0..270 pixels is 770..635 in level units.
+    const std::string top = Write("top.XML", Outline({{480, 0}, {1439, 0}, {1439, 270}, {480, 270}}));
+    board->LoadBoardOutline(top.c_str(), kBoardTotalScore);
+    const TBoardGeometry& total = board->GetBoard(kBoardTotalScore);
+    const float fCentreY = (770.0f + (770.0f - 270.0f * 540.0f / 1079.0f)) * 0.5f - 2.0f;
+    EXPECT_NEAR(1000.0f, total.vCentre.x, 0.3f);
+    EXPECT_NEAR(fCentreY, total.vCentre.y, 1e-2f) << "board 0 sits 2 units lower";
+    EXPECT_NEAR(770.0f + 20.0f, total.vMax.y, 1e-3f) << "and reaches 20 units further every way";
+    for (const CTextObject* pText : {board->m_pTicker, board->m_pTextOut})
+    {
+        ASSERT_NE(nullptr, pText);
+        EXPECT_NEAR(total.vCentre.x, pText->m_vPosition.x, 1e-3f);
+        EXPECT_NEAR(total.vCentre.y, pText->m_vPosition.y, 1e-3f);
+        EXPECT_EQ(-4.0f, pText->m_vPosition.z);
+        EXPECT_NEAR(total.fHalfHeight * 0.0125f * 1.2f, pText->m_fScale, 1e-5f);
+        EXPECT_NEAR(total.vMin.x, pText->GetClipRect().minX, 1e-3f);
+        EXPECT_NEAR(total.vMax.y, pText->GetClipRect().maxY, 1e-3f);
+    }
+}
+
+TEST_F(ScoreBoardOutlineTest, TheSampleMapsOutlinesGiveThreeSeparateBoardsOnThePicture)
+{
+    for (const char* pszMap : {"Sample", "TestMap"})
+    {
+        SCOPED_TRACE(pszMap);
+        const std::filesystem::path maps =
+            std::filesystem::path(RE_SOURCE_DIR) / "content/Data/Maps" / pszMap;
+        for (int b = 0; b < 3; ++b)
+        {
+            const char* apszNames[] = {"BoardTotalScore0.XML", "BoardStars0.XML", "BoardStunts0.XML"};
+            board->LoadBoardOutline((maps / apszNames[b]).string().c_str(), b);
+            const TBoardGeometry& g = board->GetBoard(b);
+            EXPECT_GT(g.fHalfWidth, g.fHalfHeight) << "a board is wider than high: " << b;
+            EXPECT_GT(g.fHalfHeight, 0.0f) << b;
+            EXPECT_GE(g.vMin.x, -20.0f) << b;
+            EXPECT_LE(g.vMax.x, 1940.0f) << b;
+            EXPECT_GE(g.vMin.y, -20.0f) << b;
+            EXPECT_LE(g.vMax.y, 1100.0f) << b;
+        }
+        for (int b = 0; b < 3; ++b)
+            for (int c = b + 1; c < 3; ++c)
+            {
+                const TBoardGeometry& p = board->GetBoard(b);
+                const TBoardGeometry& q = board->GetBoard(c);
+                const bool bApart =
+                    p.vMax.x < q.vMin.x || q.vMax.x < p.vMin.x || p.vMax.y < q.vMin.y || q.vMax.y < p.vMin.y;
+                EXPECT_TRUE(bApart) << "boards " << b << " and " << c << " overlap";
+            }
+        EXPECT_EQ(std::string::npos, LogText().find("no outline")) << LogText();
+    }
+}
+
+// The boards' effect as the drawing uses it: its parameters and techniques, by name.
+class ScoreBoardDrawTest : public ScoreBoardTest
+{
+protected:
+    void SetUp() override
+    {
+        ScoreBoardTest::SetUp();
+        manager->m_fSceneBrightness = 1.0f;
+        effect =
+            new testkit::RecordingEffect({"MaskTexture", "MaskMin", "ScaleColor", "AlphaScale", "fBarValue"});
+        ASSERT_NE(nullptr, board->m_pTicker);
+        board->m_pTicker->SetEffect(effect);
+    }
+    void TearDown() override
+    {
+        board->m_pTicker->SetEffect(nullptr);
+        effect->Release();
+        ScoreBoardTest::TearDown();
+    }
+    testkit::RecordingEffect* effect = nullptr;
+};
+
+TEST_F(ScoreBoardDrawTest, WithoutTheMaskTextureTheBoardsAreNotCut)
+{
+    ASSERT_EQ(nullptr, board->m_pMaskTexture) << "no device: nothing to load the mask with";
+    board->m_bPlainOverlay = 0;
+    board->RenderComboBar(1.0f);
+    EXPECT_EQ(std::vector<float>{0.0f}, effect->floats["MaskMin"]);
+
+    board->m_pMaskTexture = new CTextureHandle(String("Boards_Alpha.DDS"), nullptr, CTextureHandle::kLoad2D);
+    board->RenderComboBar(1.0f);
+    EXPECT_EQ(std::vector<float>{0.5f}, effect->floats["MaskMin"]);
+    EXPECT_EQ(board->m_pMaskTexture, effect->textureHandles["MaskTexture"]);
+    board->RenderComboBar(0.5f);
+    EXPECT_EQ(std::vector<float>{0.0f}, effect->floats["MaskMin"]) << "the glow pass is never cut";
+}
+
+TEST_F(ScoreBoardDrawTest, APlainOverlayDrawsWithoutTheBoxTechniques)
+{
+    struct Case
+    {
+        int bPlain;
+        int bTransition;
+        std::vector<std::string> techniques;
+    };
+    const Case cases[] = {
+        {1, 0, {"BonusBar", "Points", "DefaultTechnique"}},
+        {1, 1, {"BonusBar", "Points"}},
+        {0, 0, {"BonusBar", "Points", "DefaultTechnique"}},
+        {0, 1, {"BonusBar", "Points", "HBlur"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "plain " << c.bPlain << ", scrolling " << c.bTransition);
+        board->m_bPlainOverlay = c.bPlain;
+        board->m_abTransition[kTickerQueue] = c.bTransition;
+        board->m_afTransitionTimer[kTickerQueue] = 0.1f;
+        effect->techniques.clear();
+        effect->floats.erase("MaskMin");
+        board->RenderComboBar(1.0f);
+        EXPECT_EQ(c.techniques, effect->techniques);
+        EXPECT_EQ(c.bPlain ? 0u : 1u, effect->floats.count("MaskMin"))
+            << "plain overlays have no mask minimum";
+        EXPECT_EQ(std::vector<float>{1.0f}, effect->floats["AlphaScale"]);
+    }
 }
 
 } // namespace

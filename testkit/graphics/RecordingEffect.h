@@ -71,10 +71,16 @@ public:
     int SetTechniqueByName(const char* name) override
     {
         technique = name;
+        techniques.emplace_back(name);
         return 1;
     }
     int SetInt(D3DXHANDLE, int) override { return 1; }
-    int SetFloat(D3DXHANDLE, float) override { return 1; }
+    int SetFloat(D3DXHANDLE parameter, float value) override
+    {
+        if (parameter)
+            floats[parameter] = std::vector<float>{value};
+        return 1;
+    }
     int SetFloatArray(D3DXHANDLE parameter, const float* pValues, UINT count) override
     {
         if (parameter)
@@ -111,6 +117,8 @@ public:
     std::vector<DWORD> beginFlags;
     std::vector<std::string> journal;
     std::string technique;
+    // Every technique chosen by name, in order.
+    std::vector<std::string> techniques;
     int clones = 0;
 
 private:

@@ -2,9 +2,18 @@
 // positions, after the object's World matrix, are normalised screen coordinates (x -1 at the left to
 // 1 at the right, y -1 at the bottom to 1 at the top). The texture is multiplied by the vertex colour
 // and by ScaleColor. Blending is left as the caller set it.
+//
+// TextOverlay (the first technique, what text objects draw with unless told otherwise) is the plain
+// text. The others serve score boards drawn over a level picture that has no board art of its own:
+// nothing is cut to painted boards, AlphaScale fades them in and out, and the bonus bar fills from
+// its left edge by fBarValue (thirds per star; 1 and above is full).
 
 texture BaseTexture;
+// Set by the boards for both of their effects; a plain overlay is never cut by it.
+texture MaskTexture;
 float4 ScaleColor = {1, 1, 1, 1};
+float AlphaScale = 1;
+float fBarValue = 0;
 float4x4 World = {1, 0, 0, 0,
                   0, 1, 0, 0,
                   0, 0, 1, 0,
@@ -30,6 +39,35 @@ technique TextOverlay
         ZEnable = false;
         ZWriteEnable = false;
         AlphaTestEnable = false;
+    }
+}
+
+// The ticker and its text sliding out.
+technique DefaultTechnique
+{
+    pass P0
+    {
+        VertexShader = OverlayVertex;
+        PixelShader = FadedPixel;
+    }
+}
+
+// The stars.
+technique Points
+{
+    pass P0
+    {
+        VertexShader = OverlayVertex;
+        PixelShader = FadedPixel;
+    }
+}
+
+technique BonusBar
+{
+    pass P0
+    {
+        VertexShader = OverlayVertex;
+        PixelShader = BarPixel;
     }
 }
 
@@ -59,5 +97,36 @@ in vec2 vUv;
 void main()
 {
     d3d9_FragColor = texture(Base, vUv) * vColour * ScaleColor;
+}
+%}
+
+pixelshader FadedPixel
+%{
+uniform sampler2D Base;
+uniform vec4 ScaleColor;
+uniform float AlphaScale;
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    vec4 colour = texture(Base, vUv) * vColour * ScaleColor;
+    colour.a *= AlphaScale;
+    d3d9_FragColor = colour;
+}
+%}
+
+pixelshader BarPixel
+%{
+uniform vec4 ScaleColor;
+uniform float AlphaScale;
+uniform float fBarValue;
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    float filled = step(vUv.x, clamp(fBarValue, 0.0, 1.0));
+    vec4 colour = vColour * ScaleColor;
+    colour.a *= filled * AlphaScale;
+    d3d9_FragColor = colour;
 }
 %}
