@@ -1,4 +1,5 @@
 #include "coreengine/CoreEngineVersion.h"
+#include "coreengine/ProcessMemory.h"
 #include "powder/App/CommandLine.h"
 #include "powder/App/CrashReport.h"
 #include "powder/App/DrobblesMain.h"
@@ -45,6 +46,7 @@ int main(int argc, char** argv)
     }
     InstallCrashReport();
     InstallQuitSignals();
+    KeepFreedMemoryForReuse();
     char line[kCommandLineBufferSize];
     return DrobblesMain(JoinCommandLine(argc, argv, line));
 }

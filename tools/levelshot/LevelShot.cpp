@@ -174,12 +174,24 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     m_pManager->m_fSceneBrightness = 1.0f;
     m_pManager->CreateRenderTargets();
     m_pManager->ResetViewport(0);
-    m_pScene = std::make_unique<CGameScene>();
-    m_pScene->LoadLevel();
-    AddDrobbles(*m_pScene, options.nDrobbles);
+    m_nDrobbles = options.nDrobbles;
+    m_bEventInstalled = true;
+    if (options.bLoadLevel)
+        LoadLevel();
 }
 
-CLevelShotSession::~CLevelShotSession()
+bool CLevelShotSession::LoadLevel()
+{
+    if (!m_bEventInstalled)
+        return false;
+    ReleaseScene();
+    m_pScene = std::make_unique<CGameScene>();
+    m_pScene->LoadLevel();
+    AddDrobbles(*m_pScene, m_nDrobbles);
+    return true;
+}
+
+void CLevelShotSession::ReleaseScene()
 {
     if (m_pScene)
     {
@@ -188,6 +200,11 @@ CLevelShotSession::~CLevelShotSession()
         m_pScene->m_Powders.Resize(0);
     }
     m_pScene.reset();
+}
+
+CLevelShotSession::~CLevelShotSession()
+{
+    ReleaseScene();
     if (gGlobalGameManager == m_pManager.get())
         gGlobalGameManager = nullptr;
     m_pManager.reset();

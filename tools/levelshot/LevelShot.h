@@ -18,6 +18,8 @@ struct TLevelShotOptions
     std::string outPath = "level.png";
     // A map of "Data/Maps" played in place of the event's own; empty keeps the event's.
     std::string mapName;
+    // False leaves the level unloaded until LoadLevel is called (the level-load benchmark times it).
+    bool bLoadLevel = true;
 };
 
 // Reads the command line; false with the reason in `error` on an unknown or malformed argument.
@@ -39,6 +41,10 @@ public:
 
     // False when the device or the event could not be made (the reason was printed).
     bool IsReady() const { return m_pScene != nullptr; }
+    // False when the device or the event could not be made.
+    bool HasEvent() const { return m_bEventInstalled; }
+    // A new scene loads the event's level and gets its Drobbles; the previous scene goes first.
+    bool LoadLevel();
     // Game updates of the scene's physics.
     void RunUpdates(int nUpdates);
     // The frame's records, camera and every pass of the scene into the back buffer.
@@ -50,7 +56,11 @@ public:
     const char* MapPath() const;
 
 private:
+    void ReleaseScene();
+
     std::string m_Cache;
+    int m_nDrobbles = 0;
+    bool m_bEventInstalled = false;
     std::unique_ptr<CGraphicsDevice> m_pDevice;
     std::unique_ptr<CGameManager> m_pManager;
     std::unique_ptr<CGameScene> m_pScene;

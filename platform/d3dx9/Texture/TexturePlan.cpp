@@ -34,23 +34,29 @@ UINT ResolveLevels(UINT requested, UINT fromFile, UINT fullChain)
     return std::min(requested, fullChain);
 }
 
-// Face 0 with only its first `levels` levels.
+// Face 0 with only its first `levels` levels; only the levels kept are copied, since a decoded image
+// may hold many megabytes.
 d3dxtex::TextureImage FirstLevels(const d3dxtex::TextureImage& file, UINT levels)
 {
-    d3dxtex::TextureImage kept = file;
-    kept.faceCount = 1;
+    d3dxtex::TextureImage kept;
+    kept.format = file.format;
     kept.resourceType = file.resourceType == D3DRTYPE_CUBETEXTURE ? D3DRTYPE_TEXTURE : file.resourceType;
+    kept.width = file.width;
+    kept.height = file.height;
+    kept.depth = file.depth;
+    kept.faceCount = 1;
     kept.mipLevels = std::min(levels, file.mipLevels);
     kept.levels.assign(file.levels.begin(), file.levels.begin() + kept.mipLevels);
     return kept;
 }
 
-HRESULT Resize(const d3dxtex::TextureImage& image, const d3dxtex::TextureShape& shape,
+// An image of the shape's size already is handed on as it is.
+HRESULT Resize(d3dxtex::TextureImage&& image, const d3dxtex::TextureShape& shape,
                d3dxtex::TextureImage& resized)
 {
     if (image.width == shape.width && image.height == shape.height && image.depth == shape.depth)
     {
-        resized = image;
+        resized = std::move(image);
         return D3D_OK;
     }
     return ResampleTopLevel(image, shape.width, shape.height, shape.depth, resized) ? D3D_OK

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -122,6 +123,8 @@ TPicture Shoot(const std::string& mapArgument)
     return picture;
 }
 
+// The background's blue-to-purple gradient (the event's own background), the test map's blue-green grid, the
+// sample map's orange lift and the first Drobble's red: each is in the picture it belongs to.
 // The background's blue-to-purple gradient (the event's own background), the test map's blue-green
 // grid, the sample map's orange lift and the first Drobble's red: each is in the picture it belongs to.
 bool BackgroundTint(const unsigned char* p)
@@ -152,6 +155,9 @@ TEST(LevelShot, TheFirstEventShowsTheSampleMapsLiftPictureAndDrobbles)
     const int nPixels = picture.nWidth * picture.nHeight;
     EXPECT_GT(picture.Count(BackgroundTint), nPixels / 2)
         << "the background layer fills the letterboxed screen";
+    EXPECT_GT(picture.Count(GridLine), 1000) << "the main layer's grid is drawn over the background";
+    EXPECT_GT(picture.Count(Red), 10) << "the red Drobble is drawn";
+    EXPECT_LT(picture.Count(Red), nPixels / 100) << "a Drobble is a small blob, not a red screen";
     ASSERT_GT(picture.Count(OrangeLift), 400) << "the lift's picture is drawn";
     const TBox lift = BoxOf(picture, OrangeLift);
     const int nCentreX = (lift.nLeft + lift.nRight) / 2;
@@ -190,3 +196,31 @@ TEST(LevelShot, AMissingEventIsRefused)
 }
 
 } // namespace
+
+// The level-load benchmark loads the level again and again into one session: each load replaces the
+// scene, so the bodies are those of the latest load only.
+TEST(LevelShot, ASessionLoadsItsLevelAgainOnRequest)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    testkit::TempDir cache;
+    const std::string previousFolder = std::filesystem::current_path().string();
+    std::filesystem::current_path(RE_BUILD_DIR);
+    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    {
+        TLevelShotOptions options;
+        options.bLoadLevel = false;
+        CLevelShotSession session(options);
+        ASSERT_TRUE(session.HasEvent());
+        EXPECT_FALSE(session.IsReady()) << "no level before LoadLevel";
+        ASSERT_TRUE(session.LoadLevel());
+        EXPECT_TRUE(session.IsReady());
+        EXPECT_EQ(options.nDrobbles, session.BodyCount());
+        ASSERT_TRUE(session.LoadLevel());
+        EXPECT_EQ(options.nDrobbles, session.BodyCount()) << "the first scene's bodies went with it";
+        session.DrawFrame();
+        session.PresentAndWait();
+    }
+    unsetenv("XDG_CACHE_HOME");
+    std::filesystem::current_path(previousFolder);
+}

@@ -132,6 +132,31 @@ TEST_F(D3DXTextureTest, SizeLevelsAndFormatFollowTheRequest)
     texture->Release();
 }
 
+TEST_F(D3DXTextureTest, FewerLevelsThanTheFileKeepTheFilesFirstLevelsAsStored)
+{
+    d3dxtex::TextureShape shape;
+    shape.format = D3DFMT_A8R8G8B8;
+    shape.width = 4;
+    shape.height = 4;
+    shape.mipLevels = 3;
+    d3dxtex::TextureImage image;
+    ASSERT_TRUE(d3dxtex::CreateTextureImage(shape, image).Ok());
+    // Each level a colour of its own, unlike what averaging the level above would give.
+    const std::uint32_t colours[3] = {0xFF102030u, 0xFF405060u, 0xFF708090u};
+    for (UINT level = 0; level < 3; ++level)
+    {
+        std::vector<std::uint32_t> texels(image.levels[level].bytes.size() / 4, colours[level]);
+        std::memcpy(image.levels[level].bytes.data(), texels.data(), image.levels[level].bytes.size());
+    }
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3D_OK, Create(Encode(image, D3DXIFF_DDS), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 2,
+                             D3DFMT_UNKNOWN, &texture));
+    ASSERT_EQ(2u, texture->GetLevelCount());
+    EXPECT_EQ(std::vector<std::uint32_t>(16, colours[0]), Texels(texture, 0));
+    EXPECT_EQ(std::vector<std::uint32_t>(4, colours[1]), Texels(texture, 1));
+    texture->Release();
+}
+
 TEST_F(D3DXTextureTest, DamagedFilesAreRefusedAndTheOutputIsUntouched)
 {
     const auto good = Encode(ArgbImage(2, 2, 1, kQuad), D3DXIFF_DDS);

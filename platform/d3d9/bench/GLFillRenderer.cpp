@@ -1,0 +1,334 @@
+#include "platform/d3d9/bench/GLFillRenderer.h"
+
+#include "platform/d3d9/gl/GLFormats.h"
+#include "platform/d3d9/gl/GLMapping.h"
+
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdint>
+
+namespace fillbench
+{
+namespace
+{
+constexpr GLsizei kSpriteSize = 64;
+constexpr GLuint kCornerLocation = 0;
+constexpr GLuint kRectLocation = 1;
+
+const char* const kVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 corner;
+layout(location = 1) in vec4 rect;
+uniform vec2 targetSize;
+out vec2 uv;
+void main()
+{
+    vec2 pixel = mix(rect.xy, rect.zw, corner);
+    uv = corner;
+    gl_Position = vec4(pixel / targetSize * 2.0 - 1.0, 0.5, 1.0);
+}
+)";
+
+const char* const kFragmentShader = R"(#version 330 core
+in vec2 uv;
+uniform sampler2D image;
+layout(location = 0) out vec4 colour0;
+layout(location = 1) out vec4 colour1;
+void main()
+{
+    vec4 c = texture(image, uv);
+    colour0 = c;
+    colour1 = c;
+}
+)";
+
+// A soft round sprite: opaque in the middle, transparent at the rim.
+std::vector<std::uint32_t> SpritePixels()
+{
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(kSpriteSize) * kSpriteSize);
+    const float half = static_cast<float>(kSpriteSize) * 0.5f;
+    for (GLsizei y = 0; y < kSpriteSize; ++y)
+        for (GLsizei x = 0; x < kSpriteSize; ++x)
+        {
+            const float dx = (static_cast<float>(x) + 0.5f - half) / half;
+            const float dy = (static_cast<float>(y) + 0.5f - half) / half;
+            const float d = 1.0f - (dx * dx + dy * dy);
+            const auto alpha = static_cast<std::uint32_t>((d > 0.0f ? d : 0.0f) * 255.0f);
+            pixels[static_cast<size_t>(y * kSpriteSize + x)] = (alpha << 24) | 0x00C08040u;
+        }
+    return pixels;
+}
+} // namespace
+
+GLFillRenderer::~GLFillRenderer()
+{
+    if (context_)
+    {
+        SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+        DeleteTargets();
+        gl_.DeleteTextures(1, &sprite_);
+        const GLuint buffers[] = {corners_, rects_};
+        gl_.DeleteBuffers(2, buffers);
+        gl_.DeleteVertexArrays(1, &vertexArray_);
+        gl_.DeleteProgram(program_);
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    }
+    if (window_)
+        SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool GLFillRenderer::BuildProgram()
+{
+    const GLuint vertex = gl_.CreateShader(GL_VERTEX_SHADER);
+    const GLuint fragment = gl_.CreateShader(GL_FRAGMENT_SHADER);
+    gl_.ShaderSource(vertex, 1, &kVertexShader, nullptr);
+    gl_.ShaderSource(fragment, 1, &kFragmentShader, nullptr);
+    gl_.CompileShader(vertex);
+    gl_.CompileShader(fragment);
+    program_ = gl_.CreateProgram();
+    gl_.AttachShader(program_, vertex);
+    gl_.AttachShader(program_, fragment);
+    gl_.LinkProgram(program_);
+    gl_.DeleteShader(vertex);
+    gl_.DeleteShader(fragment);
+    GLint linked = GL_FALSE;
+    gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked)
+        return false;
+    gl_.UseProgram(program_);
+    gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);
+    targetSizeLocation_ = gl_.GetUniformLocation(program_, "targetSize");
+    return true;
+}
+
+void GLFillRenderer::MakeSprite()
+{
+    const std::vector<std::uint32_t> pixels = SpritePixels();
+    gl_.GenTextures(1, &sprite_);
+    gl_.BindTexture(GL_TEXTURE_2D, sprite_);
+    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSpriteSize, kSpriteSize, 0, GL_BGRA, GL_UNSIGNED_BYTE,
+                   pixels.data());
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return false;
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+    windowWidth_ = windowWidth;
+    windowHeight_ = windowHeight;
+    window_ = SDL_CreateWindow("plain fills", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               static_cast<int>(windowWidth), static_cast<int>(windowHeight),
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
+    if (!context_ || !gl_.Load())
+        return false;
+    drawBuffers_ = reinterpret_cast<PFNGLDRAWBUFFERSPROC>(SDL_GL_GetProcAddress("glDrawBuffers"));
+    drawArraysInstanced_ =
+        reinterpret_cast<PFNGLDRAWARRAYSINSTANCEDPROC>(SDL_GL_GetProcAddress("glDrawArraysInstanced"));
+    if (!drawBuffers_ || !drawArraysInstanced_)
+        return false;
+    SDL_GL_SetSwapInterval(0);
+    if (!BuildProgram())
+        return false;
+    MakeSprite();
+    const float corners[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
+    GLuint buffers[2];
+    gl_.GenBuffers(2, buffers);
+    corners_ = buffers[0];
+    rects_ = buffers[1];
+    gl_.GenVertexArrays(1, &vertexArray_);
+    gl_.BindVertexArray(vertexArray_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, corners_);
+    gl_.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    gl_.EnableVertexAttribArray(kCornerLocation);
+    gl_.VertexAttribPointer(kCornerLocation, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, rects_);
+    gl_.EnableVertexAttribArray(kRectLocation);
+    gl_.VertexAttribPointer(kRectLocation, 4, GL_FLOAT, GL_FALSE, sizeof(FillRect), nullptr);
+    gl_.VertexAttribDivisor(kRectLocation, 1);
+    gl_.DepthFunc(GL_LEQUAL);
+    return gl_.GetError() == GL_NO_ERROR;
+}
+
+void GLFillRenderer::DeleteTargets()
+{
+    for (const auto& [key, framebuffer] : framebuffers_)
+        gl_.DeleteFramebuffers(1, &framebuffer);
+    framebuffers_.clear();
+    for (const Target& target : targets_)
+    {
+        gl_.DeleteTextures(1, &target.colour);
+        if (target.depth)
+            gl_.DeleteRenderbuffers(1, &target.depth);
+    }
+    targets_.clear();
+}
+
+void GLFillRenderer::MakeTargets(const std::vector<FillTarget>& targets)
+{
+    DeleteTargets();
+    const d3d9gl::GLFormat* depthFormat = d3d9gl::FindGLFormat(D3DFMT_D24S8);
+    for (const FillTarget& desc : targets)
+    {
+        Target target;
+        target.desc = desc;
+        const d3d9gl::GLFormat* format = d3d9gl::FindGLFormat(desc.format);
+        const auto w = static_cast<GLsizei>(desc.width);
+        const auto h = static_cast<GLsizei>(desc.height);
+        gl_.GenTextures(1, &target.colour);
+        gl_.BindTexture(GL_TEXTURE_2D, target.colour);
+        gl_.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format ? format->internalFormat : GL_RGBA8), w, h,
+                       0, format ? format->format : GL_BGRA, format ? format->type : GL_UNSIGNED_BYTE,
+                       nullptr);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (desc.depthStencil && depthFormat)
+        {
+            gl_.GenRenderbuffers(1, &target.depth);
+            gl_.BindRenderbuffer(GL_RENDERBUFFER, target.depth);
+            gl_.RenderbufferStorage(GL_RENDERBUFFER, depthFormat->internalFormat, w, h);
+        }
+        targets_.push_back(target);
+    }
+}
+
+GLuint GLFillRenderer::Framebuffer(int target, int second)
+{
+    const auto key = std::make_tuple(target, second);
+    if (const auto found = framebuffers_.find(key); found != framebuffers_.end())
+        return found->second;
+    GLuint framebuffer = 0;
+    gl_.GenFramebuffers(1, &framebuffer);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+    const Target& first = targets_[static_cast<size_t>(target)];
+    gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, first.colour, 0);
+    if (first.depth)
+        gl_.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                    first.depth);
+    const GLenum attachments[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+    if (second >= 0)
+        gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D,
+                                 targets_[static_cast<size_t>(second)].colour, 0);
+    drawBuffers_(second >= 0 ? 2 : 1, attachments);
+    framebuffers_.emplace(key, framebuffer);
+    return framebuffer;
+}
+
+void GLFillRenderer::ApplyBlend(const FillBlend& blend)
+{
+    if (!blend.enabled)
+    {
+        gl_.Disable(GL_BLEND);
+        return;
+    }
+    gl_.Enable(GL_BLEND);
+    const DWORD alphaOp = blend.separateAlpha ? blend.alphaOp : blend.op;
+    const DWORD alphaSource = blend.separateAlpha ? blend.alphaSource : blend.source;
+    const DWORD alphaDestination = blend.separateAlpha ? blend.alphaDestination : blend.destination;
+    gl_.BlendEquationSeparate(d3d9gl::BlendEquation(blend.op), d3d9gl::BlendEquation(alphaOp));
+    gl_.BlendFuncSeparate(d3d9gl::BlendFactor(blend.source), d3d9gl::BlendFactor(blend.destination),
+                          d3d9gl::BlendFactor(alphaSource), d3d9gl::BlendFactor(alphaDestination));
+}
+
+void GLFillRenderer::Clear(const FillStep& step)
+{
+    const Target& target = targets_[static_cast<size_t>(step.target)];
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer(step.target, -1));
+    gl_.Viewport(0, 0, static_cast<GLsizei>(target.desc.width), static_cast<GLsizei>(target.desc.height));
+    gl_.DepthMask(GL_TRUE);
+    gl_.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    gl_.ClearDepth(1.0);
+    gl_.ClearStencil(0);
+    gl_.Clear(GL_COLOR_BUFFER_BIT | (target.depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0u));
+}
+
+void GLFillRenderer::DrawRects(const FillStep& step)
+{
+    if (step.rects.empty())
+        return;
+    const Target& target = targets_[static_cast<size_t>(step.target)];
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer(step.target, step.secondTarget));
+    gl_.Viewport(0, 0, static_cast<GLsizei>(target.desc.width), static_cast<GLsizei>(target.desc.height));
+    gl_.Uniform2fv(
+        targetSizeLocation_, 1,
+        std::array<float, 2>{static_cast<float>(target.desc.width), static_cast<float>(target.desc.height)}
+            .data());
+    ApplyBlend(step.blend);
+    if (step.depthTest && target.depth)
+        gl_.Enable(GL_DEPTH_TEST);
+    else
+        gl_.Disable(GL_DEPTH_TEST);
+    gl_.DepthMask(step.depthWrite ? GL_TRUE : GL_FALSE);
+    gl_.BindTexture(GL_TEXTURE_2D, step.sourceTarget >= 0
+                                       ? targets_[static_cast<size_t>(step.sourceTarget)].colour
+                                       : sprite_);
+    const auto bytes = static_cast<GLsizeiptr>(step.rects.size() * sizeof(FillRect));
+    gl_.BindBuffer(GL_ARRAY_BUFFER, rects_);
+    // New storage each draw, as a streaming renderer would, so no draw waits for an earlier one.
+    gl_.BufferData(GL_ARRAY_BUFFER, bytes, step.rects.data(), GL_STREAM_DRAW);
+    drawArraysInstanced_(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(step.rects.size()));
+}
+
+void GLFillRenderer::Present(int target)
+{
+    const Target& shown = targets_[static_cast<size_t>(target)];
+    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(target, -1));
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const auto w = static_cast<GLint>(shown.desc.width);
+    const auto h = static_cast<GLint>(shown.desc.height);
+    const auto ww = static_cast<GLint>(windowWidth_);
+    const auto wh = static_cast<GLint>(windowHeight_);
+    gl_.BlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
+                        w == ww && h == wh ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window_);
+    GLsync fence = gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    while (gl_.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000) == GL_TIMEOUT_EXPIRED)
+    {
+    }
+    gl_.DeleteSync(fence);
+}
+
+bool GLFillRenderer::DrawFrame(const FillPlan& plan)
+{
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    bool same = plan.targets.size() == targets_.size();
+    for (size_t i = 0; same && i < targets_.size(); ++i)
+    {
+        const FillTarget& a = plan.targets[i];
+        const FillTarget& b = targets_[i].desc;
+        same = a.width == b.width && a.height == b.height && a.format == b.format &&
+               a.depthStencil == b.depthStencil;
+    }
+    if (!same)
+        MakeTargets(plan.targets);
+    const auto count = static_cast<int>(targets_.size());
+    if (plan.presentTarget < 0 || plan.presentTarget >= count)
+        return false;
+    gl_.UseProgram(program_);
+    gl_.BindVertexArray(vertexArray_);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    for (const FillStep& step : plan.steps)
+    {
+        if (step.target < 0 || step.target >= count || step.secondTarget >= count ||
+            step.sourceTarget >= count)
+            return false;
+        if (step.kind == FillStep::Kind::Clear)
+            Clear(step);
+        else
+            DrawRects(step);
+    }
+    Present(plan.presentTarget);
+    return gl_.GetError() == GL_NO_ERROR;
+}
+
+} // namespace fillbench

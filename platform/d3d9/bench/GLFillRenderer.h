@@ -1,0 +1,65 @@
+#pragma once
+
+// The fill plan drawn with plain OpenGL 3.3 calls: one trivial program (position from an instance
+// rectangle, colour from one texture sample), one framebuffer per combination of targets.
+
+#include "platform/d3d9/bench/PlainGLFills.h"
+#include "platform/d3d9/gl/GLFunctions.h"
+
+#include <map>
+#include <tuple>
+#include <vector>
+
+struct SDL_Window;
+
+namespace fillbench
+{
+
+class GLFillRenderer
+{
+public:
+    GLFillRenderer() = default;
+    ~GLFillRenderer();
+    GLFillRenderer(const GLFillRenderer&) = delete;
+    GLFillRenderer& operator=(const GLFillRenderer&) = delete;
+
+    bool Initialise(UINT windowWidth, UINT windowHeight);
+    bool DrawFrame(const FillPlan& plan);
+
+private:
+    struct Target
+    {
+        FillTarget desc;
+        GLuint colour = 0;
+        GLuint depth = 0;
+    };
+
+    bool BuildProgram();
+    void MakeSprite();
+    void MakeTargets(const std::vector<FillTarget>& targets);
+    void DeleteTargets();
+    GLuint Framebuffer(int target, int second);
+    void Clear(const FillStep& step);
+    void DrawRects(const FillStep& step);
+    void ApplyBlend(const FillBlend& blend);
+    void Present(int target);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    d3d9gl::GLFunctions gl_;
+    PFNGLDRAWBUFFERSPROC drawBuffers_ = nullptr;
+    PFNGLDRAWARRAYSINSTANCEDPROC drawArraysInstanced_ = nullptr;
+    UINT windowWidth_ = 0;
+    UINT windowHeight_ = 0;
+    GLuint program_ = 0;
+    GLint targetSizeLocation_ = -1;
+    GLuint sprite_ = 0;
+    GLuint corners_ = 0;
+    GLuint rects_ = 0;
+    GLsizeiptr rectBytes_ = 0;
+    GLuint vertexArray_ = 0;
+    std::vector<Target> targets_;
+    std::map<std::tuple<int, int>, GLuint> framebuffers_;
+};
+
+} // namespace fillbench

@@ -1,0 +1,25 @@
+#include "platform/d3d9/bench/PlainGLFills.h"
+
+#include "platform/d3d9/bench/GLFillRenderer.h"
+
+namespace fillbench
+{
+
+PlainGLFills::PlainGLFills() : renderer_(std::make_unique<GLFillRenderer>()) {}
+
+PlainGLFills::~PlainGLFills() = default;
+
+std::unique_ptr<PlainGLFills> PlainGLFills::Create(UINT windowWidth, UINT windowHeight)
+{
+    std::unique_ptr<PlainGLFills> fills(new PlainGLFills());
+    if (!fills->renderer_->Initialise(windowWidth, windowHeight))
+        fills.reset();
+    return fills;
+}
+
+bool PlainGLFills::DrawFrame(const FillPlan& plan)
+{
+    return renderer_->DrawFrame(plan);
+}
+
+} // namespace fillbench

@@ -1,0 +1,96 @@
+#pragma once
+
+// A frame's fills drawn with plain OpenGL and trivial shaders, behind a header that names no OpenGL
+// type: the yardstick for a frame drawn through our device. The caller describes the frame as targets
+// (size and Direct3D format, with or without depth) and steps (clears, and textured rectangles with a
+// blend in Direct3D terms); the fills are the same, the shaders do nothing but sample one texture.
+
+#include "platform/d3d9/D3D9Interfaces.h"
+
+#include <memory>
+#include <vector>
+
+namespace fillbench
+{
+
+struct FillTarget
+{
+    UINT width = 0;
+    UINT height = 0;
+    D3DFORMAT format = D3DFMT_A8R8G8B8;
+    // A D24S8 depth-stencil buffer of the same size beside the colour.
+    bool depthStencil = false;
+};
+
+// Direct3D blend states (D3DBLENDOP_*, D3DBLEND_*); the alpha ones apply when separateAlpha is set.
+struct FillBlend
+{
+    bool enabled = false;
+    DWORD op = D3DBLENDOP_ADD;
+    DWORD source = D3DBLEND_ONE;
+    DWORD destination = D3DBLEND_ZERO;
+    bool separateAlpha = false;
+    DWORD alphaOp = D3DBLENDOP_ADD;
+    DWORD alphaSource = D3DBLEND_ONE;
+    DWORD alphaDestination = D3DBLEND_ZERO;
+};
+
+// In pixels of the target, top-left origin.
+struct FillRect
+{
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+};
+
+struct FillStep
+{
+    enum class Kind
+    {
+        // Colour (and depth and stencil when the target has them) of the whole target.
+        Clear,
+        // The rectangles in one instanced draw, each sampling a texture.
+        Rects
+    };
+    Kind kind = Kind::Rects;
+    int target = 0;
+    // A second colour target written by the same draw (-1: none).
+    int secondTarget = -1;
+    // The target whose colour the rectangles sample (-1: a small sprite texture).
+    int sourceTarget = -1;
+    FillBlend blend;
+    bool depthTest = false;
+    bool depthWrite = false;
+    std::vector<FillRect> rects;
+};
+
+struct FillPlan
+{
+    std::vector<FillTarget> targets;
+    std::vector<FillStep> steps;
+    // The target shown in the window at the end of the frame.
+    int presentTarget = 0;
+};
+
+class GLFillRenderer;
+
+class PlainGLFills
+{
+public:
+    // A hidden window of the given size with its own context; null when OpenGL cannot start.
+    static std::unique_ptr<PlainGLFills> Create(UINT windowWidth, UINT windowHeight);
+    ~PlainGLFills();
+    PlainGLFills(const PlainGLFills&) = delete;
+    PlainGLFills& operator=(const PlainGLFills&) = delete;
+
+    // The plan's steps, the target shown in the window, and the wait until everything is drawn. The
+    // targets are made at the first frame and whenever the plan's targets change.
+    bool DrawFrame(const FillPlan& plan);
+
+private:
+    PlainGLFills();
+    std::unique_ptr<GLFillRenderer> renderer_;
+};
+
+} // namespace fillbench

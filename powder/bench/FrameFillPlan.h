@@ -1,0 +1,13 @@
+#pragma once
+
+// The fills of one frame of the level scene, as the plain OpenGL yardstick draws them: the same
+// targets (sizes and formats), the same passes in the same order with the same blends, each draw as
+// the screen rectangles it covers (particles as their quads, layers as their quads, full-target
+// passes as the target). Read from the live scene after its frame was drawn.
+
+#include "platform/d3d9/bench/PlainGLFills.h"
+
+class CGameScene;
+
+// False when the scene lacks one of the targets its passes draw into.
+bool BuildFrameFillPlan(CGameScene& scene, fillbench::FillPlan& plan);

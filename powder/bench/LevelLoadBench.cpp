@@ -1,0 +1,181 @@
+// The level's load to its first frame on OpenGL (llvmpipe), as re-levelshot makes it: a new scene
+// loads the sample event's level through the game manager, gets six Drobbles, and draws, presents and
+// waits for its first frame. Each iteration is a load with the shadow map already in the cache; the
+// very first load of the run, with an empty cache (the shadow map made, every effect compiled), is
+// reported on its own. Goal: at most 250 ms, within 3x of the yardstick.
+//
+// The yardstick, in the same run: reading the same files directly and decoding them (the XML with
+// the engine's parser, the textures with the image decoder), nothing made on the device. The files are
+// those a cached load opens, recorded during one untimed load.
+//
+// The cache folder ($XDG_CACHE_HOME) is a fresh folder of this run's own, removed at the end. Run
+// from the build folder, where Data/ is, under xvfb-run -a.
+#include "coreengine/ProcessMemory.h"
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "coreengine/XML/XMLParser.h"
+#include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
+#include "powder/App/GameSettings.h"
+#include "powder/bench/OpenedFileLog.h"
+#include "tools/levelshot/LevelShot.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr double kGoalMs = 250.0;
+constexpr double kGoalRatio = 3.0;
+constexpr int kDrobbles = 6;
+
+double MillisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Percentile(std::vector<double> values, double fraction)
+{
+    if (values.empty())
+        return 0.0;
+    std::sort(values.begin(), values.end());
+    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+std::string LowerExtension(const std::string& path)
+{
+    std::string extension = fs::path(path).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+// The game's own files: the content tree and what the game keeps in its user folders, not the
+// libraries' (fonts, locale, shader caches of the driver).
+bool IsGameFile(const std::string& path)
+{
+    return path.find("Data/") != std::string::npos || path.find("RozarEzadeviz") != std::string::npos;
+}
+
+std::vector<std::uint8_t> ReadWhole(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<std::uint8_t> bytes;
+    if (!in)
+        return bytes;
+    bytes.resize(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
+// Reads every file and decodes those the load decodes; the number of files that decoded.
+int ReadAndDecode(const std::vector<std::string>& files)
+{
+    int decoded = 0;
+    for (const std::string& path : files)
+    {
+        const std::vector<std::uint8_t> bytes = ReadWhole(path);
+        const std::string extension = LowerExtension(path);
+        if (extension == ".xml")
+        {
+            ISAXCallback ignore;
+            CXMLParser parser;
+            parser.SetCallback(&ignore);
+            decoded += SUCCEEDED(parser.ParseBuffer(bytes.data(), bytes.size())) ? 1 : 0;
+        }
+        else if (extension == ".dds" || extension == ".png" || extension == ".tga" || extension == ".jpg")
+        {
+            d3dxtex::TextureImage image;
+            decoded += d3dxtex::DecodeImageFile(bytes, image).Ok() ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    return decoded;
+}
+
+void LoadToFirstFrame(CLevelShotSession& session)
+{
+    session.LoadLevel();
+    session.DrawFrame();
+    session.PresentAndWait();
+}
+
+void BM_LevelLoad(benchmark::State& state)
+{
+    // The heap as the game sets it up.
+    KeepFreedMemoryForReuse();
+    const fs::path cache = fs::temp_directory_path() / ("re-levelload-" + std::to_string(getpid()));
+    std::error_code error;
+    fs::remove_all(cache, error);
+    fs::create_directories(cache, error);
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    GetThreadWorkManager().Initialize(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    gGameSettings.Detail = 2;
+    TLevelShotOptions options;
+    options.nDrobbles = kDrobbles;
+    options.bLoadLevel = false;
+    std::vector<double> loads;
+    std::vector<double> direct;
+    double firstLoad = 0.0;
+    std::size_t nFiles = 0;
+    {
+        CLevelShotSession session(options);
+        if (!session.HasEvent())
+        {
+            state.SkipWithError(
+                "no OpenGL device or no sample event (run from the build folder under xvfb-run -a)");
+            GetThreadWorkManager().Shutdown();
+            return;
+        }
+        auto start = std::chrono::steady_clock::now();
+        LoadToFirstFrame(session);
+        firstLoad = MillisecondsSince(start);
+        StartRecordingOpenedFiles();
+        LoadToFirstFrame(session);
+        std::vector<std::string> files = StopRecordingOpenedFiles();
+        files.erase(
+            std::remove_if(files.begin(), files.end(), [](const std::string& f) { return !IsGameFile(f); }),
+            files.end());
+        nFiles = files.size();
+        for (auto _ : state)
+        {
+            start = std::chrono::steady_clock::now();
+            LoadToFirstFrame(session);
+            loads.push_back(MillisecondsSince(start));
+            start = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(ReadAndDecode(files));
+            direct.push_back(MillisecondsSince(start));
+        }
+    }
+    GetThreadWorkManager().Shutdown();
+    fs::remove_all(cache, error);
+    const double p50 = Percentile(loads, 0.5);
+    const double directP50 = Percentile(direct, 0.5);
+    state.counters["first_load_ms"] = firstLoad;
+    state.counters["load_p50_ms"] = p50;
+    state.counters["load_p99_ms"] = Percentile(loads, 0.99);
+    state.counters["direct_p50_ms"] = directP50;
+    state.counters["load_over_direct"] = directP50 > 0.0 ? p50 / directP50 : 0.0;
+    state.counters["files"] = static_cast<double>(nFiles);
+    state.counters["goal_ms"] = kGoalMs;
+    const bool met = p50 <= kGoalMs && directP50 > 0.0 && p50 / directP50 <= kGoalRatio;
+    state.SetLabel(met ? "cached load within 250 ms and 3x" : "cached load over 250 ms or 3x");
+}
+BENCHMARK(BM_LevelLoad)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
