@@ -17,6 +17,10 @@ list(APPEND RE_CONTENT_COPIED_FILES
   Data/Worlds/W01_Sample/S01_Basics/E05_Bonus/Round1.XML
   Data/Worlds/W01_Sample/S01_Basics/E06_ComboRush/LevelInfo.XML
   Data/Worlds/W01_Sample/S01_Basics/E06_ComboRush/Round1.XML
+  Data/Worlds/W01_Sample/S01_Basics/E07_Rounds/LevelInfo.XML
+  Data/Worlds/W01_Sample/S01_Basics/E07_Rounds/Round1.XML
+  Data/Worlds/W01_Sample/S01_Basics/E07_Rounds/Round2.XML
+  Data/Worlds/W01_Sample/S01_Basics/E07_Rounds/Round3.XML
   Data/Worlds/W01_Sample/S01_Basics/LevelInfo.XML
   Data/Worlds/W01_Sample/S02_Tricks/DisplayName.txt
   Data/Worlds/W01_Sample/S02_Tricks/E01_SlideTraining/LevelInfo.XML

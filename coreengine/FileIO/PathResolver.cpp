@@ -116,9 +116,16 @@ std::string ResolveDiskPath(std::string_view path)
     return ResolveComponents(normalized);
 }
 
+// A path that exists as spelled is looked up once; one that needs its case resolved, once more.
 bool DiskPathExists(std::string_view path)
 {
-    return !path.empty() && Exists(ResolveDiskPath(path));
+    const std::string normalized = NormalizePath(path);
+    if (normalized.empty())
+        return false;
+    if (Exists(normalized))
+        return true;
+    const std::string resolved = ResolveComponents(normalized);
+    return resolved != normalized && Exists(resolved);
 }
 
 bool DiskFolderExists(std::string_view path)

@@ -1,10 +1,17 @@
 #include "powder/App/GameLevelData.h"
 
-#include "coreengine/FileIO/FileExists.h"
+#include "coreengine/FileIO/BaseFolder.h"
+#include "coreengine/FileIO/Packages.h"
+#include "coreengine/FileIO/PathText.h"
 #include "coreengine/XML/XMLParser.h"
 #include "coreengine/XML/XMLText.h"
 #include "coreengine/XML/XMLWriter.h"
 #include "powder/App/GameSettings.h"
+#include "powder/App/NumberedFolders.h"
+
+#include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -94,16 +101,20 @@ void CGameLevelData::Load(const String& path)
     m_nRoundCount = CountRounds(path.Left(path.Length() - path.GetFileName().Length()));
 }
 
+// The disk folder is listed once for every number (a missing name would otherwise be searched for
+// without regard to case, component by component); a package's rounds are asked for by name.
 int CGameLevelData::CountRounds(const String& folder)
 {
+    const std::vector<std::string> listed = ListDiskEntries(folder, false);
+    const std::set<std::string, NoCaseLess> onDisk(listed.begin(), listed.end());
+    const std::string inPackages(StripBaseFolder(NormalizePath(folder.c_str())));
     int count = 0;
-    String candidate = folder + "Round1.XML";
-    while (FileExists(candidate.c_str()))
+    for (;; ++count)
     {
-        ++count;
-        candidate.Format("%sRound%d.XML", folder.c_str(), count + 1);
+        const std::string name = "Round" + std::to_string(count + 1) + ".XML";
+        if (onDisk.count(name) == 0 && ExistsInPackages((inPackages + name).c_str()) != 1)
+            return count;
     }
-    return count;
 }
 
 int CGameLevelData::OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,

@@ -3,6 +3,7 @@
 #include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/FileIO/Packages.h"
+#include "powder/App/NumberedFolders.h"
 
 const char* FindNumberedFolder(const String& base, const char* prefix, int number)
 {
@@ -28,9 +29,10 @@ CGameStage::CGameStage(CGameTheme* pTheme, const String& folder, const String& w
 // is made in memory only.
 void CGameStage::LoadEvents(const String& stagePath)
 {
+    CNumberedFolders folders(stagePath, "E");
     for (int n = 1;; ++n)
     {
-        const char* found = FindNumberedFolder(stagePath, "E", n);
+        const char* found = folders.Find(n);
         if (!found)
             break;
         auto* event = new CGameLevelData();
@@ -70,9 +72,10 @@ void CGameTheme::LoadStages(const String& worldsFolder, const char* folder)
 {
     m_strFolder = folder;
     const String base = worldsFolder + m_strFolder + "/";
+    CNumberedFolders folders(base, "S");
     for (int n = 1;; ++n)
     {
-        const char* found = FindNumberedFolder(base, "S", n);
+        const char* found = folders.Find(n);
         if (!found)
             break;
         m_Stages.Add(new CGameStage(this, found, worldsFolder));

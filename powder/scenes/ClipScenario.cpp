@@ -10,6 +10,7 @@
 #include "powder/Physics/PhysicsStep.h"
 #include "powder/Player/ControllerInput.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/scenes/BallStateHash.h"
 #include "powder/scenes/ClipScenarioPlayer.h"
 #include "powder/scenes/CollisionScene.h"
 #include "testkit/game/RecordingGameManager.h"
@@ -33,31 +34,6 @@ constexpr int kCrowdSide = 4;
 constexpr float kCrowdX = 1000.0f;
 constexpr float kCrowdGap = 90.0f;
 constexpr float kCrowdY = 70.0f;
-
-std::uint64_t HashBallStates(const CPowderPhysics& physics)
-{
-    constexpr std::uint64_t kOffset = 1469598103934665603ull;
-    constexpr std::uint64_t kPrime = 1099511628211ull;
-    std::uint64_t hash = kOffset;
-    const auto feed = [&hash](float f)
-    {
-        std::uint32_t bits;
-        std::memcpy(&bits, &f, sizeof bits);
-        for (int i = 0; i < 4; ++i)
-        {
-            hash ^= (bits >> (8 * i)) & 0xFFu;
-            hash *= kPrime;
-        }
-    };
-    for (const CBasicBall* pBall : physics.m_Balls)
-    {
-        feed(pBall->m_vPos.x);
-        feed(pBall->m_vPos.y);
-        feed(pBall->m_vVel.x);
-        feed(pBall->m_vVel.y);
-    }
-    return hash;
-}
 
 // The map, the bodies, the game manager, the player's controller and talents, and the clip link of the
 // game, made in that order and gone in reverse.

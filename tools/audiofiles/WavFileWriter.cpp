@@ -25,25 +25,25 @@ void PutChunk(std::string& out, const std::string& id, const std::string& bytes)
         out.push_back('\0');
 }
 
-std::string FmtBytes(const WavSpec& spec)
+std::string FmtBytes(const WavSpec& wavFormat)
 {
-    const std::uint32_t blockAlign = (spec.bitsPerSample / 8u) * spec.channels;
+    const std::uint32_t blockAlign = (wavFormat.bitsPerSample / 8u) * wavFormat.channels;
     std::string fmt;
     PutLittle(fmt, 1, 2);
-    PutLittle(fmt, spec.channels, 2);
-    PutLittle(fmt, spec.rate, 4);
-    PutLittle(fmt, spec.rate * blockAlign, 4);
+    PutLittle(fmt, wavFormat.channels, 2);
+    PutLittle(fmt, wavFormat.rate, 4);
+    PutLittle(fmt, wavFormat.rate * blockAlign, 4);
     PutLittle(fmt, blockAlign, 2);
-    PutLittle(fmt, spec.bitsPerSample, 2);
-    fmt.resize(std::max<std::size_t>(fmt.size(), spec.fmtSize), '\0');
+    PutLittle(fmt, wavFormat.bitsPerSample, 2);
+    fmt.resize(std::max<std::size_t>(fmt.size(), wavFormat.fmtSize), '\0');
     return fmt;
 }
 
-std::string DataBytes(const WavSpec& spec)
+std::string DataBytes(const WavSpec& wavFormat)
 {
     std::string data;
-    const int width = spec.bitsPerSample / 8;
-    for (std::int32_t sample : spec.samples)
+    const int width = wavFormat.bitsPerSample / 8;
+    for (std::int32_t sample : wavFormat.samples)
     {
         // 8-bit WAV samples are unsigned around 128.
         const auto stored = static_cast<std::uint32_t>(width == 1 ? sample + 128 : sample);
@@ -57,22 +57,22 @@ std::string DataBytes(const WavSpec& spec)
 WavSpec PcmWav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bitsPerSample,
                std::vector<std::int32_t> samples)
 {
-    WavSpec spec;
-    spec.rate = rate;
-    spec.channels = channels;
-    spec.bitsPerSample = bitsPerSample;
-    spec.samples = std::move(samples);
-    return spec;
+    WavSpec wavFormat;
+    wavFormat.rate = rate;
+    wavFormat.channels = channels;
+    wavFormat.bitsPerSample = bitsPerSample;
+    wavFormat.samples = std::move(samples);
+    return wavFormat;
 }
 
-std::string WavBytes(const WavSpec& spec)
+std::string WavBytes(const WavSpec& wavFormat)
 {
     std::string body = "WAVE";
-    const std::string fmt = FmtBytes(spec);
-    const std::string data = DataBytes(spec);
-    if (spec.dataBeforeFmt)
+    const std::string fmt = FmtBytes(wavFormat);
+    const std::string data = DataBytes(wavFormat);
+    if (wavFormat.dataBeforeFmt)
     {
-        for (const WavChunk& chunk : spec.extraChunks)
+        for (const WavChunk& chunk : wavFormat.extraChunks)
             PutChunk(body, chunk.id, chunk.bytes);
         PutChunk(body, "data", data);
         PutChunk(body, "fmt ", fmt);
@@ -80,7 +80,7 @@ std::string WavBytes(const WavSpec& spec)
     else
     {
         PutChunk(body, "fmt ", fmt);
-        for (const WavChunk& chunk : spec.extraChunks)
+        for (const WavChunk& chunk : wavFormat.extraChunks)
             PutChunk(body, chunk.id, chunk.bytes);
         PutChunk(body, "data", data);
     }

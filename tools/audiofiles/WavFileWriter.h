@@ -32,12 +32,12 @@ struct WavSpec
     bool dataBeforeFmt = false;
 };
 
-// A plain spec: "fmt " of 16 bytes, then "data".
+// A plain format: "fmt " of 16 bytes, then "data".
 WavSpec PcmWav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bitsPerSample,
                std::vector<std::int32_t> samples);
 
 // The file's bytes; the RIFF size and the data size are those of the bytes written.
-std::string WavBytes(const WavSpec& spec);
+std::string WavBytes(const WavSpec& wavFormat);
 
 // 16-bit samples from floats in -1..1 (clamped, rounded).
 std::vector<std::int32_t> ToInt16Samples(const std::vector<float>& samples);

@@ -101,15 +101,15 @@ int main(int argc, char** argv)
         {"SAF", 24, {options.bold, options.cjk}},
         {"Arial", 16, {options.face, options.cjk}},
     };
-    for (const fontbake::TFontSpec& spec : fonts)
+    for (const fontbake::TFontSpec& layout : fonts)
     {
         fontbake::TBakedFont baked;
-        if (!fontbake::BakeFont(spec, characters, &baked, &error) ||
-            !fontbake::WriteBakedFont(spec, baked, data / "Fonts", &error))
+        if (!fontbake::BakeFont(layout, characters, &baked, &error) ||
+            !fontbake::WriteBakedFont(layout, baked, data / "Fonts", &error))
             return Fail(error);
         for (std::uint32_t missing : baked.missing)
-            std::fprintf(stderr, "re-fontbake: warning: %s%d has no glyph for U+%04X\n", spec.name.c_str(),
-                         spec.size, missing);
+            std::fprintf(stderr, "re-fontbake: warning: %s%d has no glyph for U+%04X\n", layout.name.c_str(),
+                         layout.size, missing);
     }
 
     std::vector<std::uint32_t> digits;

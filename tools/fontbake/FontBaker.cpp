@@ -24,12 +24,12 @@ struct TBakedGlyph
     TGlyphBitmap bitmap;
 };
 
-bool RasteriseAll(const TFontSpec& spec, const std::vector<std::uint32_t>& characters,
+bool RasteriseAll(const TFontSpec& layout, const std::vector<std::uint32_t>& characters,
                   const std::vector<std::unique_ptr<CGlyphRasterizer>>& faces,
                   std::vector<TBakedGlyph>* pGlyphs, std::vector<std::uint32_t>* pMissing)
 {
     const CGlyphRasterizer& primary = *faces.front();
-    pGlyphs->push_back({kMissingGlyphId, MakeMissingGlyphBox(primary, spec.size)});
+    pGlyphs->push_back({kMissingGlyphId, MakeMissingGlyphBox(primary, layout.size)});
     for (std::uint32_t c : characters)
     {
         TGlyphBitmap bitmap;
@@ -89,13 +89,13 @@ void AddKerning(const CGlyphRasterizer& primary, const std::vector<TBakedGlyph>&
 }
 } // namespace
 
-bool BakeFont(const TFontSpec& spec, const std::vector<std::uint32_t>& characters, TBakedFont* pOut,
+bool BakeFont(const TFontSpec& layout, const std::vector<std::uint32_t>& characters, TBakedFont* pOut,
               std::string* pError)
 {
     std::vector<std::unique_ptr<CGlyphRasterizer>> faces;
-    for (const std::string& path : spec.faces)
+    for (const std::string& path : layout.faces)
     {
-        faces.push_back(std::make_unique<CGlyphRasterizer>(path, spec.size));
+        faces.push_back(std::make_unique<CGlyphRasterizer>(path, layout.size));
         if (!faces.back()->Ok())
         {
             *pError = faces.back()->Error();
@@ -104,12 +104,12 @@ bool BakeFont(const TFontSpec& spec, const std::vector<std::uint32_t>& character
     }
     if (faces.empty())
     {
-        *pError = "no typeface for " + spec.name;
+        *pError = "no typeface for " + layout.name;
         return false;
     }
     const CGlyphRasterizer& primary = *faces.front();
     std::vector<TBakedGlyph> glyphs;
-    RasteriseAll(spec, characters, faces, &glyphs, &pOut->missing);
+    RasteriseAll(layout, characters, faces, &glyphs, &pOut->missing);
 
     std::vector<TPackItem> items;
     for (const TBakedGlyph& glyph : glyphs)
@@ -118,7 +118,7 @@ bool BakeFont(const TFontSpec& spec, const std::vector<std::uint32_t>& character
     const int pageSize = ChoosePageSize(items, &pageCount);
     if (pageSize == 0 || pageCount == 0 || pageCount > 255)
     {
-        *pError = spec.name + ": the glyphs do not fit on pages";
+        *pError = layout.name + ": the glyphs do not fit on pages";
         return false;
     }
     pOut->pageSize = pageSize;
@@ -127,9 +127,9 @@ bool BakeFont(const TFontSpec& spec, const std::vector<std::uint32_t>& character
 
     TBmfFont& file = pOut->file;
     const int base = primary.Ascender();
-    file.info.fontSize = static_cast<std::int16_t>(spec.size);
+    file.info.fontSize = static_cast<std::int16_t>(layout.size);
     file.info.bitField = 0x80; // unicode
-    file.info.faceName = spec.name;
+    file.info.faceName = layout.name;
     file.info.padding[0] = file.info.padding[1] = file.info.padding[2] = file.info.padding[3] = 0;
     file.info.spacing[0] = file.info.spacing[1] = static_cast<std::uint8_t>(2 * kGlyphBorder);
     file.common.lineHeight = static_cast<std::uint16_t>(primary.LineHeight());
@@ -138,7 +138,7 @@ bool BakeFont(const TFontSpec& spec, const std::vector<std::uint32_t>& character
     file.common.scaleH = static_cast<std::uint16_t>(pageSize);
     file.common.pages = static_cast<std::uint16_t>(pageCount);
     for (int page = 0; page < pageCount; ++page)
-        file.pages.push_back(spec.name + std::to_string(spec.size) + "_" + std::to_string(page) + ".DDS");
+        file.pages.push_back(layout.name + std::to_string(layout.size) + "_" + std::to_string(page) + ".DDS");
     for (std::size_t i = 0; i < glyphs.size(); ++i)
     {
         const TGlyphBitmap& bitmap = glyphs[i].bitmap;
@@ -193,10 +193,10 @@ bool MakeArgbDds(int width, int height, const std::vector<std::uint32_t>& pixels
     return status.Ok();
 }
 
-bool WriteBakedFont(const TFontSpec& spec, const TBakedFont& font, const std::filesystem::path& folder,
+bool WriteBakedFont(const TFontSpec& layout, const TBakedFont& font, const std::filesystem::path& folder,
                     std::string* pError)
 {
-    const std::string stem = spec.name + std::to_string(spec.size);
+    const std::string stem = layout.name + std::to_string(layout.size);
     if (!WriteFileBytes(folder / (stem + ".fnt"), WriteBmfFile(font.file), pError))
         return false;
     for (std::size_t page = 0; page < font.pages.size(); ++page)

@@ -33,11 +33,11 @@ struct TBakedFont
 
 // Bakes the characters (sorted, without duplicates) with the smallest page, up to 1024 pixels, that
 // holds them all, else several pages of 1024; false with the reason when it cannot be made.
-bool BakeFont(const TFontSpec& spec, const std::vector<std::uint32_t>& characters, TBakedFont* pOut,
+bool BakeFont(const TFontSpec& layout, const std::vector<std::uint32_t>& characters, TBakedFont* pOut,
               std::string* pError);
 
 // Writes "<name><size>.fnt" and its pages as A8R8G8B8 DDS files into the folder.
-bool WriteBakedFont(const TFontSpec& spec, const TBakedFont& font, const std::filesystem::path& folder,
+bool WriteBakedFont(const TFontSpec& layout, const TBakedFont& font, const std::filesystem::path& folder,
                     std::string* pError);
 
 // Writes bytes to a file, making its folder; false with the reason.

@@ -4,6 +4,7 @@
 #include "powder/scenes/CollisionScene.h"
 #include "tools/rounds/EventLevel.h"
 
+#include <initializer_list>
 #include <memory>
 
 namespace
@@ -20,7 +21,7 @@ constexpr int kTargetComboCount = 3;
 constexpr int kTargetAirStrike = 5;
 constexpr int kTargetSlide = 6;
 constexpr int kTargetSplit = 8;
-// Heights just above the test map's ground floor (y 40) and its left platform (y 259).
+// Heights just above the sample map's ground floor (y 40) and its left platform (y 259).
 constexpr float kGround = 52.0f;
 constexpr float kPlatform = 271.0f;
 // A 3 x 3 block's columns lie 4 apart; the facing columns of two blocks this far apart press together.
@@ -108,7 +109,7 @@ std::string WriteFirstRound(const std::string& folder, std::string& error)
         {420.0f, kGround, JELLY_DROBBLE, kRing, 0},   {560.0f, kGround, JELLY_BOMB, kBar, 0},
         {700.0f, kGround, JELLY_DROBBLE, kRing, 0},   {980.0f, kGround, JELLY_DROBBLE, kRing, 1},
         {1120.0f, kGround, JELLY_BOMB, kBar, 1},      {1260.0f, kGround, JELLY_DROBBLE, kRing, 1},
-        {330.0f, kPlatform, JELLY_DROBBLE, kRing, 1}, {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};
+        {480.0f, kPlatform, JELLY_DROBBLE, kRing, 1}, {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};
     if (!AddShapes(world, shapes, error))
         return {};
     return SaveCapturedRound(folder + "Round1.XML",
@@ -143,13 +144,53 @@ std::string WriteSecondRound(const std::string& folder, std::string& error)
                               {kTargetComboCount, 3, 1500.0f, 850.0f}},
                              error);
 }
-} // namespace
 
-std::vector<std::string> WriteSampleRounds(const std::string& folder, std::string& error)
+// The rounds event: a Drobble above the top of the test map's frictionless ramp (x 1250 to 1650), to
+// slide down it.
+constexpr float kRampTopX = 1290.0f;
+constexpr float kRampTopY = 392.0f;
+constexpr float kRampTargetX = 1450.0f;
+constexpr float kRampTargetY = 800.0f;
+// Two Drobbles on the ground far apart: the first to be played, the other left over.
+constexpr float kPlayedX = 300.0f;
+constexpr float kLeftoverX = 1500.0f;
+
+std::string WriteRampRound(const std::string& path, std::string& error)
+{
+    CCollisionScene world(CCollisionScene::kGameFrames);
+    if (!AddShapes(world, {{kRampTopX, kRampTopY, JELLY_DROBBLE, kRing, 0}}, error))
+        return {};
+    return SaveCapturedRound(path, {{kTargetStuntCount, 1, kRampTargetX, kRampTargetY}}, error);
+}
+
+std::string WriteFirstRampRound(const std::string& folder, std::string& error)
+{
+    return WriteRampRound(folder + "Round1.XML", error);
+}
+
+std::string WriteSecondRampRound(const std::string& folder, std::string& error)
+{
+    return WriteRampRound(folder + "Round2.XML", error);
+}
+
+std::string WriteLeftoverRound(const std::string& folder, std::string& error)
+{
+    CCollisionScene world(CCollisionScene::kGameFrames);
+    const std::vector<TShape> shapes = {{kPlayedX, kGround, JELLY_DROBBLE, kRing, 0},
+                                        {kLeftoverX, kGround, JELLY_DROBBLE, kRing, 0}};
+    if (!AddShapes(world, shapes, error))
+        return {};
+    return SaveCapturedRound(folder + "Round3.XML", {}, error);
+}
+
+using TRoundWriter = std::string (*)(const std::string&, std::string&);
+
+std::vector<std::string> WriteRounds(const std::string& folder, std::initializer_list<TRoundWriter> writers,
+                                     std::string& error)
 {
     const std::string into = WithSeparator(folder);
     std::vector<std::string> written;
-    for (auto pfnWrite : {&WriteFirstRound, &WriteSecondRound})
+    for (TRoundWriter pfnWrite : writers)
     {
         const std::string path = pfnWrite(into, error);
         if (path.empty())
@@ -157,4 +198,15 @@ std::vector<std::string> WriteSampleRounds(const std::string& folder, std::strin
         written.push_back(path);
     }
     return written;
+}
+} // namespace
+
+std::vector<std::string> WriteRoundsEventRounds(const std::string& folder, std::string& error)
+{
+    return WriteRounds(folder, {&WriteFirstRampRound, &WriteSecondRampRound, &WriteLeftoverRound}, error);
+}
+
+std::vector<std::string> WriteSampleRounds(const std::string& folder, std::string& error)
+{
+    return WriteRounds(folder, {&WriteFirstRound, &WriteSecondRound}, error);
 }

@@ -1,5 +1,8 @@
 #include "platform/d3d9/core/Storage.h"
 
+#include <cstdlib>
+#include <new>
+
 namespace d3d9core
 {
 
@@ -15,16 +18,27 @@ BYTE* Storage::LevelMemory(UINT /*level*/)
     return nullptr;
 }
 
+void MemoryStorage::FreeLevel::operator()(BYTE* memory) const
+{
+    std::free(memory);
+}
+
 MemoryStorage::MemoryStorage(const StorageDesc& desc) : Storage(desc)
 {
-    levels_.resize(desc.levels);
+    levels_.reserve(desc.levels);
     for (UINT level = 0; level < desc.levels; ++level)
-        levels_[level].assign(static_cast<size_t>(LevelSlicePitch(level)) * LevelDepth(level), 0);
+    {
+        const size_t bytes = static_cast<size_t>(LevelSlicePitch(level)) * LevelDepth(level);
+        auto* memory = static_cast<BYTE*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
+        if (!memory)
+            throw std::bad_alloc();
+        levels_.emplace_back(memory);
+    }
 }
 
 BYTE* MemoryStorage::LevelMemory(UINT level)
 {
-    return level < levels_.size() ? levels_[level].data() : nullptr;
+    return level < levels_.size() ? levels_[level].get() : nullptr;
 }
 
 } // namespace d3d9core

@@ -7,6 +7,7 @@
 #include "platform/d3d9/MipLevels.h"
 #include "platform/d3d9/core/FormatInfo.h"
 
+#include <memory>
 #include <vector>
 
 namespace d3d9core
@@ -81,7 +82,13 @@ public:
     BYTE* LevelMemory(UINT level) override;
 
 private:
-    std::vector<std::vector<BYTE>> levels_;
+    struct FreeLevel
+    {
+        void operator()(BYTE* memory) const;
+    };
+    // Zeroed by the allocator: large levels (render targets) come as fresh zero pages, written only
+    // where they are drawn.
+    std::vector<std::unique_ptr<BYTE, FreeLevel>> levels_;
 };
 
 } // namespace d3d9core

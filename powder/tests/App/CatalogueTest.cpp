@@ -40,6 +40,19 @@ TEST_F(CatalogueTest, TwoFoldersForOneNumberGiveOneStage)
     EXPECT_TRUE(name == "S01_A" || name == "S01_B") << name;
 }
 
+TEST_F(CatalogueTest, StageAndEventFoldersAreFoundWithoutRegardToCase)
+{
+    Level("W01_T/S01_A/E01_X", "MapName=\"M.XML\"");
+    Level("W01_T/s02_lower/e01_x", "MapName=\"M.XML\"");
+    Level("W01_T/s02_lower/E02_Y", "MapName=\"M.XML\"");
+    Write("Worlds/W01_T/s02_lower/e03_not_a_folder", "a file");
+    Load();
+    ASSERT_EQ(2, Theme(0).m_Stages.GetSize());
+    EXPECT_STREQ("s02_lower", Stage(0, 1).m_strFolder.c_str());
+    ASSERT_EQ(2, Stage(0, 1).m_Events.GetSize());
+    EXPECT_STREQ("e01_x", Event(0, 1, 0).m_strFolder.c_str());
+}
+
 TEST_F(CatalogueTest, AnEventWithoutItsDescriptionPlaysTheStagesMapAndNothingIsWrittenIntoTheContent)
 {
     Level("W01_T/S01_A", "MapName=\"Base.XML\" Scale=\"0.8\"");

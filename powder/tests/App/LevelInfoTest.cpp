@@ -207,6 +207,17 @@ TEST_F(LevelInfoTest, RoundsAreCountedUpToTheFirstMissingNumber)
     EXPECT_EQ(0, level.m_nRoundCount);
 }
 
+TEST_F(LevelInfoTest, RoundFilesAreFoundWithoutRegardToTheCaseOfTheirNames)
+{
+    const String path = Write("MapName=\"M.XML\"", "E05/LevelInfo.XML");
+    folder.WriteFile("E05/round1.xml", "<Round/>");
+    folder.WriteFile("E05/ROUND2.XML", "<Round/>");
+    folder.WriteFile("E05/Round3.XML.bak", "<Round/>");
+    CGameLevelData level;
+    level.Load(path);
+    EXPECT_EQ(2, level.m_nRoundCount);
+}
+
 TEST_F(LevelInfoTest, AFileThatIsMissingOrBreaksOffChangesNothingButTheRoundCount)
 {
     CGameLevelData level = Read("MapName=\"Kept.XML\" Difficulty=\"2\"");

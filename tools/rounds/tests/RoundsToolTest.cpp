@@ -23,7 +23,7 @@ namespace
 
 const std::string kContent = RE_CONTENT_SOURCE_DIR;
 const std::string kEvent = kContent + "/Data/Worlds/W01_Sample/S01_Basics/E01_Freestyle";
-const std::string kMap = kContent + "/Data/Maps/TestMap.XML";
+const std::string kMap = kContent + "/Data/Maps/Sample.XML";
 
 std::string FileText(const std::filesystem::path& path)
 {
@@ -84,7 +84,7 @@ TEST(SampleEventTest, TheLevelDescriptionHoldsTheLevelCRCOfItsRounds)
     CEventLevel level;
     std::vector<std::string> problems;
     ASSERT_TRUE(level.Load(kEvent, kMap, problems)) << (problems.empty() ? "" : problems[0]);
-    EXPECT_EQ("TestMap.XML", level.Info().mapName);
+    EXPECT_EQ("Sample.XML", level.Info().mapName);
     EXPECT_EQ(30, level.Info().nTargetType);
     EXPECT_EQ(30, level.Scene().m_nGameMode);
     ASSERT_EQ(3, level.Scene().m_Rounds.GetSize());
@@ -128,6 +128,24 @@ TEST(SampleEventTest, RegeneratingTheSampleRoundsGivesTheSameBytes)
         ASSERT_FALSE(made.empty()) << pszFile;
         EXPECT_EQ(FileText(std::filesystem::path(kEvent) / pszFile), made)
             << pszFile << " differs from what re-sample-rounds writes: run it into the event folder";
+    }
+}
+
+TEST(SampleEventTest, RegeneratingTheRoundsEventGivesTheSameBytes)
+{
+    const std::string event = kContent + "/Data/Worlds/W01_Sample/S01_Basics/E07_Rounds";
+    testkit::TempDir dir;
+    const testkit::ProgramRun run =
+        testkit::RunProgram({RE_SAMPLE_ROUNDS_EXE, "--rounds-event", dir.Path().string()});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(3, CountLines(run.out, ".XML"));
+    for (const char* pszFile : {"Round1.XML", "Round2.XML", "Round3.XML"})
+    {
+        const std::string made = FileText(dir.Path() / pszFile);
+        ASSERT_FALSE(made.empty()) << pszFile;
+        EXPECT_EQ(FileText(std::filesystem::path(event) / pszFile), made)
+            << pszFile
+            << " differs from what re-sample-rounds --rounds-event writes: run it into the event folder";
     }
 }
 

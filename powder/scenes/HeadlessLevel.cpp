@@ -1,0 +1,167 @@
+#include "powder/scenes/HeadlessLevel.h"
+
+#include "coreengine/math/Random.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/App/GameTheme.h"
+#include "powder/Clips/EventRecorder.h"
+#include "powder/GUI/LevelIntro.h"
+#include "powder/Overlays/GameHUD.h"
+#include "powder/Overlays/TempSpriteList.h"
+#include "powder/Scene/GameScene.h"
+#include "powder/scenes/BallStateHash.h"
+#include "testkit/game/ScriptedInput.h"
+
+namespace
+{
+// The three folder names of "theme/stage/event"; fewer when the path has fewer parts.
+std::vector<std::string> PathParts(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : path)
+    {
+        if (c == '/' || c == '\\')
+        {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        }
+        else
+        {
+            part += c;
+        }
+    }
+    if (!part.empty())
+        parts.push_back(part);
+    return parts;
+}
+
+template <typename T, typename F> int IndexWhere(const DynArray<T*>& items, F matches)
+{
+    for (int i = 0; i < items.GetSize(); ++i)
+    {
+        if (matches(*items[i]))
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+CHeadlessLevel::CHeadlessLevel(const THeadlessLevelOptions& options)
+    : m_Options(options), m_Talents(options.talents)
+{
+    DCR_ResetAlternateSeeds();
+    DCR_GetCountedGenerator().Reset();
+    m_pManager = std::make_unique<CRecordingGameManager>();
+    m_pLink = std::make_unique<CGameClipLink>();
+}
+
+CHeadlessLevel::~CHeadlessLevel()
+{
+    m_pLink.reset();
+}
+
+CGameScene& CHeadlessLevel::Scene()
+{
+    return *m_pManager->m_pScene;
+}
+
+bool CHeadlessLevel::SelectEvent(std::string& error)
+{
+    CGameManager& manager = *m_pManager;
+    manager.SetUpFolders();
+    manager.LoadCatalogue();
+    const std::vector<std::string> parts = PathParts(m_Options.eventPath);
+    if (parts.size() != 3)
+    {
+        error = "\"" + m_Options.eventPath + "\" is not theme/stage/event";
+        return false;
+    }
+    const int nTheme =
+        IndexWhere(manager.m_Themes, [&](const CGameTheme& t) { return parts[0] == t.m_strFolder.c_str(); });
+    const int nStage = nTheme < 0 ? -1
+                                  : IndexWhere(manager.m_Themes[nTheme]->m_Stages, [&](const CGameStage& s)
+                                               { return parts[1] == s.m_strFolder.c_str(); });
+    const int nEvent =
+        nStage < 0 ? -1
+                   : IndexWhere(manager.m_Themes[nTheme]->m_Stages[nStage]->m_Events,
+                                [&](const CGameLevelData& e) { return parts[2] == e.m_strFolder.c_str(); });
+    if (nEvent < 0)
+    {
+        error = "the catalogue under " + std::string(manager.m_strWorldsFolder.c_str()) + " has no event " +
+                m_Options.eventPath;
+        return false;
+    }
+    manager.SelectTheme(nTheme);
+    manager.SelectStage(nStage);
+    manager.SelectEvent(nEvent);
+    return true;
+}
+
+bool CHeadlessLevel::Load(std::string& error)
+{
+    if (!SelectEvent(error))
+        return false;
+    if (!m_pManager->LoadCurrentStage())
+    {
+        error = "the map " + std::string(m_pManager->m_strMapPath.c_str()) + " is missing";
+        return false;
+    }
+    LeaveOutPresentation();
+    return true;
+}
+
+void CHeadlessLevel::LeaveOutPresentation()
+{
+    CGameScene& scene = Scene();
+    delete scene.m_pLevelIntro;
+    scene.m_pLevelIntro = nullptr;
+    delete scene.m_pHUD;
+    scene.m_pHUD = nullptr;
+    delete scene.m_pSprites;
+    scene.m_pSprites = nullptr;
+    delete scene.m_pCamera;
+    scene.m_pCamera = new CRecordingCamera();
+}
+
+void CHeadlessLevel::StartAttempt()
+{
+    Scene().RestartLevel();
+}
+
+bool CHeadlessLevel::StartPlayback(std::unique_ptr<CEventRecorder> pClip, std::string& error)
+{
+    CGameScene& scene = Scene();
+    scene.RestartLevel();
+    delete m_pManager->m_pEventRecorder;
+    m_pManager->m_pEventRecorder = pClip.release();
+    scene.StartFullPlayback();
+    if (!scene.IsSharedClipPlayback())
+    {
+        error = "the clip has no events to play";
+        return false;
+    }
+    return true;
+}
+
+std::uint64_t CHeadlessLevel::Update(CScriptedInput& input, int nUpdate)
+{
+    CGameManager& manager = *m_pManager;
+    CGameScene& scene = Scene();
+    input.BeginUpdate(manager, nUpdate);
+    ++manager.m_nFrameCount;
+    scene.HandleRestartRequest();
+    scene.Update();
+    scene.PostStepUpdate();
+    input.EndUpdate(manager, nUpdate);
+    return HashBallStates(*scene.m_pPhysics);
+}
+
+std::unique_ptr<CEventRecorder> CHeadlessLevel::TakeRecording()
+{
+    CGameScene& scene = Scene();
+    std::unique_ptr<CEventRecorder> pClip(scene.m_pRecorder);
+    scene.m_pRecorder = nullptr;
+    scene.m_bRecording = 0;
+    return pClip;
+}

@@ -1,0 +1,186 @@
+#include "powder/scenes/RoundsEventPlay.h"
+
+#include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Clips/EventRecorder.h"
+#include "powder/Scene/GameScene.h"
+#include "powder/Scoring/ScoreBoard.h"
+#include "powder/Trophies/BaseTrophy.h"
+#include "powder/scenes/RoundsEventPlayer.h"
+#include "testkit/game/ScriptedInput.h"
+
+#include <cfloat>
+#include <cstdarg>
+#include <cstdio>
+
+namespace
+{
+constexpr char kScoreMenuCall[] = "menu 16";
+
+std::string Format(const char* pszFormat, ...)
+{
+    char szText[512];
+    va_list args;
+    va_start(args, pszFormat);
+    std::vsnprintf(szText, sizeof szText, pszFormat, args);
+    va_end(args);
+    return szText;
+}
+
+int CountLitStars(const CGameScene& scene)
+{
+    int n = 0;
+    for (int i = 0; scene.m_pScoreBoard && i < kBoardStarCount; ++i)
+        n += scene.m_pScoreBoard->IsStarLit(i) ? 1 : 0;
+    return n;
+}
+
+std::string TrophiesText(const CTrophyList& trophies)
+{
+    std::string text;
+    int nAchieved = 0;
+    for (int i = 0; i < trophies.GetCount(); ++i)
+    {
+        const CBaseTrophy* pTrophy = trophies.GetTrophy(i);
+        nAchieved += trophies.IsTrophyAchieved(i);
+        text +=
+            Format(" %d:%s", pTrophy ? pTrophy->m_nType : 0, trophies.IsTrophyAchieved(i) ? "won" : "open");
+    }
+    return Format("trophies %d of %d (", nAchieved, trophies.GetCount()) + text.substr(text.empty() ? 0 : 1) +
+           ")";
+}
+
+// Watches the scene from update to update and writes what the round flow did.
+class CEventWatch
+{
+public:
+    CEventWatch(CHeadlessLevel& level, std::vector<std::string>& lines) : m_Level(level), m_Lines(lines) {}
+
+    void BeforeUpdate()
+    {
+        const CGameScene& scene = m_Level.Scene();
+        m_nRound = scene.m_nCurrentRound;
+        m_nRetries = scene.m_nRetryCount;
+        m_nScore = scene.m_nScore;
+        m_nDrobbles = CountDrobbleGroups(scene);
+        m_bEnded = scene.m_fEventEndTime < FLT_MAX;
+    }
+    void AfterUpdate(int nUpdate)
+    {
+        const CGameScene& scene = m_Level.Scene();
+        const double t = static_cast<double>(scene.m_fSceneTime);
+        if (scene.m_nRetryCount > m_nRetries)
+            m_Lines.push_back(
+                Format("round %d failed, retried from the checkpoint: update %d, t=%.2f s, score %d "
+                       "back to %d",
+                       scene.m_nCurrentRound + 1, nUpdate, t, m_nScore, scene.m_nScore));
+        else if (scene.m_nCurrentRound > m_nRound && m_nRound >= 0 && scene.m_pCurrentRound)
+            m_Lines.push_back(Format("round %d passed: update %d, t=%.2f s, score %d", m_nRound + 1, nUpdate,
+                                     t, scene.m_nScore));
+        if (!m_bEnded && scene.m_fEventEndTime < FLT_MAX)
+        {
+            m_Lines.push_back(
+                Format("round %d passed with %d leftover paid (+%d): update %d, t=%.2f s, score %d",
+                       scene.m_nCurrentRound + 1, m_nDrobbles, scene.m_nScore - m_nScore, nUpdate, t,
+                       scene.m_nScore));
+            m_Lines.push_back(Format("event end: score %d, stars %d, %s, end time %.2f s", scene.m_nScore,
+                                     CountLitStars(scene), TrophiesText(m_Level.Manager().trophies).c_str(),
+                                     static_cast<double>(scene.m_fEventEndTime)));
+        }
+    }
+
+private:
+    CHeadlessLevel& m_Level;
+    std::vector<std::string>& m_Lines;
+    int m_nRound = 0;
+    int m_nRetries = 0;
+    int m_nScore = 0;
+    int m_nDrobbles = 0;
+    bool m_bEnded = false;
+};
+
+bool AskedForScoreMenu(CHeadlessLevel& level)
+{
+    return level.Flow().CountOf(kScoreMenuCall) > 0;
+}
+
+// The restart the score menu offers: the front end is back to playing and asks for it.
+std::string RestartAndNoteCounters(CHeadlessLevel& level, bool& bCleared)
+{
+    level.Flow().m_nPendingMenuState = kMenuStatePlaying;
+    level.Flow().m_nMenuState = kMenuStatePlaying;
+    CGameScene& scene = level.Scene();
+    scene.m_bRestartRequest = 1;
+    scene.HandleRestartRequest();
+    int nTrophies = 0;
+    for (int i = 0; i < level.Manager().trophies.GetCount(); ++i)
+        nTrophies += level.Manager().trophies.IsTrophyAchieved(i);
+    int nCounters = 0;
+    for (int nCounter : scene.m_anAttemptCounters)
+        nCounters += nCounter != 0 ? 1 : 0;
+    bCleared = scene.m_nCurrentRound == 0 && scene.m_nScore == 0 && scene.m_nStuntsPerformed == 0 &&
+               scene.m_nPops == 0 && scene.m_nRetryCount == 0 && scene.m_FinishedCombos.GetSize() == 0 &&
+               nTrophies == 0 && nCounters == 0 && scene.m_fEventEndTime == FLT_MAX &&
+               scene.m_Groups.IsEmpty();
+    return Format(
+        "restart: round %d, score %d, stunts %d, pops %d, retries %d, finished combos %d, trophies won "
+        "%d, attempt counters set %d, groups %d, recording %s",
+        scene.m_nCurrentRound, scene.m_nScore, scene.m_nStuntsPerformed, scene.m_nPops, scene.m_nRetryCount,
+        scene.m_FinishedCombos.GetSize(), nTrophies, nCounters, scene.m_Groups.GetSize(),
+        scene.m_bRecording ? "new" : "none");
+}
+} // namespace
+
+bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, TRoundsEventPlay& play,
+                     std::string& error)
+{
+    CHeadlessLevel level(options);
+    if (!level.Load(error))
+        return false;
+    level.StartAttempt();
+    CScriptedInput input;
+    input.Start(level.Manager());
+    CRoundsEventPlayer player(level.Scene(), input);
+    CEventWatch watch(level, play.lines);
+    play.hashes.clear();
+    for (int n = 0; n < nLongestUpdates; ++n)
+    {
+        player.Act(n);
+        watch.BeforeUpdate();
+        play.hashes.push_back(level.Update(input, n));
+        watch.AfterUpdate(n);
+        if (!AskedForScoreMenu(level))
+            continue;
+        const CGameScene& scene = level.Scene();
+        play.lines.push_back(
+            Format("score menu requested: update %d, real time %.2f s, %.2f s after the event end", n,
+                   static_cast<double>(scene.m_fRealTime),
+                   static_cast<double>(scene.m_fRealTime - scene.m_fEventEndTime)));
+        play.nUpdates = n + 1;
+        play.fSimulatedSeconds = scene.m_fSceneTime;
+        play.bEnded = true;
+        play.pClip = level.TakeRecording();
+        play.lines.push_back(RestartAndNoteCounters(level, play.bRestartCleared));
+        return true;
+    }
+    error = "the event did not end in " + std::to_string(nLongestUpdates) + " updates";
+    return false;
+}
+
+bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEventRecorder> pClip,
+                       int nUpdates, TRoundsEventReplay& replay, std::string& error)
+{
+    CHeadlessLevel level(options);
+    if (!level.Load(error))
+        return false;
+    if (!level.StartPlayback(std::move(pClip), error))
+        return false;
+    CScriptedInput input;
+    input.Start(level.Manager());
+    replay.hashes.clear();
+    for (int n = 0; n < nUpdates; ++n)
+        replay.hashes.push_back(level.Update(input, n));
+    CGameScene& scene = level.Scene();
+    replay.bDesync = scene.m_pRecorder ? scene.m_pRecorder->m_bDesync : 1u;
+    return true;
+}

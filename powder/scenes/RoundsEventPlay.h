@@ -1,0 +1,42 @@
+#pragma once
+
+#include "powder/Clips/EventRecorder.h"
+#include "powder/scenes/HeadlessLevel.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What the scripted play of the rounds event left: what happened, in order ("round 1 passed ...",
+// "event end ...", "restart ..."), the state hash after every update of the attempt, its
+// whole-level recording, its length in updates and in simulated (scene) seconds, and whether the
+// restart after it cleared every counter of the attempt.
+struct TRoundsEventPlay
+{
+    std::vector<std::string> lines;
+    std::vector<std::uint64_t> hashes;
+    std::unique_ptr<CEventRecorder> pClip;
+    int nUpdates = 0;
+    float fSimulatedSeconds = 0.0f;
+    bool bEnded = false;
+    bool bRestartCleared = false;
+};
+
+// Plays the event headless with the scripted player (CRoundsEventPlayer) until the score menu is
+// requested, takes the attempt's recording, then restarts the level as the front end's restart does
+// and notes the counters. Gives up after nLongestUpdates. False with the reason in `error` when the
+// level does not load or the event does not end in time.
+bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, TRoundsEventPlay& play,
+                     std::string& error);
+
+// What a replay of a recording left: the state hash after every update and the clip's desync flag.
+struct TRoundsEventReplay
+{
+    std::vector<std::uint64_t> hashes;
+    std::uint32_t bDesync = 1;
+};
+
+// Loads the level afresh, plays the recording for nUpdates updates without input.
+bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEventRecorder> pClip,
+                       int nUpdates, TRoundsEventReplay& replay, std::string& error);

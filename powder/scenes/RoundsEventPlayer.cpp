@@ -1,0 +1,128 @@
+#include "powder/scenes/RoundsEventPlayer.h"
+
+#include "coreengine/Templates/DynArray.h"
+#include "powder/Bodies/ActionModes.h"
+#include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Round/GameRound.h"
+#include "powder/Round/RoundTarget.h"
+#include "powder/Scene/GameScene.h"
+#include "testkit/game/ScriptedInput.h"
+
+#include <cmath>
+
+namespace
+{
+// Updates a body rests before the player acts, and after a launch before a skip.
+constexpr int kRestBeforeActing = 20;
+constexpr int kRestAfterLaunch = 40;
+// Longer than the full charge (0.3 s without talents): the launch goes by itself.
+constexpr int kChargeUpdates = 25;
+// Aims as cursor offsets (pixels, y downwards). The cursor offset of an aim 20 degrees below level to the
+// right, along the ramp.
+constexpr float kRampAimX = 94.0f;
+constexpr float kRampAimY = 34.0f;
+// Level, to the left.
+constexpr float kLeftAimX = -100.0f;
+constexpr float kLeftAimY = 0.0f;
+constexpr float kRestingSpeed = 2.0f;
+constexpr char kSkipKey = 'R';
+} // namespace
+
+CRoundsEventPlayer::CRoundsEventPlayer(CGameScene& scene, CScriptedInput& input)
+    : m_Scene(scene), m_Input(input)
+{
+}
+
+bool CRoundsEventPlayer::IsAtRest() const
+{
+    if (m_Scene.m_pCurrentRound && m_Scene.m_pCurrentRound->HasGroupsToSpawn())
+        return false;
+    for (const CPowderGroup* pGroup : m_Scene.m_Groups)
+    {
+        if (pGroup->m_nState == GROUP_STATE_ENTRY_FLIGHT || pGroup->m_nActionMode != ACTION_MODE_NONE ||
+            !(std::hypot(pGroup->m_vVelocity.x, pGroup->m_vVelocity.y) < kRestingSpeed))
+            return false;
+    }
+    return true;
+}
+
+bool CRoundsEventPlayer::HoldsLandedBody() const
+{
+    const CPlayerController* pController = m_Scene.m_nControllers > 0 ? m_Scene.m_apControllers[0] : nullptr;
+    const CPowderGroup* pGroup = pController ? pController->m_pGroup : nullptr;
+    return pGroup && pGroup->m_nState != GROUP_STATE_ENTRY_FLIGHT;
+}
+
+int CountDrobbleGroups(const CGameScene& scene)
+{
+    int n = 0;
+    for (const CPowderGroup* pGroup : scene.m_Groups)
+        n += pGroup->m_nJellyType == JELLY_DROBBLE ? 1 : 0;
+    return n;
+}
+
+void CRoundsEventPlayer::AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY)
+{
+    const D3DXVECTOR2 vOffset = m_Scene.m_apControllers[0]->m_vCursorOffset;
+    const int nDX = static_cast<int>(fOffsetX - vOffset.x);
+    const int nDY = static_cast<int>(fOffsetY - vOffset.y);
+    m_Input.MoveMouse(nUpdate, nDX, nDY);
+    m_Input.HoldMouse(0, nUpdate + 1, nUpdate + 1 + kChargeUpdates);
+    m_bLaunched = true;
+    m_nActedAt = nUpdate + 1 + kChargeUpdates;
+}
+
+void CRoundsEventPlayer::Skip(int nUpdate)
+{
+    m_Input.At(nUpdate).keys.push_back(kSkipKey);
+    m_bSkipped = true;
+}
+
+void CRoundsEventPlayer::Act(int nUpdate)
+{
+    if (m_Scene.m_nCurrentRound != m_nRound || m_Scene.m_nRetryCount != m_nRetries)
+    {
+        m_nRound = m_Scene.m_nCurrentRound;
+        m_nRetries = m_Scene.m_nRetryCount;
+        m_nRestingUpdates = 0;
+        m_nActedAt = -1;
+        m_bLaunched = false;
+        m_bSkipped = false;
+    }
+    if (!m_Scene.m_pCurrentRound || m_bSkipped || m_Scene.m_fEventEndTime < FLT_MAX ||
+        (m_nActedAt >= 0 && nUpdate < m_nActedAt))
+        return;
+    // A launch down the ramp while the Drobble slides on the first round and on the second round's
+    // retry; on the third round the first Drobble is launched level to the left, into the wall.
+    const bool bLaunchNow = m_nRound != 1 || m_nRetries > 0;
+    if (bLaunchNow && !m_bLaunched && HoldsLandedBody())
+    {
+        if (m_nRound == 2)
+            AimAndCharge(nUpdate, kLeftAimX, kLeftAimY);
+        else
+            AimAndCharge(nUpdate, kRampAimX, kRampAimY);
+        return;
+    }
+    m_nRestingUpdates = IsAtRest() ? m_nRestingUpdates + 1 : 0;
+    if (m_nRestingUpdates < (m_bLaunched ? kRestAfterLaunch : kRestBeforeActing))
+        return;
+    switch (m_nRound)
+    {
+    case 0:
+        if (m_Scene.AreRoundTargetsMet())
+            Skip(nUpdate);
+        break;
+    case 1:
+        // The first attempt lets the Drobble slide and skips without a stunt; the retry skips once the
+        // stunt is made.
+        if (m_nRetries == 0 || m_Scene.AreRoundTargetsMet())
+            Skip(nUpdate);
+        break;
+    default:
+        if (CountDrobbleGroups(m_Scene) == 1)
+            Skip(nUpdate);
+        break;
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CGameScene;
+class CScriptedInput;
+
+// The scripted player of the sample rounds event. Launches are made as soon as the Drobble
+// has landed; everything else waits until every body has landed and rested:
+// - round 1: launches the Drobble at full charge down the ramp while it slides, and skips (R) once
+//   the stunt target is met;
+// - round 2, first attempt: lets the Drobble slide and skips without a stunt: the round fails and is
+//   retried from the checkpoint;
+// - round 2, retry: launches it down the ramp as in round 1 and skips;
+// - round 3: launches the first Drobble level to the left, into the wall, waits until it is spent
+//   and skips, leaving the other one over.
+// The Drobble groups in the scene.
+int CountDrobbleGroups(const CGameScene& scene);
+
+class CRoundsEventPlayer
+{
+public:
+    CRoundsEventPlayer(CGameScene& scene, CScriptedInput& input);
+
+    // The input of update n; call once per update, in order, before the update runs.
+    void Act(int nUpdate);
+
+private:
+    bool IsAtRest() const;
+    bool HoldsLandedBody() const;
+    // Turns the aim to the cursor offset (pixels, y downwards) and holds the button past a full charge.
+    void AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY);
+    void Skip(int nUpdate);
+
+    CGameScene& m_Scene;
+    CScriptedInput& m_Input;
+    // The attempt being played (round index, retries) and how long its body has rested.
+    int m_nRound = -1;
+    int m_nRetries = -1;
+    int m_nRestingUpdates = 0;
+    int m_nActedAt = -1;
+    bool m_bLaunched = false;
+    bool m_bSkipped = false;
+};

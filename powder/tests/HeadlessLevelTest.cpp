@@ -1,0 +1,80 @@
+// The sample rounds event loaded by the headless level: what the game's level load builds, the
+// presentation left out, and an event the catalogue does not hold.
+
+#include "powder/scenes/HeadlessLevel.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/Clips/EventRecorder.h"
+#include "powder/Round/GameRound.h"
+#include "powder/Scene/GameMode.h"
+#include "powder/Scene/GameScene.h"
+#include "testkit/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace
+{
+
+class HeadlessLevelTest : public ::testing::Test
+{
+protected:
+    testkit::ScopedWorkingDir workingDir{std::filesystem::path(RE_BUILT_DATA_DIR).parent_path()};
+};
+
+TEST_F(HeadlessLevelTest, TheEventLoadsAsTheGameLoadsItWithoutItsPresentation)
+{
+    CHeadlessLevel level(THeadlessLevelOptions{});
+    std::string error;
+    ASSERT_TRUE(level.Load(error)) << error;
+    CGameScene& scene = level.Scene();
+    EXPECT_EQ(GAME_MODE_FREESTYLE, scene.m_nGameMode);
+    ASSERT_NE(nullptr, scene.m_pLevelData);
+    EXPECT_STREQ("TestMap.XML", scene.m_pLevelData->m_strMapName.c_str());
+    EXPECT_EQ(3, scene.m_Rounds.GetSize());
+    EXPECT_FALSE(scene.m_LineObjects.IsEmpty()) << "the map's lines";
+    EXPECT_EQ(1u, scene.m_nControllers);
+    EXPECT_NE(nullptr, scene.m_apControllers[0]);
+    EXPECT_NE(nullptr, scene.m_pStuntTracker);
+    EXPECT_NE(nullptr, scene.m_pScoreBoard);
+    EXPECT_EQ(2, level.Manager().trophies.GetCount()) << "the level description's two trophies";
+    EXPECT_EQ(nullptr, scene.m_pLevelIntro);
+    EXPECT_EQ(nullptr, scene.m_pHUD);
+    EXPECT_EQ(nullptr, scene.m_pSprites);
+    EXPECT_NE(nullptr, scene.m_pCamera);
+}
+
+TEST_F(HeadlessLevelTest, AnAttemptIsRecordedAsAWholeLevelClipFromItsFirstUpdate)
+{
+    CHeadlessLevel level(THeadlessLevelOptions{});
+    std::string error;
+    ASSERT_TRUE(level.Load(error)) << error;
+    level.StartAttempt();
+    CGameScene& scene = level.Scene();
+    EXPECT_EQ(1, scene.m_bRecording);
+    EXPECT_EQ(1, scene.m_bSharedClip);
+    ASSERT_NE(nullptr, scene.m_pRecorder);
+    EXPECT_EQ(0, scene.m_nCurrentRound);
+    const std::unique_ptr<CEventRecorder> pClip = level.TakeRecording();
+    EXPECT_NE(nullptr, pClip);
+    EXPECT_EQ(nullptr, scene.m_pRecorder);
+    EXPECT_EQ(0, scene.m_bRecording);
+}
+
+TEST_F(HeadlessLevelTest, AnEventOutsideTheCatalogueIsRefusedWithItsName)
+{
+    const char* const paths[] = {"W01_Sample/S01_Basics/E99_Missing", "W09_None/S01_Basics/E01_Freestyle",
+                                 "W01_Sample/E07_Rounds"};
+    for (const char* pszPath : paths)
+    {
+        THeadlessLevelOptions options;
+        options.eventPath = pszPath;
+        CHeadlessLevel level(options);
+        std::string error;
+        EXPECT_FALSE(level.Load(error)) << pszPath;
+        EXPECT_NE(std::string::npos, error.find(pszPath)) << error;
+    }
+}
+
+} // namespace
