@@ -18,6 +18,10 @@ struct TLevelShotOptions
     std::string outPath = "level.png";
     // A map of "Data/Maps" played in place of the event's own; empty keeps the event's.
     std::string mapName;
+    // The frame goes through the game's final image pass (glow, corners, grade) as the game shows it.
+    bool bPostProcess = false;
+    // The null device in place of OpenGL (no display needed, nothing drawn, every draw logged).
+    bool bNullDevice = false;
 };
 
 // Reads the command line; false with the reason in `error` on an unknown or malformed argument.
@@ -46,6 +50,7 @@ public:
     // Presents the back buffer and waits until the device has drawn everything.
     void PresentAndWait();
     CGraphicsDevice& Device() { return *m_pDevice; }
+    CGameScene* Scene() { return m_pScene.get(); }
     int BodyCount() const;
     const char* MapPath() const;
 
@@ -54,4 +59,5 @@ private:
     std::unique_ptr<CGraphicsDevice> m_pDevice;
     std::unique_ptr<CGameManager> m_pManager;
     std::unique_ptr<CGameScene> m_pScene;
+    bool m_bPostProcess = false;
 };
