@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Text/TextPrinter.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
@@ -14,6 +15,7 @@
 #include "powder/NotDrawnYet.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scoring/ScoreBoard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +35,17 @@ CWGraphicsDevice* Device()
 D3DXHANDLE Param(CBaseEffect* pEffect, const char* pszName)
 {
     return pEffect->GetParameterByName(pszName);
+}
+
+// The blinking corner text while a clip records or plays.
+void PrintClipIndicator(CGameManager& manager, bool bRecording)
+{
+    CTextPrinter* pPrinter = manager.BeginTextPrinter();
+    pPrinter->m_nX = 16;
+    pPrinter->m_nY = 32;
+    pPrinter->m_dwColor = 0xFFFFFFFF;
+    pPrinter->Printf(bRecording ? " >> Rec " : " >> Play ");
+    manager.EndTextPrinter(pPrinter);
 }
 
 CTextureHandle* TargetTexture(CBaseRenderTarget* pTarget)
@@ -72,7 +85,8 @@ void CGameScene::Render()
         if (m_apControllers[i])
             m_apControllers[i]->Render();
     }
-    NOT_DRAWN_YET("CScoreBoard::RenderComboBar");
+    if (m_pScoreBoard)
+        m_pScoreBoard->RenderComboBar(1.0f);
     NOT_DRAWN_YET("CTempSpriteList::RenderAll");
     if (m_pParticles)
         m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE_LATE);
@@ -97,7 +111,7 @@ void CGameScene::Render()
                              pManager->m_fVCRAmount >= kVCRShown &&
                              m_fRealTime - std::floor(m_fRealTime) > kBlinkHalf;
     if (bShowRecord)
-        NOT_DRAWN_YET(m_bRecording ? "CTextPrinter \" >> Rec \"" : "CTextPrinter \" >> Play \"");
+        PrintClipIndicator(*pManager, m_bRecording != 0);
     m_bRefreshMasks = 0;
     m_bSingleStep = 0;
     if (m_bEditMode && m_pEditorHook)

@@ -15,6 +15,8 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scoring/ScoreBoard.h"
+#include "powder/Scoring/ScoreCombo.h"
 
 #include <algorithm>
 
@@ -198,8 +200,10 @@ void CGameScene::RenderGlowPass()
     }
     if (!m_Ribbons.IsEmpty())
         NOT_DRAWN_YET("CConfettiRibbon::RenderGlow");
-    NOT_DRAWN_YET("CScoreCombo::RenderGlowAll");
-    NOT_DRAWN_YET("CScoreBoard::RenderGlowBar");
+    if (m_pStuntTracker)
+        m_pStuntTracker->RenderGlowAll();
+    if (m_pScoreBoard)
+        m_pScoreBoard->RenderGlowBar();
     NOT_DRAWN_YET("CTempSpriteList::Render");
     SetState(D3DRS_ZENABLE, TRUE);
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
@@ -314,7 +318,8 @@ void CGameScene::RenderMainLayerPass()
     }
     SetState(D3DRS_ALPHATESTENABLE, FALSE);
     SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
-    NOT_DRAWN_YET("CScoreCombo::RenderAll");
+    if (m_pStuntTracker)
+        m_pStuntTracker->RenderAll();
     for (std::uint32_t i = 0; i < m_nControllers && i < kMaxPlayerControllers; ++i)
     {
         if (m_apControllers[i])

@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 namespace spritebench
 {
 
@@ -160,6 +162,41 @@ bool GLSpriteRenderer::RenderFrame(const SpriteScene& scene, const std::vector<U
                                    first * 4);
         first += static_cast<GLint>(count);
     }
+    PresentAndWait();
+    return true;
+}
+
+bool GLSpriteRenderer::RenderQuads(const std::vector<SpriteVertex>& quads, UINT quadsPerDraw)
+{
+    const UINT quadCount = static_cast<UINT>(quads.size() / 4);
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(quads.size() * sizeof(SpriteVertex));
+    if (quadsPerDraw == 0 || bytes > spriteBytes_)
+        return false;
+    SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
+    gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    gl_.Clear(GL_COLOR_BUFFER_BIT);
+    gl_.UseProgram(program_);
+    gl_.ActiveTexture(GL_TEXTURE0);
+    gl_.Enable(GL_BLEND);
+    gl_.BindTexture(GL_TEXTURE_2D, sprite_);
+    gl_.BindVertexArray(spriteArray_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, spriteVertices_);
+    gl_.BufferData(GL_ARRAY_BUFFER, spriteBytes_, nullptr, GL_DYNAMIC_DRAW);
+    for (UINT first = 0; first < quadCount; first += quadsPerDraw)
+    {
+        const UINT count = std::min(quadsPerDraw, quadCount - first);
+        gl_.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first) * 4 * sizeof(SpriteVertex),
+                          static_cast<GLsizeiptr>(count) * 4 * sizeof(SpriteVertex), &quads[first * 4]);
+        gl_.DrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT, nullptr,
+                                   static_cast<GLint>(first * 4));
+    }
+    PresentAndWait();
+    return true;
+}
+
+void GLSpriteRenderer::PresentAndWait()
+{
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl_.BlitFramebuffer(0, 0, kScreenWidth, kScreenHeight, 0, kScreenHeight, kScreenWidth, 0,
@@ -170,7 +207,6 @@ bool GLSpriteRenderer::RenderFrame(const SpriteScene& scene, const std::vector<U
     {
     }
     gl_.DeleteSync(fence);
-    return true;
 }
 
 } // namespace spritebench

@@ -22,11 +22,15 @@ public:
 
     bool Initialise(UINT maxSprites);
     bool RenderFrame(const SpriteScene& scene, const std::vector<UINT>& draws, UINT frame);
+    // Given quads (four vertices each, in the scene's vertex order) alpha-blended with the sprite
+    // texture over a cleared target, `quadsPerDraw` quads a draw.
+    bool RenderQuads(const std::vector<SpriteVertex>& quads, UINT quadsPerDraw);
 
 private:
     GLuint MakeTexture(GLsizei size, const std::vector<std::uint32_t>& pixels);
     GLuint MakeVertexArray(GLuint buffer);
     bool BuildProgram();
+    void PresentAndWait();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

@@ -22,4 +22,9 @@ bool PlainGLSprites::RenderFrame(const SpriteScene& scene, const std::vector<UIN
     return renderer_->RenderFrame(scene, draws, frame);
 }
 
+bool PlainGLSprites::RenderQuads(const std::vector<SpriteVertex>& quads, UINT quadsPerDraw)
+{
+    return renderer_->RenderQuads(quads, quadsPerDraw);
+}
+
 } // namespace spritebench

@@ -24,6 +24,10 @@ public:
 
     // One frame in `draws.size()` sprite draws, presented and waited for.
     bool RenderFrame(const SpriteScene& scene, const std::vector<UINT>& draws, UINT frame);
+    // The given quads (four vertices each: top-left, top-right, bottom-left, bottom-right) blended
+    // over a cleared target, `quadsPerDraw` a draw, presented and waited for. False when they do not
+    // fit the `maxSprites` the renderer was made for.
+    bool RenderQuads(const std::vector<SpriteVertex>& quads, UINT quadsPerDraw);
 
 private:
     PlainGLSprites();
