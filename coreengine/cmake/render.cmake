@@ -23,6 +23,7 @@ if(RE_BUILD_TESTS)
     SOURCES
       ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
       tests/Graphics/DebugDrawTest.cpp
+      tests/Graphics/GameEffectsTest.cpp
       tests/Graphics/GraphicsDeviceFixture.cpp
       tests/Graphics/GraphicsLayerTest.cpp
       tests/Graphics/GraphicsTestSupport.cpp

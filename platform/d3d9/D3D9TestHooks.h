@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/D3D9GLExtras.h"
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3D9RenderTargets.h"
 
 #include <array>
 #include <vector>
@@ -30,7 +31,9 @@ enum class D3D9LogKind
     DrawIndexedPrimitive,
     DrawPrimitiveUP,
     DrawIndexedPrimitiveUP,
-    Present
+    Present,
+    // A bind or unbind of render target 1, 2 or 3 (RenderTargetIndex, RenderTarget).
+    SetRenderTarget
 };
 
 // One operation of the null device. Object pointers identify what was bound; they hold no reference.
@@ -61,8 +64,11 @@ struct D3D9DrawRecord
     UINT VertexStride = 0;
     D3DFORMAT IndexFormat = D3DFMT_UNKNOWN;
 
-    // Draws and clears.
+    // Draws and clears; the binds of render targets 1 to 3.
     IDirect3DSurface9* RenderTarget = nullptr;
+    // Render targets 1 to 3 at [0] to [2] when the record was made.
+    std::array<IDirect3DSurface9*, D3D9_RENDER_TARGET_COUNT - 1> ExtraRenderTargets{};
+    DWORD RenderTargetIndex = 0;
     IDirect3DSurface9* DepthStencil = nullptr;
     D3DVIEWPORT9 Viewport{};
 

@@ -5,10 +5,12 @@
 
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/WindowDesc.h"
 #include "platform/d3d9/D3D9.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
+#include "powder/App/GameRenderTargets.h"
 #include "powder/App/GameTheme.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
@@ -147,9 +149,10 @@ void AddDrobbles(CGameScene& scene, int nCount)
 
 CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     // Compiled effects go to a folder of this run's own, so that runs side by side never share one.
-    : m_Cache((fs::temp_directory_path() / ("re-levelshot-" + std::to_string(getpid()))).string())
+    : m_Cache((fs::temp_directory_path() / ("re-levelshot-" + std::to_string(getpid()))).string()),
+      m_bPostProcess(options.bPostProcess)
 {
-    SetD3D9Backend(D3D9Backend::OpenGL);
+    SetD3D9Backend(options.bNullDevice ? D3D9Backend::Null : D3D9Backend::OpenGL);
     std::error_code error;
     fs::create_directories(m_Cache, error);
     m_pDevice = std::make_unique<CGraphicsDevice>();
@@ -228,7 +231,17 @@ void CLevelShotSession::DrawFrame()
     scene.UpdateCamera();
     CWGraphicsDevice* wrapper = m_pDevice->GetDeviceWrapper();
     wrapper->BeginScene();
+    // As the game draws it: the scene into the main scene target, then the final image pass.
+    CBaseRenderTarget* pMainTarget =
+        m_bPostProcess ? m_pManager->GetRenderTarget(GAME_RT_MAIN_SCENE) : nullptr;
+    if (pMainTarget)
+        pMainTarget->Begin(1);
     scene.Render();
+    if (pMainTarget)
+    {
+        pMainTarget->End();
+        m_pManager->RenderFinalPass();
+    }
     wrapper->EndScene();
 }
 

@@ -20,6 +20,10 @@ struct TLevelShotOptions
     std::string mapName;
     // False leaves the level unloaded until LoadLevel is called (the level-load benchmark times it).
     bool bLoadLevel = true;
+    // The frame goes through the game's final image pass (glow, corners, grade) as the game shows it.
+    bool bPostProcess = false;
+    // The null device in place of OpenGL (no display needed, nothing drawn, every draw logged).
+    bool bNullDevice = false;
 };
 
 // Reads the command line; false with the reason in `error` on an unknown or malformed argument.
@@ -52,6 +56,7 @@ public:
     // Presents the back buffer and waits until the device has drawn everything.
     void PresentAndWait();
     CGraphicsDevice& Device() { return *m_pDevice; }
+    CGameScene* Scene() { return m_pScene.get(); }
     int BodyCount() const;
     const char* MapPath() const;
 
@@ -64,4 +69,5 @@ private:
     std::unique_ptr<CGraphicsDevice> m_pDevice;
     std::unique_ptr<CGameManager> m_pManager;
     std::unique_ptr<CGameScene> m_pScene;
+    bool m_bPostProcess = false;
 };

@@ -47,6 +47,12 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
             options.mapName = pszValue;
         else if (name == "--out")
             options.outPath = pszValue;
+        else if (name == "--post")
+        {
+            int nPost = 0;
+            bOk = ReadCount(pszValue, 0, nPost) && nPost <= 1;
+            options.bPostProcess = nPost == 1;
+        }
         else
         {
             error = "unknown argument " + name;

@@ -3,8 +3,9 @@
 //
 // Technique 0 ("Depth_MRT") blends by the texture's alpha and also writes the view-space depth into
 // a second target when one is bound; technique 1 ("Background") draws the texture opaque; technique 2
-// ("Blended") blends by the texture's alpha and writes colour only. All draw either winding, since
-// layers built as full-screen quads face the other way.
+// ("Blended") blends by the texture's alpha. These two write their colour to a second target as well
+// (the scene copy the liquid refracts). All draw either winding, since layers built as full-screen
+// quads face the other way.
 
 texture BaseTexture;
 
@@ -124,9 +125,11 @@ pixelshader ColourPixel
 uniform sampler2D Base;
 in vec4 vColour;
 in vec2 vUv;
+layout(location = 1) out vec4 sceneCopy;
 void main()
 {
     d3d9_FragColor = texture(Base, vUv) * vColour;
+    sceneCopy = d3d9_FragColor;
 }
 %}
 
@@ -135,8 +138,10 @@ pixelshader OpaquePixel
 uniform sampler2D Base;
 in vec4 vColour;
 in vec2 vUv;
+layout(location = 1) out vec4 sceneCopy;
 void main()
 {
     d3d9_FragColor = vec4(texture(Base, vUv).rgb * vColour.rgb, 1.0);
+    sceneCopy = d3d9_FragColor;
 }
 %}

@@ -5,10 +5,11 @@
 //
 // The render states are the caller's (each particle type sets its pass's blend); the techniques only
 // choose the shading. "Liquid_FinalBlend" draws the bodies' records as soft round blobs of their
-// colour; the other techniques draw the type's texture ("BaseTexture") times the record's colour.
-// NOT_DRAWN_YET: the liquid refraction of the final blend ("Background", "MainLayer",
-// "MainLayerNormal", "BWTexture" and the height map in "BaseTexture") and the streaks' stretching
-// along the velocity are bound but not used yet.
+// colour that refract the scene copy behind them ("Background") along the blob's rounded surface,
+// lit from the top left and greyed by the flip effect ("BWTinter"); the other techniques draw the
+// type's texture ("BaseTexture") times the record's colour. "MainLayer", "MainLayerNormal" and
+// "BWTexture" are bound for the final blend as well; the streaks are drawn as their texture, not yet
+// stretched along the velocity.
 
 texture BaseTexture;
 texture BallTexture;
@@ -49,6 +50,16 @@ float BWTinter = 0;
 sampler Base = sampler_state
 {
     Texture = <BaseTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler Behind = sampler_state
+{
+    Texture = <Background>;
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = None;
@@ -245,14 +256,28 @@ void main()
 
 pixelshader BlobPixel
 %{
+uniform sampler2D Behind;
 uniform vec4 ScaleColor;
+uniform float BWTinter;
 in vec4 vColour;
 in vec2 vUv;
+const vec3 kLight = vec3(-0.36, -0.48, 0.8);
+const float kRefraction = 0.02;
 void main()
 {
-    float r = length(vUv * 2.0 - 1.0);
+    vec2 fromCentre = vUv * 2.0 - 1.0;
+    float r = length(fromCentre);
     float soft = 1.0 - smoothstep(0.35, 1.0, r);
-    d3d9_FragColor = vec4(vColour.rgb * ScaleColor.rgb, vColour.a * soft);
+    // A rounded surface: flat in the middle, turning away towards the rim.
+    vec3 normal = normalize(vec3(fromCentre * 0.6, 1.0));
+    vec2 frame = max(vec2(textureSize(Behind, 0)), vec2(1.0));
+    vec3 behind = texture(Behind, (D3D9_VPOS + 0.5) / frame + normal.xy * kRefraction).rgb;
+    // Lit relative to the flat middle, which keeps the body's own colour.
+    float light = 1.0 + 0.3 * (dot(normal, normalize(kLight)) - normalize(kLight).z);
+    vec3 jelly = mix(behind, vColour.rgb, 0.85) * light;
+    float grey = dot(jelly, vec3(0.299, 0.587, 0.114));
+    jelly = mix(jelly, vec3(grey), clamp(BWTinter, 0.0, 1.0));
+    d3d9_FragColor = vec4(clamp(jelly, 0.0, 1.0) * ScaleColor.rgb, vColour.a * soft);
 }
 %}
 

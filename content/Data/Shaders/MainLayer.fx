@@ -1,15 +1,20 @@
 // The level's front picture, drawn over the background as a full-screen layer of the scene.
 //
 // Technique 0 ("MainLayer") draws the picture times the vertex colour and the scene's brightness
-// ("ScaleColor"); the caller's blend and alpha-test states hold. "GlowPass" adds the picture into the
-// glow image at the strength the caller puts into ScaleColor's alpha; "fYellowGlow" tints it.
-// NOT_DRAWN_YET: the bodies' shadow ("BWTexture"), paint ("PaintTexture") and the normal map's light
-// are bound but not composed into the picture yet.
+// ("ScaleColor"), lit by its normal map ("NormalMap", a flat map leaves the colours as they are), with
+// the bodies' paint ("PaintTexture") on its opaque parts and their shadow ("BWTexture", cast a little
+// down and right) darkening it. Paint and shadow are screen images of the same size and letterbox as
+// the frame, so they are read at the pixel's own place. Technique 1 ("Tutorial") shows the round's
+// tutorial picture ("TutorialTexture") in place of the level's. Both also write their colour to a
+// second render target when one is bound (the scene copy the liquid refracts). "GlowPass" adds the
+// picture into the glow image at the strength the caller puts into ScaleColor's alpha; "fYellowGlow"
+// tints it. The caller's blend and alpha-test states hold.
 
 texture BaseTexture;
 texture BWTexture;
 texture PaintTexture;
 texture NormalMap;
+texture TutorialTexture;
 
 float4x4 World = {1, 0, 0, 0,
                       0, 1, 0, 0,
@@ -45,12 +50,62 @@ sampler Base = sampler_state
     AddressV = Clamp;
 };
 
+sampler Shadow = sampler_state
+{
+    Texture = <BWTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler Paint = sampler_state
+{
+    Texture = <PaintTexture>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler Normals = sampler_state
+{
+    Texture = <NormalMap>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler Tutorial = sampler_state
+{
+    Texture = <TutorialTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
 technique MainLayer
 {
     pass P0
     {
         VertexShader = LayerVertex;
         PixelShader = LayerPixel;
+        CullMode = None;
+    }
+}
+
+technique Tutorial
+{
+    pass P0
+    {
+        VertexShader = LayerVertex;
+        PixelShader = TutorialPixel;
         CullMode = None;
     }
 }
@@ -84,12 +139,45 @@ void main()
 pixelshader LayerPixel
 %{
 uniform sampler2D Base;
+uniform sampler2D Shadow;
+uniform sampler2D Paint;
+uniform sampler2D Normals;
 uniform vec4 ScaleColor;
 in vec4 vColour;
 in vec2 vUv;
+layout(location = 1) out vec4 sceneCopy;
+const vec3 kLight = vec3(-0.36, -0.48, 0.8);
+const vec2 kShadowOffset = vec2(6.0, 8.0);
 void main()
 {
-    d3d9_FragColor = texture(Base, vUv) * vColour * ScaleColor;
+    vec4 picture = texture(Base, vUv) * vColour;
+    // Lit relative to a flat surface, so that a flat normal map keeps the picture's own colours.
+    vec3 normal = texture(Normals, vUv).xyz * 2.0 - 1.0;
+    float light = 1.0 + 0.45 * (dot(normal, kLight) - kLight.z);
+    vec2 frame = max(vec2(textureSize(Paint, 0)), vec2(1.0));
+    vec2 here = (D3D9_VPOS + 0.5) / frame;
+    vec4 paint = texture(Paint, here);
+    vec3 bw = texture(Shadow, here - kShadowOffset / frame).rgb;
+    float shadow = clamp(max(bw.r, max(bw.g, bw.b)), 0.0, 1.0);
+    vec3 colour = picture.rgb * clamp(light, 0.0, 2.0);
+    colour = mix(colour, paint.rgb, clamp(paint.a, 0.0, 1.0) * 0.75);
+    colour *= 1.0 - 0.35 * shadow;
+    d3d9_FragColor = vec4(colour, picture.a) * ScaleColor;
+    sceneCopy = d3d9_FragColor;
+}
+%}
+
+pixelshader TutorialPixel
+%{
+uniform sampler2D Tutorial;
+uniform vec4 ScaleColor;
+in vec4 vColour;
+in vec2 vUv;
+layout(location = 1) out vec4 sceneCopy;
+void main()
+{
+    d3d9_FragColor = texture(Tutorial, vUv) * vColour * ScaleColor;
+    sceneCopy = d3d9_FragColor;
 }
 %}
 

@@ -1,9 +1,12 @@
 // A line object's picture or video frame, moved with the line by the scene.
 //
 // Technique 0 ("Image") draws the picture times the vertex colour and "ScaleColor"; "BinkTechnique"
-// draws a video's current frame the same way. The caller's blend states hold.
-// NOT_DRAWN_YET: the bodies' shadow ("BWTexture") over the picture, placed by "FrontLayerCorner",
-// "FrontLayerSize", "UV_PaintScale" and "UV_PaintCenter", is bound but not composed yet.
+// draws a video's current frame the same way, and both write their colour to a second target when
+// one is bound (the scene copy the liquid refracts). The caller's blend states hold.
+// The bodies' shadow ("BWTexture", a screen image of the frame's letterbox at half size) darkens
+// the picture where it falls, read at the pixel's own place; "FrontLayerCorner", "FrontLayerSize",
+// "UV_PaintScale" and "UV_PaintCenter" place the picture on the main layer for effects that read the
+// layer's own images.
 
 texture BaseTexture;
 texture BWTexture;
@@ -38,6 +41,16 @@ float2 UV_PaintCenter = {0, 0};
 sampler Base = sampler_state
 {
     Texture = <BaseTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler Shadow = sampler_state
+{
+    Texture = <BWTexture>;
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = None;
@@ -84,11 +97,20 @@ void main()
 pixelshader ElementPixel
 %{
 uniform sampler2D Base;
+uniform sampler2D Shadow;
 uniform vec4 ScaleColor;
 in vec4 vColour;
 in vec2 vUv;
+layout(location = 1) out vec4 sceneCopy;
+const vec2 kShadowOffset = vec2(3.0, 4.0);
 void main()
 {
-    d3d9_FragColor = texture(Base, vUv) * vColour * ScaleColor;
+    vec4 picture = texture(Base, vUv) * vColour;
+    vec2 frame = max(vec2(textureSize(Shadow, 0)), vec2(1.0));
+    vec3 bw = texture(Shadow, (D3D9_VPOS * 0.5 + 0.5 - kShadowOffset) / frame).rgb;
+    float shadow = clamp(max(bw.r, max(bw.g, bw.b)), 0.0, 1.0);
+    picture.rgb *= 1.0 - 0.35 * shadow;
+    d3d9_FragColor = picture * ScaleColor;
+    sceneCopy = d3d9_FragColor;
 }
 %}

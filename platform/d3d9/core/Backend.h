@@ -5,10 +5,12 @@
 // The device validates every call before it gets here.
 
 #include "platform/d3d9/D3D9Color.h"
+#include "platform/d3d9/D3D9RenderTargets.h"
 #include "platform/d3d9/D3D9SamplerStates.h"
 #include "platform/d3d9/D3D9Structs.h"
 #include "platform/d3d9/core/Storage.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ struct TargetBinding
     Storage* colour = nullptr;
     UINT colourLevel = 0;
     Storage* depth = nullptr;
+    // Render targets 1 to 3 at [0] to [2]; null where none is bound.
+    std::array<Storage*, D3D9_RENDER_TARGET_COUNT - 1> extraColour{};
+    std::array<UINT, D3D9_RENDER_TARGET_COUNT - 1> extraLevel{};
 };
 
 class Backend

@@ -293,6 +293,7 @@ void DeviceImpl::RecordDraw(const DrawCall& call, UINT startVertex, UINT minInde
         r.IndexData.assign(call.userIndices, call.userIndices + call.userIndexBytes);
     r.IndexFormat = call.indexed ? call.indexFormat : D3DFMT_UNKNOWN;
     r.RenderTarget = state_.renderTarget;
+    r.ExtraRenderTargets = ExtraTargetsForLog();
     r.DepthStencil = state_.depthStencil;
     r.Viewport = state_.viewport;
     log->Add(std::move(r));

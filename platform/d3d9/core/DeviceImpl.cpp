@@ -207,6 +207,8 @@ void DeviceImpl::UnbindAll()
     Rebind(state_.declaration, static_cast<VertexDeclarationImpl*>(nullptr));
     Rebind(state_.program, static_cast<ShaderProgramImpl*>(nullptr));
     Rebind(state_.renderTarget, static_cast<SurfaceImpl*>(nullptr));
+    for (SurfaceImpl*& target : state_.extraTargets)
+        Rebind(target, static_cast<SurfaceImpl*>(nullptr));
     Rebind(state_.depthStencil, static_cast<SurfaceImpl*>(nullptr));
 }
 

@@ -162,6 +162,10 @@ private:
     void UnbindAll();
     void BindRenderTarget(SurfaceImpl* surface);
     void BindDepthStencil(SurfaceImpl* surface);
+    // Render target 1, 2 or 3; null unbinds it.
+    void BindExtraTarget(DWORD index, SurfaceImpl* surface);
+    std::array<IDirect3DSurface9*, D3D9_RENDER_TARGET_COUNT - 1> ExtraTargetsForLog() const;
+    TargetBinding CurrentTargets() const;
     HRESULT MakeStorage(const StorageDesc& desc, std::unique_ptr<Storage>& storage);
     HRESULT CreateAttachmentSurface(const StorageDesc& desc, D3DMULTISAMPLE_TYPE multiSample, UINT formatCaps,
                                     IDirect3DSurface9** ppSurface, HANDLE* pSharedHandle);

@@ -173,6 +173,7 @@ void DeviceState::ResetToDefaults(bool automaticDepth)
     declaration = nullptr;
     program = nullptr;
     renderTarget = nullptr;
+    extraTargets.fill(nullptr);
     depthStencil = nullptr;
     viewport = D3DVIEWPORT9{0, 0, 0, 0, 0.0f, 1.0f};
     scissorRect = RECT{0, 0, 0, 0};

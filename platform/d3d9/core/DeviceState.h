@@ -4,6 +4,7 @@
 // device holds an internal reference on each (see DeviceChild).
 
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/D3D9RenderTargets.h"
 
 #include <array>
 
@@ -41,6 +42,8 @@ public:
     VertexDeclarationImpl* declaration = nullptr;
     ShaderProgramImpl* program = nullptr;
     SurfaceImpl* renderTarget = nullptr;
+    // Render targets 1 to 3 at [0] to [2]; null where none is bound.
+    std::array<SurfaceImpl*, D3D9_RENDER_TARGET_COUNT - 1> extraTargets{};
     SurfaceImpl* depthStencil = nullptr;
     D3DVIEWPORT9 viewport{};
     RECT scissorRect{};

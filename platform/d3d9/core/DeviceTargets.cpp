@@ -1,3 +1,4 @@
+#include "platform/d3d9/core/Binding.h"
 #include "platform/d3d9/core/DeviceImpl.h"
 #include "platform/d3d9/core/DrawLog.h"
 #include "platform/d3d9/core/SurfaceImpl.h"
@@ -29,25 +30,73 @@ constexpr DWORD kClearFlags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STEN
 
 HRESULT DeviceImpl::SetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9* pRenderTarget)
 {
-    // One render target at a time; render target 0 is never unbound.
-    if (RenderTargetIndex != 0)
+    if (RenderTargetIndex >= D3D9_RENDER_TARGET_COUNT)
         return D3DERR_INVALIDCALL;
-    SurfaceImpl* surface = SurfaceOf(pRenderTarget, *this);
-    if (!surface || !surface->IsRenderTarget() || surface->Pool() != D3DPOOL_DEFAULT)
+    // Render target 0 is never unbound; the further ones are unbound by a null surface.
+    if (!pRenderTarget && RenderTargetIndex == 0)
         return D3DERR_INVALIDCALL;
-    BindRenderTarget(surface);
+    SurfaceImpl* surface = nullptr;
+    if (pRenderTarget)
+    {
+        surface = SurfaceOf(pRenderTarget, *this);
+        if (!surface || !surface->IsRenderTarget() || surface->Pool() != D3DPOOL_DEFAULT)
+            return D3DERR_INVALIDCALL;
+    }
+    if (RenderTargetIndex == 0)
+        BindRenderTarget(surface);
+    else
+        BindExtraTarget(RenderTargetIndex, surface);
     return D3D_OK;
 }
 
 HRESULT DeviceImpl::GetRenderTarget(DWORD RenderTargetIndex, IDirect3DSurface9** ppRenderTarget)
 {
-    if (!ppRenderTarget || RenderTargetIndex != 0)
+    if (!ppRenderTarget || RenderTargetIndex >= D3D9_RENDER_TARGET_COUNT)
         return D3DERR_INVALIDCALL;
-    *ppRenderTarget = state_.renderTarget;
-    if (!state_.renderTarget)
+    SurfaceImpl* bound =
+        RenderTargetIndex == 0 ? state_.renderTarget : state_.extraTargets[RenderTargetIndex - 1];
+    *ppRenderTarget = bound;
+    if (!bound)
         return D3DERR_NOTFOUND;
-    state_.renderTarget->AddRef();
+    bound->AddRef();
     return D3D_OK;
+}
+
+void DeviceImpl::BindExtraTarget(DWORD index, SurfaceImpl* surface)
+{
+    // Unlike target 0, a further target leaves the viewport and the scissor rectangle as they are.
+    Rebind(state_.extraTargets[index - 1], surface);
+    if (DrawLog* log = backend_->Log())
+    {
+        D3D9DrawRecord record;
+        record.Kind = D3D9LogKind::SetRenderTarget;
+        record.RenderTargetIndex = index;
+        record.RenderTarget = surface;
+        record.ExtraRenderTargets = ExtraTargetsForLog();
+        log->Add(std::move(record));
+    }
+}
+
+std::array<IDirect3DSurface9*, D3D9_RENDER_TARGET_COUNT - 1> DeviceImpl::ExtraTargetsForLog() const
+{
+    std::array<IDirect3DSurface9*, D3D9_RENDER_TARGET_COUNT - 1> targets{};
+    std::copy(state_.extraTargets.begin(), state_.extraTargets.end(), targets.begin());
+    return targets;
+}
+
+TargetBinding DeviceImpl::CurrentTargets() const
+{
+    TargetBinding target{&state_.renderTarget->GetStorage(), state_.renderTarget->Level(),
+                         state_.depthStencil ? &state_.depthStencil->GetStorage() : nullptr};
+    for (std::size_t i = 0; i < state_.extraTargets.size(); ++i)
+    {
+        if (SurfaceImpl* extra = state_.extraTargets[i])
+        {
+            target.extraColour[i] = &extra->GetStorage();
+            target.extraLevel[i] = extra->Level();
+        }
+    }
+    return target;
 }
 
 HRESULT DeviceImpl::SetDepthStencilSurface(IDirect3DSurface9* pNewZStencil)
@@ -122,9 +171,8 @@ HRESULT DeviceImpl::Clear(DWORD Count, const D3DRECT* pRects, DWORD Flags, D3DCO
     RecordClear(Flags, Color, Z, Stencil, rects);
     if (rects.empty())
         return D3D_OK;
-    TargetBinding target{&state_.renderTarget->GetStorage(), state_.renderTarget->Level(),
-                         state_.depthStencil ? &state_.depthStencil->GetStorage() : nullptr};
-    return backend_->Clear(target, rects, Flags, Color, Z, Stencil);
+    // Like Direct3D, a clear of the colour reaches every bound render target.
+    return backend_->Clear(CurrentTargets(), rects, Flags, Color, Z, Stencil);
 }
 
 void DeviceImpl::RecordClear(DWORD flags, D3DCOLOR colour, float z, DWORD stencil,
@@ -136,6 +184,7 @@ void DeviceImpl::RecordClear(DWORD flags, D3DCOLOR colour, float z, DWORD stenci
     D3D9DrawRecord record;
     record.Kind = D3D9LogKind::Clear;
     record.RenderTarget = state_.renderTarget;
+    record.ExtraRenderTargets = ExtraTargetsForLog();
     record.DepthStencil = state_.depthStencil;
     record.Viewport = state_.viewport;
     record.ClearFlags = flags;

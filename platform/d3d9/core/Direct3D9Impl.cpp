@@ -1,5 +1,6 @@
 #include "platform/d3d9/core/Direct3D9Impl.h"
 
+#include "platform/d3d9/D3D9RenderTargets.h"
 #include "platform/d3d9/core/BackendFactory.h"
 #include "platform/d3d9/core/ComHelpers.h"
 #include "platform/d3d9/core/DeviceImpl.h"
@@ -53,7 +54,7 @@ void FillCaps(D3DCAPS9& caps)
     caps.MaxStreamStride = 2048;
     caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
     caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
-    caps.NumSimultaneousRTs = 1;
+    caps.NumSimultaneousRTs = D3D9_RENDER_TARGET_COUNT;
     caps.StretchRectFilterCaps = 0x03000300; // point and linear, minifying and magnifying
 }
 

@@ -1,7 +1,6 @@
 #include "platform/d3d9/gl/GLFramebuffers.h"
 
 #include "platform/d3d9/gl/GLObjects.h"
-#include "platform/d3d9/gl/GLState.h"
 
 #include <algorithm>
 
@@ -10,30 +9,58 @@ namespace d3d9gl
 
 GLuint GLFramebuffers::Get(const GLStorage& colour, GLint level, const GLStorage* depth)
 {
+    GLColourAttachments colours{};
+    colours[0] = GLColourAttachment{&colour, level};
+    return Get(colours, depth);
+}
+
+GLuint GLFramebuffers::Get(const GLColourAttachments& colours, const GLStorage* depth)
+{
+    std::array<GLuint, kDrawBuffers> names{};
+    std::array<GLint, kDrawBuffers> levels{};
+    for (GLuint i = 0; i < kDrawBuffers; ++i)
+    {
+        names[i] = colours[i].storage ? colours[i].storage->name : 0;
+        levels[i] = colours[i].storage ? colours[i].level : 0;
+    }
     const GLuint depthName = depth ? depth->name : 0;
     for (const Entry& entry : entries_)
     {
-        if (entry.colour == colour.name && entry.level == level && entry.depth == depthName)
+        if (entry.colours == names && entry.levels == levels && entry.depth == depthName)
             return entry.framebuffer;
     }
-    const GLuint framebuffer = Make(colour, level, depth);
+    const GLuint framebuffer = Make(colours, depth);
     if (framebuffer)
-        entries_.push_back(Entry{colour.name, level, depthName, framebuffer});
+        entries_.push_back(Entry{names, levels, depthName, framebuffer});
     return framebuffer;
 }
 
-GLuint GLFramebuffers::Make(const GLStorage& colour, GLint level, const GLStorage* depth)
+GLuint GLFramebuffers::Make(const GLColourAttachments& colours, const GLStorage* depth)
 {
     GLuint framebuffer = 0;
     gl_.GenFramebuffers(1, &framebuffer);
     state_.BindDrawFramebuffer(framebuffer);
-    gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour.name, level);
+    std::array<GLenum, kDrawBuffers> drawBuffers{};
+    GLsizei drawBufferCount = 0;
+    for (GLuint i = 0; i < kDrawBuffers; ++i)
+    {
+        drawBuffers[i] = GL_NONE;
+        if (!colours[i].storage)
+            continue;
+        gl_.FramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_TEXTURE_2D,
+                                 colours[i].storage->name, colours[i].level);
+        drawBuffers[i] = GL_COLOR_ATTACHMENT0 + i;
+        drawBufferCount = static_cast<GLsizei>(i + 1);
+    }
+    // A framebuffer writes only its first attachment unless told otherwise.
+    if (drawBufferCount > 1)
+        gl_.DrawBuffers(drawBufferCount, drawBuffers.data());
     if (depth)
     {
         const GLenum attachment = depth->glFormat.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         gl_.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depth->name);
     }
-    if (gl_.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    if (colours[0].storage && gl_.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
         return framebuffer;
     state_.ForgetFramebuffer(framebuffer);
     gl_.DeleteFramebuffers(1, &framebuffer);
@@ -44,7 +71,11 @@ GLuint GLFramebuffers::Make(const GLStorage& colour, GLint level, const GLStorag
 void GLFramebuffers::Forget(GLuint name, bool renderbuffer)
 {
     const auto uses = [name, renderbuffer](const Entry& e)
-    { return renderbuffer ? e.depth == name : e.colour == name; };
+    {
+        if (renderbuffer)
+            return e.depth == name;
+        return std::find(e.colours.begin(), e.colours.end(), name) != e.colours.end();
+    };
     for (const Entry& entry : entries_)
     {
         if (uses(entry))

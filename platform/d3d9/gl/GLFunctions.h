@@ -19,6 +19,7 @@
     X(PFNGLCLEARSTENCILPROC, ClearStencil, "glClearStencil")                                                 \
     X(PFNGLCLEARPROC, Clear, "glClear")                                                                      \
     X(PFNGLCOLORMASKPROC, ColorMask, "glColorMask")                                                          \
+    X(PFNGLCOLORMASKIPROC, ColorMaski, "glColorMaski")                                                       \
     X(PFNGLDEPTHMASKPROC, DepthMask, "glDepthMask")                                                          \
     X(PFNGLSTENCILMASKSEPARATEPROC, StencilMaskSeparate, "glStencilMaskSeparate")                            \
     X(PFNGLDEPTHFUNCPROC, DepthFunc, "glDepthFunc")                                                          \
@@ -68,6 +69,7 @@
     X(PFNGLREADPIXELSPROC, ReadPixels, "glReadPixels")                                                       \
     X(PFNGLREADBUFFERPROC, ReadBuffer, "glReadBuffer")                                                       \
     X(PFNGLDRAWBUFFERPROC, DrawBuffer, "glDrawBuffer")                                                       \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers, "glDrawBuffers")                                                    \
     X(PFNGLGENBUFFERSPROC, GenBuffers, "glGenBuffers")                                                       \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers, "glDeleteBuffers")                                              \
     X(PFNGLBINDBUFFERPROC, BindBuffer, "glBindBuffer")                                                       \

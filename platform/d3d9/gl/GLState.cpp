@@ -1,5 +1,7 @@
 #include "platform/d3d9/gl/GLState.h"
 
+#include <algorithm>
+
 namespace d3d9gl
 {
 
@@ -52,10 +54,18 @@ void GLState::SetBlendColour(const std::array<float, 4>& colour)
 
 void GLState::SetColourMask(unsigned mask)
 {
-    if (mask == colourMask_)
+    if (std::all_of(colourMasks_.begin(), colourMasks_.end(), [mask](unsigned m) { return m == mask; }))
         return;
     gl_.ColorMask((mask & 1u) != 0, (mask & 2u) != 0, (mask & 4u) != 0, (mask & 8u) != 0);
-    colourMask_ = mask;
+    colourMasks_.fill(mask);
+}
+
+void GLState::SetColourMask(GLuint drawBuffer, unsigned mask)
+{
+    if (drawBuffer >= kDrawBuffers || mask == colourMasks_[drawBuffer])
+        return;
+    gl_.ColorMaski(drawBuffer, (mask & 1u) != 0, (mask & 2u) != 0, (mask & 4u) != 0, (mask & 8u) != 0);
+    colourMasks_[drawBuffer] = mask;
 }
 
 void GLState::SetDepth(bool test, bool write, GLenum function)

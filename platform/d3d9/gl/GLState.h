@@ -13,6 +13,8 @@ namespace d3d9gl
 // The units draws sample from; one more is kept for uploads, so they never disturb a draw's bindings.
 inline constexpr GLuint kDrawTextureUnits = 16;
 inline constexpr GLuint kUploadTextureUnit = kDrawTextureUnits;
+// The colour attachments a draw writes at most (Direct3D's four render targets).
+inline constexpr GLuint kDrawBuffers = 4;
 
 struct BlendState
 {
@@ -48,7 +50,9 @@ public:
 
     void SetBlend(const BlendState& blend);
     void SetBlendColour(const std::array<float, 4>& colour);
+    // The write mask (D3DCOLORWRITEENABLE_* bits) of every draw buffer, or of one.
     void SetColourMask(unsigned mask);
+    void SetColourMask(GLuint drawBuffer, unsigned mask);
     void SetDepth(bool test, bool write, GLenum function);
     void SetDepthBias(float slope, float units);
     void SetStencil(bool enabled, const StencilFace& front, const StencilFace& back, GLuint writeMask);
@@ -78,7 +82,7 @@ private:
     const GLFunctions& gl_;
     BlendState blend_;
     std::array<float, 4> blendColour_{0, 0, 0, 0};
-    unsigned colourMask_ = 0xF;
+    std::array<unsigned, kDrawBuffers> colourMasks_{0xF, 0xF, 0xF, 0xF};
     bool depthTest_ = false, depthWrite_ = true;
     GLenum depthFunction_ = GL_LESS;
     bool polygonOffset_ = false;

@@ -85,7 +85,10 @@ void GLBackend::ApplyRenderStates(const d3d9core::DeviceState& state)
     const RenderStates& rs = state.renderStates;
     state_.SetBlend(BlendOf(rs));
     state_.SetBlendColour(ColourOf(rs[D3DRS_BLENDFACTOR]));
-    state_.SetColourMask(rs[D3DRS_COLORWRITEENABLE] & 0xFu);
+    state_.SetColourMask(0, rs[D3DRS_COLORWRITEENABLE] & 0xFu);
+    state_.SetColourMask(1, rs[D3DRS_COLORWRITEENABLE1] & 0xFu);
+    state_.SetColourMask(2, rs[D3DRS_COLORWRITEENABLE2] & 0xFu);
+    state_.SetColourMask(3, rs[D3DRS_COLORWRITEENABLE3] & 0xFu);
     const bool hasDepth = state.depthStencil != nullptr;
     state_.SetDepth(hasDepth && rs[D3DRS_ZENABLE] != D3DZB_FALSE, rs[D3DRS_ZWRITEENABLE] != FALSE,
                     CompareFunction(rs[D3DRS_ZFUNC]));

@@ -13,6 +13,17 @@ Rect RectOf(const RECT& r)
     return Rect{r.left, r.top, r.right - r.left, r.bottom - r.top};
 }
 
+GLColourAttachments AttachmentsOf(const d3d9core::TargetBinding& target)
+{
+    GLColourAttachments colours{};
+    colours[0] = GLColourAttachment{static_cast<const GLStorage*>(target.colour),
+                                    static_cast<GLint>(target.colourLevel)};
+    for (std::size_t i = 0; i < target.extraColour.size(); ++i)
+        colours[i + 1] = GLColourAttachment{static_cast<const GLStorage*>(target.extraColour[i]),
+                                            static_cast<GLint>(target.extraLevel[i])};
+    return colours;
+}
+
 float Channel(D3DCOLOR colour, unsigned shift)
 {
     return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f;
@@ -25,8 +36,8 @@ HRESULT GLBackend::Clear(const d3d9core::TargetBinding& target, const std::vecto
     Enter();
     auto* colourStorage = static_cast<GLStorage*>(target.colour);
     auto* depthStorage = static_cast<GLStorage*>(target.depth);
-    const GLuint framebuffer =
-        framebuffers_.Get(*colourStorage, static_cast<GLint>(target.colourLevel), depthStorage);
+    // Every bound render target is cleared, as its framebuffer draws into all of them.
+    const GLuint framebuffer = framebuffers_.Get(AttachmentsOf(target), depthStorage);
     if (!framebuffer)
         return D3DERR_INVALIDCALL;
     state_.BindDrawFramebuffer(framebuffer);
@@ -91,10 +102,17 @@ HRESULT GLBackend::Blit(d3d9core::Storage& source, UINT sourceLevel, const RECT&
 
 HRESULT GLBackend::BindTargets(const d3d9core::DeviceState& state)
 {
-    auto& colour = static_cast<GLStorage&>(state.renderTarget->GetStorage());
+    GLColourAttachments colours{};
+    colours[0] = GLColourAttachment{static_cast<const GLStorage*>(&state.renderTarget->GetStorage()),
+                                    static_cast<GLint>(state.renderTarget->Level())};
+    for (std::size_t i = 0; i < state.extraTargets.size(); ++i)
+    {
+        if (const d3d9core::SurfaceImpl* extra = state.extraTargets[i])
+            colours[i + 1] = GLColourAttachment{static_cast<const GLStorage*>(&extra->GetStorage()),
+                                                static_cast<GLint>(extra->Level())};
+    }
     auto* depth = state.depthStencil ? static_cast<GLStorage*>(&state.depthStencil->GetStorage()) : nullptr;
-    const GLuint framebuffer =
-        framebuffers_.Get(colour, static_cast<GLint>(state.renderTarget->Level()), depth);
+    const GLuint framebuffer = framebuffers_.Get(colours, depth);
     if (!framebuffer)
         return D3DERR_INVALIDCALL;
     state_.BindDrawFramebuffer(framebuffer);

@@ -38,6 +38,27 @@ bool SameLayout(D3DFORMAT a, D3DFORMAT b)
     return a == b || (argb(a) && argb(b));
 }
 
+// Fills the rectangles of one colour image, clipped to its own size (further targets may be smaller).
+bool ClearColour(Storage& image, UINT level, const std::vector<RECT>& rects, D3DCOLOR colour)
+{
+    BYTE pixel[16];
+    UINT bytes = 0;
+    if (!PackColour(image.Desc().format, colour, pixel, bytes))
+        return false;
+    BYTE* memory = image.LevelMemory(level);
+    const UINT pitch = image.LevelRowPitch(level);
+    const auto width = static_cast<LONG>(image.LevelWidth(level));
+    const auto height = static_cast<LONG>(image.LevelHeight(level));
+    for (const RECT& rect : rects)
+    {
+        const LONG right = std::min(rect.right, width);
+        const LONG bottom = std::min(rect.bottom, height);
+        if (rect.left < right && rect.top < bottom)
+            FillPixels(memory, pitch, bytes, rect.left, rect.top, right, bottom, pixel);
+    }
+    return true;
+}
+
 void ClearDepth(Storage& depth, const std::vector<RECT>& rects, DWORD flags, float z, DWORD stencil)
 {
     BYTE* memory = depth.LevelMemory(0);
@@ -125,14 +146,14 @@ HRESULT NullBackend::Clear(const TargetBinding& target, const std::vector<RECT>&
 {
     if (flags & D3DCLEAR_TARGET)
     {
-        BYTE pixel[16];
-        UINT bytes = 0;
-        if (!PackColour(target.colour->Desc().format, colour, pixel, bytes))
+        if (!ClearColour(*target.colour, target.colourLevel, rects, colour))
             return D3DERR_INVALIDCALL;
-        BYTE* memory = target.colour->LevelMemory(target.colourLevel);
-        const UINT pitch = target.colour->LevelRowPitch(target.colourLevel);
-        for (const RECT& rect : rects)
-            FillPixels(memory, pitch, bytes, rect.left, rect.top, rect.right, rect.bottom, pixel);
+        for (std::size_t i = 0; i < target.extraColour.size(); ++i)
+        {
+            if (target.extraColour[i] &&
+                !ClearColour(*target.extraColour[i], target.extraLevel[i], rects, colour))
+                return D3DERR_INVALIDCALL;
+        }
     }
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && target.depth)
         ClearDepth(*target.depth, rects, flags, z, stencil);

@@ -180,10 +180,16 @@ const FailureCase kCases[] = {
          d->EndScene();
          return hr;
      }},
-    {"SecondRenderTarget", D3DERR_INVALIDCALL,
+    {"FifthRenderTarget", D3DERR_INVALIDCALL,
      [](IDirect3DDevice9* d)
      {
          auto texture = Texture(d, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, D3DUSAGE_RENDERTARGET);
+         return d->SetRenderTarget(4, Level(texture.Get()).Get());
+     }},
+    {"SecondRenderTargetThatIsNot", D3DERR_INVALIDCALL,
+     [](IDirect3DDevice9* d)
+     {
+         auto texture = Texture(d, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED);
          return d->SetRenderTarget(1, Level(texture.Get()).Get());
      }},
     {"RenderTargetThatIsNot", D3DERR_INVALIDCALL,

@@ -37,12 +37,16 @@ TEST(LevelShotOptions, ReadsTheEventAndRefusesBadValues)
     EXPECT_EQ("x.png", options.outPath);
     const char* bad[][3] = {{"re-levelshot", "--event", "1,0,1"},   {"re-levelshot", "--event", "1,1"},
                             {"re-levelshot", "--event", "1,1,1x"},  {"re-levelshot", "--updates", "-3"},
-                            {"re-levelshot", "--drobbles", "many"}, {"re-levelshot", "--colour", "red"}};
+                            {"re-levelshot", "--drobbles", "many"}, {"re-levelshot", "--colour", "red"},
+                            {"re-levelshot", "--post", "2"}};
     for (const auto& args : bad)
     {
         TLevelShotOptions refused;
         EXPECT_FALSE(ParseLevelShotOptions(3, args, refused, error)) << args[1] << " " << args[2];
     }
+    const char* post[] = {"re-levelshot", "--post", "1"};
+    ASSERT_TRUE(ParseLevelShotOptions(3, post, options, error)) << error;
+    EXPECT_TRUE(options.bPostProcess);
     const char* missing[] = {"re-levelshot", "--out"};
     EXPECT_FALSE(ParseLevelShotOptions(2, missing, options, error));
 }
@@ -177,6 +181,62 @@ TEST(LevelShot, TheTestMapShowsItsGridAndDrobbles)
     EXPECT_EQ(0, picture.Count(OrangeLift)) << "no lift picture on the test map";
     EXPECT_GT(picture.Count(Red), 10) << "the red Drobble is drawn";
     EXPECT_LT(picture.Count(Red), nPixels / 100);
+}
+
+// The orange-brown grid of the cave map's front picture.
+bool CaveGrid(const unsigned char* p)
+{
+    return p[0] > 140 && p[1] > 100 && p[1] < p[0] && p[2] < p[1];
+}
+
+TEST(LevelShot, TheCaveMapDrawsItsJellyOverTheDepthGrid)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    const TPicture picture = Shoot("--map Cavern.XML");
+    ASSERT_NE(nullptr, picture.pixels);
+    const int nPixels = picture.nWidth * picture.nHeight;
+    EXPECT_GT(picture.Count(CaveGrid), 1000) << "the cave's front picture";
+    EXPECT_GT(picture.Count(Red), 10) << "the red Drobble's jelly, drawn from the height map";
+    EXPECT_LT(picture.Count(Red), nPixels / 100);
+}
+
+TEST(LevelShot, TheFinalImagePassChangesThePictureVisiblyAndWithinBounds)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    const TPicture plain = Shoot("");
+    const TPicture post = Shoot("--post 1");
+    ASSERT_NE(nullptr, plain.pixels);
+    ASSERT_NE(nullptr, post.pixels);
+    ASSERT_EQ(plain.nWidth, post.nWidth);
+    ASSERT_EQ(plain.nHeight, post.nHeight);
+    const auto brightness = [](const TPicture& picture, int x, int y)
+    {
+        const unsigned char* p =
+            picture.pixels.get() + (static_cast<std::size_t>(y) * picture.nWidth + x) * 4;
+        return p[0] + p[1] + p[2];
+    };
+    long long nDifference = 0;
+    int nChanged = 0;
+    for (int y = 0; y < plain.nHeight; ++y)
+    {
+        for (int x = 0; x < plain.nWidth; ++x)
+        {
+            const int d = std::abs(brightness(post, x, y) - brightness(plain, x, y));
+            nDifference += d;
+            nChanged += d > 6 ? 1 : 0;
+        }
+    }
+    const int nPixels = plain.nWidth * plain.nHeight;
+    const double mean = static_cast<double>(nDifference) / nPixels;
+    EXPECT_GT(nChanged, nPixels / 20) << "the pass is visible";
+    EXPECT_LT(mean, 3 * 40.0) << "and keeps the picture recognisable";
+    // The corners of the picture come out darker than they went in, the middle much less so.
+    const int nCorner = brightness(post, 2, plain.nHeight / 2 - plain.nHeight * 2 / 5) -
+                        brightness(plain, 2, plain.nHeight / 2 - plain.nHeight * 2 / 5);
+    EXPECT_LE(nCorner, 0);
+    EXPECT_GT(post.Count(BackgroundTint), nPixels / 3) << "the background still shows";
 }
 
 TEST(LevelShot, AMissingEventIsRefused)

@@ -1,0 +1,106 @@
+// The bombs' clip-ons: quads of the clip-on bank ("BaseTexture") times the vertex colour. "Normal"
+// draws them as pictures over the scene; "Liquid" draws them as part of the jelly, shaded a little
+// darker towards their lower edge and faded by "ScaleColor"'s alpha like the bodies they sit on.
+// Both blend by the picture's alpha.
+
+texture BaseTexture;
+
+float4x4 World = {1, 0, 0, 0,
+                  0, 1, 0, 0,
+                  0, 0, 1, 0,
+                  0, 0, 0, 1};
+float4x4 View = {1, 0, 0, 0,
+                 0, 1, 0, 0,
+                 0, 0, 1, 0,
+                 0, 0, 0, 1};
+float4x4 Projection = {1, 0, 0, 0,
+                       0, 1, 0, 0,
+                       0, 0, 1, 0,
+                       0, 0, 0, 1};
+float4x4 WorldViewProj = {1, 0, 0, 0,
+                          0, 1, 0, 0,
+                          0, 0, 1, 0,
+                          0, 0, 0, 1};
+float4x4 WorldView = {1, 0, 0, 0,
+                      0, 1, 0, 0,
+                      0, 0, 1, 0,
+                      0, 0, 0, 1};
+float3 CamPos = {0, 0, 0};
+float4 ScaleColor = {1, 1, 1, 1};
+
+sampler Bank = sampler_state
+{
+    Texture = <BaseTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+technique Normal
+{
+    pass P0
+    {
+        VertexShader = ClipOnVertex;
+        PixelShader = NormalPixel;
+        CullMode = None;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+    }
+}
+
+technique Liquid
+{
+    pass P0
+    {
+        VertexShader = ClipOnVertex;
+        PixelShader = LiquidPixel;
+        CullMode = None;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+    }
+}
+
+vertexshader ClipOnVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_COLOR0) in vec4 colour;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform mat4 WorldViewProj;
+out vec4 vColour;
+out vec2 vUv;
+void main()
+{
+    gl_Position = WorldViewProj * vec4(position, 1.0);
+    vColour = colour;
+    vUv = texcoord;
+}
+%}
+
+pixelshader NormalPixel
+%{
+uniform sampler2D Bank;
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    d3d9_FragColor = texture(Bank, vUv) * vColour;
+}
+%}
+
+pixelshader LiquidPixel
+%{
+uniform sampler2D Bank;
+uniform vec4 ScaleColor;
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    vec4 picture = texture(Bank, vUv) * vColour;
+    picture.rgb *= 1.0 - 0.25 * clamp(vUv.y, 0.0, 1.0);
+    d3d9_FragColor = vec4(picture.rgb * ScaleColor.rgb, picture.a * ScaleColor.a);
+}
+%}

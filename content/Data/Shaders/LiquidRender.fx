@@ -1,0 +1,166 @@
+// The jelly of the bodies, drawn from the height map over the level: the grid or quad it is drawn
+// with only decides where it may appear. Each pixel reads the height image ("BaseTexture") at its own
+// place on the frame: where the bodies left height there is jelly, its colour the height image's
+// colour, its surface normal from the height's slope "UVStep" apart (in tenths of a
+// pixel). The jelly refracts the scene copy behind it ("Background") along that normal, is lit from
+// the top left with a highlight towards the camera ("CamPos"), and goes grey with the flip effect
+// ("BWTinter"). With "UseDepthJelly" set it lies inside a level with depth and takes the light of the
+// level's normal map ("MainLayerNormal", placed by "FrontLayerCorner" and "FrontLayerSize"). Soft
+// edges: the jelly fades in over low heights, so neighbouring blobs run together. "ScaleColor" is the
+// scene's brightness. "Resolution" (half a pixel of the frame) is kept for effects that need it;
+// "MainLayer", "BWTexture" and "PaintTexture" are bound for the same reason.
+
+texture BaseTexture;
+texture Background;
+texture MainLayer;
+texture MainLayerNormal;
+texture BWTexture;
+texture PaintTexture;
+
+float4x4 World = {1, 0, 0, 0,
+                  0, 1, 0, 0,
+                  0, 0, 1, 0,
+                  0, 0, 0, 1};
+float4x4 View = {1, 0, 0, 0,
+                 0, 1, 0, 0,
+                 0, 0, 1, 0,
+                 0, 0, 0, 1};
+float4x4 Projection = {1, 0, 0, 0,
+                       0, 1, 0, 0,
+                       0, 0, 1, 0,
+                       0, 0, 0, 1};
+float4x4 WorldViewProj = {1, 0, 0, 0,
+                          0, 1, 0, 0,
+                          0, 0, 1, 0,
+                          0, 0, 0, 1};
+float4x4 WorldView = {1, 0, 0, 0,
+                      0, 1, 0, 0,
+                      0, 0, 1, 0,
+                      0, 0, 0, 1};
+float3 CamPos = {0, 0, 0};
+float4 ScaleColor = {1, 1, 1, 1};
+float3 FrontLayerCorner = {0, 0, 0};
+float3 FrontLayerSize = {1, 1, 1};
+float2 Resolution = {0, 0};
+float UVStep = 0.2;
+float UseDepthJelly = 0;
+float BWTinter = 0;
+
+sampler Height = sampler_state
+{
+    Texture = <BaseTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler Behind = sampler_state
+{
+    Texture = <Background>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler LevelNormals = sampler_state
+{
+    Texture = <MainLayerNormal>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+technique SM3Technique
+{
+    pass P0
+    {
+        VertexShader = LiquidVertex;
+        PixelShader = LiquidPixel;
+        CullMode = None;
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaTestEnable = false;
+        AlphaBlendEnable = true;
+        SeparateAlphaBlendEnable = false;
+        BlendOp = Add;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+    }
+}
+
+vertexshader LiquidVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_COLOR0) in vec4 colour;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform mat4 WorldViewProj;
+uniform mat4 World;
+out vec3 vWorld;
+void main()
+{
+    gl_Position = WorldViewProj * vec4(position, 1.0);
+    vWorld = (World * vec4(position, 1.0)).xyz;
+}
+%}
+
+pixelshader LiquidPixel
+%{
+uniform sampler2D Height;
+uniform sampler2D Behind;
+uniform sampler2D LevelNormals;
+uniform vec4 ScaleColor;
+uniform vec3 CamPos;
+uniform vec3 FrontLayerCorner;
+uniform vec3 FrontLayerSize;
+uniform float UVStep;
+uniform float UseDepthJelly;
+uniform float BWTinter;
+in vec3 vWorld;
+const vec3 kLight = vec3(-0.36, -0.48, 0.8);
+const float kEdgeLow = 0.04;
+const float kEdgeHigh = 0.3;
+const float kRefraction = 0.025;
+float HeightAt(vec2 uv)
+{
+    return texture(Height, uv).a;
+}
+void main()
+{
+    vec2 pixel = 1.0 / max(vec2(textureSize(Height, 0)), vec2(1.0));
+    vec2 here = (D3D9_VPOS + 0.5) * pixel;
+    vec4 height = texture(Height, here);
+    float body = smoothstep(kEdgeLow, kEdgeHigh, height.a);
+    if (body <= 0.0)
+        discard;
+    float reach = max(UVStep, 0.05) * 10.0;
+    vec2 dx = vec2(pixel.x * reach, 0.0);
+    vec2 dy = vec2(0.0, pixel.y * reach);
+    float slopeX = HeightAt(here + dx) - HeightAt(here - dx);
+    float slopeY = HeightAt(here + dy) - HeightAt(here - dy);
+    vec3 normal = normalize(vec3(-slopeX, -slopeY, 0.35));
+    if (UseDepthJelly > 0.5)
+    {
+        vec2 levelUv = (vWorld.xy - FrontLayerCorner.xy) / max(FrontLayerSize.xy, vec2(1.0));
+        vec3 level = texture(LevelNormals, vec2(levelUv.x, 1.0 - levelUv.y)).xyz * 2.0 - 1.0;
+        normal = normalize(normal + 0.5 * level);
+    }
+    // The height pass adds each body's colour where nothing covered the pixel yet, so the colour is
+    // there whole however low the height.
+    vec3 colour = clamp(height.rgb, 0.0, 1.0);
+    vec3 behind = texture(Behind, here + normal.xy * kRefraction).rgb;
+    float diffuse = clamp(dot(normal, normalize(kLight)), 0.0, 1.0);
+    vec3 toCamera = normalize(vec3(CamPos.xy - vWorld.xy, max(CamPos.z - vWorld.z, 1.0)));
+    vec3 halfway = normalize(normalize(kLight) + vec3(0.0, 0.0, 1.0) + 0.25 * toCamera);
+    float highlight = pow(clamp(dot(normal, halfway), 0.0, 1.0), 24.0);
+    vec3 jelly = mix(behind, colour, 0.7) * (0.55 + 0.5 * diffuse) + vec3(highlight * 0.45);
+    float grey = dot(jelly, vec3(0.299, 0.587, 0.114));
+    jelly = mix(jelly, vec3(grey), clamp(BWTinter, 0.0, 1.0));
+    d3d9_FragColor = vec4(clamp(jelly, 0.0, 1.0) * ScaleColor.rgb, body * ScaleColor.a);
+}
+%}

@@ -1,0 +1,200 @@
+// The game's effects as they ship (content/Data/Shaders) built on OpenGL: every technique and
+// parameter the scene and the game manager name is there, and two of them are drawn and read back:
+// the final image pass changes the picture visibly and within bounds, and the jelly appears where the
+// height map has height and nowhere else.
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Screen/ScreenQuad.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/tests/Graphics/RenderTestSupport.h"
+#include "coreengine/tests/Graphics/ScreenTestSupport.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace
+{
+
+struct TEffectNames
+{
+    const char* file;
+    std::vector<const char*> techniques;
+    std::vector<const char*> parameters;
+};
+
+const std::vector<TEffectNames>& GameEffects()
+{
+    static const std::vector<TEffectNames> effects = {
+        {"LiquidRender.fx",
+         {"SM3Technique"},
+         {"UVStep", "UseDepthJelly", "CamPos", "Resolution", "BWTinter", "Background", "MainLayerNormal",
+          "MainLayer", "BWTexture", "PaintTexture", "FrontLayerCorner", "FrontLayerSize", "ScaleColor",
+          "BaseTexture", "WorldViewProj"}},
+        {"MainLayer_Depth.fx",
+         {"MainLayer_Depth"},
+         {"BaseTexture", "BWTexture", "PaintTexture", "NormalMap", "ScaleColor", "WorldViewProj"}},
+        {"ClipOn.fx", {"Normal", "Liquid"}, {"BaseTexture", "ScaleColor", "WorldViewProj"}},
+        {"PostProcess.fx",
+         {"FinalPass", "FinalPass_GlowCutout", "BlurHorizontal", "BlurVertical"},
+         {"BaseTexture", "GlowTexture", "VCRTexture", "fWhiteAmount", "fVCRAmount", "fVCR_FadeOut",
+          "fGradeAmount", "GlowCutOutUVParams", "VignetteTexture", "ViewportSize", "GlowSpan", "FocalCenter",
+          "FocalLength"}},
+        {"BasicEffect.fx", {"Depth_MRT", "Background"}, {"BaseTexture", "WorldViewProj", "WorldView"}},
+        {"MainLayer.fx",
+         {"MainLayer", "Tutorial", "GlowPass"},
+         {"BWTexture", "PaintTexture", "NormalMap", "TutorialTexture", "ScaleColor", "fYellowGlow"}},
+        {"InstancedQuadParticles_W32.fx",
+         {"ShadowMap", "PaintMap", "HeightMap", "Standard", "PostScene_Standard", "GlowMap",
+          "Liquid_FinalBlend", "Streaks_Glow", "Streaks_Standard", "ClipOnGlow", "ClipOnHeighMap",
+          "ConfettiGlow", "ConfettiStandard", "Liquid_GlowPass", "TextStandard_Back", "TextStandard_Front",
+          "SparkleGlow"},
+         {"BaseTexture", "Background", "MainLayer", "MainLayerNormal", "BWTexture", "BWTinter", "ScaleColor",
+          "FrontLayerCorner", "FrontLayerSize", "Resolution", "UVStep", "UseDepthJelly", "CamPos"}},
+        {"MovingGraphicElement.fx",
+         {"Image", "BinkTechnique"},
+         {"BWTexture", "FrontLayerCorner", "FrontLayerSize", "UV_PaintScale", "UV_PaintCenter",
+          "ScaleColor"}},
+    };
+    return effects;
+}
+
+class GameEffectsTest : public graphics_test::RenderTest
+{
+protected:
+    static constexpr UINT kSize = 64;
+
+    void SetUp() override
+    {
+        m_Backend = D3D9Backend::OpenGL;
+        m_nWidth = kSize;
+        m_nHeight = kSize;
+        const std::filesystem::path shaders = m_Dir.Path() / "Data" / "Shaders";
+        std::filesystem::create_directories(shaders);
+        for (const TEffectNames& effect : GameEffects())
+        {
+            if (std::string(effect.file) != "BasicEffect.fx")
+                std::filesystem::copy_file(std::filesystem::path(RE_SOURCE_DIR) / "content/Data/Shaders" /
+                                               effect.file,
+                                           shaders / effect.file);
+        }
+        RenderTest::SetUp();
+        // Screen quads cover the whole target, which may be larger than asked for.
+        m_nBackWidth = m_Device->GetBackBufferDesc().Width;
+        m_nBackHeight = m_Device->GetBackBufferDesc().Height;
+        const D3DVIEWPORT9 screen{0, 0, m_nBackWidth, m_nBackHeight, 0.0f, 1.0f};
+        m_Device->SetViewport(&screen);
+    }
+
+    CTextureHandle* Texture(const char* name, std::uint32_t colour)
+    {
+        WriteTexture(std::string("Data/Textures/") + name, kSize, kSize, colour);
+        CTextureHandle* handle = nullptr;
+        EXPECT_EQ(1, m_Device->LoadTexture(name, &handle, 0, D3DFMT_UNKNOWN));
+        return handle;
+    }
+
+    D3DCOLOR ScreenAt(UINT x, UINT y) const
+    {
+        const auto pixels = graphics_test::ReadSurfacePixels(
+            D3DDevice(), D3DPtrOf<IDirect3DSurface9>(m_Device->GetBackBufferSurface()));
+        // The back buffer has no alpha of its own.
+        return pixels.empty() ? 0xDEADBEEFu
+                              : pixels[static_cast<std::size_t>(y) * m_nBackWidth + x] & 0x00FFFFFFu;
+    }
+
+    UINT m_nBackWidth = 0;
+    UINT m_nBackHeight = 0;
+};
+
+int Channel(D3DCOLOR colour, int shift)
+{
+    return static_cast<int>((colour >> shift) & 0xFFu);
+}
+
+TEST_F(GameEffectsTest, EveryEffectBuildsWithTheTechniquesAndParametersTheGameNames)
+{
+    for (const TEffectNames& names : GameEffects())
+    {
+        CBaseEffect* effect = m_Device->GetEffect(names.file);
+        ASSERT_NE(nullptr, effect) << names.file << " does not build";
+        EXPECT_NE(nullptr, effect->GetTechnique(0)) << names.file << " does not build:\n" << LogText();
+        for (const char* technique : names.techniques)
+            EXPECT_EQ(1, effect->SetTechniqueByName(technique)) << names.file << ": " << technique;
+        for (const char* parameter : names.parameters)
+            EXPECT_NE(nullptr, effect->GetParameterByName(parameter)) << names.file << ": " << parameter;
+        effect->Release();
+    }
+}
+
+TEST_F(GameEffectsTest, TheFinalPassDarkensTheCornersAndFadesToWhiteWithinBounds)
+{
+    CBaseEffect* effect = m_Device->GetEffect("PostProcess.fx");
+    ASSERT_NE(nullptr, effect);
+    CTextureHandle* grey = Texture("Grey.dds", 0xFF808080u);
+    CTextureHandle* black = Texture("Black.dds", 0xFF000000u);
+    effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), grey);
+    effect->SetTextureHandle(effect->GetParameterByName("GlowTexture"), black);
+    effect->SetTextureHandle(effect->GetParameterByName("VCRTexture"), black);
+    effect->SetTechniqueByName("FinalPass");
+
+    ASSERT_EQ(1, m_Device->GetDeviceWrapper()->BeginScene());
+    DrawEffectFullScreen(effect);
+    m_Device->GetDeviceWrapper()->EndScene();
+    const D3DCOLOR centre = ScreenAt(m_nBackWidth / 2, m_nBackHeight / 2);
+    const D3DCOLOR corner = ScreenAt(0, 0);
+    EXPECT_NEAR(0x80, Channel(centre, 16), 3) << "the middle of the picture keeps its colour";
+    EXPECT_LT(Channel(corner, 16), Channel(centre, 16) - 10) << "the corners are darker";
+    EXPECT_GT(Channel(corner, 16), 0x80 * 3 / 4 - 3) << "by a quarter at most";
+
+    // A full fade to white covers everything, and nothing goes beyond white.
+    effect->SetFloat(effect->GetParameterByName("fWhiteAmount"), 1.0f);
+    effect->SetTextureHandle(effect->GetParameterByName("GlowTexture"), grey);
+    ASSERT_EQ(1, m_Device->GetDeviceWrapper()->BeginScene());
+    DrawEffectFullScreen(effect);
+    m_Device->GetDeviceWrapper()->EndScene();
+    EXPECT_EQ(0xFFFFFFu, ScreenAt(0, 0));
+    EXPECT_EQ(0xFFFFFFu, ScreenAt(m_nBackWidth / 2, m_nBackHeight / 2));
+    ReleaseTextureHandle(&grey);
+    ReleaseTextureHandle(&black);
+    effect->Release();
+}
+
+TEST_F(GameEffectsTest, TheJellyShowsWhereTheHeightMapHasHeight)
+{
+    CBaseEffect* effect = m_Device->GetEffect("LiquidRender.fx");
+    ASSERT_NE(nullptr, effect);
+    // Height on the left half of the 64 x 64 height image only, in a red body; the scene behind is
+    // blue. The jelly reads the image at the pixel's own place, so only its corner of the screen shows.
+    std::vector<std::uint32_t> height(kSize * kSize);
+    for (UINT i = 0; i < height.size(); ++i)
+        height[i] = (i % kSize) < kSize / 2 ? 0xFFFF0000u : 0x00000000u;
+    WriteTexture("Data/Textures/Height.dds", kSize, kSize, height);
+    CTextureHandle* heightMap = nullptr;
+    ASSERT_EQ(1, m_Device->LoadTexture("Height.dds", &heightMap, 0, D3DFMT_UNKNOWN));
+    CTextureHandle* blue = Texture("Blue.dds", 0xFF0000FFu);
+    effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), heightMap);
+    effect->SetTextureHandle(effect->GetParameterByName("Background"), blue);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    // The screen quad's clip-space corners stand in for the level's grid.
+    effect->SetMatrix(effect->GetParameterByName("WorldViewProj"), &identity);
+    effect->SetTechniqueByName("SM3Technique");
+
+    CWGraphicsDevice* device = m_Device->GetDeviceWrapper();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    ASSERT_EQ(1, device->BeginScene());
+    DrawEffectFullScreen(effect);
+    device->EndScene();
+
+    const D3DCOLOR jelly = ScreenAt(kSize / 4, kSize / 2);
+    const D3DCOLOR empty = ScreenAt(kSize * 3 / 4, kSize / 2);
+    EXPECT_GT(Channel(jelly, 16), Channel(jelly, 8) + 60) << "the body's red, over the green screen";
+    EXPECT_EQ(0x00FF00u, empty) << "no height, no jelly";
+    ReleaseTextureHandle(&heightMap);
+    ReleaseTextureHandle(&blue);
+    effect->Release();
+}
+
+} // namespace

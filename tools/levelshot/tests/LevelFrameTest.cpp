@@ -1,0 +1,173 @@
+// One frame of a level on the null device, read from the device's log: the scene copy is bound as
+// the second render target for the background and the level layers, cleared with them, written in
+// colour only by the background, and unbound before the bodies are drawn; the jelly goes over the
+// depth grid when the map has a depth picture ("UseDepthJelly" 1) and through the particles
+// otherwise (0). Runs in the build folder, where Data/ is.
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Effect_DX9.h"
+#include "coreengine/Graphics/GraphicsEffectResource.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "platform/d3d9/D3D9TestHooks.h"
+#include "platform/d3dx9/Effect/D3DXEffect.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameRenderTargets.h"
+#include "powder/Scene/GameScene.h"
+#include "testkit/TempDir.h"
+#include "tools/levelshot/LevelShot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr UINT kDepthGridVertices = 250 * 250;
+
+class LevelFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = std::filesystem::current_path();
+        std::filesystem::current_path(RE_BUILD_DIR);
+        // What the level writes (its record, the shadow map) goes to folders of this test.
+        setenv("XDG_DATA_HOME", (m_Folder.Path() / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (m_Folder.Path() / "cache").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        m_Session.reset();
+        std::filesystem::current_path(m_Previous);
+        unsetenv("XDG_DATA_HOME");
+        unsetenv("XDG_CACHE_HOME");
+    }
+
+    // The sample event on the named map, its Drobbles dropped and settled, one frame logged.
+    void DrawFrameOn(const char* pszMap)
+    {
+        TLevelShotOptions options;
+        options.mapName = pszMap;
+        options.bNullDevice = true;
+        m_Session = std::make_unique<CLevelShotSession>(options);
+        ASSERT_TRUE(m_Session->IsReady());
+        m_Session->RunUpdates(10);
+        D3D9TestClearDrawLog(Device());
+        m_Session->DrawFrame();
+        for (UINT i = 0; i < D3D9TestDrawLogSize(Device()); ++i)
+            m_Log.push_back(*D3D9TestDrawLogEntry(Device(), i));
+    }
+
+    IDirect3DDevice9* Device() { return m_Session->Device().GetDeviceWrapper()->GetD3DDevice(); }
+
+    IDirect3DSurface9* SceneCopy() const
+    {
+        CBaseRenderTarget* pCopy = gGlobalGameManager->GetRenderTarget(GAME_RT_SCENE_COPY);
+        return pCopy ? D3DPtrOf<IDirect3DSurface9>(pCopy->GetColorSurface()) : nullptr;
+    }
+
+    float LiquidFloat(const char* pszName) const
+    {
+        CGameScene* pScene = m_Session->Scene();
+        auto* pEffect = static_cast<CEffect_DX9*>(pScene->m_pLiquidObject->GetEffect());
+        ID3DXEffect* pD3DX = D3DPtrOf<ID3DXEffect>(pEffect->GetWrapper());
+        float value = -1.0f;
+        pD3DX->GetFloatArray(pD3DX->GetParameterByName(nullptr, pszName), &value, 1);
+        return value;
+    }
+
+    std::vector<std::size_t> BindsOfTargetOne() const
+    {
+        std::vector<std::size_t> binds;
+        for (std::size_t i = 0; i < m_Log.size(); ++i)
+        {
+            if (m_Log[i].Kind == D3D9LogKind::SetRenderTarget && m_Log[i].RenderTargetIndex == 1)
+                binds.push_back(i);
+        }
+        return binds;
+    }
+
+    bool DrawsTheDepthGrid(std::size_t from) const
+    {
+        for (std::size_t i = from; i < m_Log.size(); ++i)
+        {
+            if (m_Log[i].Kind == D3D9LogKind::DrawIndexedPrimitive &&
+                m_Log[i].NumVertices == kDepthGridVertices)
+                return true;
+        }
+        return false;
+    }
+
+    testkit::TempDir m_Folder;
+    std::filesystem::path m_Previous;
+    std::unique_ptr<CLevelShotSession> m_Session;
+    std::vector<D3D9DrawRecord> m_Log;
+};
+
+TEST_F(LevelFrameTest, TheSceneCopyIsTheSecondTargetOfTheLayersOnly)
+{
+    DrawFrameOn("Sample.XML");
+    ASSERT_NE(nullptr, SceneCopy());
+    const std::vector<std::size_t> binds = BindsOfTargetOne();
+    ASSERT_EQ(2u, binds.size()) << "bound once and unbound once in a frame";
+    EXPECT_EQ(SceneCopy(), m_Log[binds[0]].RenderTarget);
+    EXPECT_EQ(nullptr, m_Log[binds[1]].RenderTarget);
+
+    // Between the two: the clear of both targets, the background in colour only, then the layers.
+    std::vector<const D3D9DrawRecord*> inside;
+    for (std::size_t i = binds[0] + 1; i < binds[1]; ++i)
+    {
+        EXPECT_EQ(SceneCopy(), m_Log[i].ExtraRenderTargets[0]) << "record " << i;
+        inside.push_back(&m_Log[i]);
+    }
+    ASSERT_GE(inside.size(), 3u);
+    EXPECT_EQ(D3D9LogKind::Clear, inside[0]->Kind);
+    EXPECT_EQ(static_cast<DWORD>(D3DCLEAR_TARGET), inside[0]->ClearFlags & D3DCLEAR_TARGET);
+    EXPECT_EQ(7u, inside[1]->RenderStates[D3DRS_COLORWRITEENABLE1])
+        << "the background keeps the copy's alpha";
+    EXPECT_EQ(0xFu, inside.back()->RenderStates[D3DRS_COLORWRITEENABLE1]) << "the level layers write all";
+    for (std::size_t i = 0; i < binds[0]; ++i)
+        EXPECT_EQ(nullptr, m_Log[i].ExtraRenderTargets[0]) << "before the main layer pass, record " << i;
+    for (std::size_t i = binds[1]; i < m_Log.size(); ++i)
+        EXPECT_EQ(nullptr, m_Log[i].ExtraRenderTargets[0]) << "after the main layer pass, record " << i;
+}
+
+TEST_F(LevelFrameTest, AMapWithADepthPictureDrawsItsJellyOverTheDepthGrid)
+{
+    const struct
+    {
+        const char* map;
+        bool depth;
+    } cases[] = {{"Cavern.XML", true}, {"Sample.XML", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.map);
+        m_Log.clear();
+        DrawFrameOn(c.map);
+        CGameScene* pScene = m_Session->Scene();
+        ASSERT_NE(nullptr, pScene);
+        EXPECT_EQ(c.depth, pScene->m_pDepthObject != nullptr);
+        ASSERT_NE(nullptr, pScene->m_pLiquidObject);
+        ASSERT_NE(nullptr, pScene->m_pLiquidObject->GetEffect()) << "LiquidRender.fx loads";
+        EXPECT_EQ(c.depth ? 1.0f : 0.0f, LiquidFloat("UseDepthJelly"));
+        const std::vector<std::size_t> binds = BindsOfTargetOne();
+        ASSERT_EQ(2u, binds.size());
+        EXPECT_EQ(c.depth, DrawsTheDepthGrid(binds[1])) << "the depth grid after the layers";
+        if (c.depth)
+        {
+            // The grid keeps its own effect once the jelly is drawn.
+            ASSERT_NE(nullptr, pScene->m_pDepthObject->GetEffect());
+            EXPECT_STREQ("MainLayer_Depth.fx", pScene->m_pDepthObject->GetEffect()->GetName().c_str());
+        }
+        m_Session.reset();
+    }
+}
+
+} // namespace
