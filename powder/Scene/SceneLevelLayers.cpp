@@ -108,9 +108,8 @@ String ShadowCacheFolder(const String& mapName)
     std::string flat = base.c_str();
     std::replace(flat.begin(), flat.end(), '/', '_');
     std::replace(flat.begin(), flat.end(), '\\', '_');
-    if (flat.empty() || flat == "." || flat == "..")
-        flat = "_";
-    const String cache = String(folder) + "/RozarEzadeviz/ShadowMaps/" + flat.c_str() + "/";
+    const bool bNoName = flat.empty() || flat == "." || flat == "..";
+    const String cache = String(folder) + "/RozarEzadeviz/ShadowMaps/" + (bNoName ? "_" : flat.c_str()) + "/";
     std::error_code error;
     std::filesystem::create_directories(cache.c_str(), error);
     return cache;
