@@ -1,5 +1,6 @@
 #include "platform/d3d9/bench/GLFillRenderer.h"
 
+#include "platform/d3d9/bench/PlainGLProgram.h"
 #include "platform/d3d9/gl/GLFormats.h"
 #include "platform/d3d9/gl/GLMapping.h"
 
@@ -80,23 +81,9 @@ GLFillRenderer::~GLFillRenderer()
 
 bool GLFillRenderer::BuildProgram()
 {
-    const GLuint vertex = gl_.CreateShader(GL_VERTEX_SHADER);
-    const GLuint fragment = gl_.CreateShader(GL_FRAGMENT_SHADER);
-    gl_.ShaderSource(vertex, 1, &kVertexShader, nullptr);
-    gl_.ShaderSource(fragment, 1, &kFragmentShader, nullptr);
-    gl_.CompileShader(vertex);
-    gl_.CompileShader(fragment);
-    program_ = gl_.CreateProgram();
-    gl_.AttachShader(program_, vertex);
-    gl_.AttachShader(program_, fragment);
-    gl_.LinkProgram(program_);
-    gl_.DeleteShader(vertex);
-    gl_.DeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked)
+    program_ = plaingl::LinkProgram(gl_, kVertexShader, kFragmentShader);
+    if (!program_)
         return false;
-    gl_.UseProgram(program_);
     gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);
     targetSizeLocation_ = gl_.GetUniformLocation(program_, "targetSize");
     return true;

@@ -1,5 +1,6 @@
 #include "platform/d3d9/bench/GLSpriteRenderer.h"
 
+#include "platform/d3d9/bench/PlainGLProgram.h"
 #include "platform/d3d9/bench/SpriteShaders.h"
 
 #include <SDL2/SDL.h>
@@ -60,23 +61,9 @@ GLuint GLSpriteRenderer::MakeVertexArray(GLuint buffer)
 
 bool GLSpriteRenderer::BuildProgram()
 {
-    const GLuint vertex = gl_.CreateShader(GL_VERTEX_SHADER);
-    const GLuint fragment = gl_.CreateShader(GL_FRAGMENT_SHADER);
-    gl_.ShaderSource(vertex, 1, &kPlainVertexShader, nullptr);
-    gl_.ShaderSource(fragment, 1, &kPlainFragmentShader, nullptr);
-    gl_.CompileShader(vertex);
-    gl_.CompileShader(fragment);
-    program_ = gl_.CreateProgram();
-    gl_.AttachShader(program_, vertex);
-    gl_.AttachShader(program_, fragment);
-    gl_.LinkProgram(program_);
-    gl_.DeleteShader(vertex);
-    gl_.DeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    gl_.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked)
+    program_ = plaingl::LinkProgram(gl_, kPlainVertexShader, kPlainFragmentShader);
+    if (!program_)
         return false;
-    gl_.UseProgram(program_);
     gl_.Uniform2f(gl_.GetUniformLocation(program_, "screenSize"), static_cast<float>(kScreenWidth),
                   static_cast<float>(kScreenHeight));
     gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);

@@ -1,5 +1,6 @@
 #include "platform/d3d9/bench/PlainGLLines.h"
 
+#include "platform/d3d9/bench/PlainGLProgram.h"
 #include "platform/d3d9/gl/GLFunctions.h"
 
 #include <SDL2/SDL.h>
@@ -64,23 +65,9 @@ struct PlainGLLines::TState
 
     bool BuildProgram()
     {
-        const GLuint vertex = gl.CreateShader(GL_VERTEX_SHADER);
-        const GLuint fragment = gl.CreateShader(GL_FRAGMENT_SHADER);
-        gl.ShaderSource(vertex, 1, &kVertexShader, nullptr);
-        gl.ShaderSource(fragment, 1, &kFragmentShader, nullptr);
-        gl.CompileShader(vertex);
-        gl.CompileShader(fragment);
-        program = gl.CreateProgram();
-        gl.AttachShader(program, vertex);
-        gl.AttachShader(program, fragment);
-        gl.LinkProgram(program);
-        gl.DeleteShader(vertex);
-        gl.DeleteShader(fragment);
-        GLint linked = GL_FALSE;
-        gl.GetProgramiv(program, GL_LINK_STATUS, &linked);
-        if (!linked)
+        program = plaingl::LinkProgram(gl, kVertexShader, kFragmentShader);
+        if (!program)
             return false;
-        gl.UseProgram(program);
         gl.Uniform2f(gl.GetUniformLocation(program, "screenSize"), static_cast<float>(kWidth),
                      static_cast<float>(kHeight));
         gl.Uniform1i(gl.GetUniformLocation(program, "falloff"), 0);
