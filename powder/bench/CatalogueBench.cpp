@@ -8,6 +8,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTheme.h"
 #include "powder/bench/BenchFolder.h"
+#include "powder/bench/BenchTiming.h"
 #include "testkit/game/RecordingAppServices.h"
 #include "tools/packer/FolderTree.h"
 #include "tools/packer/PackageWriter.h"
@@ -34,11 +35,6 @@ constexpr double kMostMilliseconds = 50.0;
 constexpr double kMostRatio = 2.0;
 // Target types the events take in turn: freestyle, training, score, an unnumbered bonus, combo rush.
 constexpr int kTargetTypes[] = {30, 10, 20, 4, 40};
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string TwoDigits(int n)
 {

@@ -17,6 +17,7 @@
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Effects/ParticleTypes.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/bench/BenchTiming.h"
 #include "powder/bench/FrameFillPlan.h"
 #include "tools/levelshot/LevelShot.h"
 
@@ -36,20 +37,6 @@ namespace
 constexpr double kBudgetMs = 16.7;
 constexpr int kDrobbles = 6;
 constexpr int kSettleUpdates = 30;
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 void BM_LevelFrame(benchmark::State& state)
 {

@@ -15,6 +15,7 @@
 #include "coreengine/XML/XMLParser.h"
 #include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
 #include "powder/App/GameSettings.h"
+#include "powder/bench/BenchTiming.h"
 #include "powder/bench/OpenedFileLog.h"
 #include "tools/levelshot/LevelShot.h"
 
@@ -39,20 +40,6 @@ namespace fs = std::filesystem;
 constexpr double kGoalMs = 250.0;
 constexpr double kGoalRatio = 3.0;
 constexpr int kDrobbles = 6;
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Percentile(std::vector<double> values, double fraction)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
 
 std::string LowerExtension(const std::string& path)
 {
