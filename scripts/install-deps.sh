@@ -19,6 +19,8 @@ packages=(
   # the bitmap fonts re-fontbake bakes: FreeType, and the Japanese face beside DejaVu Sans
   libfreetype-dev fonts-vlgothic
   libexpat1-dev libpugixml-dev libconcurrentqueue-dev libboost-dev
+  # the cut-out meshes' quality triangulation (header-only; brings GMP, MPFR and Boost)
+  libcgal-dev
   libchipmunk-dev libbox2d-dev libbullet-dev
   # the mixer benchmark's comparator (OpenAL Soft's loopback device); optional at configure time
   libopenal-dev

@@ -24,6 +24,7 @@
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Overlays/BillboardManager.h"
+#include "powder/Render/OutlineTriangulation.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Trophies/TrophyList.h"
 
@@ -175,6 +176,7 @@ CGameManager::~CGameManager()
 
     delete m_pScene;
     m_pScene = nullptr;
+    FreeTriangulationBuffer();
     if (m_pGameMenu)
         m_pGameMenu->Teardown();
     delete m_pGameMenu;

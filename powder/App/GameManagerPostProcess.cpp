@@ -32,6 +32,8 @@ constexpr float kVCRShare = 0.65f;
 constexpr float kGradeLimit = 0.5f;
 constexpr float kLoadingDelay = 3.0f;
 constexpr int kFollowMode = 2;
+// The action shot's circle is larger than the others.
+constexpr float kActionFocusFactor = 1.7f;
 constexpr UINT kTextTargetSize = 1024;
 
 struct TTargetSize
@@ -113,6 +115,10 @@ void CGameManager::UpdateFocusBlur()
         m_pScene && m_pScene->m_nControllers > 0 ? m_pScene->m_apControllers[0] : nullptr;
     const CFloatingCamera* pCamera = m_pScene ? m_pScene->m_pCamera : nullptr;
     const bool bFollow = pCamera && pCamera->GetMode() == kFollowMode;
+    // The action shot keeps its group sharp until the final shot releases it.
+    const CPowderGroup* pActionTarget = pCamera && pCamera->GetMode() == kCameraModeAction && !pCamera->IsFinalShot()
+                                            ? pCamera->GetTarget()
+                                            : nullptr;
     if (bFollow && m_Viewport.Width > 0 && m_Viewport.Height > 0)
     {
         if (pPlayer && pPlayer->m_pGroup)
@@ -123,6 +129,15 @@ void CGameManager::UpdateFocusBlur()
             m_afFocusCentre[1] = afScreen[1] / static_cast<float>(m_Viewport.Height);
         }
         m_fFocusFactor = 1.0f;
+        m_fFocusAmount += kRampUp * s;
+    }
+    else if (pActionTarget && m_Viewport.Width > 0 && m_Viewport.Height > 0)
+    {
+        float afScreen[2];
+        WorldToScreen(afScreen, pActionTarget->m_vCentre.x, pActionTarget->m_vCentre.y);
+        m_afFocusCentre[0] = afScreen[0] / static_cast<float>(m_Viewport.Width);
+        m_afFocusCentre[1] = afScreen[1] / static_cast<float>(m_Viewport.Height);
+        m_fFocusFactor = kActionFocusFactor;
         m_fFocusAmount += kRampUp * s;
     }
     else

@@ -8,8 +8,8 @@
 #include "powder/App/SaveFolder.h"
 #include "powder/Lines/LineLoader.h"
 #include "powder/Lines/MapLines.h"
-#include "powder/NotDrawnYet.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Render/CutOutMesh.h"
 #include "powder/Render/LineVisualLayer.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
@@ -42,6 +42,21 @@ TLineLoadContext LineContext(CGameScene& scene, ILineVisualMaker* pMaker)
     context.m_Layer = FrameOf(scene.GetMainLayer());
     context.m_pVisualMaker = pMaker;
     return context;
+}
+
+// The front cut to the render mask's outlines. Without a mesh (no layer record free, or outlines that
+// give none) the plain main layer stays.
+void LoadCutOutMesh(CGameScene& scene, const String& maskPath)
+{
+    delete scene.m_pCutOutMesh;
+    scene.m_pCutOutMesh = nullptr;
+    auto* pMesh = new CCutOutMesh();
+    if (pMesh && !pMesh->LoadOutlines(maskPath))
+    {
+        delete pMesh;
+        pMesh = nullptr;
+    }
+    scene.m_pCutOutMesh = pMesh;
 }
 } // namespace
 
@@ -100,8 +115,9 @@ void CGameScene::LoadLineObjects()
     {
         const int nDot = m_FrontTexture.ReverseFind('.');
         const String base = nDot >= 0 ? m_FrontTexture.Left(nDot) : m_FrontTexture;
-        if (FileExists((gGlobalGameManager->m_strMapFolder + base + "_RenderMask.JPG").c_str()))
-            NOT_DRAWN_YET("CCutOutMesh::LoadOutlines");
+        const String mask = gGlobalGameManager->m_strMapFolder + base + "_RenderMask.JPG";
+        if (FileExists(mask.c_str()))
+            LoadCutOutMesh(*this, mask);
     }
     // Line objects are mapped onto the main layer; without one, onto the level picture's frame.
     const TLineLoadContext context = LineContext(*this, nullptr);

@@ -192,7 +192,7 @@ void CGameScene::RenderGlowPass()
         if (Detail() != 0)
         {
             if (m_pCutOutMesh)
-                NOT_DRAWN_YET("CCutOutMesh::Render");
+                m_pCutOutMesh->RenderInPlaceOf(*pMain);
             else
                 pMain->Render(1);
         }
@@ -311,7 +311,7 @@ void CGameScene::RenderMainLayerPass()
         {
             SetScaleColor(m_Layers[k], m_vLayerScale);
             if (k == 1 && m_pCutOutMesh && pMain)
-                NOT_DRAWN_YET("CCutOutMesh::Render");
+                m_pCutOutMesh->RenderInPlaceOf(*pMain);
             else
                 m_Layers[k]->Render(1);
         }

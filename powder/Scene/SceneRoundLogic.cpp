@@ -38,8 +38,6 @@ constexpr float kScoreMenuDelay = 3.0f;
 constexpr float kAutoAcknowledgeDelay = 4.0f;
 constexpr float kFadeOnScoreMenu = 2.0f;
 // Camera modes that keep a round going: following a group, orbiting a sprite.
-constexpr int kCameraModeFollow = 2;
-constexpr int kCameraModeOrbit = 4;
 constexpr int kSecondShotHint = 9;
 constexpr int kPlayerColors = 3;
 
@@ -399,7 +397,7 @@ void CRoundLogic::UpdateSettleCountdown(bool bActive)
     CGameScene& s = m_Scene;
     const float fStep = s.GetStepTime();
     const int nCameraMode = s.m_pCamera ? s.m_pCamera->GetMode() : 0;
-    if (nCameraMode == kCameraModeFollow || nCameraMode == kCameraModeOrbit || bActive)
+    if (nCameraMode == kCameraModeFollow || nCameraMode == kCameraModeSpriteFocus || bActive)
         s.m_fSettleCountdown = 2.0f * fStep;
     else if (s.m_fSettleCountdown != FLT_MAX)
         s.m_fSettleCountdown -= fStep;

@@ -42,6 +42,7 @@ constexpr float kAwesomeSpriteDepth = 10.0f;
 constexpr float kAwesomeSpriteLife = 1.7f;
 constexpr float kAwesomeSpriteFade = 0.5f;
 constexpr int kAwesomeSpriteKind = 6;
+constexpr float kBarSwingPerTick = 0.25f;
 constexpr float kOrbitDistance = 800.0f;
 constexpr int kSoundAwesome = 46;
 constexpr int kSoundAwesomeJingle = 108;
@@ -313,11 +314,15 @@ int CScoreBoard::UpdateShows()
     const float e = bar.GetElapsedTime();
     if (e < 0.1f)
     {
-        const bool bOrbiting = scene.m_pCamera && scene.m_pCamera->GetMode() == 4;
+        const bool bOrbiting = scene.m_pCamera && scene.m_pCamera->GetMode() == kCameraModeSpriteFocus;
         for (int i = 0; i < 20 && static_cast<float>(i) * 0.005f <= e; ++i)
         {
             if (bar.HasPassed(static_cast<float>(i) * 0.005f) && bOrbiting)
+            {
+                // Each tick swings the orbiting camera a little further round the sprite.
+                scene.m_pCamera->AimAtFocusSprite(static_cast<float>(i) * kBarSwingPerTick, 1.0f);
                 PlaySceneSound(kSoundComboBarStep, 1.0f, 1.0f + 0.2f * static_cast<float>(i));
+            }
             if (bar.HasPassed((static_cast<float>(i) + 0.5f) * 0.05f))
             {
                 SetBlur(0.0f);

@@ -3,11 +3,13 @@
 #include <sstream>
 #include <string>
 
-void CRecordingCamera::OnGroupRemoved(CPowderGroup* pGroup)
+CPowderGroup* CRecordingCamera::OnGroupRemoved(CPowderGroup* pGroup)
 {
     m_Calls.push_back("removed");
+    CPowderGroup* pPrevious = m_pTarget;
     if (m_pTarget == pGroup)
         m_pTarget = nullptr;
+    return pPrevious;
 }
 
 void CRecordingCamera::ReleaseTarget()
@@ -61,5 +63,12 @@ void CRecordingCamera::SetOrbitDistance(float fDistance)
 {
     std::ostringstream text;
     text << "orbit " << fDistance;
+    m_Calls.push_back(text.str());
+}
+
+void CRecordingCamera::AimAtFocusSprite(float d, float)
+{
+    std::ostringstream text;
+    text << "aim sprite " << d;
     m_Calls.push_back(text.str());
 }

@@ -6,15 +6,15 @@
 #include <vector>
 
 // A camera for tests: notes each call as text ("shake 9 0.4 2 1", "follow 3", "release", "drift",
-// "removed", "action 1", "final shot", "round reset", "restart reset", "restarted") and follows the group it
-// is told to follow. Its mode, mode clock and whether an action camera started recently are what the test
-// sets.
+// "removed", "action 1", "final shot", "round reset", "restart reset", "restarted", "aim sprite 0.25")
+// and follows the group it is told to follow. Its mode, mode clock and whether an action camera started
+// recently are what the test sets.
 class CRecordingCamera final : public CFloatingCamera
 {
 public:
     void RandomizeDrift() override { m_Calls.push_back("drift"); }
     void ResetForRound() override { m_Calls.push_back("round reset"); }
-    void OnGroupRemoved(CPowderGroup* pGroup) override;
+    CPowderGroup* OnGroupRemoved(CPowderGroup* pGroup) override;
     void ReleaseTarget() override;
     void FollowGroup(CPowderGroup* pGroup, float fSeconds) override;
     void AddShake(float fStrength, float fSeconds, int nOscillations, int nKind) override;
@@ -26,6 +26,7 @@ public:
     void FocusOnSprite(CTempSprite* pSprite) override;
     float GetOrbitReach() const override { return m_fOrbitReach; }
     void SetOrbitDistance(float fDistance) override;
+    void AimAtFocusSprite(float d, float e) override;
     bool IsInSpecialMode() const override { return m_bSpecialMode; }
     bool IsInFocusMode() const override { return m_bFocusMode; }
     float GetFocusWeight() const override { return m_fFocusWeight; }

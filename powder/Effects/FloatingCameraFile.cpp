@@ -1,0 +1,128 @@
+// "CamPosition.XML": the overview's default position of an event, read when the camera is made,
+// moved with the developer keys and written back into the editors' overlay.
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/XML/XMLParser.h"
+#include "coreengine/XML/XMLWriter.h"
+#include "powder/App/GameManager.h"
+#include "powder/Effects/FloatingCamera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+constexpr char kCamPositionFile[] = "CamPosition.XML";
+constexpr char kDefaultPosElement[] = "DefaultPos";
+
+// Virtual-key codes of the developer keys.
+constexpr int kKeyShift = 16;
+constexpr int kKeyControl = 17;
+constexpr int kKeyComma = 188;
+constexpr int kKeyPeriod = 190;
+constexpr float kEditStep = 0.025f;
+constexpr float kFineEditStep = 0.00625f;
+constexpr float kHeightPerStep = 1000.0f;
+constexpr float kDriftPerStep = 200.0f;
+constexpr float kDriftLimit = 400.0f;
+constexpr float kMovedEnough = 1e-6f;
+
+// A value that is not a finite number reads as 0.
+float ReadCoordinate(const TXMLAttribute* attributes, int count, const char* pszName)
+{
+    const TXMLAttribute* pAttribute = FindXMLAttribute(pszName, attributes, count);
+    const float f = pAttribute ? pAttribute->GetFloat(0.0f) : 0.0f;
+    return std::isfinite(f) ? f : 0.0f;
+}
+
+// TEMPORARY until the editors' overlay lands.
+String CamPositionSavePath()
+{
+    return String();
+}
+
+String FormatCoordinate(float f)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", static_cast<double>(f));
+    return String(text);
+}
+
+float KeyAxis(const CGameManager& manager, int nPlus, int nMinus)
+{
+    return (manager.IsKeyDown(nPlus) ? 1.0f : 0.0f) - (manager.IsKeyDown(nMinus) ? 1.0f : 0.0f);
+}
+} // namespace
+
+int CFloatingCamera::OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
+                                    int count)
+{
+    if (!MatchXMLName(kDefaultPosElement, name, nameLength))
+        return 0;
+    m_vDefaultPos = D3DXVECTOR3(ReadCoordinate(attributes, count, "X"), ReadCoordinate(attributes, count, "Y"),
+                                ReadCoordinate(attributes, count, "Z"));
+    return 0;
+}
+
+void CFloatingCamera::LoadCamPosition()
+{
+    m_vDefaultPos = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    if (gGlobalGameManager)
+    {
+        const String path = gGlobalGameManager->m_strEventFolder + kCamPositionFile;
+        CXMLParser parser;
+        parser.SetCallback(this);
+        // A missing file leaves the default position at 0.
+        if (FAILED(parser.ParseFile(path.c_str())))
+            m_vDefaultPos = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    }
+    m_fFitDistance = m_vDefaultPos.z;
+}
+
+int CFloatingCamera::SaveCamPosition()
+{
+    if (!gGlobalGameManager)
+        return 0;
+    const String path = CamPositionSavePath();
+    if (path.IsEmpty())
+        return 0;
+    CXMLWriter writer;
+    if (!writer.Open(path.c_str()))
+    {
+        DEBUG_LOG_AT("the camera position could not be written to \"%s\"", path.c_str());
+        return 0;
+    }
+    writer.StartElement(kDefaultPosElement);
+    writer.AddAttribute("X", FormatCoordinate(m_vDefaultPos.x));
+    writer.AddAttribute("Y", FormatCoordinate(m_vDefaultPos.y));
+    writer.AddAttribute("Z", FormatCoordinate(m_vDefaultPos.z));
+    writer.EndElement();
+    if (!writer.Close())
+    {
+        DEBUG_LOG_AT("the camera position could not be written to \"%s\"; the old file stays", path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+void CFloatingCamera::EditDefaultPosition()
+{
+    const CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    const CGameManager& manager = *pManager;
+    float fStep = manager.IsKeyDown(kKeyShift) ? kFineEditStep : kEditStep;
+    if (manager.IsKeyDown(kKeyControl))
+        fStep = 0.0f;
+    const D3DXVECTOR3 vBefore = m_vDefaultPos;
+    m_vDefaultPos.z += kHeightPerStep * fStep * KeyAxis(manager, 'O', 'U');
+    m_vDefaultPos.x += kHeightPerStep * fStep * KeyAxis(manager, 'L', 'J');
+    m_vDefaultPos.y += kHeightPerStep * fStep * KeyAxis(manager, 'I', 'K');
+    m_vDrift.x += kDriftPerStep * fStep * KeyAxis(manager, kKeyPeriod, kKeyComma);
+    m_vDrift.x = std::clamp(m_vDrift.x, -kDriftLimit, kDriftLimit);
+    const D3DXVECTOR3 vMoved = m_vDefaultPos - vBefore;
+    if (vMoved.x * vMoved.x + vMoved.y * vMoved.y + vMoved.z * vMoved.z > kMovedEnough)
+        m_fSettleTime = 0.0f;
+    if (manager.IsKeyDown(kKeyControl) && manager.IsKeyPressed('S'))
+        SaveCamPosition();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "coreengine/Templates/DynArray.h"
+#include "platform/d3dx9/D3DXVector.h"
+
+// Outline polygons cut into a quality triangle mesh: a constrained Delaunay triangulation of the
+// outlines' edges, refined until no triangle has an angle below about 20.7 degrees. The first outline
+// is the outer boundary, every further one a hole. Outlines are closed rings of points (the last
+// point joins the first); a trailing copy of the first point, repeated points and outlines of fewer
+// than three distinct points are left out.
+//
+// Main thread only: the edge list is one buffer kept from call to call (FreeTriangulationBuffer frees
+// it), and the triangulation is not reentrant.
+
+// 16-bit indices address this many vertices; meshes that need more are refused.
+inline constexpr int kMaxMeshVertices = 65535;
+
+// The mesh's vertices (the outlines' points and the points the refinement added) and its triangles,
+// three indices each. 1 on success; 0 with both outputs empty when there is no usable outer outline,
+// the mesh would need more than kMaxMeshVertices vertices, or the outlines could not be triangulated
+// (the reason is logged). Crossing outlines are triangulated through their crossing points.
+int TriangulateOutlines(const DynArray<DynArray<D3DXVECTOR2>>& outlines, DynArray<D3DXVECTOR2>& vertices,
+                        DynArray<unsigned long>& indices);
+// The same for one outline without holes.
+int TriangulatePolygon(const D3DXVECTOR2* pPoints, int nCount, DynArray<D3DXVECTOR2>& vertices,
+                       DynArray<unsigned long>& indices);
+// Frees the kept edge lists; the next triangulation makes them again.
+void FreeTriangulationBuffer();
+// Whether the kept edge list exists (for tests of its life).
+bool HasTriangulationBuffer();
+
+// A point strictly inside the polygon by the even-odd rule (a closed ring of nCount points); false when
+// the polygon encloses no area.
+bool FindInteriorPoint(const D3DXVECTOR2* pPoints, int nCount, D3DXVECTOR2& vInside);
