@@ -116,9 +116,9 @@ void CGameManager::UpdateFocusBlur()
     const CFloatingCamera* pCamera = m_pScene ? m_pScene->m_pCamera : nullptr;
     const bool bFollow = pCamera && pCamera->GetMode() == kFollowMode;
     // The action shot keeps its group sharp until the final shot releases it.
-    const CPowderGroup* pActionTarget = pCamera && pCamera->GetMode() == kCameraModeAction && !pCamera->IsFinalShot()
-                                            ? pCamera->GetTarget()
-                                            : nullptr;
+    const CPowderGroup* pActionTarget =
+        pCamera && pCamera->GetMode() == kCameraModeAction && !pCamera->IsFinalShot() ? pCamera->GetTarget()
+                                                                                      : nullptr;
     if (bFollow && m_Viewport.Width > 0 && m_Viewport.Height > 0)
     {
         if (pPlayer && pPlayer->m_pGroup)

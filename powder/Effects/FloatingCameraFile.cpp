@@ -59,8 +59,9 @@ int CFloatingCamera::OnElementBegin(const char16_t* name, int nameLength, const 
 {
     if (!MatchXMLName(kDefaultPosElement, name, nameLength))
         return 0;
-    m_vDefaultPos = D3DXVECTOR3(ReadCoordinate(attributes, count, "X"), ReadCoordinate(attributes, count, "Y"),
-                                ReadCoordinate(attributes, count, "Z"));
+    m_vDefaultPos =
+        D3DXVECTOR3(ReadCoordinate(attributes, count, "X"), ReadCoordinate(attributes, count, "Y"),
+                    ReadCoordinate(attributes, count, "Z"));
     return 0;
 }
 

@@ -78,7 +78,8 @@ TScreenRect ProjectQuad(const D3DXMATRIX& wvp, const D3DXVECTOR3& c, const D3DXV
     for (const auto& s : signs)
     {
         D3DXVECTOR2 pixel;
-        if (!ProjectToScreen(wvp, D3DXVECTOR3(c.x + s[0] * h.x, c.y + s[1] * h.y, c.z), screen.x, screen.y, pixel))
+        if (!ProjectToScreen(wvp, D3DXVECTOR3(c.x + s[0] * h.x, c.y + s[1] * h.y, c.z), screen.x, screen.y,
+                             pixel))
             continue;
         r.x0 = std::min(r.x0, pixel.x);
         r.x1 = std::max(r.x1, pixel.x);
@@ -240,7 +241,8 @@ void CFloatingCamera::ConstrainLookAtTarget()
     if (!IsFinite(P))
         return;
     const float k = m_vEyeTarget.z * kCorrectionPerHeight;
-    m_vConstrainedLookAt = D3DXVECTOR3(m_vLookAtTarget.x - k * P.x, m_vLookAtTarget.y - k * P.y, m_vLookAtTarget.z);
+    m_vConstrainedLookAt =
+        D3DXVECTOR3(m_vLookAtTarget.x - k * P.x, m_vLookAtTarget.y - k * P.y, m_vLookAtTarget.z);
 }
 
 void CFloatingCamera::PlaceBackgroundLayer()
@@ -293,14 +295,16 @@ void CFloatingCamera::UpdateUpVector(D3DXVECTOR3& vUp)
     {
         if (m_fTiltSign == 0.0f)
             m_fTiltSign = DCR_GetRandomUnit() > 0.5f ? 1.0f : -1.0f;
-        m_fTiltTarget = kSpecialTiltKeep * m_fTiltTarget + (1.0f - kSpecialTiltKeep) * kSpecialTilt * m_fTiltSign;
+        m_fTiltTarget =
+            kSpecialTiltKeep * m_fTiltTarget + (1.0f - kSpecialTiltKeep) * kSpecialTilt * m_fTiltSign;
     }
     else if (k > 0.0f)
     {
         if (m_fTiltSign == 0.0f)
         {
             const CPlayerController* pController = FirstPlayerController(pScene);
-            const bool bMovesRight = pController && pController->m_pGroup && pController->m_pGroup->m_vVelocity.x > 0.0f;
+            const bool bMovesRight =
+                pController && pController->m_pGroup && pController->m_pGroup->m_vVelocity.x > 0.0f;
             m_fTiltSign = bMovesRight ? 1.0f : -1.0f;
         }
         // A bump from 0 to 1 and back over the slow motion.

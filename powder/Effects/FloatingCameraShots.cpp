@@ -116,10 +116,12 @@ TCluster ClusterGroups(const CGameScene& scene, int nColour)
     TCluster cluster;
     for (CPowderGroup* pGroup : scene.m_Groups)
     {
-        if (pGroup->m_nState != kAutoShotGroupState || pGroup->m_Balls.IsEmpty() || pGroup->GetColorID() != nColour)
+        if (pGroup->m_nState != kAutoShotGroupState || pGroup->m_Balls.IsEmpty() ||
+            pGroup->GetColorID() != nColour)
             continue;
-        auto joined = std::find_if(cluster.points.begin(), cluster.points.end(), [&](const D3DXVECTOR2& p)
-                                   { return IsWithin(p, pGroup->m_vCentre, kClusterReach); });
+        auto joined =
+            std::find_if(cluster.points.begin(), cluster.points.end(),
+                         [&](const D3DXVECTOR2& p) { return IsWithin(p, pGroup->m_vCentre, kClusterReach); });
         if (joined != cluster.points.end())
         {
             *joined = (*joined + pGroup->m_vCentre) * 0.5f;
@@ -139,7 +141,8 @@ bool CaughtDropsNear(const CGameScene& scene, int nColour, const D3DXVECTOR2& vP
     {
         if (pPowder->m_nColorID != nColour)
             return false;
-        if (pPowder->m_nParticleCount > kAutoShotDrops && IsWithin(pPowder->m_vParticleSum, vPoint, kClusterReach))
+        if (pPowder->m_nParticleCount > kAutoShotDrops &&
+            IsWithin(pPowder->m_vParticleSum, vPoint, kClusterReach))
             return true;
     }
     return false;
@@ -202,7 +205,8 @@ void CFloatingCamera::StartFinalShotCam(CPowderGroup* pGroup)
         StartActionCam(pGroup, 0);
     pScene->EndSlowMotionHold();
     SetLevelMusic(0.0f, kMusicVolumeRate, kFinalMusicPitch, kFinalMusicPitchRate);
-    PlaySceneSound(pScene->m_nGameMode == GAME_MODE_TRAINING ? kSoundCheerOne : CheerForTheStars(), 1.0f, 1.0f);
+    PlaySceneSound(pScene->m_nGameMode == GAME_MODE_TRAINING ? kSoundCheerOne : CheerForTheStars(), 1.0f,
+                   1.0f);
     if (gGlobalGameManager && gGlobalGameManager->m_pCrowd)
         gGlobalGameManager->m_pCrowd->AddScore(kCrowdCheer);
     m_bFinalShot = 1;

@@ -248,8 +248,9 @@ void CFloatingCamera::UpdateFollowMode(float fStep)
     }
     const CGameScene* pScene = gGlobalPointerToScene;
     const D3DXVECTOR2& c = m_pTarget->m_vCentre;
-    if (pScene && (std::fabs(c.x - pScene->m_fLeft) < kEdgeMargin || std::fabs(c.x - pScene->m_fRight) < kEdgeMargin ||
-                   std::fabs(c.y - pScene->m_fBottom) < kEdgeMargin || std::fabs(c.y - pScene->m_fTop) < kEdgeMargin))
+    if (pScene &&
+        (std::fabs(c.x - pScene->m_fLeft) < kEdgeMargin || std::fabs(c.x - pScene->m_fRight) < kEdgeMargin ||
+         std::fabs(c.y - pScene->m_fBottom) < kEdgeMargin || std::fabs(c.y - pScene->m_fTop) < kEdgeMargin))
     {
         BeginReturn();
         return;
@@ -277,8 +278,8 @@ void CFloatingCamera::UpdateSpriteFocusMode(float fStep)
     D3DXVECTOR3 v(1.0f, 0.3f, 0.0f);
     D3DXVec3Normalize(&v, &v);
     m_vDrift = v * (kOrbitSway * (0.5f - std::sin(kOrbitDriftRate * t)));
-    const D3DXVECTOR3 q =
-        pSprite->GetFocusPosition() + D3DXVECTOR3(v.y, -v.x, 0.0f) * (kOrbitSway * std::cos(kOrbitSwayRate * t));
+    const D3DXVECTOR3 q = pSprite->GetFocusPosition() +
+                          D3DXVECTOR3(v.y, -v.x, 0.0f) * (kOrbitSway * std::cos(kOrbitSwayRate * t));
     AimAtPointAtDistance(q, 0.0f, m_fOrbitDistance);
     float& fBlur = GameBlur();
     if (m_bSpecialFocus)
@@ -305,13 +306,14 @@ void CFloatingCamera::IntegrateSprings(float dt)
     const D3DXVECTOR3 vEyeGoal = m_vEyeTarget + m_vDrift;
     for (int i = 0; i < kSpringSubsteps; ++i)
     {
-        PullTowards(m_vEye, m_vEyeVelocity, vEyeGoal, m_fBlend, m_fEyeStrength, m_fEyeAxialDamping, m_fEyeDamping,
-                    dt);
+        PullTowards(m_vEye, m_vEyeVelocity, vEyeGoal, m_fBlend, m_fEyeStrength, m_fEyeAxialDamping,
+                    m_fEyeDamping, dt);
         PullTowards(m_vLookAt, m_vLookAtVelocity, m_vConstrainedLookAt, m_fBlend, m_fLookAtStrength,
                     m_fLookAtAxialDamping, m_fLookAtDamping, dt);
         const float fPull = m_fTiltTarget - m_fTilt;
-        const float fAcceleration =
-            std::fabs(fPull) > kSpringRest ? m_fTiltStiffness * fPull - m_fTiltDamping * m_fTiltVelocity : 0.0f;
+        const float fAcceleration = std::fabs(fPull) > kSpringRest
+                                        ? m_fTiltStiffness * fPull - m_fTiltDamping * m_fTiltVelocity
+                                        : 0.0f;
         m_fTiltVelocity += fAcceleration * dt;
         m_fTilt += m_fTiltVelocity * dt;
     }

@@ -17,8 +17,8 @@ void ScreenPointToRay(const D3DXMATRIX& view, const D3DXMATRIX& projection, floa
     vOrigin = D3DXVECTOR3(m._41, m._42, m._43);
 }
 
-bool ProjectToScreen(const D3DXMATRIX& worldViewProjection, const D3DXVECTOR3& vPoint, float width, float height,
-                     D3DXVECTOR2& vPixel)
+bool ProjectToScreen(const D3DXMATRIX& worldViewProjection, const D3DXVECTOR3& vPoint, float width,
+                     float height, D3DXVECTOR2& vPixel)
 {
     D3DXVECTOR4 p;
     D3DXVec3Transform(&p, &vPoint, &worldViewProjection);

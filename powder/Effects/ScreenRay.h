@@ -11,7 +11,7 @@ void ScreenPointToRay(const D3DXMATRIX& view, const D3DXMATRIX& projection, floa
                       float height, D3DXVECTOR3& vOrigin, D3DXVECTOR3& vDirection);
 // The pixel of a world point through a world-view-projection matrix; false (and the pixel left alone)
 // when the point lies in the eye's plane.
-bool ProjectToScreen(const D3DXMATRIX& worldViewProjection, const D3DXVECTOR3& vPoint, float width, float height,
-                     D3DXVECTOR2& vPixel);
+bool ProjectToScreen(const D3DXMATRIX& worldViewProjection, const D3DXVECTOR3& vPoint, float width,
+                     float height, D3DXVECTOR2& vPixel);
 // Where the ray meets the plane z = 0; false when it runs parallel to it.
 bool IntersectLevelPlane(const D3DXVECTOR3& vOrigin, const D3DXVECTOR3& vDirection, D3DXVECTOR3& vPoint);

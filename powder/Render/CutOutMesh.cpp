@@ -59,7 +59,8 @@ int CCutOutMesh::LoadOutlines(const String& imagePath)
     const float fScale = gGlobalPointerToScene ? gGlobalPointerToScene->m_fLevelScale : 1.0f;
     if (!BuildFromOutlines(outlines, fScale))
     {
-        DEBUG_LOG_AT("the render mask \"%s\" gave no mesh; the level keeps its plain front", imagePath.c_str());
+        DEBUG_LOG_AT("the render mask \"%s\" gave no mesh; the level keeps its plain front",
+                     imagePath.c_str());
         return 0;
     }
     return 1;
@@ -72,8 +73,11 @@ int CCutOutMesh::BuildFromOutlines(const DynArray<DynArray<D3DXVECTOR2>>& outlin
     if (!TriangulateOutlines(outlines, points, indices))
         return 0;
     const unsigned nTriangles = static_cast<unsigned>(indices.GetSize() / 3);
-    // Indices of its own even for two triangles: the shared quads wind their own way.
-    if (!ReplaceGeometry(static_cast<unsigned>(points.GetSize()), nTriangles, 0) || !HasGeometryArrays())
+    // Indices of its own even for two triangles: the shared quads wind their own way. Without a device
+    // the mesh has its arrays only, and its buffers come with the device.
+    const unsigned nVertices = static_cast<unsigned>(points.GetSize());
+    ReplaceGeometry(nVertices, nTriangles, 0);
+    if (m_nVertexCount != nVertices || m_nTriangleCount != nTriangles || !HasGeometryArrays())
         return 0;
     for (int i = 0; i < points.GetSize(); ++i)
         m_pVertices[i] = CutOutVertex(points[i], fScale);

@@ -20,7 +20,8 @@ std::vector<D3DXVECTOR2> OutlineRing(const D3DXVECTOR2* pPoints, int nCount)
     while (ring.size() > 1 && ring.back() == ring.front())
         ring.pop_back();
     std::vector<D3DXVECTOR2> distinct = ring;
-    std::sort(distinct.begin(), distinct.end(), [](const D3DXVECTOR2& a, const D3DXVECTOR2& b)
+    std::sort(distinct.begin(), distinct.end(),
+              [](const D3DXVECTOR2& a, const D3DXVECTOR2& b)
               { return a.x < b.x || (a.x == b.x && a.y < b.y); });
     if (std::unique(distinct.begin(), distinct.end()) - distinct.begin() < 3)
         return {};
@@ -67,7 +68,8 @@ bool FindInteriorPoint(const D3DXVECTOR2* pPoints, int nCount, D3DXVECTOR2& vIns
         if (crossings[i + 1] - crossings[i] > fWidest)
         {
             fWidest = crossings[i + 1] - crossings[i];
-            vInside = D3DXVECTOR2(static_cast<float>((crossings[i] + crossings[i + 1]) * 0.5), static_cast<float>(y));
+            vInside = D3DXVECTOR2(static_cast<float>((crossings[i] + crossings[i + 1]) * 0.5),
+                                  static_cast<float>(y));
         }
     }
     return fWidest > 0.0;
