@@ -136,6 +136,9 @@ void CFloatingCamera::PlaceFirstTime()
 {
     UpdateProjection();
     m_fDistance = CameraDistanceForAspect(m_fAspect);
+    // The overview centres on the level bounds: they are found before the first placement uses them,
+    // not only in the first mode step after it (which would start the camera over the level's origin).
+    ComputeLevelBounds();
     FitToMainLayer();
     // The camera starts at half to two-thirds of its distance, a little off centre; the springs then
     // pull it out to the overview.

@@ -14,6 +14,7 @@
 #include "powder/App/GameTheme.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
 #include "tools/levelshot/LevelShotPicture.h"
@@ -38,6 +39,9 @@ constexpr int kDrobbleShape = 0;
 constexpr int kPlayerColours = 4;
 constexpr UINT kPreferredWidth = 1280;
 constexpr UINT kPreferredHeight = 720;
+// The particle slices the bodies write their draw records into.
+constexpr int kBodySlices[] = {PARTICLE_JELLY, PARTICLE_BOMB, PARTICLE_SPARKLE, PARTICLE_BOMB_LED,
+                               PARTICLE_BOMB_THORNS};
 
 LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -190,6 +194,9 @@ bool CLevelShotSession::LoadLevel()
     ReleaseScene();
     m_pScene = std::make_unique<CGameScene>();
     m_pScene->LoadLevel();
+    // The camera holds the fit of the main layer, as the level intro holds it.
+    if (m_pScene->m_pCamera)
+        m_pScene->m_pCamera->SetRefit(1);
     AddDrobbles(*m_pScene, m_nDrobbles);
     return true;
 }
@@ -219,12 +226,22 @@ CLevelShotSession::~CLevelShotSession()
 void CLevelShotSession::RunUpdates(int nUpdates)
 {
     for (int i = 0; i < nUpdates; ++i)
+    {
         m_pScene->UpdatePhysicsFrame();
+        m_pScene->UpdateCamera();
+    }
 }
 
 void CLevelShotSession::DrawFrame()
 {
     CGameScene& scene = *m_pScene;
+    // The bodies' records of this frame replace the last drawn frame's, as the game's update empties
+    // them before it writes them again.
+    if (scene.m_pParticles)
+    {
+        for (int nType : kBodySlices)
+            scene.m_pParticles->ClearParticles(nType);
+    }
     scene.UpdateGroupFaces();
     if (scene.m_pParticles)
         scene.m_pParticles->FillVertexBuffers();
@@ -269,6 +286,8 @@ int RunLevelShot(const TLevelShotOptions& options)
     CLevelShotSession session(options);
     if (!session.IsReady())
         return 1;
+    if (!options.frameUpdates.empty() || !options.cameraScript.empty())
+        return RunCameraScript(session, options);
     session.RunUpdates(options.nUpdates);
     session.DrawFrame();
     if (!WriteBackBufferPng(session.Device(), options.outPath))

@@ -2,10 +2,25 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class CGameManager;
 class CGameScene;
 class CGraphicsDevice;
+class CLevelShotSession;
+
+// A camera move of the script: at the update, the camera follows the first Drobble, thrown upwards,
+// or shoots the Drobble nearest the level's middle in slow motion.
+struct TCameraCue
+{
+    enum EKind
+    {
+        kFollow,
+        kAction
+    };
+    EKind eKind = kFollow;
+    int nUpdate = 0;
+};
 
 // What re-levelshot is asked for: the event by its 1-based world, stage and event numbers in
 // "Data/Worlds" (optionally on another map), the Drobbles dropped into it, the game updates run and
@@ -24,7 +39,18 @@ struct TLevelShotOptions
     bool bPostProcess = false;
     // The null device in place of OpenGL (no display needed, nothing drawn, every draw logged).
     bool bNullDevice = false;
+    // A picture after each of these updates, "<out>-<n>.png" (ascending, no repeats).
+    std::vector<int> frameUpdates;
+    // The camera's script; until its first move the camera holds the fit of the main layer, as the
+    // level intro does.
+    std::vector<TCameraCue> cameraScript;
+    // Each picture of the frames marks the Drobbles' centres where their pixels cast back onto the level.
+    bool bPick = true;
 };
+
+// The options of the camera's moves and pictures (--frames, --script, --pick); false when the name is
+// none of them, else bOk tells whether the value was good.
+bool ParseCameraOption(const std::string& name, const char* pszValue, TLevelShotOptions& options, bool& bOk);
 
 // Reads the command line; false with the reason in `error` on an unknown or malformed argument.
 bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions& options, std::string& error);
@@ -32,6 +58,9 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
 // Loads the event through the game manager on an OpenGL device, adds the Drobbles, runs the updates,
 // draws one frame of the scene and writes it as a PNG. 0 on success; otherwise the reason is printed.
 int RunLevelShot(const TLevelShotOptions& options);
+// The updates with the camera's script, a line per change of the camera's mode and the pictures of the
+// listed updates; 0 on success.
+int RunCameraScript(CLevelShotSession& session, const TLevelShotOptions& options);
 
 // The event loaded on an OpenGL device with its Drobbles added: what re-levelshot and the frame
 // benchmark run. Owns the device, the bare game manager (installed as the global one) and the scene.
@@ -49,7 +78,7 @@ public:
     bool HasEvent() const { return m_bEventInstalled; }
     // A new scene loads the event's level and gets its Drobbles; the previous scene goes first.
     bool LoadLevel();
-    // Game updates of the scene's physics.
+    // Game updates of the scene's physics, each followed by the camera's update.
     void RunUpdates(int nUpdates);
     // The frame's records, camera and every pass of the scene into the back buffer.
     void DrawFrame();

@@ -47,6 +47,9 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
             options.mapName = pszValue;
         else if (name == "--out")
             options.outPath = pszValue;
+        else if (ParseCameraOption(name, pszValue, options, bOk))
+        {
+        }
         else if (name == "--post")
         {
             int nPost = 0;

@@ -9,7 +9,42 @@
 #include <cstring>
 #include <vector>
 
-bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path)
+namespace
+{
+constexpr int kMarkArm = 6;
+
+// A magenta cross with a black outline, visible on any picture.
+void DrawMark(std::vector<std::uint8_t>& rgba, unsigned w, unsigned h, const TPixelMark& mark)
+{
+    const int cx = static_cast<int>(mark.x);
+    const int cy = static_cast<int>(mark.y);
+    auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+    {
+        if (x < 0 || y < 0 || x >= static_cast<int>(w) || y >= static_cast<int>(h))
+            return;
+        std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)) * 4];
+        p[0] = r;
+        p[1] = g;
+        p[2] = b;
+    };
+    for (int d = -kMarkArm - 1; d <= kMarkArm + 1; ++d)
+    {
+        for (int side = -1; side <= 1; ++side)
+        {
+            put(cx + d, cy + side, 0, 0, 0);
+            put(cx + side, cy + d, 0, 0, 0);
+        }
+    }
+    for (int d = -kMarkArm; d <= kMarkArm; ++d)
+    {
+        put(cx + d, cy, 255, 0, 255);
+        put(cx, cy + d, 255, 0, 255);
+    }
+}
+} // namespace
+
+bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path,
+                        const std::vector<TPixelMark>& marks)
 {
     IDirect3DDevice9* d3d = device.GetDeviceWrapper()->GetD3DDevice();
     auto* surface = static_cast<IDirect3DSurface9*>(device.GetBackBufferSurface()->GetD3DPtr());
@@ -54,6 +89,8 @@ bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path)
         std::fprintf(stderr, "re-levelshot: the back buffer could not be read\n");
         return false;
     }
+    for (const TPixelMark& mark : marks)
+        DrawMark(rgba, w, h, mark);
     if (!stbi_write_png(path.c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(),
                         static_cast<int>(w * 4)))
     {

@@ -1,9 +1,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class CGraphicsDevice;
 
-// Reads the device's back buffer (the display mode's size) and writes it as an 8-bit RGB PNG, opaque;
-// false (with the reason printed) when the read-back or the file fails.
-bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path);
+// A small cross drawn over the picture at a pixel (x right, y down).
+struct TPixelMark
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+// Reads the device's back buffer (the display mode's size) and writes it as an 8-bit RGB PNG, opaque,
+// with the marks drawn over it; false (with the reason printed) when the read-back or the file fails.
+bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path,
+                        const std::vector<TPixelMark>& marks = {});

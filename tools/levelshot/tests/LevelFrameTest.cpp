@@ -5,8 +5,8 @@
 // otherwise (0). Runs in the build folder, where Data/ is.
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/Effect_DX9.h"
-#include "coreengine/Graphics/GraphicsEffectResource.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/GraphicsEffectResource.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
