@@ -2,6 +2,7 @@
 # each event's description and round files. Copied into Data/ as they are.
 list(APPEND RE_CONTENT_COPIED_FILES
   Data/Worlds/W01_Sample/S01_Basics/DisplayName.txt
+  Data/Worlds/W01_Sample/S01_Basics/E01_Freestyle/CamPosition.XML
   Data/Worlds/W01_Sample/S01_Basics/E01_Freestyle/LevelInfo.XML
   Data/Worlds/W01_Sample/S01_Basics/E01_Freestyle/Round1.XML
   Data/Worlds/W01_Sample/S01_Basics/E01_Freestyle/Round2.XML

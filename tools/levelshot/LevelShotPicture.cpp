@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -43,8 +44,7 @@ void DrawMark(std::vector<std::uint8_t>& rgba, unsigned w, unsigned h, const TPi
 }
 } // namespace
 
-bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path,
-                        const std::vector<TPixelMark>& marks)
+bool ReadBackBuffer(CGraphicsDevice& device, TBackBufferPicture& picture)
 {
     IDirect3DDevice9* d3d = device.GetDeviceWrapper()->GetD3DDevice();
     auto* surface = static_cast<IDirect3DSurface9*>(device.GetBackBufferSurface()->GetD3DPtr());
@@ -89,10 +89,22 @@ bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path,
         std::fprintf(stderr, "re-levelshot: the back buffer could not be read\n");
         return false;
     }
+    picture.nWidth = w;
+    picture.nHeight = h;
+    picture.rgba = std::move(rgba);
+    return true;
+}
+
+bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path,
+                        const std::vector<TPixelMark>& marks)
+{
+    TBackBufferPicture picture;
+    if (!ReadBackBuffer(device, picture))
+        return false;
     for (const TPixelMark& mark : marks)
-        DrawMark(rgba, w, h, mark);
-    if (!stbi_write_png(path.c_str(), static_cast<int>(w), static_cast<int>(h), 4, rgba.data(),
-                        static_cast<int>(w * 4)))
+        DrawMark(picture.rgba, picture.nWidth, picture.nHeight, mark);
+    if (!stbi_write_png(path.c_str(), static_cast<int>(picture.nWidth), static_cast<int>(picture.nHeight), 4,
+                        picture.rgba.data(), static_cast<int>(picture.nWidth * 4)))
     {
         std::fprintf(stderr, "re-levelshot: cannot write %s\n", path.c_str());
         return false;

@@ -2,15 +2,33 @@
 
 #include "platform/d3dx9/TextureCodec/DdsWriter.h"
 #include "platform/d3dx9/TextureCodec/PixelConversion.h"
+#include "platform/d3dx9/TextureCodec/StbImageCodec.h"
 #include "tools/texgen/TexturePatterns.h"
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 
 namespace texgen
 {
 
+bool IsJpegName(const std::string& name)
+{
+    std::string lower = name;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".jpg") == 0;
+}
+
 bool MakeTextureFile(const TTextureRow& row, std::vector<std::uint8_t>* pFile, std::string* pError)
 {
+    // A JPEG picture has no alpha.
+    const bool bJpeg = IsJpegName(row.sName);
+    if (bJpeg && row.Format != D3DFMT_X8R8G8B8)
+    {
+        *pError = row.sName + ": a JPEG picture has no alpha; its format must be X8R8G8B8";
+        return false;
+    }
     d3dxtex::TextureShape shape;
     shape.format = row.Format;
     shape.width = row.nWidth;
@@ -21,7 +39,8 @@ bool MakeTextureFile(const TTextureRow& row, std::vector<std::uint8_t>* pFile, s
         status = d3dxtex::LevelFromArgb(
             row.Format, PaintPattern(row.sPattern, row.Arguments, row.nWidth, row.nHeight), image.levels[0]);
     if (status.Ok())
-        status = d3dxtex::WriteDds(image, *pFile);
+        status = bJpeg ? d3dxtex::WriteJpg(image, d3dxtex::kDefaultJpegQuality, *pFile)
+                       : d3dxtex::WriteDds(image, *pFile);
     if (!status.Ok())
         *pError = row.sName + ": " + status.message;
     return status.Ok();

@@ -1,6 +1,6 @@
 #pragma once
 
-// Turns recipe rows into DDS files.
+// Turns recipe rows into DDS files, and rows whose name ends in ".JPG" (any case) into JPEG pictures.
 
 #include "tools/texgen/TextureRecipe.h"
 
@@ -12,7 +12,10 @@
 namespace texgen
 {
 
-// The DDS file of a row (one level, the row's format); false with the reason when it cannot be made.
+// A row of that name makes a JPEG picture.
+bool IsJpegName(const std::string& name);
+// The DDS file of a row (one level, the row's format), or its JPEG picture; false with the reason when
+// it cannot be made.
 bool MakeTextureFile(const TTextureRow& row, std::vector<std::uint8_t>* pFile, std::string* pError);
 
 // Writes every row's file under the data folder, making folders as needed; false with the reason at

@@ -55,9 +55,13 @@ TEST(TrackedBoxTest, CornersAlignByTheRotationOfLeastDistanceTheFirstOnATie)
         box.Load(folder.WriteFile(pszName, BoxFile("4", pszData)).string().c_str());
         return box;
     };
-    const CTrackedBox reference = load("A.XML", "0 0 100 0 100 50 0 50");
-    // The same corners listed from the next one on: rotation 1 brings them back.
-    CTrackedBox shifted = load("B.XML", "0 50 0 0 100 0 100 50");
+    // The box traced from a movie frame, and the same corners listed from the last one on: rotation 1
+    // brings them back.
+    CTrackedBox reference;
+    reference.Load(RE_SOURCE_DIR "/powder/tests/Camera/Data/TrackedBox.XML");
+    ASSERT_TRUE(reference.IsBoxFound());
+    EXPECT_EQ(D3DXVECTOR2(690.0f, 236.5f), reference.GetCorner(1));
+    CTrackedBox shifted = load("B.XML", "400 414.5 412.5 220 690 236.5 676.5 430");
     EXPECT_EQ(1, shifted.AlignCorners(reference));
     EXPECT_EQ(1, shifted.GetRotation());
     EXPECT_EQ(reference.GetCorner(0), shifted.GetCorner(0));

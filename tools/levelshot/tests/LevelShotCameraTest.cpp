@@ -1,8 +1,13 @@
-// re-levelshot's camera: the options of its script and pictures, and a scripted run of the sample
-// event that follows a thrown Drobble, shoots one in slow motion and writes a picture per listed update.
+// re-levelshot's camera: the options of its script and pictures, a scripted run of the sample event that
+// follows a thrown Drobble, shoots one in slow motion and writes a picture per listed update, and the
+// cave's front cut to its render mask on OpenGL.
+#include "powder/Effects/ScreenRay.h"
+#include "powder/Render/CutOutMesh.h"
+#include "powder/Scene/GameScene.h"
 #include "testkit/RunProgram.h"
 #include "testkit/TempDir.h"
 #include "tools/levelshot/LevelShot.h"
+#include "tools/levelshot/LevelShotPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,97 @@ TEST(LevelShotCamera, AScriptedRunPrintsTheModesAndWritesAPicturePerListedUpdate
         EXPECT_NEAR(dy, y, 0.05f) << line;
     }
     EXPECT_EQ(9, nPicks) << "three Drobbles in each of three pictures";
+}
+
+} // namespace
+
+namespace
+{
+
+// The sum of the colour differences of two pictures in a square around a pixel.
+long WindowDifference(const TBackBufferPicture& a, const TBackBufferPicture& b, const D3DXVECTOR2& vCentre,
+                      int nHalf)
+{
+    long nSum = 0;
+    for (int y = static_cast<int>(vCentre.y) - nHalf; y <= static_cast<int>(vCentre.y) + nHalf; ++y)
+    {
+        for (int x = static_cast<int>(vCentre.x) - nHalf; x <= static_cast<int>(vCentre.x) + nHalf; ++x)
+        {
+            if (x < 0 || y < 0 || x >= static_cast<int>(a.nWidth) || y >= static_cast<int>(a.nHeight))
+                continue;
+            const std::size_t at = (static_cast<std::size_t>(y) * a.nWidth + static_cast<std::size_t>(x)) * 4;
+            for (int c = 0; c < 3; ++c)
+                nSum += std::abs(static_cast<int>(a.rgba[at + c]) - static_cast<int>(b.rgba[at + c]));
+        }
+    }
+    return nSum;
+}
+
+// The cave's front is cut to its render mask: where the plain front draws its picture the mesh draws the
+// same, and in a window of the mask the background shows as if there were no front at all. Three frames
+// of one still camera: the mesh, the plain main layer, and the background alone.
+TEST(LevelShotCamera, TheCaveFrontShowsItsPictureOnTheBodyAndTheBackgroundInItsWindows)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    testkit::TempDir cache;
+    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    std::filesystem::current_path(RE_BUILD_DIR);
+    setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (cache.Path() / "data").c_str(), 1);
+    {
+        TLevelShotOptions options;
+        options.mapName = "Cavern.XML";
+        options.nDrobbles = 0;
+        CLevelShotSession session(options);
+        ASSERT_TRUE(session.IsReady());
+        CGameScene& scene = *session.Scene();
+        ASSERT_NE(nullptr, scene.m_pCutOutMesh) << "the cave has a render mask";
+        ASSERT_GT(scene.m_pCutOutMesh->GetTriangleCount(), 100u);
+        session.RunUpdates(5);
+        auto shoot = [&]
+        {
+            session.DrawFrame();
+            TBackBufferPicture picture;
+            EXPECT_TRUE(ReadBackBuffer(session.Device(), picture));
+            return picture;
+        };
+        const TBackBufferPicture withMesh = shoot();
+        delete scene.m_pCutOutMesh;
+        scene.m_pCutOutMesh = nullptr;
+        const TBackBufferPicture plainFront = shoot();
+        // The background drawn where the front would be: no front picture anywhere.
+        scene.m_pFrontLayer = scene.m_Layers[0];
+        const TBackBufferPicture noFront = shoot();
+        scene.m_pFrontLayer = nullptr;
+
+        // Picture pixels on the front's grid lines (every 96 pixels): one in the middle window of the
+        // mask, one on the body below it, as screen pixels through the camera.
+        auto screenOf = [&](float x, float y)
+        {
+            D3DXVECTOR2 vPixel;
+            const D3DXVECTOR3 vLevel((x - 1.0f) * scene.m_fLevelScale, (1081.0f - y) * scene.m_fLevelScale,
+                                     -5.0f);
+            EXPECT_TRUE(ProjectToScreen(scene.m_matViewProj, vLevel, static_cast<float>(withMesh.nWidth),
+                                        static_cast<float>(withMesh.nHeight), vPixel));
+            return vPixel;
+        };
+        const D3DXVECTOR2 vWindow = screenOf(961.0f, 385.0f);
+        const D3DXVECTOR2 vBody = screenOf(961.0f, 673.0f);
+        const int nHalf = 4;
+        EXPECT_GT(WindowDifference(plainFront, noFront, vWindow, nHalf), 300)
+            << "the plain front draws its grid here";
+        EXPECT_LT(WindowDifference(withMesh, noFront, vWindow, nHalf), 100)
+            << "the mesh leaves the window open";
+        // The body shows the front's grid as the plain front does (the mesh maps a picture pixel's
+        // corner where the plain front maps its centre, so the lines may fall half a texel apart).
+        EXPECT_GT(WindowDifference(withMesh, noFront, vBody, nHalf), 300)
+            << "the body shows the front's grid";
+        EXPECT_GT(WindowDifference(plainFront, noFront, vBody, nHalf), 300);
+    }
+    unsetenv("XDG_CACHE_HOME");
+    unsetenv("XDG_DATA_HOME");
+    std::filesystem::current_path(previousFolder);
 }
 
 } // namespace

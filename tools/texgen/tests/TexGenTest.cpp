@@ -3,6 +3,7 @@
 
 #include "platform/d3dx9/TextureCodec/DdsReader.h"
 #include "platform/d3dx9/TextureCodec/PixelConversion.h"
+#include "platform/d3dx9/TextureCodec/StbImageCodec.h"
 #include "testkit/RunProgram.h"
 #include "testkit/TempDir.h"
 #include "tools/texgen/TextureFiles.h"
@@ -126,6 +127,25 @@ TEST(TexGenFiles, ARowBecomesADdsFileOfItsSizeAndFormat)
     }
 }
 
+TEST(TexGenFiles, ARowNamedJpgBecomesAJpegPictureWithoutAlpha)
+{
+    std::vector<TTextureRow> rows;
+    std::string error;
+    ASSERT_TRUE(texgen::ParseRecipe("Maps/A_RenderMask.JPG 48x24 X8R8G8B8 solid FFFF8000\n"
+                                    "Maps/B.jpg 48x24 A8R8G8B8 solid FFFF8000\n",
+                                    &rows, &error))
+        << error;
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(texgen::MakeTextureFile(rows[0], &file, &error)) << error;
+    ASSERT_TRUE(d3dxtex::HasJpegSignature(file));
+    d3dxtex::TextureImage image;
+    ASSERT_TRUE(d3dxtex::ReadStbImage(file, D3DXIFF_JPG, image).Ok());
+    EXPECT_EQ(48u, image.width);
+    EXPECT_EQ(24u, image.height);
+    EXPECT_FALSE(texgen::MakeTextureFile(rows[1], &file, &error)) << "a JPEG has no alpha";
+    EXPECT_NE(std::string::npos, error.find("Maps/B.jpg"));
+}
+
 TEST(TexGenProgram, MakesEveryTextureOfTheProjectsRecipe)
 {
     testkit::TempDir dir;
@@ -139,7 +159,10 @@ TEST(TexGenProgram, MakesEveryTextureOfTheProjectsRecipe)
     for (const TTextureRow& row : rows)
     {
         d3dxtex::TextureImage image;
-        ASSERT_TRUE(d3dxtex::ReadDds(Bytes(testkit::ReadWholeFile(dir.Path() / row.sName)), image).Ok())
+        const std::vector<std::uint8_t> file = Bytes(testkit::ReadWholeFile(dir.Path() / row.sName));
+        const bool bJpeg = texgen::IsJpegName(row.sName);
+        ASSERT_TRUE(
+            (bJpeg ? d3dxtex::ReadStbImage(file, D3DXIFF_JPG, image) : d3dxtex::ReadDds(file, image)).Ok())
             << row.sName;
         EXPECT_EQ(row.nWidth, image.width) << row.sName;
         EXPECT_EQ(row.Format, image.format) << row.sName;
