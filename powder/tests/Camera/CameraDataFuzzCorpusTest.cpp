@@ -1,0 +1,13 @@
+// Replays the camera data fuzz target's corpus: any broken rule stops the test program.
+
+#include "coreengine/fuzz/CorpusRunner.h"
+#include "powder/fuzz/CameraDataFuzz.h"
+
+#include <gtest/gtest.h>
+
+TEST(CameraDataFuzzCorpus, Replays)
+{
+    EXPECT_GE(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/camera_data",
+                                                 CameraDataFuzzOne),
+              9u);
+}
