@@ -6,8 +6,8 @@
 #include "powder/Render/OutlineRings.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
+#include <CGAL/Delaunay_mesh_criteria_2.h>
 #include <CGAL/Delaunay_mesh_face_base_2.h>
-#include <CGAL/Delaunay_mesh_size_criteria_2.h>
 #include <CGAL/Delaunay_mesh_vertex_base_2.h>
 #include <CGAL/Delaunay_mesher_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
@@ -27,15 +27,14 @@ using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>
 // Crossing outlines are cut at their crossing points.
 using Triangulation =
     CGAL::Constrained_Delaunay_triangulation_2<Kernel, DataStructure, CGAL::Exact_predicates_tag>;
-using Criteria = CGAL::Delaunay_mesh_size_criteria_2<Triangulation>;
+using Criteria = CGAL::Delaunay_mesh_criteria_2<Triangulation>;
 using Mesher = CGAL::Delaunay_mesher_2<Triangulation, Criteria>;
 using Point = Kernel::Point_2;
 using Segment = std::pair<std::size_t, std::size_t>;
 
-// B = 0.125 bounds the shortest edge against the circumradius: no angle below arcsin(sqrt(B)), about
-// 20.7 degrees. No bound on the triangles' size.
+// The default criteria: B = 0.125 bounds the shortest edge against the circumradius, so no angle is
+// below arcsin(sqrt(B)), about 20.7 degrees; the triangles' size is not bounded.
 constexpr double kShapeBound = 0.125;
-constexpr double kNoSizeBound = 0.0;
 
 // The edges of the outlines as index pairs into the point list, kept from call to call: one list for
 // outline sets and one for single polygons.
@@ -73,7 +72,7 @@ int Mesh(const TRings& rings, const std::vector<Segment>& segments, DynArray<D3D
 {
     Triangulation cdt;
     cdt.insert_constraints(rings.points.begin(), rings.points.end(), segments.begin(), segments.end());
-    Mesher mesher(cdt, Criteria(kShapeBound, kNoSizeBound));
+    Mesher mesher(cdt, Criteria(kShapeBound));
     mesher.set_seeds(rings.holeSeeds.begin(), rings.holeSeeds.end(), false);
     mesher.init();
     // Step by step, so that outlines that would need an endless refinement stop at the limit.
