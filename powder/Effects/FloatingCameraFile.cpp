@@ -7,6 +7,7 @@
 #include "powder/Effects/FloatingCamera.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -27,12 +28,13 @@ constexpr float kDriftPerStep = 200.0f;
 constexpr float kDriftLimit = 400.0f;
 constexpr float kMovedEnough = 1e-6f;
 
-// A value that is not a finite number reads as 0.
+// A value that is not a finite number reads as 0: the attribute reader gives NaN as 0 and holds an
+// infinity or a number beyond the float range at the largest float, which is no position either.
 float ReadCoordinate(const TXMLAttribute* attributes, int count, const char* pszName)
 {
     const TXMLAttribute* pAttribute = FindXMLAttribute(pszName, attributes, count);
     const float f = pAttribute ? pAttribute->GetFloat(0.0f) : 0.0f;
-    return std::isfinite(f) ? f : 0.0f;
+    return std::isfinite(f) && std::fabs(f) < FLT_MAX ? f : 0.0f;
 }
 
 // TEMPORARY until the editors' overlay lands.

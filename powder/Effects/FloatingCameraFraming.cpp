@@ -17,6 +17,7 @@
 #include "powder/Scoring/ScoreBoard.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 
@@ -89,16 +90,17 @@ TScreenRect ProjectQuad(const D3DXMATRIX& wvp, const D3DXVECTOR3& c, const D3DXV
     return r;
 }
 
-struct TMarginRegion
+// A part of the guarded rectangle that the layer leaves uncovered: its area, counted in pixels of a
+// 1280-wide screen, and the unit direction that moves the layer over it.
+struct TMargin
 {
-    TScreenRect rect;
-    D3DXVECTOR2 direction;
+    float fArea;
+    D3DXVECTOR2 n;
 };
 
 // The eight parts of the guarded rectangle S around the layer's rectangle L: above, below, left and
-// right of it, then the four corners; each with the direction that moves the layer over it. A part
-// the layer covers has no area.
-void MarginRegions(const TScreenRect& S, const TScreenRect& L, TMarginRegion (&regions)[8])
+// right of it, then the four corners. A part the layer covers has no area.
+std::array<TMargin, 8> UncoveredMargins(const TScreenRect& S, const TScreenRect& L, float fViewportWidth)
 {
     const float ax0 = std::max(S.x0, L.x0);
     const float ax1 = std::min(S.x1, L.x1);
@@ -112,26 +114,22 @@ void MarginRegions(const TScreenRect& S, const TScreenRect& L, TMarginRegion (&r
     const float uy1 = std::min(S.y1, L.y0);
     const float by0 = std::max(S.y0, L.y1);
     const float by1 = std::max(S.y1, L.y1);
-    regions[0] = {{ax0, ax1, uy0, uy1}, {0.0f, 1.0f}};
-    regions[1] = {{ax0, ax1, by0, by1}, {0.0f, -1.0f}};
-    regions[2] = {{lx0, lx1, ay0, ay1}, {1.0f, 0.0f}};
-    regions[3] = {{rx0, rx1, ay0, ay1}, {-1.0f, 0.0f}};
-    regions[4] = {{lx0, lx1, uy0, uy1}, {1.0f, 1.0f}};
-    regions[5] = {{lx0, lx1, by0, by1}, {1.0f, -1.0f}};
-    regions[6] = {{rx0, rx1, uy0, uy1}, {-1.0f, 1.0f}};
-    regions[7] = {{rx0, rx1, by0, by1}, {-1.0f, -1.0f}};
-}
-
-float AreaOf(const TScreenRect& r, float fViewportWidth)
-{
-    return (r.x1 - r.x0) * (r.y1 - r.y0) * kReferenceWidth / fViewportWidth;
-}
-
-D3DXVECTOR2 Normalised(const D3DXVECTOR2& d)
-{
-    D3DXVECTOR2 n;
-    D3DXVec2Normalize(&n, &d);
-    return n;
+    const struct
+    {
+        TScreenRect rect;
+        D3DXVECTOR2 d;
+    } parts[8] = {{{ax0, ax1, uy0, uy1}, {0.0f, 1.0f}},  {{ax0, ax1, by0, by1}, {0.0f, -1.0f}},
+                  {{lx0, lx1, ay0, ay1}, {1.0f, 0.0f}},  {{rx0, rx1, ay0, ay1}, {-1.0f, 0.0f}},
+                  {{lx0, lx1, uy0, uy1}, {1.0f, 1.0f}},  {{lx0, lx1, by0, by1}, {1.0f, -1.0f}},
+                  {{rx0, rx1, uy0, uy1}, {-1.0f, 1.0f}}, {{rx0, rx1, by0, by1}, {-1.0f, -1.0f}}};
+    std::array<TMargin, 8> margins{};
+    for (int i = 0; i < 8; ++i)
+    {
+        const TScreenRect& r = parts[i].rect;
+        margins[i].fArea = (r.x1 - r.x0) * (r.y1 - r.y0) * kReferenceWidth / fViewportWidth;
+        D3DXVec2Normalize(&margins[i].n, &parts[i].d);
+    }
+    return margins;
 }
 
 void SetSceneMatrices(CGameScene& scene, const D3DXMATRIX& view, const D3DXMATRIX& projection)
@@ -227,15 +225,11 @@ void CFloatingCamera::ConstrainLookAtTarget()
     const D3DXVECTOR2 viewport = ViewportSize();
     const TScreenRect S{-kReferenceWidth * m, viewport.x + kReferenceWidth * m, -kReferenceHeight * m,
                         viewport.y + kReferenceHeight * m};
-    TMarginRegion regions[8];
-    MarginRegions(S, L, regions);
     D3DXVECTOR2 P(0.0f, 0.0f);
-    for (const TMarginRegion& region : regions)
+    for (const TMargin& margin : UncoveredMargins(S, L, viewport.x))
     {
-        const D3DXVECTOR2 n = Normalised(region.direction);
-        const float fArea = AreaOf(region.rect, viewport.x);
-        P.x += fArea * -n.x;
-        P.y += fArea * n.y;
+        P.x += margin.fArea * -margin.n.x;
+        P.y += margin.fArea * margin.n.y;
     }
     // A view that cannot be built (the eye on the look-at point) corrects nothing.
     if (!IsFinite(P))
@@ -264,15 +258,11 @@ void CFloatingCamera::PlaceBackgroundLayer()
     const TScreenRect L = ProjectQuad(pScene->m_matViewProj, p, s);
     const D3DXVECTOR2 viewport = ViewportSize();
     const TScreenRect S{0.0f, viewport.x, 0.0f, viewport.y};
-    TMarginRegion regions[8];
-    MarginRegions(S, L, regions);
     D3DXVECTOR2 P(0.0f, 0.0f);
-    for (const TMarginRegion& region : regions)
+    for (const TMargin& margin : UncoveredMargins(S, L, viewport.x))
     {
-        const D3DXVECTOR2 n = Normalised(region.direction);
-        const float fArea = AreaOf(region.rect, viewport.x);
-        P.x += std::fabs(fArea * n.x);
-        P.y += std::fabs(fArea * n.y);
+        P.x += std::fabs(margin.fArea * margin.n.x);
+        P.y += std::fabs(margin.fArea * margin.n.y);
     }
     // A background that leaves part of the screen uncovered is enlarged.
     if (IsFinite(P) && (P.x > 0.0f || P.y > 0.0f))

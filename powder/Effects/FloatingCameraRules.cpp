@@ -21,6 +21,12 @@ float CameraFrameStep()
     return gGlobalGameManager ? gGlobalGameManager->m_fFrameStep : kGameFrameStep;
 }
 
+float& CameraBlurAmount()
+{
+    static float fWithoutManager = 0.0f;
+    return gGlobalGameManager ? gGlobalGameManager->m_fBlurAmount : fWithoutManager;
+}
+
 bool IsBuiltInClipRunning(const CGameScene& scene)
 {
     return (scene.m_bRecording || scene.m_bPlaying) && !scene.m_bSharedClip;

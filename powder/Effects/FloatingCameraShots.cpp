@@ -63,12 +63,6 @@ void SetLevelMusic(float fVolume, float fVolumeRate, float fPitch, float fPitchR
         pServices->SetLevelMusicTarget(fVolume, fVolumeRate, fPitch, fPitchRate);
 }
 
-float& GameBlur()
-{
-    static float fNoManager = 0.0f;
-    return gGlobalGameManager ? gGlobalGameManager->m_fBlurAmount : fNoManager;
-}
-
 int CheerForTheStars()
 {
     IRoundFlowServices* pServices = GetRoundFlowServices();
@@ -194,7 +188,7 @@ void CFloatingCamera::StartActionCam(CPowderGroup* pGroup, int)
 
 void CFloatingCamera::StartFinalShotCam(CPowderGroup* pGroup)
 {
-    GameBlur() = kFinalShotBlur;
+    CameraBlurAmount() = kFinalShotBlur;
     CGameScene* pScene = gGlobalPointerToScene;
     if (!pScene || !IsInLastRound(*pScene))
         return;
@@ -217,7 +211,7 @@ void CFloatingCamera::UpdateActionCam(float fStep)
 {
     m_fModeTime += fStep;
     const float t = m_fModeTime;
-    float& fBlur = GameBlur();
+    float& fBlur = CameraBlurAmount();
     if (m_bFinalShot)
     {
         fBlur = std::min(1.0f, 10.0f * t);

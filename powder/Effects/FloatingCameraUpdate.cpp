@@ -61,12 +61,6 @@ constexpr float kSpecialRequestFall = 2400.0f;
 constexpr float kFocusBlurFloor = 0.5f;
 constexpr float kFocusBlurFall = 0.02f;
 
-float& GameBlur()
-{
-    static float fNoManager = 0.0f;
-    return gGlobalGameManager ? gGlobalGameManager->m_fBlurAmount : fNoManager;
-}
-
 float SceneStepTime()
 {
     return gGlobalPointerToScene ? gGlobalPointerToScene->GetStepTime() : 0.0f;
@@ -102,7 +96,7 @@ void CFloatingCamera::Update()
     if (m_nMode != kCameraModeAction)
         DropActionSound();
     CheckAutoActionCam();
-    float& fBlur = GameBlur();
+    float& fBlur = CameraBlurAmount();
     fBlur = std::max(kBlurFloor, fBlur - kBlurFall * fStep);
     UpdateProjection();
 
@@ -284,7 +278,7 @@ void CFloatingCamera::UpdateSpriteFocusMode(float fStep)
     const D3DXVECTOR3 q = pSprite->GetFocusPosition() +
                           D3DXVECTOR3(v.y, -v.x, 0.0f) * (kOrbitSway * std::cos(kOrbitSwayRate * t));
     AimAtPointAtDistance(q, 0.0f, m_fOrbitDistance);
-    float& fBlur = GameBlur();
+    float& fBlur = CameraBlurAmount();
     if (m_bSpecialFocus)
     {
         m_fEyeRequest = std::max(kFocusRequestFloor, kSpecialRequestStart - kSpecialRequestFall * t);

@@ -95,7 +95,11 @@ int CGameScene::LoadLevel()
     if (!m_pCamera)
         m_pCamera = new CFloatingCamera();
     if (pManager)
+    {
         pManager->m_fPulse = 0.0f;
+        // The camera raises the blur in its shots and lets it fall back; a new level starts sharp.
+        pManager->m_fBlurAmount = 0.0f;
+    }
 
     // Layers and render objects.
     CGraphicsLayer* pMain = CreateMainLayer();

@@ -125,6 +125,44 @@ TEST_F(PostProcessTest, TheFocusCircleSitsOnTheFollowedDrobble)
                     m_pManager->m_afFocusCentre[1]);
 }
 
+// The action shot keeps its group sharp in a circle 1.7 times the size of the others, until the
+// final shot releases it; an action shot without a group has no circle.
+TEST_F(PostProcessTest, TheActionShotsCircleSitsOnItsGroupUntilTheFinalShot)
+{
+    const struct
+    {
+        const char* what;
+        bool bTarget;
+        bool bFinal;
+        bool bFocus;
+    } cases[] = {{"the action shot", true, false, true},
+                 {"the final shot", true, true, false},
+                 {"no group", false, false, false}};
+    Play();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_pManager->m_fFocusAmount = 0.5f;
+        m_pManager->m_fFocusFactor = 1.0f;
+        m_pCamera->ReleaseTarget();
+        if (c.bTarget)
+            m_pCamera->FollowGroup(m_pScene->m_Groups[0], 3.0f);
+        m_pCamera->m_nMode = kCameraModeAction;
+        m_pCamera->SetFinalShotFlag(c.bFinal);
+        Frames(1);
+        const float fStep = m_pManager->m_fFrameStep;
+        EXPECT_NEAR(c.bFocus ? 0.5f + 2.0f * fStep : 0.5f - 0.9f * fStep, m_pManager->m_fFocusAmount, 1e-5f);
+        if (!c.bFocus)
+            continue;
+        EXPECT_FLOAT_EQ(1.7f, m_pManager->m_fFocusFactor);
+        const D3DXVECTOR2 vCentre = m_pScene->m_Groups[0]->m_vCentre;
+        float afScreen[2];
+        WorldToScreen(afScreen, vCentre.x, vCentre.y);
+        EXPECT_FLOAT_EQ(afScreen[0] / static_cast<float>(m_pManager->m_Viewport.Width),
+                        m_pManager->m_afFocusCentre[0]);
+    }
+}
+
 TEST_F(PostProcessTest, WithoutASceneThereIsNoMenuBlur)
 {
     Play();

@@ -12,6 +12,7 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scoring/BoardMessage.h"
 #include "testkit/TempDir.h"
+#include "testkit/game/RecordingCamera.h"
 #include "testkit/graphics/RecordingEffect.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,47 @@ TEST_F(ScoreBoardTest, TheBarBlinksThroughTheFirstStepsOfTheAwesomeShow)
     const std::vector<int> expected = {1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 1,
                                        1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 1};
     EXPECT_EQ(expected, visible);
+}
+
+// The bar's first tenth of a second ticks up in pitch while the camera orbits a sprite, and each tick
+// swings the orbit a quarter further round the sprite; outside the orbit the bar is silent.
+TEST_F(ScoreBoardTest, TheBarsTicksSwingTheOrbitingCamera)
+{
+    for (int nMode : {kCameraModeSpriteFocus, kCameraModeDefault})
+    {
+        SCOPED_TRACE(nMode);
+        auto* pCamera = new CRecordingCamera();
+        delete scene->m_pCamera;
+        scene->m_pCamera = pCamera;
+        pCamera->m_nMode = nMode;
+        sounds.Clear();
+        manager->m_nFrameCount = 100;
+        gGameTimers[kTimerScoreBoard].Start(1.0f, 1);
+        gGameTimers[kTimerScoreBoard].UpdateElapsed();
+        for (int nFrame = 1; nFrame <= 8; ++nFrame)
+        {
+            manager->m_nFrameCount = 100 + nFrame;
+            board->UpdateShows();
+        }
+        std::vector<std::string> aims;
+        for (const std::string& call : pCamera->m_Calls)
+        {
+            if (call.rfind("aim sprite", 0) == 0)
+                aims.push_back(call);
+        }
+        // Tick i plays at pitch 1 + 0.2 i and swings the orbit by i x 0.25.
+        std::vector<std::string> expected;
+        for (const CRecordingSoundPlayer::TVoice& voice : sounds.Played())
+        {
+            if (voice.nSoundId != 94)
+                continue;
+            std::ostringstream text;
+            text << "aim sprite " << std::round((voice.fPitch - 1.0f) / 0.2f) * 0.25f;
+            expected.push_back(text.str());
+        }
+        EXPECT_EQ(expected, aims);
+        EXPECT_EQ(nMode == kCameraModeSpriteFocus, !aims.empty());
+    }
 }
 
 TEST_F(ScoreBoardTest, WithoutTheBoxPictureTheBoardsArePlainOverlays)

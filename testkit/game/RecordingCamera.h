@@ -34,6 +34,8 @@ public:
     void MarkRestarted() override { m_Calls.push_back("restarted"); }
 
     int CountOf(const std::string& prefix) const;
+    // The camera's own flag, as its final shot sets it.
+    void SetFinalShotFlag(bool bFinal) { m_bFinalShot = bFinal ? 1 : 0; }
 
     std::vector<std::string> m_Calls;
     // The groups the action and final-shot cameras were started on, in order.

@@ -1,10 +1,12 @@
 // The camera's modes and what moves it between them, its springs and its lens.
 #include "platform/d3dx9/D3DXMathConstants.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
+#include "powder/Player/PlayerController.h"
 #include "powder/tests/Camera/CameraFixture.h"
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 
 namespace
@@ -93,6 +95,56 @@ TEST_F(CameraModesTest, OperationsChangeTheModeOnlyWhereTheyMay)
         EXPECT_EQ(c.nTo, Camera().GetMode());
         EXPECT_EQ(c.bKeepsTarget, pTarget == Camera().GetTarget());
     }
+}
+
+TEST_F(CameraModesTest, ARoundStartClearsTheShotAndARestartPlacesTheCameraAnew)
+{
+    Scene().m_fSceneTime = 30.0f;
+    Camera().StartFinalShotCam(m_pGroup);
+    ASSERT_TRUE(Camera().IsFinalShot());
+    Camera().ResetForRound();
+    EXPECT_FALSE(Camera().IsFinalShot());
+    EXPECT_FALSE(Camera().IsActionCamUsed());
+    EXPECT_EQ(0.0f, Camera().GetActionStartTime());
+    EXPECT_EQ(kCameraModeAction, Camera().GetMode()) << "a round start leaves the mode alone";
+    EXPECT_FALSE(Camera().IsFirstUpdatePending());
+
+    Camera().StartFinalShotCam(m_pGroup);
+    Camera().ResetForRestart();
+    EXPECT_FALSE(Camera().IsFinalShot());
+    EXPECT_FALSE(Camera().IsActionCamUsed());
+    EXPECT_EQ(kCameraModeDefault, Camera().GetMode());
+    EXPECT_TRUE(Camera().IsFirstUpdatePending());
+    Frames(1);
+    EXPECT_FALSE(Camera().IsFirstUpdatePending()) << "the next update placed it";
+    Camera().MarkRestarted();
+    EXPECT_TRUE(Camera().IsFirstUpdatePending());
+}
+
+TEST_F(CameraModesTest, HoldingFLocksTheAttentionOnThePlayersGroupUntilItIsLetGo)
+{
+    Scene().m_nControllers = 1;
+    Scene().m_apControllers[0] = new CPlayerController(0, -1);
+    Scene().m_apControllers[0]->m_pGroup = m_pGroup;
+    auto step = [this](bool bDown)
+    {
+        std::copy(std::begin(m_Manager.m_anKeys), std::end(m_Manager.m_anKeys),
+                  std::begin(m_Manager.m_anPrevKeys));
+        m_Manager.m_anKeys['F'] = bDown ? 1 : 0;
+        Camera().UpdateAttention();
+    };
+    step(false);
+    EXPECT_FALSE(Camera().IsInFocusMode());
+    EXPECT_FLOAT_EQ(1.0f, Camera().GetFocusWeight());
+    step(true);
+    EXPECT_TRUE(Camera().IsInFocusMode());
+    EXPECT_EQ(m_pGroup, Camera().GetTarget());
+    step(true);
+    EXPECT_TRUE(Camera().IsInFocusMode()) << "held";
+    step(false);
+    EXPECT_FALSE(Camera().IsInFocusMode());
+    EXPECT_EQ(nullptr, Camera().GetTarget());
+    Scene().m_apControllers[0]->m_pGroup = nullptr;
 }
 
 TEST_F(CameraModesTest, TheFollowedGroupLeavingKeepsTheModeForHalfASecond)
