@@ -1,9 +1,9 @@
 // "CamPosition.XML": the overview's default position of an event, read when the camera is made,
 // moved with the developer keys and written back into the editors' overlay.
-#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/XML/XMLParser.h"
 #include "coreengine/XML/XMLWriter.h"
 #include "powder/App/GameManager.h"
+#include "powder/EditorFiles/EditorFileWrite.h"
 #include "powder/Effects/FloatingCamera.h"
 
 #include <algorithm>
@@ -35,12 +35,6 @@ float ReadCoordinate(const TXMLAttribute* attributes, int count, const char* psz
     const TXMLAttribute* pAttribute = FindXMLAttribute(pszName, attributes, count);
     const float f = pAttribute ? pAttribute->GetFloat(0.0f) : 0.0f;
     return std::isfinite(f) && std::fabs(f) < FLT_MAX ? f : 0.0f;
-}
-
-// TEMPORARY until the editors' overlay lands.
-String CamPositionSavePath()
-{
-    return String();
 }
 
 String FormatCoordinate(float f)
@@ -86,26 +80,18 @@ int CFloatingCamera::SaveCamPosition()
 {
     if (!gGlobalGameManager)
         return 0;
-    const String path = CamPositionSavePath();
-    if (path.IsEmpty())
-        return 0;
-    CXMLWriter writer;
-    if (!writer.Open(path.c_str()))
-    {
-        DEBUG_LOG_AT("the camera position could not be written to \"%s\"", path.c_str());
-        return 0;
-    }
-    writer.StartElement(kDefaultPosElement);
-    writer.AddAttribute("X", FormatCoordinate(m_vDefaultPos.x));
-    writer.AddAttribute("Y", FormatCoordinate(m_vDefaultPos.y));
-    writer.AddAttribute("Z", FormatCoordinate(m_vDefaultPos.z));
-    writer.EndElement();
-    if (!writer.Close())
-    {
-        DEBUG_LOG_AT("the camera position could not be written to \"%s\"; the old file stays", path.c_str());
-        return 0;
-    }
-    return 1;
+    // Into the editors' overlay: the installed file is never written, and a failed write keeps the old
+    // copy (both logged there).
+    const String path = gGlobalGameManager->m_strEventFolder + kCamPositionFile;
+    return SaveEditorXML(path,
+                         [this](CXMLWriter& writer)
+                         {
+                             writer.StartElement(kDefaultPosElement);
+                             writer.AddAttribute("X", FormatCoordinate(m_vDefaultPos.x));
+                             writer.AddAttribute("Y", FormatCoordinate(m_vDefaultPos.y));
+                             writer.AddAttribute("Z", FormatCoordinate(m_vDefaultPos.z));
+                             writer.EndElement();
+                         });
 }
 
 void CFloatingCamera::EditDefaultPosition()

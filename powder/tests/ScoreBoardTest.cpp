@@ -281,13 +281,14 @@ TEST_F(ScoreBoardTest, TheBarsTicksSwingTheOrbitingCamera)
         pCamera->m_nMode = nMode;
         sounds.Clear();
         manager->m_nFrameCount = 100;
-        gGameTimers[kTimerScoreBoard].Start(1.0f, 1);
-        gGameTimers[kTimerScoreBoard].UpdateElapsed();
-        for (int nFrame = 1; nFrame <= 8; ++nFrame)
-        {
-            manager->m_nFrameCount = 100 + nFrame;
-            board->UpdateShows();
-        }
+        CGameTimer& bar = gGameTimers[kTimerScoreBoard];
+        bar.Start(1.0f, 1);
+        // One frame in, with the ticks of the whole frame not yet counted as passed (the timer's marks
+        // are whole frames, so its own counting lets the first ticks of a frame through only at exact
+        // frame boundaries).
+        manager->m_nFrameCount = 101;
+        bar.m_nElapsedFrames = -1;
+        board->UpdateShows();
         std::vector<std::string> aims;
         for (const std::string& call : pCamera->m_Calls)
         {

@@ -1,10 +1,14 @@
 // "CamPosition.XML": the overview's default position of an event, read when the camera is made, moved
 // by the developer keys and saved.
+#include "coreengine/FileIO/BaseFolder.h"
+#include "powder/EditorFiles/EditorDataPath.h"
+#include "powder/EditorFiles/EditorOverlay.h"
 #include "powder/tests/Camera/CameraFixture.h"
 #include "testkit/TempDir.h"
 
 #include <cfloat>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace
@@ -95,6 +99,67 @@ TEST_F(CamPositionTest, TheDeveloperKeysMoveTheDefaultPositionAndTheDrift)
     for (int i = 0; i < 100; ++i)
         hold({190});
     EXPECT_FLOAT_EQ(400.0f, Camera().GetDrift().x) << "the drift stays within 400";
+}
+
+// The game's folder with an event whose camera position is installed, and the player's folder with the
+// editors' overlay.
+class CamPositionOverlayTest : public CameraTest
+{
+protected:
+    static constexpr char kEventFolder[] = "Data/Worlds/W01_T/S01_A/E01_X/";
+
+    void SetUp() override
+    {
+        CameraTest::SetUp();
+        m_pWorkingDir = std::make_unique<testkit::ScopedWorkingDir>(m_Game.Path());
+        SetBaseFolder(m_Game.Path().generic_string() + "/");
+        SetEditorDataRoot(String((m_Player.Path().generic_string() + "/").c_str()));
+        m_Game.WriteFile(std::string(kEventFolder) + "LevelInfo.XML", "<LevelInfo MapName=\"M.XML\"/>");
+        m_Game.WriteFile(std::string(kEventFolder) + "CamPosition.XML",
+                         "<DefaultPos X=\"1.00\" Y=\"2.00\" Z=\"3.00\"/>");
+        m_Manager.m_strEventFolder = kEventFolder;
+    }
+    void TearDown() override
+    {
+        RemoveEditorOverlay();
+        SetEditorDataRoot(String());
+        SetBaseFolder("");
+        m_pWorkingDir.reset();
+        CameraTest::TearDown();
+    }
+    std::string Installed() const
+    {
+        return testkit::ReadWholeFile(m_Game.Path() / kEventFolder / "CamPosition.XML");
+    }
+
+    testkit::TempDir m_Game;
+    testkit::TempDir m_Player;
+    // The game runs in its folder.
+    std::unique_ptr<testkit::ScopedWorkingDir> m_pWorkingDir;
+};
+
+TEST_F(CamPositionOverlayTest, CtrlSSavesIntoTheOverlayWhichOnlyAnEditingGameReadsBack)
+{
+    const std::string install = Installed();
+    CTestCamera editing;
+    ASSERT_EQ(D3DXVECTOR3(1.0f, 2.0f, 3.0f), editing.GetDefaultPosition());
+    editing.PutDefaultPosition(D3DXVECTOR3(10.25f, -5.5f, 250.126f));
+    m_Manager.m_anKeys[17] = 1;
+    m_Manager.m_anKeys['S'] = 1;
+    editing.EditDefaultPosition();
+    EXPECT_EQ(install, Installed()) << "the install is never written";
+    const std::string saved = testkit::ReadWholeFile(
+        EditorDataPath(String((std::string(kEventFolder) + "CamPosition.XML").c_str())).c_str());
+    EXPECT_NE(std::string::npos, saved.find("X=\"10.25\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("Z=\"250.13\"")) << "two decimals: " << saved;
+
+    CFloatingCamera playing;
+    EXPECT_EQ(D3DXVECTOR3(1.0f, 2.0f, 3.0f), playing.GetDefaultPosition()) << "without --edit, the install";
+    InstallEditorOverlay();
+    CFloatingCamera reloaded;
+    EXPECT_EQ(D3DXVECTOR3(10.25f, -5.5f, 250.13f), reloaded.GetDefaultPosition())
+        << "under --edit, the overlay";
+    EXPECT_FLOAT_EQ(250.13f, reloaded.GetFitDistance()) << "the fit distance starts at Z";
 }
 
 } // namespace

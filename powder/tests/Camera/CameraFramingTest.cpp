@@ -7,6 +7,7 @@
 #include "powder/Physics/LineObject.h"
 #include "powder/tests/Camera/CameraFixture.h"
 
+#include <cmath>
 #include <vector>
 
 namespace
@@ -89,6 +90,45 @@ TEST_F(CameraFramingTest, ACoveringLayerLeavesTheLookAtAloneAnUncoveredMarginPul
             EXPECT_LT(vConstrained.y, vTarget.y);
         }
         EXPECT_EQ(vTarget.z, vConstrained.z);
+    }
+}
+
+bool IsFinite(const D3DXVECTOR3& v)
+{
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// An eye on the level (a bad default height) or below it neither divides by its height nor builds a
+// view of nothing: the look-at stays a number.
+TEST_F(CameraFramingTest, AnEyeOnOrBelowTheLevelLeavesTheLookAtFinite)
+{
+    Frames(1);
+    for (float fHeight : {0.0f, -300.0f, 1e-30f})
+    {
+        SCOPED_TRACE(fHeight);
+        Camera().AimAtPointAtDistance(D3DXVECTOR3(700.0f, 400.0f, 0.0f), 0.0f, fHeight);
+        Camera().ConstrainLookAtTarget();
+        EXPECT_TRUE(IsFinite(Camera().GetConstrainedLookAt()));
+    }
+    Frames(5);
+    EXPECT_TRUE(IsFinite(Camera().GetEyePosition()));
+    EXPECT_TRUE(IsFinite(Camera().GetLookAt()));
+}
+
+// A default point off the main layer gives no height at which the layer fills the view; the camera
+// keeps a height above the level rather than one on or behind it.
+TEST_F(CameraFramingTest, TheFitNeverPutsTheEyeOnOrBehindTheLevel)
+{
+    for (float fOffset : {0.0f, 5000.0f})
+    {
+        SCOPED_TRACE(fOffset);
+        TearDown();
+        SetUp();
+        Camera().PutDefaultPosition(D3DXVECTOR3(fOffset, 0.0f, 0.0f));
+        Frames(1);
+        Camera().FitToMainLayer();
+        EXPECT_GT(Camera().GetFitDistance(), 0.0f);
+        EXPECT_GT(Camera().GetEyePosition().z, 0.0f);
     }
 }
 
