@@ -1,15 +1,26 @@
 #pragma once
 
-// Wall-clock measuring shared by the game's benchmarks.
+// Wall-clock and processor-time measuring shared by the game's benchmarks.
 
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <vector>
 
+#include <time.h>
+
 inline double MillisecondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time the calling thread has used, in milliseconds: single-threaded work measured on a
+// busy machine, where the wall clock also counts the time other programs had the processor.
+inline double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) * 1e-6;
 }
 
 // The value at `fraction` (0 to 1) of the sorted values, rounded to the nearest rank; 0 when empty.

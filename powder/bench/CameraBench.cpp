@@ -2,7 +2,8 @@
 // (goal: at most 20 us a frame and 2 % of the level's update); and the cut-out mesh of the cave's
 // render mask (three windows, about 2,000 edges) and of one 4,096-edge outline against CGAL's bare
 // constrained triangulation of the same edges (goal: at most 50 ms and 5 times the bare triangulation).
-// Run it from anywhere: it reads the build's Data/.
+// The parts are timed in the thread's processor time, medians of the run. Run it from anywhere: it
+// reads the build's Data/.
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Lines/OutlineFile.h"
 #include "powder/Render/CutOutMesh.h"
@@ -18,7 +19,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -78,10 +78,6 @@ private:
     bool m_bLoaded = false;
 };
 
-double MicrosecondsOf(const std::chrono::steady_clock::time_point start)
-{
-    return MillisecondsSince(start) * 1000.0;
-}
 
 // One level update (which includes the camera's) and one more camera update, timed apart, every
 // iteration: the camera's share of the level's update comes from one run.
@@ -97,12 +93,12 @@ void BM_CameraAgainstLevelUpdate(benchmark::State& state)
     std::vector<double> cameraTimes;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
+        double fStart = ThreadCpuMilliseconds();
         level.Update();
-        levelTimes.push_back(MicrosecondsOf(start));
-        start = std::chrono::steady_clock::now();
+        levelTimes.push_back((ThreadCpuMilliseconds() - fStart) * 1000.0);
+        fStart = ThreadCpuMilliseconds();
         level.Camera().Update();
-        cameraTimes.push_back(MicrosecondsOf(start));
+        cameraTimes.push_back((ThreadCpuMilliseconds() - fStart) * 1000.0);
     }
     const double fLevel = Percentile(levelTimes, 0.5);
     const double fCamera = Percentile(cameraTimes, 0.5);
@@ -205,7 +201,7 @@ void RunMeshAgainstBare(benchmark::State& state, const std::string& maskPath)
     unsigned nTriangles = 0;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
+        double fStart = ThreadCpuMilliseconds();
         std::unique_ptr<CCutOutMesh, DeleteMesh> pMesh(new CCutOutMesh());
         if (!pMesh || !pMesh->LoadOutlines(String(maskPath.c_str())))
         {
@@ -213,13 +209,13 @@ void RunMeshAgainstBare(benchmark::State& state, const std::string& maskPath)
             return;
         }
         nTriangles = pMesh->GetTriangleCount();
-        meshTimes.push_back(MillisecondsSince(start));
-        start = std::chrono::steady_clock::now();
+        meshTimes.push_back(ThreadCpuMilliseconds() - fStart);
+        fStart = ThreadCpuMilliseconds();
         BareTriangulation cdt;
         cdt.insert_constraints(edges.points.begin(), edges.points.end(), edges.edges.begin(),
                                edges.edges.end());
         benchmark::DoNotOptimize(cdt.number_of_faces());
-        bareTimes.push_back(MillisecondsSince(start));
+        bareTimes.push_back(ThreadCpuMilliseconds() - fStart);
     }
     const double fMesh = Percentile(meshTimes, 0.5);
     const double fBare = Percentile(bareTimes, 0.5);
