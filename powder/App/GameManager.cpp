@@ -1,4 +1,5 @@
 #include "powder/App/GameManager.h"
+#include "powder/Effects/ConfettiShape.h"
 
 #include "coreengine/CoreEngine.h"
 #include "coreengine/Diagnostics/DebugLog.h"
@@ -218,6 +219,8 @@ CGameManager::~CGameManager()
         if (IGameAudio* audio = GetGameAudio())
             audio->ReleaseSounds();
     }
+
+    DeleteConfettiShapeTable(m_ConfettiShapes);
 
     if (gGlobalGameManager == this)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/d3dx9/D3DXVector.h"
+
 #include <memory>
 #include <string>
 
@@ -24,6 +26,11 @@ struct TLevelShotOptions
     bool bPostProcess = false;
     // The null device in place of OpenGL (no display needed, nothing drawn, every draw logged).
     bool bNullDevice = false;
+    // Particles in motion: a burst of the named confetti shape timed to stand in the air in the last
+    // frame, drops rained over the level through the updates, confetti pieces with streamers.
+    std::string shapeName;
+    int nDrops = 0;
+    int nRibbons = 0;
 };
 
 // Reads the command line; false with the reason in `error` on an unknown or malformed argument.
@@ -49,8 +56,12 @@ public:
     bool HasEvent() const { return m_bEventInstalled; }
     // A new scene loads the event's level and gets its Drobbles; the previous scene goes first.
     bool LoadLevel();
-    // Game updates of the scene's physics.
+    // Game updates as the game manager runs them in a stage: the scene's whole update and its post-step
+    // work (without the level intro, HUD and sprites, which a shot leaves out).
     void RunUpdates(int nUpdates);
+    void RunUpdate();
+    // A Drobble of the game's shape builder at the point, in the player colour of that number.
+    bool AddDrobble(const D3DXVECTOR2& vAt, int nColour);
     // The frame's records, camera and every pass of the scene into the back buffer.
     void DrawFrame();
     // Presents the back buffer and waits until the device has drawn everything.
