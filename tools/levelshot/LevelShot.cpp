@@ -16,6 +16,10 @@
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/GUI/LevelIntro.h"
+#include "powder/NotBuiltYet.h"
+#include "powder/Overlays/GameHUD.h"
+#include "powder/Overlays/TempSpriteList.h"
 #include "powder/Scene/GameScene.h"
 #include "tools/levelshot/LevelShotParticles.h"
 #include "tools/levelshot/LevelShotPicture.h"
@@ -329,6 +333,8 @@ int ShootLevel(const TLevelShotOptions& options)
 
 int RunLevelShot(const TLevelShotOptions& options)
 {
+    // The shot shows the game as far as it is built: an unbuilt step of the update is named and passed.
+    PassOverNotBuiltYet(true);
     // The confetti job runs on the worker pool, as in the game.
     CThreadWorkManager& pool = GetThreadWorkManager();
     pool.Initialize(kJobSlots);

@@ -106,8 +106,8 @@ void CLevelShotParticles::RainDrops(int nCount)
 {
     CBaseEmitter emitter;
     emitter.m_nType = PARTICLE_LIQUID;
-    emitter.m_fSize = 6.0f;
-    emitter.m_fSizeSpread = 3.0f;
+    emitter.m_fSize = 3.5f;
+    emitter.m_fSizeSpread = 2.0f;
     emitter.m_fWeight = 1.0f;
     emitter.m_fWeightSpread = 0.2f;
     emitter.m_fLife = 3.0f;
