@@ -112,14 +112,14 @@ int CountOutside(const TPicture& picture, bool (*pfnMatches)(const unsigned char
     return n;
 }
 
-TPicture Shoot(const std::string& mapArgument)
+TPicture Shoot(const std::string& mapArgument, const std::string& updates = "--updates 60")
 {
     testkit::TempDir dir;
     const std::string out = (dir.Path() / "level.png").string();
     const testkit::ProgramRun run =
         testkit::RunProgram({"/bin/sh", "-c",
                              std::string("cd '") + RE_BUILD_DIR + "' && '" + RE_LEVELSHOT_EXE +
-                                 "' --event 1,1,1 --updates 60 " + mapArgument + " --out '" + out + "'"});
+                                 "' --event 1,1,1 " + updates + " " + mapArgument + " --out '" + out + "'"});
     EXPECT_EQ(0, run.exitCode) << run.out << run.err;
     TPicture picture;
     int nChannels = 0;
@@ -166,6 +166,26 @@ TEST(LevelShot, TheFirstEventShowsTheSampleMapsLiftPictureAndDrobbles)
     const int nRedElsewhere = CountOutside(picture, Red, lift);
     EXPECT_GT(nRedElsewhere, 10) << "the red Drobble is drawn away from the lift";
     EXPECT_LT(nRedElsewhere, nPixels / 100) << "a Drobble is a small blob, not a red screen";
+}
+
+// The lift's picture moves with its line: a Drobble dropped on the lift rides on the picture while the
+// lift rises, two seconds into the level (the line has moved a quarter of the level's height by then).
+TEST(LevelShot, ADrobbleOnTheLiftRestsOnTheLiftsPicture)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    // One Drobble, dropped in the middle of the level: over the lift.
+    const TPicture picture = Shoot("--drobbles 1", "--updates 120");
+    ASSERT_NE(nullptr, picture.pixels);
+    ASSERT_GT(picture.Count(OrangeLift), 400);
+    const TBox lift = BoxOf(picture, OrangeLift);
+    int nRedOnTop = 0;
+    for (int y = std::max(0, lift.nTop - 30); y <= lift.nTop + 2; ++y)
+    {
+        for (int x = lift.nLeft; x <= lift.nRight; ++x)
+            nRedOnTop += Red(picture.At(x, y)) ? 1 : 0;
+    }
+    EXPECT_GT(nRedOnTop, 20) << "the Drobble sits on the lift's top edge";
 }
 
 // The test map's own picture, the grid, drawn over the background; its lift has no picture.
