@@ -35,7 +35,7 @@ void ReportNotBuiltYet(const char* name, const char* file, int line)
     RuntimeAssertFailed(name, file, line);
 }
 
-void PassOverNotBuiltYet(bool bPassOver)
+bool PassOverNotBuiltYet(bool bPassOver)
 {
-    gPassOver.store(bPassOver, std::memory_order_relaxed);
+    return gPassOver.exchange(bPassOver, std::memory_order_relaxed);
 }

@@ -175,7 +175,9 @@ void LeaveOutPresentation(CGameScene& scene)
 CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     // Compiled effects go to a folder of this run's own, so that runs side by side never share one.
     : m_Cache((fs::temp_directory_path() / ("re-levelshot-" + std::to_string(getpid()))).string()),
-      m_bPostProcess(options.bPostProcess)
+      m_bPostProcess(options.bPostProcess),
+      // A shot shows the game as far as it is built: an unbuilt step of the update is named and passed.
+      m_bPassedOverBefore(PassOverNotBuiltYet(true))
 {
     SetD3D9Backend(options.bNullDevice ? D3D9Backend::Null : D3D9Backend::OpenGL);
     std::error_code error;
@@ -239,6 +241,7 @@ void CLevelShotSession::ReleaseScene()
 CLevelShotSession::~CLevelShotSession()
 {
     ReleaseScene();
+    PassOverNotBuiltYet(m_bPassedOverBefore);
     if (gGlobalGameManager == m_pManager.get())
         gGlobalGameManager = nullptr;
     m_pManager.reset();
@@ -333,8 +336,6 @@ int ShootLevel(const TLevelShotOptions& options)
 
 int RunLevelShot(const TLevelShotOptions& options)
 {
-    // The shot shows the game as far as it is built: an unbuilt step of the update is named and passed.
-    PassOverNotBuiltYet(true);
     // The confetti job runs on the worker pool, as in the game.
     CThreadWorkManager& pool = GetThreadWorkManager();
     pool.Initialize(kJobSlots);

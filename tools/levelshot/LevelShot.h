@@ -81,4 +81,5 @@ private:
     std::unique_ptr<CGameManager> m_pManager;
     std::unique_ptr<CGameScene> m_pScene;
     bool m_bPostProcess = false;
+    bool m_bPassedOverBefore = false;
 };

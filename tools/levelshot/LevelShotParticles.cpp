@@ -114,11 +114,11 @@ void CLevelShotParticles::RainDrops(int nCount)
     emitter.m_fLifeSpread = 1.0f;
     emitter.m_fVelSpread = 80.0f;
     emitter.m_Color = kDropColour;
-    const float y = Lerp(m_Scene.m_fBottom, m_Scene.m_fTop, 0.95f);
+    const float y = Lerp(m_Scene.m_fBottom, m_Scene.m_fTop, 0.85f);
     for (int i = 0; i < nCount; ++i)
     {
         const float x = Lerp(m_Scene.m_fLeft, m_Scene.m_fRight, 0.1f + 0.8f * DCR_GetRandomUnit());
-        emitter.EmitParticle2D(D3DXVECTOR2(x, y), D3DXVECTOR2(0.0f, -100.0f), kDropShrinksAway, nullptr);
+        emitter.EmitParticle2D(D3DXVECTOR2(x, y), D3DXVECTOR2(0.0f, -250.0f), kDropShrinksAway, nullptr);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace
@@ -49,6 +50,13 @@ TEST(LevelShotOptions, ReadsTheEventAndRefusesBadValues)
     EXPECT_TRUE(options.bPostProcess);
     const char* missing[] = {"re-levelshot", "--out"};
     EXPECT_FALSE(ParseLevelShotOptions(2, missing, options, error));
+    const char* particles[] = {"re-levelshot", "--shape", "Star", "--drops", "3000", "--ribbons", "6"};
+    ASSERT_TRUE(ParseLevelShotOptions(7, particles, options, error)) << error;
+    EXPECT_EQ("Star", options.shapeName);
+    EXPECT_EQ(3000, options.nDrops);
+    EXPECT_EQ(6, options.nRibbons);
+    const char* badDrops[] = {"re-levelshot", "--drops", "-1"};
+    EXPECT_FALSE(ParseLevelShotOptions(3, badDrops, options, error));
 }
 
 struct TPicture
@@ -186,6 +194,29 @@ TEST(LevelShot, ADrobbleOnTheLiftRestsOnTheLiftsPicture)
             nRedOnTop += Red(picture.At(x, y)) ? 1 : 0;
     }
     EXPECT_GT(nRedOnTop, 20) << "the Drobble sits on the lift's top edge";
+}
+
+// Particles asked for on the command line are made and reported: every slice's live records, the
+// confetti job's time, the splash sounds and the streamers; an unknown shape is refused by name.
+TEST(LevelShot, ParticlesInMotionAreMadeAndReported)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    testkit::TempDir dir;
+    const std::string command = std::string("cd '") + RE_BUILD_DIR + "' && '" + RE_LEVELSHOT_EXE +
+                                "' --event 1,1,1 --updates 90 --out '" + (dir.Path() / "p.png").string() + "' ";
+    const testkit::ProgramRun run =
+        testkit::RunProgram({"/bin/sh", "-c", command + "--shape Star --drops 3000 --ribbons 3"});
+    ASSERT_EQ(0, run.exitCode) << run.out << run.err;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(0 LiquidParticles [1-9]\d{2,}, )"))) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(3 ConfettiParticle [6-9]\d\d, )"))) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(confetti job: last [0-9.]+ ms, mean [0-9.]+ ms over [1-9]\d* runs)")))
+        << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(splash sounds: [1-9]\d* .*; streamers 3)"))) << run.out;
+
+    const testkit::ProgramRun refused = testkit::RunProgram({"/bin/sh", "-c", command + "--shape Nothing"});
+    EXPECT_EQ(2, refused.exitCode);
+    EXPECT_NE(std::string::npos, refused.err.find("no confetti shape \"Nothing\"")) << refused.err;
 }
 
 // The test map's own picture, the grid, drawn over the background; its lift has no picture.
