@@ -124,8 +124,8 @@ int DigitFont::Draw(const String& text, const D3DXVECTOR3& vPos, const D3DXVECTO
     return nResult;
 }
 
-void DigitFont::DrawToSprite(const String& text, const D3DXVECTOR2& vPos, float fZ, IParticleTimedOwner* pSprite,
-                             float fSize, int bCentred, D3DCOLOR dwColor)
+void DigitFont::DrawToSprite(const String& text, const D3DXVECTOR2& vPos, float fZ,
+                             IParticleTimedOwner* pSprite, float fSize, int bCentred, D3DCOLOR dwColor)
 {
     if (!HasScene() || !pSprite)
         return;

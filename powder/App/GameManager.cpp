@@ -1,5 +1,4 @@
 #include "powder/App/GameManager.h"
-#include "powder/Effects/ConfettiShape.h"
 
 #include "coreengine/CoreEngine.h"
 #include "coreengine/Diagnostics/DebugLog.h"
@@ -24,6 +23,7 @@
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/ConfettiShape.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Trophies/TrophyList.h"

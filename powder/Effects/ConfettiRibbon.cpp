@@ -63,7 +63,8 @@ std::uint32_t WithAlpha(std::uint32_t dwColor, std::uint32_t alpha)
     return (dwColor & 0x00FFFFFFu) | (alpha << 24);
 }
 
-TRenderVertex StripVertex(const D3DXVECTOR3& p, const D3DXVECTOR3& n, std::uint32_t dwColor, const TRenderVertex& old)
+TRenderVertex StripVertex(const D3DXVECTOR3& p, const D3DXVECTOR3& n, std::uint32_t dwColor,
+                          const TRenderVertex& old)
 {
     TRenderVertex v = old;
     v.x = p.x;
@@ -81,7 +82,8 @@ CBaseEffect* SharedEffect()
     if (!gRibbonEffect)
     {
         CGraphicsDevice* graphics = GetGraphicsDevice();
-        gRibbonEffect = graphics && graphics->GetDeviceWrapper() ? graphics->GetEffect(kRibbonEffect) : nullptr;
+        gRibbonEffect =
+            graphics && graphics->GetDeviceWrapper() ? graphics->GetEffect(kRibbonEffect) : nullptr;
     }
     return gRibbonEffect;
 }
@@ -145,8 +147,8 @@ void CConfettiRibbon::Steer(const D3DXVECTOR3& vVel, float fAge, float T)
     D3DXVECTOR3 n = m_vNormal - Scaled(d, Dot(m_vNormal, d));
     n = UnitOr(n, UnitOr(Cross(d, D3DXVECTOR3(0.0f, 0.0f, 1.0f)), D3DXVECTOR3(0.0f, 0.0f, 1.0f)));
     const float fAngle =
-        (kTwistRandom * DCR_GetRandomUnit() + kTwistPerSpeed * fSpeed + kTwistYoung / (6.0f * fAge + 1.0f)) * T *
-        2.0f;
+        (kTwistRandom * DCR_GetRandomUnit() + kTwistPerSpeed * fSpeed + kTwistYoung / (6.0f * fAge + 1.0f)) *
+        T * 2.0f;
     // Turned by -angle about d (n is square to d).
     const float c = std::cos(-fAngle);
     const float s = std::sin(-fAngle);
@@ -165,8 +167,8 @@ void CConfettiRibbon::Steer(const D3DXVECTOR3& vVel, float fAge, float T)
     m_System.SetParticlePosition(PARTICLE_CONFETTI, m_nParticle, &m_vTrail[0]);
 }
 
-void CConfettiRibbon::BuildStrip(const D3DXVECTOR3& vAxis, const D3DXVECTOR3& vHeadward, std::uint32_t dwColor,
-                                 float fAge, float T)
+void CConfettiRibbon::BuildStrip(const D3DXVECTOR3& vAxis, const D3DXVECTOR3& vHeadward,
+                                 std::uint32_t dwColor, float fAge, float T)
 {
     TRenderVertex* pVertices = m_Mesh.GetVertices();
     const D3DXVECTOR3& vHead = m_vTrail[0];

@@ -71,7 +71,8 @@ void CConfettiShape::AppendOutline(const D3DXVECTOR3* pPoints, int nCount)
             if (i > 0)
             {
                 const D3DXVECTOR3& q = m_Points[m_Points.GetSize() - 1];
-                fTotal += std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
+                fTotal += std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) +
+                                    (p.z - q.z) * (p.z - q.z));
             }
             m_Lengths.Add(fTotal);
         }

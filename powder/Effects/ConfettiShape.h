@@ -64,10 +64,11 @@ private:
 
 // The names of the game's shapes, in table order; each is the base of its file names.
 inline constexpr const char* kConfettiShapeNames[] = {
-    "RoundThing", "Circle", "Star",  "Flower",  "Bird",      "YinYang", "Shape_1", "Tree",
-    "Snow",       "Cloud",  "Pointy", "V-Mark", "Rects",     "Puzzle",  "Paw",     "Curved",
+    "RoundThing", "Circle", "Star",      "Flower", "Bird",     "YinYang",  "Shape_1", "Tree",
+    "Snow",       "Cloud",  "Pointy",    "V-Mark", "Rects",    "Puzzle",   "Paw",     "Curved",
     "Crown",      "Car",    "Butterfly", "Trophy", "Umbrella", "Burrfinch"};
-inline constexpr int kConfettiShapeCount = static_cast<int>(sizeof(kConfettiShapeNames) / sizeof(kConfettiShapeNames[0]));
+inline constexpr int kConfettiShapeCount =
+    static_cast<int>(sizeof(kConfettiShapeNames) / sizeof(kConfettiShapeNames[0]));
 
 // Builds the table of the 22 shapes from the data folder, in the order of the names (each loaded with
 // scale 1). A shape whose files are missing stays in the table, empty.

@@ -110,8 +110,8 @@ bool StepConfettiPiece(TParticle& p, const TConfettiRun& run)
     const float fInvTurn = fTurnSq > 0.0f ? 1.0f / std::sqrt(fTurnSq) : 0.0f;
     p.m_vAxis = D3DXVECTOR3(tx * fInvTurn, ty * fInvTurn, tz * fInvTurn);
     p.m_vVel = D3DXVECTOR3(v.x + Ax * dt, v.y + Ay * dt, v.z + Az * dt);
-    p.m_vPos = D3DXVECTOR3(p.m_vPos.x + p.m_vVel.x * dt, p.m_vPos.y + p.m_vVel.y * dt,
-                           p.m_vPos.z + p.m_vVel.z * dt);
+    p.m_vPos =
+        D3DXVECTOR3(p.m_vPos.x + p.m_vVel.x * dt, p.m_vPos.y + p.m_vVel.y * dt, p.m_vPos.z + p.m_vVel.z * dt);
     const bool bDead = p.m_fLife < 0.0f;
     p.m_fLife -= dt;
     p.m_fAge = a + dt;
@@ -217,7 +217,8 @@ int StepFour(TParticle* const apPieces[4], int nStore, const TConfettiRun& run)
             Dot(dx, dy, dz, _mm_set1_ps(w.vUnitDir.x), _mm_set1_ps(w.vUnitDir.y), _mm_set1_ps(w.vUnitDir.z)),
             fInvDist);
         const __m128 fReach = _mm_max_ps(zero, _mm_sub_ps(_mm_set1_ps(w.fRadius), d));
-        const __m128 fPush = _mm_mul_ps(_mm_mul_ps(fReach, _mm_set1_ps(w.fInvRadius)), _mm_max_ps(zero, _mm_sub_ps(zero, cw)));
+        const __m128 fPush =
+            _mm_mul_ps(_mm_mul_ps(fReach, _mm_set1_ps(w.fInvRadius)), _mm_max_ps(zero, _mm_sub_ps(zero, cw)));
         Ax = _mm_add_ps(Ax, _mm_mul_ps(_mm_set1_ps(w.vDir.x), fPush));
         Ay = _mm_add_ps(Ay, _mm_mul_ps(_mm_set1_ps(w.vDir.y), fPush));
         Az = _mm_add_ps(Az, _mm_mul_ps(_mm_set1_ps(w.vDir.z), fPush));
@@ -227,9 +228,12 @@ int StepFour(TParticle* const apPieces[4], int nStore, const TConfettiRun& run)
     const __m128 Nx = _mm_set1_ps(run.N.x);
     const __m128 Ny = _mm_set1_ps(run.N.y);
     const __m128 Nz = _mm_set1_ps(run.N.z);
-    const __m128 tx = _mm_add_ps(s.x, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.y, Nz), _mm_mul_ps(s.z, Ny)), fTurn));
-    const __m128 ty = _mm_add_ps(s.y, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.z, Nx), _mm_mul_ps(s.x, Nz)), fTurn));
-    const __m128 tz = _mm_add_ps(s.z, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.x, Ny), _mm_mul_ps(s.y, Nx)), fTurn));
+    const __m128 tx =
+        _mm_add_ps(s.x, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.y, Nz), _mm_mul_ps(s.z, Ny)), fTurn));
+    const __m128 ty =
+        _mm_add_ps(s.y, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.z, Nx), _mm_mul_ps(s.x, Nz)), fTurn));
+    const __m128 tz =
+        _mm_add_ps(s.z, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.x, Ny), _mm_mul_ps(s.y, Nx)), fTurn));
     const __m128 fInvTurn = InvSqrt(Dot(tx, ty, tz, tx, ty, tz));
     s.x = _mm_mul_ps(tx, fInvTurn);
     s.y = _mm_mul_ps(ty, fInvTurn);
@@ -253,7 +257,8 @@ int StepFour(TParticle* const apPieces[4], int nStore, const TConfettiRun& run)
 }
 } // namespace
 
-std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd, const TConfettiRun& run)
+std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd,
+                              const TConfettiRun& run)
 {
     if (!(run.dt >= kHalted) || !pRecords)
         return nEnd;
@@ -280,7 +285,8 @@ std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::ui
     return nEnd;
 }
 #else
-std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd, const TConfettiRun& run)
+std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd,
+                              const TConfettiRun& run)
 {
     return RunConfettiScalar(pRecords, nFirst, nEnd, run);
 }
@@ -291,8 +297,8 @@ void CConfettiParticleType::Update()
     if (!m_bWindowOpen || m_nWindowEnd <= m_nFirst || !m_pSystem)
         return;
     CParticleSystem& system = *m_pSystem;
-    const TConfettiRun run = MakeConfettiRun(system.m_JobInput, system.m_JobWinds.GetData(),
-                                             system.m_JobWinds.GetSize());
+    const TConfettiRun run =
+        MakeConfettiRun(system.m_JobInput, system.m_JobWinds.GetData(), system.m_JobWinds.GetSize());
     if (TParticle* pRecords = system.GetContiguousRecords())
     {
         m_nWindowEnd = RunConfettiSimd(pRecords, m_nFirst, m_nWindowEnd, run);

@@ -44,7 +44,8 @@ TConfettiRun MakeConfettiRun(const TConfettiJobInput& input, const CConfettiWind
 // size, weight, flags, owner and colour of every piece stay bit for bit.
 //
 // On 4-wide SIMD, four pieces at a time, each read as four 16-byte rows.
-std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd, const TConfettiRun& run);
+std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd,
+                              const TConfettiRun& run);
 // The same formulas one piece at a time in plain floats: the reference the SIMD run is held to.
 std::uint32_t RunConfettiScalar(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd,
                                 const TConfettiRun& run);

@@ -287,12 +287,14 @@ void CLiquidParticleType::Update()
 void CLiquidParticleType::PlaySplashIfDue(int nAirborne)
 {
     const float fNow = gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
-    if (!(m_fSplashSize > kSplashSize) || nAirborne <= kSplashAirborne || !(fNow > m_fLastSplashTime + m_fSplashDelay))
+    if (!(m_fSplashSize > kSplashSize) || nAirborne <= kSplashAirborne ||
+        !(fNow > m_fLastSplashTime + m_fSplashDelay))
         return;
     // Where the drops landed would only set the pan, and that is the centre for every position.
     m_fSplashDelay = (DCR_GetRandomUnit() + 1.0f) * kSplashDelay;
     const int m = std::min(nAirborne, kSplashMostAirborne);
-    const float c = kSplashChoice - static_cast<float>(m - kSplashAirborne) * kSplashChoicePerDrop * kSplashChoice;
+    const float c =
+        kSplashChoice - static_cast<float>(m - kSplashAirborne) * kSplashChoicePerDrop * kSplashChoice;
     const float r = DCR_GetRandomUnit();
     const int nSlot = r > c ? kLargeSplash : (r > 0.5f * c ? kMediumSplash : kSmallSplash);
     const float fPitch = 0.8f + 0.6f * DCR_GetRandomUnit();

@@ -131,12 +131,14 @@ void BM_ParticleFrame(benchmark::State& state)
         CLevelShotSession session(options);
         if (!session.IsReady() || !gGlobalPointerToScene)
         {
-            state.SkipWithError("no OpenGL device or no sample event (run from the build folder under xvfb-run -a)");
+            state.SkipWithError(
+                "no OpenGL device or no sample event (run from the build folder under xvfb-run -a)");
             GetThreadWorkManager().Shutdown();
             return;
         }
         const D3DSURFACE_DESC& back = session.Device().GetBackBufferDesc();
-        std::unique_ptr<fillbench::PlainGLFills> plain = fillbench::PlainGLFills::Create(back.Width, back.Height);
+        std::unique_ptr<fillbench::PlainGLFills> plain =
+            fillbench::PlainGLFills::Create(back.Width, back.Height);
         if (!plain)
         {
             state.SkipWithError("plain OpenGL could not start");
@@ -146,11 +148,14 @@ void BM_ParticleFrame(benchmark::State& state)
         session.RunUpdates(kSettleUpdates);
         CGameScene& scene = *gGlobalPointerToScene;
         CParticleSystem& particles = *scene.m_pParticles;
-        const auto load = [&](int nType, int nTypical) { return bShipped ? particles.GetSlice(nType).m_nCapacity : nTypical; };
-        FillParticleSlice(particles, PARTICLE_LIQUID, load(PARTICLE_LIQUID, kTypicalDrops), [&] { return MakeDrop(scene); });
+        const auto load = [&](int nType, int nTypical)
+        { return bShipped ? particles.GetSlice(nType).m_nCapacity : nTypical; };
+        FillParticleSlice(particles, PARTICLE_LIQUID, load(PARTICLE_LIQUID, kTypicalDrops),
+                          [&] { return MakeDrop(scene); });
         FillParticleSlice(particles, PARTICLE_CONFETTI, load(PARTICLE_CONFETTI, kTypicalConfetti),
                           [&] { return MakeConfettiPiece(scene); });
-        FillParticleSlice(particles, PARTICLE_GLOW, load(PARTICLE_GLOW, kTypicalStreaks), [&] { return MakeStreak(scene); });
+        FillParticleSlice(particles, PARTICLE_GLOW, load(PARTICLE_GLOW, kTypicalStreaks),
+                          [&] { return MakeStreak(scene); });
         fillbench::FillPlan plan;
         for (auto _ : state)
         {

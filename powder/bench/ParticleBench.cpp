@@ -41,7 +41,8 @@ std::vector<CConfettiWind> FourWinds(const CGameScene& scene)
     std::vector<CConfettiWind> winds(4);
     for (std::size_t k = 0; k < winds.size(); ++k)
     {
-        const float x = scene.m_fLeft + (scene.m_fRight - scene.m_fLeft) * (0.2f + 0.2f * static_cast<float>(k));
+        const float x =
+            scene.m_fLeft + (scene.m_fRight - scene.m_fLeft) * (0.2f + 0.2f * static_cast<float>(k));
         winds[k].Init(x, (scene.m_fTop + scene.m_fBottom) * 0.5f, 3000.0f, -1000.0f, 400.0f);
     }
     return winds;
@@ -113,11 +114,13 @@ void BM_ConfettiRun(benchmark::State& state)
     {
         std::memcpy(static_cast<void*>(work.data()), rows.data(), rows.size() * sizeof(TParticle));
         auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(RunConfettiSimd(work.data(), 0, static_cast<std::uint32_t>(work.size()), run));
+        benchmark::DoNotOptimize(
+            RunConfettiSimd(work.data(), 0, static_cast<std::uint32_t>(work.size()), run));
         simd.push_back(MillisecondsSince(start));
         std::memcpy(static_cast<void*>(work.data()), rows.data(), rows.size() * sizeof(TParticle));
         start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(RunConfettiScalar(work.data(), 0, static_cast<std::uint32_t>(work.size()), run));
+        benchmark::DoNotOptimize(
+            RunConfettiScalar(work.data(), 0, static_cast<std::uint32_t>(work.size()), run));
         plain.push_back(MillisecondsSince(start));
         for (const CConfettiWind& wind : winds)
             particles.AddWind(wind);
@@ -180,7 +183,8 @@ void BM_LiquidUpdate(benchmark::State& state)
     {
         particles.ClearParticles(PARTICLE_LIQUID);
         const int nFirst = particles.ReserveParticles(PARTICLE_LIQUID, nDrops);
-        std::memcpy(static_cast<void*>(particles.GetRecord(nFirst)), drops.data(), drops.size() * sizeof(TParticle));
+        std::memcpy(static_cast<void*>(particles.GetRecord(nFirst)), drops.data(),
+                    drops.size() * sizeof(TParticle));
         auto start = std::chrono::steady_clock::now();
         liquid.Update();
         update.push_back(MillisecondsSince(start));
@@ -241,10 +245,14 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
         {
             // The typical load kept up before each update with confetti; none before the other.
             state.PauseTiming();
-            const int nShort = kTypicalConfetti - static_cast<int>(particles.GetSlice(PARTICLE_CONFETTI).LiveCount());
-            FillParticleSlice(particles, PARTICLE_CONFETTI, nShort, [&] { return MakeConfettiPiece(level.Scene()); });
-            FillParticleSlice(particles, PARTICLE_LIQUID, kTypicalDrops - static_cast<int>(particles.GetSlice(PARTICLE_LIQUID).LiveCount()),
-                      [&] { return MakeDrop(level.Scene()); });
+            const int nShort =
+                kTypicalConfetti - static_cast<int>(particles.GetSlice(PARTICLE_CONFETTI).LiveCount());
+            FillParticleSlice(particles, PARTICLE_CONFETTI, nShort,
+                              [&] { return MakeConfettiPiece(level.Scene()); });
+            FillParticleSlice(particles, PARTICLE_LIQUID,
+                              kTypicalDrops -
+                                  static_cast<int>(particles.GetSlice(PARTICLE_LIQUID).LiveCount()),
+                              [&] { return MakeDrop(level.Scene()); });
             state.ResumeTiming();
             with.push_back(TimeSceneUpdate(level, &waits));
             state.PauseTiming();
@@ -264,7 +272,12 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
     pool.Shutdown();
     state.SetLabel(std::to_string(nWorkers) + " workers; goal: with confetti at most 1.05 x without");
 }
-BENCHMARK(BM_UpdateWithConfettiJob)->Arg(2)->Arg(8)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UpdateWithConfettiJob)
+    ->Arg(2)
+    ->Arg(8)
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 

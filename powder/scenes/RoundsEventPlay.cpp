@@ -1,9 +1,9 @@
 #include "powder/scenes/RoundsEventPlay.h"
 
-#include "powder/Bodies/JellyType.h"
-#include "powder/Bodies/PowderGroup.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "powder/App/GameManager.h"
+#include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/ConfettiShape.h"
 #include "powder/Effects/ParticleSystem.h"
@@ -155,8 +155,8 @@ public:
         CConfettiShape& shape = *shapes[(nUpdate / kUpdatesPerBurst) % shapes.GetSize()];
         if (shape.IsEmpty())
             return;
-        const D3DXVECTOR3 vAt((scene.m_fLeft + scene.m_fRight) * 0.5f, scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * 0.6f,
-                              0.0f);
+        const D3DXVECTOR3 vAt((scene.m_fLeft + scene.m_fRight) * 0.5f,
+                              scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * 0.6f, 0.0f);
         D3DXMATRIX scale;
         D3DXMATRIX move;
         D3DXMatrixScaling(&scale, kBurstScale, kBurstScale, kBurstScale);

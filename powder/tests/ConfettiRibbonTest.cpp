@@ -1,9 +1,9 @@
 // Confetti streamers in a headless scene: the rope of 5-unit links behind the piece, the fading tail,
 // the lift of a falling piece, a piece at rest, and streamers that go with their pieces.
 
+#include "powder/Effects/ConfettiRibbon.h"
 #include "SceneFixture.h"
 #include "powder/Effects/BaseEmitter.h"
-#include "powder/Effects/ConfettiRibbon.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 
@@ -26,8 +26,8 @@ protected:
         emitter.m_nType = PARTICLE_CONFETTI;
         emitter.m_fSize = 2.0f;
         emitter.m_Color = 0xFF204080u;
-        const int nIndex = emitter.EmitParticle(vPos, D3DXVECTOR3(1.0f, 0.0f, 0.0f), D3DXVECTOR3(0.0f, 0.0f, 1.0f),
-                                                kConfettiRibbonFlag);
+        const int nIndex = emitter.EmitParticle(vPos, D3DXVECTOR3(1.0f, 0.0f, 0.0f),
+                                                D3DXVECTOR3(0.0f, 0.0f, 1.0f), kConfettiRibbonFlag);
         EXPECT_GE(nIndex, 0);
         // The emission speeds a streamer's piece up; the test sets its own motion.
         Particles().SetParticleVelocity(PARTICLE_CONFETTI, nIndex, &vVel);
@@ -81,13 +81,15 @@ TEST_F(ConfettiRibbonTest, TheTailFadesOutSectionBySection)
     }
     // The head is 4 units wide, the tail 3.
     EXPECT_NEAR(4.0f, std::hypot(pVertices[1].x - pVertices[0].x, pVertices[1].y - pVertices[0].y), 1e-4f);
-    EXPECT_NEAR(3.0f, std::hypot(pVertices[11].x - pVertices[10].x, pVertices[11].y - pVertices[10].y), 1e-4f);
+    EXPECT_NEAR(3.0f, std::hypot(pVertices[11].x - pVertices[10].x, pVertices[11].y - pVertices[10].y),
+                1e-4f);
 }
 
 TEST_F(ConfettiRibbonTest, AFallingPieceIsHeldBackAndAPieceAtRestIsLeftAsItIs)
 {
     int nIndex = 0;
-    CConfettiRibbon& falling = Piece(D3DXVECTOR3(500.0f, 500.0f, 0.0f), D3DXVECTOR3(0.0f, -100.0f, 0.0f), &nIndex);
+    CConfettiRibbon& falling =
+        Piece(D3DXVECTOR3(500.0f, 500.0f, 0.0f), D3DXVECTOR3(0.0f, -100.0f, 0.0f), &nIndex);
     falling.Update();
     D3DXVECTOR3 vVel;
     ASSERT_EQ(1, Particles().GetParticleVelocity(PARTICLE_CONFETTI, nIndex, &vVel));
@@ -108,7 +110,8 @@ TEST_F(ConfettiRibbonTest, AFallingPieceIsHeldBackAndAPieceAtRestIsLeftAsItIs)
     const TRenderVertex* pVertices = resting.m_Mesh.GetVertices();
     for (unsigned k = 0; k < resting.m_Mesh.GetVertexCount(); ++k)
     {
-        EXPECT_TRUE(std::isfinite(pVertices[k].x) && std::isfinite(pVertices[k].y) && std::isfinite(pVertices[k].nx))
+        EXPECT_TRUE(std::isfinite(pVertices[k].x) && std::isfinite(pVertices[k].y) &&
+                    std::isfinite(pVertices[k].nx))
             << "vertex " << k;
     }
 }

@@ -2,11 +2,11 @@
 // a second later (without drag), never on the step from one outline to the next, and colours the
 // pieces as the shape asks; a shape without an outline throws nothing.
 
+#include "powder/Effects/ConfettiShape.h"
 #include "SceneFixture.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Effects/BaseEmitter.h"
-#include "powder/Effects/ConfettiShape.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Lines/LineLoader.h"
@@ -105,7 +105,8 @@ std::vector<std::vector<D3DXVECTOR2>> OutlinesOf(const char* pszName)
             return outlines;
         std::vector<D3DXVECTOR2>& outline = outlines.emplace_back();
         for (const D3DXVECTOR2& p : loader.GetPoints())
-            outline.emplace_back(kCentre.x + (p.x / 512.0f - 1.0f) * kScale, kCentre.y + (1.0f - p.y / 512.0f) * kScale);
+            outline.emplace_back(kCentre.x + (p.x / 512.0f - 1.0f) * kScale,
+                                 kCentre.y + (1.0f - p.y / 512.0f) * kScale);
     }
 }
 

@@ -1,8 +1,8 @@
 // One run of the confetti simulation on a few pieces: what gravity, drag, lift, flutter and winds do
 // to a piece, and that the 4-wide run gives the plain run's results and leaves every other field alone.
 
-#include "coreengine/math/Random.h"
 #include "powder/Effects/ConfettiStep.h"
+#include "coreengine/math/Random.h"
 #include "powder/Effects/ConfettiWind.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
@@ -74,11 +74,21 @@ TEST(ConfettiStep, DragAndLiftFollowHowThePieceMeetsTheAir)
         {"at rest: gravity only", {0, 0, 0}, {0, 0, 1}, 2.0f, g},
         {"fresh: no flutter yet, gravity only", {v, 0, 0}, {1, 0, 0}, 0.0f, g},
         // Fluttering fully (age past two thirds of a second, under the cap K = 0.8425).
-        {"normal along the motion (c = 1): drag 3.75, no lift", {v, 0, 0}, {1, 0, 0}, 2.0f, g + D3DXVECTOR3(-3.75f * v, 0, 0)},
+        {"normal along the motion (c = 1): drag 3.75, no lift",
+         {v, 0, 0},
+         {1, 0, 0},
+         2.0f,
+         g + D3DXVECTOR3(-3.75f * v, 0, 0)},
         {"normal against the motion (c = -1): drag and a push of 3 speed size along the normal",
-         {v, 0, 0}, {-1, 0, 0}, 2.0f, g + D3DXVECTOR3(-3.75f * v - 3.0f * v * size, 0, 0)},
+         {v, 0, 0},
+         {-1, 0, 0},
+         2.0f,
+         g + D3DXVECTOR3(-3.75f * v - 3.0f * v * size, 0, 0)},
         {"edge-on (c = 0): drag 1.25 and a push of 1.5 speed size along the normal",
-         {v, 0, 0}, {0, 1, 0}, 2.0f, g + D3DXVECTOR3(-1.25f * v, 1.5f * v * size, 0)},
+         {v, 0, 0},
+         {0, 1, 0},
+         2.0f,
+         g + D3DXVECTOR3(-1.25f * v, 1.5f * v * size, 0)},
     };
     const TConfettiRun run = MakeRun();
     for (const TCase& c : cases)
@@ -208,7 +218,8 @@ TEST(ConfettiStep, TheFourWideRunGivesThePlainRunsResults)
                     EXPECT_TRUE(SameBits(pa + k, pb + k)) << "record " << i << " lane " << k;
                     continue;
                 }
-                EXPECT_NEAR(pb[k], pa[k], 1e-3f * std::max(1.0f, std::fabs(pb[k]))) << "record " << i << " lane " << k;
+                EXPECT_NEAR(pb[k], pa[k], 1e-3f * std::max(1.0f, std::fabs(pb[k])))
+                    << "record " << i << " lane " << k;
             }
         }
     }

@@ -35,7 +35,10 @@ protected:
 
     CGameScene& Scene() { return world.Scene(); }
     CParticleSystem& Particles() { return *Scene().m_pParticles; }
-    CLiquidParticleType& Liquid() { return static_cast<CLiquidParticleType&>(Particles().GetSlice(PARTICLE_LIQUID)); }
+    CLiquidParticleType& Liquid()
+    {
+        return static_cast<CLiquidParticleType&>(Particles().GetSlice(PARTICLE_LIQUID));
+    }
 
     TParticle& Drop(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, std::uint32_t dwFlags = 0)
     {

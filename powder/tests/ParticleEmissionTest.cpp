@@ -85,7 +85,11 @@ TEST_F(ParticleEmissionTest, ConfettiThatAskForAStreamerGetOneAndAtLeastItsSpeed
         bool bRibbon;
     };
     const TCase cases[] = {
-        {"slow: sped up to 800 along its way", {10.0f, 0.0f, 0.0f}, kConfettiRibbonFlag, {800.0f, 0.0f, 0.0f}, true},
+        {"slow: sped up to 800 along its way",
+         {10.0f, 0.0f, 0.0f},
+         kConfettiRibbonFlag,
+         {800.0f, 0.0f, 0.0f},
+         true},
         {"fast: kept", {0.0f, 1000.0f, 0.0f}, kConfettiRibbonFlag, {0.0f, 1000.0f, 0.0f}, true},
         {"at rest: stays at rest", {0.0f, 0.0f, 0.0f}, kConfettiRibbonFlag, {0.0f, 0.0f, 0.0f}, true},
         {"no streamer asked: kept", {10.0f, 0.0f, 0.0f}, 0u, {10.0f, 0.0f, 0.0f}, false},
@@ -95,7 +99,8 @@ TEST_F(ParticleEmissionTest, ConfettiThatAskForAStreamerGetOneAndAtLeastItsSpeed
         SCOPED_TRACE(c.what);
         CBaseEmitter emitter = Emitter(PARTICLE_CONFETTI);
         const int nRibbons = scene->m_Ribbons.GetSize();
-        const int nIndex = emitter.EmitParticle(D3DXVECTOR3(), c.vVel, D3DXVECTOR3(1.0f, 0.0f, 0.0f), c.dwFlags);
+        const int nIndex =
+            emitter.EmitParticle(D3DXVECTOR3(), c.vVel, D3DXVECTOR3(1.0f, 0.0f, 0.0f), c.dwFlags);
         ASSERT_GE(nIndex, 0);
         const TParticle& p = Record(nIndex);
         EXPECT_EQ(c.vExpected, p.m_vVel);
@@ -125,7 +130,9 @@ TEST_F(ParticleEmissionTest, ARefusedEmissionStillDrawsItsDirections)
     const int nRefused = 6;
 
     const CBaseParticleType& score = Slice(PARTICLE_SCORE);
-    ASSERT_GE(Particles().ReserveParticles(PARTICLE_SCORE, static_cast<int>(score.m_nEnd - score.m_nLiveEnd) - 1), 0);
+    ASSERT_GE(
+        Particles().ReserveParticles(PARTICLE_SCORE, static_cast<int>(score.m_nEnd - score.m_nLiveEnd) - 1),
+        0);
     ASSERT_GE(Particles().AllocateParticle(PARTICLE_SCORE), 0);
     before = DCR_GetRandomSeeds();
     EXPECT_EQ(kParticleSliceFull, emitter.EmitParticle(vNone, vNone, vNone, 0));

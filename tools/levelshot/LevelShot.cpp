@@ -343,5 +343,3 @@ int RunLevelShot(const TLevelShotOptions& options)
     pool.Shutdown();
     return nResult;
 }
-
-

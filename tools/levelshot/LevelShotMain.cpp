@@ -8,10 +8,11 @@ int main(int argc, char** argv)
     std::string error;
     if (!ParseLevelShotOptions(argc, argv, options, error))
     {
-        std::fprintf(stderr,
-                     "re-levelshot: %s\nusage: re-levelshot [--event W,S,E] [--updates N] [--drobbles N] "
-                     "[--map MAP.XML] [--post 0|1] [--out FILE.png] [--shape NAME] [--drops N] [--ribbons N]\n",
-                     error.c_str());
+        std::fprintf(
+            stderr,
+            "re-levelshot: %s\nusage: re-levelshot [--event W,S,E] [--updates N] [--drobbles N] "
+            "[--map MAP.XML] [--post 0|1] [--out FILE.png] [--shape NAME] [--drops N] [--ribbons N]\n",
+            error.c_str());
         return 2;
     }
     return RunLevelShot(options);

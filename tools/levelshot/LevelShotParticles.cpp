@@ -38,7 +38,8 @@ float Lerp(float a, float b, float t)
 }
 } // namespace
 
-CLevelShotParticles::CLevelShotParticles(const TLevelShotOptions& options, CGameManager& manager, CGameScene& scene)
+CLevelShotParticles::CLevelShotParticles(const TLevelShotOptions& options, CGameManager& manager,
+                                         CGameScene& scene)
     : m_Options(options), m_Scene(scene)
 {
     m_pPreviousPlayer = SetSceneSoundPlayer(this);
@@ -85,8 +86,8 @@ void CLevelShotParticles::BeforeUpdate(int nUpdate)
 
 void CLevelShotParticles::ThrowShape()
 {
-    const D3DXVECTOR3 vCentre(Lerp(m_Scene.m_fLeft, m_Scene.m_fRight, 0.5f), Lerp(m_Scene.m_fBottom, m_Scene.m_fTop, 0.6f),
-                              0.0f);
+    const D3DXVECTOR3 vCentre(Lerp(m_Scene.m_fLeft, m_Scene.m_fRight, 0.5f),
+                              Lerp(m_Scene.m_fBottom, m_Scene.m_fTop, 0.6f), 0.0f);
     D3DXMATRIX scale;
     D3DXMATRIX move;
     D3DXMatrixScaling(&scale, kShapeScale, kShapeScale, kShapeScale);
@@ -129,15 +130,18 @@ void CLevelShotParticles::LaunchStreamers()
     emitter.m_fSize = 3.0f;
     emitter.m_fWeight = 1.0f;
     emitter.m_fStartAge = 2.0f;
-    const D3DXVECTOR3 vFrom(Lerp(m_Scene.m_fLeft, m_Scene.m_fRight, 0.5f), Lerp(m_Scene.m_fBottom, m_Scene.m_fTop, 0.15f),
-                            0.0f);
+    const D3DXVECTOR3 vFrom(Lerp(m_Scene.m_fLeft, m_Scene.m_fRight, 0.5f),
+                            Lerp(m_Scene.m_fBottom, m_Scene.m_fTop, 0.15f), 0.0f);
     for (int i = 0; i < m_Options.nRibbons; ++i)
     {
         // A fan upward, from 35 degrees left of straight up to 35 right.
-        const float t = m_Options.nRibbons > 1 ? static_cast<float>(i) / static_cast<float>(m_Options.nRibbons - 1) : 0.5f;
+        const float t = m_Options.nRibbons > 1
+                            ? static_cast<float>(i) / static_cast<float>(m_Options.nRibbons - 1)
+                            : 0.5f;
         const float a = kPi * 0.5f + Lerp(-0.6f, 0.6f, t);
         emitter.m_Color = kStreamerColours[i % 4];
-        emitter.EmitParticle(vFrom, D3DXVECTOR3(std::cos(a) * kStreamerSpeed, std::sin(a) * kStreamerSpeed, 0.0f),
+        emitter.EmitParticle(vFrom,
+                             D3DXVECTOR3(std::cos(a) * kStreamerSpeed, std::sin(a) * kStreamerSpeed, 0.0f),
                              D3DXVECTOR3(0.0f, 0.0f, 1.0f), kConfettiRibbonFlag);
     }
 }
@@ -168,7 +172,8 @@ void CLevelShotParticles::Report(std::FILE* pOut) const
     }
     const double fTotal = std::accumulate(m_JobTimes.begin(), m_JobTimes.end(), 0.0);
     std::fprintf(pOut, "re-levelshot: confetti job: last %.3f ms, mean %.3f ms over %zu runs, %u workers\n",
-                 m_JobTimes.empty() ? 0.0 : m_JobTimes.back(), m_JobTimes.empty() ? 0.0 : fTotal / static_cast<double>(m_JobTimes.size()),
+                 m_JobTimes.empty() ? 0.0 : m_JobTimes.back(),
+                 m_JobTimes.empty() ? 0.0 : fTotal / static_cast<double>(m_JobTimes.size()),
                  m_JobTimes.size(), GetThreadWorkManager().GetNumThreads());
     int anSplashes[3] = {0, 0, 0};
     for (int nSound : m_Sounds)

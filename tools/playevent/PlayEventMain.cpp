@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <string>
 #include <utility>
-#include <utility>
 
 namespace
 {
@@ -72,10 +71,11 @@ int main(int argc, char** argv)
                 static_cast<int>(replay.hashes.size()), nEqual, first.c_str(), replay.bDesync);
     // Drops and confetti come from the free random generator: they fly differently in the replay, and
     // the bodies must not notice.
-    for (const auto& [pszWhat, tally] : {std::pair{"attempt", play.particles}, std::pair{"replay", replay.particles}})
+    for (const auto& [pszWhat, tally] :
+         {std::pair{"attempt", play.particles}, std::pair{"replay", replay.particles}})
     {
-        std::printf("%s particles: %u drops and %u confetti emitted, at most %u and %u alive at once\n", pszWhat,
-                    tally.nDrops, tally.nConfetti, tally.nMostDrops, tally.nMostConfetti);
+        std::printf("%s particles: %u drops and %u confetti emitted, at most %u and %u alive at once\n",
+                    pszWhat, tally.nDrops, tally.nConfetti, tally.nMostDrops, tally.nMostConfetti);
     }
     const bool bSound = play.bRestartCleared && nFirst < 0 && replay.bDesync == 0;
     return bSound ? 0 : 1;

@@ -40,8 +40,8 @@ std::string OutlineFileText(const TOutline& outline)
     char szPair[48];
     for (std::size_t i = 0; i < outline.size(); ++i)
     {
-        std::snprintf(szPair, sizeof(szPair), "%s%.1f %.1f", i == 0 ? "" : " ", static_cast<double>(outline[i].x),
-                      static_cast<double>(outline[i].y));
+        std::snprintf(szPair, sizeof(szPair), "%s%.1f %.1f", i == 0 ? "" : " ",
+                      static_cast<double>(outline[i].x), static_cast<double>(outline[i].y));
         text += szPair;
     }
     text += "</data>\n</Outline>\n";
@@ -56,8 +56,10 @@ std::vector<std::uint8_t> ShapePicture(const TShape& shape, int nSize)
     {
         for (int x = 0; x < nSize; ++x)
         {
-            if (IsInside(shape, (static_cast<float>(x) + 0.5f) * fScale, (static_cast<float>(y) + 0.5f) * fScale))
-                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(nSize) + static_cast<std::size_t>(x)] = 255;
+            if (IsInside(shape, (static_cast<float>(x) + 0.5f) * fScale,
+                         (static_cast<float>(y) + 0.5f) * fScale))
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(nSize) +
+                       static_cast<std::size_t>(x)] = 255;
         }
     }
     return pixels;
@@ -84,7 +86,8 @@ bool WriteShapeFiles(const std::vector<TShape>& shapes, const std::filesystem::p
         }
         const std::filesystem::path picture = folder / (shape.name + ".JPG");
         const std::vector<std::uint8_t> pixels = ShapePicture(shape, kPictureSize);
-        if (!stbi_write_jpg(picture.string().c_str(), kPictureSize, kPictureSize, 1, pixels.data(), kJpegQuality))
+        if (!stbi_write_jpg(picture.string().c_str(), kPictureSize, kPictureSize, 1, pixels.data(),
+                            kJpegQuality))
         {
             *pError = "cannot write " + picture.string();
             return false;

@@ -72,7 +72,8 @@ TOutline Heart()
         const float t = 2.0f * kPi * static_cast<float>(i) / static_cast<float>(n);
         const float s = std::sin(t);
         const float x = 16.0f * s * s * s;
-        const float y = 13.0f * std::cos(t) - 5.0f * std::cos(2 * t) - 2.0f * std::cos(3 * t) - std::cos(4 * t);
+        const float y =
+            13.0f * std::cos(t) - 5.0f * std::cos(2 * t) - 2.0f * std::cos(3 * t) - std::cos(4 * t);
         outline.push_back(At(x / 17.0f * kRadius, (y + 2.0f) / 17.0f * kRadius));
     }
     return outline;
@@ -108,7 +109,8 @@ TOutline Umbrella()
         AppendArc(outline, cx, 0.0f, 0.25f, kPi, 2.0f * kPi, 10);
         if (k == 1)
         {
-            const TOutline handle = Polygon({{0.0f, -0.8f}, {0.3f, -0.8f}, {0.3f, -0.65f}, {0.06f, -0.65f}, {0.06f, 0.0f}});
+            const TOutline handle =
+                Polygon({{0.0f, -0.8f}, {0.3f, -0.8f}, {0.3f, -0.65f}, {0.06f, -0.65f}, {0.06f, 0.0f}});
             outline.insert(outline.end(), handle.begin(), handle.end());
         }
     }
@@ -122,71 +124,154 @@ std::vector<TShape> MakeConfettiShapes()
     shapes.push_back({"RoundThing", {Polar(64, [](float a) { return 0.85f + 0.1f * std::cos(4.0f * a); })}});
     shapes.push_back({"Circle", {Polar(64, [](float) { return 1.0f; })}});
     shapes.push_back({"Star", {Star(5, 0.42f)}});
-    shapes.push_back({"Flower", {Polar(96, [](float a) { return 0.6f + 0.4f * std::fabs(std::cos(3.0f * a)); })}});
-    shapes.push_back({"Bird", {Polygon({{-1.0f, 0.35f}, {-0.55f, 0.45f}, {-0.15f, 0.1f}, {0.0f, 0.2f}, {0.15f, 0.1f},
-                                        {0.55f, 0.45f}, {1.0f, 0.35f}, {0.45f, 0.15f}, {0.1f, -0.25f},
-                                        {0.0f, -0.6f}, {-0.1f, -0.25f}, {-0.45f, 0.15f}})}});
+    shapes.push_back(
+        {"Flower", {Polar(96, [](float a) { return 0.6f + 0.4f * std::fabs(std::cos(3.0f * a)); })}});
+    shapes.push_back({"Bird",
+                      {Polygon({{-1.0f, 0.35f},
+                                {-0.55f, 0.45f},
+                                {-0.15f, 0.1f},
+                                {0.0f, 0.2f},
+                                {0.15f, 0.1f},
+                                {0.55f, 0.45f},
+                                {1.0f, 0.35f},
+                                {0.45f, 0.15f},
+                                {0.1f, -0.25f},
+                                {0.0f, -0.6f},
+                                {-0.1f, -0.25f},
+                                {-0.45f, 0.15f}})}});
     shapes.push_back({"YinYang", {Polar(64, [](float) { return 1.0f; }), YinYangSwirl()}});
     shapes.push_back({"Shape_1", {Heart()}});
-    shapes.push_back({"Tree", {Polygon({{0.0f, 1.0f}, {0.45f, 0.45f}, {0.25f, 0.45f}, {0.65f, -0.05f}, {0.4f, -0.05f},
-                                        {0.85f, -0.55f}, {0.12f, -0.55f}, {0.12f, -1.0f}, {-0.12f, -1.0f},
-                                        {-0.12f, -0.55f}, {-0.85f, -0.55f}, {-0.4f, -0.05f}, {-0.65f, -0.05f},
-                                        {-0.25f, 0.45f}, {-0.45f, 0.45f}})}});
-    shapes.push_back({"Snow", {Polar(120, [](float a) {
-                          const float c = std::fabs(std::cos(3.0f * a));
-                          return 0.25f + 0.75f * c * c * c * c * c * c;
-                      })}});
-    shapes.push_back({"Cloud", {Polar(96, [](float a) {
-                          return (0.55f + 0.12f * std::fabs(std::sin(3.5f * a))) * (1.0f + 0.35f * std::cos(a) * std::cos(a));
-                      })}});
+    shapes.push_back({"Tree",
+                      {Polygon({{0.0f, 1.0f},
+                                {0.45f, 0.45f},
+                                {0.25f, 0.45f},
+                                {0.65f, -0.05f},
+                                {0.4f, -0.05f},
+                                {0.85f, -0.55f},
+                                {0.12f, -0.55f},
+                                {0.12f, -1.0f},
+                                {-0.12f, -1.0f},
+                                {-0.12f, -0.55f},
+                                {-0.85f, -0.55f},
+                                {-0.4f, -0.05f},
+                                {-0.65f, -0.05f},
+                                {-0.25f, 0.45f},
+                                {-0.45f, 0.45f}})}});
+    shapes.push_back({"Snow",
+                      {Polar(120,
+                             [](float a)
+                             {
+                                 const float c = std::fabs(std::cos(3.0f * a));
+                                 return 0.25f + 0.75f * c * c * c * c * c * c;
+                             })}});
+    shapes.push_back({"Cloud",
+                      {Polar(96,
+                             [](float a) {
+                                 return (0.55f + 0.12f * std::fabs(std::sin(3.5f * a))) *
+                                        (1.0f + 0.35f * std::cos(a) * std::cos(a));
+                             })}});
     shapes.push_back({"Pointy", {Star(8, 0.3f)}});
-    shapes.push_back({"V-Mark", {Polygon({{-0.9f, 0.1f}, {-0.6f, 0.4f}, {-0.25f, 0.0f}, {0.6f, 0.85f}, {0.9f, 0.55f},
-                                          {-0.25f, -0.65f}})}});
-    shapes.push_back({"Rects", {Polygon({{-0.9f, 0.8f}, {0.1f, 0.8f}, {0.1f, -0.1f}, {-0.9f, -0.1f}}),
-                                Polygon({{-0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, -0.8f}, {-0.1f, -0.8f}})}});
-    shapes.push_back({"Puzzle", {[] {
-                          TOutline o = Polygon({{-0.7f, 0.7f}, {-0.15f, 0.7f}});
-                          AppendArc(o, 0.0f, 0.8f, 0.2f, kPi * 1.25f, -kPi * 0.25f, 16);
-                          const TOutline right = Polygon({{0.15f, 0.7f}, {0.7f, 0.7f}, {0.7f, 0.15f}});
-                          o.insert(o.end(), right.begin(), right.end());
-                          AppendArc(o, 0.8f, 0.0f, 0.2f, kPi * 0.75f, -kPi * 0.75f, 16);
-                          const TOutline rest = Polygon({{0.7f, -0.15f}, {0.7f, -0.7f}, {-0.7f, -0.7f}});
-                          o.insert(o.end(), rest.begin(), rest.end());
-                          return o;
-                      }()}});
-    shapes.push_back({"Paw", {Polar(128, [](float a) {
-                          // A pad with four toes over its top half.
-                          const float top = std::sin(a) > 0.0f ? std::fabs(std::sin(4.0f * (a - kPi * 0.125f))) : 0.0f;
-                          return 0.6f + 0.35f * top * top;
-                      })}});
+    shapes.push_back({"V-Mark",
+                      {Polygon({{-0.9f, 0.1f},
+                                {-0.6f, 0.4f},
+                                {-0.25f, 0.0f},
+                                {0.6f, 0.85f},
+                                {0.9f, 0.55f},
+                                {-0.25f, -0.65f}})}});
+    shapes.push_back({"Rects",
+                      {Polygon({{-0.9f, 0.8f}, {0.1f, 0.8f}, {0.1f, -0.1f}, {-0.9f, -0.1f}}),
+                       Polygon({{-0.1f, 0.1f}, {0.9f, 0.1f}, {0.9f, -0.8f}, {-0.1f, -0.8f}})}});
+    shapes.push_back({"Puzzle",
+                      {[]
+                       {
+                           TOutline o = Polygon({{-0.7f, 0.7f}, {-0.15f, 0.7f}});
+                           AppendArc(o, 0.0f, 0.8f, 0.2f, kPi * 1.25f, -kPi * 0.25f, 16);
+                           const TOutline right = Polygon({{0.15f, 0.7f}, {0.7f, 0.7f}, {0.7f, 0.15f}});
+                           o.insert(o.end(), right.begin(), right.end());
+                           AppendArc(o, 0.8f, 0.0f, 0.2f, kPi * 0.75f, -kPi * 0.75f, 16);
+                           const TOutline rest = Polygon({{0.7f, -0.15f}, {0.7f, -0.7f}, {-0.7f, -0.7f}});
+                           o.insert(o.end(), rest.begin(), rest.end());
+                           return o;
+                       }()}});
+    shapes.push_back({"Paw",
+                      {Polar(128,
+                             [](float a)
+                             {
+                                 // A pad with four toes over its top half.
+                                 const float top = std::sin(a) > 0.0f
+                                                       ? std::fabs(std::sin(4.0f * (a - kPi * 0.125f)))
+                                                       : 0.0f;
+                                 return 0.6f + 0.35f * top * top;
+                             })}});
     shapes.push_back({"Curved", {Crescent()}});
-    shapes.push_back({"Crown", {Polygon({{-0.9f, -0.6f}, {-0.9f, 0.6f}, {-0.5f, 0.1f}, {-0.25f, 0.75f}, {0.0f, 0.15f},
-                                         {0.25f, 0.75f}, {0.5f, 0.1f}, {0.9f, 0.6f}, {0.9f, -0.6f}})}});
-    shapes.push_back({"Car", {Polygon({{-1.0f, -0.3f}, {-1.0f, 0.05f}, {-0.6f, 0.15f}, {-0.35f, 0.5f}, {0.35f, 0.5f},
-                                       {0.6f, 0.15f}, {1.0f, 0.05f}, {1.0f, -0.3f}, {0.75f, -0.3f}, {0.6f, -0.5f},
-                                       {0.4f, -0.3f}, {-0.4f, -0.3f}, {-0.6f, -0.5f}, {-0.75f, -0.3f}})}});
-    shapes.push_back({"Butterfly", {Polar(160, [](float a) {
-                          const float t = a - kPi * 0.5f;
-                          const float s = std::sin(t / 12.0f);
-                          return (std::exp(std::cos(t)) - 2.0f * std::cos(4.0f * t) + s * s * s * s * s + 1.5f) / 5.6f;
-                      })}});
-    shapes.push_back({"Trophy", {Polygon({{-0.75f, 0.9f}, {0.75f, 0.9f}, {0.65f, 0.4f}, {0.95f, 0.55f}, {0.95f, 0.25f},
-                                          {0.55f, 0.05f}, {0.12f, -0.2f}, {0.12f, -0.6f}, {0.45f, -0.7f},
-                                          {0.45f, -0.9f}, {-0.45f, -0.9f}, {-0.45f, -0.7f}, {-0.12f, -0.6f},
-                                          {-0.12f, -0.2f}, {-0.55f, 0.05f}, {-0.95f, 0.25f}, {-0.95f, 0.55f},
-                                          {-0.65f, 0.4f}})}});
+    shapes.push_back({"Crown",
+                      {Polygon({{-0.9f, -0.6f},
+                                {-0.9f, 0.6f},
+                                {-0.5f, 0.1f},
+                                {-0.25f, 0.75f},
+                                {0.0f, 0.15f},
+                                {0.25f, 0.75f},
+                                {0.5f, 0.1f},
+                                {0.9f, 0.6f},
+                                {0.9f, -0.6f}})}});
+    shapes.push_back({"Car",
+                      {Polygon({{-1.0f, -0.3f},
+                                {-1.0f, 0.05f},
+                                {-0.6f, 0.15f},
+                                {-0.35f, 0.5f},
+                                {0.35f, 0.5f},
+                                {0.6f, 0.15f},
+                                {1.0f, 0.05f},
+                                {1.0f, -0.3f},
+                                {0.75f, -0.3f},
+                                {0.6f, -0.5f},
+                                {0.4f, -0.3f},
+                                {-0.4f, -0.3f},
+                                {-0.6f, -0.5f},
+                                {-0.75f, -0.3f}})}});
+    shapes.push_back({"Butterfly",
+                      {Polar(160,
+                             [](float a)
+                             {
+                                 const float t = a - kPi * 0.5f;
+                                 const float s = std::sin(t / 12.0f);
+                                 return (std::exp(std::cos(t)) - 2.0f * std::cos(4.0f * t) +
+                                         s * s * s * s * s + 1.5f) /
+                                        5.6f;
+                             })}});
+    shapes.push_back({"Trophy",
+                      {Polygon({{-0.75f, 0.9f},
+                                {0.75f, 0.9f},
+                                {0.65f, 0.4f},
+                                {0.95f, 0.55f},
+                                {0.95f, 0.25f},
+                                {0.55f, 0.05f},
+                                {0.12f, -0.2f},
+                                {0.12f, -0.6f},
+                                {0.45f, -0.7f},
+                                {0.45f, -0.9f},
+                                {-0.45f, -0.9f},
+                                {-0.45f, -0.7f},
+                                {-0.12f, -0.6f},
+                                {-0.12f, -0.2f},
+                                {-0.55f, 0.05f},
+                                {-0.95f, 0.25f},
+                                {-0.95f, 0.55f},
+                                {-0.65f, 0.4f}})}});
     shapes.push_back({"Umbrella", {Umbrella()}});
-    shapes.push_back({"Burrfinch", {[] {
-                          // A round bird: body, beak to the right, tail to the lower left.
-                          TOutline o;
-                          AppendArc(o, 0.0f, 0.0f, 0.65f, kPi * 0.15f, kPi * 1.05f, 36);
-                          const TOutline tail = Polygon({{-0.95f, -0.35f}, {-0.75f, -0.55f}});
-                          o.insert(o.end(), tail.begin(), tail.end());
-                          AppendArc(o, 0.0f, 0.0f, 0.65f, kPi * 1.25f, kPi * 1.95f, 24);
-                          const TOutline beak = Polygon({{0.95f, 0.15f}, {0.6f, 0.33f}});
-                          o.insert(o.end(), beak.begin(), beak.end());
-                          return o;
-                      }()}});
+    shapes.push_back({"Burrfinch",
+                      {[]
+                       {
+                           // A round bird: body, beak to the right, tail to the lower left.
+                           TOutline o;
+                           AppendArc(o, 0.0f, 0.0f, 0.65f, kPi * 0.15f, kPi * 1.05f, 36);
+                           const TOutline tail = Polygon({{-0.95f, -0.35f}, {-0.75f, -0.55f}});
+                           o.insert(o.end(), tail.begin(), tail.end());
+                           AppendArc(o, 0.0f, 0.0f, 0.65f, kPi * 1.25f, kPi * 1.95f, 24);
+                           const TOutline beak = Polygon({{0.95f, 0.15f}, {0.6f, 0.33f}});
+                           o.insert(o.end(), beak.begin(), beak.end());
+                           return o;
+                       }()}});
     return shapes;
 }
 

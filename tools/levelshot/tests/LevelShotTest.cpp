@@ -204,15 +204,18 @@ TEST(LevelShot, ParticlesInMotionAreMadeAndReported)
         GTEST_SKIP() << "needs a display (xvfb-run -a)";
     testkit::TempDir dir;
     const std::string command = std::string("cd '") + RE_BUILD_DIR + "' && '" + RE_LEVELSHOT_EXE +
-                                "' --event 1,1,1 --updates 90 --out '" + (dir.Path() / "p.png").string() + "' ";
+                                "' --event 1,1,1 --updates 90 --out '" + (dir.Path() / "p.png").string() +
+                                "' ";
     const testkit::ProgramRun run =
         testkit::RunProgram({"/bin/sh", "-c", command + "--shape Star --drops 3000 --ribbons 3"});
     ASSERT_EQ(0, run.exitCode) << run.out << run.err;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(0 LiquidParticles [1-9]\d{2,}, )"))) << run.out;
     EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(3 ConfettiParticle [6-9]\d\d, )"))) << run.out;
-    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(confetti job: last [0-9.]+ ms, mean [0-9.]+ ms over [1-9]\d* runs)")))
+    EXPECT_TRUE(std::regex_search(
+        run.out, std::regex(R"(confetti job: last [0-9.]+ ms, mean [0-9.]+ ms over [1-9]\d* runs)")))
         << run.out;
-    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(splash sounds: [1-9]\d* .*; streamers 3)"))) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(splash sounds: [1-9]\d* .*; streamers 3)")))
+        << run.out;
 
     const testkit::ProgramRun refused = testkit::RunProgram({"/bin/sh", "-c", command + "--shape Nothing"});
     EXPECT_EQ(2, refused.exitCode);
