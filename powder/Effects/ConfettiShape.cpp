@@ -155,6 +155,15 @@ void CConfettiShape::CreateEmitter()
     emitter.m_fPosSpread = kEmitterPosSpread;
 }
 
+void CConfettiShape::PlaceAt(const D3DXVECTOR3& vAt, float fScale)
+{
+    D3DXMATRIX scale;
+    D3DXMATRIX move;
+    D3DXMatrixScaling(&scale, fScale, fScale, fScale);
+    D3DXMatrixTranslation(&move, vAt.x, vAt.y, vAt.z);
+    D3DXMatrixMultiply(&m_Transform, &scale, &move);
+}
+
 void CConfettiShape::SetParticleLife(float fLife, float fSpread)
 {
     if (!m_pEmitter)

@@ -35,6 +35,8 @@ public:
     void BuildStar();
     // The shape's confetti emitter into the confetti slice (replacing one it had).
     void CreateEmitter();
+    // The outline scaled by fScale and moved to vAt.
+    void PlaceAt(const D3DXVECTOR3& vAt, float fScale);
     // Life and life spread of the particles the shape throws; nothing for a shape without emitter.
     void SetParticleLife(float fLife, float fSpread);
     // Throws nCount pieces from the centre along the outline, each started fOffset along its way; the

@@ -63,17 +63,9 @@ int CParticleEmission::EmitParticle(CBaseEmitter& emitter, const D3DXVECTOR3& vP
     const D3DXVECTOR3 vMove(vVel.x + emitter.m_fVelSpread * d.x, vVel.y + emitter.m_fVelSpread * d.y,
                             vVel.z + emitter.m_fVelSpread * d.z);
     const D3DXVECTOR3 vSpin = LengthSq(vAxis) >= kShortestAxisSq ? vAxis : DCR_GetRandomUnitVector3();
-    int nResult = 0;
-    TParticle* p = Take(emitter, nResult);
-    if (!p)
-        return nResult;
-    p->m_vPos = vAt;
-    p->m_vVel = vMove;
-    p->m_vAxis = vSpin;
-    p->m_dwFlags = dwFlags;
-    p->m_nOwner = FindParticleOwner(emitter.m_pOwner);
-    if ((dwFlags & kConfettiRibbonFlag) && emitter.m_nType == PARTICLE_CONFETTI)
-        AttachRibbon(nResult, *p);
+    const int nResult = EmitParticle3D(emitter, vAt, vMove, vSpin, dwFlags);
+    if (nResult >= 0 && (dwFlags & kConfettiRibbonFlag) && emitter.m_nType == PARTICLE_CONFETTI)
+        AttachRibbon(nResult, *m_System.GetRecord(nResult));
     return nResult;
 }
 

@@ -41,38 +41,52 @@ constexpr double kBudgetMs = 16.7;
 constexpr int kDrobbles = 6;
 constexpr int kSettleUpdates = 30;
 
+// The heap as the game sets it up, llvmpipe's threads and the worker pool, Detail 2.
+void StartFrameWorld(int nThreads)
+{
+    KeepFreedMemoryForReuse();
+    setenv("LP_NUM_THREADS", std::to_string(nThreads).c_str(), 1);
+    GetThreadWorkManager().Initialize(static_cast<std::uint32_t>(nThreads));
+    gGameSettings.Detail = 2;
+}
+
+// The plain OpenGL yardstick beside the session's level, once the level has settled; null (the
+// benchmark skipped, the pool stopped) when the level or plain OpenGL cannot start.
+std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, CLevelShotSession& session)
+{
+    if (!session.IsReady() || !gGlobalPointerToScene)
+    {
+        state.SkipWithError(
+            "no OpenGL device or no sample event (run from the build folder under xvfb-run -a)");
+        GetThreadWorkManager().Shutdown();
+        return nullptr;
+    }
+    const D3DSURFACE_DESC& back = session.Device().GetBackBufferDesc();
+    std::unique_ptr<fillbench::PlainGLFills> plain = fillbench::PlainGLFills::Create(back.Width, back.Height);
+    if (!plain)
+    {
+        state.SkipWithError("plain OpenGL could not start");
+        GetThreadWorkManager().Shutdown();
+        return nullptr;
+    }
+    session.RunUpdates(kSettleUpdates);
+    return plain;
+}
+
 void BM_LevelFrame(benchmark::State& state)
 {
-    // The heap as the game sets it up.
-    KeepFreedMemoryForReuse();
     const int nThreads = static_cast<int>(state.range(0));
     const std::string threads = std::to_string(nThreads);
-    setenv("LP_NUM_THREADS", threads.c_str(), 1);
-    GetThreadWorkManager().Initialize(nThreads);
-    gGameSettings.Detail = 2;
+    StartFrameWorld(nThreads);
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     std::vector<double> frames;
     std::vector<double> plainFrames;
     {
         CLevelShotSession session(options);
-        if (!session.IsReady() || !gGlobalPointerToScene)
-        {
-            state.SkipWithError(
-                "no OpenGL device or no sample event (run from the build folder under xvfb-run -a)");
-            GetThreadWorkManager().Shutdown();
-            return;
-        }
-        const D3DSURFACE_DESC& back = session.Device().GetBackBufferDesc();
-        std::unique_ptr<fillbench::PlainGLFills> plain =
-            fillbench::PlainGLFills::Create(back.Width, back.Height);
+        std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
         if (!plain)
-        {
-            state.SkipWithError("plain OpenGL could not start");
-            GetThreadWorkManager().Shutdown();
             return;
-        }
-        session.RunUpdates(kSettleUpdates);
         fillbench::FillPlan plan;
         for (auto _ : state)
         {
@@ -117,11 +131,8 @@ BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(8)->Iterations(300)->Unit(benchmark::kMill
 // at most 1.2 x the yardstick's).
 void BM_ParticleFrame(benchmark::State& state)
 {
-    KeepFreedMemoryForReuse();
     const bool bShipped = state.range(0) != 0;
-    setenv("LP_NUM_THREADS", "8", 1);
-    GetThreadWorkManager().Initialize(8);
-    gGameSettings.Detail = 2;
+    StartFrameWorld(8);
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     std::vector<double> fills;
@@ -129,23 +140,9 @@ void BM_ParticleFrame(benchmark::State& state)
     std::vector<double> plainFrames;
     {
         CLevelShotSession session(options);
-        if (!session.IsReady() || !gGlobalPointerToScene)
-        {
-            state.SkipWithError(
-                "no OpenGL device or no sample event (run from the build folder under xvfb-run -a)");
-            GetThreadWorkManager().Shutdown();
-            return;
-        }
-        const D3DSURFACE_DESC& back = session.Device().GetBackBufferDesc();
-        std::unique_ptr<fillbench::PlainGLFills> plain =
-            fillbench::PlainGLFills::Create(back.Width, back.Height);
+        std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
         if (!plain)
-        {
-            state.SkipWithError("plain OpenGL could not start");
-            GetThreadWorkManager().Shutdown();
             return;
-        }
-        session.RunUpdates(kSettleUpdates);
         CGameScene& scene = *gGlobalPointerToScene;
         CParticleSystem& particles = *scene.m_pParticles;
         const auto load = [&](int nType, int nTypical)
@@ -195,13 +192,9 @@ BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kM
 // (the waits keep the passes from overlapping, so the sum is above the frame's time).
 void BM_LevelFramePasses(benchmark::State& state)
 {
-    // The heap as the game sets it up.
-    KeepFreedMemoryForReuse();
     const int nThreads = static_cast<int>(state.range(0));
     const std::string threads = std::to_string(nThreads);
-    setenv("LP_NUM_THREADS", threads.c_str(), 1);
-    GetThreadWorkManager().Initialize(nThreads);
-    gGameSettings.Detail = 2;
+    StartFrameWorld(nThreads);
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     constexpr const char* kSegments[] = {"update", "records", "shadow", "paint",  "glow",

@@ -63,6 +63,13 @@ public:
             m_pSession->RunUpdates(30);
     }
     bool IsReady() const { return m_pSession->IsReady(); }
+    // Whether the level is there; the benchmark is skipped when it is not.
+    bool IsReadyFor(benchmark::State& state) const
+    {
+        if (!IsReady())
+            state.SkipWithError("no sample event (run from the build folder)");
+        return IsReady();
+    }
     CGameScene& Scene() { return *m_pSession->Scene(); }
     CParticleSystem& Particles() { return *Scene().m_pParticles; }
     CLevelShotSession& Session() { return *m_pSession; }
@@ -75,11 +82,8 @@ void BM_ConfettiRun(benchmark::State& state)
 {
     const bool bShipped = state.range(0) != 0;
     CBenchLevel level;
-    if (!level.IsReady())
-    {
-        state.SkipWithError("no sample event (run from the build folder)");
+    if (!level.IsReadyFor(state))
         return;
-    }
     CParticleSystem& particles = level.Particles();
     const int nPieces = bShipped ? particles.GetSlice(PARTICLE_CONFETTI).m_nCapacity : kTypicalConfetti;
     std::vector<TParticle> rows;
@@ -164,11 +168,8 @@ void BM_LiquidUpdate(benchmark::State& state)
 {
     const bool bShipped = state.range(0) != 0;
     CBenchLevel level;
-    if (!level.IsReady())
-    {
-        state.SkipWithError("no sample event (run from the build folder)");
+    if (!level.IsReadyFor(state))
         return;
-    }
     CParticleSystem& particles = level.Particles();
     CBaseParticleType& liquid = particles.GetSlice(PARTICLE_LIQUID);
     const int nDrops = bShipped ? liquid.m_nCapacity - 1 : kTypicalDrops;
@@ -231,10 +232,9 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
     pool.Initialize(128);
     {
         CBenchLevel level;
-        if (!level.IsReady())
+        if (!level.IsReadyFor(state))
         {
             pool.Shutdown();
-            state.SkipWithError("no sample event (run from the build folder)");
             return;
         }
         CParticleSystem& particles = level.Particles();

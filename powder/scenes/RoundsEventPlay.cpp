@@ -1,6 +1,5 @@
 #include "powder/scenes/RoundsEventPlay.h"
 
-#include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/Bodies/PowderGroup.h"
@@ -157,11 +156,7 @@ public:
             return;
         const D3DXVECTOR3 vAt((scene.m_fLeft + scene.m_fRight) * 0.5f,
                               scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * 0.6f, 0.0f);
-        D3DXMATRIX scale;
-        D3DXMATRIX move;
-        D3DXMatrixScaling(&scale, kBurstScale, kBurstScale, kBurstScale);
-        D3DXMatrixTranslation(&move, vAt.x, vAt.y, vAt.z);
-        D3DXMatrixMultiply(&shape.m_Transform, &scale, &move);
+        shape.PlaceAt(vAt, kBurstScale);
         shape.SetParticleLife(3.0f, 1.0f);
         shape.Emit(vAt, kBurstPieces, 0.0f);
     }

@@ -4,8 +4,6 @@
 
 #include "powder/Effects/ConfettiShape.h"
 #include "SceneFixture.h"
-#include "platform/d3dx9/D3DXMatrixFunctions.h"
-#include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
@@ -56,11 +54,7 @@ protected:
     // Throws n pieces of the shape placed at kCentre with kScale, without spreads; their records.
     std::vector<TParticle> Throw(CConfettiShape& shape, int n, float fOffset = 0.0f)
     {
-        D3DXMATRIX scale;
-        D3DXMATRIX move;
-        D3DXMatrixScaling(&scale, kScale, kScale, kScale);
-        D3DXMatrixTranslation(&move, kCentre.x, kCentre.y, kCentre.z);
-        D3DXMatrixMultiply(&shape.m_Transform, &scale, &move);
+        shape.PlaceAt(kCentre, kScale);
         shape.m_pEmitter->m_fPosSpread = 0.0f;
         shape.m_pEmitter->m_fVelSpread = 0.0f;
         CParticleSystem& particles = *scene->m_pParticles;

@@ -2,7 +2,6 @@
 
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "coreengine/math/Random.h"
-#include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "powder/App/GameManager.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/ConfettiShape.h"
@@ -88,11 +87,7 @@ void CLevelShotParticles::ThrowShape()
 {
     const D3DXVECTOR3 vCentre(Lerp(m_Scene.m_fLeft, m_Scene.m_fRight, 0.5f),
                               Lerp(m_Scene.m_fBottom, m_Scene.m_fTop, 0.6f), 0.0f);
-    D3DXMATRIX scale;
-    D3DXMATRIX move;
-    D3DXMatrixScaling(&scale, kShapeScale, kShapeScale, kShapeScale);
-    D3DXMatrixTranslation(&move, vCentre.x, vCentre.y, vCentre.z);
-    D3DXMatrixMultiply(&m_pShape->m_Transform, &scale, &move);
+    m_pShape->PlaceAt(vCentre, kShapeScale);
     m_pShape->m_Color = kShapeColour;
     CBaseEmitter& emitter = *m_pShape->m_pEmitter;
     emitter.m_fPosSpread = 0.0f;
