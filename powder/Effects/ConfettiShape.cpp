@@ -87,23 +87,32 @@ bool CConfettiShape::Load(const String& dataFolder, const char* pszName, float f
     std::snprintf(szNumber, sizeof(szNumber), "%d.XML", 0);
     if (!FileExists((base + ".JPG").c_str()) && !FileExists((base + szNumber).c_str()))
         return false;
-    DynArray<D3DXVECTOR3> points;
     for (int k = 0;; ++k)
     {
         std::snprintf(szNumber, sizeof(szNumber), "%d.XML", k);
         CLineLoader loader;
         if (!loader.LoadOutline((base + szNumber).c_str(), kOutlineMinPoints))
             break;
-        const DynArray<D3DXVECTOR2>& pixels = loader.GetPoints();
-        points.Resize(pixels.GetSize());
-        for (int i = 0; i < pixels.GetSize(); ++i)
-            points[i] = D3DXVECTOR3((pixels[i].x * kPixelToUnit - 1.0f) * fScale,
-                                    (1.0f - pixels[i].y * kPixelToUnit) * fScale, 0.0f);
-        AppendOutline(points.GetData(), points.GetSize());
+        AppendOutlinePixels(loader.GetPoints(), fScale);
     }
+    FinishOutlines();
+    return !IsEmpty();
+}
+
+void CConfettiShape::AppendOutlinePixels(const DynArray<D3DXVECTOR2>& pixels, float fScale)
+{
+    DynArray<D3DXVECTOR3> points;
+    points.Resize(pixels.GetSize());
+    for (int i = 0; i < pixels.GetSize(); ++i)
+        points[i] = D3DXVECTOR3((pixels[i].x * kPixelToUnit - 1.0f) * fScale,
+                                (1.0f - pixels[i].y * kPixelToUnit) * fScale, 0.0f);
+    AppendOutline(points.GetData(), points.GetSize());
+}
+
+void CConfettiShape::FinishOutlines()
+{
     m_fTotalLength = m_Lengths.IsEmpty() ? 0.0f : m_Lengths[m_Lengths.GetSize() - 1];
     CreateEmitter();
-    return !IsEmpty();
 }
 
 void CConfettiShape::BuildCircle()
@@ -115,8 +124,7 @@ void CConfettiShape::BuildCircle()
         points[i] = D3DXVECTOR3(std::cos(a), std::sin(a), 0.0f);
     }
     AppendOutline(points, kCirclePoints);
-    m_fTotalLength = m_Lengths[m_Lengths.GetSize() - 1];
-    CreateEmitter();
+    FinishOutlines();
 }
 
 void CConfettiShape::BuildStar()
@@ -130,8 +138,7 @@ void CConfettiShape::BuildStar()
         points[i] = D3DXVECTOR3(std::sin(a) * r, std::cos(a) * r, 0.0f);
     }
     AppendOutline(points, kStarPoints);
-    m_fTotalLength = m_Lengths[m_Lengths.GetSize() - 1];
-    CreateEmitter();
+    FinishOutlines();
 }
 
 void CConfettiShape::CreateEmitter()

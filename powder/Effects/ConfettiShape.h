@@ -29,6 +29,10 @@ public:
     // onto [-scale, scale] with y up. Without the picture "Shapes/<name>.JPG" and the first outline the
     // shape stays empty; false then, and when it has no segment.
     bool Load(const String& dataFolder, const char* pszName, float fScale);
+    // One outline file's points (pixels of a 1024 x 1024 drawing, y down) appended as the next outline,
+    // scaled; then, after the last, the total length and the emitter.
+    void AppendOutlinePixels(const DynArray<D3DXVECTOR2>& pixels, float fScale);
+    void FinishOutlines();
     // The two outlines no content needs, built in place: a 32-point circle of radius 1 and a
     // five-pointed star of 11 points.
     void BuildCircle();
