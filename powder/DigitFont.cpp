@@ -4,6 +4,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/DigitFontTable.h"
 #include "powder/Effects/BaseEmitter.h"
+#include "powder/Effects/ParticleOwners.h"
 #include "powder/Effects/ParticleSystem.h"
 
 #include <cfloat>
@@ -123,14 +124,15 @@ int DigitFont::Draw(const String& text, const D3DXVECTOR3& vPos, const D3DXVECTO
     return nResult;
 }
 
-void DigitFont::DrawToSprite(const String& text, const D3DXVECTOR2& vPos, float fZ, CTempSprite* pSprite,
-                             float fSize, int bCentred, D3DCOLOR dwColor)
+void DigitFont::DrawToSprite(const String& text, const D3DXVECTOR2& vPos, float fZ,
+                             IParticleTimedOwner* pSprite, float fSize, int bCentred, D3DCOLOR dwColor)
 {
     if (!HasScene() || !pSprite)
         return;
     const float fHeight = fSize * kHeightPerSize;
     D3DXVECTOR3 at = StartPoint(text, D3DXVECTOR3(vPos.x, vPos.y, fZ), fHeight, kRidingOverlap, bCentred);
     const float fRise = gSpriteRise ? gSpriteRise(pSprite) : 0.0f;
+    RegisterParticleOwner(pSprite);
     m_pEmitter->m_pOwner = pSprite;
     for (const char* p = text.c_str(); p && *p; ++p)
     {
@@ -140,7 +142,9 @@ void DigitFont::DrawToSprite(const String& text, const D3DXVECTOR2& vPos, float 
         AimAt(c, fHeight, FLT_MAX, dwColor);
         const D3DXVECTOR3 vVel(0.0f, fRise, m_fGlyphWidth[c]);
         const D3DXVECTOR3 vRect(m_vGlyphMin[c][0], m_vGlyphMin[c][1], m_vGlyphMax[c][0]);
-        m_pEmitter->EmitParticle3D(at, vVel, vRect, 0u);
+        // The colour's alpha is the glyphs' base alpha, as for a free-flying number: without it the
+        // text update would draw them fully transparent.
+        m_pEmitter->EmitParticle3D(at, vVel, vRect, dwColor & kAlphaMask);
         at.x += (m_fGlyphWidth[c] - kRidingOverlap) * fHeight;
     }
     m_pEmitter->m_pOwner = nullptr;

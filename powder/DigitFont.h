@@ -8,8 +8,8 @@
 #include <cstdint>
 
 class CBaseEmitter;
-class CTempSprite;
 class CTextureHandle;
+class IParticleTimedOwner;
 
 // Short numbers (scores, "x3", times, thousands) in the game's big digit artwork of "Digits.DDS".
 // It draws nothing itself: each glyph becomes one particle of the particle system's text slice, which
@@ -32,8 +32,9 @@ public:
     int Draw(const String& text, const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVelocity, float fSize,
              float fLife, int bCentred, D3DCOLOR dwColor);
     // A number riding on a temporary sprite for as long as the sprite lives; nothing without a scene
-    // or a sprite.
-    void DrawToSprite(const String& text, const D3DXVECTOR2& vPos, float fZ, CTempSprite* pSprite,
+    // or a sprite. The sprite is registered as the glyphs' timed owner: they take its remaining time
+    // and fade time every update, and fade out when it goes (ReleaseParticleTimedOwner).
+    void DrawToSprite(const String& text, const D3DXVECTOR2& vPos, float fZ, IParticleTimedOwner* pSprite,
                       float fSize, int bCentred, D3DCOLOR dwColor);
     // The scoring's floating points: a centred free-flying number.
     void Draw(const char* pszText, const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVelocity, float fSize,
@@ -44,7 +45,7 @@ public:
 
     // How high a sprite's riders move up relative to it; the temporary sprites install their reader,
     // without one riders do not rise.
-    using SpriteRiseReader = float (*)(const CTempSprite* pSprite);
+    using SpriteRiseReader = float (*)(const IParticleTimedOwner* pSprite);
     static void SetSpriteRiseReader(SpriteRiseReader reader);
 
     float m_vGlyphMin[256][2] = {};

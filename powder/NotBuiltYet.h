@@ -9,4 +9,10 @@
 
 void ReportNotBuiltYet(const char* name, const char* file, int line);
 
+// For the tools that show the game as far as it is built (re-levelshot and its session, which tests
+// and benchmarks use too): a stub reached is logged and named once on stderr, and the operation
+// returns its neutral value instead of stopping the program. The game never sets it. Returns the
+// previous setting.
+bool PassOverNotBuiltYet(bool bPassOver);
+
 #define NOT_BUILT_YET(name) ReportNotBuiltYet(name, __FILE__, __LINE__)

@@ -23,6 +23,7 @@
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/ConfettiShape.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Render/OutlineTriangulation.h"
 #include "powder/Scene/GameScene.h"
@@ -220,6 +221,8 @@ CGameManager::~CGameManager()
         if (IGameAudio* audio = GetGameAudio())
             audio->ReleaseSounds();
     }
+
+    DeleteConfettiShapeTable(m_ConfettiShapes);
 
     if (gGlobalGameManager == this)
     {

@@ -404,7 +404,8 @@ public:
     CEventRecorder* m_pEventRecorder = nullptr;
     int m_bStageEndRequest = 0;
     int m_bStageCompleted = 0;
-    // The confetti shapes of the pops, loaded with the first assets; not owned here.
+    // The confetti shapes of the pops, loaded with the first assets; owned (tests that lend shapes of
+    // their own take them out before the manager goes).
     DynArray<CConfettiShape*> m_ConfettiShapes;
     float m_fExitTime = 0.0f;
     float m_fFrontEndFade = 0.0f;

@@ -10,6 +10,7 @@
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
+#include "powder/Effects/ConfettiShape.h"
 
 #include <system_error>
 #include <utility>
@@ -264,6 +265,8 @@ void CGameManager::LoadFirstAssets()
     SetLoadingStage(LOADING_FIRST_ASSETS);
     LoadControlAssets();
     LoadCatalogue();
+    if (m_ConfettiShapes.IsEmpty())
+        LoadConfettiShapeTable(m_strDataFolder, m_ConfettiShapes);
     LoadTexture("MissingTexture.DDS", &m_apSharedTextures[kMissingTexture], 0);
     LoadTexture("Black.DDS", &m_apSharedTextures[kBlackTexture], 0);
     LoadTexture("White.DDS", &m_apSharedTextures[kWhiteTexture], 0);

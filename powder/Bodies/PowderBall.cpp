@@ -6,6 +6,7 @@
 #include "powder/ColorARGB.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/JellyClipOn.h"
+#include "powder/Effects/ParticleOwners.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PowderPhysics.h"
@@ -63,6 +64,7 @@ CPowderBall::~CPowderBall()
 
 void CPowderBall::ReleaseEffects()
 {
+    RetireParticleOwner(this);
     ReleaseLedClipOn();
     if (m_pEmitter)
     {
@@ -84,6 +86,9 @@ void CPowderBall::ReleaseLedClipOn()
 
 void CPowderBall::Reset()
 {
+    // A new body: the drops of the record's last one no longer count for it.
+    RetireParticleOwner(this);
+    RegisterParticleOwner(this);
     m_bTouchedGroup = 0;
     m_bTouchedLine = 0;
     const float fAngle = DCR_GetRandomUnit() * kTwoPi;

@@ -42,7 +42,7 @@ constexpr std::uint32_t kAnalysisEmitterColor = 0xFFFFFFFFu;
 
 constexpr float kWindSpeed = 1000.0f;
 constexpr float kWindDirectionScale = 30.0f;
-constexpr float kWindStrengthPerRadius = 4.0f;
+constexpr float kWindRadiusPerRadius = 4.0f;
 
 constexpr float kReadySpeed = 400.0f;
 constexpr float kReadyRestTime = 0.1f;
@@ -173,8 +173,9 @@ void BlowConfettiWind(const CPowderGroup& group)
         return;
     const float fSpeed = std::sqrt(fSpeedSq);
     const float k = (fSpeed - kWindSpeed) / fSpeed;
+    const D3DXVECTOR2 vDir = v * (kWindDirectionScale * k);
     CConfettiWind wind;
-    wind.Init(group.m_vCentre, v * (kWindDirectionScale * k), kWindStrengthPerRadius * group.m_fRadius);
+    wind.Init(group.m_vCentre.x, group.m_vCentre.y, vDir.x, vDir.y, kWindRadiusPerRadius * group.m_fRadius);
     gGlobalParticleSystem->AddWind(wind);
 }
 

@@ -1,8 +1,11 @@
 #include "powder/Effects/BaseEmitter.h"
 
+#include "coreengine/math/Random.h"
 #include "powder/Effects/ParticleEmission.h"
 #include "powder/Effects/ParticleSystem.h"
-#include "powder/NotBuiltYet.h"
+#include "powder/Scene/GameScene.h"
+
+#include <cmath>
 
 namespace
 {
@@ -11,6 +14,12 @@ constexpr int kNoParticle = -1;
 IParticleEmission* InstalledEmission()
 {
     return gGlobalParticleSystem ? gGlobalParticleSystem->m_pEmission : nullptr;
+}
+
+// Continuous emission counts in the scene's substeps, slowed with its time scale.
+float SubstepTime()
+{
+    return gGlobalPointerToScene ? gGlobalPointerToScene->m_fFrameStep : 0.0f;
 }
 } // namespace
 
@@ -33,7 +42,23 @@ void CBaseEmitter::Init(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float 
 
 void CBaseEmitter::Update()
 {
-    NOT_BUILT_YET("CBaseEmitter::Update");
+    IParticleEmission* pEmission = InstalledEmission();
+    if (!pEmission)
+        return;
+    m_fAccum += SubstepTime() * (m_fRate + m_fRateSpread * (DCR_GetRandomUnit() - 0.5f));
+    const float afAxis[3] = {0.0f, 0.0f, 1.0f};
+    while (m_fAccum > 1.0f)
+    {
+        const int nResult = pEmission->EmitParticle2D(*this, m_vPos, m_vVel, m_dwFlags, afAxis);
+        if (nResult < 0)
+        {
+            // A slice that refuses one refuses them all: every whole unit due goes at once, and the
+            // remainder stays in (0, 1] as the loop would leave it.
+            m_fAccum -= std::ceil(m_fAccum - 1.0f);
+            break;
+        }
+        m_fAccum -= 1.0f;
+    }
 }
 
 int CBaseEmitter::EmitParticle(const D3DXVECTOR3& vPos, const D3DXVECTOR3& vVel, const D3DXVECTOR3& vAxis,

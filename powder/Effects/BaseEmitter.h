@@ -18,7 +18,10 @@ public:
     void Init(const D3DXVECTOR2& vPos, const D3DXVECTOR2& vVel, float fRate, float fVelSpread,
               float fPosSpread);
 
-    // Continuous emission for one step.
+    // Continuous emission for one step: rate (with its spread) times the scene's substep time units
+    // are added up, and one particle is made per whole unit, as EmitParticle2D at the emitter's own
+    // position, velocity and flags with the axis (0, 0, 1). A refused particle still uses its unit;
+    // when the slice refuses, every whole unit due goes at once.
     void Update();
     // One particle each, made by the particle system's installed emission: the record index, -1 for a
     // bad slice, -2 when the slice is full; -1 also when no emission is installed (headless scenes).
@@ -47,5 +50,10 @@ public:
     std::uint32_t m_nType = 0;
     float m_fAccum = 0.0f;
     float m_fStartAge = 0.0f;
+    // The object the particles belong to; it registers itself as a particle owner (ParticleOwners.h),
+    // an object that has not gives its particles no owner.
     void* m_pOwner = nullptr;
+    // The particle system's update in which the emitter's owner last ran it (the system runs the
+    // registered emitters that nobody ran).
+    std::uint32_t m_nRunStamp = 0;
 };

@@ -2,8 +2,9 @@
 
 class CBaseEmitter;
 
-// Runs an emitter's continuous emission for one step. The particle renderer installs one on the
-// particle system; without it (headless scenes) emitters are aimed but emit nothing.
+// Runs an emitter's continuous emission for one step. The scene installs the particle system's own
+// (CParticleEmitterRunner, the emitter's Update) when it makes the system; tests may install a
+// recording one. Without one emitters are aimed but emit nothing.
 class IEmitterRunner
 {
 public:

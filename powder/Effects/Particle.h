@@ -9,8 +9,8 @@
 // instance data and as four 16-byte rows. The particle types give the fields their meaning; code that
 // reserves records writes every field it uses itself.
 //
-// The owner is kept as a 32-bit handle (pointers are wider than the record has room for); SetOwner
-// and GetOwner turn it into the object and back.
+// The owner is kept as a 32-bit handle of the owner table (pointers are wider than the record has room
+// for); the table turns it back into the object while the owner lives.
 struct TParticle
 {
     D3DXVECTOR3 m_vPos;
@@ -24,9 +24,6 @@ struct TParticle
     float m_fAge = 0.0f;
     std::uint32_t m_nOwner = kNoParticleOwner;
     std::uint32_t m_Color = 0;
-
-    void SetOwner(const void* pOwner) { m_nOwner = ParticleOwnerHandle(pOwner); }
-    void* GetOwner() const { return ParticleOwnerOf(m_nOwner); }
 };
 
 static_assert(sizeof(TParticle) == 64, "particle records are 64 bytes");

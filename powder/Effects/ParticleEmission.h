@@ -7,8 +7,9 @@
 class CBaseEmitter;
 
 // Makes single particles of an emitter: the emitter's settings (its spreads, size, life, colour,
-// owner) with the given position, velocity, flags and axis. The particle renderer installs one on the
-// particle system; without it (headless scenes) emitters are aimed but no particle is made.
+// owner) with the given position, velocity, flags and axis. The scene installs the particle system's
+// own (CParticleEmission) when it makes the system; tests may install a recording one. Without one
+// emitters are aimed but no particle is made.
 class IParticleEmission
 {
 public:

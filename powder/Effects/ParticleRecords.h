@@ -2,9 +2,9 @@
 
 struct TParticle;
 
-// The record buffer of the particle system. The particle renderer installs it on the particle system
-// with the records it draws; headless scenes have none, so what is reserved there is counted in its
-// slice and written nowhere.
+// The record buffer of the particle system. The scene installs the particle system itself (its own
+// buffer, which the renderer draws from) in every scene, headless ones too; tests may install one
+// that keeps only the records written.
 class IParticleRecords
 {
 public:

@@ -4,11 +4,16 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Templates/AlignedMemory.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
-#include "powder/Effects/EmitterRunner.h"
+#include "coreengine/math/Random.h"
+#include "platform/win32/AssertReport.h"
+#include "powder/App/GameManager.h"
+#include "powder/Effects/BaseEmitter.h"
+#include "powder/Effects/ConfettiRibbon.h"
 #include "powder/Effects/Particle.h"
-#include "powder/Effects/ParticleRecords.h"
 #include "powder/Effects/ParticleSystemRenderer.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -57,10 +62,30 @@ CBaseParticleType* MakeType(int nIndex)
 int ConfettiUpdateJob(void* pUser)
 {
     CBaseParticleType& confetti = *static_cast<CBaseParticleType*>(pUser);
+    const auto start = std::chrono::steady_clock::now();
     confetti.m_bInJob = 1;
     confetti.Update();
     confetti.m_bInJob = 0;
+    confetti.m_pSystem->m_fLastConfettiJobMs =
+        std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
     return 0;
+}
+
+// One tumble axis for a whole run: the unit vector of (u1, 0, u2).
+D3DXVECTOR3 DrawTumbleAxis()
+{
+    const float x = DCR_GetRandomUnit();
+    const float z = DCR_GetRandomUnit();
+    const float fLength = std::sqrt(x * x + z * z);
+    if (!(fLength > 0.0f))
+        return D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+    return D3DXVECTOR3(x / fLength, 0.0f, z / fLength);
+}
+
+float CameraBlurAmount()
+{
+    const float fBlur = gGlobalGameManager ? gGlobalGameManager->m_fBlurAmount : 0.0f;
+    return fBlur < 0.0f ? 0.0f : (fBlur > 1.0f ? 1.0f : fBlur);
 }
 } // namespace
 
@@ -99,6 +124,13 @@ CParticleSystem::~CParticleSystem()
     m_Types.DeleteAll();
     m_nTotalCapacity = 0;
     m_nAllocated = 0;
+}
+
+void CParticleSystem::InstallGameServices()
+{
+    m_pRecords = this;
+    m_pEmission = &m_Emission;
+    m_pEmitterRunner = &m_Runner;
 }
 
 void CParticleSystem::AddType(CBaseParticleType* pType, int nRequested)
@@ -161,13 +193,36 @@ int CParticleSystem::AllocateParticle(int nType)
     return static_cast<int>(slice.m_nLiveEnd++);
 }
 
-TParticle* CParticleSystem::GetRecord(int nIndex)
+bool CParticleSystem::IsHeldByConfettiJob(int nType, int i) const
 {
-    if (nIndex < 0 || nIndex >= m_nTotalCapacity)
+    if (nType != PARTICLE_CONFETTI || !m_hConfettiJob)
+        return false;
+    const CBaseParticleType& confetti = *m_Types[PARTICLE_CONFETTI];
+    if (i < static_cast<int>(confetti.m_nFirst) || static_cast<std::uint32_t>(i) >= confetti.m_nWindowRead)
+        return false;
+#ifndef NDEBUG
+    RuntimeAssertFailed("main-thread access to a confetti record of the running job", __FILE__, __LINE__);
+#endif
+    return true;
+}
+
+TParticle* CParticleSystem::AccessibleRecord(int nType, int i)
+{
+    if (!IsType(nType))
         return nullptr;
-    if (m_pRecords)
-        return &m_pRecords->Record(nIndex);
-    return m_pParticles ? &m_pParticles[nIndex] : nullptr;
+    const CBaseParticleType& slice = *m_Types[nType];
+    if (i < static_cast<int>(slice.m_nFirst) || i >= static_cast<int>(slice.m_nLiveEnd))
+        return nullptr;
+    if (IsHeldByConfettiJob(nType, i))
+        return nullptr;
+    return GetRecord(i);
+}
+
+void CParticleSystem::ReleaseRibbonOf(TParticle& p)
+{
+    if (CConfettiRibbon* pRibbon = ParticleRibbonOwner(p.m_nOwner))
+        ReleaseConfettiRibbon(pRibbon);
+    p.m_nOwner = kNoParticleOwner;
 }
 
 void CParticleSystem::ClearParticles(int nType)
@@ -177,8 +232,14 @@ void CParticleSystem::ClearParticles(int nType)
     if (nType == PARTICLE_CONFETTI)
         WaitForConfettiUpdate();
     CBaseParticleType& slice = *m_Types[nType];
-    if (!slice.m_bWindowOpen)
-        slice.m_nLiveEnd = slice.m_nFirst;
+    if (slice.m_bWindowOpen)
+        return;
+    if (nType == PARTICLE_CONFETTI && HasConfettiRibbons())
+    {
+        for (std::uint32_t i = slice.m_nFirst; i < slice.m_nLiveEnd; ++i)
+            ReleaseRibbonOf(*GetRecord(static_cast<int>(i)));
+    }
+    slice.m_nLiveEnd = slice.m_nFirst;
 }
 
 void CParticleSystem::KillParticle(int nType, int i)
@@ -186,14 +247,22 @@ void CParticleSystem::KillParticle(int nType, int i)
     if (!IsType(nType))
         return;
     CBaseParticleType& slice = *m_Types[nType];
-    if (slice.LiveCount() == 0 || i < static_cast<int>(slice.m_nFirst) ||
-        i >= static_cast<int>(slice.m_nLiveEnd))
+    // A record outside the live ones is no particle: removing it would drop the last live one instead.
+    if (i < static_cast<int>(slice.m_nFirst) || i >= static_cast<int>(slice.m_nLiveEnd) ||
+        IsHeldByConfettiJob(nType, i))
         return;
-    --slice.m_nLiveEnd;
     TParticle* pHole = GetRecord(i);
+    if (nType == PARTICLE_CONFETTI)
+        ReleaseRibbonOf(*pHole);
+    --slice.m_nLiveEnd;
     TParticle* pLast = GetRecord(static_cast<int>(slice.m_nLiveEnd));
-    if (pHole && pLast && pHole != pLast)
-        std::swap(*pHole, *pLast);
+    if (pHole == pLast)
+        return;
+    std::swap(*pHole, *pLast);
+    if (nType != PARTICLE_CONFETTI)
+        return;
+    if (CConfettiRibbon* pMoved = ParticleRibbonOwner(pHole->m_nOwner))
+        pMoved->m_nParticle = i;
 }
 
 void CParticleSystem::RemoveParticleOrdered(int nType, int i)
@@ -201,12 +270,14 @@ void CParticleSystem::RemoveParticleOrdered(int nType, int i)
     if (!IsType(nType))
         return;
     CBaseParticleType& slice = *m_Types[nType];
-    if (slice.LiveCount() == 0 || i < static_cast<int>(slice.m_nFirst) ||
-        i >= static_cast<int>(slice.m_nLiveEnd))
+    if (i < static_cast<int>(slice.m_nFirst) || i >= static_cast<int>(slice.m_nLiveEnd) ||
+        IsHeldByConfettiJob(nType, i))
         return;
     for (int k = i; k + 1 < static_cast<int>(slice.m_nLiveEnd); ++k)
         *GetRecord(k) = *GetRecord(k + 1);
     --slice.m_nLiveEnd;
+    if (nType == PARTICLE_CONFETTI)
+        ReindexRibbons();
 }
 
 void CParticleSystem::RemoveInConfettiWindow(int nType, int i)
@@ -225,12 +296,16 @@ void CParticleSystem::RemoveInConfettiWindow(int nType, int i)
 
 void CParticleSystem::DetachOwner(int nType, const void* pOwner)
 {
-    if (!IsType(nType) || !pOwner)
+    if (!IsType(nType))
         return;
-    const std::uint32_t nHandle = ParticleOwnerHandle(pOwner);
+    const std::uint32_t nHandle = FindParticleOwner(pOwner);
+    if (nHandle == kNoParticleOwner)
+        return;
     const CBaseParticleType& slice = *m_Types[nType];
     for (std::uint32_t i = slice.m_nFirst; i < slice.m_nLiveEnd; ++i)
     {
+        if (IsHeldByConfettiJob(nType, static_cast<int>(i)))
+            break;
         TParticle* p = GetRecord(static_cast<int>(i));
         if (p && p->m_nOwner == nHandle)
         {
@@ -240,8 +315,23 @@ void CParticleSystem::DetachOwner(int nType, const void* pOwner)
     }
 }
 
+void CParticleSystem::RunRegisteredEmitters()
+{
+    if (!m_pEmitterRunner)
+        return;
+    // By index: an emission never adds or removes emitters, but the list is not walked by pointer.
+    for (int i = 0; i < m_Emitters.GetSize(); ++i)
+    {
+        CBaseEmitter& emitter = *m_Emitters[i];
+        if (emitter.m_nRunStamp != m_nUpdateCount)
+            m_pEmitterRunner->RunEmitter(emitter);
+    }
+}
+
 void CParticleSystem::Update()
 {
+    RunRegisteredEmitters();
+    ++m_nUpdateCount;
     for (int i = 0; i < m_Types.GetSize(); ++i)
     {
         if (i != PARTICLE_CONFETTI)
@@ -257,19 +347,23 @@ void CParticleSystem::StartConfettiUpdate()
     confetti.m_nWindowRead = confetti.m_nLiveEnd;
     confetti.m_nWindowEnd = confetti.m_nLiveEnd;
     confetti.m_bWindowOpen = 1;
-    m_JobWinds = m_Winds;
-    m_Winds.Resize(0);
+    m_JobWinds = m_PendingWinds;
+    m_PendingWinds.Resize(0);
+    m_JobInput.fStepTime = GetParticleStepTime();
+    m_JobInput.fBlurAmount = CameraBlurAmount();
+    m_JobInput.vTumbleAxis = DrawTumbleAxis();
     CThreadWorkManager& manager = GetThreadWorkManager();
-    m_hConfettiJob = manager.AcquireEvent();
+    m_hConfettiJob = confetti.LiveCount() > 0 ? manager.AcquireEvent() : nullptr;
     if (!m_hConfettiJob ||
         !manager.QueueWorkItem(MakePlainWorkItem(ConfettiUpdateJob, &confetti, m_hConfettiJob)))
     {
-        // No pool to run it (or no free slot): the update runs here, and the window closes at once.
+        // Nothing to simulate, or no pool to run it (or no free slot): the update runs here, and the
+        // window closes at once.
         if (m_hConfettiJob)
             manager.ReleaseEvent(m_hConfettiJob);
         m_hConfettiJob = nullptr;
         ConfettiUpdateJob(&confetti);
-        CompactConfetti();
+        CloseConfettiWindow();
     }
 }
 
@@ -281,8 +375,25 @@ int CParticleSystem::WaitForConfettiUpdate()
     const int nResult = manager.WaitForEvents(1, &m_hConfettiJob);
     manager.ReleaseEvent(m_hConfettiJob);
     m_hConfettiJob = nullptr;
-    CompactConfetti();
+    CloseConfettiWindow();
     return nResult;
+}
+
+void CParticleSystem::CloseConfettiWindow()
+{
+    CBaseParticleType& confetti = *m_Types[PARTICLE_CONFETTI];
+    if (!confetti.m_bWindowOpen)
+        return;
+    const bool bRibbons = HasConfettiRibbons();
+    // The job left the pieces it removed between its kept records and the ones emitted meanwhile.
+    if (bRibbons)
+    {
+        for (std::uint32_t i = confetti.m_nWindowEnd; i < confetti.m_nWindowRead; ++i)
+            ReleaseRibbonOf(*GetRecord(static_cast<int>(i)));
+    }
+    CompactConfetti();
+    if (bRibbons)
+        ReindexRibbons();
 }
 
 void CParticleSystem::CompactConfetti()
@@ -307,6 +418,18 @@ void CParticleSystem::CompactConfetti()
     confetti.m_bWindowOpen = 0;
 }
 
+void CParticleSystem::ReindexRibbons()
+{
+    if (!HasConfettiRibbons())
+        return;
+    const CBaseParticleType& confetti = *m_Types[PARTICLE_CONFETTI];
+    for (std::uint32_t i = confetti.m_nFirst; i < confetti.m_nLiveEnd; ++i)
+    {
+        if (CConfettiRibbon* pRibbon = ParticleRibbonOwner(GetRecord(static_cast<int>(i))->m_nOwner))
+            pRibbon->m_nParticle = static_cast<int>(i);
+    }
+}
+
 void CParticleSystem::AddEmitter(CBaseEmitter* pEmitter)
 {
     m_Emitters.Add(pEmitter);
@@ -319,15 +442,16 @@ int CParticleSystem::RemoveEmitter(CBaseEmitter* pEmitter)
 
 void CParticleSystem::RunEmitter(CBaseEmitter& emitter)
 {
+    emitter.m_nRunStamp = m_nUpdateCount;
     if (m_pEmitterRunner)
         m_pEmitterRunner->RunEmitter(emitter);
 }
 
 int CParticleSystem::AddWind(const CConfettiWind& wind)
 {
-    if (m_Winds.GetSize() >= kMaxWinds)
+    if (m_PendingWinds.GetSize() >= kMaxWinds)
         return 0;
-    m_Winds.Add(wind);
+    m_PendingWinds.Add(wind);
     return 1;
 }
 

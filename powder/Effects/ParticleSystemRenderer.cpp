@@ -150,34 +150,33 @@ void CParticleSystemRenderer::Fill()
 {
     m_nCurrent = 1 - m_nCurrent;
     CWGraphicsVertexBuffer* pBuffer = m_pInstanceBuffers[m_nCurrent];
-    m_pLocked = nullptr;
-    if (!pBuffer || !pBuffer->Lock(0, m_nCapacity * kRecordBytes, &m_pLocked, D3DLOCK_DISCARD) || !m_pLocked)
-    {
-        m_pLocked = nullptr;
-        for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
-            m_pSystem->GetSlice(t).m_nDrawCount = 0;
-        return;
-    }
-    auto* pInstances = static_cast<unsigned char*>(m_pLocked);
-    FillLiquid(pInstances);
-    for (int t = PARTICLE_LIQUID + 1; t < m_pSystem->GetTypeCount(); ++t)
+    for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& slice = m_pSystem->GetSlice(t);
-        const std::uint32_t n = slice.LiveCount();
-        slice.m_nDrawCount = n;
-        if (n > 0)
-            std::memcpy(pInstances + static_cast<std::size_t>(slice.m_nFirst) * kRecordBytes,
-                        m_pSystem->GetRecord(static_cast<int>(slice.m_nFirst)),
+        const std::uint32_t n = pBuffer ? slice.LiveCount() : 0;
+        slice.m_nDrawCount = 0;
+        if (n == 0)
+            continue;
+        // Only the live records go up: each slice's range is locked by itself, so the buffer's other
+        // bytes (stale records, nothing the draws read) are not sent again.
+        m_pLocked = nullptr;
+        if (!pBuffer->Lock(slice.m_nFirst * kRecordBytes, n * kRecordBytes, &m_pLocked, 0) || !m_pLocked)
+            continue;
+        auto* pInstances = static_cast<unsigned char*>(m_pLocked);
+        if (t == PARTICLE_LIQUID)
+            FillLiquid(pInstances);
+        else
+            std::memcpy(pInstances, m_pSystem->GetRecord(static_cast<int>(slice.m_nFirst)),
                         static_cast<std::size_t>(n) * kRecordBytes);
+        pBuffer->Unlock();
+        slice.m_nDrawCount = n;
     }
-    pBuffer->Unlock();
     m_pLocked = nullptr;
 }
 
 void CParticleSystemRenderer::FillLiquid(unsigned char* pInstances)
 {
-    CBaseParticleType& liquid = m_pSystem->GetSlice(PARTICLE_LIQUID);
-    liquid.m_nDrawCount = liquid.LiveCount();
+    const CBaseParticleType& liquid = m_pSystem->GetSlice(PARTICLE_LIQUID);
     for (std::uint32_t i = liquid.m_nFirst; i < liquid.m_nLiveEnd; ++i)
     {
         const TParticle& drop = *m_pSystem->GetRecord(static_cast<int>(i));
@@ -186,7 +185,8 @@ void CParticleSystemRenderer::FillLiquid(unsigned char* pInstances)
                                  {1.0f, 0.0f, 0.0f, DCR_GetRandomUnit()},
                                  {drop.m_fLife, drop.m_fAge, 0.0f},
                                  drop.m_Color};
-        std::memcpy(pInstances + static_cast<std::size_t>(i) * kRecordBytes, &instance, kRecordBytes);
+        std::memcpy(pInstances + static_cast<std::size_t>(i - liquid.m_nFirst) * kRecordBytes, &instance,
+                    kRecordBytes);
     }
 }
 
@@ -238,6 +238,8 @@ void CParticleSystemRenderer::RenderPass(int nPass)
     }
     device->SetVertexDeclaration(nullptr);
     device->SetStreamSource(0, nullptr, 0, 0);
+    // The instance buffer is let go too, so that nothing drawn after the pass reads it by mistake.
+    device->SetStreamSource(1, nullptr, 0, 0);
     device->SetStreamSourceFreq(0, 1);
     device->SetStreamSourceFreq(1, 1);
 }

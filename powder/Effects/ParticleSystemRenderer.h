@@ -9,10 +9,10 @@ class CWGraphicsVertexBuffer;
 class CWGraphicsVertexDeclaration;
 
 // Draws every particle as an instanced quad with one shared effect. Once per scene step it copies the
-// live slices into a dynamic instance buffer at the slices' own positions (the liquid rebuilt into its
-// own instance record on the way); a render pass then sets the camera on the effect and issues one
-// instanced draw per type that takes part in the pass. Two instance buffers alternate, so the one
-// written is never the one the last frame drew.
+// live records of each slice into a dynamic instance buffer at the slice's own position (the liquid
+// rebuilt into its own instance record on the way), locking only those ranges; a render pass then sets
+// the camera on the effect and issues one instanced draw per type that takes part in the pass. Two
+// instance buffers alternate, so the one written is never the one the last frame drew.
 class CParticleSystemRenderer
 {
 public:
@@ -27,7 +27,7 @@ public:
     void ReleaseBuffers();
     void OnLostDevice() { ReleaseBuffers(); }
     void OnResetDevice() { CreateBuffers(); }
-    // Copies the live records of every slice into the next instance buffer.
+    // Copies the live records of every slice into the next instance buffer, range by range.
     void Fill();
     void RenderPass(int nPass);
 

@@ -3,7 +3,6 @@
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Effects/ParticleTypes.h"
-#include "powder/NotBuiltYet.h"
 #include "powder/Scene/GameScene.h"
 
 #include <algorithm>
@@ -66,16 +65,11 @@ float GetParticleStepTime()
     return gGlobalPointerToScene ? gGlobalPointerToScene->GetStepTime() : 0.0f;
 }
 
-void CLiquidParticleType::Update()
+void ReleaseParticleTimedOwner(IParticleTimedOwner* pOwner)
 {
-    if (LiveCount() > 0)
-        NOT_BUILT_YET("CLiquidParticleType::Update");
-}
-
-void CConfettiParticleType::Update()
-{
-    if (m_nWindowEnd != 0xFFFFFFFFu && m_nWindowEnd > m_nFirst)
-        NOT_BUILT_YET("CConfettiParticleType::Update");
+    if (gGlobalParticleSystem)
+        gGlobalParticleSystem->DetachOwner(PARTICLE_TEXT, pOwner);
+    RetireParticleOwner(pOwner);
 }
 
 void CScoreParticleType::Update()
@@ -122,7 +116,7 @@ void CTextParticleType::Update()
         p.m_vPos.x += p.m_vVel.x * T;
         p.m_vPos.y += p.m_vVel.y * T;
         float d = kDetachedFade;
-        if (const auto* pOwner = static_cast<const IParticleTimedOwner*>(p.GetOwner()))
+        if (const IParticleTimedOwner* pOwner = ParticleTimedOwner(p.m_nOwner))
         {
             p.m_fLife = pOwner->GetRemainingTime();
             d = pOwner->GetFadeTime();

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 class CBaseEffect;
+class CMySound;
 class CParticleSystem;
+struct TParticle;
 
 // Render passes of the particle system; the renderer selects the technique named after the pass and
 // asks every type with records whether it draws in it.
@@ -67,20 +69,34 @@ public:
     CParticleSystem* m_pSystem = nullptr;
 };
 
-// Drops of the soft bodies: their simulation comes with the liquid; they draw in the height, paint,
-// glow and final passes.
+// Drops of the soft bodies: they fall under gravity with drag, meet the balls and collision lines of
+// the cell of the level's grid they are in, are carried by moving lines, wear out while they slide,
+// can be absorbed by bombs, shrink away at the end of their life, and splash audibly when many land
+// at once. They draw in the height, paint, glow and final passes.
 class CLiquidParticleType final : public CBaseParticleType
 {
 public:
     CLiquidParticleType() : CBaseParticleType("LiquidParticles") {}
+    // One step on the current scene's grid (drops outside it, or without a scene, only fall).
     void Update() override;
     int SetupPass(CBaseEffect* pEffect, int nPass) override;
 
+    // Sum of the sizes of drops that landed for the first time since the last splash sound, the same
+    // sum as the divisor of the splash position, and the size-weighted landing positions.
     float m_fSplashSize = 0.0f;
     float m_fLastSplashTime = -3.4028235e38f;
     float m_fSplashWeight = 0.0f;
-    float m_fSplashPos[2] = {0.0f, 0.0f};
+    float m_vSplashPos[2] = {0.0f, 0.0f};
+    CMySound* m_pSplashSound = nullptr;
+    // Least time before the next splash sound.
     float m_fSplashDelay = 0.3f;
+
+    // A drop's first landing counts towards the next splash sound.
+    void NoteLanding(const TParticle& p, float x, float y);
+
+private:
+    // The splash sound, when enough drops landed while enough are in the air.
+    void PlaySplashIfDue(int nAirborne);
 };
 
 // The soft bodies' balls, elements and faces, rebuilt by the groups every step.
@@ -101,16 +117,22 @@ public:
     void Update() override;
 };
 
-// Simulated on a worker by the confetti job; the simulation comes with the confetti.
+// Flat pieces of paper, simulated on a worker by the confetti job inside the slice's removal window:
+// weak gravity, a drag and a lift that depend on how a piece is turned against its motion, a
+// flutter that ramps up with age, a common tumble and the winds of fast bodies.
 class CConfettiParticleType final : public CBaseParticleType
 {
 public:
     CConfettiParticleType() : CBaseParticleType("ConfettiParticle") {}
+    // The run over the window's records with the system's job input and winds; nothing while no
+    // window is open.
     void Update() override;
     int SetupPass(CBaseEffect* pEffect, int nPass) override;
 };
 
-// What a text particle follows: the glyphs live as long as it and fade out with it.
+// What text glyphs follow (a temporary sprite implements it): the glyphs live as long as it and fade
+// out with it. The owner registers itself (RegisterParticleOwner) before glyphs take it, and retires
+// through ReleaseParticleTimedOwner when it goes.
 class IParticleTimedOwner
 {
 public:
@@ -118,6 +140,9 @@ public:
     virtual float GetRemainingTime() const = 0;
     virtual float GetFadeTime() const = 0;
 };
+
+// The owner goes: its glyphs fade out over half a second, and its handle reads as no owner.
+void ReleaseParticleTimedOwner(IParticleTimedOwner* pOwner);
 
 class CTextParticleType final : public CBaseParticleType
 {

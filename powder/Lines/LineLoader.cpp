@@ -79,6 +79,23 @@ bool CLineLoader::Parse(const char* pszPath)
     m_bParsing = true;
     const HRESULT hr = parser.ParseFile(m_pszPath);
     m_bParsing = false;
+    return ParseFinished(hr);
+}
+
+bool CLineLoader::ParseBuffer(const void* pData, std::size_t nSize, const char* pszName)
+{
+    m_pszPath = pszName != nullptr ? pszName : "";
+    m_Problem.clear();
+    CXMLParser parser;
+    parser.SetCallback(this);
+    m_bParsing = true;
+    const HRESULT hr = parser.ParseBuffer(pData, nSize);
+    m_bParsing = false;
+    return ParseFinished(hr);
+}
+
+bool CLineLoader::ParseFinished(HRESULT hr)
+{
     if (m_bFailed)
         return false;
     if (hr != S_OK)

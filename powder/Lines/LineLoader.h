@@ -8,6 +8,7 @@
 #include "powder/Lines/OutlineText.h"
 #include "powder/Physics/LayerFrame.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,6 +44,9 @@ public:
     // holds count + 1 points (closed), GetCount() the count and GetColor() the colour. Outlines that
     // only mark a place (the score boards) may hold fewer points than a polygon's three.
     int LoadOutline(const char* pszPath, int nMinPoints = kMinOutlinePoints);
+    // The same for an outline file's bytes (named for the problems it logs).
+    int LoadOutlineFromMemory(const void* pData, std::size_t nSize, const char* pszName,
+                              int nMinPoints = kMinOutlinePoints);
     // Line-object mode: the outline becomes a line object of the given kind, named "Object%d",
     // "Spike%d" or "Slide%d" after nIndex, its points mapped onto the layer. 1 (and IsValid()) when
     // one was made; TakeLine() hands it over.
@@ -72,6 +76,12 @@ public:
 private:
     void Reset();
     bool Parse(const char* pszPath);
+    // The bytes of a file, named for the problems it logs.
+    bool ParseBuffer(const void* pData, std::size_t nSize, const char* pszName);
+    // What a parse's result leaves: false (and the problem) when it failed.
+    bool ParseFinished(HRESULT hr);
+    // Outline mode over what a parse left: its points, or nothing.
+    int FinishOutline(bool bParsed);
     int BeginLineObject(const TXMLAttribute* attributes, int count);
     int BeginTrigger(const TXMLAttribute* attributes, int count);
     int EndColor();

@@ -63,7 +63,22 @@ int CLineLoader::LoadOutline(const char* pszPath, int nMinPoints)
     m_nMinPoints = nMinPoints;
     m_bOutlineOnly = 1;
     m_bElements = 0;
-    if (!Parse(pszPath) || !CheckOutlineRead())
+    return FinishOutline(Parse(pszPath));
+}
+
+int CLineLoader::LoadOutlineFromMemory(const void* pData, std::size_t nSize, const char* pszName,
+                                       int nMinPoints)
+{
+    Reset();
+    m_nMinPoints = nMinPoints;
+    m_bOutlineOnly = 1;
+    m_bElements = 0;
+    return FinishOutline(ParseBuffer(pData, nSize, pszName));
+}
+
+int CLineLoader::FinishOutline(bool bParsed)
+{
+    if (!bParsed || !CheckOutlineRead())
     {
         Reset();
         return 0;

@@ -63,6 +63,7 @@ CGameScene::CGameScene()
     m_nGameMode = GAME_MODE_FREESTYLE;
 
     m_pParticles = new CParticleSystem();
+    m_pParticles->InstallGameServices();
     gGlobalParticleSystem = m_pParticles;
 
     // A second scene (reported above) must not take the world away from the first one.
@@ -92,7 +93,8 @@ CGameScene::~CGameScene()
     DeleteAndClear(m_pCutOutMesh);
     if (m_pParticles)
     {
-        m_pParticles->WaitForConfettiUpdate();
+        // The streamers go with their pieces.
+        m_pParticles->ClearParticles(PARTICLE_CONFETTI);
         if (gGlobalParticleSystem == m_pParticles)
             gGlobalParticleSystem = nullptr;
         DeleteAndClear(m_pParticles);

@@ -20,19 +20,9 @@ void CGameScene::StopRoundClip()
     NOT_BUILT_YET("CGameScene::StopRoundClip");
 }
 
-void CGameScene::UpdateRibbons()
-{
-    NOT_BUILT_YET("CGameScene::UpdateRibbons");
-}
-
 void CGameScene::StepBillboards()
 {
     NOT_BUILT_YET("CGameScene::StepBillboards");
-}
-
-void CGameScene::CollideLiquidWithBalls(int)
-{
-    NOT_BUILT_YET("CGameScene::CollideLiquidWithBalls");
 }
 
 void CGameScene::UpdateOverlays()
@@ -48,9 +38,4 @@ void CGameScene::UpdateHUD()
 void CGameScene::ShowFlipPrompt()
 {
     NOT_BUILT_YET("CGameScene::ShowFlipPrompt");
-}
-
-void CGameScene::FlagLiquidParticles()
-{
-    NOT_BUILT_YET("CGameScene::FlagLiquidParticles");
 }

@@ -10,6 +10,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
 #include "powder/App/GameSettings.h"
+#include "powder/Effects/ConfettiRibbon.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/NotDrawnYet.h"
 #include "powder/Player/PlayerController.h"
@@ -198,8 +199,8 @@ void CGameScene::RenderGlowPass()
         }
         pEffect->SetTechnique(pEffect->GetTechnique(0));
     }
-    if (!m_Ribbons.IsEmpty())
-        NOT_DRAWN_YET("CConfettiRibbon::RenderGlow");
+    for (int i = 0; i < m_Ribbons.GetSize(); ++i)
+        m_Ribbons[i]->Render(1);
     if (m_pStuntTracker)
         m_pStuntTracker->RenderGlowAll();
     if (m_pScoreBoard)
@@ -286,8 +287,8 @@ void CGameScene::RenderMainLayerPass()
     SetState(D3DRS_ZENABLE, TRUE);
     SetState(D3DRS_ZWRITEENABLE, TRUE);
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
-    if (!m_Ribbons.IsEmpty())
-        NOT_DRAWN_YET("CConfettiRibbon::Render");
+    for (int i = 0; i < m_Ribbons.GetSize(); ++i)
+        m_Ribbons[i]->Render(0);
     SetState(D3DRS_ALPHABLENDENABLE, TRUE);
     SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

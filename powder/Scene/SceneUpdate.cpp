@@ -57,6 +57,10 @@ void CGameScene::Update()
     NoteUpdateStep(ESceneUpdateStep::Trophies);
     UpdateConfettiCannons();
     NoteUpdateStep(ESceneUpdateStep::ConfettiCannons);
+    // The streamers read and write their pieces, so they move before the confetti job takes them.
+    if (!m_Ribbons.IsEmpty())
+        UpdateRibbons();
+    NoteUpdateStep(ESceneUpdateStep::Ribbons);
     if (m_pParticles)
         m_pParticles->StartConfettiUpdate();
     NoteUpdateStep(ESceneUpdateStep::ConfettiJob);
@@ -64,9 +68,6 @@ void CGameScene::Update()
     NoteUpdateStep(ESceneUpdateStep::GroupCentres);
     AwardLeftoverGroups(false);
     NoteUpdateStep(ESceneUpdateStep::LeftoverGroups);
-    if (!m_Ribbons.IsEmpty())
-        UpdateRibbons();
-    NoteUpdateStep(ESceneUpdateStep::Ribbons);
     // Presentation steps run only for the neighbours the scene holds; a headless scene has none.
     if (GetBillboardManagerIfExists())
         StepBillboards();

@@ -4,6 +4,7 @@
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTheme.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/ConfettiShape.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TempSpriteList.h"
@@ -102,6 +103,9 @@ bool CHeadlessLevel::Load(std::string& error)
 {
     if (!SelectEvent(error))
         return false;
+    // The confetti shapes the loader gives the game: pops throw them.
+    if (m_pManager->m_ConfettiShapes.IsEmpty())
+        LoadConfettiShapeTable(m_pManager->m_strDataFolder, m_pManager->m_ConfettiShapes);
     if (!m_pManager->LoadCurrentStage())
     {
         error = "the map " + std::string(m_pManager->m_strMapPath.c_str()) + " is missing";

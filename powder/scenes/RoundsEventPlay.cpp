@@ -1,14 +1,18 @@
 #include "powder/scenes/RoundsEventPlay.h"
 
+#include "powder/App/GameManager.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/ConfettiShape.h"
+#include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Trophies/BaseTrophy.h"
 #include "powder/scenes/RoundsEventPlayer.h"
 #include "testkit/game/ScriptedInput.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdarg>
 #include <cstdio>
@@ -131,9 +135,56 @@ std::string RestartAndNoteCounters(CHeadlessLevel& level, bool& bCleared)
 }
 } // namespace
 
+namespace
+{
+// Counts what the particle system emitted since it was made, and the most alive at once. Besides the
+// game's own drops, it throws a burst of confetti shapes over the level every second, as pops do: the
+// sample event pops no body, and the play is to show that particles, which draw from the free
+// generator, change nothing a clip replays.
+class CParticleCounter
+{
+public:
+    void BeforeUpdate(CGameScene& scene, int nUpdate)
+    {
+        if (nUpdate % kUpdatesPerBurst != 0 || !gGlobalGameManager)
+            return;
+        const DynArray<CConfettiShape*>& shapes = gGlobalGameManager->m_ConfettiShapes;
+        if (shapes.IsEmpty())
+            return;
+        CConfettiShape& shape = *shapes[(nUpdate / kUpdatesPerBurst) % shapes.GetSize()];
+        if (shape.IsEmpty())
+            return;
+        const D3DXVECTOR3 vAt((scene.m_fLeft + scene.m_fRight) * 0.5f,
+                              scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * 0.6f, 0.0f);
+        shape.PlaceAt(vAt, kBurstScale);
+        shape.SetParticleLife(3.0f, 1.0f);
+        shape.Emit(vAt, kBurstPieces, 0.0f);
+    }
+
+    void AfterUpdate(const CGameScene& scene, TParticleTally& tally)
+    {
+        const CParticleSystem* pParticles = scene.m_pParticles;
+        if (!pParticles)
+            return;
+        const CBaseParticleType& liquid = pParticles->GetSlice(PARTICLE_LIQUID);
+        const CBaseParticleType& confetti = pParticles->GetSlice(PARTICLE_CONFETTI);
+        tally.nDrops = liquid.m_nEmitted;
+        tally.nConfetti = confetti.m_nEmitted;
+        tally.nMostDrops = std::max(tally.nMostDrops, liquid.LiveCount());
+        tally.nMostConfetti = std::max(tally.nMostConfetti, confetti.LiveCount());
+    }
+
+private:
+    static constexpr int kUpdatesPerBurst = 60;
+    static constexpr int kBurstPieces = 300;
+    static constexpr float kBurstScale = 150.0f;
+};
+} // namespace
+
 bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, TRoundsEventPlay& play,
                      std::string& error)
 {
+    CParticleCounter counter;
     CHeadlessLevel level(options);
     if (!level.Load(error))
         return false;
@@ -147,7 +198,9 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
     {
         player.Act(n);
         watch.BeforeUpdate();
+        counter.BeforeUpdate(level.Scene(), n);
         play.hashes.push_back(level.Update(input, n));
+        counter.AfterUpdate(level.Scene(), play.particles);
         watch.AfterUpdate(n);
         if (!AskedForScoreMenu(level))
             continue;
@@ -178,8 +231,13 @@ bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEv
     CScriptedInput input;
     input.Start(level.Manager());
     replay.hashes.clear();
+    CParticleCounter counter;
     for (int n = 0; n < nUpdates; ++n)
+    {
+        counter.BeforeUpdate(level.Scene(), n);
         replay.hashes.push_back(level.Update(input, n));
+        counter.AfterUpdate(level.Scene(), replay.particles);
+    }
     CGameScene& scene = level.Scene();
     replay.bDesync = scene.m_pRecorder ? scene.m_pRecorder->m_bDesync : 1u;
     return true;

@@ -8,6 +8,15 @@
 #include <string>
 #include <vector>
 
+// The particles of a play: drops and confetti pieces emitted, and the most alive at once.
+struct TParticleTally
+{
+    std::uint32_t nDrops = 0;
+    std::uint32_t nConfetti = 0;
+    std::uint32_t nMostDrops = 0;
+    std::uint32_t nMostConfetti = 0;
+};
+
 // What the scripted play of the rounds event left: what happened, in order ("round 1 passed ...",
 // "event end ...", "restart ..."), the state hash after every update of the attempt, its
 // whole-level recording, its length in updates and in simulated (scene) seconds, and whether the
@@ -21,6 +30,7 @@ struct TRoundsEventPlay
     float fSimulatedSeconds = 0.0f;
     bool bEnded = false;
     bool bRestartCleared = false;
+    TParticleTally particles;
 };
 
 // Plays the event headless with the scripted player (CRoundsEventPlayer) until the score menu is
@@ -35,6 +45,7 @@ struct TRoundsEventReplay
 {
     std::vector<std::uint64_t> hashes;
     std::uint32_t bDesync = 1;
+    TParticleTally particles;
 };
 
 // Loads the level afresh, plays the recording for nUpdates updates without input.

@@ -4,6 +4,7 @@
 #include "powder/DigitFont.h"
 #include "powder/App/GameManager.h"
 #include "powder/DigitFontTable.h"
+#include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
 #include "testkit/game/RecordingParticleEmission.h"
@@ -118,18 +119,28 @@ TEST_F(DigitFontTest, NothingToDrawEmitsNothing)
     EXPECT_EQ((std::vector<float>{0.0f, 3.21875f}), StartsX());
 }
 
+// A temporary sprite as the glyphs riding on it see it.
+class CFakeSprite final : public IParticleTimedOwner
+{
+public:
+    float GetRemainingTime() const override { return fRemaining; }
+    float GetFadeTime() const override { return fFade; }
+    float fRemaining = 2.0f;
+    float fFade = 1.0f;
+};
+
 TEST_F(DigitFontTest, RidersOfASpriteLiveWithItRiseWithItAndLeaveTheEmitterFree)
 {
-    auto* sprite = reinterpret_cast<CTempSprite*>(&scene); // only its address is used
-    DigitFont::SetSpriteRiseReader([](const CTempSprite*) { return 0.25f; });
-    font.DrawToSprite(String("10"), D3DXVECTOR2(0.0f, 0.0f), 7.0f, sprite, 1.0f, 0, 0xFF00FF00u);
+    CFakeSprite sprite;
+    DigitFont::SetSpriteRiseReader([](const IParticleTimedOwner*) { return 0.25f; });
+    font.DrawToSprite(String("10"), D3DXVECTOR2(0.0f, 0.0f), 7.0f, &sprite, 1.0f, 0, 0xFF00FF00u);
     ASSERT_EQ(2u, emission.m_Shots.size());
     EXPECT_EQ((std::vector<float>{0.0f, (86.0f / 128.0f - 0.3f) * 10.0f}), StartsX());
     for (const auto& shot : emission.m_Shots)
     {
-        EXPECT_EQ(sprite, shot.emitter.m_pOwner);
+        EXPECT_EQ(static_cast<IParticleTimedOwner*>(&sprite), shot.emitter.m_pOwner);
         EXPECT_EQ(FLT_MAX, shot.emitter.m_fLife);
-        EXPECT_EQ(0u, shot.dwFlags);
+        EXPECT_EQ(0xFF000000u, shot.dwFlags) << "the colour's alpha, as free-flying numbers carry it";
         EXPECT_EQ(0.25f, shot.vVel.y);
         EXPECT_EQ(7.0f, shot.vPos.z);
     }
@@ -137,6 +148,41 @@ TEST_F(DigitFontTest, RidersOfASpriteLiveWithItRiseWithItAndLeaveTheEmitterFree)
     emission.m_Shots.clear();
     font.DrawToSprite(String("10"), D3DXVECTOR2(0.0f, 0.0f), 7.0f, nullptr, 1.0f, 0, 0xFF00FF00u);
     EXPECT_TRUE(emission.m_Shots.empty());
+    ReleaseParticleTimedOwner(&sprite);
+}
+
+TEST_F(DigitFontTest, GlyphsOnASpriteTakeItsTimeAndFadeOutWhenItGoes)
+{
+    particles.m_pEmission = &particles.GetEmission();
+    scene.m_nSubsteps = 8;
+    scene.m_fStepTime = 1.0f / 480.0f;
+    const float T = 1.0f / 60.0f;
+    CFakeSprite sprite;
+    font.DrawToSprite(String("10"), D3DXVECTOR2(0.0f, 0.0f), 7.0f, &sprite, 1.0f, 0, 0xFF00FF00u);
+    CBaseParticleType& text = particles.GetSlice(PARTICLE_TEXT);
+    ASSERT_EQ(2u, text.LiveCount());
+    const TParticle& glyph = *particles.GetRecord(static_cast<int>(text.m_nFirst));
+    auto Alpha = [&glyph] { return glyph.m_Color >> 24; };
+
+    // Long before the sprite's end: its time, fading in over a tenth of a second.
+    for (int i = 0; i < 7; ++i)
+        text.Update();
+    EXPECT_FLOAT_EQ(2.0f - T, glyph.m_fLife);
+    EXPECT_EQ(255u, Alpha());
+    // Within the sprite's fade time: as faded as the sprite.
+    sprite.fRemaining = 0.5f;
+    text.Update();
+    EXPECT_NEAR((0.5f - T) * 255.0f, static_cast<float>(Alpha()), 1.0f);
+    // The sprite goes: the glyphs fade out over half a second on their own, then go.
+    ReleaseParticleTimedOwner(&sprite);
+    EXPECT_EQ(kNoParticleOwner, glyph.m_nOwner);
+    EXPECT_EQ(0.5f, glyph.m_fLife);
+    sprite.fRemaining = 100.0f;
+    text.Update();
+    EXPECT_FLOAT_EQ(0.5f - T, glyph.m_fLife) << "no longer the sprite's";
+    for (int i = 0; i < 40 && text.LiveCount() > 0; ++i)
+        text.Update();
+    EXPECT_EQ(0u, text.LiveCount());
 }
 
 TEST(DigitFontSheet, AMissingSheetFallsBackToTheBakedSizeAndEveryGlyphIsInsideIt)

@@ -292,21 +292,23 @@ TEST_F(GroupContactsTest, FastGroupsStirTheConfettiBehindThem)
 
     SetBallVelocities(*pGroup, D3DXVECTOR2(1000.0f, 0.0f));
     pGroup->AnalyseContacts();
-    EXPECT_EQ(0, particles.m_Winds.GetSize()) << "not faster than 1000";
+    EXPECT_EQ(0, particles.m_PendingWinds.GetSize()) << "not faster than 1000";
 
     SetBallVelocities(*pGroup, D3DXVECTOR2(0.0f, -2000.0f));
     pGroup->AnalyseContacts();
-    ASSERT_EQ(1, particles.m_Winds.GetSize());
-    const CConfettiWind& wind = particles.m_Winds[0];
-    EXPECT_EQ(pGroup->m_vCentre, wind.m_vPosition);
-    // (s - 1000) / s = 0.5 of the velocity, 30 times.
-    EXPECT_FLOAT_EQ(0.0f, wind.m_vDirection.x);
-    EXPECT_FLOAT_EQ(-30000.0f, wind.m_vDirection.y);
-    EXPECT_FLOAT_EQ(4.0f * pGroup->m_fRadius, wind.m_fStrength);
+    ASSERT_EQ(1, particles.m_PendingWinds.GetSize());
+    const CConfettiWind& wind = particles.m_PendingWinds[0];
+    EXPECT_EQ(D3DXVECTOR3(pGroup->m_vCentre.x, pGroup->m_vCentre.y, 0.0f), wind.m_vPos);
+    // (s - 1000) / s = 0.5 of the velocity, 30 times; the radius is four of the group's.
+    EXPECT_FLOAT_EQ(0.0f, wind.m_vDir.x);
+    EXPECT_FLOAT_EQ(-30000.0f, wind.m_vDir.y);
+    EXPECT_FLOAT_EQ(30000.0f, wind.m_fStrength);
+    EXPECT_EQ(D3DXVECTOR3(0.0f, -1.0f, 0.0f), wind.m_vUnitDir);
+    EXPECT_FLOAT_EQ(4.0f * pGroup->m_fRadius, wind.m_fRadius);
 
     for (int i = 0; i < 5; ++i)
         pGroup->AnalyseContacts();
-    EXPECT_EQ(CParticleSystem::kMaxWinds, particles.m_Winds.GetSize());
+    EXPECT_EQ(CParticleSystem::kMaxWinds, particles.m_PendingWinds.GetSize());
 }
 
 TEST_F(GroupContactsTest, HighlightFadesToHalfForAPlayableControlledGroupElseToNothing)

@@ -45,10 +45,11 @@ const std::vector<Step> kGameOrder = {
     Step::RoundLogic,
     Step::Trophies,
     Step::ConfettiCannons,
+    // The streamers read and write their pieces: never while the confetti job holds them.
+    Step::Ribbons,
     Step::ConfettiJob,
     Step::GroupCentres,
     Step::LeftoverGroups,
-    Step::Ribbons,
     Step::BillboardStep,
     Step::LiquidAgainstBalls,
     Step::SlicesBeforePhysics,

@@ -7,6 +7,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/WindowDesc.h"
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3d9/D3D9.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
@@ -16,7 +17,12 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/GUI/LevelIntro.h"
+#include "powder/NotBuiltYet.h"
+#include "powder/Overlays/GameHUD.h"
+#include "powder/Overlays/TempSpriteList.h"
 #include "powder/Scene/GameScene.h"
+#include "tools/levelshot/LevelShotParticles.h"
 #include "tools/levelshot/LevelShotPicture.h"
 #include "tools/rounds/LevelInfoFile.h"
 
@@ -39,9 +45,8 @@ constexpr int kDrobbleShape = 0;
 constexpr int kPlayerColours = 4;
 constexpr UINT kPreferredWidth = 1280;
 constexpr UINT kPreferredHeight = 720;
-// The particle slices the bodies write their draw records into.
-constexpr int kBodySlices[] = {PARTICLE_JELLY, PARTICLE_BOMB, PARTICLE_SPARKLE, PARTICLE_BOMB_LED,
-                               PARTICLE_BOMB_THORNS};
+// The game's job queue.
+constexpr std::uint32_t kJobSlots = 128;
 
 LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -120,33 +125,50 @@ bool InstallEvent(CGameManager& manager, const TLevelShotOptions& options)
     return true;
 }
 
-// Drobbles by the game's shape builder, spread across the upper half of the level.
+// A Drobble by the game's shape builder at the point, coloured as the rounds colour what they spawn.
+bool AddDrobbleTo(CGameScene& scene, const D3DXVECTOR2& vAt, int nColour)
+{
+    CPowderBall* pPowder = scene.m_PowderPool.Allocate(1);
+    CPowderGroup* pGroup = scene.m_GroupPool.Allocate(1);
+    if (!pPowder || !pGroup)
+        return false;
+    pPowder->Reset();
+    pGroup->Reset();
+    if (!pPowder->BuildShapeInto(*pGroup, vAt, D3DXVECTOR2(0.0f, 0.0f), JELLY_DROBBLE, kDrobbleShape, 0))
+    {
+        scene.m_GroupPool.Free(pGroup, 1);
+        scene.m_PowderPool.Free(pPowder, 1);
+        return false;
+    }
+    pPowder->SetColorIndex(nColour);
+    pPowder->SetColor(scene.GetPlayerColor(nColour));
+    scene.RebuildBallList();
+    return true;
+}
+
+// Drobbles spread across the upper half of the level, one player colour after another.
 void AddDrobbles(CGameScene& scene, int nCount)
 {
     for (int i = 0; i < nCount; ++i)
     {
-        CPowderBall* pPowder = scene.m_PowderPool.Allocate(1);
-        CPowderGroup* pGroup = scene.m_GroupPool.Allocate(1);
-        if (!pPowder || !pGroup)
-            return;
-        pPowder->Reset();
-        pGroup->Reset();
         const float x = scene.m_fLeft + (scene.m_fRight - scene.m_fLeft) * (static_cast<float>(i) + 1.0f) /
                                             (static_cast<float>(nCount) + 1.0f);
         const float y = scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * 0.7f;
-        if (!pPowder->BuildShapeInto(*pGroup, D3DXVECTOR2(x, y), D3DXVECTOR2(0.0f, 0.0f), JELLY_DROBBLE,
-                                     kDrobbleShape, 0))
-        {
-            scene.m_GroupPool.Free(pGroup, 1);
-            scene.m_PowderPool.Free(pPowder, 1);
+        if (!AddDrobbleTo(scene, D3DXVECTOR2(x, y), i % kPlayerColours))
             return;
-        }
-        // Coloured as the rounds colour what they spawn: one player colour after another.
-        const int nColour = i % kPlayerColours;
-        pPowder->SetColorIndex(nColour);
-        pPowder->SetColor(scene.GetPlayerColor(nColour));
     }
-    scene.RebuildBallList();
+}
+
+// What a shot leaves out of the level, as any headless run does: the level intro, the HUD and the
+// sprite list. The camera stays: the shot is taken through it.
+void LeaveOutPresentation(CGameScene& scene)
+{
+    delete scene.m_pLevelIntro;
+    scene.m_pLevelIntro = nullptr;
+    delete scene.m_pHUD;
+    scene.m_pHUD = nullptr;
+    delete scene.m_pSprites;
+    scene.m_pSprites = nullptr;
 }
 
 } // namespace
@@ -154,7 +176,9 @@ void AddDrobbles(CGameScene& scene, int nCount)
 CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     // Compiled effects go to a folder of this run's own, so that runs side by side never share one.
     : m_Cache((fs::temp_directory_path() / ("re-levelshot-" + std::to_string(getpid()))).string()),
-      m_bPostProcess(options.bPostProcess)
+      m_bPostProcess(options.bPostProcess),
+      // A shot shows the game as far as it is built: an unbuilt step of the update is named and passed.
+      m_bPassedOverBefore(PassOverNotBuiltYet(true))
 {
     SetD3D9Backend(options.bNullDevice ? D3D9Backend::Null : D3D9Backend::OpenGL);
     std::error_code error;
@@ -194,11 +218,17 @@ bool CLevelShotSession::LoadLevel()
     ReleaseScene();
     m_pScene = std::make_unique<CGameScene>();
     m_pScene->LoadLevel();
+    LeaveOutPresentation(*m_pScene);
     // The camera holds the fit of the main layer, as the level intro holds it.
     if (m_pScene->m_pCamera)
         m_pScene->m_pCamera->SetRefit(1);
     AddDrobbles(*m_pScene, m_nDrobbles);
     return true;
+}
+
+bool CLevelShotSession::AddDrobble(const D3DXVECTOR2& vAt, int nColour)
+{
+    return m_pScene && AddDrobbleTo(*m_pScene, vAt, nColour % kPlayerColours);
 }
 
 void CLevelShotSession::ReleaseScene()
@@ -215,6 +245,7 @@ void CLevelShotSession::ReleaseScene()
 CLevelShotSession::~CLevelShotSession()
 {
     ReleaseScene();
+    PassOverNotBuiltYet(m_bPassedOverBefore);
     if (gGlobalGameManager == m_pManager.get())
         gGlobalGameManager = nullptr;
     m_pManager.reset();
@@ -226,22 +257,22 @@ CLevelShotSession::~CLevelShotSession()
 void CLevelShotSession::RunUpdates(int nUpdates)
 {
     for (int i = 0; i < nUpdates; ++i)
-    {
-        m_pScene->UpdatePhysicsFrame();
-        m_pScene->UpdateCamera();
-    }
+        RunUpdate();
+}
+
+void CLevelShotSession::RunUpdate()
+{
+    CGameScene& scene = *m_pScene;
+    ++m_pManager->m_nFrameCount;
+    m_pManager->m_fTotalTime += m_pManager->m_fFrameStep;
+    scene.HandleRestartRequest();
+    scene.Update();
+    scene.PostStepUpdate();
 }
 
 void CLevelShotSession::DrawFrame()
 {
     CGameScene& scene = *m_pScene;
-    // The bodies' records of this frame replace the last drawn frame's, as the game's update empties
-    // them before it writes them again.
-    if (scene.m_pParticles)
-    {
-        for (int nType : kBodySlices)
-            scene.m_pParticles->ClearParticles(nType);
-    }
     scene.UpdateGroupFaces();
     if (scene.m_pParticles)
         scene.m_pParticles->FillVertexBuffers();
@@ -281,18 +312,40 @@ const char* CLevelShotSession::MapPath() const
     return m_pManager ? m_pManager->m_strMapPath.c_str() : "";
 }
 
-int RunLevelShot(const TLevelShotOptions& options)
+namespace
+{
+int ShootLevel(const TLevelShotOptions& options)
 {
     CLevelShotSession session(options);
     if (!session.IsReady())
         return 1;
     if (!options.frameUpdates.empty() || !options.cameraScript.empty())
         return RunCameraScript(session, options);
-    session.RunUpdates(options.nUpdates);
+    CLevelShotParticles particles(options, *gGlobalGameManager, *session.Scene());
+    if (!particles.IsReady())
+        return 2;
+    for (int i = 0; i < options.nUpdates; ++i)
+    {
+        particles.BeforeUpdate(i);
+        session.RunUpdate();
+        particles.AfterUpdate();
+    }
+    particles.Report(stdout);
     session.DrawFrame();
     if (!WriteBackBufferPng(session.Device(), options.outPath))
         return 1;
     std::printf("re-levelshot: %d updates of %s, %d bodies, written to %s\n", options.nUpdates,
                 session.MapPath(), session.BodyCount(), options.outPath.c_str());
     return 0;
+}
+} // namespace
+
+int RunLevelShot(const TLevelShotOptions& options)
+{
+    // The confetti job runs on the worker pool, as in the game.
+    CThreadWorkManager& pool = GetThreadWorkManager();
+    pool.Initialize(kJobSlots);
+    const int nResult = ShootLevel(options);
+    pool.Shutdown();
+    return nResult;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/d3dx9/D3DXVector.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,11 @@ struct TLevelShotOptions
     std::vector<TCameraCue> cameraScript;
     // Each picture of the frames marks the Drobbles' centres where their pixels cast back onto the level.
     bool bPick = true;
+    // Particles in motion: a burst of the named confetti shape timed to stand in the air in the last
+    // frame, drops rained over the level through the updates, confetti pieces with streamers.
+    std::string shapeName;
+    int nDrops = 0;
+    int nRibbons = 0;
 };
 
 // The options of the camera's moves and pictures (--frames, --script, --pick); false when the name is
@@ -78,8 +85,12 @@ public:
     bool HasEvent() const { return m_bEventInstalled; }
     // A new scene loads the event's level and gets its Drobbles; the previous scene goes first.
     bool LoadLevel();
-    // Game updates of the scene's physics, each followed by the camera's update.
+    // Game updates as the game manager runs them in a stage: the scene's whole update and its post-step
+    // work (without the level intro, HUD and sprites, which a shot leaves out).
     void RunUpdates(int nUpdates);
+    void RunUpdate();
+    // A Drobble of the game's shape builder at the point, in the player colour of that number.
+    bool AddDrobble(const D3DXVECTOR2& vAt, int nColour);
     // The frame's records, camera and every pass of the scene into the back buffer.
     void DrawFrame();
     // Presents the back buffer and waits until the device has drawn everything.
@@ -99,4 +110,5 @@ private:
     std::unique_ptr<CGameManager> m_pManager;
     std::unique_ptr<CGameScene> m_pScene;
     bool m_bPostProcess = false;
+    bool m_bPassedOverBefore = false;
 };

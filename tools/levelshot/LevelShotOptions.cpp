@@ -47,6 +47,12 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
             options.mapName = pszValue;
         else if (name == "--out")
             options.outPath = pszValue;
+        else if (name == "--shape")
+            options.shapeName = pszValue;
+        else if (name == "--drops")
+            bOk = ReadCount(pszValue, 0, options.nDrops);
+        else if (name == "--ribbons")
+            bOk = ReadCount(pszValue, 0, options.nRibbons);
         else if (ParseCameraOption(name, pszValue, options, bOk))
         {
         }

@@ -69,6 +69,14 @@ int main(int argc, char** argv)
     const std::string first = nFirst < 0 ? "none" : "update " + std::to_string(nFirst);
     std::printf("replay: %d updates, %d hashes equal, first difference %s, desync %u\n",
                 static_cast<int>(replay.hashes.size()), nEqual, first.c_str(), replay.bDesync);
+    // Drops and confetti come from the free random generator: they fly differently in the replay, and
+    // the bodies must not notice.
+    for (const auto& [pszWhat, tally] :
+         {std::pair{"attempt", play.particles}, std::pair{"replay", replay.particles}})
+    {
+        std::printf("%s particles: %u drops and %u confetti emitted, at most %u and %u alive at once\n",
+                    pszWhat, tally.nDrops, tally.nConfetti, tally.nMostDrops, tally.nMostConfetti);
+    }
     const bool bSound = play.bRestartCleared && nFirst < 0 && replay.bDesync == 0;
     return bSound ? 0 : 1;
 }

@@ -1,15 +1,15 @@
 // Every particle of the level drawn as an instanced quad: four corners in stream 0, one 64-byte record
-// per instance in stream 1 (position and size, two rows of the type's data, life, age and owner, colour).
-// The quad is centred on the record's position and reaches twice its size on each side, so that the
-// soft edges of neighbouring blobs run together.
+// per instance in stream 1 (position and size, velocity and weight, axis and flags, life, age and
+// owner, colour).
 //
-// The render states are the caller's (each particle type sets its pass's blend); the techniques only
-// choose the shading. "Liquid_FinalBlend" draws the bodies' records as soft round blobs of their
-// colour that refract the scene copy behind them ("Background") along the blob's rounded surface,
-// lit from the top left and greyed by the flip effect ("BWTinter"); the other techniques draw the
-// type's texture ("BaseTexture") times the record's colour. "MainLayer", "MainLayerNormal" and
-// "BWTexture" are bound for the final blend as well; the streaks are drawn as their texture, not yet
-// stretched along the velocity.
+// The render states are the caller's (each particle type sets its pass's blend); the techniques choose
+// the shape and the shading. "Liquid_FinalBlend" draws the bodies' records as soft round blobs of
+// their colour that refract the scene copy behind them ("Background") along the blob's rounded
+// surface, lit from the top left and greyed by the flip effect ("BWTinter"). The confetti are flat
+// square pieces turned in space by their spin axis and lit by how they face the light; the text
+// glyphs are the rectangles of the digit sheet their records name; the streaks are stretched along
+// their velocity; the sparkles are four-pointed twinkles. The other techniques draw the type's
+// texture ("BaseTexture") times the record's colour on a quad around the record.
 
 texture BaseTexture;
 texture BallTexture;
@@ -141,7 +141,7 @@ technique Streaks_Glow
 {
     pass P0
     {
-        VertexShader = QuadVertex;
+        VertexShader = StreakVertex;
         PixelShader = SpritePixel;
         CullMode = None;
     }
@@ -151,7 +151,7 @@ technique Streaks_Standard
 {
     pass P0
     {
-        VertexShader = QuadVertex;
+        VertexShader = StreakVertex;
         PixelShader = SpritePixel;
         CullMode = None;
     }
@@ -182,7 +182,7 @@ technique ConfettiGlow
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = FaintSpritePixel;
         CullMode = None;
     }
 }
@@ -191,8 +191,8 @@ technique ConfettiStandard
 {
     pass P0
     {
-        VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        VertexShader = ConfettiVertex;
+        PixelShader = PaperPixel;
         CullMode = None;
     }
 }
@@ -211,7 +211,7 @@ technique TextStandard_Back
 {
     pass P0
     {
-        VertexShader = QuadVertex;
+        VertexShader = GlyphVertex;
         PixelShader = SpritePixel;
         CullMode = None;
     }
@@ -221,7 +221,7 @@ technique TextStandard_Front
 {
     pass P0
     {
-        VertexShader = QuadVertex;
+        VertexShader = GlyphVertex;
         PixelShader = SpritePixel;
         CullMode = None;
     }
@@ -232,7 +232,7 @@ technique SparkleGlow
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = SparklePixel;
         CullMode = None;
     }
 }
@@ -289,5 +289,117 @@ in vec2 vUv;
 void main()
 {
     d3d9_FragColor = texture(Base, vUv) * vColour;
+}
+%}
+
+vertexshader ConfettiVertex
+%{
+layout(location = D3D9_POSITION0) in vec2 corner;
+layout(location = D3D9_TEXCOORD1) in vec4 posSize;
+layout(location = D3D9_TEXCOORD3) in vec4 axisFlags;
+layout(location = D3D9_COLOR0) in vec4 colour;
+uniform mat4 WorldViewProj;
+out vec4 vColour;
+out vec2 vUv;
+out float vFacing;
+const vec3 kLight = vec3(-0.36, 0.48, 0.8);
+void main()
+{
+    // The piece lies square to its spin axis: two edges across the axis span it.
+    vec3 n = dot(axisFlags.xyz, axisFlags.xyz) > 0.0 ? normalize(axisFlags.xyz) : vec3(0.0, 0.0, 1.0);
+    vec3 across = abs(n.z) < 0.9 ? vec3(0.0, 0.0, 1.0) : vec3(1.0, 0.0, 0.0);
+    vec3 t = normalize(cross(n, across));
+    vec3 b = cross(n, t);
+    vec2 c = (corner * 2.0 - 1.0) * posSize.w;
+    gl_Position = WorldViewProj * vec4(posSize.xyz + t * c.x + b * c.y, 1.0);
+    vColour = colour;
+    vUv = corner;
+    // Paper shows a lit face whichever way it is turned.
+    vFacing = abs(dot(n, normalize(kLight)));
+}
+%}
+
+vertexshader GlyphVertex
+%{
+layout(location = D3D9_POSITION0) in vec2 corner;
+layout(location = D3D9_TEXCOORD1) in vec4 posSize;
+layout(location = D3D9_TEXCOORD2) in vec4 velWeight;
+layout(location = D3D9_TEXCOORD3) in vec4 axisFlags;
+layout(location = D3D9_COLOR0) in vec4 colour;
+uniform mat4 WorldViewProj;
+out vec4 vColour;
+out vec2 vUv;
+void main()
+{
+    // From the glyph's lower left corner: its width ratio (velocity z) times its height (the size)
+    // across, its height up. The sheet rectangle runs from (axis x, axis y) to (axis z, weight), y down.
+    vec2 extent = vec2(velWeight.z * posSize.w, posSize.w);
+    gl_Position = WorldViewProj * vec4(posSize.xy + corner * extent, posSize.z, 1.0);
+    vColour = colour;
+    vUv = vec2(mix(axisFlags.x, axisFlags.z, corner.x), mix(velWeight.w, axisFlags.y, corner.y));
+}
+%}
+
+vertexshader StreakVertex
+%{
+layout(location = D3D9_POSITION0) in vec2 corner;
+layout(location = D3D9_TEXCOORD1) in vec4 posSize;
+layout(location = D3D9_TEXCOORD2) in vec4 velWeight;
+layout(location = D3D9_COLOR0) in vec4 colour;
+uniform mat4 WorldViewProj;
+out vec4 vColour;
+out vec2 vUv;
+const float kStretch = 0.05;
+void main()
+{
+    // Long along the velocity (a twentieth of a second of it, never shorter than the size), as wide
+    // as the size across it.
+    float speed = length(velWeight.xy);
+    vec2 along = speed > 0.0 ? velWeight.xy / speed : vec2(1.0, 0.0);
+    vec2 across = vec2(-along.y, along.x);
+    float stretch = max(posSize.w, speed * kStretch);
+    vec2 c = corner * 2.0 - 1.0;
+    vec2 offset = along * c.x * stretch + across * c.y * posSize.w * 0.5;
+    gl_Position = WorldViewProj * vec4(posSize.xy + offset, posSize.z, 1.0);
+    vColour = colour;
+    vUv = corner;
+}
+%}
+
+pixelshader PaperPixel
+%{
+in vec4 vColour;
+in vec2 vUv;
+in float vFacing;
+void main()
+{
+    float light = 0.45 + 0.55 * vFacing;
+    d3d9_FragColor = vec4(vColour.rgb * light, vColour.a);
+}
+%}
+
+pixelshader FaintSpritePixel
+%{
+uniform sampler2D Base;
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    vec4 c = texture(Base, vUv) * vColour;
+    d3d9_FragColor = vec4(c.rgb, c.a * 0.35);
+}
+%}
+
+pixelshader SparklePixel
+%{
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    // A bright core with four thin rays.
+    vec2 p = abs(vUv * 2.0 - 1.0);
+    float core = max(0.0, 1.0 - length(p) * 2.5);
+    float rays = max(max(0.0, 1.0 - p.x * 12.0) * (1.0 - p.y), max(0.0, 1.0 - p.y * 12.0) * (1.0 - p.x));
+    d3d9_FragColor = vec4(vColour.rgb, vColour.a * clamp(core + rays, 0.0, 1.0));
 }
 %}

@@ -26,17 +26,37 @@ HRESULT BufferData::Lock(UINT offset, UINT size, void** ppbData, DWORD flags)
         return D3D_OK;
     if ((flags & D3DLOCK_DISCARD) && (usage_ & D3DUSAGE_DYNAMIC))
         discardPending_ = true;
-    if (dirtyBegin_ == dirtyEnd_)
-    {
-        dirtyBegin_ = offset;
-        dirtyEnd_ = offset + size;
-    }
-    else
-    {
-        dirtyBegin_ = std::min(dirtyBegin_, offset);
-        dirtyEnd_ = std::max(dirtyEnd_, offset + size);
-    }
+    MarkDirty(offset, offset + size);
     return D3D_OK;
+}
+
+void BufferData::MarkDirty(UINT begin, UINT end)
+{
+    if (begin >= end)
+        return;
+    // Every range it meets or touches joins it.
+    for (std::size_t i = 0; i < dirty_.size();)
+    {
+        if (dirty_[i].first <= end && begin <= dirty_[i].second)
+        {
+            begin = std::min(begin, dirty_[i].first);
+            end = std::max(end, dirty_[i].second);
+            dirty_[i] = dirty_.back();
+            dirty_.pop_back();
+            continue;
+        }
+        ++i;
+    }
+    if (dirty_.size() >= kMostDirtyRanges)
+    {
+        for (const auto& range : dirty_)
+        {
+            begin = std::min(begin, range.first);
+            end = std::max(end, range.second);
+        }
+        dirty_.clear();
+    }
+    dirty_.emplace_back(begin, end);
 }
 
 HRESULT BufferData::Unlock()
@@ -54,14 +74,18 @@ bool BufferData::Flush(Backend& backend, bool indices)
         if (FAILED(backend.CreateBuffer(Length(), indices, gpu_)))
             return false;
         // A new buffer gets all of its bytes at once.
-        dirtyBegin_ = 0;
-        dirtyEnd_ = Length();
+        dirty_.assign(1, {0u, Length()});
         discardPending_ = false;
     }
-    if (dirtyBegin_ < dirtyEnd_ && gpu_)
-        backend.UpdateBuffer(gpu_.get(), dirtyBegin_, dirtyEnd_ - dirtyBegin_, bytes_.data() + dirtyBegin_,
-                             discardPending_);
-    dirtyBegin_ = dirtyEnd_ = 0;
+    // A discard gives the buffer new storage once, before the first range goes up.
+    bool discard = discardPending_;
+    for (const auto& range : dirty_)
+    {
+        backend.UpdateBuffer(gpu_.get(), range.first, range.second - range.first, bytes_.data() + range.first,
+                             discard);
+        discard = false;
+    }
+    dirty_.clear();
     discardPending_ = false;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "platform/d3d9/core/DeviceChild.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace d3d9core
@@ -34,9 +35,15 @@ private:
     std::vector<BYTE> bytes_;
     DWORD usage_;
     D3DPOOL pool_;
+    // Adds [begin, end) to the bytes the next flush sends, joined with the ranges it meets.
+    void MarkDirty(UINT begin, UINT end);
+
     UINT lockCount_ = 0;
-    UINT dirtyBegin_ = 0;
-    UINT dirtyEnd_ = 0;
+    // The byte ranges written since the last flush, apart and in no order: locks of separate ranges
+    // (the live parts of a large buffer) send only those bytes. Past kMostDirtyRanges they become one
+    // span.
+    static constexpr std::size_t kMostDirtyRanges = 16;
+    std::vector<std::pair<UINT, UINT>> dirty_;
     bool discardPending_ = false;
     std::unique_ptr<BackendObject> gpu_;
 };

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <string>
 
 namespace
@@ -49,6 +50,13 @@ TEST(LevelShotOptions, ReadsTheEventAndRefusesBadValues)
     EXPECT_TRUE(options.bPostProcess);
     const char* missing[] = {"re-levelshot", "--out"};
     EXPECT_FALSE(ParseLevelShotOptions(2, missing, options, error));
+    const char* particles[] = {"re-levelshot", "--shape", "Star", "--drops", "3000", "--ribbons", "6"};
+    ASSERT_TRUE(ParseLevelShotOptions(7, particles, options, error)) << error;
+    EXPECT_EQ("Star", options.shapeName);
+    EXPECT_EQ(3000, options.nDrops);
+    EXPECT_EQ(6, options.nRibbons);
+    const char* badDrops[] = {"re-levelshot", "--drops", "-1"};
+    EXPECT_FALSE(ParseLevelShotOptions(3, badDrops, options, error));
 }
 
 struct TPicture
@@ -112,14 +120,14 @@ int CountOutside(const TPicture& picture, bool (*pfnMatches)(const unsigned char
     return n;
 }
 
-TPicture Shoot(const std::string& mapArgument)
+TPicture Shoot(const std::string& mapArgument, const std::string& updates = "--updates 60")
 {
     testkit::TempDir dir;
     const std::string out = (dir.Path() / "level.png").string();
     const testkit::ProgramRun run =
         testkit::RunProgram({"/bin/sh", "-c",
                              std::string("cd '") + RE_BUILD_DIR + "' && '" + RE_LEVELSHOT_EXE +
-                                 "' --event 1,1,1 --updates 60 " + mapArgument + " --out '" + out + "'"});
+                                 "' --event 1,1,1 " + updates + " " + mapArgument + " --out '" + out + "'"});
     EXPECT_EQ(0, run.exitCode) << run.out << run.err;
     TPicture picture;
     int nChannels = 0;
@@ -166,6 +174,52 @@ TEST(LevelShot, TheFirstEventShowsTheSampleMapsLiftPictureAndDrobbles)
     const int nRedElsewhere = CountOutside(picture, Red, lift);
     EXPECT_GT(nRedElsewhere, 10) << "the red Drobble is drawn away from the lift";
     EXPECT_LT(nRedElsewhere, nPixels / 100) << "a Drobble is a small blob, not a red screen";
+}
+
+// The lift's picture moves with its line: a Drobble dropped on the lift rides on the picture while the
+// lift rises, two seconds into the level (the line has moved a quarter of the level's height by then).
+TEST(LevelShot, ADrobbleOnTheLiftRestsOnTheLiftsPicture)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    // One Drobble, dropped in the middle of the level: over the lift.
+    const TPicture picture = Shoot("--drobbles 1", "--updates 120");
+    ASSERT_NE(nullptr, picture.pixels);
+    ASSERT_GT(picture.Count(OrangeLift), 400);
+    const TBox lift = BoxOf(picture, OrangeLift);
+    int nRedOnTop = 0;
+    for (int y = std::max(0, lift.nTop - 30); y <= lift.nTop + 2; ++y)
+    {
+        for (int x = lift.nLeft; x <= lift.nRight; ++x)
+            nRedOnTop += Red(picture.At(x, y)) ? 1 : 0;
+    }
+    EXPECT_GT(nRedOnTop, 20) << "the Drobble sits on the lift's top edge";
+}
+
+// Particles asked for on the command line are made and reported: every slice's live records, the
+// confetti job's time, the splash sounds and the streamers; an unknown shape is refused by name.
+TEST(LevelShot, ParticlesInMotionAreMadeAndReported)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    testkit::TempDir dir;
+    const std::string command = std::string("cd '") + RE_BUILD_DIR + "' && '" + RE_LEVELSHOT_EXE +
+                                "' --event 1,1,1 --updates 90 --out '" + (dir.Path() / "p.png").string() +
+                                "' ";
+    const testkit::ProgramRun run =
+        testkit::RunProgram({"/bin/sh", "-c", command + "--shape Star --drops 3000 --ribbons 3"});
+    ASSERT_EQ(0, run.exitCode) << run.out << run.err;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(0 LiquidParticles [1-9]\d{2,}, )"))) << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(3 ConfettiParticle [6-9]\d\d, )"))) << run.out;
+    EXPECT_TRUE(std::regex_search(
+        run.out, std::regex(R"(confetti job: last [0-9.]+ ms, mean [0-9.]+ ms over [1-9]\d* runs)")))
+        << run.out;
+    EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(splash sounds: [1-9]\d* .*; streamers 3)")))
+        << run.out;
+
+    const testkit::ProgramRun refused = testkit::RunProgram({"/bin/sh", "-c", command + "--shape Nothing"});
+    EXPECT_EQ(2, refused.exitCode);
+    EXPECT_NE(std::string::npos, refused.err.find("no confetti shape \"Nothing\"")) << refused.err;
 }
 
 // The test map's own picture, the grid, drawn over the background; its lift has no picture.

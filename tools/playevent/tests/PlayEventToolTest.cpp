@@ -38,6 +38,9 @@ TEST(PlayEventToolTest, TheEventPlaysToTheScoreMenuRestartsCleanAndItsRecordingR
         R"(attempt counters set 0, groups 0, recording new)",
         R"(attempt: (\d+) updates, [0-9.]+ s simulated)",
         R"(replay: (\d+) updates, \1 hashes equal, first difference none, desync 0)",
+        // Drops and confetti fly in both, drawn from the free generator, and change no body.
+        R"(attempt particles: [1-9]\d* drops and [1-9]\d* confetti emitted, at most [1-9]\d* and [1-9]\d* alive at once)",
+        R"(replay particles: [1-9]\d* drops and [1-9]\d* confetti emitted, at most [1-9]\d* and [1-9]\d* alive at once)",
     };
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(std::size(expected), lines.size()) << run.out;

@@ -1,0 +1,13 @@
+// Replays the confetti shape fuzz target's corpus: any broken rule stops the test program.
+
+#include "coreengine/fuzz/CorpusRunner.h"
+#include "powder/fuzz/ConfettiShapeFuzz.h"
+
+#include <gtest/gtest.h>
+
+TEST(ConfettiShapeFuzzCorpus, Replays)
+{
+    EXPECT_GE(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/confetti_shape",
+                                                 ConfettiShapeFuzzOne),
+              8u);
+}
