@@ -13,7 +13,9 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/App/ProgramGlobals.h"
+#include "powder/App/UserManagerSteam.h"
 #include "powder/Audio/GameSound.h"
+#include "powder/Online/SteamFunctions.h"
 
 #include <csignal>
 #include <unistd.h>
@@ -35,6 +37,13 @@ CGraphicsContext* GameContext()
     CCoreEngine* engine = GetCoreEngine();
     CGraphicsDevice* device = engine ? engine->GetGraphicsDevice() : nullptr;
     return device ? device->GetContext() : nullptr;
+}
+
+// The program's user manager, installed before the game manager is made, offline too.
+CSteamUserManager& ProgramUserManager()
+{
+    static CSteamUserManager manager;
+    return manager;
 }
 
 bool IsStillLoading()
@@ -101,6 +110,11 @@ int InitGame()
     CCoreEngine* engine = GetCoreEngine();
     CGraphicsDevice* device = engine ? engine->GetGraphicsDevice() : nullptr;
     InstallGameSound();
+    if (GetUserManager() != &ProgramUserManager())
+    {
+        ProgramUserManager().Initialize();
+        SetUserManager(&ProgramUserManager());
+    }
     new CGameManager(device ? device->GetDeviceWrapper() : nullptr, nullptr);
     return 1;
 }
@@ -135,6 +149,8 @@ int DrobblesMain(const char* commandLine)
 {
     DebugLogAt("DrobblesMain", kSource, __LINE__, "DrobblesMain final release\n");
     ReadCommandLineSwitches(commandLine);
+    // Without the online service the game runs on without online features.
+    SteamInitialize();
     TWindowDesc desc;
     if (!FillWindowDesc(&desc))
         return 0;
