@@ -148,44 +148,39 @@ void CUserInformation::DeriveStuntFlags()
         HasStuntFlags[rule.nStuntType] = HasTalentFlags[rule.nTalent];
 }
 
+void CUserStarCounts::CountLevel(const CUserLevelPerformance& level, std::uint32_t trophySlots)
+{
+    StarsPossible += kStarsPerLevel;
+    NumLevelsWith1Star += level.Star1 ? 1 : 0;
+    NumLevelsWith2Star += level.Star2 ? 1 : 0;
+    NumLevelsWith3Star += level.Star3 ? 1 : 0;
+    TrophiesPossible += trophySlots;
+    for (int k = 0; k < CGameLevelData::kTrophySlots; ++k)
+        TrophiesWon += level.Trophy[k] ? 1 : 0;
+}
+
 void CUserInformation::RecountStars()
 {
     TotalStars = 0;
     for (std::size_t t = 0; t < Themes.size(); ++t)
     {
         CUserThemePerformance& theme = *Themes[t];
-        theme.NumLevelsWith1Star = theme.NumLevelsWith2Star = theme.NumLevelsWith3Star = 0;
-        theme.StarsPossible = theme.TrophiesPossible = theme.TrophiesWon = 0;
+        theme.ClearStarCounts();
         for (std::size_t s = 0; s < theme.m_Stages.size(); ++s)
         {
             CUserStagePerformance& stage = *theme.m_Stages[s];
-            stage.NumLevelsWith1Star = stage.NumLevelsWith2Star = stage.NumLevelsWith3Star = 0;
-            stage.StarsPossible = stage.TrophiesPossible = stage.TrophiesWon = 0;
+            stage.ClearStarCounts();
             for (std::size_t e = 0; e < stage.m_Levels.size(); ++e)
             {
-                const CUserLevelPerformance& level = *stage.m_Levels[e];
                 const CGameLevelData* event =
                     CatalogueEvent(static_cast<int>(t), static_cast<int>(s), static_cast<int>(e));
                 const std::uint32_t trophies =
                     event ? static_cast<std::uint32_t>(event->GetTrophyCount()) : 0;
-                std::uint32_t won = 0;
-                for (int k = 0; k < CGameLevelData::kTrophySlots; ++k)
-                    won += level.Trophy[k] ? 1 : 0;
-                stage.TrophiesPossible += trophies;
-                theme.TrophiesPossible += trophies;
-                stage.TrophiesWon += won;
-                theme.TrophiesWon += won;
-                stage.StarsPossible += kStarsPerLevel;
-                theme.StarsPossible += kStarsPerLevel;
-                stage.NumLevelsWith1Star += level.Star1 ? 1 : 0;
-                stage.NumLevelsWith2Star += level.Star2 ? 1 : 0;
-                stage.NumLevelsWith3Star += level.Star3 ? 1 : 0;
-                theme.NumLevelsWith1Star += level.Star1 ? 1 : 0;
-                theme.NumLevelsWith2Star += level.Star2 ? 1 : 0;
-                theme.NumLevelsWith3Star += level.Star3 ? 1 : 0;
+                stage.CountLevel(*stage.m_Levels[e], trophies);
+                theme.CountLevel(*stage.m_Levels[e], trophies);
             }
         }
-        TotalStars += theme.NumLevelsWith1Star + theme.NumLevelsWith2Star + theme.NumLevelsWith3Star;
+        TotalStars += theme.GetStarsEarned();
     }
 }
 

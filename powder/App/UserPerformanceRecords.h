@@ -8,8 +8,30 @@
 #include <memory>
 #include <vector>
 
+// The star and trophy counts a stage or a theme keeps over its levels (RecountStars counts them).
+class CUserStarCounts
+{
+public:
+    void ClearStarCounts() { *this = CUserStarCounts(); }
+    // Counts one level in: its stars, three possible, its won trophies (0..2) of `trophySlots`.
+    void CountLevel(const CUserLevelPerformance& level, std::uint32_t trophySlots);
+    std::uint32_t GetStarsEarned() const
+    {
+        return NumLevelsWith1Star + NumLevelsWith2Star + NumLevelsWith3Star;
+    }
+    std::uint32_t GetStarsPossible() const { return StarsPossible; }
+
+    std::uint32_t NumLevelsWith1Star = 0;
+    std::uint32_t NumLevelsWith2Star = 0;
+    std::uint32_t NumLevelsWith3Star = 0;
+    // 3 per level.
+    std::uint32_t StarsPossible = 0;
+    std::uint32_t TrophiesPossible = 0;
+    std::uint32_t TrophiesWon = 0;
+};
+
 // The profile's record of one stage: its events' records, star and trophy counts and progress.
-class CUserStagePerformance
+class CUserStagePerformance : public CUserStarCounts
 {
 public:
     // The stage's record in "savegame.dat" with its levels' records: the bytes written; the bytes
@@ -39,7 +61,7 @@ public:
 };
 
 // The profile's record of one theme: its stages' records and its star and trophy counts.
-class CUserThemePerformance
+class CUserThemePerformance : public CUserStarCounts
 {
 public:
     // The theme's record in "savegame.dat" with its stages' records, as for a stage.
@@ -48,12 +70,6 @@ public:
     std::size_t Read(const unsigned char* in, std::size_t available);
 
     String m_strName;
-    std::uint32_t NumLevelsWith1Star = 0;
-    std::uint32_t NumLevelsWith2Star = 0;
-    std::uint32_t NumLevelsWith3Star = 0;
-    std::uint32_t StarsPossible = 0;
-    std::uint32_t TrophiesPossible = 0;
-    std::uint32_t TrophiesWon = 0;
     std::uint32_t Complete = 0;
     std::vector<std::unique_ptr<CUserStagePerformance>> m_Stages;
 };

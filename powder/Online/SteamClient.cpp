@@ -68,27 +68,27 @@ void CSteamClient::OnGameOverlayActivated(GameOverlayActivated_t* pActivated)
 
 int CSteamClient::AwardAchievement(const char* pszName)
 {
-    ISteamUserStats* stats = m_bInitialized ? SteamUserStats() : nullptr;
-    if (!stats)
-        return 0;
-    stats->SetAchievement(pszName);
-    if (!stats->StoreStats())
-    {
-        DEBUG_LOG_AT("StoreStats failed!");
-        return 0;
-    }
-    return 1;
+    return StoreAchievement(pszName, true);
 }
 
 int CSteamClient::ClearAchievement(const char* pszName)
 {
+    return StoreAchievement(pszName, false);
+}
+
+// The change's own result is not looked at: the store says whether it reached the service.
+int CSteamClient::StoreAchievement(const char* pszName, bool bUnlock)
+{
     ISteamUserStats* stats = m_bInitialized ? SteamUserStats() : nullptr;
     if (!stats)
         return 0;
-    stats->ClearAchievement(pszName);
+    if (bUnlock)
+        stats->SetAchievement(pszName);
+    else
+        stats->ClearAchievement(pszName);
     if (!stats->StoreStats())
     {
-        DEBUG_LOG_AT("StoreStats failed! (clear achievement)");
+        DEBUG_LOG_AT("StoreStats failed!%s", bUnlock ? "" : " (clear achievement)");
         return 0;
     }
     return 1;

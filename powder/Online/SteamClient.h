@@ -59,6 +59,7 @@ public:
     void IO_FAILED();
 
 private:
+    int StoreAchievement(const char* pszName, bool bUnlock);
     void OnGameOverlayActivated(GameOverlayActivated_t* pActivated);
 
     CCallback<CSteamClient, GameOverlayActivated_t> m_OverlayCallback;
