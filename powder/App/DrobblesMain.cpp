@@ -163,7 +163,8 @@ int DrobblesMain(const char* commandLine)
     InitGame();
     RunMainLoop();
     WaitForLoadingToFinish();
-    // The workers stop before the exit, so the exit is the last word of the log.
+    // The online service and the workers stop before the exit, so the exit is the last word of the log.
+    DestroyUserManager();
     GetThreadWorkManager().Shutdown();
     DrobblesExit();
 }

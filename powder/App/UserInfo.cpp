@@ -88,10 +88,14 @@ void CUserInformation::Reset()
     Themes.clear();
 }
 
+// A new theme or stage drops the selection below it: a level of another stage is never current.
 void CUserInformation::SelectTheme(int nIndex)
 {
     CurrentThemeRecord = SelectRecord(Themes, nIndex);
     CurrentThemeIndex = CurrentThemeRecord ? nIndex : -1;
+    CurrentStageRecord = nullptr;
+    CurrentLevelRecord = nullptr;
+    CurrentStageIndex = CurrentLevelIndex = -1;
 }
 
 void CUserInformation::SelectStage(int nIndex)
@@ -100,6 +104,8 @@ void CUserInformation::SelectStage(int nIndex)
         return;
     CurrentStageRecord = SelectRecord(CurrentThemeRecord->m_Stages, nIndex);
     CurrentStageIndex = CurrentStageRecord ? nIndex : -1;
+    CurrentLevelRecord = nullptr;
+    CurrentLevelIndex = -1;
 }
 
 void CUserInformation::SelectLevel(int nIndex)

@@ -40,20 +40,7 @@ public:
     std::size_t Write(unsigned char* out) const;
     std::size_t Read(const unsigned char* in, std::size_t available);
 
-    std::uint32_t GetStarsEarned() const
-    {
-        return NumLevelsWith1Star + NumLevelsWith2Star + NumLevelsWith3Star;
-    }
-    std::uint32_t GetStarsPossible() const { return StarsPossible; }
-
     String m_strName;
-    std::uint32_t NumLevelsWith1Star = 0;
-    std::uint32_t NumLevelsWith2Star = 0;
-    std::uint32_t NumLevelsWith3Star = 0;
-    // 3 per level.
-    std::uint32_t StarsPossible = 0;
-    std::uint32_t TrophiesPossible = 0;
-    std::uint32_t TrophiesWon = 0;
     std::uint32_t ProgressPossible = 0;
     std::uint32_t ProgressEarned = 0;
     int Complete = 0;

@@ -142,12 +142,13 @@ TEST_F(SteamClientTest, BoundsConversionsAndTheLeaderboardCatalogue)
 // failure value. A second start while it runs starts nothing new.
 TEST_F(SteamClientTest, OfflineEveryCallFailsAndASecondStartDoesNothing)
 {
-    RestartDebugLogFile();
+    const std::size_t starts = Count(Log(), "Initializing steam...");
     EXPECT_EQ(1, SteamInitialize());
-    EXPECT_EQ(0u, Count(Log(), "Initializing steam...")) << "already running";
+    EXPECT_EQ(starts, Count(Log(), "Initializing steam...")) << "already running";
     SteamShutdown();
     config.state = EOnlineState::Offline;
     SetLocalServiceConfig(&config);
+    RestartDebugLogFile();
     EXPECT_EQ(0, SteamInitialize());
     const std::string text = Log();
     EXPECT_EQ(1u, Count(text, "Initializing steam..."));
