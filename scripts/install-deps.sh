@@ -18,6 +18,8 @@ packages=(
   fonts-dejavu-core
   # the bitmap fonts re-fontbake bakes: FreeType, and the Japanese face beside DejaVu Sans
   libfreetype-dev fonts-vlgothic
+  # the local online service's database
+  libsqlite3-dev
   libexpat1-dev libpugixml-dev libconcurrentqueue-dev libboost-dev
   # the cut-out meshes' quality triangulation (header-only; brings GMP, MPFR and Boost)
   libcgal-dev

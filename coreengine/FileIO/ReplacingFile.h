@@ -1,13 +1,14 @@
 #pragma once
 
+#include "platform/win32/AtomicFile.h"
+
 #include <cstddef>
-#include <cstdio>
 #include <string>
 
-// A disk file that replaces its target only once all of it is on the disk: it is written to
-// "<target>.tmp" beside the target, flushed and synced, and renamed over the target at Commit, so a
-// save that fails or is cut short leaves the previous file as it was. Paths are engine paths (either
-// separator, any letter case on disk).
+// A disk file named by an engine path that replaces its target only once all of it is on the disk:
+// written to "<target>.tmp" beside the target, synced, renamed over the target at Commit and the
+// folder synced (CAtomicFile), so a save that fails or is cut short leaves the previous file as it
+// was. Paths are engine paths (either separator, any letter case on disk).
 //
 // Every failure sets the thread's last error from the C library's error and keeps errno as the
 // failing step left it, for the caller's log; a temporary this made is removed again, and nothing
@@ -16,8 +17,6 @@ class CReplacingFile
 {
 public:
     CReplacingFile() = default;
-    // Abandons a file that was not committed.
-    ~CReplacingFile();
     CReplacingFile(const CReplacingFile&) = delete;
     CReplacingFile& operator=(const CReplacingFile&) = delete;
 
@@ -29,20 +28,17 @@ public:
     // disk. Closes the file either way.
     bool Commit();
     // Closes and removes the temporary; the target is untouched.
-    void Abandon();
+    void Abandon() { m_File.Abandon(); }
 
-    bool IsOpen() const { return m_pFile != nullptr; }
-    const std::string& GetTargetPath() const { return m_target; }
-    const std::string& GetTemporaryPath() const { return m_temporary; }
+    bool IsOpen() const { return m_File.IsOpen(); }
+    const std::string& GetTargetPath() const { return m_File.GetTargetPath(); }
+    const std::string& GetTemporaryPath() const { return m_File.GetTemporaryPath(); }
 
 private:
-    // Records the first failure's error and reports it as the thread's last error.
-    void Fail(int error);
+    // Reports the file's first failure as the thread's last error; false.
+    bool Failed();
 
-    std::FILE* m_pFile = nullptr;
-    std::string m_target;
-    std::string m_temporary;
-    int m_nError = 0;
+    CAtomicFile m_File;
 };
 
 // The whole file in one call: true when the `size` bytes replaced the file at `path` (made anew when

@@ -8,3 +8,9 @@ void AwardAchievementOnce(int nIndex)
     if (gGlobalGameManager && gGlobalGameManager->m_pUserInformation)
         gGlobalGameManager->m_pUserInformation->AwardAchievementOnce(nIndex);
 }
+
+void ResetAchievementFlags()
+{
+    if (gGlobalGameManager && gGlobalGameManager->m_pUserInformation)
+        gGlobalGameManager->m_pUserInformation->ResetAchievementFlags();
+}

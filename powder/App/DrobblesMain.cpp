@@ -14,9 +14,11 @@
 #include "powder/App/GameSettings.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/SaveFolder.h"
+#include "powder/App/UserManagerSteam.h"
 #include "powder/Audio/GameSound.h"
 #include "powder/EditorFiles/EditorDataPath.h"
 #include "powder/EditorFiles/EditorOverlay.h"
+#include "powder/Online/SteamFunctions.h"
 
 #include <csignal>
 #include <unistd.h>
@@ -38,6 +40,13 @@ CGraphicsContext* GameContext()
     CCoreEngine* engine = GetCoreEngine();
     CGraphicsDevice* device = engine ? engine->GetGraphicsDevice() : nullptr;
     return device ? device->GetContext() : nullptr;
+}
+
+// The program's user manager, installed before the game manager is made, offline too.
+CSteamUserManager& ProgramUserManager()
+{
+    static CSteamUserManager manager;
+    return manager;
 }
 
 bool IsStillLoading()
@@ -118,6 +127,11 @@ int InitGame()
     CCoreEngine* engine = GetCoreEngine();
     CGraphicsDevice* device = engine ? engine->GetGraphicsDevice() : nullptr;
     InstallGameSound();
+    if (GetUserManager() != &ProgramUserManager())
+    {
+        ProgramUserManager().Initialize();
+        SetUserManager(&ProgramUserManager());
+    }
     new CGameManager(device ? device->GetDeviceWrapper() : nullptr, nullptr);
     return 1;
 }
@@ -152,6 +166,8 @@ int DrobblesMain(const char* commandLine)
 {
     DebugLogAt("DrobblesMain", kSource, __LINE__, "DrobblesMain final release\n");
     ReadCommandLineSwitches(commandLine);
+    // Without the online service the game runs on without online features.
+    SteamInitialize();
     TWindowDesc desc;
     if (!FillWindowDesc(&desc))
         return 0;
@@ -165,7 +181,8 @@ int DrobblesMain(const char* commandLine)
     InitGame();
     RunMainLoop();
     WaitForLoadingToFinish();
-    // The workers stop before the exit, so the exit is the last word of the log.
+    // The online service and the workers stop before the exit, so the exit is the last word of the log.
+    DestroyUserManager();
     GetThreadWorkManager().Shutdown();
     DrobblesExit();
 }

@@ -4,7 +4,8 @@
 
 // The game's start, main loop and exit on the main thread.
 
-// The game's main: reads the switches, starts the engine with the game window and the game manager,
+// The game's main: reads the switches, starts the online service (the game runs on without it),
+// starts the engine with the game window and the game manager,
 // runs the main loop and ends through DrobblesExit. Returns only when it cannot start: 0 when the
 // window cannot be described, kEngineStartFailedExitCode when the engine does not start (after a
 // message box that says why).
@@ -13,7 +14,7 @@ inline constexpr int kEngineStartFailedExitCode = 2;
 
 // The window description from the settings, centred on the primary screen.
 int FillWindowDesc(TWindowDesc* pDesc);
-// The floating-point mode, the worker pool and the game manager; returns 1.
+// The floating-point mode, the worker pool, the user manager and the game manager; returns 1.
 int InitGame();
 // One pass of the main loop's body: n + 1 updates, one render, the present.
 void RunFrame();

@@ -42,6 +42,10 @@ public:
     virtual int IsTransitionBusy() const = 0;
     // The pending theme-unlock notification; kNoNotification when none.
     virtual int GetPendingNotification() const = 0;
+    // The profile dropped its unlock notices: no notification is pending any more.
+    virtual void ClearPendingNotification() {}
+    // The profile's progress points changed: the rank bar takes its rank from them again.
+    virtual void RefreshRankBar() {}
     // The theme (1 or 2) the progress has just opened; the end of an event shows the theme menu.
     virtual void SetNewlyUnlockedTheme(int) {}
     // A stage starts: the clip-playback overlay shows its hint.

@@ -20,6 +20,9 @@ public:
     std::uint32_t NonIntelProcessor = 0;
     // The players' colours come from the colour-blind palette.
     std::uint32_t ColorBlind = 0;
+    // Volumes in tenths (0..10).
+    std::uint32_t SFXVolume = 10;
+    std::uint32_t MusicVolume = 7;
 };
 
 extern CGameSettings gGameSettings;

@@ -1,24 +1,46 @@
 #include "powder/App/UserInfo.h"
 
+#include "powder/App/Achievements.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
-#include "powder/App/GameTheme.h"
+#include "powder/App/UserManager.h"
 #include "powder/Scene/GameScene.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace
 {
 
-// The record [index] of a list, made (with every record before it) when it is missing; null for a
-// negative index.
-template <typename T> T* RecordAt(std::vector<std::unique_ptr<T>>& records, int index)
+constexpr char kXmlFileName[] = "SaveGame.XML";
+constexpr std::uint32_t kMammothsForAchievement = 19;
+constexpr int kComboRushEvent = 50;
+constexpr int kChainsDifficulty = 2;
+
+struct TMilestone
+{
+    std::uint32_t nTotal;
+    int nAchievement;
+};
+constexpr TMilestone kStuntMilestones[] = {{500, kAchievement500Stunts}, {5000, kAchievement5000Stunts}};
+constexpr TMilestone kPodMilestones[] = {{1000, kAchievement1000Pods}, {10000, kAchievement10000Pods}};
+
+// The record [index] of a list, made (with every record before it) when it is missing; the one made
+// last for the index is named after it. Null for a negative index.
+template <typename T> T* SelectRecord(std::vector<std::unique_ptr<T>>& records, int index)
 {
     if (index < 0)
         return nullptr;
-    while (static_cast<int>(records.size()) <= index)
-        records.push_back(std::make_unique<T>());
+    if (index >= static_cast<int>(records.size()))
+    {
+        while (static_cast<int>(records.size()) <= index)
+            records.push_back(std::make_unique<T>());
+        char name[16];
+        std::snprintf(name, sizeof name, "%d", index);
+        SetRecordName(records.back()->m_strName, name);
+    }
     return records[static_cast<std::size_t>(index)].get();
 }
 
@@ -29,161 +51,198 @@ template <typename T> T* ExistingRecord(const std::vector<std::unique_ptr<T>>& r
                : nullptr;
 }
 
-int StarsOf(const CUserLevelPerformance& record)
+template <typename T, int N> int FlagAt(const T (&flags)[N], int index)
 {
-    return (record.Star1 ? 1 : 0) + (record.Star2 ? 1 : 0) + (record.Star3 ? 1 : 0);
-}
-
-int TrophiesOf(const CUserLevelPerformance& record)
-{
-    int count = 0;
-    for (int k = 0; k < CGameLevelData::kTrophySlots; ++k)
-        count += record.Trophy[k] ? 1 : 0;
-    return count;
+    return index >= 0 && index < N && flags[index] ? 1 : 0;
 }
 
 } // namespace
 
-void CUserInformation::AwardAchievementOnce(int nIndex)
+void SetRecordName(String& name, const char* pszText)
 {
-    if (nIndex < 0 || nIndex >= kAchievementCount || m_abAwarded[nIndex])
-        return;
-    if (gGlobalPointerToScene && gGlobalPointerToScene->IsClipPlayback())
-        return;
-    m_abAwarded[nIndex] = true;
-    m_Awarded.push_back(nIndex);
+    std::string text = pszText ? pszText : "";
+    if (text.empty() || text[0] != '_')
+        text.insert(0, "_");
+    std::replace(text.begin(), text.end(), ' ', '_');
+    name = text.c_str();
 }
 
-// No save is read yet: every load is a fresh profile over a fresh catalogue.
-void CUserInformation::Load()
+CUserInformation::CUserInformation()
 {
     Reset();
-    if (!gGlobalGameManager)
-        return;
-    gGlobalGameManager->LoadCatalogue();
-    gGlobalGameManager->UpdateProgress();
 }
 
 void CUserInformation::Reset()
 {
-    m_Themes.clear();
-    m_pCurrentTheme = nullptr;
-    m_pCurrentStage = nullptr;
-    m_pCurrentLevel = nullptr;
-    m_UnlockEvents.clear();
-    m_nCompletedLevels = 0;
-    m_nStars = 0;
-    m_nStarsPossible = 0;
-    m_nTrophies = 0;
-    m_nTrophiesPossible = 0;
+    XmlFileName = kXmlFileName;
+    CurrentThemeIndex = CurrentStageIndex = CurrentLevelIndex = -1;
+    CurrentThemeRecord = nullptr;
+    CurrentStageRecord = nullptr;
+    CurrentLevelRecord = nullptr;
+    std::fill(std::begin(HasStuntFlags), std::end(HasStuntFlags), 0);
+    std::fill(std::begin(HasTalentFlags), std::end(HasTalentFlags), 0);
+    std::fill(std::begin(SawBIGB), std::end(SawBIGB), 0);
+    std::fill(std::begin(SawInfoBB), std::end(SawInfoBB), 0);
+    std::fill(std::begin(StuntCount), std::end(StuntCount), 0u);
+    BestAllTimeCombo = ProgressPoints = TotalScore = TotalBombs = TotalStunts = 0;
+    Themes.clear();
+}
+
+// A new theme or stage drops the selection below it: a level of another stage is never current.
+void CUserInformation::SelectTheme(int nIndex)
+{
+    CurrentThemeRecord = SelectRecord(Themes, nIndex);
+    CurrentThemeIndex = CurrentThemeRecord ? nIndex : -1;
+    CurrentStageRecord = nullptr;
+    CurrentLevelRecord = nullptr;
+    CurrentStageIndex = CurrentLevelIndex = -1;
+}
+
+void CUserInformation::SelectStage(int nIndex)
+{
+    if (!CurrentThemeRecord)
+        return;
+    CurrentStageRecord = SelectRecord(CurrentThemeRecord->m_Stages, nIndex);
+    CurrentStageIndex = CurrentStageRecord ? nIndex : -1;
+    CurrentLevelRecord = nullptr;
+    CurrentLevelIndex = -1;
+}
+
+void CUserInformation::SelectLevel(int nIndex)
+{
+    if (!CurrentThemeRecord || !CurrentStageRecord)
+        return;
+    CurrentLevelRecord = SelectRecord(CurrentStageRecord->m_Levels, nIndex);
+    CurrentLevelIndex = CurrentLevelRecord ? nIndex : -1;
+}
+
+CUserThemePerformance* CUserInformation::GetThemeRecord(int nTheme) const
+{
+    return ExistingRecord(Themes, nTheme);
+}
+
+CUserStagePerformance* CUserInformation::GetStageRecord(int nTheme, int nStage) const
+{
+    const CUserThemePerformance* theme = GetThemeRecord(nTheme);
+    return theme ? ExistingRecord(theme->m_Stages, nStage) : nullptr;
+}
+
+CUserLevelPerformance* CUserInformation::FindLevelRecord(int nTheme, int nStage, int nLevel)
+{
+    const CUserStagePerformance* stage = GetStageRecord(nTheme, nStage);
+    return stage ? ExistingRecord(stage->m_Levels, nLevel) : nullptr;
+}
+
+bool CUserInformation::HasUnlockEvent(const TUnlockEvent& event) const
+{
+    return std::find(UnlockEvents.begin(), UnlockEvents.end(), event) != UnlockEvents.end();
+}
+
+void CUserInformation::AddUnlockEvent(const TUnlockEvent& event)
+{
+    if (!HasUnlockEvent(event))
+        UnlockEvents.push_back(event);
+}
+
+bool CUserInformation::RemoveUnlockEvent(const TUnlockEvent& event)
+{
+    const auto found = std::find(UnlockEvents.begin(), UnlockEvents.end(), event);
+    if (found == UnlockEvents.end())
+        return false;
+    UnlockEvents.erase(found);
+    return true;
 }
 
 void CUserInformation::RemoveUnlockEventsOfType(int nKind)
 {
     if (nKind == kEveryUnlockKind)
-        m_UnlockEvents.clear();
+        UnlockEvents.clear();
     else
-        std::erase_if(m_UnlockEvents, [nKind](const TUnlockEvent& notice) { return notice.nKind == nKind; });
+        std::erase_if(UnlockEvents, [nKind](const TUnlockEvent& notice) { return notice.nKind == nKind; });
+    if (gGlobalGameManager && gGlobalGameManager->m_pGameMenu)
+        gGlobalGameManager->m_pGameMenu->ClearPendingNotification();
 }
 
-void CUserInformation::AddUnlockEvent(int nKind, int nTheme, int nStage)
+int CUserInformation::GetSawBIGB(int nIndex) const
 {
-    const TUnlockEvent notice{nKind, nTheme, nStage};
-    if (std::find(m_UnlockEvents.begin(), m_UnlockEvents.end(), notice) == m_UnlockEvents.end())
-        m_UnlockEvents.push_back(notice);
+    return FlagAt(SawBIGB, nIndex);
 }
 
-void CUserInformation::SelectTheme(int nIndex)
+int CUserInformation::GetSawInfoBB(int nIndex) const
 {
-    m_pCurrentTheme = RecordAt(m_Themes, nIndex);
-    m_pCurrentStage = nullptr;
-    m_pCurrentLevel = nullptr;
+    return FlagAt(SawInfoBB, nIndex);
 }
 
-void CUserInformation::SelectStage(int nIndex)
+int CUserInformation::HasTalent(int nIndex) const
 {
-    m_pCurrentStage = m_pCurrentTheme ? RecordAt(m_pCurrentTheme->m_Stages, nIndex) : nullptr;
-    m_pCurrentLevel = nullptr;
+    return FlagAt(HasTalentFlags, nIndex);
 }
 
-void CUserInformation::SelectLevel(int nIndex)
+bool CUserInformation::HasStunt(int nStuntType) const
 {
-    m_pCurrentLevel = m_pCurrentStage ? RecordAt(m_pCurrentStage->m_Levels, nIndex) : nullptr;
+    return FlagAt(HasStuntFlags, nStuntType) != 0;
 }
 
-CUserThemePerformance* CUserInformation::GetThemeRecord(int nTheme) const
+// The gate every award goes through: once per run, never while a clip plays back.
+void CUserInformation::AwardAchievementOnce(int nIndex)
 {
-    return ExistingRecord(m_Themes, nTheme);
+    if (gGlobalPointerToScene && gGlobalPointerToScene->IsClipPlayback())
+        return;
+    if (nIndex >= 0 && nIndex < kAchievementFlags)
+    {
+        if (m_abAwarded[nIndex])
+            return;
+        m_abAwarded[nIndex] = true;
+    }
+    if (IUserManager* users = GetUserManager())
+        users->AwardAchievement(nIndex);
 }
 
-CUserLevelPerformance* CUserInformation::FindLevelRecord(int nTheme, int nStage, int nLevel)
+void CUserInformation::ResetAchievementFlags()
 {
-    CUserThemePerformance* theme = ExistingRecord(m_Themes, nTheme);
-    CUserStagePerformance* stage = theme ? ExistingRecord(theme->m_Stages, nStage) : nullptr;
-    return stage ? ExistingRecord(stage->m_Levels, nLevel) : nullptr;
+    std::fill(std::begin(m_abAwarded), std::end(m_abAwarded), false);
+}
+
+void CUserInformation::IncrementMammothCount()
+{
+    ++MammothCount;
+    if (MammothCount > kMammothsForAchievement)
+        AwardAchievementOnce(kAchievementMammothTamer);
 }
 
 int CUserInformation::CountStunt(int nStuntType)
 {
-    ++m_nStunts;
-    if (nStuntType < 0 || nStuntType >= kStuntTypeCount)
+    ++TotalStunts;
+    if (nStuntType < 0 || nStuntType >= kStuntTypes)
         return 0;
-    return ++m_anStuntCounts[nStuntType];
+    return static_cast<int>(++StuntCount[nStuntType]);
 }
 
-// The completed events over the catalogue; the stars and trophies follow.
-void CUserInformation::RecalculateProgress(int)
+void CUserInformation::CountPod()
 {
-    m_nCompletedLevels = 0;
-    const CGameManager* manager = gGlobalGameManager;
-    for (int t = 0; manager && t < manager->m_Themes.GetSize(); ++t)
-    {
-        const CGameTheme* theme = manager->m_Themes[t];
-        for (int s = 0; s < theme->m_Stages.GetSize(); ++s)
-        {
-            for (int e = 0; e < theme->m_Stages[s]->m_Events.GetSize(); ++e)
-            {
-                const CUserLevelPerformance* record = FindLevelRecord(t, s, e);
-                m_nCompletedLevels += record && record->Complete ? 1 : 0;
-            }
-        }
-    }
-    RecountStars();
+    ++TotalBombs;
 }
 
-// Three stars are possible per event, and each trophy the event's description names.
-void CUserInformation::RecountStars()
+// The totals count every stunt and pod as it happens, so a milestone is reached when the total is at
+// or past it, however it got there.
+void CUserInformation::CheckMilestoneAchievements()
 {
-    m_nStars = m_nStarsPossible = m_nTrophies = m_nTrophiesPossible = 0;
-    const CGameManager* manager = gGlobalGameManager;
-    for (int t = 0; manager && t < manager->m_Themes.GetSize(); ++t)
+    for (const TMilestone& milestone : kStuntMilestones)
     {
-        const CGameTheme* theme = manager->m_Themes[t];
-        CUserThemePerformance* themeRecord = RecordAt(m_Themes, t);
-        themeRecord->m_nStars = themeRecord->m_nStarsPossible = 0;
-        themeRecord->m_nTrophies = themeRecord->m_nTrophiesPossible = 0;
-        for (int s = 0; s < theme->m_Stages.GetSize(); ++s)
-        {
-            const CGameStage* stage = theme->m_Stages[s];
-            CUserStagePerformance* stageRecord = RecordAt(themeRecord->m_Stages, s);
-            stageRecord->m_nStars = stageRecord->m_nStarsPossible = 0;
-            stageRecord->m_nTrophies = stageRecord->m_nTrophiesPossible = 0;
-            for (int e = 0; e < stage->m_Events.GetSize(); ++e)
-            {
-                const CUserLevelPerformance* record = RecordAt(stageRecord->m_Levels, e);
-                stageRecord->m_nStars += StarsOf(*record);
-                stageRecord->m_nStarsPossible += 3;
-                stageRecord->m_nTrophies += TrophiesOf(*record);
-                stageRecord->m_nTrophiesPossible += stage->m_Events[e]->GetTrophyCount();
-            }
-            themeRecord->m_nStars += stageRecord->m_nStars;
-            themeRecord->m_nStarsPossible += stageRecord->m_nStarsPossible;
-            themeRecord->m_nTrophies += stageRecord->m_nTrophies;
-            themeRecord->m_nTrophiesPossible += stageRecord->m_nTrophiesPossible;
-        }
-        m_nStars += themeRecord->m_nStars;
-        m_nStarsPossible += themeRecord->m_nStarsPossible;
-        m_nTrophies += themeRecord->m_nTrophies;
-        m_nTrophiesPossible += themeRecord->m_nTrophiesPossible;
+        if (TotalStunts >= milestone.nTotal)
+            AwardAchievementOnce(milestone.nAchievement);
     }
+    for (const TMilestone& milestone : kPodMilestones)
+    {
+        if (TotalBombs >= milestone.nTotal)
+            AwardAchievementOnce(milestone.nAchievement);
+    }
+}
+
+void CUserInformation::CheckChainsAchievement()
+{
+    const CGameLevelData* level = gGlobalGameManager ? gGlobalGameManager->GetCurrentLevelData() : nullptr;
+    if (gGlobalPointerToScene && gGlobalPointerToScene->m_bFirstCombo && level &&
+        level->m_nTargetType == kComboRushEvent && level->m_nDifficulty >= kChainsDifficulty)
+        AwardAchievementOnce(kAchievementChainsAddiction);
 }

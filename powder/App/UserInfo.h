@@ -3,64 +3,130 @@
 #include "powder/App/UserInformation.h"
 #include "powder/App/UserPerformanceRecords.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-// The game manager's own player profile, kept in memory: records of every theme, stage and event
-// made as the catalogue selects them, the queued unlock notices, the achievements awarded this run
-// and the stunt and pod totals. Nothing is read or written on disk yet, so every run starts a fresh
-// profile: Load rebuilds the catalogue for it and recomputes the progress, as it does for a save
-// that cannot be used.
+class CMemoryStream;
+
+// The player's profile: what the player has achieved in every event of every stage of every theme
+// (one record per catalogue entry, made as the catalogue selects them), the running totals, the
+// talents and stunt types progress has opened, the billboards already shown, the unlock notices for
+// the menus and the achievements awarded this run. It persists as "savegame.dat" in the cloud
+// (UserInfoLoadSave.cpp, SaveGame.h); everything else is recomputed after a load.
 class CUserInformation : public IUserInformation
 {
 public:
-    static constexpr int kAchievementCount = 24;
-    static constexpr int kStuntTypeCount = 17;
+    static constexpr int kAchievementFlags = 24;
+    static constexpr int kStuntTypes = CUserLevelPerformance::kStuntTypes;
+    static constexpr int kTalents = 12;
+    static constexpr int kBigBillboards = 17;
+    static constexpr int kInfoBillboards = 16;
     // RemoveUnlockEventsOfType with this kind drops every notice.
     static constexpr int kEveryUnlockKind = 12;
+    // The save versions: 0xC1F1004 .. 0xC1F1006 read, 0xC1F1006 written when the image fits 1000
+    // bytes, 0xC1F1007 when it does not.
+    static constexpr std::uint32_t kSaveVersion4 = 0xC1F1004;
+    static constexpr std::uint32_t kSaveVersion5 = 0xC1F1005;
+    static constexpr std::uint32_t kSaveVersion6 = 0xC1F1006;
+    static constexpr std::uint32_t kSaveVersion7 = 0xC1F1007;
 
-    void IncrementMammothCount() override { ++m_nMammothCount; }
+    CUserInformation();
+
+    // --- IUserInformation
+    void IncrementMammothCount() override;
     void AwardAchievementOnce(int nIndex) override;
+    void ResetAchievementFlags() override;
     void Load() override;
+    int Save() override;
     void RemoveUnlockEventsOfType(int nKind) override;
-    void RecalculateProgress(int bFull) override;
-    CUserLevelPerformance* GetCurrentLevelRecord() override { return m_pCurrentLevel; }
+    void RecalculateProgress(int bIncludeCurrent) override;
+    CUserLevelPerformance* GetCurrentLevelRecord() override { return CurrentLevelRecord; }
     void SelectTheme(int nIndex) override;
     void SelectStage(int nIndex) override;
     void SelectLevel(int nIndex) override;
     CUserLevelPerformance* FindLevelRecord(int nTheme, int nStage, int nLevel) override;
-    void AddUnlockEvent(int nKind, int nTheme, int nStage) override;
+    void AddUnlockEvent(int nKind, int nTheme, int nStage) override
+    {
+        AddUnlockEvent(TUnlockEvent{nKind, nTheme, nStage});
+    }
     void RecountStars() override;
-    bool HasStunt(int) const override { return true; }
+    int HasTalent(int nIndex) const override;
+    bool HasStunt(int nStuntType) const override;
     int CountStunt(int nStuntType) override;
-    void CountPod() override { ++m_nPods; }
-    void CheckMilestoneAchievements() override {}
+    void CountPod() override;
+    void CheckMilestoneAchievements() override;
 
-    // Forgets every record, notice and total: a fresh profile.
+    // --- The profile itself
+    // A fresh profile: no records, no selection, no totals; the star total, the mammoth count and the
+    // unlock notices are kept.
     void Reset();
-
-    const std::vector<TUnlockEvent>& GetUnlockEvents() const { return m_UnlockEvents; }
-    // The achievements in the order they were awarded.
-    const std::vector<int>& GetAwardedAchievements() const { return m_Awarded; }
+    bool HasUnlockEvent(const TUnlockEvent& event) const;
+    void AddUnlockEvent(const TUnlockEvent& event);
+    // Removes the first equal notice; true when one was removed.
+    bool RemoveUnlockEvent(const TUnlockEvent& event);
+    const std::vector<TUnlockEvent>& GetUnlockEvents() const { return UnlockEvents; }
+    // The billboard was shown already; 0 outside the table.
+    int GetSawBIGB(int nIndex) const;
+    int GetSawInfoBB(int nIndex) const;
     CUserThemePerformance* GetThemeRecord(int nTheme) const;
+    CUserStagePerformance* GetStageRecord(int nTheme, int nStage) const;
+    int GetThemeCount() const { return static_cast<int>(Themes.size()); }
+    // Awards 17 when the finished Combo Rush event was played in one chain and is hard enough.
+    void CheckChainsAchievement();
 
-    // Totals over the catalogue, from RecalculateProgress and RecountStars.
-    int m_nCompletedLevels = 0;
-    int m_nStars = 0;
-    int m_nStarsPossible = 0;
-    int m_nTrophies = 0;
-    int m_nTrophiesPossible = 0;
-    int m_nMammothCount = 0;
-    int m_nPods = 0;
-    int m_nStunts = 0;
-    int m_anStuntCounts[kStuntTypeCount] = {};
+    // --- Progress (UserInfoProgress.cpp)
+    // Stunt types open with the talents.
+    void DeriveStuntFlags();
+    // Developer reset: the first `count` levels in catalogue order played (score 1000, first star),
+    // every other one cleared; totals, billboards and achievements cleared.
+    void ResetProgress(int nCount);
+    // Developer unlock: every level played and complete, the billboards shown.
+    void UnlockAll();
+
+    // --- "savegame.dat" (SaveGameImage.cpp, UserInfoLoadSave.cpp)
+    // The image of the profile in the stream: version 6 padded to 1000 bytes when it fits, else
+    // version 7 of its own length; 0 (stream empty) when no version can hold it.
+    int WriteSaveGame(CMemoryStream& stream);
+    // Checks and parses an image into the profile; 0 leaves the profile untouched.
+    int ReadSaveGame(CMemoryStream& stream);
+    // Keeps the parsed profile only when its shape matches the catalogue; else the image is kept as
+    // "savegame.dat.rejected" and the profile starts fresh.
+    void ValidateSaveFileCompatibility(const CMemoryStream* pLoadedImage = nullptr);
+
+    // --- Fields (read directly by menus, HUD, billboards and the score screens)
+    String XmlFileName;
+    std::vector<std::unique_ptr<CUserThemePerformance>> Themes;
+    int CurrentThemeIndex = -1;
+    int CurrentStageIndex = -1;
+    int CurrentLevelIndex = -1;
+    CUserThemePerformance* CurrentThemeRecord = nullptr;
+    CUserStagePerformance* CurrentStageRecord = nullptr;
+    CUserLevelPerformance* CurrentLevelRecord = nullptr;
+    std::vector<TUnlockEvent> UnlockEvents;
+    std::uint32_t TotalStars = 0;
+    std::uint32_t ProgressPoints = 0;
+    // The sum of every finished event's score / 100.
+    std::uint32_t TotalScore = 0;
+    // Pods popped or collected over the whole game.
+    std::uint32_t TotalBombs = 0;
+    std::uint32_t TotalStunts = 0;
+    std::uint32_t StuntCount[kStuntTypes] = {};
+    std::uint32_t MammothCount = 0;
+    std::uint32_t BestAllTimeCombo = 0;
+    int HasStuntFlags[kStuntTypes] = {};
+    int HasTalentFlags[kTalents] = {};
+    int SawBIGB[kBigBillboards] = {};
+    int SawInfoBB[kInfoBillboards] = {};
+    // The version of the loaded or saved file.
+    std::uint32_t Version = 0;
 
 private:
-    std::vector<std::unique_ptr<CUserThemePerformance>> m_Themes;
-    CUserThemePerformance* m_pCurrentTheme = nullptr;
-    CUserStagePerformance* m_pCurrentStage = nullptr;
-    CUserLevelPerformance* m_pCurrentLevel = nullptr;
-    std::vector<TUnlockEvent> m_UnlockEvents;
-    std::vector<int> m_Awarded;
-    bool m_abAwarded[kAchievementCount] = {};
+    // Reports a failed save: logged each time, shown to the player once per profile.
+    void ReportSaveFailure();
+    void ApplySoundVolumes() const;
+
+    bool m_abAwarded[kAchievementFlags] = {};
+    bool m_bSaveFailureShown = false;
 };

@@ -4,7 +4,7 @@ class CUserLevelPerformance;
 
 // The player's profile as the game writes to it: its records of themes, stages and events, the unlock
 // notices, the achievements and the stunt totals. The game manager's own profile (CUserInformation)
-// keeps all of it in memory; tests put recording profiles here. Null in headless runs.
+// is the one the game uses; tests put recording profiles here. Null in headless runs.
 class IUserInformation
 {
 public:
@@ -14,17 +14,21 @@ public:
     // Awards the achievement; the profile keeps each to once per run and awards none while a clip
     // plays back.
     virtual void AwardAchievementOnce(int nIndex) = 0;
+    // Lets every achievement be awarded once more.
+    virtual void ResetAchievementFlags() {}
 
     // What the game manager asks of it. Reads "savegame.dat" (a fresh profile when it cannot).
     virtual void Load() {}
-    virtual void Save() {}
+    // Writes "savegame.dat"; 1 when it reached the disk.
+    virtual int Save() { return 1; }
     // Clip transfers, each step once loading has finished.
     virtual void UpdateUGC() {}
     // Drops the queued unlock notices of a kind (12: every kind).
     virtual void RemoveUnlockEventsOfType(int) {}
     // Forgets the two requests that wait for the title to be accepted.
     virtual void ClearPendingRequests() {}
-    // Recomputes the progress totals (the flag asks for a full walk).
+    // Recomputes progress points, talents and stunt flags (the flag also counts the current event's
+    // ability, complete or not).
     virtual void RecalculateProgress(int) {}
     // The record of the selected event; null when none is selected.
     virtual CUserLevelPerformance* GetCurrentLevelRecord() { return nullptr; }
@@ -41,6 +45,8 @@ public:
     // Recounts the stars and trophies won and possible, per stage, theme and in total.
     virtual void RecountStars() {}
 
+    // The talent (0..11) is open in the player's progress.
+    virtual int HasTalent(int) const { return 0; }
     // The stunt type is unlocked in the player's progress.
     virtual bool HasStunt(int nStuntType) const = 0;
     // One more stunt of the type in the player's totals (the type's and all stunts'); returns the

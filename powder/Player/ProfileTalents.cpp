@@ -26,7 +26,10 @@ int ProfileHasTalent(int nTalent)
 {
     if (gpClipFlags)
         return FlagOf(gpClipFlags->aHasTalent, nTalent);
-    return gTalentQuery && gTalentQuery(nTalent) ? 1 : 0;
+    if (gTalentQuery)
+        return gTalentQuery(nTalent) ? 1 : 0;
+    const IUserInformation* pUser = gGlobalGameManager ? gGlobalGameManager->m_pUserInformation : nullptr;
+    return pUser && pUser->HasTalent(nTalent) ? 1 : 0;
 }
 
 int ProfileHasStunt(int nStuntType)

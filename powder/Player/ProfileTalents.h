@@ -4,8 +4,9 @@ struct TClipProfileFlags;
 
 // What the player's profile has unlocked, as the level world asks it: talent numbers 2 (flip), 9 (air
 // strike), 10 (re-launch after a spent action) and 11 (ballistic action), and the stunt types. The
-// profile installs its talent query when it is loaded; without one no talent is unlocked. While a clip
-// plays back, the flags it was recorded with answer instead (SetClipProfileFlags).
+// game manager's profile answers; without one no talent is unlocked. While a clip plays back, the
+// flags it was recorded with answer instead (SetClipProfileFlags); an installed talent query (tests)
+// answers in the profile's place.
 using TTalentQuery = int (*)(int nTalent);
 
 // Installs the query (null removes it); returns the previous one.

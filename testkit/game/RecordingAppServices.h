@@ -73,6 +73,8 @@ public:
     int IsMenuActive() const override { return m_bMenuActive; }
     int IsTransitionBusy() const override { return m_bTransitionBusy; }
     int GetPendingNotification() const override { return m_nPendingNotification; }
+    void ClearPendingNotification() override { m_nPendingNotification = kNoNotification; }
+    void RefreshRankBar() override { ++m_nRankBarRefreshes; }
     void SetNewlyUnlockedTheme(int nTheme) override { m_nNewlyUnlockedTheme = nTheme; }
     void ShowClipPlaybackHint() override { ++m_nClipHints; }
     void LoadAssets() override { Note("GameMenu::LoadAssets"); }
@@ -87,6 +89,7 @@ public:
     int m_nStageStarts = 0;
     int m_nNewlyUnlockedTheme = -1;
     int m_nClipHints = 0;
+    int m_nRankBarRefreshes = 0;
     // Runs inside each update step, to look at the game as the menus see it.
     std::function<void()> m_OnUpdate;
     std::vector<int> m_History;
@@ -192,25 +195,16 @@ public:
         m_bSessionOpen = 0;
         m_SessionCalls.push_back("End " + std::to_string(nArg));
     }
-    // Rows are numbered in the order events are first asked for.
-    LBInfo FindLeaderboardInfo(int nPart, int nStage, int nEvent) override
-    {
-        LBInfo row = EventBoardRow(nPart, nStage, nEvent);
-        const std::string key =
-            std::to_string(nPart) + "/" + std::to_string(nStage) + "/" + std::to_string(nEvent);
-        auto found = std::find(m_Boards.begin(), m_Boards.end(), key);
-        if (found == m_Boards.end())
-            found = m_Boards.insert(m_Boards.end(), key);
-        row.nId = static_cast<int>(found - m_Boards.begin()) + 1;
-        return row;
-    }
+    void AwardAchievement(int nAchievement) override { m_Achievements.push_back(nAchievement); }
+    void ClearAllAchievements() override { ++m_nAchievementClears; }
 
     int m_bOverlayActive = 0;
     int m_bSessionOpen = 0;
     std::vector<int> m_Presence;
     std::vector<std::string> m_SessionCalls;
-    // The events asked for, "theme/stage/event", in order of their first question.
-    std::vector<std::string> m_Boards;
+    // The achievements sent, in order.
+    std::vector<int> m_Achievements;
+    int m_nAchievementClears = 0;
 
 private:
     CCallLog* m_pLog;
@@ -229,7 +223,11 @@ public:
     void CountPod() override {}
     void CheckMilestoneAchievements() override {}
     void Load() override { Note("Profile::Load"); }
-    void Save() override { Note("Profile::Save"); }
+    int Save() override
+    {
+        Note("Profile::Save");
+        return 1;
+    }
     void UpdateUGC() override { Note("Profile::UpdateUGC"); }
     void RemoveUnlockEventsOfType(int nKind) override
     {

@@ -81,8 +81,11 @@ TEST_F(CatalogueTest, EventsAreNumberedInOrderAndUnnumberedOnesTakeNoNumber)
         numbers.push_back(Event(0, 0, e).m_nEventNumber);
     EXPECT_EQ((std::vector<int>{1, -1, 2, -1, 3}), numbers);
     EXPECT_STREQ("First Steps", Stage(0, 0).m_strDisplayName.c_str());
-    EXPECT_EQ(5, static_cast<int>(services.users.m_Boards.size())) << "every event has its board";
-    EXPECT_EQ("0/0/4", services.users.m_Boards.back());
+    ASSERT_EQ(3 + 5, gLeaderboardInfos.GetSize()) << "the global boards, then every event's board";
+    const LBInfo& last = gLeaderboardInfos[7];
+    EXPECT_EQ(8, last.nId);
+    EXPECT_EQ(4, last.nEvent);
+    EXPECT_EQ(std::wstring(L"Part 1 - Stage 1 - Event 5"), last.szName);
 }
 
 TEST_F(CatalogueTest, ACatalogueInAPackageReadsLikeOneOnDisk)

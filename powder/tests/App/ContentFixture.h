@@ -6,6 +6,7 @@
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTheme.h"
+#include "powder/App/LeaderboardInfo.h"
 #include "powder/Scene/GameScene.h"
 #include "testkit/TempDir.h"
 #include "testkit/game/RecordingAppServices.h"
@@ -24,6 +25,8 @@ protected:
     void SetUp() override
     {
         SetBaseFolder(std::filesystem::current_path().generic_string() + "/");
+        // Board ids as in a fresh run.
+        ClearLeaderboardInfos();
         manager = std::make_unique<CGameManager>();
         gGlobalGameManager = manager.get();
         manager->SetUpFolders();

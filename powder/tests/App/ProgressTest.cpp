@@ -39,7 +39,7 @@ protected:
     void Complete(int t, int s, int e) { Record(t, s, e).Complete = 1; }
     bool Unlocked(int t, int s, int e) const { return !Event(t, s, e).m_bLocked; }
     const std::vector<TUnlockEvent>& Notices() const { return manager->m_UserInfo.GetUnlockEvents(); }
-    const std::vector<int>& Achievements() const { return manager->m_UserInfo.GetAwardedAchievements(); }
+    const std::vector<int>& Achievements() const { return services.users.m_Achievements; }
 
     CRecordingGameMenu menu;
 };
@@ -208,8 +208,8 @@ TEST_F(ProgressTest, TheWalkKeepsTheSelectionAndCountsRankPoints)
     manager->UpdateProgress();
     EXPECT_EQ(13, manager->m_nRankPoints);
     EXPECT_EQ(1, manager->m_nCurrentEvent);
-    EXPECT_EQ(2, manager->m_UserInfo.m_nStars);
-    EXPECT_EQ(6, manager->m_UserInfo.m_nStarsPossible);
+    EXPECT_EQ(2u, manager->m_UserInfo.TotalStars);
+    EXPECT_EQ(6u, manager->m_UserInfo.GetThemeRecord(0)->StarsPossible);
 }
 
 } // namespace

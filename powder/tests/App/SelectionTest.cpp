@@ -196,7 +196,7 @@ TEST_F(SelectionTest, AttemptSerialsOpenAStatsSessionOnlyInPlay)
     EXPECT_EQ(0, manager->m_SessionLBInfo.nPart);
     EXPECT_EQ(1, manager->m_SessionLBInfo.nStage);
     EXPECT_EQ(1, manager->m_SessionLBInfo.nEvent);
-    EXPECT_EQ(4, manager->m_SessionLBInfo.nId) << "the fourth event registered by the catalogue";
+    EXPECT_EQ(3 + 4, manager->m_SessionLBInfo.nId) << "the fourth event registered by the catalogue";
     EXPECT_EQ(1, manager->HasPendingSerial(1));
     EXPECT_EQ(1, manager->HasPendingSerial(0));
     manager->ClearPendingSerials(0);
