@@ -24,6 +24,9 @@ struct TLevelShotOptions
     bool bPostProcess = false;
     // The null device in place of OpenGL (no display needed, nothing drawn, every draw logged).
     bool bNullDevice = false;
+    // Not empty: the image of every pass of the frame is written as well, to this prefix followed by
+    // the pass's name and ".png" (see ReadPassPictures).
+    std::string passesPrefix;
 };
 
 // Reads the command line; false with the reason in `error` on an unknown or malformed argument.

@@ -10,7 +10,7 @@ int main(int argc, char** argv)
     {
         std::fprintf(stderr,
                      "re-levelshot: %s\nusage: re-levelshot [--event W,S,E] [--updates N] [--drobbles N] "
-                     "[--map MAP.XML] [--post 0|1] [--out FILE.png]\n",
+                     "[--map MAP.XML] [--post 0|1] [--out FILE.png] [--passes PREFIX]\n",
                      error.c_str());
         return 2;
     }

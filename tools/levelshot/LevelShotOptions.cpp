@@ -47,6 +47,8 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
             options.mapName = pszValue;
         else if (name == "--out")
             options.outPath = pszValue;
+        else if (name == "--passes")
+            options.passesPrefix = pszValue;
         else if (name == "--post")
         {
             int nPost = 0;
