@@ -2,8 +2,9 @@
 // xvfb-run -a the display decides), Detail 2: the sample event loaded through the game manager, six
 // Drobbles of the game's shape builder, and per frame one game update, the draw records, every pass
 // of the scene, the present and the wait for the device. Reports p50 and p99 of the frame time
-// against the 16.7 ms budget (goals: p50 at most 16.7 ms, p99 at most 25 ms at 8 threads) and the
-// calling thread's processor time per frame. Run from the build folder, where Data/ is.
+// against the 16.7 ms budget (goals: p50 at most 16.7 ms, p99 at most 25 ms at 8 threads), the
+// calling thread's processor time per frame, and the processor time of all the process's threads per
+// frame (the work, beside the same for the yardstick). Run from the build folder, where Data/ is.
 //
 // llvmpipe takes its thread count from LP_NUM_THREADS when the process makes its first device and
 // keeps it for the process's life. With LP_NUM_THREADS set the benchmarks run with that many
@@ -64,7 +65,9 @@ void BM_LevelFrame(benchmark::State& state)
     options.nDrobbles = kDrobbles;
     std::vector<double> frames;
     std::vector<double> frameCpu;
+    std::vector<double> frameWork;
     std::vector<double> plainFrames;
+    std::vector<double> plainWork;
     {
         CLevelShotSession session(options);
         if (!session.IsReady() || !gGlobalPointerToScene)
@@ -89,17 +92,21 @@ void BM_LevelFrame(benchmark::State& state)
         {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = ThreadCpuMilliseconds();
+            const double workStart = ProcessCpuMilliseconds();
             session.RunUpdates(1);
             session.DrawFrame();
             session.PresentAndWait();
             frames.push_back(MillisecondsSince(start));
             frameCpu.push_back(ThreadCpuMilliseconds() - cpuStart);
+            frameWork.push_back(ProcessCpuMilliseconds() - workStart);
             state.PauseTiming();
             if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))
             {
                 const auto plainStart = std::chrono::steady_clock::now();
+                const double plainWorkStart = ProcessCpuMilliseconds();
                 plain->DrawFrame(plan);
                 plainFrames.push_back(MillisecondsSince(plainStart));
+                plainWork.push_back(ProcessCpuMilliseconds() - plainWorkStart);
             }
             state.ResumeTiming();
         }
@@ -112,6 +119,13 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["budget_ms"] = kBudgetMs;
     state.counters["p99_over_budget"] = p99 / kBudgetMs;
     state.counters["calling_thread_cpu_p50_ms"] = Percentile(frameCpu, 0.5);
+    // The processor time of every thread of the process per frame: the work, which load from
+    // elsewhere on the machine does not stretch (the wall-clock ratios are the goal).
+    const double work = Percentile(frameWork, 0.5);
+    const double plainWorkP50 = Percentile(plainWork, 0.5);
+    state.counters["work_p50_ms"] = work;
+    state.counters["plain_gl_work_p50_ms"] = plainWorkP50;
+    state.counters["work_over_plain_gl"] = plainWorkP50 > 0.0 ? work / plainWorkP50 : 0.0;
     const double plainP50 = Percentile(plainFrames, 0.5);
     const double plainP99 = Percentile(plainFrames, 0.99);
     const double ratio50 = plainP50 > 0.0 ? p50 / plainP50 : 0.0;
