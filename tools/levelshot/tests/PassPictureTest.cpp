@@ -31,6 +31,11 @@ constexpr unsigned kReferenceWidth = 1280;
 constexpr unsigned kReferenceHeight = 800;
 constexpr int kTolerance = 4;
 constexpr double kLargestShare = 0.01;
+// The glow image is drawn at half the screen's size (it used to be drawn at full size and halved):
+// sprites of one or two pixels, as the bodies' glow is in these frames, lose up to a third of their
+// light at that size, so the blurred glow around the bodies is up to 7/255 dimmer (the final image,
+// which adds a third of it, stays within the tolerance).
+constexpr int kGlowTolerance = 8;
 
 struct TFreeImage
 {
@@ -49,11 +54,11 @@ bool LoadReference(const std::string& path, TLevelPicture& picture)
     return true;
 }
 
-bool Differs(const std::uint8_t* a, const std::uint8_t* b)
+bool Differs(const std::uint8_t* a, const std::uint8_t* b, int nTolerance)
 {
     for (int c = 0; c < 4; ++c)
     {
-        if (std::abs(a[c] - b[c]) > kTolerance)
+        if (std::abs(a[c] - b[c]) > nTolerance)
             return true;
     }
     return false;
@@ -96,7 +101,8 @@ struct TComparison
 
 // Shares of the pixels off by more than the tolerance: of the whole image, and of the pixels where the
 // bodies are.
-TComparison Compare(const TLevelPicture& actual, const TLevelPicture& reference, const TLevelPicture& height)
+TComparison Compare(const TLevelPicture& actual, const TLevelPicture& reference, const TLevelPicture& height,
+                    int nTolerance)
 {
     TComparison result;
     if (actual.nWidth != reference.nWidth || actual.nHeight != reference.nHeight || actual.rgba.empty())
@@ -105,7 +111,7 @@ TComparison Compare(const TLevelPicture& actual, const TLevelPicture& reference,
     std::size_t nOff = 0, nBodies = 0, nBodiesOff = 0;
     for (std::size_t i = 0; i < bodies.size(); ++i)
     {
-        const bool bOff = Differs(&actual.rgba[i * 4], &reference.rgba[i * 4]);
+        const bool bOff = Differs(&actual.rgba[i * 4], &reference.rgba[i * 4], nTolerance);
         nOff += bOff ? 1 : 0;
         nBodies += bodies[i] ? 1 : 0;
         nBodiesOff += bodies[i] && bOff ? 1 : 0;
@@ -155,7 +161,8 @@ protected:
             SCOPED_TRACE(std::string(GetParam()) + " " + pass.name + " " + pszWhen);
             TLevelPicture reference;
             ASSERT_TRUE(LoadReference(ReferencePath(pass.name), reference)) << ReferencePath(pass.name);
-            const TComparison c = Compare(pass.picture, reference, height);
+            const TComparison c =
+                Compare(pass.picture, reference, height, pass.name == "glow" ? kGlowTolerance : kTolerance);
             EXPECT_LE(c.shareOfImage, kLargestShare);
             EXPECT_LE(c.shareOfBodies, kLargestShare);
         }
