@@ -86,6 +86,9 @@ public:
     virtual bool EventQueryDone(BackendObject* query, bool flush) = 0;
 
     virtual HRESULT Draw(const DrawCall& call, DeviceState& state) = 0;
+    // Whether instanced draws may be made plain draws whose vertex stage finds its own instance (see
+    // the OpenGL backend's GLInstanceExpansion.h); the backend chooses by its driver until told.
+    virtual void SetInstanceExpansion(bool /*expand*/) {}
 };
 
 } // namespace d3d9core
