@@ -12,6 +12,9 @@
 //   centres on integer coordinates. The device converts it for OpenGL after main returns.
 // - The fragment stage writes "d3d9_FragColor" (declared by the prologue); the alpha test of the
 //   render states is applied to it. "D3D9_VPOS" is the pixel position as Direct3D counts it.
+//   "D3D9_ALPHA_TEST_REJECTS(a)" is true when the draw's alpha test would throw away a fragment of
+//   alpha a (never without one): a fragment that knows its alpha early can leave before the rest of
+//   its work with "discard", which is what the test would do after it.
 // - Matrices: pass a D3DMATRIX unchanged as a mat4 and write "M * v" for Direct3D's mul(v, M).
 // - A sampler uniform holds the sampler (stage) number whose texture and sampler states it reads.
 

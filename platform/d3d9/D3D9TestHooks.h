@@ -18,6 +18,10 @@ void D3D9TestLoseDevice(IDirect3DDevice9* device, BOOL resetPossible);
 // The next Reset or ResetEx fails with this result and leaves the device lost.
 void D3D9TestFailNextReset(IDirect3DDevice9* device, HRESULT result);
 
+// Whether the OpenGL backend makes instanced draws plain draws whose vertex stage finds its own
+// instance (it does so by itself where the driver shades vertices on the calling thread).
+void D3D9TestExpandInstances(IDirect3DDevice9* device, BOOL expand);
+
 // Display modes the null device's adapter lists (X8R8G8B8), and its current mode. Null restores the
 // built-in list. Takes effect for Direct3D objects made afterwards.
 void D3D9TestSetNullDisplayModes(const D3DDISPLAYMODE* modes, UINT count, const D3DDISPLAYMODE* current);

@@ -46,6 +46,8 @@ constexpr TTargetSize kTargetSizes[] = {
     {GAME_RT_SMALL_BLUR, 2},  {GAME_RT_GLOW, 2},
     {GAME_RT_BLUR_TEMP, 2},   {GAME_RT_SCENE_COPY, 1},
     {GAME_RT_SNAPSHOT, 1},    {GAME_RT_MAIN_SCENE, 1},
+    {GAME_RT_GLOW_IMAGE, 2},  {GAME_RT_GLOW_SMALL, 4},
+    {GAME_RT_GLOW_WORK, 4},
 };
 
 CWGraphicsDevice* Device()

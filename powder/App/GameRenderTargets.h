@@ -3,7 +3,7 @@
 // The game manager's render targets by their slot in m_apRenderTargets.
 enum enGameRenderTarget
 {
-    // The menus are drawn into it in the front end; the scene's glow image in a stage.
+    // The menus are drawn into it in the front end.
     GAME_RT_FRONT_END_BACKGROUND = 0,
     // Half size: the focus blur's downsampled copy.
     GAME_RT_SMALL_BLUR = 1,
@@ -18,4 +18,11 @@ enum enGameRenderTarget
     GAME_RT_SNAPSHOT = 6,
     // Full size: the scene and the overlays are drawn into it; the final pass reads it.
     GAME_RT_MAIN_SCENE = 7,
+    // Half size: the scene's glow image, kept from frame to frame under its trail. The final image
+    // sees it only blurred, so it is never drawn at full size.
+    GAME_RT_GLOW_IMAGE = 8,
+    // Quarter size: the glow image downsampled and blurred (through the work target); the blur is
+    // then stretched into GAME_RT_GLOW for the final image and the next frame's trail.
+    GAME_RT_GLOW_SMALL = 9,
+    GAME_RT_GLOW_WORK = 10,
 };

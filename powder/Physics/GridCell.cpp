@@ -33,7 +33,7 @@ int GridCell::GetSpilledBallCount() const
 
 LineData& GridCell::SegmentAt(int i)
 {
-    return i < kInlineSegments ? m_Lines[i] : m_pSpill->lines[i - kInlineSegments];
+    return i < kInlineSegments ? m_Inline.aLines[i] : m_pSpill->lines[i - kInlineSegments];
 }
 
 CBasicBall*& GridCell::BallAt(int i)
@@ -51,7 +51,7 @@ TCellSpill& GridCell::Spill()
 void GridCell::AddSegment(const LineData& segment)
 {
     if (m_dwNumLines < kInlineSegments)
-        m_Lines[m_dwNumLines] = segment;
+        m_Inline.aLines[m_dwNumLines] = segment;
     else
         Spill().lines.Add(segment);
     ++m_dwNumLines;

@@ -11,8 +11,8 @@ struct TCellSpill;
 // One cell of the broad-phase grid: the segments and balls registered over it. The first 24 segments
 // and 40 balls live in the cell itself; a crowded cell keeps the rest in a spill block of its own,
 // so every entry is found by whoever reads the cell (collision, segment queries, particles) and no
-// object ever drops out of the broad phase. Entries are indexed 0 .. count - 1 across both parts;
-// removal moves the cell's last entry into the gap.
+// object ever drops out of the broad phase. Only entries below the counts may be read. Entries are indexed 0
+// .. count - 1 across both parts; removal moves the cell's last entry into the gap.
 class alignas(16) GridCell
 {
 public:
@@ -28,7 +28,7 @@ public:
     // Inline: the collision pass reads every entry of a cell for every ball in every step.
     const LineData& GetSegment(int i) const
     {
-        return i < kInlineSegments ? m_Lines[i] : GetSpilledSegment(i);
+        return i < kInlineSegments ? m_Inline.aLines[i] : GetSpilledSegment(i);
     }
     int GetBallCount() const { return static_cast<int>(m_dwNumBalls); }
     CBasicBall* GetBall(int i) const { return i < kInlineBalls ? m_pBalls[i] : GetSpilledBall(i); }
@@ -52,8 +52,15 @@ private:
     CBasicBall*& BallAt(int i);
     TCellSpill& Spill();
 
-    LineData m_Lines[kInlineSegments];
-    CBasicBall* m_pBalls[kInlineBalls] = {};
+    // The entries past the counts are never read, so the inline arrays are left as they come: a level's
+    // grid holds tens of thousands of cells (megabytes), most of them never used.
+    union TInlineLines
+    {
+        TInlineLines() {}
+        LineData aLines[kInlineSegments];
+    };
+    TInlineLines m_Inline;
+    CBasicBall* m_pBalls[kInlineBalls];
     std::uint32_t m_dwNumLines = 0;
     std::uint32_t m_dwNumBalls = 0;
     std::unique_ptr<TCellSpill> m_pSpill;

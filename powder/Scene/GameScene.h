@@ -124,10 +124,13 @@ public:
     void CreatePlayerControllers();
     // The front layer with its normal and shadow maps; null without a front texture.
     CGraphicsLayer* CreateMainLayer();
+    // The front texture with its mip levels, from the player's cache folder when it holds them (else
+    // made and written there).
+    void LoadFrontPicture(CGraphicsLayer& layer);
     void LoadMainLayerNormalMap(CGraphicsLayer& layer);
     // The shadow map of the front texture, made (and cached in the player's cache folder) when
-    // missing or older than the front texture; its path.
-    String PrepareShadowMap();
+    // missing or older than the front texture; its path. bMade tells whether this call made it.
+    String PrepareShadowMap(bool& bMade);
     CGraphicsLayer* CreateBackLayer();
     void CreateDepthObject();
     void CreateLiquidObject();

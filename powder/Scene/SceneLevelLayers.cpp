@@ -93,8 +93,9 @@ CBaseRenderTarget* MakeTarget(UINT width, UINT height, D3DFORMAT format)
     return pTarget;
 }
 
-// The cache folder the generated shadow maps of one map live in; created when missing.
-String ShadowCacheFolder(const String& mapName)
+// The cache folder of the pictures the load makes for one map (its shadow map, its front picture with
+// every mip level); created when missing.
+String LevelPictureFolder(const String& mapName)
 {
     char folder[MAX_PATH] = {};
     if (SHGetFolderPathA(nullptr, CSIDL_INTERNET_CACHE | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
@@ -109,10 +110,35 @@ String ShadowCacheFolder(const String& mapName)
     std::replace(flat.begin(), flat.end(), '/', '_');
     std::replace(flat.begin(), flat.end(), '\\', '_');
     const bool bNoName = flat.empty() || flat == "." || flat == "..";
-    const String cache = String(folder) + "/RozarEzadeviz/ShadowMaps/" + (bNoName ? "_" : flat.c_str()) + "/";
+    const String cache =
+        String(folder) + "/RozarEzadeviz/LevelPictures/" + (bNoName ? "_" : flat.c_str()) + "/";
     std::error_code error;
     std::filesystem::create_directories(cache.c_str(), error);
     return cache;
+}
+
+// Writes every level of the texture as a DDS file, under another name first and renamed over the old
+// file once whole, so that no load ever finds half a file: 1 when written.
+int SaveLevels(CWGraphicsTexture* pTexture, const String& path)
+{
+    if (!pTexture)
+        return 0;
+    const String partial = path + ".part";
+    std::error_code error;
+    if (FAILED(D3DXSaveTextureToFileA(partial.c_str(), D3DXIFF_DDS,
+                                      static_cast<LPDIRECT3DBASETEXTURE9>(pTexture->GetD3DPtr()), nullptr)))
+    {
+        std::filesystem::remove(partial.c_str(), error);
+        DebugLog("The level picture \"%s\" could not be written\n", path.c_str());
+        return 0;
+    }
+    std::filesystem::rename(partial.c_str(), path.c_str(), error);
+    if (error)
+    {
+        std::filesystem::remove(partial.c_str(), error);
+        return 0;
+    }
+    return 1;
 }
 
 // Reads the front texture and writes its blurred alpha as the shadow map; 1 when written.
@@ -182,17 +208,44 @@ CGraphicsLayer* CGameScene::CreateMainLayer()
     auto* pLayer = new CGraphicsLayer();
     if (!pLayer)
         return nullptr;
-    pLayer->LoadTexture(MapFolder() + m_FrontTexture);
+    LoadFrontPicture(*pLayer);
     pLayer->LoadEffect("MainLayer.fx");
     SetTargetParameter(pLayer->GetEffect(), "BWTexture", m_pShadowTarget);
     SetTargetParameter(pLayer->GetEffect(), "PaintTexture", m_pPaintTarget);
     pLayer->SetupFullScreenQuad();
     LoadMainLayerNormalMap(*pLayer);
     ReleaseTextureHandle(&m_pShadowTexture);
-    const String shadow = PrepareShadowMap();
-    if (CGraphicsDevice* graphics = GetGraphicsDevice(); graphics && !shadow.IsEmpty())
-        graphics->LoadTexture(shadow, &m_pShadowTexture, 1, D3DFMT_UNKNOWN);
+    bool bMade = false;
+    const String shadow = PrepareShadowMap(bMade);
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    if (graphics && !shadow.IsEmpty() && graphics->LoadTexture(shadow, &m_pShadowTexture, 1, D3DFMT_UNKNOWN))
+    {
+        // A new shadow map is kept with the levels its load made, so later loads do not make them again
+        // (a TGA file holds one level).
+        String base;
+        String extension;
+        SplitExtension(shadow, base, extension);
+        if (bMade && !SameText(extension, "tga"))
+            SaveLevels(m_pShadowTexture->GetTexture(), shadow);
+    }
     return pLayer;
+}
+
+void CGameScene::LoadFrontPicture(CGraphicsLayer& layer)
+{
+    String base;
+    String extension;
+    SplitExtension(m_FrontTexture, base, extension);
+    const String front = MapFolder() + m_FrontTexture;
+    const String folder = LevelPictureFolder(m_MapName);
+    // The front as the device holds it, with every mip level: made once per player (from DXT pictures
+    // the levels are decoded, filtered and encoded again) and read as it is at later loads.
+    const String cached = folder.IsEmpty() ? String() : folder + base + "_levels.dds";
+    if (!cached.IsEmpty() && FileExists(cached.c_str()) &&
+        CompareFileDates(cached.c_str(), front.c_str()) > 0 && layer.LoadTexture(cached))
+        return;
+    if (layer.LoadTexture(front) && !cached.IsEmpty() && layer.GetTexture())
+        SaveLevels(layer.GetTexture()->GetTexture(), cached);
 }
 
 void CGameScene::LoadMainLayerNormalMap(CGraphicsLayer& layer)
@@ -209,19 +262,20 @@ void CGameScene::LoadMainLayerNormalMap(CGraphicsLayer& layer)
     SetTextureParameter(layer.GetEffect(), "NormalMap", m_pNormalMap);
 }
 
-String CGameScene::PrepareShadowMap()
+String CGameScene::PrepareShadowMap(bool& bMade)
 {
+    bMade = false;
     String base;
     String extension;
     SplitExtension(m_FrontTexture, base, extension);
-    const String cache = ShadowCacheFolder(m_MapName);
+    const String cache = LevelPictureFolder(m_MapName);
     if (cache.IsEmpty())
         return String();
     const String shadow = cache + base + "_shadow." + extension;
     const String front = MapFolder() + m_FrontTexture;
     // The install is read-only: the map is made once per player and remade when the front changes.
     if (!FileExists(shadow.c_str()) || CompareFileDates(shadow.c_str(), front.c_str()) < 0)
-        BuildShadowMap(front, shadow, SameText(extension, "tga"));
+        bMade = BuildShadowMap(front, shadow, SameText(extension, "tga")) != 0;
     return shadow;
 }
 

@@ -77,6 +77,23 @@ float CameraEffectLevel()
     return gGlobalGameManager ? gGlobalGameManager->m_fBlurAmount : 0.0f;
 }
 
+// The glow the final image adds, made from the glow image: downsampled to a quarter of the screen,
+// blurred there and stretched into the game manager's half-size glow target, where the final image
+// and the next frame's trail read it. The blur's spread counts texels of that half-size target (the
+// size the glow's look was set at), so it is scaled to the quarter-size texels it is blurred in.
+void BlurGlowImage(CBaseRenderTarget& image, float fSpread, int bHighQuality)
+{
+    CBaseRenderTarget* pGlow = ManagerTarget(GAME_RT_GLOW);
+    CBaseRenderTarget* pSmall = ManagerTarget(GAME_RT_GLOW_SMALL);
+    CBaseRenderTarget* pWork = ManagerTarget(GAME_RT_GLOW_WORK);
+    if (!pGlow || !pSmall || !pWork || pGlow->GetWidth() == 0)
+        return;
+    DownsampleTarget4x4(GetBlurEffect(), pSmall, &image, 1);
+    const float fTexels = static_cast<float>(pSmall->GetWidth()) / static_cast<float>(pGlow->GetWidth());
+    BlurTarget(GetBlurEffect(), pSmall, pWork, fSpread * fTexels, 0, 3.0f, 1.0f, bHighQuality);
+    DownsampleTarget4x4(nullptr, pGlow, pSmall, 0);
+}
+
 void SetScaleColor(CGraphicsLayer* pLayer, const D3DXVECTOR4& vScale)
 {
     if (CBaseEffect* pEffect = pLayer ? pLayer->GetEffect() : nullptr)
@@ -158,9 +175,8 @@ void CGameScene::RenderHeightPass()
 void CGameScene::RenderGlowPass()
 {
     CGameManager* pManager = gGlobalGameManager;
-    CBaseRenderTarget* pGlow = ManagerTarget(GAME_RT_FRONT_END_BACKGROUND);
+    CBaseRenderTarget* pGlow = ManagerTarget(GAME_RT_GLOW_IMAGE);
     CBaseRenderTarget* pSmallGlow = ManagerTarget(GAME_RT_GLOW);
-    CBaseRenderTarget* pWork = ManagerTarget(GAME_RT_BLUR_TEMP);
     if (!pManager || !pGlow)
         return;
     pManager->SetOffscreenPass(1);
@@ -233,13 +249,7 @@ void CGameScene::RenderGlowPass()
     SetState(D3DRS_ALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ALPHATESTENABLE, FALSE);
     pGlow->End();
-    if (pSmallGlow)
-    {
-        DownsampleTarget4x4(GetBlurEffect(), pSmallGlow, pGlow, 1);
-        if (pWork)
-            BlurTarget(GetBlurEffect(), pSmallGlow, pWork, 0.75f + 0.5f * CameraEffectLevel(), 0, 3.0f, 1.0f,
-                       Detail() == 2 ? 1 : 0);
-    }
+    BlurGlowImage(*pGlow, 0.75f + 0.5f * CameraEffectLevel(), Detail() == 2 ? 1 : 0);
     pManager->SetOffscreenPass(0);
 }
 

@@ -1,16 +1,22 @@
 // One frame of the level on OpenGL (llvmpipe) at the display's mode nearest 1280 x 720 (under
 // xvfb-run -a the display decides), Detail 2: the sample event loaded through the game manager, six
 // Drobbles of the game's shape builder, and per frame one game update, the draw records, every pass
-// of the scene, the present and the wait for the device. The worker pool has LP_NUM_THREADS threads
-// (the benchmark's argument, 2 and 8). Reports p50 and p99 of the frame time against the 16.7 ms
-// budget. Run from the build folder, where Data/ is.
+// of the scene, the present and the wait for the device. Reports p50 and p99 of the frame time
+// against the 16.7 ms budget (goals: p50 at most 16.7 ms, p99 at most 25 ms at 8 threads), the
+// calling thread's processor time per frame, and the processor time of all the process's threads per
+// frame (the work, beside the same for the yardstick). Run from the build folder, where Data/ is.
+//
+// llvmpipe takes its thread count from LP_NUM_THREADS when the process makes its first device and
+// keeps it for the process's life. With LP_NUM_THREADS set the benchmarks run with that many
+// rasteriser threads (and as many workers in the game's pool); without it the program runs itself
+// once with 2 and once with 8, each in a process of its own.
 //
 // BM_ParticleFrame adds particles at the typical and the shipped load.
 //
 // The yardstick, in the same run and interleaved frame by frame: plain OpenGL drawing the same fills
 // (the same targets, passes, blends and covered rectangles, read from the scene after each frame) with
 // trivial shaders, presented and waited for the same way. The ratio frame / plain is the cost of our
-// device, effects and scene code over what the rasteriser alone needs.
+// device, effects and scene code over what the rasteriser alone needs (goal: 1.25 for p50 and p99).
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/ProcessMemory.h"
@@ -28,24 +34,33 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 namespace
 {
 
 constexpr double kBudgetMs = 16.7;
+constexpr double kGoalP99Ms = 25.0;
+constexpr double kGoalRatio = 1.25;
 constexpr int kDrobbles = 6;
 constexpr int kSettleUpdates = 30;
 
-// The heap as the game sets it up, llvmpipe's threads and the worker pool, Detail 2.
+// The heap as the game sets it up, the worker pool as large as llvmpipe's threads (LP_NUM_THREADS,
+// which main sets for the process), Detail 2.
 void StartFrameWorld(int nThreads)
 {
     KeepFreedMemoryForReuse();
-    setenv("LP_NUM_THREADS", std::to_string(nThreads).c_str(), 1);
     GetThreadWorkManager().Initialize(static_cast<std::uint32_t>(nThreads));
     gGameSettings.Detail = 2;
 }
@@ -81,7 +96,10 @@ void BM_LevelFrame(benchmark::State& state)
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     std::vector<double> frames;
+    std::vector<double> frameCpu;
+    std::vector<double> frameWork;
     std::vector<double> plainFrames;
+    std::vector<double> plainWork;
     {
         CLevelShotSession session(options);
         std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
@@ -91,16 +109,22 @@ void BM_LevelFrame(benchmark::State& state)
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = ThreadCpuMilliseconds();
+            const double workStart = ProcessCpuMilliseconds();
             session.RunUpdates(1);
             session.DrawFrame();
             session.PresentAndWait();
             frames.push_back(MillisecondsSince(start));
+            frameCpu.push_back(ThreadCpuMilliseconds() - cpuStart);
+            frameWork.push_back(ProcessCpuMilliseconds() - workStart);
             state.PauseTiming();
             if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))
             {
                 const auto plainStart = std::chrono::steady_clock::now();
+                const double plainWorkStart = ProcessCpuMilliseconds();
                 plain->DrawFrame(plan);
                 plainFrames.push_back(MillisecondsSince(plainStart));
+                plainWork.push_back(ProcessCpuMilliseconds() - plainWorkStart);
             }
             state.ResumeTiming();
         }
@@ -112,16 +136,31 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["p99_ms"] = p99;
     state.counters["budget_ms"] = kBudgetMs;
     state.counters["p99_over_budget"] = p99 / kBudgetMs;
+    state.counters["calling_thread_cpu_p50_ms"] = Percentile(frameCpu, 0.5);
+    // The processor time of every thread of the process per frame: the work, which load from
+    // elsewhere on the machine does not stretch (the wall-clock ratios are the goal).
+    const double work = Percentile(frameWork, 0.5);
+    const double plainWorkP50 = Percentile(plainWork, 0.5);
+    state.counters["work_p50_ms"] = work;
+    state.counters["plain_gl_work_p50_ms"] = plainWorkP50;
+    state.counters["work_over_plain_gl"] = plainWorkP50 > 0.0 ? work / plainWorkP50 : 0.0;
     const double plainP50 = Percentile(plainFrames, 0.5);
     const double plainP99 = Percentile(plainFrames, 0.99);
+    const double ratio50 = plainP50 > 0.0 ? p50 / plainP50 : 0.0;
+    const double ratio99 = plainP99 > 0.0 ? p99 / plainP99 : 0.0;
     state.counters["plain_gl_p50_ms"] = plainP50;
     state.counters["plain_gl_p99_ms"] = plainP99;
-    state.counters["p50_over_plain_gl"] = plainP50 > 0.0 ? p50 / plainP50 : 0.0;
-    state.counters["p99_over_plain_gl"] = plainP99 > 0.0 ? p99 / plainP99 : 0.0;
-    state.SetLabel("LP_NUM_THREADS=" + threads +
-                   (p99 <= kBudgetMs ? " p99 within 16.7 ms" : " p99 over 16.7 ms"));
+    state.counters["p50_over_plain_gl"] = ratio50;
+    state.counters["p99_over_plain_gl"] = ratio99;
+    const bool bRatios = ratio50 > 0.0 && ratio50 <= kGoalRatio && ratio99 > 0.0 && ratio99 <= kGoalRatio;
+    const bool bTimes = p50 <= kBudgetMs && p99 <= kGoalP99Ms;
+    // The times are a goal at 8 threads; the ratios at every count.
+    std::string verdict = bRatios ? " ratios within 1.25" : " ratios over 1.25";
+    if (nThreads >= 8)
+        verdict +=
+            bTimes ? ", p50 within 16.7 ms and p99 within 25 ms" : ", p50 over 16.7 ms or p99 over 25 ms";
+    state.SetLabel("LP_NUM_THREADS=" + threads + verdict);
 }
-BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(8)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The frame with particles in it, at the typical load (3,000 drops, 8,000 confetti, 2,000 streaks) and
 // the shipped one (drops, confetti and streaks filling their slices), no update between the frames:
@@ -132,7 +171,9 @@ BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(8)->Iterations(300)->Unit(benchmark::kMill
 void BM_ParticleFrame(benchmark::State& state)
 {
     const bool bShipped = state.range(0) != 0;
-    StartFrameWorld(8);
+    const char* pszThreads = std::getenv("LP_NUM_THREADS");
+    const std::string threads = pszThreads ? pszThreads : "8";
+    StartFrameWorld(std::max(1, std::atoi(threads.c_str())));
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     std::vector<double> fills;
@@ -184,12 +225,14 @@ void BM_ParticleFrame(benchmark::State& state)
     state.counters["plain_gl_p50_ms"] = plainP50;
     state.counters["p50_over_plain_gl"] = plainP50 > 0.0 ? p50 / plainP50 : 0.0;
     state.SetLabel(std::string(bShipped ? "shipped load" : "typical load") +
-                   ", LP_NUM_THREADS=8; goals: fill <= 2 ms, frame <= 1.2 x plain GL");
+                   ", LP_NUM_THREADS=" + threads + "; goals: fill <= 2 ms, frame <= 1.2 x plain GL");
 }
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Where a frame's time goes: the scene's passes one by one, each waited for before the next starts
-// (the waits keep the passes from overlapping, so the sum is above the frame's time).
+// (the waits keep the passes from overlapping, so the sum is above the frame's time). Beside each
+// pass's time, the processor time all threads of the process spent on it (the rasteriser's threads
+// with the caller's): the work, which load from elsewhere on the machine does not stretch.
 void BM_LevelFramePasses(benchmark::State& state)
 {
     const int nThreads = static_cast<int>(state.range(0));
@@ -201,6 +244,7 @@ void BM_LevelFramePasses(benchmark::State& state)
                                          "height", "main",    "liquid", "present"};
     constexpr std::size_t kSegmentCount = std::size(kSegments);
     std::vector<std::vector<double>> times(kSegmentCount);
+    std::vector<std::vector<double>> work(kSegmentCount);
     {
         CLevelShotSession session(options);
         CGameScene* scene = gGlobalPointerToScene;
@@ -217,11 +261,14 @@ void BM_LevelFramePasses(benchmark::State& state)
         {
             std::size_t segment = 0;
             auto start = std::chrono::steady_clock::now();
+            double cpuStart = ProcessCpuMilliseconds();
             auto lap = [&]()
             {
                 context->WaitForGPU();
-                times[segment++].push_back(MillisecondsSince(start));
+                times[segment].push_back(MillisecondsSince(start));
+                work[segment++].push_back(ProcessCpuMilliseconds() - cpuStart);
                 start = std::chrono::steady_clock::now();
+                cpuStart = ProcessCpuMilliseconds();
             };
             session.RunUpdates(1);
             lap();
@@ -254,11 +301,62 @@ void BM_LevelFramePasses(benchmark::State& state)
     }
     GetThreadWorkManager().Shutdown();
     for (std::size_t i = 0; i < kSegmentCount; ++i)
+    {
         state.counters[std::string(kSegments[i]) + "_p50_ms"] = Percentile(times[i], 0.5);
+        state.counters[std::string(kSegments[i]) + "_cpu_p50_ms"] = Percentile(work[i], 0.5);
+    }
     state.SetLabel("LP_NUM_THREADS=" + threads);
 }
-BENCHMARK(BM_LevelFramePasses)->Arg(2)->Arg(8)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Runs this program once for each thread count, each in a process of its own with LP_NUM_THREADS set;
+// the exit status is the first failure's, else 0.
+int RunOncePerThreadCount(char** argv)
+{
+    int status = 0;
+    for (const char* pszThreads : {"2", "8"})
+    {
+        std::vector<std::string> environment;
+        for (char** p = environ; *p; ++p)
+            environment.emplace_back(*p);
+        environment.push_back(std::string("LP_NUM_THREADS=") + pszThreads);
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::fflush(stdout);
+        pid_t child = 0;
+        int childStatus = 1;
+        if (posix_spawn(&child, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0 ||
+            waitpid(child, &childStatus, 0) != child)
+            childStatus = 1;
+        if (status == 0 && !(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0))
+            status = 1;
+    }
+    return status;
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const char* pszThreads = std::getenv("LP_NUM_THREADS");
+    if (!pszThreads || std::atoi(pszThreads) <= 0)
+        return RunOncePerThreadCount(argv);
+    const int nThreads = std::atoi(pszThreads);
+    benchmark::RegisterBenchmark("BM_LevelFrame", BM_LevelFrame)
+        ->Arg(nThreads)
+        ->Iterations(300)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_LevelFramePasses", BM_LevelFramePasses)
+        ->Arg(nThreads)
+        ->Iterations(100)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

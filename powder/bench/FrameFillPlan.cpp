@@ -30,6 +30,7 @@ enum TargetSlot
     kGlow,
     kSmallGlow,
     kBlurWork,
+    kBlurredGlow,
     kShadow,
     kPaint,
     kHeight,
@@ -210,9 +211,10 @@ bool BuildTargets(CGameScene& scene, FillPlan& plan)
     const D3DSURFACE_DESC& back = graphics->GetBackBufferDesc();
     plan.targets[kBackBuffer] = FillTarget{back.Width, back.Height, back.Format, true};
     return TargetOf(manager->GetRenderTarget(GAME_RT_SCENE_COPY), plan.targets[kSceneCopy]) &&
-           TargetOf(manager->GetRenderTarget(GAME_RT_FRONT_END_BACKGROUND), plan.targets[kGlow]) &&
-           TargetOf(manager->GetRenderTarget(GAME_RT_GLOW), plan.targets[kSmallGlow]) &&
-           TargetOf(manager->GetRenderTarget(GAME_RT_BLUR_TEMP), plan.targets[kBlurWork]) &&
+           TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_IMAGE), plan.targets[kGlow]) &&
+           TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_SMALL), plan.targets[kSmallGlow]) &&
+           TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_WORK), plan.targets[kBlurWork]) &&
+           TargetOf(manager->GetRenderTarget(GAME_RT_GLOW), plan.targets[kBlurredGlow]) &&
            TargetOf(scene.m_pShadowTarget, plan.targets[kShadow]) &&
            TargetOf(scene.m_pPaintTarget, plan.targets[kPaint]) &&
            TargetOf(scene.m_pHeightTarget, plan.targets[kHeight]);
@@ -233,8 +235,8 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     if (scene.m_bClearTargets)
         build.Clear(kPaint);
     build.Particles(kPaint, PARTICLE_PASS_PAINT);
-    // The glow with its trail, downsampled and blurred both ways.
-    build.FullTarget(kGlow, kSmallGlow, alpha);
+    // The glow with its trail, downsampled, blurred both ways and stretched into the blurred glow.
+    build.FullTarget(kGlow, kBlurredGlow, alpha);
     if (scene.m_bClearTargets)
         build.Clear(kGlow);
     if (gGameSettings.Detail != 0)
@@ -243,6 +245,7 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     build.FullTarget(kSmallGlow, kGlow, none);
     build.FullTarget(kBlurWork, kSmallGlow, none);
     build.FullTarget(kSmallGlow, kBlurWork, none);
+    build.FullTarget(kBlurredGlow, kSmallGlow, none);
     // The height map.
     build.Clear(kHeight);
     build.Particles(kHeight, PARTICLE_PASS_HEIGHT);

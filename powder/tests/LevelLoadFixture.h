@@ -77,9 +77,9 @@ protected:
 
     std::filesystem::path GameFolder() const { return m_Root.Path() / "game"; }
     std::filesystem::path UserDataFolder() const { return m_Root.Path() / "data" / "RozarEzadeviz"; }
-    std::filesystem::path ShadowMapFolder() const
+    std::filesystem::path LevelPictureFolder() const
     {
-        return m_Root.Path() / "cache" / "RozarEzadeviz" / "ShadowMaps" / "Test";
+        return m_Root.Path() / "cache" / "RozarEzadeviz" / "LevelPictures" / "Test";
     }
     IDirect3DDevice9* D3DDevice() const;
 

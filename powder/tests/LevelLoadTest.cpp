@@ -4,6 +4,9 @@
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "platform/d3dx9/TextureCodec/DdsWriter.h"
+#include "platform/d3dx9/TextureCodec/PixelConversion.h"
+#include "platform/d3dx9/TextureCodec/TextureImage.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameSettings.h"
 #include "powder/Physics/GridHolder.h"
@@ -253,7 +256,7 @@ void Age(const fs::path& file, int nSeconds)
 
 TEST_F(LevelLoadTest, TheShadowMapIsMadeOnceReusedAndRemadeWhenTheFrontIsNewer)
 {
-    const fs::path shadow = ShadowMapFolder() / "Front_shadow.dds";
+    const fs::path shadow = LevelPictureFolder() / "Front_shadow.dds";
     const fs::path front = GameFolder() / "Data/Maps/Test/Front.dds";
     Age(front, -100);
     CGameScene& first = LoadScene();
@@ -282,9 +285,9 @@ TEST_F(LevelLoadTest, ATgaFrontGetsATgaShadowMap)
     Write("Data/Maps/Test/Front.tga", SolidTga(kFrontWidth, kFrontHeight, 0xFFFFFFFFu));
     Map("FrontTexture=\"Front.tga\"");
     CGameScene& scene = LoadScene();
-    const fs::path shadow = ShadowMapFolder() / "Front_shadow.tga";
+    const fs::path shadow = LevelPictureFolder() / "Front_shadow.tga";
     ASSERT_TRUE(fs::exists(shadow));
-    EXPECT_FALSE(fs::exists(ShadowMapFolder() / "Front_shadow.dds"));
+    EXPECT_FALSE(fs::exists(LevelPictureFolder() / "Front_shadow.dds"));
     EXPECT_EQ(shadow.string(), Name(scene.m_pShadowTexture));
 }
 
@@ -299,9 +302,112 @@ TEST_F(LevelLoadTest, ALoadWritesOnlyIntoTheUsersFolders)
     EXPECT_NE(std::string::npos, record.find("Theme=\"0\"")) << record;
     EXPECT_NE(std::string::npos, record.find("Level=\"0\"")) << record;
     EXPECT_NE(std::string::npos, record.find("E01_Test/LevelInfo.XML\"")) << record;
-    EXPECT_TRUE(fs::exists(ShadowMapFolder() / "Front_shadow.dds"));
+    EXPECT_TRUE(fs::exists(LevelPictureFolder() / "Front_shadow.dds"));
     EXPECT_TRUE(FilesUnder(m_Root.Path() / "home").empty());
     EXPECT_TRUE(FilesUnder(m_Root.Path() / "config").empty());
+}
+
+// Every level's bytes of a texture, level after level (the null device keeps them in memory).
+std::vector<BYTE> LevelBytes(const CTextureHandle* pHandle)
+{
+    std::vector<BYTE> bytes;
+    CWGraphicsTexture* pTexture = pHandle ? pHandle->GetTexture() : nullptr;
+    auto* d3d = pTexture ? static_cast<IDirect3DTexture9*>(pTexture->GetD3DPtr()) : nullptr;
+    for (UINT level = 0; d3d && level < d3d->GetLevelCount(); ++level)
+    {
+        D3DSURFACE_DESC desc{};
+        D3DLOCKED_RECT locked{};
+        if (FAILED(d3d->GetLevelDesc(level, &desc)) ||
+            FAILED(d3d->LockRect(level, &locked, nullptr, D3DLOCK_READONLY)))
+            return {};
+        // Rows of pixels, or of 4 x 4 blocks.
+        const bool bBlocks = desc.Format == D3DFMT_DXT1 || desc.Format == D3DFMT_DXT5;
+        const UINT rows = bBlocks ? (desc.Height + 3) / 4 : desc.Height;
+        const auto* pBits = static_cast<const BYTE*>(locked.pBits);
+        bytes.insert(bytes.end(), pBits,
+                     pBits + static_cast<std::size_t>(rows) * static_cast<UINT>(locked.Pitch));
+        d3d->UnlockRect(level);
+    }
+    return bytes;
+}
+
+// A front picture in DXT5 with a pattern, whose mip levels the load makes by decoding, filtering and
+// encoding again.
+std::string PatternedDxt5Dds(unsigned width, unsigned height)
+{
+    d3dxtex::TextureShape shape;
+    shape.format = D3DFMT_A8R8G8B8;
+    shape.width = width;
+    shape.height = height;
+    d3dxtex::TextureImage argb;
+    d3dxtex::TextureImage dxt;
+    std::vector<std::uint8_t> file;
+    if (!d3dxtex::CreateTextureImage(shape, argb).Ok())
+        return {};
+    std::vector<std::uint8_t>& pixels = argb.levels[0].bytes;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = static_cast<std::uint8_t>((i * 37u) ^ (i / 256u));
+    if (!d3dxtex::ConvertTextureImage(argb, D3DFMT_DXT5, dxt).Ok() || !d3dxtex::WriteDds(dxt, file).Ok())
+        return {};
+    return std::string(file.begin(), file.end());
+}
+
+// The front picture and the shadow map are kept in the cache with every mip level, so a later load
+// reads them as they are; it gets the textures of the first load, byte for byte.
+TEST_F(LevelLoadTest, ACachedLoadGivesTheTexturesOfTheLoadThatMadeTheCache)
+{
+    const struct
+    {
+        const char* pszName;
+        std::string front;
+    } cases[] = {{"A8R8G8B8", SolidDds(kFrontWidth, kFrontHeight, 0xC0808080u)},
+                 {"DXT5", PatternedDxt5Dds(kFrontWidth, kFrontHeight)}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_FALSE(c.front.empty());
+        fs::remove_all(LevelPictureFolder());
+        Write("Data/Maps/Test/Front.dds", c.front);
+        Age(GameFolder() / "Data/Maps/Test/Front.dds", -100);
+        CGameScene& first = LoadScene();
+        ASSERT_NE(nullptr, first.GetMainLayer());
+        const std::vector<BYTE> front = LevelBytes(first.GetMainLayer()->GetTexture());
+        const std::vector<BYTE> shadow = LevelBytes(first.m_pShadowTexture);
+        const UINT nLevels =
+            static_cast<IDirect3DTexture9*>(first.GetMainLayer()->GetTexture()->GetTexture()->GetD3DPtr())
+                ->GetLevelCount();
+        EXPECT_EQ(7u, nLevels) << "64 x 36 down to 1 x 1";
+        ASSERT_FALSE(front.empty());
+        ASSERT_FALSE(shadow.empty());
+        const fs::path cached = LevelPictureFolder() / "Front_levels.dds";
+        ASSERT_TRUE(fs::exists(cached));
+
+        CGameScene& again = LoadScene();
+        EXPECT_EQ(cached.string(), Name(again.GetMainLayer()->GetTexture())) << "the cached front is read";
+        EXPECT_TRUE(front == LevelBytes(again.GetMainLayer()->GetTexture()));
+        EXPECT_TRUE(shadow == LevelBytes(again.m_pShadowTexture));
+    }
+}
+
+// A front changed since its copy was cached is read again, and the cache is made anew.
+TEST_F(LevelLoadTest, AFrontNewerThanItsCachedCopyIsReadAgain)
+{
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", -100);
+    LoadScene();
+    const fs::path cached = LevelPictureFolder() / "Front_levels.dds";
+    ASSERT_TRUE(fs::exists(cached));
+    Write("Data/Maps/Test/Front.dds", SolidDds(kFrontWidth, kFrontHeight, 0xFF102030u));
+    Age(cached, -50);
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", -10);
+    CGameScene& scene = LoadScene();
+    EXPECT_EQ((GameFolder() / "Data/Maps/Test/Front.dds").lexically_relative(GameFolder()).generic_string(),
+              Name(scene.GetMainLayer()->GetTexture()));
+    const std::vector<BYTE> front = LevelBytes(scene.GetMainLayer()->GetTexture());
+    ASSERT_GE(front.size(), 4u);
+    EXPECT_EQ(0x30, front[0]) << "the new front's blue";
+    CGameScene& again = LoadScene();
+    EXPECT_EQ(cached.string(), Name(again.GetMainLayer()->GetTexture()));
+    EXPECT_TRUE(front == LevelBytes(again.GetMainLayer()->GetTexture()));
 }
 
 // A map named with parent steps still keeps its shadow maps in one folder inside the cache.
@@ -312,7 +418,7 @@ TEST_F(LevelLoadTest, AMapNameWithParentStepsKeepsItsShadowMapInsideTheCache)
     m_pManager->m_strMapPath = m_pManager->m_strMapsFolder + level.m_strMapName;
     LoadScene();
     const fs::path cache = m_Root.Path() / "cache" / "RozarEzadeviz";
-    EXPECT_TRUE(fs::exists(cache / "ShadowMaps" / ".._Maps_Test" / "Front_shadow.dds"));
+    EXPECT_TRUE(fs::exists(cache / "LevelPictures" / ".._Maps_Test" / "Front_shadow.dds"));
     EXPECT_FALSE(fs::exists(cache / "Maps"));
 }
 
@@ -332,7 +438,7 @@ TEST_F(LevelLoadTest, ALevelWithoutAFrontTextureLoadsAndDrawsAFrame)
     RenderFrame();
     scene.UpdateCamera();
     RenderFrame();
-    EXPECT_FALSE(fs::exists(ShadowMapFolder()));
+    EXPECT_FALSE(fs::exists(LevelPictureFolder()));
 }
 
 } // namespace

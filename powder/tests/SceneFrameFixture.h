@@ -154,9 +154,10 @@ protected:
             {"shadow", SurfaceOf(scene.m_pShadowTarget)},
             {"paint", SurfaceOf(scene.m_pPaintTarget)},
             {"height", SurfaceOf(scene.m_pHeightTarget)},
-            {"glow", SurfaceOf(m_pManager->GetRenderTarget(GAME_RT_FRONT_END_BACKGROUND))},
-            {"small glow", SurfaceOf(m_pManager->GetRenderTarget(GAME_RT_GLOW))},
-            {"blur work", SurfaceOf(m_pManager->GetRenderTarget(GAME_RT_BLUR_TEMP))},
+            {"glow", SurfaceOf(m_pManager->GetRenderTarget(GAME_RT_GLOW_IMAGE))},
+            {"small glow", SurfaceOf(m_pManager->GetRenderTarget(GAME_RT_GLOW_SMALL))},
+            {"blur work", SurfaceOf(m_pManager->GetRenderTarget(GAME_RT_GLOW_WORK))},
+            {"blurred glow", SurfaceOf(m_pManager->GetRenderTarget(GAME_RT_GLOW))},
             {"back buffer", D3DPtrOf<IDirect3DSurface9>(m_pDevice->GetBackBufferSurface())},
         };
         for (const auto& [pszName, pKnown] : named)

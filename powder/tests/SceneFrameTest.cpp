@@ -18,8 +18,8 @@ TEST_F(SceneFrameTest, PassesFillTheirTargetsInOrderBeforeTheFrameIsComposed)
     CGameScene& scene = LoadWithADrobble();
     scene.m_bClearTargets = 1;
     RenderFrame();
-    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "height",
-                                        "back buffer"}),
+    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "blurred glow",
+                                        "height", "back buffer"}),
               PassOrder());
     // The composition starts from a cleared colour, depth and stencil.
     for (const D3D9DrawRecord& record : Log())

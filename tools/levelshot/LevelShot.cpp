@@ -334,6 +334,21 @@ int ShootLevel(const TLevelShotOptions& options)
     session.DrawFrame();
     if (!WriteBackBufferPng(session.Device(), options.outPath))
         return 1;
+    if (!options.passesPrefix.empty())
+    {
+        std::vector<TPassPicture> passes;
+        if (!ReadPassPictures(session, passes))
+            return 1;
+        for (const TPassPicture& pass : passes)
+        {
+            const std::string path = options.passesPrefix + pass.name + ".png";
+            if (!WritePicturePng(pass.picture, path))
+            {
+                std::fprintf(stderr, "re-levelshot: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
+    }
     std::printf("re-levelshot: %d updates of %s, %d bodies, written to %s\n", options.nUpdates,
                 session.MapPath(), session.BodyCount(), options.outPath.c_str());
     return 0;

@@ -53,6 +53,9 @@ struct TLevelShotOptions
     std::string shapeName;
     int nDrops = 0;
     int nRibbons = 0;
+    // Not empty: the image of every pass of the frame is written as well, to this prefix followed by
+    // the pass's name and ".png" (see ReadPassPictures).
+    std::string passesPrefix;
 };
 
 // The options of the camera's moves and pictures (--frames, --script, --pick); false when the name is

@@ -56,6 +56,8 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
         else if (ParseCameraOption(name, pszValue, options, bOk))
         {
         }
+        else if (name == "--passes")
+            options.passesPrefix = pszValue;
         else if (name == "--post")
         {
             int nPost = 0;

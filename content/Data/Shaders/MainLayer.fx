@@ -151,6 +151,10 @@ const vec2 kShadowOffset = vec2(6.0, 8.0);
 void main()
 {
     vec4 picture = texture(Base, vUv) * vColour;
+    // Where the alpha test throws the pixel away (the see-through parts of the picture), the rest of
+    // its work is not done.
+    if (D3D9_ALPHA_TEST_REJECTS(picture.a * ScaleColor.a))
+        discard;
     // Lit relative to a flat surface, so that a flat normal map keeps the picture's own colours.
     vec3 normal = texture(Normals, vUv).xyz * 2.0 - 1.0;
     float light = 1.0 + 0.45 * (dot(normal, kLight) - kLight.z);

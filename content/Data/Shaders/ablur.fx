@@ -182,22 +182,64 @@ uniform sampler2D Source;
 in vec2 uv;
 void main()
 {
-    // A target texel covers 4 x 4 source texels; a linear tap a quarter of a target texel from its
-    // centre lands between the middles of one 2 x 2 quadrant and averages it.
-    vec2 q = arrSampleWeightsOffsets[0].xy * 0.25;
+    // A target texel covers (source / target size) source texels. From 4 on, a linear tap a quarter
+    // of a target texel from its centre lands between the middles of one 2 x 2 quadrant of that block
+    // and averages it, so four taps average the whole block. Up to 2, one linear tap at the centre
+    // averages the 2 x 2 block (or copies the one texel) under the target texel.
+    vec2 target = arrSampleWeightsOffsets[0].xy;
+    vec2 source = 1.0 / max(vec2(textureSize(Source, 0)), vec2(1.0));
+    if (all(lessThanEqual(target, source * 2.5)))
+    {
+        d3d9_FragColor = texture(Source, uv);
+        return;
+    }
+    vec2 q = target * 0.25;
     d3d9_FragColor = 0.25 * (texture(Source, uv + vec2(-q.x, -q.y)) + texture(Source, uv + vec2(q.x, -q.y)) +
                              texture(Source, uv + vec2(-q.x, q.y)) + texture(Source, uv + vec2(q.x, q.y)));
 }
 %}
 
+// The kernel's taps are entry 0 (the centre) and two runs of equal steps going out from it, one on
+// each side: 1 .. n/2 and n/2 + 1 .. n - 1. A blur pass draws into a target of its source's size, so
+// every pixel sits on a texel centre and each tap between the same two texels of it: the taps that
+// share two texels are fetched as one linear tap at their weighted middle, which gives their weighted
+// sum exactly. Taps of a fraction of a texel apart (the glow's) take a few fetches for many taps;
+// taps more than a texel apart take one each.
 glsl BlurTaps
 %{
 uniform vec4 arrSampleWeightsOffsets[15];
 uniform sampler2D Source;
 in vec2 uv;
-vec4 Tap(int i)
+// Entries first .. first + count - 1, in order outwards.
+vec4 Run(int first, int count, vec2 texels)
 {
-    return texture(Source, uv + arrSampleWeightsOffsets[i].xy) * arrSampleWeightsOffsets[i].z;
+    vec4 sum = vec4(0.0);
+    float weight = 0.0;
+    vec2 middle = vec2(0.0);
+    vec2 between = vec2(0.0);
+    for (int i = first; i < first + count; ++i)
+    {
+        vec4 tap = arrSampleWeightsOffsets[i];
+        vec2 here = floor(tap.xy * texels);
+        if (weight > 0.0 && any(notEqual(here, between)))
+        {
+            sum += texture(Source, uv + middle / weight) * weight;
+            weight = 0.0;
+            middle = vec2(0.0);
+        }
+        between = here;
+        weight += tap.z;
+        middle += tap.xy * tap.z;
+    }
+    if (weight > 0.0)
+        sum += texture(Source, uv + middle / weight) * weight;
+    return sum;
+}
+vec4 Blur(int taps)
+{
+    int side = taps / 2;
+    vec2 texels = vec2(textureSize(Source, 0));
+    return Run(0, side + 1, texels) + Run(side + 1, side, texels);
 }
 %}
 
@@ -205,10 +247,7 @@ pixelshader BlurGeneric7
 %{
 void main()
 {
-    vec4 sum = vec4(0.0);
-    for (int i = 0; i < 7; ++i)
-        sum += Tap(i);
-    d3d9_FragColor = sum;
+    d3d9_FragColor = Blur(7);
 }
 %}
 
@@ -216,25 +255,16 @@ pixelshader BlurGeneric15
 %{
 void main()
 {
-    vec4 sum = vec4(0.0);
-    for (int i = 0; i < 15; ++i)
-        sum += Tap(i);
-    d3d9_FragColor = sum;
+    d3d9_FragColor = Blur(15);
 }
 %}
 
-// The same kernels, skipping the taps whose weight is zero as they come.
+// The same kernels; taps of weight zero add nothing and are never fetched alone.
 pixelshader BlurDynamic7
 %{
 void main()
 {
-    vec4 sum = vec4(0.0);
-    for (int i = 0; i < 7; ++i)
-    {
-        if (arrSampleWeightsOffsets[i].z != 0.0)
-            sum += Tap(i);
-    }
-    d3d9_FragColor = sum;
+    d3d9_FragColor = Blur(7);
 }
 %}
 
@@ -242,13 +272,7 @@ pixelshader BlurDynamic15
 %{
 void main()
 {
-    vec4 sum = vec4(0.0);
-    for (int i = 0; i < 15; ++i)
-    {
-        if (arrSampleWeightsOffsets[i].z != 0.0)
-            sum += Tap(i);
-    }
-    d3d9_FragColor = sum;
+    d3d9_FragColor = Blur(15);
 }
 %}
 

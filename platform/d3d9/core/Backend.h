@@ -81,9 +81,14 @@ public:
 
     virtual HRESULT CreateEventQuery(std::unique_ptr<BackendObject>& query) = 0;
     virtual void IssueEventQuery(BackendObject* query) = 0;
+    // With `flush` the backend may wait a short while (well under a millisecond) for the work to end
+    // before it answers that it has not.
     virtual bool EventQueryDone(BackendObject* query, bool flush) = 0;
 
     virtual HRESULT Draw(const DrawCall& call, DeviceState& state) = 0;
+    // Whether instanced draws may be made plain draws whose vertex stage finds its own instance (see
+    // the OpenGL backend's GLInstanceExpansion.h); the backend chooses by its driver until told.
+    virtual void SetInstanceExpansion(bool /*expand*/) {}
 };
 
 } // namespace d3d9core

@@ -94,6 +94,11 @@ void D3D9TestFailNextReset(IDirect3DDevice9* device, HRESULT result)
     DeviceOf(device).FailNextReset(result);
 }
 
+void D3D9TestExpandInstances(IDirect3DDevice9* device, BOOL expand)
+{
+    DeviceOf(device).GetBackend().SetInstanceExpansion(expand != FALSE);
+}
+
 UINT D3D9TestDrawLogSize(IDirect3DDevice9* device)
 {
     const d3d9core::DrawLog* log = DeviceOf(device).Log();

@@ -28,15 +28,21 @@ HRESULT ImageLocker::Lock(Backend& backend, Storage& storage, UINT level, const 
             return D3DERR_INVALIDCALL;
         stagingRowPitch_ = RowPitch(format, region.right - region.left);
         stagingSlicePitch_ = stagingRowPitch_ * RowCount(format, region.bottom - region.top);
-        staging_.assign(static_cast<size_t>(stagingSlicePitch_) * (region.back - region.front), 0);
+        const size_t bytes = static_cast<size_t>(stagingSlicePitch_) * (region.back - region.front);
+        // A discarding lock hands out memory the caller overwrites: it is neither read back nor cleared.
+        if (stagingBytes_ < bytes)
+        {
+            staging_.reset(new BYTE[bytes]);
+            stagingBytes_ = bytes;
+        }
         if ((flags & D3DLOCK_DISCARD) == 0)
         {
-            HRESULT hr = backend.ReadRegion(storage, level, region, staging_.data(), stagingRowPitch_,
+            HRESULT hr = backend.ReadRegion(storage, level, region, staging_.get(), stagingRowPitch_,
                                             stagingSlicePitch_);
             if (FAILED(hr))
                 return hr;
         }
-        out.bits = staging_.data();
+        out.bits = staging_.get();
         out.rowPitch = stagingRowPitch_;
         out.slicePitch = stagingSlicePitch_;
     }
@@ -51,12 +57,24 @@ HRESULT ImageLocker::Unlock(Backend& backend, Storage& storage, UINT level)
     if (!locked_)
         return D3DERR_INVALIDCALL;
     locked_ = false;
-    if (storage.LevelMemory(level) || (flags_ & D3DLOCK_READONLY))
+    if (storage.LevelMemory(level))
         return D3D_OK;
-    if (!backend.CallableHere())
-        return D3DERR_INVALIDCALL;
-    return backend.WriteRegion(storage, level, region_, staging_.data(), stagingRowPitch_,
-                               stagingSlicePitch_);
+    HRESULT hr = D3D_OK;
+    if (!(flags_ & D3DLOCK_READONLY))
+    {
+        if (!backend.CallableHere())
+            return D3DERR_INVALIDCALL;
+        hr = backend.WriteRegion(storage, level, region_, staging_.get(), stagingRowPitch_,
+                                 stagingSlicePitch_);
+    }
+    // Dynamic images are locked again and again and keep their block; the others are locked to be
+    // filled or read once, and do not hold a copy of themselves for their whole life.
+    if (!(storage.Desc().usage & D3DUSAGE_DYNAMIC))
+    {
+        staging_.reset();
+        stagingBytes_ = 0;
+    }
+    return hr;
 }
 
 bool RegionFitsLevel(const Storage& storage, UINT level, const Region& region)

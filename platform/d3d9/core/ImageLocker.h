@@ -5,7 +5,7 @@
 
 #include "platform/d3d9/core/Storage.h"
 
-#include <vector>
+#include <memory>
 
 namespace d3d9core
 {
@@ -31,7 +31,8 @@ private:
     bool locked_ = false;
     Region region_;
     DWORD flags_ = 0;
-    std::vector<BYTE> staging_;
+    std::unique_ptr<BYTE[]> staging_; // stagingBytes_ long
+    size_t stagingBytes_ = 0;
     UINT stagingRowPitch_ = 0;
     UINT stagingSlicePitch_ = 0;
 };

@@ -17,6 +17,9 @@ GLBackend::GLBackend(std::unique_ptr<GLContext> context)
     GL().GenSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     for (GLuint unit = 0; unit < kDrawTextureUnits; ++unit)
         state_.BindSampler(unit, samplers_[unit]);
+    expandInstances_ = context_->VerticesOnCallingThread();
+    decodeDxt_ = context_->VerticesOnCallingThread() || !context_->HasS3TC();
+    GL().GetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &largestBufferTexels_);
 }
 
 GLBackend::~GLBackend()
@@ -27,6 +30,11 @@ GLBackend::~GLBackend()
     userIndices_.reset();
     framebuffers_.DeleteAll();
     GL().DeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
+    if (emptyVertexArray_)
+    {
+        state_.ForgetVertexArray(emptyVertexArray_);
+        GL().DeleteVertexArrays(1, &emptyVertexArray_);
+    }
     Enter();
 }
 
@@ -91,7 +99,7 @@ bool GLBackend::SupportsFormat(D3DFORMAT format, UINT caps) const
     const d3d9core::FormatInfo* info = d3d9core::FindFormat(format);
     if (!info || (info->caps & caps) != caps || !FindGLFormat(format))
         return false;
-    return !(info->caps & d3d9core::kFormatCompressed) || context_->HasS3TC();
+    return !(info->caps & d3d9core::kFormatCompressed) || context_->HasS3TC() || decodeDxt_;
 }
 
 HRESULT GLBackend::ConfigurePresentation(D3DPRESENT_PARAMETERS& parameters)

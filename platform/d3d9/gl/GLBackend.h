@@ -76,6 +76,7 @@ public:
 
     // GLDraw.cpp
     HRESULT Draw(const d3d9core::DrawCall& call, d3d9core::DeviceState& state) override;
+    void SetInstanceExpansion(bool expand) override { expandInstances_ = expand; }
 
     // For the objects: deletes now on the device's thread, else at the next call that is.
     void DeleteObject(GLObjectKind kind, GLuint name, GLsync sync = nullptr);
@@ -87,9 +88,13 @@ public:
     void Enter();
     // Compiles and links a program from our GLSL (prologue and epilogue added); 0 on failure.
     GLuint BuildProgram(const std::string& vertexSource, const std::string& fragmentSource, bool alphaTest,
-                        std::string& infoLog);
+                        std::string& infoLog, const std::string& vertexHeader = {},
+                        const std::string& vertexFetch = {});
     // The program's variant with or without the alpha test, built on first use; null when it fails.
     GLProgramVariant* Variant(GLProgram& program, bool alphaTest, std::string* infoLog = nullptr);
+    // The variant whose vertex stage fetches the declaration's inputs itself; null when it fails.
+    GLProgramVariant* ExpandedVariant(GLProgram& program, const d3d9core::VertexDeclarationImpl& declaration,
+                                      bool alphaTest);
     // Sets the half-pixel, clip-space and alpha-test uniforms of the epilogue.
     void UploadConventions(GLProgramVariant& program, const d3d9core::DeviceState& state);
 
@@ -108,6 +113,16 @@ private:
     void ApplyTextures(const d3d9core::DeviceState& state);
     void ApplySampler(GLuint unit, const std::array<DWORD, D3D9_SAMPLER_STATE_COUNT>& states);
     bool UseProgram(const d3d9core::DeviceState& state, bool transformedVertices);
+    // Links a variant from the two stages and finds its uniforms; false when it does not build.
+    bool LinkVariant(GLProgramVariant& variant, const GLProgram& program, bool alphaTest, std::string& log,
+                     const std::string& vertexSource, const std::string& vertexHeader,
+                     const std::string& vertexFetch);
+    // GLInstanceDraw.cpp
+    HRESULT DrawExpanded(const d3d9core::DrawCall& call, d3d9core::DeviceState& state);
+    // GLImages.cpp
+    HRESULT WriteDecodedBlocks(GLStorage& storage, UINT level, const d3d9core::Region& region,
+                               const BYTE* source, UINT rowPitch);
+    void BindWords(GLuint unit, GLBuffer& buffer, GLenum format);
     void UploadUniforms(d3d9core::ShaderProgramImpl& program, GLProgramVariant& variant);
     HRESULT BindVertexInput(const d3d9core::DrawCall& call, const d3d9core::DeviceState& state,
                             uintptr_t& indexOffset);
@@ -122,6 +137,12 @@ private:
     std::array<GLuint, kDrawTextureUnits> samplers_{};
     std::array<std::array<DWORD, D3D9_SAMPLER_STATE_COUNT>, kDrawTextureUnits> samplerStates_{};
     std::array<bool, kDrawTextureUnits> samplerKnown_{};
+    bool expandInstances_ = false;
+    // DXT images are held decoded: the driver samples them on the processor, where a block decode per
+    // texel fetch costs more than the memory it saves (or it cannot hold them at all).
+    bool decodeDxt_ = false;
+    GLint largestBufferTexels_ = 0;
+    GLuint emptyVertexArray_ = 0;
     std::mutex pendingMutex_;
     std::vector<PendingDelete> pending_;
 };

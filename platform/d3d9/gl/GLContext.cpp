@@ -6,6 +6,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstring>
+
 namespace d3d9gl
 {
 namespace
@@ -20,6 +22,20 @@ void RequestCoreProfile()
     // The frame is drawn into targets of our own; the window only receives the finished picture.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+// Mesa's software drivers shade vertices on the calling thread.
+bool IsSoftwareRenderer(const GLFunctions& gl)
+{
+    const auto* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    if (!renderer)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe"})
+    {
+        if (std::strstr(renderer, name))
+            return true;
+    }
+    return false;
 }
 
 int SwapIntervalFor(UINT presentationInterval)
@@ -51,6 +67,7 @@ HRESULT GLContext::Create(HWND window, UINT width, UINT height, std::unique_ptr<
     made->owner_ = std::this_thread::get_id();
     PinLoadedDriver();
     made->hasS3TC_ = made->gl_.HasExtension("GL_EXT_texture_compression_s3tc");
+    made->softwareVertices_ = IsSoftwareRenderer(made->gl_);
     context = std::move(made);
     return D3D_OK;
 }

@@ -29,6 +29,9 @@ public:
 
     bool HasClipControl() const { return gl_.ClipControl != nullptr; }
     bool HasS3TC() const { return hasS3TC_; }
+    // The driver runs vertex work on the calling thread, in a pass of its pipeline per instance of an
+    // instanced draw (a software rasteriser such as llvmpipe).
+    bool VerticesOnCallingThread() const { return softwareVertices_; }
 
     // Size of a window the device opened itself; full screen switches to the matching mode.
     HRESULT ApplyPresentation(const D3DPRESENT_PARAMETERS& parameters);
@@ -45,6 +48,7 @@ private:
     std::thread::id owner_;
     GLFunctions gl_;
     bool hasS3TC_ = false;
+    bool softwareVertices_ = false;
     int swapInterval_ = -2;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/d3d9/core/VertexDeclarationImpl.h"
 #include "platform/d3d9/gl/GLBackend.h"
 #include "platform/d3d9/gl/GLFixedFunction.h"
+#include "platform/d3d9/gl/GLInstanceExpansion.h"
 #include "platform/d3d9/gl/GLMapping.h"
 
 namespace d3d9gl
@@ -143,6 +144,8 @@ HRESULT GLBackend::BindVertexInput(const d3d9core::DrawCall& call, const d3d9cor
 HRESULT GLBackend::Draw(const d3d9core::DrawCall& call, d3d9core::DeviceState& state)
 {
     Enter();
+    if (expandInstances_ && CanExpandInstances(call, state, static_cast<unsigned>(largestBufferTexels_)))
+        return DrawExpanded(call, state);
     HRESULT hr = BindTargets(state);
     if (FAILED(hr))
         return hr;

@@ -112,6 +112,7 @@
     X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv, "glUniformMatrix3fv")                                     \
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv, "glUniformMatrix4fv")                                     \
     X(PFNGLDRAWARRAYSPROC, DrawArrays, "glDrawArrays")                                                       \
+    X(PFNGLTEXBUFFERPROC, TexBuffer, "glTexBuffer")                                                          \
     X(PFNGLDRAWELEMENTSBASEVERTEXPROC, DrawElementsBaseVertex, "glDrawElementsBaseVertex")                   \
     X(PFNGLDRAWELEMENTSINSTANCEDBASEVERTEXPROC, DrawElementsInstancedBaseVertex,                             \
       "glDrawElementsInstancedBaseVertex")                                                                   \

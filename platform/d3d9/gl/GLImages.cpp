@@ -1,7 +1,10 @@
 #include "platform/d3d9/D3D9Results.h"
+#include "platform/d3d9/core/DxtBlock.h"
 #include "platform/d3d9/core/ImageOps.h"
 #include "platform/d3d9/gl/GLBackend.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace d3d9gl
@@ -15,6 +18,12 @@ using d3d9core::StorageKind;
 bool IsCompressed(const GLFormat& format)
 {
     return format.format == 0;
+}
+
+bool IsDxt(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+           format == D3DFMT_DXT5;
 }
 
 // Rows of the region packed tightly, for uploads whose source rows are further apart.
@@ -61,12 +70,16 @@ void AllocateLevels(const GLFunctions& gl, GLStorage& storage)
 HRESULT GLBackend::CreateStorage(const d3d9core::StorageDesc& desc,
                                  std::unique_ptr<d3d9core::Storage>& storage)
 {
-    const GLFormat* format = FindGLFormat(desc.format);
+    const bool decoded = decodeDxt_ && IsDxt(desc.format) && desc.kind != StorageKind::Texture3D;
+    const GLFormat* format = FindGLFormat(decoded ? D3DFMT_A8R8G8B8 : desc.format);
     if (!format)
         return D3DERR_INVALIDCALL;
     Enter();
     const GLFunctions& gl = GL();
     auto made = std::make_unique<GLStorage>(desc, *this, *format);
+    made->decodedBlocks = decoded;
+    if (decoded)
+        made->blockLevels.resize(desc.levels);
     if (desc.kind == StorageKind::DepthStencilSurface)
     {
         made->target = GL_RENDERBUFFER;
@@ -102,6 +115,8 @@ HRESULT GLBackend::WriteRegion(d3d9core::Storage& storage, UINT level, const d3d
     if (gl_storage.target == GL_RENDERBUFFER)
         return D3DERR_INVALIDCALL;
     Enter();
+    if (gl_storage.decodedBlocks)
+        return WriteDecodedBlocks(gl_storage, level, region, source, rowPitch);
     const GLFunctions& gl = GL();
     const GLFormat& f = gl_storage.glFormat;
     state_.BindTexture(kUploadTextureUnit, gl_storage.target, gl_storage.name);
@@ -139,6 +154,26 @@ HRESULT GLBackend::ReadRegion(d3d9core::Storage& storage, UINT level, const d3d9
     const GLFormat& f = gl_storage.glFormat;
     if (gl_storage.target == GL_RENDERBUFFER || f.depth)
         return D3DERR_INVALIDCALL;
+    const d3d9core::FormatInfo& info = storage.Format();
+    const UINT rowBytes = d3d9core::RowPitch(info, region.right - region.left);
+    const UINT rows = d3d9core::RowCount(info, region.bottom - region.top);
+    if (gl_storage.decodedBlocks)
+    {
+        // The blocks as they were written (zeros for a level never written).
+        const std::vector<BYTE>& blocks = gl_storage.blockLevels[level];
+        const UINT wholePitch = storage.LevelRowPitch(level);
+        for (UINT row = 0; row < rows; ++row)
+        {
+            BYTE* to = destination + static_cast<size_t>(row) * rowPitch;
+            const size_t from = static_cast<size_t>(region.top / info.blockSize + row) * wholePitch +
+                                region.left / info.blockSize * info.blockBytes;
+            if (blocks.empty())
+                std::memset(to, 0, rowBytes);
+            else
+                std::memcpy(to, blocks.data() + from, rowBytes);
+        }
+        return D3D_OK;
+    }
     Enter();
     const GLFunctions& gl = GL();
     if (gl_storage.target == GL_TEXTURE_2D && !IsCompressed(f))
@@ -163,11 +198,8 @@ HRESULT GLBackend::ReadRegion(d3d9core::Storage& storage, UINT level, const d3d9
         gl.GetCompressedTexImage(gl_storage.target, static_cast<GLint>(level), whole.data());
     else
         gl.GetTexImage(gl_storage.target, static_cast<GLint>(level), f.format, f.type, whole.data());
-    const d3d9core::FormatInfo& info = storage.Format();
     const UINT wholePitch = storage.LevelRowPitch(level);
     const UINT wholeSlice = storage.LevelSlicePitch(level);
-    const UINT rowBytes = d3d9core::RowPitch(info, region.right - region.left);
-    const UINT rows = d3d9core::RowCount(info, region.bottom - region.top);
     for (UINT z = region.front; z < region.back; ++z)
         d3d9core::CopyRows(whole.data() + static_cast<size_t>(z) * wholeSlice +
                                static_cast<size_t>(region.top / info.blockSize) * wholePitch +
@@ -177,11 +209,36 @@ HRESULT GLBackend::ReadRegion(d3d9core::Storage& storage, UINT level, const d3d9
     return D3D_OK;
 }
 
+HRESULT GLBackend::WriteDecodedBlocks(GLStorage& storage, UINT level, const Region& region,
+                                      const BYTE* source, UINT rowPitch)
+{
+    const d3d9core::FormatInfo& info = storage.Format();
+    std::vector<BYTE>& blocks = storage.blockLevels[level];
+    if (blocks.empty())
+        blocks.assign(storage.LevelSlicePitch(level), 0);
+    const UINT wholePitch = storage.LevelRowPitch(level);
+    const UINT rowBytes = d3d9core::RowPitch(info, region.right - region.left);
+    const UINT rows = d3d9core::RowCount(info, region.bottom - region.top);
+    BYTE* first = blocks.data() + static_cast<size_t>(region.top / info.blockSize) * wholePitch +
+                  region.left / info.blockSize * info.blockBytes;
+    d3d9core::CopyRows(source, rowPitch, first, wholePitch, rowBytes, rows);
+    const UINT w = region.right - region.left;
+    const UINT h = region.bottom - region.top;
+    std::vector<std::uint32_t> texels(static_cast<size_t>(w) * h);
+    d3d9dxt::DecodeDxtBlocks(storage.Desc().format, first, wholePitch, w, h, texels.data(), w);
+    const GLFunctions& gl = GL();
+    state_.BindTexture(kUploadTextureUnit, storage.target, storage.name);
+    gl.TexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(region.left),
+                     static_cast<GLint>(region.top), static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                     storage.glFormat.format, storage.glFormat.type, texels.data());
+    return D3D_OK;
+}
+
 void GLBackend::GenerateMipmaps(d3d9core::Storage& storage)
 {
     auto& gl_storage = static_cast<GLStorage&>(storage);
     if (!CallableHere() || gl_storage.target == GL_RENDERBUFFER || storage.Desc().levels < 2 ||
-        IsCompressed(gl_storage.glFormat))
+        IsCompressed(gl_storage.glFormat) || gl_storage.decodedBlocks)
         return;
     Enter();
     state_.BindTexture(kUploadTextureUnit, gl_storage.target, gl_storage.name);

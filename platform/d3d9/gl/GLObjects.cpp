@@ -32,6 +32,8 @@ GLBuffer::GLBuffer(GLBackend& owner, GLuint bufferName, UINT bytes)
 
 GLBuffer::~GLBuffer()
 {
+    if (wordTexture)
+        backend.DeleteObject(GLObjectKind::Texture, wordTexture);
     backend.DeleteObject(GLObjectKind::Buffer, name);
 }
 
@@ -54,6 +56,11 @@ GLProgram::~GLProgram()
     {
         if (variant.name)
             backend.DeleteObject(GLObjectKind::Program, variant.name);
+    }
+    for (const GLExpandedVariant& expandedVariant : expanded)
+    {
+        if (expandedVariant.variant.name)
+            backend.DeleteObject(GLObjectKind::Program, expandedVariant.variant.name);
     }
 }
 

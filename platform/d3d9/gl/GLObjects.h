@@ -38,6 +38,10 @@ public:
     const GLFormat& glFormat;
     GLenum target = GL_TEXTURE_2D; // GL_RENDERBUFFER for depth-stencil surfaces
     GLuint name = 0;
+    // A DXT image held decoded (glFormat is then A8R8G8B8's): the blocks of each level as written, for
+    // reading back (empty until the level is first written, when it reads as zeros).
+    bool decodedBlocks = false;
+    std::vector<std::vector<BYTE>> blockLevels;
 };
 
 class GLBuffer final : public d3d9core::BackendObject
@@ -51,6 +55,10 @@ public:
     UINT size;
     // Tells buffers apart in the vertex array caches even when OpenGL reuses a deleted name.
     std::uint64_t serial;
+    // The buffer seen as a buffer texture of unsigned integers of this format (made at the first
+    // instanced draw that reads it so), or 0.
+    GLuint wordTexture = 0;
+    GLenum wordFormat = 0;
 };
 
 class GLQuery final : public d3d9core::BackendObject
@@ -76,6 +84,17 @@ struct GLProgramVariant
     std::array<float, 2> alphaTest{-1, -1};
     std::vector<std::uint32_t> uploadedVersions;
     std::uint64_t uploadedSum = 0;
+    // Variants that fetch their own inputs (see GLInstanceExpansion.h): where the draw is placed.
+    GLint streamPlacesLocation = -1;
+    GLint expandedDrawLocation = -1;
+};
+
+// A variant of a program for one vertex layout whose inputs the vertex stage fetches itself.
+struct GLExpandedVariant
+{
+    std::string layout;
+    bool alphaTest = false;
+    GLProgramVariant variant;
 };
 
 class GLProgram final : public d3d9core::BackendObject
@@ -89,6 +108,7 @@ public:
     std::string fragmentSource;
     std::vector<std::string> uniformNames;
     std::array<GLProgramVariant, 2> variants; // [1] applies the alpha test
+    std::vector<GLExpandedVariant> expanded;
 };
 
 // Attribute pointers as last set in a vertex array object.

@@ -2,7 +2,9 @@
 #include "platform/d3d9/core/DeviceState.h"
 #include "platform/d3d9/core/ShaderProgramImpl.h"
 #include "platform/d3d9/core/UniformScanner.h"
+#include "platform/d3d9/core/VertexDeclarationImpl.h"
 #include "platform/d3d9/gl/GLBackend.h"
+#include "platform/d3d9/gl/GLInstanceExpansion.h"
 #include "platform/d3d9/gl/GLShaderText.h"
 
 namespace d3d9gl
@@ -83,12 +85,14 @@ void UploadUniform(const GLFunctions& gl, GLint location, const d3d9core::Unifor
 } // namespace
 
 GLuint GLBackend::BuildProgram(const std::string& vertexSource, const std::string& fragmentSource,
-                               bool alphaTest, std::string& infoLog)
+                               bool alphaTest, std::string& infoLog, const std::string& vertexHeader,
+                               const std::string& vertexFetch)
 {
     Enter();
     const GLFunctions& gl = GL();
     infoLog.clear();
-    const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, WrapVertexSource(vertexSource), infoLog);
+    const GLuint vertex =
+        Compile(gl, GL_VERTEX_SHADER, WrapVertexSource(vertexSource, vertexHeader, vertexFetch), infoLog);
     const GLuint fragment =
         Compile(gl, GL_FRAGMENT_SHADER, WrapFragmentSource(fragmentSource, alphaTest), infoLog);
     GLuint program = 0;
@@ -114,6 +118,26 @@ GLuint GLBackend::BuildProgram(const std::string& vertexSource, const std::strin
     return program;
 }
 
+bool GLBackend::LinkVariant(GLProgramVariant& variant, const GLProgram& program, bool alphaTest,
+                            std::string& log, const std::string& vertexSource,
+                            const std::string& vertexHeader, const std::string& vertexFetch)
+{
+    variant.name =
+        BuildProgram(vertexSource, program.fragmentSource, alphaTest, log, vertexHeader, vertexFetch);
+    if (!variant.name)
+    {
+        variant.failed = true;
+        return false;
+    }
+    const GLFunctions& gl = GL();
+    for (const std::string& name : program.uniformNames)
+        variant.uniformLocations.push_back(gl.GetUniformLocation(variant.name, name.c_str()));
+    variant.uploadedVersions.assign(program.uniformNames.size(), 0);
+    variant.fixupLocation = gl.GetUniformLocation(variant.name, "d3d9_PositionFixup");
+    variant.alphaTestLocation = gl.GetUniformLocation(variant.name, "d3d9_AlphaTest");
+    return true;
+}
+
 GLProgramVariant* GLBackend::Variant(GLProgram& program, bool alphaTest, std::string* infoLog)
 {
     GLProgramVariant& variant = program.variants[alphaTest ? 1 : 0];
@@ -122,20 +146,40 @@ GLProgramVariant* GLBackend::Variant(GLProgram& program, bool alphaTest, std::st
     if (variant.failed)
         return nullptr;
     std::string log;
-    variant.name = BuildProgram(program.vertexSource, program.fragmentSource, alphaTest, log);
+    const bool linked = LinkVariant(variant, program, alphaTest, log, program.vertexSource, {}, {});
     if (infoLog)
         *infoLog = log;
-    if (!variant.name)
+    return linked ? &variant : nullptr;
+}
+
+GLProgramVariant* GLBackend::ExpandedVariant(GLProgram& program,
+                                             const d3d9core::VertexDeclarationImpl& declaration,
+                                             bool alphaTest)
+{
+    const std::string layout = ExpandedLayoutKey(declaration.Attributes());
+    for (GLExpandedVariant& known : program.expanded)
     {
-        variant.failed = true;
-        return nullptr;
+        if (known.layout == layout && known.alphaTest == alphaTest)
+            return known.variant.failed ? nullptr : &known.variant;
     }
+    program.expanded.push_back(GLExpandedVariant{layout, alphaTest, {}});
+    GLProgramVariant& variant = program.expanded.back().variant;
+    const ExpandedVertexText text = ExpandVertexSource(program.vertexSource, declaration.Attributes());
+    std::string log;
+    if (!LinkVariant(variant, program, alphaTest, log, text.source, text.header, text.fetch))
+        return nullptr;
     const GLFunctions& gl = GL();
-    for (const std::string& name : program.uniformNames)
-        variant.uniformLocations.push_back(gl.GetUniformLocation(variant.name, name.c_str()));
-    variant.uploadedVersions.assign(program.uniformNames.size(), 0);
-    variant.fixupLocation = gl.GetUniformLocation(variant.name, "d3d9_PositionFixup");
-    variant.alphaTestLocation = gl.GetUniformLocation(variant.name, "d3d9_AlphaTest");
+    state_.UseProgram(variant.name);
+    for (GLuint s = 0; s < kExpandedStreams; ++s)
+    {
+        const std::string name = "d3d9_Streams[" + std::to_string(s) + "]";
+        gl.Uniform1i(gl.GetUniformLocation(variant.name, name.c_str()),
+                     static_cast<GLint>(kFirstInstanceFetchUnit + s));
+    }
+    gl.Uniform1i(gl.GetUniformLocation(variant.name, "d3d9_Indices"),
+                 static_cast<GLint>(kFirstInstanceFetchUnit + kExpandedStreams));
+    variant.streamPlacesLocation = gl.GetUniformLocation(variant.name, "d3d9_StreamPlaces");
+    variant.expandedDrawLocation = gl.GetUniformLocation(variant.name, "d3d9_ExpandedDraw");
     return &variant;
 }
 

@@ -3,6 +3,13 @@
 
 namespace d3d9gl
 {
+namespace
+{
+// A flushed poll that finds the work unfinished waits this long for it before it answers. Callers spin
+// on the flushed poll until the work is done; the rasteriser of a software driver runs on the same
+// processors, and a caller that spins takes one of them away from it for the whole wait.
+constexpr GLuint64 kFlushedPollWaitNs = 250000;
+} // namespace
 
 HRESULT GLBackend::CreateEventQuery(std::unique_ptr<d3d9core::BackendObject>& query)
 {
@@ -25,7 +32,8 @@ bool GLBackend::EventQueryDone(d3d9core::BackendObject* query, bool flush)
     auto* glQuery = static_cast<GLQuery*>(query);
     if (!glQuery->sync)
         return true;
-    const GLenum result = GL().ClientWaitSync(glQuery->sync, flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0, 0);
+    const GLenum result = GL().ClientWaitSync(glQuery->sync, flush ? GL_SYNC_FLUSH_COMMANDS_BIT : 0,
+                                              flush ? kFlushedPollWaitNs : 0);
     return result == GL_ALREADY_SIGNALED || result == GL_CONDITION_SATISFIED || result == GL_WAIT_FAILED;
 }
 

@@ -1,39 +1,56 @@
 #include "platform/d3d9/gl/GLShaderText.h"
 
+#include "platform/d3d9/D3D9GLExtras.h"
+
 namespace d3d9gl
 {
 namespace
 {
-constexpr const char* kVertexPrologue = R"(#version 330 core
-#define D3D9_POSITION0 0
-#define D3D9_POSITIONT0 0
-#define D3D9_BLENDWEIGHT0 1
-#define D3D9_BLENDINDICES0 2
-#define D3D9_NORMAL0 3
-#define D3D9_COLOR0 4
-#define D3D9_COLOR1 5
-#define D3D9_TANGENT0 6
-#define D3D9_BINORMAL0 7
-#define D3D9_TEXCOORD0 8
-#define D3D9_TEXCOORD1 9
-#define D3D9_TEXCOORD2 10
-#define D3D9_TEXCOORD3 11
-#define D3D9_TEXCOORD4 12
-#define D3D9_TEXCOORD5 13
-#define D3D9_TEXCOORD6 14
-#define D3D9_TEXCOORD7 15
-uniform vec4 d3d9_PositionFixup;
-#define main d3d9_UserMain
+// The attribute locations of the declaration usages, as the programs name them.
+struct AttributeName
+{
+    const char* name;
+    int location;
+};
+constexpr AttributeName kAttributeNames[] = {
+    {"D3D9_POSITION0", D3D9_ATTRIBUTE_POSITION0},
+    {"D3D9_POSITIONT0", D3D9_ATTRIBUTE_POSITION0},
+    {"D3D9_BLENDWEIGHT0", D3D9_ATTRIBUTE_BLENDWEIGHT0},
+    {"D3D9_BLENDINDICES0", D3D9_ATTRIBUTE_BLENDINDICES0},
+    {"D3D9_NORMAL0", D3D9_ATTRIBUTE_NORMAL0},
+    {"D3D9_COLOR0", D3D9_ATTRIBUTE_COLOR0},
+    {"D3D9_COLOR1", D3D9_ATTRIBUTE_COLOR1},
+    {"D3D9_TANGENT0", D3D9_ATTRIBUTE_TANGENT0},
+    {"D3D9_BINORMAL0", D3D9_ATTRIBUTE_BINORMAL0},
+    {"D3D9_TEXCOORD0", D3D9_ATTRIBUTE_TEXCOORD0},
+    {"D3D9_TEXCOORD1", D3D9_ATTRIBUTE_TEXCOORD0 + 1},
+    {"D3D9_TEXCOORD2", D3D9_ATTRIBUTE_TEXCOORD0 + 2},
+    {"D3D9_TEXCOORD3", D3D9_ATTRIBUTE_TEXCOORD0 + 3},
+    {"D3D9_TEXCOORD4", D3D9_ATTRIBUTE_TEXCOORD0 + 4},
+    {"D3D9_TEXCOORD5", D3D9_ATTRIBUTE_TEXCOORD0 + 5},
+    {"D3D9_TEXCOORD6", D3D9_ATTRIBUTE_TEXCOORD0 + 6},
+    {"D3D9_TEXCOORD7", D3D9_ATTRIBUTE_TEXCOORD0 + 7},
+};
+
+std::string VertexPrologue()
+{
+    std::string text = "#version 330 core\n";
+    for (const AttributeName& attribute : kAttributeNames)
+        text += "#define " + std::string(attribute.name) + " " + std::to_string(attribute.location) + "\n";
+    return text + "uniform vec4 d3d9_PositionFixup;\n";
+}
+
+constexpr const char* kUserMainStart = R"(#define main d3d9_UserMain
 #line 1
 )";
 
 // x, y: the half-pixel shift (1 / width, -1 / height of the viewport); z: -1 to flip y where clip
 // control is missing; w: 2 to map z from 0..w to -w..w there, else 1.
-constexpr const char* kVertexEpilogue = R"(
-#undef main
-void main()
+constexpr const char* kVertexEpilogueStart = R"(void main()
 {
-    d3d9_UserMain();
+)";
+
+constexpr const char* kVertexEpilogueEnd = R"(    d3d9_UserMain();
     vec4 p = gl_Position;
     p.xy += d3d9_PositionFixup.xy * p.w;
     p.y *= d3d9_PositionFixup.z;
@@ -46,14 +63,10 @@ constexpr const char* kFragmentPrologue = R"(#version 330 core
 layout(location = 0) out vec4 d3d9_FragColor;
 uniform vec2 d3d9_AlphaTest;
 #define D3D9_VPOS (gl_FragCoord.xy - vec2(0.5))
-#define main d3d9_UserMain
-#line 1
 )";
 
 // d3d9_AlphaTest: x the comparison (D3DCMP_*), y the reference value 0..255.
-constexpr const char* kFragmentEpilogue = R"(
-#undef main
-bool d3d9_AlphaPasses(float alpha)
+constexpr const char* kAlphaTest = R"(bool d3d9_AlphaPasses(float alpha)
 {
     float value = floor(clamp(alpha, 0.0, 1.0) * 255.0 + 0.5);
     int comparison = int(d3d9_AlphaTest.x);
@@ -67,6 +80,14 @@ bool d3d9_AlphaPasses(float alpha)
     if (comparison == 7) return value >= reference;
     return true;
 }
+#define D3D9_ALPHA_TEST_REJECTS(alpha) (!d3d9_AlphaPasses(alpha))
+)";
+
+constexpr const char* kNoAlphaTest = R"(#define D3D9_ALPHA_TEST_REJECTS(alpha) false
+)";
+
+constexpr const char* kFragmentEpilogue = R"(
+#undef main
 void main()
 {
     d3d9_UserMain();
@@ -102,15 +123,28 @@ std::string WithoutVersion(const std::string& source)
 }
 } // namespace
 
-std::string WrapVertexSource(const std::string& source)
+std::string WrapVertexSource(const std::string& source, const std::string& header, const std::string& fetch)
 {
-    return kVertexPrologue + WithoutVersion(source) + kVertexEpilogue;
+    return VertexPrologue() + header + kUserMainStart + WithoutVersion(source) + "\n#undef main\n" + fetch +
+           kVertexEpilogueStart + (fetch.empty() ? "" : "    d3d9_FetchInputs();\n") + kVertexEpilogueEnd;
+}
+
+int AttributeLocationOfName(const std::string& name)
+{
+    for (const AttributeName& attribute : kAttributeNames)
+    {
+        if (name == attribute.name)
+            return attribute.location;
+    }
+    if (!name.empty() && name.find_first_not_of("0123456789") == std::string::npos && name.size() < 3)
+        return std::stoi(name);
+    return -1;
 }
 
 std::string WrapFragmentSource(const std::string& source, bool alphaTest)
 {
-    return kFragmentPrologue + WithoutVersion(source) +
-           (alphaTest ? kFragmentEpilogue : kFragmentEpilogueWithoutTest);
+    return std::string(kFragmentPrologue) + (alphaTest ? kAlphaTest : kNoAlphaTest) + kUserMainStart +
+           WithoutVersion(source) + (alphaTest ? kFragmentEpilogue : kFragmentEpilogueWithoutTest);
 }
 
 } // namespace d3d9gl

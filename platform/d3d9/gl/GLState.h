@@ -10,9 +10,14 @@
 namespace d3d9gl
 {
 
-// The units draws sample from; one more is kept for uploads, so they never disturb a draw's bindings.
+// The units draws sample from; one more is kept for uploads, so they never disturb a draw's bindings,
+// and after it the units of the buffers an instanced draw made plain reads (its streams', then its
+// indices').
 inline constexpr GLuint kDrawTextureUnits = 16;
 inline constexpr GLuint kUploadTextureUnit = kDrawTextureUnits;
+inline constexpr GLuint kFirstInstanceFetchUnit = kUploadTextureUnit + 1;
+inline constexpr GLuint kInstanceFetchUnits = 5;
+inline constexpr GLuint kTextureUnits = kFirstInstanceFetchUnit + kInstanceFetchUnits;
 // The colour attachments a draw writes at most (Direct3D's four render targets).
 inline constexpr GLuint kDrawBuffers = 4;
 
@@ -100,9 +105,9 @@ private:
     GLuint program_ = 0, vertexArray_ = 0, arrayBuffer_ = 0;
     GLuint drawFramebuffer_ = 0, readFramebuffer_ = 0;
     GLuint activeUnit_ = 0;
-    std::array<GLuint, kDrawTextureUnits + 1> textures_{};
-    std::array<GLenum, kDrawTextureUnits + 1> textureTargets_{};
-    std::array<GLuint, kDrawTextureUnits + 1> samplers_{};
+    std::array<GLuint, kTextureUnits> textures_{};
+    std::array<GLenum, kTextureUnits> textureTargets_{};
+    std::array<GLuint, kTextureUnits> samplers_{};
 };
 
 } // namespace d3d9gl

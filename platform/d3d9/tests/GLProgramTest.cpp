@@ -4,9 +4,12 @@
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "platform/d3d9/tests/GLDeviceFixture.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -111,6 +114,132 @@ TEST_F(GLProgram, InstancedQuadsTakeTheirPlacementFromTheSecondStream)
     EXPECT_TRUE(ColourNear(At(16, 16), 0xFF000000u));
 }
 
+// An instanced draw goes to OpenGL as it is, or (where the driver shades vertices on the calling
+// thread) as one plain draw whose vertex stage finds its instance, index and attributes itself. Both
+// give the same picture, whatever the index width, first index, base vertex, instance step and
+// attribute types.
+struct TExpansionCase
+{
+    const char* name;
+    D3DFORMAT indexFormat;
+    UINT firstIndex;
+    INT baseVertex;
+    UINT instanceStep; // each instance record serves this many instances, drawn adding up
+    D3DDECLTYPE colourType;
+};
+
+constexpr TExpansionCase kExpansionCases[] = {
+    {"16-bit indices", D3DFMT_INDEX16, 0, 0, 1, D3DDECLTYPE_D3DCOLOR},
+    {"32-bit indices from the sixth, base vertex 3", D3DFMT_INDEX32, 6, 3, 1, D3DDECLTYPE_D3DCOLOR},
+    {"two instances a record", D3DFMT_INDEX16, 0, 0, 2, D3DDECLTYPE_D3DCOLOR},
+    {"colour as UBYTE4N", D3DFMT_INDEX16, 0, 0, 1, D3DDECLTYPE_UBYTE4N},
+};
+
+struct TExpansionInstance
+{
+    float x, y, size;
+    std::uint32_t colour;
+};
+
+std::vector<D3DCOLOR> DrawInstancedQuads(IDirect3DDevice9* device, ID3D9ShaderProgram* program,
+                                         const TExpansionCase& c, BOOL expand)
+{
+    D3D9TestExpandInstances(device, expand);
+    // The corners after baseVertex unused ones; the indices after firstIndex unused ones.
+    std::vector<float> corners(static_cast<size_t>(c.baseVertex) * 2, 9.0f);
+    for (float v : {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f})
+        corners.push_back(v);
+    std::vector<std::uint32_t> indices(c.firstIndex, 0u);
+    for (std::uint32_t i : {0u, 1u, 2u, 2u, 1u, 3u})
+        indices.push_back(i);
+    // Red, green, blue, white at a third of full strength: in D3DCOLOR's byte order, or in UBYTE4N's
+    // (r, g, b, a from the lowest byte).
+    const bool bytes = c.colourType == D3DDECLTYPE_UBYTE4N;
+    const auto colour = [bytes](std::uint32_t r, std::uint32_t g, std::uint32_t b)
+    { return bytes ? (0xFFu << 24) | (b << 16) | (g << 8) | r : (0xFFu << 24) | (r << 16) | (g << 8) | b; };
+    const TExpansionInstance instances[5] = {{9, 9, 0, 0},
+                                             {-1, 0, 1, colour(0x50, 0, 0)},
+                                             {0, 0, 1, colour(0, 0x50, 0)},
+                                             {-1, -1, 1, colour(0, 0, 0x50)},
+                                             {0, -1, 1, colour(0x50, 0x50, 0x50)}};
+    auto cornerBuffer = MakeVertexBuffer(device, corners.data(), static_cast<UINT>(corners.size() * 4));
+    auto instanceBuffer = MakeVertexBuffer(device, instances, sizeof instances);
+    const bool wide = c.indexFormat == D3DFMT_INDEX32;
+    std::vector<BYTE> indexBytes;
+    for (std::uint32_t i : indices)
+    {
+        const BYTE b[4] = {static_cast<BYTE>(i), static_cast<BYTE>(i >> 8), static_cast<BYTE>(i >> 16),
+                           static_cast<BYTE>(i >> 24)};
+        indexBytes.insert(indexBytes.end(), b, b + (wide ? 4 : 2));
+    }
+    Ref<IDirect3DIndexBuffer9> indexBuffer;
+    EXPECT_EQ(D3D_OK, device->CreateIndexBuffer(static_cast<UINT>(indexBytes.size()), D3DUSAGE_WRITEONLY,
+                                                c.indexFormat, D3DPOOL_DEFAULT, indexBuffer.Out(), nullptr));
+    void* bits = nullptr;
+    EXPECT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &bits, 0));
+    std::memcpy(bits, indexBytes.data(), indexBytes.size());
+    EXPECT_EQ(D3D_OK, indexBuffer->Unlock());
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {1, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                          {1, 12, static_cast<BYTE>(c.colourType), 0, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END()};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    EXPECT_EQ(D3D_OK, device->CreateVertexDeclaration(elements, declaration.Out()));
+    EXPECT_EQ(D3D_OK, D3D9SetShaderProgram(device, program));
+    EXPECT_EQ(D3D_OK, device->SetVertexDeclaration(declaration.Get()));
+    EXPECT_EQ(D3D_OK, device->SetStreamSource(0, cornerBuffer.Get(), 0, 8));
+    EXPECT_EQ(D3D_OK, device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | (4 * c.instanceStep)));
+    EXPECT_EQ(D3D_OK, device->SetStreamSource(1, instanceBuffer.Get(), sizeof(TExpansionInstance),
+                                              sizeof(TExpansionInstance)));
+    EXPECT_EQ(D3D_OK, device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | c.instanceStep));
+    EXPECT_EQ(D3D_OK, device->SetIndices(indexBuffer.Get()));
+    EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
+    EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE));
+    EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE));
+    EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE));
+    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.baseVertex, 0, 4, c.firstIndex, 2));
+    std::vector<D3DCOLOR> picture = d3d9test::ReadBackBuffer(device);
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSourceFreq(1, 1);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetStreamSource(1, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    return picture;
+}
+
+TEST_F(GLProgram, AnInstancedDrawMadePlainGivesTheSamePicture)
+{
+    constexpr const char* vertex = R"(
+layout(location = D3D9_POSITION0) in vec2 corner;
+layout(location = D3D9_TEXCOORD1) in vec3 placement;
+layout(location = D3D9_COLOR0) in vec4 colour;
+out vec4 vColour;
+void main()
+{
+    gl_Position = vec4(placement.xy + corner * placement.z, 0.5, 1.0);
+    vColour = colour;
+}
+)";
+    auto program = d3d9test::BuildProgram(Device(), vertex, kColourFragment);
+    ASSERT_TRUE(program);
+    for (const TExpansionCase& c : kExpansionCases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<D3DCOLOR> instanced = DrawInstancedQuads(Device(), program.Get(), c, FALSE);
+        const std::vector<D3DCOLOR> plain = DrawInstancedQuads(Device(), program.Get(), c, TRUE);
+        ASSERT_EQ(instanced.size(), plain.size());
+        EXPECT_TRUE(instanced == plain) << "the pictures differ";
+        pixels_ = plain;
+        const std::uint32_t level = 0x50u * c.instanceStep;
+        EXPECT_TRUE(ColourNear(At(16, 16), 0xFF000000u | (level << 16)));
+        EXPECT_TRUE(ColourNear(At(48, 16), 0xFF000000u | (level << 8)));
+        EXPECT_TRUE(ColourNear(At(16, 48), 0xFF000000u | level));
+        EXPECT_TRUE(ColourNear(At(48, 48), 0xFF000000u | (level << 16) | (level << 8) | level));
+    }
+}
+
 TEST_F(GLProgram, UniformsAndRowVectorMatricesReachTheShader)
 {
     constexpr const char* vertex = R"(
@@ -180,6 +309,81 @@ TEST_F(GLProgram, RenderTargetIsSampledTheWayUp)
     ReadBack();
     EXPECT_TRUE(ColourNear(At(32, 8), kRed));
     EXPECT_TRUE(ColourNear(At(32, 56), kGreen));
+}
+
+// A solid DXT1 colour block (both end points the colour, every index 0), after the alpha block of
+// DXT3 and DXT5 (all opaque) when the format has one.
+std::vector<BYTE> SolidBlock(D3DFORMAT format, WORD rgb565)
+{
+    std::vector<BYTE> block;
+    if (format == D3DFMT_DXT5)
+        block = {255, 255, 0, 0, 0, 0, 0, 0};
+    const BYTE colour[8] = {static_cast<BYTE>(rgb565),
+                            static_cast<BYTE>(rgb565 >> 8),
+                            static_cast<BYTE>(rgb565),
+                            static_cast<BYTE>(rgb565 >> 8),
+                            0,
+                            0,
+                            0,
+                            0};
+    block.insert(block.end(), colour, colour + 8);
+    return block;
+}
+
+// A DXT texture (held decoded where the driver samples on the processor) shows the colours of its
+// blocks, also after one block is written again on its own, and gives back the blocks written.
+TEST_F(GLProgram, ADxtTextureShowsItsBlocksAndGivesThemBack)
+{
+    auto declaration = d3d9test::ScreenDeclaration(Device());
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+    ASSERT_EQ(D3D_OK, Device()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT));
+    ASSERT_EQ(D3D_OK, Device()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT));
+    for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT5})
+    {
+        SCOPED_TRACE(format == D3DFMT_DXT1 ? "DXT1" : "DXT5");
+        Ref<IDirect3DTexture9> texture;
+        ASSERT_EQ(D3D_OK,
+                  Device()->CreateTexture(8, 8, 1, 0, format, D3DPOOL_MANAGED, texture.Out(), nullptr));
+        // Red, green on the first row of blocks; blue, white on the second.
+        const WORD colours[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+        std::vector<BYTE> rows[2];
+        for (int b = 0; b < 4; ++b)
+        {
+            const std::vector<BYTE> block = SolidBlock(format, colours[b]);
+            rows[b / 2].insert(rows[b / 2].end(), block.begin(), block.end());
+        }
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
+        for (int r = 0; r < 2; ++r)
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + r * locked.Pitch, rows[r].data(), rows[r].size());
+        ASSERT_EQ(D3D_OK, texture->UnlockRect(0));
+        // The top-right block alone becomes black.
+        const RECT topRight{4, 0, 8, 4};
+        ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, &topRight, 0));
+        const std::vector<BYTE> black = SolidBlock(format, 0x0000);
+        std::memcpy(locked.pBits, black.data(), black.size());
+        ASSERT_EQ(D3D_OK, texture->UnlockRect(0));
+        std::copy(black.begin(), black.end(), rows[0].begin() + static_cast<std::ptrdiff_t>(black.size()));
+
+        ASSERT_EQ(D3D_OK,
+                  Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0));
+        ASSERT_EQ(D3D_OK, Device()->SetTexture(0, texture.Get()));
+        ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 63.5f, 63.5f, 0.5f, kWhite));
+        ASSERT_EQ(D3D_OK, Device()->SetTexture(0, nullptr));
+        ReadBack();
+        EXPECT_TRUE(ColourNear(At(16, 16), kRed));
+        EXPECT_TRUE(ColourNear(At(48, 16), 0xFF000000u));
+        EXPECT_TRUE(ColourNear(At(16, 48), kBlue));
+        EXPECT_TRUE(ColourNear(At(48, 48), kWhite));
+
+        ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY));
+        for (int r = 0; r < 2; ++r)
+        {
+            const auto* bits = static_cast<const BYTE*>(locked.pBits) + r * locked.Pitch;
+            EXPECT_TRUE(std::equal(rows[r].begin(), rows[r].end(), bits)) << "block row " << r;
+        }
+        ASSERT_EQ(D3D_OK, texture->UnlockRect(0));
+    }
 }
 
 TEST_F(GLProgram, EventQueryCompletesAndPresentReportsLoss)

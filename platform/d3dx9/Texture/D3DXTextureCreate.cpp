@@ -45,12 +45,13 @@ HRESULT PrepareImage(LPCVOID data, UINT size, const d3dxtexture::TextureRequest&
     return shaped;
 }
 
+// Every level of the new texture is written whole, so its old contents are discarded rather than read.
 HRESULT UploadTexture(IDirect3DTexture9* texture, const d3dxtex::TextureImage& image)
 {
     for (UINT level = 0; level < image.mipLevels; ++level)
     {
         D3DLOCKED_RECT locked{};
-        const HRESULT hr = texture->LockRect(level, &locked, nullptr, 0);
+        const HRESULT hr = texture->LockRect(level, &locked, nullptr, D3DLOCK_DISCARD);
         if (FAILED(hr))
             return hr;
         d3dxtexture::CopyLevel(image.levels[level], static_cast<std::uint8_t*>(locked.pBits),
@@ -65,7 +66,7 @@ HRESULT UploadVolume(IDirect3DVolumeTexture9* texture, const d3dxtex::TextureIma
     for (UINT level = 0; level < image.mipLevels; ++level)
     {
         D3DLOCKED_BOX locked{};
-        const HRESULT hr = texture->LockBox(level, &locked, nullptr, 0);
+        const HRESULT hr = texture->LockBox(level, &locked, nullptr, D3DLOCK_DISCARD);
         if (FAILED(hr))
             return hr;
         d3dxtexture::CopyLevel(image.levels[level], static_cast<std::uint8_t*>(locked.pBits),

@@ -1,6 +1,6 @@
 #include "platform/d3dx9/TextureCodec/DxtLevel.h"
 
-#include "platform/d3dx9/TextureCodec/DxtBlock.h"
+#include "platform/d3d9/core/DxtBlock.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,22 +11,9 @@ namespace d3dxtex
 namespace
 {
 
-using BlockDecoder = void (*)(const std::uint8_t*, std::uint32_t*);
-using BlockEncoder = void (*)(const std::uint32_t*, std::uint8_t*);
+using namespace d3d9dxt;
 
-BlockDecoder DecoderFor(D3DFORMAT format)
-{
-    switch (format)
-    {
-    case D3DFMT_DXT1:
-        return DecodeDxt1Block;
-    case D3DFMT_DXT2:
-    case D3DFMT_DXT3:
-        return DecodeDxt3Block;
-    default:
-        return DecodeDxt5Block;
-    }
-}
+using BlockEncoder = void (*)(const std::uint32_t*, std::uint8_t*);
 
 BlockEncoder EncoderFor(D3DFORMAT format)
 {
@@ -51,29 +38,11 @@ std::size_t BlockBytesOf(D3DFORMAT format)
 
 void DecompressDxtLevel(D3DFORMAT format, const TextureLevel& level, std::uint32_t* argb)
 {
-    const BlockDecoder decode = DecoderFor(format);
-    const std::size_t blockBytes = BlockBytesOf(format);
     const std::size_t sliceTexels = std::size_t{level.width} * level.height;
     for (UINT z = 0; z < level.depth; ++z)
-    {
-        const std::uint8_t* slice = level.bytes.data() + std::size_t{z} * level.slicePitch;
-        for (UINT by = 0; by * 4 < level.height; ++by)
-        {
-            for (UINT bx = 0; bx * 4 < level.width; ++bx)
-            {
-                std::uint32_t texels[kBlockTexels];
-                decode(slice + std::size_t{by} * level.rowPitch + bx * blockBytes, texels);
-                const UINT rows = std::min(4u, level.height - by * 4);
-                const UINT columns = std::min(4u, level.width - bx * 4);
-                for (UINT y = 0; y < rows; ++y)
-                {
-                    std::uint32_t* row =
-                        argb + z * sliceTexels + std::size_t{by * 4 + y} * level.width + bx * 4;
-                    std::copy_n(texels + y * 4, columns, row);
-                }
-            }
-        }
-    }
+        d3d9dxt::DecodeDxtBlocks(format, level.bytes.data() + std::size_t{z} * level.slicePitch,
+                                 level.rowPitch, level.width, level.height, argb + z * sliceTexels,
+                                 level.width);
 }
 
 void CompressDxtLevel(D3DFORMAT format, const std::uint32_t* argb, TextureLevel& level)

@@ -6,7 +6,6 @@ add_library(platform_d3dx9_texcodec STATIC
   TextureCodec/DdsHeader.cpp
   TextureCodec/DdsReader.cpp
   TextureCodec/DdsWriter.cpp
-  TextureCodec/DxtBlock.cpp
   TextureCodec/DxtLevel.cpp
   TextureCodec/ImageCompleteness.cpp
   TextureCodec/ImageFileCodec.cpp
@@ -18,7 +17,7 @@ add_library(platform_d3dx9_texcodec STATIC
   TextureCodec/TextureFormatLayout.cpp
   TextureCodec/TextureImage.cpp
 )
-target_link_libraries(platform_d3dx9_texcodec PUBLIC project_options platform_d3d9_types)
+target_link_libraries(platform_d3dx9_texcodec PUBLIC project_options platform_d3d9_types platform_d3d9_dxt)
 # stb's own code is third-party: no warnings for the one file that compiles it.
 set_source_files_properties(TextureCodec/StbBackend.cpp PROPERTIES COMPILE_OPTIONS -w)
 

@@ -108,7 +108,7 @@ namespace
 {
 
 // The sum of the colour differences of two pictures in a square around a pixel.
-long WindowDifference(const TBackBufferPicture& a, const TBackBufferPicture& b, const D3DXVECTOR2& vCentre,
+long WindowDifference(const TLevelPicture& a, const TLevelPicture& b, const D3DXVECTOR2& vCentre,
                       int nHalf)
 {
     long nSum = 0;
@@ -151,17 +151,17 @@ TEST(LevelShotCamera, TheCaveFrontShowsItsPictureOnTheBodyAndTheBackgroundInItsW
         auto shoot = [&]
         {
             session.DrawFrame();
-            TBackBufferPicture picture;
+            TLevelPicture picture;
             EXPECT_TRUE(ReadBackBuffer(session.Device(), picture));
             return picture;
         };
-        const TBackBufferPicture withMesh = shoot();
+        const TLevelPicture withMesh = shoot();
         delete scene.m_pCutOutMesh;
         scene.m_pCutOutMesh = nullptr;
-        const TBackBufferPicture plainFront = shoot();
+        const TLevelPicture plainFront = shoot();
         // The background drawn where the front would be: no front picture anywhere.
         scene.m_pFrontLayer = scene.m_Layers[0];
-        const TBackBufferPicture noFront = shoot();
+        const TLevelPicture noFront = shoot();
         scene.m_pFrontLayer = nullptr;
 
         // Picture pixels on the front's grid lines (every 96 pixels): one in the middle window of the

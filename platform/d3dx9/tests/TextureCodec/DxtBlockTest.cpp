@@ -1,4 +1,4 @@
-#include "platform/d3dx9/TextureCodec/DxtBlock.h"
+#include "platform/d3d9/core/DxtBlock.h"
 
 #include "platform/d3dx9/tests/TextureCodec/TextureTestImages.h"
 
@@ -12,7 +12,7 @@
 namespace
 {
 
-using namespace d3dxtex;
+using namespace d3d9dxt;
 using textest::Hex;
 
 std::array<std::uint8_t, 8> ColourBlock(std::uint16_t c0, std::uint16_t c1, std::uint32_t indices)

@@ -9,10 +9,12 @@
 //   DXT5 alpha, a0 > a1: a[k] = ((8 - k) a0 + (k - 1) a1 + 3) / 7 for k = 2..7
 //   DXT5 alpha, a0 <= a1: a[k] = ((6 - k) a0 + (k - 1) a1 + 2) / 5 for k = 2..5, a[6] = 0, a[7] = 255
 
+#include "platform/d3d9/D3D9Formats.h"
+
 #include <cstddef>
 #include <cstdint>
 
-namespace d3dxtex
+namespace d3d9dxt
 {
 
 inline constexpr std::size_t kDxt1BlockBytes = 8;
@@ -28,8 +30,14 @@ void EncodeDxt1Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* blo
 void EncodeDxt3Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* block);
 void EncodeDxt5Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* block);
 
+// A rectangle of blocks of a DXT1..5 format (DXT2 and DXT4 as DXT3 and DXT5) decoded into
+// `width` x `height` texels (the blocks' texels past them ignored): block rows `blockRowPitch` bytes
+// apart, texel rows `texelRowPitch` texels apart. False for another format.
+bool DecodeDxtBlocks(D3DFORMAT format, const std::uint8_t* blocks, std::size_t blockRowPitch, unsigned width,
+                     unsigned height, std::uint32_t* argb, std::size_t texelRowPitch);
+
 // The 5:6:5 colour stored in a block for an A8R8G8B8 colour, and back (alpha 255).
 std::uint16_t PackRgb565(std::uint32_t argb);
 std::uint32_t ExpandRgb565(std::uint16_t rgb565);
 
-} // namespace d3dxtex
+} // namespace d3d9dxt

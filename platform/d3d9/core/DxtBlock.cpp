@@ -1,10 +1,10 @@
-#include "platform/d3dx9/TextureCodec/DxtBlock.h"
+#include "platform/d3d9/core/DxtBlock.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
 
-namespace d3dxtex
+namespace d3d9dxt
 {
 
 namespace
@@ -313,4 +313,41 @@ void EncodeDxt5Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* blo
     EncodeOpaqueColourBlock(texels, block + 8);
 }
 
-} // namespace d3dxtex
+bool DecodeDxtBlocks(D3DFORMAT format, const std::uint8_t* blocks, std::size_t blockRowPitch, unsigned width,
+                     unsigned height, std::uint32_t* argb, std::size_t texelRowPitch)
+{
+    void (*decode)(const std::uint8_t*, std::uint32_t*) = nullptr;
+    std::size_t blockBytes = kDxt5BlockBytes;
+    switch (format)
+    {
+    case D3DFMT_DXT1:
+        decode = DecodeDxt1Block;
+        blockBytes = kDxt1BlockBytes;
+        break;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+        decode = DecodeDxt3Block;
+        break;
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+        decode = DecodeDxt5Block;
+        break;
+    default:
+        return false;
+    }
+    for (unsigned by = 0; by * 4 < height; ++by)
+    {
+        for (unsigned bx = 0; bx * 4 < width; ++bx)
+        {
+            std::uint32_t texels[kBlockTexels];
+            decode(blocks + std::size_t{by} * blockRowPitch + bx * blockBytes, texels);
+            const unsigned rows = std::min(4u, height - by * 4);
+            const unsigned columns = std::min(4u, width - bx * 4);
+            for (unsigned y = 0; y < rows; ++y)
+                std::copy_n(texels + y * 4, columns, argb + std::size_t{by * 4 + y} * texelRowPitch + bx * 4);
+        }
+    }
+    return true;
+}
+
+} // namespace d3d9dxt
