@@ -3,6 +3,7 @@
 #include "powder/App/CrowdSoundManager.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
+#include "platform/win32/InputScript.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameVideo.h"
 #include "powder/App/UserInformation.h"
@@ -66,6 +67,8 @@ void MarkEventCompleted(CUserLevelPerformance& record)
 
 int CGameManager::Update()
 {
+    // A scripted run's input of this update goes in before the game reads its input.
+    StepInputScript();
     PreUpdate();
     UnbindDevice();
     if (IGameAudio* audio = GetGameAudio())

@@ -16,7 +16,7 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
-#include "tools/levelshot/LevelShotPicture.h"
+#include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "tools/rounds/LevelInfoFile.h"
 
 #include <algorithm>

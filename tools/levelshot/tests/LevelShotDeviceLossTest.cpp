@@ -9,7 +9,7 @@
 #include "testkit/ScopedEnvironment.h"
 #include "testkit/TempDir.h"
 #include "tools/levelshot/LevelShot.h"
-#include "tools/levelshot/LevelShotPicture.h"
+#include "coreengine/Graphics/Screen/BackBufferPicture.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
