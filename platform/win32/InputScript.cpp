@@ -396,6 +396,9 @@ void CInputScript::Step()
         if (!Execute(m_Commands[m_nNext]))
             return;
         ++m_nNext;
+        // A picture shows this update: what follows the shot waits for the next one.
+        if (m_Commands[m_nNext - 1].eKind == ECommand::Shot)
+            return;
     }
 }
 

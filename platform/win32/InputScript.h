@@ -21,7 +21,8 @@
 //                             (3600 by default)
 //   signal NAME               the game is sent the signal
 //   shot NAME                 the frame presented in this update is saved as NAME.png in the folder
-//                             RE_TEST_SCREENSHOTS names (nothing without it)
+//                             RE_TEST_SCREENSHOTS names (nothing without it); the commands after it
+//                             run from the next update on
 //   quit                      the game ends
 // Key names: Escape, Return, Space, Tab, Backspace, Insert, Delete, Left, Right, Up, Down, Shift,
 // Control, F1 .. F12, a letter or a digit. A line that does not parse, a pad command while no pad is

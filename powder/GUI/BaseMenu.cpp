@@ -92,6 +92,7 @@ void CBaseMenu::Initialize(const char16_t* pszName)
     m_nPrevSelection = 0;
     m_nHovered = 0;
     m_Lines.RemoveAll();
+    m_LineRects.RemoveAll();
     m_InfoTexts.RemoveAll();
     m_fTextScale = 1.0f;
     m_fLineSpacing = kDefaultLineSpacing;

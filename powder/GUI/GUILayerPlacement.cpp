@@ -31,7 +31,8 @@ D3DXVECTOR3 Uniform(float u)
 
 float SnapAxis(float v, float size)
 {
-    return size > 0.0f ? (std::floor((v + 1.0f) * 0.5f * size) / size - 0.5f) * 2.0f : v;
+    // The small allowance keeps a position that lands a rounding error short of a pixel on that pixel.
+    return size > 0.0f ? (std::floor((v + 1.0f) * 0.5f * size + 1e-3f) / size - 0.5f) * 2.0f : v;
 }
 
 // The content's size in pixels for a pixel placement: the clip's, else the texture's, else 1 x 1.

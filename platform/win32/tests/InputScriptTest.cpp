@@ -160,8 +160,10 @@ TEST(InputScript, SignalsGoToTheGameAndShotsWaitForTheFramesPicture)
     EXPECT_EQ(std::vector<std::string>{"known"}, run.signals);
     EXPECT_EQ(std::vector<std::string>{"first"}, run.script.TakeShots());
     EXPECT_TRUE(run.script.TakeShots().empty()) << "taken once";
+    run.Steps(2);
+    EXPECT_EQ(std::vector<std::string>{"second"}, run.script.TakeShots()) << "the wait began after the shot";
+    EXPECT_TRUE(run.failures.empty()) << "what follows a shot waits for the next update";
     run.Steps(1);
-    EXPECT_EQ(std::vector<std::string>{"second"}, run.script.TakeShots());
     ASSERT_EQ(1u, run.failures.size());
     EXPECT_EQ("test.txt:5: the game takes no signal \"unknown\"", run.failures[0]);
 }

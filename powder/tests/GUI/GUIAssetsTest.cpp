@@ -205,7 +205,7 @@ TEST_F(GUIAssetsTest, TheSampleClipsHoldEveryFrameTheirMarkersName)
     for (const auto& c : cases)
     {
         CVideoWrapper* pClip = nullptr;
-        Manager().LoadGUIVideo(c.clip, &pClip, 1, 0, 0);
+        Manager().LoadGUIVideo(c.clip, &pClip, 0, 0, 0);
         ASSERT_NE(nullptr, pClip) << c.clip;
         EXPECT_GT(pClip->GetFrameCount(), c.lastFrame) << c.clip;
         delete pClip;

@@ -53,6 +53,12 @@ void GUITest::SetUp()
     desc.nWidth = m_nWidth;
     desc.nHeight = m_nHeight;
     ASSERT_EQ(1, m_pDevice->Initialize(&desc));
+    // A display may offer only bigger modes (a virtual screen of 1280 x 800, say): the game's screen
+    // is then the top-left part of the back buffer of the size asked for.
+    m_nBackWidth = m_pDevice->GetBackBufferDesc().Width;
+    m_nBackHeight = m_pDevice->GetBackBufferDesc().Height;
+    ASSERT_GE(m_nBackWidth, m_nWidth);
+    ASSERT_GE(m_nBackHeight, m_nHeight);
 
     m_pManager = std::make_unique<CGameManager>();
     gGlobalGameManager = m_pManager.get();
@@ -66,6 +72,12 @@ void GUITest::SetUp()
     m_pManager->m_fSceneBrightness = 1.0f;
     m_pManager->CreateRenderTargets();
     m_pManager->ResetViewport(0);
+    if (m_nBackWidth != m_nWidth || m_nBackHeight != m_nHeight)
+    {
+        m_pManager->m_Viewport = D3DVIEWPORT9{0, 0, m_nWidth, m_nHeight, 0.0f, 1.0f};
+        m_pManager->m_bViewportSet = 1;
+        m_pDevice->SetViewport(&m_pManager->m_Viewport);
+    }
     m_pManager->LoadTexture("MissingTexture.DDS", &m_pManager->m_apSharedTextures[0], 0);
     m_pManager->LoadControlAssets();
     if (m_bMenu)
@@ -174,12 +186,16 @@ std::vector<std::uint32_t> GUITest::ReadBackBuffer() const
     unsigned height = 0;
     std::vector<std::uint32_t> pixels;
     EXPECT_TRUE(ReadBackBufferPixels(*m_pDevice, width, height, pixels));
+    EXPECT_EQ(m_nBackWidth, width);
+    EXPECT_EQ(m_nBackHeight, height);
     return pixels;
 }
 
 std::uint32_t GUITest::PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) const
 {
-    const std::size_t index = static_cast<std::size_t>(y) * m_nWidth + static_cast<std::size_t>(x);
+    if (x < 0 || y < 0 || x >= static_cast<int>(m_nWidth) || y >= static_cast<int>(m_nHeight))
+        return 0u;
+    const std::size_t index = static_cast<std::size_t>(y) * m_nBackWidth + static_cast<std::size_t>(x);
     return index < pixels.size() ? pixels[index] : 0u;
 }
 

@@ -52,8 +52,9 @@ protected:
     IDirect3DDevice9* D3D() const;
     // Draw calls in the null device's log since the frame began.
     int DrawCount() const;
-    // The back buffer's pixels, top row first (0xAARRGGBB).
+    // The back buffer's pixels (m_nBackWidth x m_nBackHeight), top row first (0xAARRGGBB).
     std::vector<std::uint32_t> ReadBackBuffer() const;
+    // A pixel of the game's screen in them (black outside it).
     std::uint32_t PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) const;
 
     // A pool layer showing a GUI texture of the sample content (null when it is missing), placed at
@@ -70,6 +71,10 @@ protected:
     UINT m_nHeight = 720;
     bool m_bPackage = false;
     bool m_bMenu = true;
+    // The back buffer the device made: the screen's size or, when the display offers only bigger
+    // modes, bigger.
+    UINT m_nBackWidth = 0;
+    UINT m_nBackHeight = 0;
 
     testkit::TempDir m_Root;
 

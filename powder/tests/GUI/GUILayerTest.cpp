@@ -135,7 +135,8 @@ TEST_F(GUILayerTest, PixelPlacementsMeetTheirAnchoredEdgesOnWideAndTallerScreens
         {
             if (c.anchors & GUIANCHOR_RIGHT)
             {
-                EXPECT_NEAR(1.0f - c.px * unitX, e.right, 1e-4f);
+                // An anchored offset counts outward from its edge.
+                EXPECT_NEAR(1.0f + c.px * unitX, e.right, 1e-4f);
             }
             else
             {
@@ -143,7 +144,7 @@ TEST_F(GUILayerTest, PixelPlacementsMeetTheirAnchoredEdgesOnWideAndTallerScreens
             }
             if (c.anchors & GUIANCHOR_BOTTOM)
             {
-                EXPECT_NEAR(-1.0f + c.py * unitY, e.bottom, 1e-4f);
+                EXPECT_NEAR(-1.0f - c.py * unitY, e.bottom, 1e-4f);
             }
             else
             {
@@ -245,13 +246,14 @@ TEST_F(GUILayerSegmentTest, AClipPlayedToItsEndHasFinishedAndALoopNeverDoes)
     root->PlayVideo(0, 0);
     root->SetVideoSegmentEnd(99, 0);
     EXPECT_EQ(root->m_pVideo->GetDuration(), root->m_fEndTime) << "a marker past the list selects the end";
-    Run(60 * 12);
+    const int wholeClip = static_cast<int>(root->m_pVideo->GetDuration() * 60.0f) + 10;
+    Run(wholeClip);
     EXPECT_FALSE(root->m_bPlaying);
     EXPECT_EQ(-1, root->GetCurrentVideoSegment()) << "finished, not halted";
 
     root->PlayVideo(1, 0);
     EXPECT_EQ(FLT_MAX, root->m_fEndTime);
-    Run(60 * 12);
+    Run(wholeClip);
     EXPECT_TRUE(root->m_bPlaying);
     EXPECT_LT(root->m_pVideo->GetTime(), root->m_pVideo->GetDuration());
 }

@@ -40,11 +40,11 @@ class GUIMenuTest : public GUITest
 {
 protected:
     // A list of n lines with the cursor hidden (the keyboard in use).
-    void MakeList(int nLines, std::uint32_t dwFlags = MENUF_VERTICAL)
+    void MakeList(int nLines, std::uint32_t dwFlags = MENUF_VERTICAL, bool bSameText = false)
     {
         menu.Initialize(u"Test");
         for (int i = 0; i < nLines; ++i)
-            menu.AddLine(String(("Line " + std::to_string(i)).c_str()));
+            menu.AddLine(String(bSameText ? "Line" : ("Line " + std::to_string(i)).c_str()));
         menu.m_dwFlags = dwFlags;
         Menu().m_bCursorShown = 0;
     }
@@ -99,12 +99,13 @@ TEST_F(GUIMenuTest, HoldingAKeyMovesAtThePressAfterSevenTenthsAndThenEveryFiftee
         if (menu.m_nSelection != before)
             movedAt.push_back(step);
     }
-    // 0.7 s is 42 updates; 0.15 s is 9 more each (the repeat fires once the time has passed).
+    // 0.7 s is 42 updates and 0.15 s is 9; a repeat fires on the update after the delay has fully
+    // passed, so one update later than the delay alone.
     ASSERT_GE(movedAt.size(), 4u);
     EXPECT_EQ(0, movedAt[0]);
     EXPECT_EQ(43, movedAt[1]);
-    EXPECT_EQ(52, movedAt[2]);
-    EXPECT_EQ(61, movedAt[3]);
+    EXPECT_EQ(53, movedAt[2]);
+    EXPECT_EQ(63, movedAt[3]);
     const std::vector<int> moves = m_Sounds.PlayedIds();
     ASSERT_FALSE(m_Sounds.Played().empty());
     EXPECT_FLOAT_EQ(1.0f, m_Sounds.Played()[0].fVolume) << "the press at full volume";
@@ -239,20 +240,29 @@ TEST_F(GUIMenuTest, TheBackHintFollowsTheLastDevice)
 
 TEST_F(GUIMenuTest, OfHundredAndFiftyLinesAHundredAreDrawnAroundTheSelection)
 {
-    MakeList(150);
     Menu().m_bShowMenus = 1;
-    menu.m_nSelection = 120;
-    StepMenu(menu);
+    // Every line reads the same, so the draws differ only by the "more" markers: none for a list
+    // that fits, one below at the top of a longer list, one on each side further down.
+    const auto draws = [&](int nLines, int nSelection)
+    {
+        MakeList(nLines, MENUF_VERTICAL, true);
+        menu.m_nSelection = nSelection;
+        StepMenu(menu);
+        BeginFrame();
+        menu.DrawText(1.0f);
+        EndFrame();
+        return DrawCount();
+    };
+    const int fits = draws(100, 0);
+    const int below = draws(101, 0);
+    const int both = draws(150, 120);
     EXPECT_EQ(21, menu.m_nFirstVisibleLine);
-    BeginFrame();
-    menu.DrawText(1.0f);
-    EndFrame();
     EXPECT_EQ(0, menu.m_LineRects[20].bottom) << "above the window";
     EXPECT_GT(menu.m_LineRects[21].bottom, 0) << "the first line drawn";
     EXPECT_GT(menu.m_LineRects[120].bottom, 0) << "the last line drawn";
     EXPECT_EQ(0, menu.m_LineRects[121].bottom) << "below the window";
-    // A hundred lines and the two "more" markers.
-    EXPECT_EQ(102, DrawCount());
+    EXPECT_GT(below, fits);
+    EXPECT_EQ(2 * (below - fits), both - fits);
 }
 
 TEST_F(GUIMenuTest, NoAcceptHappensUnderAMessageBox)

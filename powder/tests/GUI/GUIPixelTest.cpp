@@ -5,6 +5,7 @@
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Localization/LocalizedStringsBank.h"
 #include "platform/win32/InputScript.h"
 #include "platform/win32/Window.h"
 #include "powder/App/GameLevelData.h"
@@ -31,8 +32,6 @@
 #include <map>
 #include <memory>
 
-LRESULT GameWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
 namespace
 {
 using gui_test::GUITest;
@@ -58,16 +57,19 @@ protected:
         GUITest::SetUp();
         GetLineRender()->Initialize(m_pDevice->GetDeviceWrapper());
         Menu().m_bShowMenus = 1;
+        // The English texts, for the box's labels.
+        GetLocalizedStringsBank().LoadLanguage(0);
     }
     void TearDown() override
     {
+        GetLocalizedStringsBank().FreeAll();
         GetLineRender()->Release();
         GUITest::TearDown();
     }
     std::vector<std::uint32_t> Shoot(const std::string& name)
     {
         std::vector<std::uint32_t> pixels = ReadBackBuffer();
-        testkit::SaveScreenshot(name, m_nWidth, m_nHeight, pixels);
+        testkit::SaveScreenshot(name, m_nBackWidth, m_nBackHeight, pixels);
         return pixels;
     }
     // The rows (top, bottom) holding lit pixels within the columns.
@@ -137,10 +139,15 @@ TEST_F(GUIPixelTest, AListShowsItsLinesAndTheFrameOfItsSelection)
     menu.m_fLineSpacing = -0.05f;
     Menu().m_bCursorShown = 0;
     menu.m_nSelection = 1;
-    StepMenu(menu);
-    BeginFrame();
-    menu.DrawText(1.0f);
-    EndFrame();
+    // A line's place depends on the heights of its neighbours, known once every line has been drawn;
+    // the frame follows the rectangles of the drawing before its step.
+    for (int i = 0; i < 2; ++i)
+    {
+        StepMenu(menu);
+        BeginFrame();
+        menu.DrawText(1.0f);
+        EndFrame();
+    }
     StepMenu(menu);
     ASSERT_NE(0u, menu.m_dwHighlightColor) << "the selected line has its frame";
     BeginFrame();
@@ -409,8 +416,10 @@ TEST_F(GUIScriptTest, APadOnlyScriptWalksAListAGridAListDoorAndAnswersABox)
 {
     CInputScript script;
     std::string error;
+    // The game looks for a newly plugged pad once a second.
     ASSERT_TRUE(script.Parse("pad-only\n"
                              "plug\n"
+                             "wait 70\n"
                              "signal list\n"
                              "wait 3\n"
                              "pad DOWN\nwait 3\npad DOWN\nwait 3\npad UP\nwait 3\n"
@@ -445,7 +454,7 @@ TEST_F(GUIScriptTest, APadOnlyScriptWalksAListAGridAListDoorAndAnswersABox)
     };
     handlers.fail = [](const std::string& message) { ADD_FAILURE() << message; };
     script.SetHandlers(handlers);
-    Run(script, 200);
+    Run(script, 300);
     EXPECT_TRUE(script.IsFinished());
     EXPECT_TRUE(Manager().m_bPadInputMode) << "the pad is the input";
     EXPECT_EQ(1, selections["gui-pad-list"]) << "down, down, up";

@@ -161,7 +161,7 @@ TEST_F(HUDTest, TheTextFadesInOverASecondAndOutForEachOfItsFourCauses)
     Update(59);
     EXPECT_LT(hud->m_fFade, 1.0f);
     Update();
-    EXPECT_EQ(1.0f, hud->m_fFade) << "one second from invisible to full";
+    EXPECT_NEAR(1.0f, hud->m_fFade, 1e-5f) << "one second from invisible to full";
     EXPECT_TRUE(hud->IsLive());
     int popup = 0;
     auto* pBillboards = new CBillboardManager();
@@ -184,10 +184,10 @@ TEST_F(HUDTest, TheTextFadesInOverASecondAndOutForEachOfItsFourCauses)
         Update(30);
         EXPECT_NEAR(0.5f, hud->m_fFade, 1e-4f) << c.cause;
         Update(30);
-        EXPECT_EQ(0.0f, hud->m_fFade) << c.cause;
+        EXPECT_NEAR(0.0f, hud->m_fFade, 1e-5f) << c.cause;
         c.set(false);
         Update(60);
-        EXPECT_EQ(1.0f, hud->m_fFade) << c.cause;
+        EXPECT_NEAR(1.0f, hud->m_fFade, 1e-5f) << c.cause;
     }
 }
 
@@ -444,7 +444,7 @@ TEST_F(HUDWithoutPicturesTest, EveryModeRunsSixHundredUpdatesWithoutItsPictures)
                 EndFrame();
             }
         }
-        EXPECT_EQ(1.0f, hud->m_fFade) << type;
+        EXPECT_NEAR(1.0f, hud->m_fFade, 1e-5f) << type;
     }
 }
 

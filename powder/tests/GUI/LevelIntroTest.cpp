@@ -37,22 +37,26 @@ protected:
     }
     void TearDown() override
     {
+        Manager().m_pScene = nullptr;
         scene.reset();
         GUITest::TearDown();
     }
     // A scene of the event type (and training type) with a recording HUD, and its intro started.
     void MakeScene(int nType, int nTrainingType)
     {
-        intro.reset();
+        Manager().m_pScene = nullptr;
         scene.reset();
         scene = std::make_unique<CGameScene>();
+        Manager().m_pScene = scene.get();
         level.m_nTargetType = nType;
         level.m_nTrainingType = nTrainingType;
         scene->m_nGameMode = nType;
         scene->m_pLevelData = &level;
         hud = new CRecordingHUD();
         scene->m_pHUD = hud;
-        intro = std::make_unique<CLevelIntro>();
+        // The scene owns its intro, as a loaded level's does; the switch wipe reaches it there.
+        intro = new CLevelIntro();
+        scene->m_pLevelIntro = intro;
         intro->Start();
         GetSoundManipulator()->m_LevelLayer.m_bHold = 1;
     }
@@ -68,7 +72,7 @@ protected:
 
     CGameLevelData level;
     std::unique_ptr<CGameScene> scene;
-    std::unique_ptr<CLevelIntro> intro;
+    CLevelIntro* intro = nullptr;
     CRecordingHUD* hud = nullptr;
     CRecordingRoundFlowServices flow;
     CScopedAppServices app;
