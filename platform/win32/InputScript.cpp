@@ -38,9 +38,9 @@ struct TNamedKey
 };
 
 constexpr TNamedKey kNamedKeys[] = {
-    {"escape", VK_ESCAPE}, {"return", VK_RETURN}, {"enter", VK_RETURN}, {"space", VK_SPACE},
-    {"tab", VK_TAB},       {"backspace", VK_BACK}, {"insert", VK_INSERT}, {"delete", VK_DELETE},
-    {"left", VK_LEFT},     {"right", VK_RIGHT},    {"up", VK_UP},         {"down", VK_DOWN},
+    {"escape", VK_ESCAPE}, {"return", VK_RETURN},   {"enter", VK_RETURN},  {"space", VK_SPACE},
+    {"tab", VK_TAB},       {"backspace", VK_BACK},  {"insert", VK_INSERT}, {"delete", VK_DELETE},
+    {"left", VK_LEFT},     {"right", VK_RIGHT},     {"up", VK_UP},         {"down", VK_DOWN},
     {"shift", VK_SHIFT},   {"control", VK_CONTROL},
 };
 
@@ -158,7 +158,8 @@ bool ParseFor(const std::vector<std::string>& words, std::size_t at, int& update
     updates = 1;
     if (words.size() == at)
         return true;
-    return words.size() == at + 2 && Lower(words[at]) == "for" && ParseInt(words[at + 1], 1, kMostUpdates, updates);
+    return words.size() == at + 2 && Lower(words[at]) == "for" &&
+           ParseInt(words[at + 1], 1, kMostUpdates, updates);
 }
 } // namespace
 
@@ -242,7 +243,8 @@ bool CInputScript::Parse(const std::string& text, const std::string& fileName, s
         else if (verb == "mouse")
         {
             command.eKind = ECommand::Mouse;
-            if (n != 3 || !ParseInt(words[1], 0, kMostPixel, command.x) || !ParseInt(words[2], 0, kMostPixel, command.y))
+            if (n != 3 || !ParseInt(words[1], 0, kMostPixel, command.x) ||
+                !ParseInt(words[2], 0, kMostPixel, command.y))
                 return bad("\"mouse\" takes a pixel position X Y");
         }
         else if (verb == "click")
@@ -297,7 +299,8 @@ bool CInputScript::Parse(const std::string& text, const std::string& fileName, s
         {
             command.eKind = ECommand::Until;
             command.nCount = kDefaultMarkWait;
-            if (n != 2 && !(n == 4 && Lower(words[2]) == "within" && ParseInt(words[3], 1, kMostUpdates, command.nCount)))
+            if (n != 2 && !(n == 4 && Lower(words[2]) == "within" &&
+                            ParseInt(words[3], 1, kMostUpdates, command.nCount)))
                 return bad("\"until\" takes a mark and may end with \"within N\"");
             command.text = words[1];
         }
@@ -316,8 +319,8 @@ bool CInputScript::Parse(const std::string& text, const std::string& fileName, s
         }
         else
             return bad("\"" + words[0] + "\" is not a command");
-        const bool keyboardOrMouse =
-            command.eKind == ECommand::Key || command.eKind == ECommand::Mouse || command.eKind == ECommand::Click;
+        const bool keyboardOrMouse = command.eKind == ECommand::Key || command.eKind == ECommand::Mouse ||
+                                     command.eKind == ECommand::Click;
         if (m_bPadOnly && keyboardOrMouse)
             return bad("a pad-only script may not use the keyboard or the mouse");
         m_Commands.push_back(command);
@@ -467,8 +470,8 @@ bool CInputScript::Execute(const TCommand& command)
             return true;
         }
         if (m_nUpdate >= m_nMarkDeadline)
-            Fail(command, "the mark \"" + command.text + "\" did not come within " + std::to_string(command.nCount) +
-                              " updates");
+            Fail(command, "the mark \"" + command.text + "\" did not come within " +
+                              std::to_string(command.nCount) + " updates");
         return false;
     }
     case ECommand::Signal:

@@ -126,7 +126,8 @@ void StartGameInputScript(CGameManager& manager)
     // The game takes no signals of its own yet: a script that sends one fails.
     handlers.signal = [](const std::string&) { return false; };
     if (StartInputScriptFromEnvironment(std::move(pSink), std::move(handlers)))
-        DebugLogAt("StartGameInputScript", kLogSource, __LINE__, "input script %s", std::getenv("RE_INPUT_SCRIPT"));
+        DebugLogAt("StartGameInputScript", kLogSource, __LINE__, "input script %s",
+                   std::getenv("RE_INPUT_SCRIPT"));
 }
 
 void SaveGameInputScriptShots()

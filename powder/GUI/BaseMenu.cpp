@@ -27,7 +27,8 @@ constexpr float kBackHitScale = 1.1f;
 
 bool IsDescendantOf(const CGUILayer* pLayer, const CGUILayer* pAncestor)
 {
-    for (const CGUILayer* pParent = pLayer ? pLayer->GetParent() : nullptr; pParent; pParent = pParent->GetParent())
+    for (const CGUILayer* pParent = pLayer ? pLayer->GetParent() : nullptr; pParent;
+         pParent = pParent->GetParent())
     {
         if (pParent == pAncestor)
             return true;
@@ -247,7 +248,8 @@ void CBaseMenu::AdvanceLayerClock()
     const CGUILayer* pRoot = GetRoot();
     if (!pMenu || !pRoot)
         return;
-    const bool running = pMenu->m_bTransition ? pRoot->IsInMarkedRange() != 0 : pRoot->IsInMarkedRangeB() != 0;
+    const bool running =
+        pMenu->m_bTransition ? pRoot->IsInMarkedRange() != 0 : pRoot->IsInMarkedRangeB() != 0;
     if (running)
         pMenu->m_fTransitionClock += GUIStepTime();
 }

@@ -95,8 +95,8 @@ void CBaseMenu::DrawText(float fAlpha)
     {
         char16_t wide[kMenuLineCapacity * 4] = {};
         Utf8ToWideText(wide, sizeof(wide) / sizeof(wide[0]), info.m_Text.c_str());
-        DrawMenuText(text, wide, info.m_fX + pMenu->m_fFrontX, info.m_fY, info.m_fScale * kFontScalePerTextScale,
-                     WithAlpha(info.m_dwColor, a), width, height);
+        DrawMenuText(text, wide, info.m_fX + pMenu->m_fFrontX, info.m_fY,
+                     info.m_fScale * kFontScalePerTextScale, WithAlpha(info.m_dwColor, a), width, height);
     }
     const bool dimmed = fAlpha < 1.0f;
     if (!m_OwnedLayers.IsEmpty() && !m_bFullList)
@@ -162,7 +162,8 @@ void CBaseMenu::DrawLines(float a, bool bDimmed)
         rect.top = static_cast<LONG>((1.0f - lineY) / 2.0f * viewHeight - height / 2.0f);
         rect.right = rect.left + static_cast<LONG>(width);
         rect.bottom = rect.top + static_cast<LONG>(height);
-        line.m_fHeight = viewHeight > 0.0f && line.m_fScale != 0.0f ? height / viewHeight * 2.0f / line.m_fScale : 0.0f;
+        line.m_fHeight =
+            viewHeight > 0.0f && line.m_fScale != 0.0f ? height / viewHeight * 2.0f / line.m_fScale : 0.0f;
         if (i + 1 < end)
             y -= (line.m_fHeight + m_Lines[i + 1].m_fHeight) / 2.0f;
         y += m_fLineSpacing;
@@ -171,8 +172,7 @@ void CBaseMenu::DrawLines(float a, bool bDimmed)
     {
         const float drawn = static_cast<float>(end - first);
         DrawMenuText(text, u" ...", x, originY + (drawn - 0.5f) * m_fLineSpacing, fontScale,
-                     bDimmed ? MoreColour(kDimmedMore, a) : WithAlpha(kMoreBelow, a), width,
-                     height);
+                     bDimmed ? MoreColour(kDimmedMore, a) : WithAlpha(kMoreBelow, a), width, height);
     }
 }
 

@@ -217,8 +217,8 @@ void CBaseMenu::UpdateSelection()
     else if (m_dwFlags & MENUF_GRID_2X3)
         m_nSelection = NavigateGrid(before, 2, 3, std::min(items, 6));
     else if (m_dwFlags & MENUF_GRID_2X2)
-        m_nSelection =
-            NavigateGrid(before, 2, 2, static_cast<int>(std::min<std::uint32_t>(std::min(items, 4), m_nGridLimit)));
+        m_nSelection = NavigateGrid(
+            before, 2, 2, static_cast<int>(std::min<std::uint32_t>(std::min(items, 4), m_nGridLimit)));
     else if (m_dwFlags & MENUF_SPATIAL)
         m_nSelection = NavigateSpatial();
     else if (m_dwFlags & MENUF_NO_SELECTION)
@@ -494,7 +494,8 @@ void CBaseMenu::UpdatePointerHover()
             found = i;
         }
     }
-    if (m_ItemLayers.IsEmpty() && !m_Lines.IsEmpty() && m_LineRects.GetSize() == m_Lines.GetSize() && Manager())
+    if (m_ItemLayers.IsEmpty() && !m_Lines.IsEmpty() && m_LineRects.GetSize() == m_Lines.GetSize() &&
+        Manager())
     {
         const D3DVIEWPORT9 viewport = GetGUIViewport();
         const int x = Manager()->m_nMouseX - static_cast<int>(viewport.X);

@@ -26,7 +26,6 @@ class CTextObject;
 class CTextureHandle;
 class CVideoWrapper;
 
-
 inline constexpr int kGUILayerPoolSize = 512;
 inline constexpr float kGUIReferenceWidth = 1280.0f;
 inline constexpr float kGUIReferenceHeight = 720.0f;
@@ -85,7 +84,8 @@ public:
     void SetHorizontalFill(float t, float fFrom, float fTo);
 
     // --- Placement and animation
-    void SetTransform(const D3DXVECTOR3& vPosition, const D3DXVECTOR3& vScale, float fW, float fH, int bNoSnap);
+    void SetTransform(const D3DXVECTOR3& vPosition, const D3DXVECTOR3& vScale, float fW, float fH,
+                      int bNoSnap);
     void SetPixelCentre(int px, int py, float fScale);
     void SetPixelPosition(int px, int py, float fScale, int nAnchors, int bCentred);
     void AnimateTo(D3DXVECTOR3& vPosition, const D3DXVECTOR3& vScale, float fSeconds);
@@ -99,7 +99,8 @@ public:
     // --- Clip segments (a recursive call repeats itself on the descendants)
     void AddVideoMarker(unsigned nFrame, int bRecursive);
     void AddVideoSegment(unsigned nRangeStart, unsigned nMarker, unsigned nRangeEnd);
-    void AddVideoSegmentWithStart(unsigned nRangeStart, unsigned nMarker, unsigned nStart, unsigned nRangeEnd);
+    void AddVideoSegmentWithStart(unsigned nRangeStart, unsigned nMarker, unsigned nStart,
+                                  unsigned nRangeEnd);
     void PlayVideo(int bLoop, int bRecursive);
     void StopVideo(int bRecursive);
     void PlayVideoSegment(unsigned i, int bRecursive);

@@ -84,8 +84,10 @@ void CGUILayer::LookUpEffectHandles()
         return;
     }
     const bool otherCodec = m_pVideo && m_pVideo->GetTypeCode() == 0;
-    m_hTechVideo = pEffect->GetTechniqueByName(otherCodec ? "TLBinkNoAlphaTechnique" : "TLZVDNoAlphaTechnique");
-    m_hTechVideoAlpha = pEffect->GetTechniqueByName(otherCodec ? "TLBinkAlphaTechnique" : "TLZVDAlphaTechnique");
+    m_hTechVideo =
+        pEffect->GetTechniqueByName(otherCodec ? "TLBinkNoAlphaTechnique" : "TLZVDNoAlphaTechnique");
+    m_hTechVideoAlpha =
+        pEffect->GetTechniqueByName(otherCodec ? "TLBinkAlphaTechnique" : "TLZVDAlphaTechnique");
     m_hTechTexture = pEffect->GetTechniqueByName("TLTexture");
     m_hTechGreyOut = pEffect->GetTechniqueByName("TLTexture_GreyOut");
     m_hMaskTexture = pEffect->GetParameterByName("MaskTexture");

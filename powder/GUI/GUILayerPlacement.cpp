@@ -60,7 +60,8 @@ void PixelPlacement(const CGUILayer& layer, int px, int py, float fScale, int nA
     const float k = wv / kGUIReferenceWidth;
     const float x = static_cast<float>(px);
     const float y = static_cast<float>(py);
-    position.x = (nAnchors & GUIANCHOR_RIGHT) ? 1.0f - (cw - 2.0f * x) / wv * k : (2.0f * x + cw) / wv * k - 1.0f;
+    position.x =
+        (nAnchors & GUIANCHOR_RIGHT) ? 1.0f - (cw - 2.0f * x) / wv * k : (2.0f * x + cw) / wv * k - 1.0f;
     position.y =
         (nAnchors & GUIANCHOR_BOTTOM) ? (ch - 2.0f * y) / hv * k - 1.0f : 1.0f - (2.0f * y + ch) / hv * k;
     position.z = 0.0f;
@@ -149,7 +150,8 @@ void CGUILayer::AnimateToPixelCentre(int px, int py, float fScale, float fSecond
     AnimateTo(position, Uniform(fScale), fSeconds);
 }
 
-void CGUILayer::AnimateToPixelPosition(int px, int py, float fScale, int nAnchors, int bCentred, float fSeconds)
+void CGUILayer::AnimateToPixelPosition(int px, int py, float fScale, int nAnchors, int bCentred,
+                                       float fSeconds)
 {
     const D3DVIEWPORT9 viewport = GetGUIViewport();
     const auto wv = static_cast<float>(viewport.Width);

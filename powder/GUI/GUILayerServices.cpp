@@ -83,5 +83,5 @@ D3DVIEWPORT9 GetGUILetterbox(float fAspect)
 D3DVIEWPORT9 GetGUIViewport()
 {
     return gGlobalGameManager && gGlobalGameManager->m_bViewportSet ? gGlobalGameManager->m_Viewport
-                                                                      : DeviceViewport();
+                                                                    : DeviceViewport();
 }

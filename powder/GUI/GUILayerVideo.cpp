@@ -96,8 +96,9 @@ void CGUILayer::PlayVideoSegment(unsigned i, int bRecursive)
     if (m_pVideo && Has(m_SegmentStarts, i))
     {
         m_fTime = m_pVideo->SetFrame(FrameOf(m_SegmentStarts[static_cast<int>(i)]));
-        m_fEndTime = Has(m_Markers, i + 1) ? m_pVideo->FrameToTime(FrameOf(m_Markers[static_cast<int>(i + 1)]))
-                                           : m_pVideo->GetDuration();
+        m_fEndTime = Has(m_Markers, i + 1)
+                         ? m_pVideo->FrameToTime(FrameOf(m_Markers[static_cast<int>(i + 1)]))
+                         : m_pVideo->GetDuration();
         if (Has(m_Ranges, 2 * i + 1) && m_Ranges[static_cast<int>(2 * i + 1)] != kNoFrame &&
             m_pVideo->GetFrameRate() > 0.0f)
         {

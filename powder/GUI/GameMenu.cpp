@@ -87,7 +87,8 @@ GameMenu::~GameMenu()
     for (int nFont : {m_nFontSAF24, m_nFontSAF42, m_nFontSAF88})
         RemoveFont(nFont);
     ReleaseAssets();
-    for (CGUILayer** ppLayer : {&m_pMessageButtonRight, &m_pMessageButtonLeft, &m_pTipLayer, &m_pTrophyCursor})
+    for (CGUILayer** ppLayer :
+         {&m_pMessageButtonRight, &m_pMessageButtonLeft, &m_pTipLayer, &m_pTrophyCursor})
     {
         CGUILayer::Destroy(*ppLayer);
         *ppLayer = nullptr;
@@ -254,11 +255,11 @@ D3DCOLOR* GameMenu::GetFadedGUIColor(D3DCOLOR* pOut, int nIndex, float fFactor) 
     return pOut;
 }
 
-D3DCOLOR* GameMenu::GetTimedGUIColor(D3DCOLOR* pOut, int nIndex, float fFactor, int nTimer, float fDelay) const
+D3DCOLOR* GameMenu::GetTimedGUIColor(D3DCOLOR* pOut, int nIndex, float fFactor, int nTimer,
+                                     float fDelay) const
 {
     GetFadedGUIColor(pOut, nIndex, fFactor);
-    const float k =
-        std::clamp((GetTimerElapsedSeconds(gGameTimers, nTimer) - fDelay) * 2.0f, 0.0f, 1.0f);
+    const float k = std::clamp((GetTimerElapsedSeconds(gGameTimers, nTimer) - fDelay) * 2.0f, 0.0f, 1.0f);
     const auto alpha = static_cast<D3DCOLOR>(static_cast<float>(*pOut >> 24) * k);
     *pOut = (*pOut & 0x00FFFFFFu) | (alpha << 24);
     return pOut;

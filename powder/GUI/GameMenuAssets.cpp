@@ -269,9 +269,10 @@ void GameMenu::LoadDrobbleTVStrips()
             m_pDrobbleTVTop->SetVideo(String("DrobbleTV\\DrobbleTV_Upper.bik"));
             m_pDrobbleTVBottom->SetVideo(String("DrobbleTV\\DrobbleTV_Bottom.bik"));
             // Both strips take the upper clip's height, so they hug the 16:9 area's edges.
-            const float h = m_pDrobbleTVTop->m_pVideo
-                                ? static_cast<float>(m_pDrobbleTVTop->m_pVideo->GetHeight()) / kGUIReferenceHeight
-                                : 0.0f;
+            const float h =
+                m_pDrobbleTVTop->m_pVideo
+                    ? static_cast<float>(m_pDrobbleTVTop->m_pVideo->GetHeight()) / kGUIReferenceHeight
+                    : 0.0f;
             const D3DXVECTOR3 one(1.0f, 1.0f, 1.0f);
             m_pDrobbleTVTop->SetTransform(D3DXVECTOR3(0.0f, 1.0f - h, 0.0f), one, kGUIReferenceWidth,
                                           kGUIReferenceHeight, 0);

@@ -149,8 +149,8 @@ void GameMenu::ShowMessageBox(const char16_t* pszText, std::uint32_t nButtons)
         if (nButtons & button.nBit)
             menu.AddLine(String(button.pszLine));
     }
-    menu.m_dwFlags = (menu.m_dwFlags & ~(MENUF_NO_SELECTION | MENUF_SPATIAL | MENUF_VERTICAL | MENUF_GRID_2X3 |
-                                         MENUF_GRID_2X2)) |
+    menu.m_dwFlags = (menu.m_dwFlags & ~(MENUF_NO_SELECTION | MENUF_SPATIAL | MENUF_VERTICAL |
+                                         MENUF_GRID_2X3 | MENUF_GRID_2X2)) |
                      MENUF_HORIZONTAL;
     if (menu.m_Lines.GetSize() == 2)
         menu.m_nSelection = 1;
@@ -222,7 +222,8 @@ void GameMenu::CreateMessageButtons()
     if (m_pMessageButtonRight && m_pMessageButtonLeft)
         return;
     CTextureHandle* pIcon = gGlobalGameManager ? gGlobalGameManager->GetControlIcon(kButtonIcon) : nullptr;
-    for (auto [ppLayer, x] : {std::pair{&m_pMessageButtonRight, kButtonX}, std::pair{&m_pMessageButtonLeft, -kButtonX}})
+    for (auto [ppLayer, x] :
+         {std::pair{&m_pMessageButtonRight, kButtonX}, std::pair{&m_pMessageButtonLeft, -kButtonX}})
     {
         if (*ppLayer)
             continue;
@@ -291,7 +292,7 @@ void GameMenu::DrawMessageText(const TMessageBoxLayout& layout, float fAlpha)
     const auto alpha = static_cast<int>((1.0f - m_fMessageBoxFade) * fAlpha * 255.0f);
     const D3DCOLOR colour = WithAlphaByte(fAlpha < 1.0f ? kHighlightColour : kTextColour, alpha);
     DrawBoxText(*m_pMenuText, m_szMessageText, scale, colour, layout.x0,
-             noButtons ? layout.fTextY - kNoButtonsTextDrop : layout.fTextY);
+                noButtons ? layout.fTextY - kNoButtonsTextDrop : layout.fTextY);
 }
 
 void GameMenu::DrawMessageLabels(const TMessageBoxLayout& layout, float fAlpha, int nSelection)
@@ -307,7 +308,8 @@ void GameMenu::DrawMessageLabels(const TMessageBoxLayout& layout, float fAlpha, 
     const float h = layout.ButtonY();
     if (k == 1)
     {
-        const float x = IsNegativeKind(anBits[0]) ? layout.x0 + layout.fOffset : layout.x0 - kSingleButtonLeftShift;
+        const float x =
+            IsNegativeKind(anBits[0]) ? layout.x0 + layout.fOffset : layout.x0 - kSingleButtonLeftShift;
         DrawBoxText(*m_pMenuText, LabelOf(anBits[0]), scale, colourOf(nSelection != -1), x, h);
         return;
     }
@@ -326,7 +328,7 @@ void GameMenu::DrawMessageLabels(const TMessageBoxLayout& layout, float fAlpha, 
     }
     // Without buttons no label sets a text: the message is drawn again at the label's scale.
     DrawBoxText(*m_pMenuText, m_szMessageText, scale, WithAlphaByte(kHighlightColour, a), layout.x0,
-             layout.fTextY - kNoButtonsTextDrop);
+                layout.fTextY - kNoButtonsTextDrop);
 }
 
 void GameMenu::DrawMessageBox(float fAlpha)

@@ -301,8 +301,8 @@ void CLevelIntro::Update_Freestyle()
         {
             PlayIntroSound(kSoundTitle);
             ReleaseVoice(m_pTitleLine);
-            m_pTitleLine =
-                HoldIntroSound(EventType() == GAME_MODE_COMBO_RUSH ? kSoundTitleComboRush : kSoundTitleFreestyle);
+            m_pTitleLine = HoldIntroSound(EventType() == GAME_MODE_COMBO_RUSH ? kSoundTitleComboRush
+                                                                              : kSoundTitleFreestyle);
             m_pTitleLayer->PlayVideo(0, 0);
         }
     }

@@ -5,12 +5,12 @@
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Effects/FloatingCamera.h"
-#include "platform/d3dx9/D3DXMatrixFunctions.h"
-#include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/HUDParts.h"
@@ -106,13 +106,15 @@ CGameHUD::~CGameHUD()
     for (CGUILayer*& pLayer : m_TrophyLayers)
         DestroyLayer(pLayer);
     m_TrophyLayers.RemoveAll();
-    for (CGUILayer** ppLayer : {&m_pTipLayer, &m_pFlipLayer, &m_pOlympicsStripLayer, &m_pOlympicsClockLayer,
-                                &m_pComboPanelLayer, &m_pComboCounterLayer, &m_pComboIconLayer, &m_pMasterShotLayer})
+    for (CGUILayer** ppLayer :
+         {&m_pTipLayer, &m_pFlipLayer, &m_pOlympicsStripLayer, &m_pOlympicsClockLayer, &m_pComboPanelLayer,
+          &m_pComboCounterLayer, &m_pComboIconLayer, &m_pMasterShotLayer})
         DestroyLayer(*ppLayer);
     for (CGUILayer*& pStar : m_apOlympicsStarLayers)
         DestroyLayer(pStar);
     m_pActiveTipLayer = nullptr;
-    for (CVideoWrapper** ppVideo : {&m_pFlipVideo, &m_pOlympicsClockVideo, &m_pComboPanelVideo, &m_pComboCounterVideo})
+    for (CVideoWrapper** ppVideo :
+         {&m_pFlipVideo, &m_pOlympicsClockVideo, &m_pComboPanelVideo, &m_pComboCounterVideo})
         DeleteClip(*ppVideo);
     for (CVideoWrapper*& pVideo : m_apTrophyVideos)
         DeleteClip(pVideo);

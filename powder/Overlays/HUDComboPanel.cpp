@@ -125,7 +125,8 @@ void CGameHUD::UpdateComboPanel()
         {
             if (restingAtPart)
                 PlayComboPart(kComboStart, kComboStarted);
-            target = gComboWindow > 0.0f ? (pScene->m_fSceneTime - pCombo->m_fComboTime) / gComboWindow : 0.0f;
+            target =
+                gComboWindow > 0.0f ? (pScene->m_fSceneTime - pCombo->m_fComboTime) / gComboWindow : 0.0f;
         }
     }
     if (m_nArrivedStunts < count)

@@ -35,8 +35,8 @@ void CGameHUD::BuildFlipBanner()
     {
         const D3DXVECTOR3 position(static_cast<float>(m_pFlipVideo->GetWidth()) / width - 1.0f,
                                    static_cast<float>(m_pFlipVideo->GetHeight()) / height - 1.0f, 0.0f);
-        m_pFlipLayer->SetTransform(position, D3DXVECTOR3(1.0f, 1.0f, 1.0f), kGUIReferenceWidth, kGUIReferenceHeight,
-                                   1);
+        m_pFlipLayer->SetTransform(position, D3DXVECTOR3(1.0f, 1.0f, 1.0f), kGUIReferenceWidth,
+                                   kGUIReferenceHeight, 1);
     }
     m_pFlipLayer->Show();
     m_pFlipLayer->m_dwColor = kTransparentWhite;

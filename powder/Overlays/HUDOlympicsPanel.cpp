@@ -151,8 +151,9 @@ void CGameHUD::DrawOlympicsPanel()
     }
     const int newest = m_bOlympicsStar3 ? 2 : (m_bOlympicsStar2 ? 1 : 0);
     const float u = 1.0f - std::min(GetTimerElapsedSeconds(gGameTimers, kTimerHUD2), 1.0f);
-    const float pop = u >= kStarPopSettle ? kStarPopPeak * Smoothstep(1.0f - (u - kStarPopSettle) / kStarPopGrow)
-                                          : 1.0f + (kStarPopPeak - 1.0f) * Smoothstep(u / kStarPopSettle);
+    const float pop = u >= kStarPopSettle
+                          ? kStarPopPeak * Smoothstep(1.0f - (u - kStarPopSettle) / kStarPopGrow)
+                          : 1.0f + (kStarPopPeak - 1.0f) * Smoothstep(u / kStarPopSettle);
     for (int i = 0; i <= newest; ++i)
     {
         CGUILayer* pStar = m_apOlympicsStarLayers[i];

@@ -6,6 +6,7 @@
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "coreengine/Graphics/WindowDesc.h"
 #include "platform/d3d9/D3D9.h"
 #include "powder/App/GameLevelData.h"
@@ -16,7 +17,6 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
-#include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "tools/rounds/LevelInfoFile.h"
 
 #include <algorithm>

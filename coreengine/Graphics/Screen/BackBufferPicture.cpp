@@ -23,8 +23,8 @@ bool ReadBackBufferPixels(CGraphicsDevice& device, unsigned& width, unsigned& he
     D3DSURFACE_DESC desc{};
     surface->GetDesc(&desc);
     IDirect3DSurface9* copy = nullptr;
-    if (FAILED(d3d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                nullptr)))
+    if (FAILED(d3d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                &copy, nullptr)))
         return false;
     D3DLOCKED_RECT locked{};
     bool bRead = false;
@@ -36,8 +36,8 @@ bool ReadBackBufferPixels(CGraphicsDevice& device, unsigned& width, unsigned& he
         argb.resize(static_cast<std::size_t>(width) * height);
         for (unsigned y = 0; y < height; ++y)
         {
-            const auto* pRow = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(locked.pBits) +
-                                                                      y * static_cast<unsigned>(locked.Pitch));
+            const auto* pRow = reinterpret_cast<const std::uint32_t*>(
+                static_cast<const std::uint8_t*>(locked.pBits) + y * static_cast<unsigned>(locked.Pitch));
             for (unsigned x = 0; x < width; ++x)
                 argb[static_cast<std::size_t>(y) * width + x] = pRow[x] | 0xFF000000u;
         }

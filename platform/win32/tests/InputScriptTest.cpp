@@ -25,14 +25,18 @@ public:
     }
     void Pad(const TScriptPad& pad) override
     {
-        Note(pad.bPlugged ? "pad " + std::to_string(pad.nButtons) + " " + std::to_string(static_cast<int>(pad.fStickX * 100)) +
-                                " " + std::to_string(static_cast<int>(pad.fStickY * 100))
+        Note(pad.bPlugged ? "pad " + std::to_string(pad.nButtons) + " " +
+                                std::to_string(static_cast<int>(pad.fStickX * 100)) + " " +
+                                std::to_string(static_cast<int>(pad.fStickY * 100))
                           : std::string("unplugged"));
     }
     std::vector<std::string> events;
 
 private:
-    void Note(const std::string& event) { events.push_back(std::to_string(m_Script.GetUpdate()) + ": " + event); }
+    void Note(const std::string& event)
+    {
+        events.push_back(std::to_string(m_Script.GetUpdate()) + ": " + event);
+    }
     const CInputScript& m_Script;
 };
 
@@ -117,9 +121,9 @@ TEST(InputScript, CommandsHappenInTheUpdatesTheyAreTimedIn)
              "quit\n");
     run.Steps(20);
     const std::vector<std::string> expected = {
-        "1: down 27",       "2: up 27",           "3: down 65",     "3: mouse 100 50", "3: mouse 120 60",
-        "3: mouse 120 60 L", "4: mouse 120 60",    "6: up 65",       "8: pad 0 0 0",    "8: pad 129 0 0",
-        "8: pad 129 50 -100", "9: pad 129 0 0",    "10: pad 0 0 0",  "11: unplugged",
+        "1: down 27",         "2: up 27",        "3: down 65",    "3: mouse 100 50", "3: mouse 120 60",
+        "3: mouse 120 60 L",  "4: mouse 120 60", "6: up 65",      "8: pad 0 0 0",    "8: pad 129 0 0",
+        "8: pad 129 50 -100", "9: pad 129 0 0",  "10: pad 0 0 0", "11: unplugged",
     };
     EXPECT_EQ(expected, run.sink.events);
     EXPECT_EQ(1, run.quits);

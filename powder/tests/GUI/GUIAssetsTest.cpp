@@ -58,7 +58,7 @@ class GUIAssetsPackageTest : public GUITest
 protected:
     void SetUp() override
     {
-        m_bPackage = true;
+        m_Options.bPackage = true;
         GUITest::SetUp();
     }
 };
@@ -105,10 +105,10 @@ TEST_F(GUIAssetsPackageTest, TheLoaderThreadFillsEverySlotAndBothRootsFromThePac
 class GUIAssetsMissingTest : public GUITest
 {
 protected:
-    void LinkContent() override
+    void LinkContent(const fs::path& game) override
     {
         const fs::path built(RE_BUILT_DATA_DIR);
-        const fs::path data = m_Root.Path() / "game" / "Data";
+        const fs::path data = game / "Data";
         LinkAllBut(built, data, "GUI");
         LinkAllBut(built / "GUI", data / "GUI", "Video", "LevelRect.dds");
         LinkAllBut(built / "GUI" / "Video", data / "GUI" / "Video", "RuzeraSelection.zvd");
@@ -151,7 +151,8 @@ TEST_F(GUIAssetsTest, TheGettersFindTheirTablesEntriesAndGiveAnEmptySlotOutsideT
         const char* what;
     } cases[] = {
         {Menu().GetEventTitleVideo(30, 2, 7), Menu().m_EventTitleVideos[32], "Freestyle Hard"},
-        {Menu().GetEventTitleVideo(10, 3, 3), Menu().m_TrainingTitleVideos[3], "Slide training, any difficulty"},
+        {Menu().GetEventTitleVideo(10, 3, 3), Menu().m_TrainingTitleVideos[3],
+         "Slide training, any difficulty"},
         {Menu().GetEventTitleVideo(20, 1, 0), Menu().m_EventTitleVideos[21], "Master Shots Medium"},
         {Menu().GetStarVideo(7), Menu().m_StarVideos[3], "three gold stars"},
         {Menu().GetEventTypeVideo(40), Menu().m_EventTypeVideos[4], "Diz Eduvor Oruzivoz"},
@@ -171,7 +172,8 @@ TEST_F(GUIAssetsTest, TheGettersFindTheirTablesEntriesAndGiveAnEmptySlotOutsideT
     RestartDebugLogFile();
     const std::string log = testkit::ReadWholeFile(fs::current_path() / "debug.txt");
     std::size_t count = 0;
-    for (std::size_t at = log.find("no title clip"); at != std::string::npos; at = log.find("no title clip", at + 1))
+    for (std::size_t at = log.find("no title clip"); at != std::string::npos;
+         at = log.find("no title clip", at + 1))
         ++count;
     EXPECT_EQ(1u, count) << "logged once";
 

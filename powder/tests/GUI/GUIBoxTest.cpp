@@ -40,8 +40,8 @@ protected:
         float afMin[2] = {};
         float afMax[2] = {};
         pButton->GetScreenRect(afMin, afMax);
-        Pointer(static_cast<int>((afMin[0] + afMax[0]) / 2.0f), static_cast<int>((afMin[1] + afMax[1]) / 2.0f),
-                bDown);
+        Pointer(static_cast<int>((afMin[0] + afMax[0]) / 2.0f),
+                static_cast<int>((afMin[1] + afMax[1]) / 2.0f), bDown);
     }
 };
 
@@ -83,9 +83,10 @@ TEST_F(GUIBoxTest, EachButtonAnswersWithItsSound)
             StepBox({VK_LEFT});
             StepBox();
         }
-        const std::vector<int> keys = c.how == EHow::Escape             ? std::vector<int>{VK_ESCAPE}
-                                      : c.how == EHow::EscapeWithReturn ? std::vector<int>{VK_ESCAPE, VK_RETURN}
-                                                                        : std::vector<int>{VK_RETURN};
+        const std::vector<int> keys = c.how == EHow::Escape ? std::vector<int>{VK_ESCAPE}
+                                      : c.how == EHow::EscapeWithReturn
+                                          ? std::vector<int>{VK_ESCAPE, VK_RETURN}
+                                          : std::vector<int>{VK_RETURN};
         StepBox(keys);
         EXPECT_FALSE(Menu().m_bMessageBoxOpen);
         ASSERT_TRUE(Menu().IsMessageBoxAnswered());

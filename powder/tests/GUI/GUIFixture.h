@@ -1,29 +1,21 @@
 #pragma once
 
-// The front end on a graphics device (the null device unless a test asks for OpenGL) over the built
-// sample content, read from a fresh working folder through a link to the build's Data/ (or its
-// Data.pak): a bare game manager with the shared textures and control icons, and the menu manager
-// installed in it. The user's folders point into the test's own; sounds are recorded.
+// The front end's tests on the world of GUIWorld.h (the null device unless a test asks for OpenGL):
+// game updates with keys and the pointer, frames, pictures; message boxes answered by script and
+// sounds recorded.
 
-#include "coreengine/Graphics/GraphicsDevice.h"
-#include "platform/d3d9/D3D9.h"
 #include "platform/win32/MessageBoxScript.h"
-#include "powder/App/GameManager.h"
-#include "testkit/ScopedEnvironment.h"
-#include "testkit/TempDir.h"
+#include "powder/tests/GUI/GUIWorld.h"
 #include "testkit/game/RecordingSoundPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 class CBaseMenu;
-class CGUILayer;
-class CTextureHandle;
-class GameMenu;
 
 namespace gui_test
 {
@@ -33,8 +25,9 @@ class GUITest : public ::testing::Test
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Makes the content readable in the working folder: a link to the build's Data/ (or Data.pak).
-    virtual void LinkContent();
+    // Makes the content readable in the game folder: by default a link to the build's Data/ (or
+    // Data.pak).
+    virtual void LinkContent(const std::filesystem::path& game);
 
     // One game update: the clocks move by 1/60 s, the keys held are those given (pressed when they
     // were up in the previous update), then the input frame ends after the work.
@@ -46,54 +39,32 @@ protected:
     // The menu's base step for one update with the keys held.
     int StepMenu(CBaseMenu& menu, const std::vector<int>& keys = {});
 
-    // A frame between BeginScene and EndScene, with the null device's log cleared first.
-    void BeginFrame();
-    void EndFrame();
-    IDirect3DDevice9* D3D() const;
-    // Draw calls in the null device's log since the frame began.
-    int DrawCount() const;
-    // The back buffer's pixels (m_nBackWidth x m_nBackHeight), top row first (0xAARRGGBB).
+    void BeginFrame() { m_World.BeginFrame(); }
+    void EndFrame() { m_World.EndFrame(); }
+    IDirect3DDevice9* D3D() const { return m_World.D3D(); }
+    int DrawCount() const { return m_World.DrawCount(); }
+    // The back buffer's pixels; a test fails when they cannot be read.
     std::vector<std::uint32_t> ReadBackBuffer() const;
-    // A pixel of the game's screen in them (black outside it).
-    std::uint32_t PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) const;
+    std::uint32_t PixelAt(const std::vector<std::uint32_t>& pixels, int x, int y) const
+    {
+        return m_World.PixelAt(pixels, x, y);
+    }
+    CGUILayer* TextureLayer(const char* pszTexture, int px, int py, float fScale = 1.0f)
+    {
+        return m_World.TextureLayer(pszTexture, px, py, fScale);
+    }
+    CTextureHandle* GUITexture(const char* pszTexture) { return m_World.GUITexture(pszTexture); }
 
-    // A pool layer showing a GUI texture of the sample content (null when it is missing), placed at
-    // the pixel centre with the scale.
-    CGUILayer* TextureLayer(const char* pszTexture, int px, int py, float fScale = 1.0f);
-    CTextureHandle* GUITexture(const char* pszTexture);
-
-    GameMenu& Menu() const { return *m_pMenu; }
-    CGameManager& Manager() const { return *m_pManager; }
+    GameMenu& Menu() const { return m_World.Menu(); }
+    CGameManager& Manager() const { return m_World.Manager(); }
+    CGraphicsDevice& Device() const { return m_World.Device(); }
 
     // Chosen before SetUp.
-    D3D9Backend m_Backend = D3D9Backend::Null;
-    UINT m_nWidth = 1280;
-    UINT m_nHeight = 720;
-    bool m_bPackage = false;
-    bool m_bMenu = true;
-    // The back buffer the device made: the screen's size or, when the display offers only bigger
-    // modes, bigger.
-    UINT m_nBackWidth = 0;
-    UINT m_nBackHeight = 0;
+    TGUIWorldOptions m_Options;
 
-    testkit::TempDir m_Root;
-
-private:
-    bool m_bFolders = MakeFolders();
-    bool MakeFolders() const;
-
-protected:
-    testkit::ScopedEnvironment m_Home{"HOME", (m_Root.Path() / "home").string()};
-    testkit::ScopedEnvironment m_Data{"XDG_DATA_HOME", (m_Root.Path() / "data").string()};
-    testkit::ScopedEnvironment m_Cache{"XDG_CACHE_HOME", (m_Root.Path() / "cache").string()};
-    testkit::ScopedEnvironment m_Config{"XDG_CONFIG_HOME", (m_Root.Path() / "config").string()};
-    testkit::ScopedWorkingDir m_WorkingDir{m_Root.Path() / "game"};
+    CGUIWorld m_World;
     MessageBoxScript m_Boxes;
     CRecordingSoundPlayer m_Sounds;
-    std::unique_ptr<CGraphicsDevice> m_pDevice;
-    std::unique_ptr<CGameManager> m_pManager;
-    GameMenu* m_pMenu = nullptr;
-    std::vector<CTextureHandle*> m_Textures;
     std::vector<int> m_KeysDown;
 };
 

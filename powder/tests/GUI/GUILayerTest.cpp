@@ -1,10 +1,10 @@
 // Interface layers: the pool and the tree, pixel placements on the 16:9 and 16:10 screens, the
 // animation's overshoot and its restart, clip segments on the sample front-end clip, and what a draw
 // asks of the device and the effect (null device).
+#include "powder/GUI/GUILayer.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
-#include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/tests/GUI/GUIFixture.h"
 #include "testkit/graphics/RecordingEffect.h"
@@ -24,8 +24,8 @@ class CDrawEffect final : public testkit::RecordingEffect
 {
 public:
     CDrawEffect()
-        : RecordingEffect({"BaseTexture", "World", "ScaleColor", "TLMatrix", "MaskTexture", "MaskBase", "MaskCorner",
-                           "MaskSize"})
+        : RecordingEffect({"BaseTexture", "World", "ScaleColor", "TLMatrix", "MaskTexture", "MaskBase",
+                           "MaskCorner", "MaskSize"})
     {
     }
     int SetFloat2(D3DXHANDLE parameter, const float* p) override
@@ -123,7 +123,8 @@ TEST_F(GUILayerTest, PixelPlacementsMeetTheirAnchoredEdgesOnWideAndTallerScreens
         const float h = static_cast<float>(c.height);
         const float unitX = 2.0f / 1280.0f;
         const float unitY = 2.0f / h;
-        SCOPED_TRACE(testing::Message() << "height " << c.height << " anchors " << c.anchors << " centred " << c.centred);
+        SCOPED_TRACE(testing::Message()
+                     << "height " << c.height << " anchors " << c.anchors << " centred " << c.centred);
         EXPECT_NEAR(128.0f * unitX, e.right - e.left, 1e-4f);
         EXPECT_NEAR(64.0f * unitY, e.top - e.bottom, 1e-4f);
         if (c.centred)

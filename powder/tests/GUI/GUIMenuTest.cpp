@@ -25,7 +25,7 @@ TEST(GUIPalette, ColoursTakeTheirAlphaAndUnknownNumbersAreBlack)
         float alpha;
         D3DCOLOR colour;
     } cases[] = {
-        {1, 1.0f, 0xFFF57227u}, {1, 0.5f, 0x7FF57227u}, {6, 1.0f, 0xFF000000u}, {25, 1.0f, 0xFF000000u},
+        {1, 1.0f, 0xFFF57227u},  {1, 0.5f, 0x7FF57227u},  {6, 1.0f, 0xFF000000u},  {25, 1.0f, 0xFF000000u},
         {-1, 1.0f, 0xFF000000u}, {13, 0.0f, 0x00FFFFFFu}, {11, 2.0f, 0xFFE6D2C8u},
     };
     for (const auto& c : cases)
@@ -70,12 +70,9 @@ TEST_F(GUIMenuTest, DownOnTheLastLineWrapsOrStaysByTheClampFlag)
         int key;
         int to;
     } cases[] = {
-        {MENUF_VERTICAL, 2, VK_DOWN, 0},
-        {MENUF_VERTICAL | MENUF_CLAMP, 2, VK_DOWN, 2},
-        {MENUF_VERTICAL, 0, VK_UP, 2},
-        {MENUF_VERTICAL | MENUF_CLAMP, 0, VK_UP, 0},
-        {MENUF_HORIZONTAL, 1, VK_RIGHT, 2},
-        {MENUF_HORIZONTAL, 1, VK_DOWN, 1},
+        {MENUF_VERTICAL, 2, VK_DOWN, 0},    {MENUF_VERTICAL | MENUF_CLAMP, 2, VK_DOWN, 2},
+        {MENUF_VERTICAL, 0, VK_UP, 2},      {MENUF_VERTICAL | MENUF_CLAMP, 0, VK_UP, 0},
+        {MENUF_HORIZONTAL, 1, VK_RIGHT, 2}, {MENUF_HORIZONTAL, 1, VK_DOWN, 1},
     };
     for (const auto& c : cases)
     {
@@ -120,11 +117,12 @@ TEST_F(GUIMenuTest, AGridOfFiveOnTwoRowsOfThreeMovesByRowsAndColumns)
         int from;
         int key;
         int to;
-    } cases[] = {{2, VK_DOWN, 4}, {1, VK_UP, 4}, {4, VK_DOWN, 1}, {4, VK_RIGHT, 0}, {0, VK_LEFT, 4},
-                 {3, VK_UP, 0},   {0, VK_DOWN, 3}};
+    } cases[] = {{2, VK_DOWN, 4}, {1, VK_UP, 4}, {4, VK_DOWN, 1}, {4, VK_RIGHT, 0},
+                 {0, VK_LEFT, 4}, {3, VK_UP, 0}, {0, VK_DOWN, 3}};
     for (const auto& c : cases)
     {
-        EXPECT_EQ(c.to, [&]
+        EXPECT_EQ(c.to,
+                  [&]
                   {
                       BeginInput({});
                       EndInput();
@@ -132,8 +130,8 @@ TEST_F(GUIMenuTest, AGridOfFiveOnTwoRowsOfThreeMovesByRowsAndColumns)
                       const int to = NavigateGrid(c.from, 2, 3, 5);
                       EndInput();
                       return to;
-                  }()) << "from "
-                       << c.from << " key " << c.key;
+                  }())
+            << "from " << c.from << " key " << c.key;
     }
     EXPECT_EQ(0, NavigateGrid(3, 2, 3, 0)) << "an empty grid";
 }

@@ -53,9 +53,9 @@ class GUIPixelTest : public GUITest
 protected:
     void SetUp() override
     {
-        m_Backend = D3D9Backend::OpenGL;
+        m_Options.eBackend = D3D9Backend::OpenGL;
         GUITest::SetUp();
-        GetLineRender()->Initialize(m_pDevice->GetDeviceWrapper());
+        GetLineRender()->Initialize(Device().GetDeviceWrapper());
         Menu().m_bShowMenus = 1;
         // The English texts, for the box's labels.
         GetLocalizedStringsBank().LoadLanguage(0);
@@ -69,7 +69,7 @@ protected:
     std::vector<std::uint32_t> Shoot(const std::string& name)
     {
         std::vector<std::uint32_t> pixels = ReadBackBuffer();
-        testkit::SaveScreenshot(name, m_nBackWidth, m_nBackHeight, pixels);
+        testkit::SaveScreenshot(name, m_World.BackWidth(), m_World.BackHeight(), pixels);
         return pixels;
     }
     // The rows (top, bottom) holding lit pixels within the columns.
@@ -77,7 +77,7 @@ protected:
     {
         int top = -1;
         int bottom = -1;
-        for (int y = 0; y < static_cast<int>(m_nHeight); ++y)
+        for (int y = 0; y < static_cast<int>(m_World.Height()); ++y)
             for (int x = left; x < right; ++x)
                 if (!IsDark(PixelAt(pixels, x, y)))
                 {
@@ -112,17 +112,16 @@ TEST_F(GUIPixelTest, AMaskedLayerAndItsChildShowOnlyThroughTheMattesHole)
         std::uint32_t colour;
         const char* where;
     } probes[] = {
-        {600, 360, 0xFFFF0000u, "in the hole"},
-        {700, 360, 0xFF00FF00u, "the child in the hole"},
-        {520, 360, kBlack, "in the matte's left border"},
-        {640, 300, kBlack, "in the matte's top border"},
+        {600, 360, 0xFFFF0000u, "in the hole"},           {700, 360, 0xFF00FF00u, "the child in the hole"},
+        {520, 360, kBlack, "in the matte's left border"}, {640, 300, kBlack, "in the matte's top border"},
         {470, 360, kBlack, "outside the mask quad"},
     };
     for (const auto& p : probes)
     {
         const std::uint32_t got = PixelAt(pixels, p.x, p.y);
         for (int shift : {0, 8, 16})
-            EXPECT_NEAR(Channel(p.colour, shift), Channel(got, shift), 8) << p.where << std::hex << " 0x" << got;
+            EXPECT_NEAR(Channel(p.colour, shift), Channel(got, shift), 8)
+                << p.where << std::hex << " 0x" << got;
     }
     CGUILayer::Destroy(pMaskQuad);
     CGUILayer::Destroy(pRed);
@@ -378,7 +377,7 @@ protected:
         for (int i = 0; i < nUpdates && !script.IsFinished(); ++i)
         {
             script.Step();
-            m_pDevice->GetContext()->PumpMessages();
+            Device().GetContext()->PumpMessages();
             BeginInput(m_KeysDown);
             if (Menu().m_bMessageBoxOpen)
             {

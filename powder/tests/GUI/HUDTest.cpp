@@ -52,8 +52,10 @@ protected:
         manager.m_aFloatingStuntIcons.Resize(kFloatingStuntIconCount);
         for (CTextureHandle*& pIcon : manager.m_aFloatingStuntIcons)
             pIcon = nullptr;
-        manager.LoadGUITexture("StuntIcons/Floating_Slide.dds", &manager.m_aFloatingStuntIcons[kSlideIcon], 0);
-        manager.LoadGUITexture("StuntIcons/Floating_Sniper.dds", &manager.m_aFloatingStuntIcons[kSniperIcon], 0);
+        manager.LoadGUITexture("StuntIcons/Floating_Slide.dds", &manager.m_aFloatingStuntIcons[kSlideIcon],
+                               0);
+        manager.LoadGUITexture("StuntIcons/Floating_Sniper.dds", &manager.m_aFloatingStuntIcons[kSniperIcon],
+                               0);
         manager.LoadGUITexture("StuntIcons/Floating_Empty.dds", &manager.m_aFloatingStuntIcons[16], 0);
     }
     void TearDown() override
@@ -132,9 +134,9 @@ TEST_F(HUDTest, EachEventTypeHasItsPanelAndTheFlipTalentAddsTheBanner)
         bool markers;
         bool clock;
     } cases[] = {
-        {GAME_MODE_TRAINING, true, false, false},     {GAME_MODE_MASTER_SHOTS, false, true, false},
-        {GAME_MODE_FREESTYLE, true, false, false},    {GAME_MODE_DIZ_EDUVOR_ORUZIVOZ, false, false, true},
-        {GAME_MODE_COMBO_RUSH, true, false, false},   {GAME_MODE_PRO_QUALIFICATION, false, false, false},
+        {GAME_MODE_TRAINING, true, false, false},   {GAME_MODE_MASTER_SHOTS, false, true, false},
+        {GAME_MODE_FREESTYLE, true, false, false},  {GAME_MODE_DIZ_EDUVOR_ORUZIVOZ, false, false, true},
+        {GAME_MODE_COMBO_RUSH, true, false, false}, {GAME_MODE_PRO_QUALIFICATION, false, false, false},
     };
     for (bool flip : {false, true})
     {
@@ -171,8 +173,8 @@ TEST_F(HUDTest, TheTextFadesInOverASecondAndOutForEachOfItsFourCauses)
         const char* cause;
         std::function<void(bool)> set;
     } causes[] = {
-        {"a popup is open",
-         [&](bool on) { pBillboards->m_pPopupSprite = on ? reinterpret_cast<CTempSprite*>(&popup) : nullptr; }},
+        {"a popup is open", [&](bool on)
+         { pBillboards->m_pPopupSprite = on ? reinterpret_cast<CTempSprite*>(&popup) : nullptr; }},
         {"a menu is up", [&](bool on) { flow.m_nMenuState = on ? 15 : kMenuStatePlaying; }},
         {"the editor runs", [&](bool on) { scene->m_bEditMode = on ? 1 : 0; }},
         {"the intro holds it back", [&](bool on) { hud->m_bHidden = on ? 1 : 0; }},
@@ -407,10 +409,10 @@ TEST_F(HUDTest, TheClockReadsTheTimeLeftAndBothStarsInOneUpdatePopTheThird)
 class HUDWithoutPicturesTest : public HUDTest
 {
 protected:
-    void LinkContent() override
+    void LinkContent(const fs::path& game) override
     {
         const fs::path built(RE_BUILT_DATA_DIR);
-        const fs::path data = m_Root.Path() / "game" / "Data";
+        const fs::path data = game / "Data";
         fs::create_directories(data / "GUI");
         for (const fs::directory_entry& entry : fs::directory_iterator(built))
             if (entry.path().filename() != "GUI")

@@ -1,13 +1,13 @@
 // The level intro by event type (layers, duration, ready flag, HUD hold, confetti, brightness, music),
 // the skip with Escape through the switch wipe, and the rewind of a restart (null device, the sample
 // content's clips).
+#include "powder/GUI/LevelIntro.h"
 #include "coreengine/Audio/SoundManipulator.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
-#include "powder/Clips/EventRecorder.h"
 #include "powder/App/GameTimer.h"
+#include "powder/Clips/EventRecorder.h"
 #include "powder/GUI/GUILayer.h"
-#include "powder/GUI/LevelIntro.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/tests/GUI/GUIFixture.h"

@@ -45,7 +45,8 @@ TEST(TexGenRecipe, RowsGiveNameSizeFormatPatternAndArguments)
     EXPECT_EQ(D3DFMT_DXT5, rows[0].Format);
     EXPECT_EQ("checker", rows[0].sPattern);
     EXPECT_EQ((std::vector<std::string>{"FF000000", "FFFFFFFF", "8"}), rows[0].Arguments);
-    ASSERT_TRUE(texgen::ParseRecipe("\"GUI/Flying Icons/A.dds\" 4x4 A8 solid 80FFFFFF\n", &rows, &error)) << error;
+    ASSERT_TRUE(texgen::ParseRecipe("\"GUI/Flying Icons/A.dds\" 4x4 A8 solid 80FFFFFF\n", &rows, &error))
+        << error;
     EXPECT_EQ("GUI/Flying Icons/A.dds", rows[0].sName) << "a quoted name keeps its spaces";
     EXPECT_EQ("solid", rows[0].sPattern);
 }

@@ -1,0 +1,404 @@
+// The front end's costs, each against a yardstick in the same run, interleaved iteration by iteration.
+// Run from the build folder under xvfb-run -a (the OpenGL case needs a display; the others use the
+// null device). The content is the build's Data/.
+//
+// - BM_LayerTreesFrame: 512 textured interface layers in 16 trees (a root and 31 children each) drawn
+//   at 1280 x 720 on OpenGL (llvmpipe), presented and waited for, against the same 512 quads drawn
+//   straight as graphics layers with the same effect, states and textures. Goal: median within 1.15x.
+// - BM_LayerTreesUpdate: the 16 roots moving (their children follow) through the trees' Update and the
+//   vertex upload, against as many graphics-layer moves (a quad rewritten and uploaded). Goal: within
+//   2x and at most 50 us.
+// - BM_MenuDrawText: a menu's 100 lines drawn by the menu base against the same 100 lines printed
+//   with the engine's text printer in the same font. Goal: within 1.2x.
+// - BM_HUDUpdateAndDraw: the Freestyle HUD with its combo panel and three trophies, one update and
+//   one draw, against the same interface layers updated and drawn directly. Goal: at most 60 us of CPU
+//   and within 1.5x.
+#include "coreengine/Graphics/Context.h"
+#include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/Text/TextPrinter.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/Effects/FloatingCamera.h"
+#include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GameMenu.h"
+#include "powder/Overlays/GameHUD.h"
+#include "powder/Scene/GameMode.h"
+#include "powder/Scene/GameScene.h"
+#include "powder/bench/BenchTiming.h"
+#include "powder/tests/GUI/FlyingIcons.h"
+#include "powder/tests/GUI/GUIWorld.h"
+#include "testkit/game/RecordingRoundFlowServices.h"
+#include "testkit/game/RecordingSoundPlayer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using gui_test::CGUIWorld;
+using gui_test::TGUIWorldOptions;
+
+constexpr int kTrees = 16;
+constexpr int kLayersPerTree = 32;
+constexpr int kMenuLines = 100;
+
+// Goals: our time over the yardstick's, and an absolute bound where the goal has one.
+constexpr double kFrameRatioGoal = 1.15;
+constexpr double kUpdateRatioGoal = 2.0;
+constexpr double kUpdateGoalUs = 50.0;
+constexpr double kTextRatioGoal = 1.2;
+constexpr double kHUDRatioGoal = 1.5;
+constexpr double kHUDGoalUs = 60.0;
+
+double MicrosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return MillisecondsSince(start) * 1000.0;
+}
+
+// One game update's clocks.
+void Advance(CGameManager& manager)
+{
+    ++manager.m_nFrameCount;
+    manager.m_fTotalTime += kGameFrameStep;
+    manager.m_fFrameStep = kGameFrameStep;
+}
+
+// The medians, their ratio and the goals as counters, and a label that says whether they are met.
+void Report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& yardstick,
+            const char* pszUnit, double fRatioGoal, double fAbsoluteGoal)
+{
+    const double p50 = Percentile(ours, 0.5);
+    const double plain = Percentile(yardstick, 0.5);
+    const double ratio = plain > 0.0 ? p50 / plain : 0.0;
+    state.counters[std::string("p50_") + pszUnit] = p50;
+    state.counters[std::string("yardstick_p50_") + pszUnit] = plain;
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_goal"] = fRatioGoal;
+    bool met = ratio <= fRatioGoal;
+    std::string label = ratio <= fRatioGoal ? "ratio within goal" : "ratio over goal";
+    if (fAbsoluteGoal > 0.0)
+    {
+        state.counters[std::string("goal_") + pszUnit] = fAbsoluteGoal;
+        met = met && p50 <= fAbsoluteGoal;
+        label += p50 <= fAbsoluteGoal ? ", time within goal" : ", time over goal";
+    }
+    state.SetLabel(label + (met ? "" : " (NOT MET)"));
+}
+
+// The world of the front end, or the reason it could not start.
+struct TGUIBenchWorld
+{
+    explicit TGUIBenchWorld(D3D9Backend eBackend)
+    {
+        TGUIWorldOptions options;
+        options.eBackend = eBackend;
+        error = world.Start(options);
+    }
+    CRecordingSoundPlayer sounds;
+    CGUIWorld world;
+    std::string error;
+};
+
+// 16 trees of 32 layers over a 4 x 4 grid of the screen: each root in the middle of its cell, its 31
+// children spread over the cell. Null when the pool or the text objects run out.
+bool MakeTrees(CGUIWorld& world, std::vector<CGUILayer*>& roots, std::vector<CGUILayer*>& all)
+{
+    for (int t = 0; t < kTrees; ++t)
+    {
+        const int cx = 160 + 320 * (t % 4);
+        const int cy = 90 + 180 * (t / 4);
+        CGUILayer* pRoot = world.TextureLayer("LevelRect.dds", cx, cy);
+        if (!pRoot || !pRoot->GetRenderObject())
+            return false;
+        roots.push_back(pRoot);
+        all.push_back(pRoot);
+        for (int c = 1; c < kLayersPerTree; ++c)
+        {
+            CGUILayer* pChild =
+                world.TextureLayer("LevelRect.dds", cx - 112 + 32 * (c % 8), cy - 60 + 40 * (c / 8));
+            if (!pChild || !pChild->GetRenderObject())
+                return false;
+            pRoot->AddChild(pChild);
+            all.push_back(pChild);
+        }
+    }
+    return true;
+}
+
+void DestroyTrees(std::vector<CGUILayer*>& roots)
+{
+    for (CGUILayer* pRoot : roots)
+        CGUILayer::Destroy(pRoot);
+    roots.clear();
+}
+
+// The 512 layers take every text object: the menu's own three go back to the pool.
+void FreeMenuTextObjects(GameMenu& menu)
+{
+    for (CTextObject** ppText : {&menu.m_pMenuText, &menu.m_pLabelText, &menu.m_pSmallText})
+    {
+        delete *ppText;
+        *ppText = nullptr;
+    }
+}
+
+void BM_LayerTreesFrame(benchmark::State& state)
+{
+    TGUIBenchWorld bench(D3D9Backend::OpenGL);
+    if (!bench.error.empty())
+    {
+        state.SkipWithError(
+            ("no OpenGL front end (run under xvfb-run -a from the build folder): " + bench.error).c_str());
+        return;
+    }
+    CGUIWorld& world = bench.world;
+    FreeMenuTextObjects(world.Menu());
+    std::vector<CGUILayer*> roots;
+    std::vector<CGUILayer*> all;
+    if (!MakeTrees(world, roots, all))
+    {
+        state.SkipWithError("the layer pool or the text objects ran out");
+        DestroyTrees(roots);
+        return;
+    }
+    CGraphicsContext* pContext = world.Device().GetContext();
+    CWGraphicsDevice* pDevice = world.Device().GetDeviceWrapper();
+    const auto finish = [&]
+    {
+        world.EndFrame();
+        pContext->Present();
+        pContext->WaitForGPU();
+    };
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        world.BeginFrame();
+        for (CGUILayer* pRoot : roots)
+            pRoot->Render(1.0f);
+        finish();
+        ours.push_back(MillisecondsSince(start));
+
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        world.BeginFrame();
+        pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+        pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        for (CGUILayer* pLayer : all)
+            pLayer->GetRenderObject()->CGraphicsLayer::Render(1);
+        finish();
+        yardstick.push_back(MillisecondsSince(start));
+        state.ResumeTiming();
+    }
+    DestroyTrees(roots);
+    Report(state, ours, yardstick, "ms", kFrameRatioGoal, 0.0);
+}
+BENCHMARK(BM_LayerTreesFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LayerTreesUpdate(benchmark::State& state)
+{
+    TGUIBenchWorld bench(D3D9Backend::Null);
+    if (!bench.error.empty())
+    {
+        state.SkipWithError(("no front end: " + bench.error).c_str());
+        return;
+    }
+    CGUIWorld& world = bench.world;
+    FreeMenuTextObjects(world.Menu());
+    std::vector<CGUILayer*> roots;
+    std::vector<CGUILayer*> all;
+    if (!MakeTrees(world, roots, all))
+    {
+        state.SkipWithError("the layer pool or the text objects ran out");
+        DestroyTrees(roots);
+        return;
+    }
+    // Each root travels a long way slowly, so every update moves it and its children.
+    const auto restart = [&]
+    {
+        for (int t = 0; t < kTrees; ++t)
+            roots[static_cast<std::size_t>(t)]->AnimateToPixelCentre(160 + 320 * (3 - t % 4),
+                                                                     90 + 180 * (3 - t / 4), 1.0f, 1000.0f);
+    };
+    restart();
+    std::vector<D3DXVECTOR3> centres;
+    std::vector<D3DXVECTOR3> halves;
+    for (CGUILayer* pLayer : all)
+    {
+        centres.push_back(pLayer->GetRenderObject()->GetCenter());
+        halves.push_back(D3DXVECTOR3(0.1f, 0.05f, 0.0f));
+    }
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    float offset = 0.0f;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        Advance(world.Manager());
+        for (CGUILayer* pRoot : roots)
+            pRoot->Update();
+        for (CGUILayer* pRoot : roots)
+            pRoot->FlushVertices();
+        ours.push_back(MicrosecondsSince(start));
+
+        state.PauseTiming();
+        offset += 1e-4f;
+        start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < all.size(); ++i)
+        {
+            const D3DXVECTOR3 centre(centres[i].x + offset, centres[i].y, centres[i].z);
+            all[i]->GetRenderObject()->SetQuad(centre, halves[i]);
+        }
+        yardstick.push_back(MicrosecondsSince(start));
+        if (!roots[0]->m_bAnimating)
+            restart();
+        state.ResumeTiming();
+    }
+    DestroyTrees(roots);
+    Report(state, ours, yardstick, "us", kUpdateRatioGoal, kUpdateGoalUs);
+}
+BENCHMARK(BM_LayerTreesUpdate)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_MenuDrawText(benchmark::State& state)
+{
+    TGUIBenchWorld bench(D3D9Backend::Null);
+    if (!bench.error.empty())
+    {
+        state.SkipWithError(("no front end: " + bench.error).c_str());
+        return;
+    }
+    CGUIWorld& world = bench.world;
+    GameMenu& menu = world.Menu();
+    menu.m_bShowMenus = 1;
+    CBaseMenu list;
+    list.Initialize(u"Bench");
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < kMenuLines; ++i)
+    {
+        const std::string line = "Line " + std::to_string(i);
+        list.AddLine(String(line.c_str()));
+        lines.emplace_back(line.begin(), line.end());
+    }
+    list.m_fTextScale = 0.2f;
+    list.m_fLineSpacing = -0.01f;
+    CTextPrinter printer(7, menu.m_nFontSAF88);
+    printer.m_dwColor = 0xFFC0C0C0u;
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    for (auto _ : state)
+    {
+        world.BeginFrame();
+        auto start = std::chrono::steady_clock::now();
+        list.DrawText(1.0f);
+        ours.push_back(MicrosecondsSince(start));
+        world.EndFrame();
+
+        state.PauseTiming();
+        world.BeginFrame();
+        start = std::chrono::steady_clock::now();
+        printer.m_nX = 400;
+        printer.m_nY = 0;
+        printer.Begin();
+        for (const std::u16string& line : lines)
+            printer.PrintLine(line.c_str());
+        printer.End();
+        yardstick.push_back(MicrosecondsSince(start));
+        world.EndFrame();
+        state.ResumeTiming();
+    }
+    Report(state, ours, yardstick, "us", kTextRatioGoal, 0.0);
+}
+BENCHMARK(BM_MenuDrawText)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_HUDUpdateAndDraw(benchmark::State& state)
+{
+    TGUIBenchWorld bench(D3D9Backend::Null);
+    if (!bench.error.empty())
+    {
+        state.SkipWithError(("no front end: " + bench.error).c_str());
+        return;
+    }
+    CGUIWorld& world = bench.world;
+    CGameManager& manager = world.Manager();
+    CRecordingRoundFlowServices flow;
+    CGameLevelData level;
+    for (int k = 0; k < 3; ++k)
+    {
+        level.m_nTrophyType[k] = k == 0 ? 1 : 16;
+        level.m_nTrophyValue[k] = 2 + k / 2;
+    }
+    CFlyingIcons sprites;
+    auto scene = std::make_unique<CGameScene>();
+    level.m_nTargetType = GAME_MODE_FREESTYLE;
+    scene->m_nGameMode = GAME_MODE_FREESTYLE;
+    scene->m_pLevelData = &level;
+    scene->m_pSprites = &sprites;
+    scene->m_pCamera = new CFloatingCamera();
+    scene->m_pCamera->Update();
+    auto hud = std::make_unique<CGameHUD>();
+    // The trophies hold a second, then leave: they are awarded again whenever one has gone.
+    std::vector<CGUILayer*> layers;
+    const auto award = [&]
+    {
+        if (hud->m_TrophyLayers.GetSize() == 3)
+            return;
+        for (int k = 0; k < 3; ++k)
+            hud->ShowTrophyAward(k);
+        layers.clear();
+        for (CGUILayer* pLayer : {hud->m_pComboPanelLayer, hud->m_pComboCounterLayer, hud->m_pComboIconLayer})
+            if (pLayer)
+                layers.push_back(pLayer);
+        for (CGUILayer* pLayer : hud->m_TrophyLayers)
+            layers.push_back(pLayer);
+    };
+    // The text fades in over the first second.
+    for (int i = 0; i < 60; ++i)
+    {
+        Advance(manager);
+        hud->Update();
+    }
+    award();
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        Advance(manager);
+        hud->Update();
+        world.BeginFrame();
+        hud->Render();
+        world.EndFrame();
+        ours.push_back(MicrosecondsSince(start));
+
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        Advance(manager);
+        for (CGUILayer* pLayer : layers)
+            pLayer->Update();
+        world.BeginFrame();
+        for (CGUILayer* pLayer : layers)
+            pLayer->Render(1.0f);
+        world.EndFrame();
+        yardstick.push_back(MicrosecondsSince(start));
+        award();
+        state.ResumeTiming();
+    }
+    state.counters["layers"] = static_cast<double>(layers.size());
+    hud.reset();
+    scene->m_pSprites = nullptr;
+    scene.reset();
+    Report(state, ours, yardstick, "us", kHUDRatioGoal, kHUDGoalUs);
+}
+BENCHMARK(BM_HUDUpdateAndDraw)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
