@@ -7,6 +7,7 @@
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <initializer_list>
 
@@ -177,20 +178,16 @@ void CBaseMenu::Show()
 
 void CBaseMenu::SetHighlight(const float afMin[2], const float afMax[2], D3DCOLOR dwColor, float fSize)
 {
-    m_vHighlightMin[0] = afMin[0];
-    m_vHighlightMin[1] = afMin[1];
-    m_vHighlightMax[0] = afMax[0];
-    m_vHighlightMax[1] = afMax[1];
+    std::copy_n(afMin, 2, m_vHighlightMin);
+    std::copy_n(afMax, 2, m_vHighlightMax);
     m_dwHighlightColor = dwColor;
     m_fHighlightSize = fSize;
 }
 
 void CBaseMenu::SetClickFlash(const float afMin[2], const float afMax[2], D3DCOLOR dwColor, float fSize)
 {
-    m_vFlashMin[0] = afMin[0];
-    m_vFlashMin[1] = afMin[1];
-    m_vFlashMax[0] = afMax[0];
-    m_vFlashMax[1] = afMax[1];
+    std::copy_n(afMin, 2, m_vFlashMin);
+    std::copy_n(afMax, 2, m_vFlashMax);
     m_dwFlashColor = dwColor;
     m_fFlashSize = fSize;
 }

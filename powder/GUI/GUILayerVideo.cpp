@@ -200,14 +200,20 @@ int CGUILayer::GetRangeFrame() const
 
 namespace
 {
-// Segment k's range when it has one: both ends set and not empty.
-bool RangeOf(const DynArray<unsigned long>& ranges, int k, unsigned long& start, unsigned long& end)
+// Whether the frame lies in a part of a segment's range that the test picks (given the segment's start,
+// marker and end), for some segment with a range: both ends set and not empty.
+template <typename Part>
+bool InSomeRange(const DynArray<unsigned long>& markers, const DynArray<unsigned long>& ranges, unsigned long f,
+                 Part part)
 {
-    if (2 * k + 1 >= ranges.GetSize())
-        return false;
-    start = ranges[2 * k];
-    end = ranges[2 * k + 1];
-    return start != kNoFrame && end != kNoFrame && start < end;
+    for (int k = 0; k < markers.GetSize() && 2 * k + 1 < ranges.GetSize(); ++k)
+    {
+        const unsigned long start = ranges[2 * k];
+        const unsigned long end = ranges[2 * k + 1];
+        if (start != kNoFrame && end != kNoFrame && start < end && part(start, markers[k], end, f))
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -215,43 +221,31 @@ int CGUILayer::IsInMarkedRange() const
 {
     if (!m_pVideo || m_Ranges.IsEmpty())
         return 0;
-    const auto f = static_cast<unsigned long>(GetRangeFrame());
-    unsigned long start = 0;
-    unsigned long end = 0;
-    for (int k = 0; k < m_Markers.GetSize(); ++k)
-    {
-        if (RangeOf(m_Ranges, k, start, end) && m_Markers[k] <= f && f <= end)
-            return 1;
-    }
-    return 0;
+    return InSomeRange(m_Markers, m_Ranges, static_cast<unsigned long>(GetRangeFrame()),
+                       [](unsigned long, unsigned long marker, unsigned long end, unsigned long f)
+                       { return marker <= f && f <= end; })
+               ? 1
+               : 0;
 }
 
 int CGUILayer::IsInMarkedRangeB() const
 {
     if (!m_pVideo || m_Ranges.IsEmpty())
         return 0;
-    const auto f = static_cast<unsigned long>(GetRangeFrame());
-    unsigned long start = 0;
-    unsigned long end = 0;
-    for (int k = 0; k < m_Markers.GetSize(); ++k)
-    {
-        if (RangeOf(m_Ranges, k, start, end) && start <= f && f <= m_Markers[k])
-            return 1;
-    }
-    return 0;
+    return InSomeRange(m_Markers, m_Ranges, static_cast<unsigned long>(GetRangeFrame()),
+                       [](unsigned long start, unsigned long marker, unsigned long, unsigned long f)
+                       { return start <= f && f <= marker; })
+               ? 1
+               : 0;
 }
 
 int CGUILayer::IsOutsideMarkedRanges() const
 {
     if (!m_pVideo || m_Ranges.IsEmpty())
         return 0;
-    const auto f = static_cast<unsigned long>(GetRangeFrame());
-    unsigned long start = 0;
-    unsigned long end = 0;
-    for (int k = 0; k < m_Markers.GetSize(); ++k)
-    {
-        if (RangeOf(m_Ranges, k, start, end) && start <= f && f < end)
-            return 0;
-    }
-    return 1;
+    return InSomeRange(m_Markers, m_Ranges, static_cast<unsigned long>(GetRangeFrame()),
+                       [](unsigned long start, unsigned long, unsigned long end, unsigned long f)
+                       { return start <= f && f < end; })
+               ? 0
+               : 1;
 }

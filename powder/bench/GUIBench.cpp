@@ -18,24 +18,18 @@
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Text/TextPrinter.h"
 #include "coreengine/Graphics/TextureHandle.h"
-#include "powder/App/GameLevelData.h"
-#include "powder/Effects/FloatingCamera.h"
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
-#include "powder/Overlays/GameHUD.h"
 #include "powder/Scene/GameMode.h"
-#include "powder/Scene/GameScene.h"
 #include "powder/bench/BenchTiming.h"
-#include "powder/tests/GUI/FlyingIcons.h"
 #include "powder/tests/GUI/GUIWorld.h"
-#include "testkit/game/RecordingRoundFlowServices.h"
+#include "powder/tests/GUI/HUDScene.h"
 #include "testkit/game/RecordingSoundPlayer.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +93,8 @@ struct TGUIBenchWorld
         TGUIWorldOptions options;
         options.eBackend = eBackend;
         error = world.Start(options);
+        if (!error.empty())
+            error = "no front end (run from the build folder, under xvfb-run -a for OpenGL): " + error;
     }
     CRecordingSoundPlayer sounds;
     CGUIWorld world;
@@ -106,67 +102,70 @@ struct TGUIBenchWorld
 };
 
 // 16 trees of 32 layers over a 4 x 4 grid of the screen: each root in the middle of its cell, its 31
-// children spread over the cell. Null when the pool or the text objects run out.
-bool MakeTrees(CGUIWorld& world, std::vector<CGUILayer*>& roots, std::vector<CGUILayer*>& all)
+// children spread over the cell. The 512 layers take every text object, so the menu's own three go
+// back to the pool first.
+struct TTreesBench : TGUIBenchWorld
 {
-    for (int t = 0; t < kTrees; ++t)
+    explicit TTreesBench(D3D9Backend eBackend) : TGUIBenchWorld(eBackend)
     {
-        const int cx = 160 + 320 * (t % 4);
-        const int cy = 90 + 180 * (t / 4);
-        CGUILayer* pRoot = world.TextureLayer("LevelRect.dds", cx, cy);
-        if (!pRoot || !pRoot->GetRenderObject())
-            return false;
-        roots.push_back(pRoot);
-        all.push_back(pRoot);
-        for (int c = 1; c < kLayersPerTree; ++c)
+        if (!error.empty())
+            return;
+        GameMenu& menu = world.Menu();
+        for (CTextObject** ppText : {&menu.m_pMenuText, &menu.m_pLabelText, &menu.m_pSmallText})
         {
-            CGUILayer* pChild =
-                world.TextureLayer("LevelRect.dds", cx - 112 + 32 * (c % 8), cy - 60 + 40 * (c / 8));
-            if (!pChild || !pChild->GetRenderObject())
-                return false;
-            pRoot->AddChild(pChild);
-            all.push_back(pChild);
+            delete *ppText;
+            *ppText = nullptr;
+        }
+        for (int t = 0; t < kTrees && error.empty(); ++t)
+        {
+            const int cx = 160 + 320 * (t % 4);
+            const int cy = 90 + 180 * (t / 4);
+            CGUILayer* pRoot = Add(cx, cy);
+            if (!pRoot)
+                break;
+            roots.push_back(pRoot);
+            for (int c = 1; c < kLayersPerTree; ++c)
+                if (CGUILayer* pChild = Add(cx - 112 + 32 * (c % 8), cy - 60 + 40 * (c / 8)))
+                    pRoot->AddChild(pChild);
         }
     }
-    return true;
-}
-
-void DestroyTrees(std::vector<CGUILayer*>& roots)
-{
-    for (CGUILayer* pRoot : roots)
-        CGUILayer::Destroy(pRoot);
-    roots.clear();
-}
-
-// The 512 layers take every text object: the menu's own three go back to the pool.
-void FreeMenuTextObjects(GameMenu& menu)
-{
-    for (CTextObject** ppText : {&menu.m_pMenuText, &menu.m_pLabelText, &menu.m_pSmallText})
+    ~TTreesBench()
     {
-        delete *ppText;
-        *ppText = nullptr;
+        for (CGUILayer* pRoot : roots)
+            CGUILayer::Destroy(pRoot);
     }
-}
+    TTreesBench(const TTreesBench&) = delete;
+    TTreesBench& operator=(const TTreesBench&) = delete;
+
+    // A layer of the trees; null (with the error said) when the pool or the text objects ran out.
+    CGUILayer* Add(int px, int py)
+    {
+        CGUILayer* pLayer = world.TextureLayer("LevelRect.dds", px, py);
+        if (!pLayer || !pLayer->GetRenderObject())
+        {
+            CGUILayer::Destroy(pLayer);
+            error = "the layer pool or the text objects ran out";
+            return nullptr;
+        }
+        all.push_back(pLayer);
+        return pLayer;
+    }
+
+    std::vector<CGUILayer*> roots;
+    std::vector<CGUILayer*> all;
+};
 
 void BM_LayerTreesFrame(benchmark::State& state)
 {
-    TGUIBenchWorld bench(D3D9Backend::OpenGL);
+    TTreesBench bench(D3D9Backend::OpenGL);
     if (!bench.error.empty())
     {
-        state.SkipWithError(
-            ("no OpenGL front end (run under xvfb-run -a from the build folder): " + bench.error).c_str());
+        state.SkipWithError(bench.error.c_str());
         return;
     }
     CGUIWorld& world = bench.world;
-    FreeMenuTextObjects(world.Menu());
-    std::vector<CGUILayer*> roots;
-    std::vector<CGUILayer*> all;
-    if (!MakeTrees(world, roots, all))
-    {
-        state.SkipWithError("the layer pool or the text objects ran out");
-        DestroyTrees(roots);
-        return;
-    }
+    const std::vector<CGUILayer*>& roots = bench.roots;
+    const std::vector<CGUILayer*>& all = bench.all;
     CGraphicsContext* pContext = world.Device().GetContext();
     CWGraphicsDevice* pDevice = world.Device().GetDeviceWrapper();
     const auto finish = [&]
@@ -200,29 +199,21 @@ void BM_LayerTreesFrame(benchmark::State& state)
         yardstick.push_back(MillisecondsSince(start));
         state.ResumeTiming();
     }
-    DestroyTrees(roots);
     Report(state, ours, yardstick, "ms", kFrameRatioGoal, 0.0);
 }
 BENCHMARK(BM_LayerTreesFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_LayerTreesUpdate(benchmark::State& state)
 {
-    TGUIBenchWorld bench(D3D9Backend::Null);
+    TTreesBench bench(D3D9Backend::Null);
     if (!bench.error.empty())
     {
-        state.SkipWithError(("no front end: " + bench.error).c_str());
+        state.SkipWithError(bench.error.c_str());
         return;
     }
     CGUIWorld& world = bench.world;
-    FreeMenuTextObjects(world.Menu());
-    std::vector<CGUILayer*> roots;
-    std::vector<CGUILayer*> all;
-    if (!MakeTrees(world, roots, all))
-    {
-        state.SkipWithError("the layer pool or the text objects ran out");
-        DestroyTrees(roots);
-        return;
-    }
+    const std::vector<CGUILayer*>& roots = bench.roots;
+    const std::vector<CGUILayer*>& all = bench.all;
     // Each root travels a long way slowly, so every update moves it and its children.
     const auto restart = [&]
     {
@@ -264,7 +255,6 @@ void BM_LayerTreesUpdate(benchmark::State& state)
             restart();
         state.ResumeTiming();
     }
-    DestroyTrees(roots);
     Report(state, ours, yardstick, "us", kUpdateRatioGoal, kUpdateGoalUs);
 }
 BENCHMARK(BM_LayerTreesUpdate)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
@@ -274,7 +264,7 @@ void BM_MenuDrawText(benchmark::State& state)
     TGUIBenchWorld bench(D3D9Backend::Null);
     if (!bench.error.empty())
     {
-        state.SkipWithError(("no front end: " + bench.error).c_str());
+        state.SkipWithError(bench.error.c_str());
         return;
     }
     CGUIWorld& world = bench.world;
@@ -325,27 +315,19 @@ void BM_HUDUpdateAndDraw(benchmark::State& state)
     TGUIBenchWorld bench(D3D9Backend::Null);
     if (!bench.error.empty())
     {
-        state.SkipWithError(("no front end: " + bench.error).c_str());
+        state.SkipWithError(bench.error.c_str());
         return;
     }
     CGUIWorld& world = bench.world;
     CGameManager& manager = world.Manager();
-    CRecordingRoundFlowServices flow;
-    CGameLevelData level;
+    CHUDScene h;
     for (int k = 0; k < 3; ++k)
     {
-        level.m_nTrophyType[k] = k == 0 ? 1 : 16;
-        level.m_nTrophyValue[k] = 2 + k / 2;
+        h.level.m_nTrophyType[k] = k == 0 ? 1 : 16;
+        h.level.m_nTrophyValue[k] = 2 + k / 2;
     }
-    CFlyingIcons sprites;
-    auto scene = std::make_unique<CGameScene>();
-    level.m_nTargetType = GAME_MODE_FREESTYLE;
-    scene->m_nGameMode = GAME_MODE_FREESTYLE;
-    scene->m_pLevelData = &level;
-    scene->m_pSprites = &sprites;
-    scene->m_pCamera = new CFloatingCamera();
-    scene->m_pCamera->Update();
-    auto hud = std::make_unique<CGameHUD>();
+    h.MakeHUD(GAME_MODE_FREESTYLE);
+    CGameHUD* hud = h.hud.get();
     // The trophies hold a second, then leave: they are awarded again whenever one has gone.
     std::vector<CGUILayer*> layers;
     const auto award = [&]
@@ -394,9 +376,7 @@ void BM_HUDUpdateAndDraw(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["layers"] = static_cast<double>(layers.size());
-    hud.reset();
-    scene->m_pSprites = nullptr;
-    scene.reset();
+    h.ClearHUD();
     Report(state, ours, yardstick, "us", kHUDRatioGoal, kHUDGoalUs);
 }
 BENCHMARK(BM_HUDUpdateAndDraw)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();

@@ -23,6 +23,7 @@
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/tests/GUI/FlyingIcons.h"
 #include "powder/tests/GUI/GUIFixture.h"
+#include "powder/tests/GUI/HUDScene.h"
 #include "testkit/Screenshot.h"
 #include "testkit/game/RecordingRoundFlowServices.h"
 
@@ -242,30 +243,13 @@ TEST_F(GUIPixelTest, ATextsHeightFollowsItsScale)
     EXPECT_NEAR(2.0f * heights[0], heights[1], 2.0f) << "twice the scale, twice the height";
 }
 
-class HUDPixelTest : public GUIPixelTest
+class HUDPixelTest : public GUIPixelTest, protected CHUDScene
 {
 protected:
     void TearDown() override
     {
-        hud.reset();
-        if (scene)
-        {
-            scene->m_pCurrentRound = nullptr;
-            scene->m_pSprites = nullptr;
-        }
-        scene.reset();
+        ClearHUD();
         GUIPixelTest::TearDown();
-    }
-    void MakeHUD(int nType)
-    {
-        scene = std::make_unique<CGameScene>();
-        level.m_nTargetType = nType;
-        scene->m_nGameMode = nType;
-        scene->m_pLevelData = &level;
-        scene->m_pSprites = &sprites;
-        scene->m_pCamera = new CFloatingCamera();
-        scene->m_pCamera->Update();
-        hud = std::make_unique<CGameHUD>();
     }
     void Show(int nUpdates = 60)
     {
@@ -287,13 +271,6 @@ protected:
                 lit += IsDark(PixelAt(pixels, x, y)) ? 0 : 1;
         return lit;
     }
-
-    CGameLevelData level;
-    CFlyingIcons sprites;
-    CGameRound round;
-    std::unique_ptr<CGameScene> scene;
-    std::unique_ptr<CGameHUD> hud;
-    CRecordingRoundFlowServices flow;
 };
 
 TEST_F(HUDPixelTest, TheComboPanelTheMarkersAndTheClockShowWhereTheyBelong)
@@ -328,10 +305,7 @@ TEST_F(HUDPixelTest, TheComboPanelTheMarkersAndTheClockShowWhereTheyBelong)
         const std::vector<std::uint32_t> pixels = Shoot(c.shot);
         EXPECT_GT(LitIn(pixels, c.lit.left, c.lit.top, c.lit.right, c.lit.bottom), 200) << c.shot;
         EXPECT_EQ(0, LitIn(pixels, 500, 300, 780, 420)) << c.shot << ": the middle stays clear";
-        hud.reset();
-        scene->m_pCurrentRound = nullptr;
-        scene->m_pSprites = nullptr;
-        scene.reset();
+        ClearHUD();
         round.m_Targets.RemoveAll();
     }
 }

@@ -21,6 +21,7 @@
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/tests/GUI/FlyingIcons.h"
 #include "powder/tests/GUI/GUIFixture.h"
+#include "powder/tests/GUI/HUDScene.h"
 #include "testkit/game/RecordingRoundFlowServices.h"
 #include "testkit/game/ScopedTalents.h"
 
@@ -42,7 +43,7 @@ constexpr int kSniperIcon = 4;
 constexpr int kSlideTarget = 6;
 constexpr int kSniperTarget = 7;
 
-class HUDTest : public GUITest
+class HUDTest : public GUITest, protected CHUDScene
 {
 protected:
     void SetUp() override
@@ -60,33 +61,11 @@ protected:
     }
     void TearDown() override
     {
-        hud.reset();
-        if (scene)
-        {
-            scene->m_pCurrentRound = nullptr;
-            scene->m_pSprites = nullptr;
-        }
-        scene.reset();
+        ClearHUD();
         DestroyBillboardManager();
         for (CTextureHandle*& pIcon : Manager().m_aFloatingStuntIcons)
             ReleaseTextureHandle(&pIcon);
         GUITest::TearDown();
-    }
-    // A scene of the event type with the HUD of it.
-    void MakeHUD(int nType)
-    {
-        hud.reset();
-        if (scene)
-            scene->m_pSprites = nullptr;
-        scene.reset();
-        scene = std::make_unique<CGameScene>();
-        level.m_nTargetType = nType;
-        scene->m_nGameMode = nType;
-        scene->m_pLevelData = &level;
-        scene->m_pSprites = &sprites;
-        scene->m_pCamera = new CFloatingCamera();
-        scene->m_pCamera->Update();
-        hud = std::make_unique<CGameHUD>();
     }
     void Update(int nUpdates = 1)
     {
@@ -116,13 +95,6 @@ protected:
         scene->m_pCurrentRound = &round;
     }
     CTextureHandle* Icon(int nIndex) const { return Manager().GetStuntIcon(nIndex); }
-
-    CGameLevelData level;
-    CFlyingIcons sprites;
-    CGameRound round;
-    std::unique_ptr<CGameScene> scene;
-    std::unique_ptr<CGameHUD> hud;
-    CRecordingRoundFlowServices flow;
 };
 
 TEST_F(HUDTest, EachEventTypeHasItsPanelAndTheFlipTalentAddsTheBanner)
