@@ -1,6 +1,7 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/DiskFile.h"
+#include "coreengine/FileIO/FileOverlay.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/PathText.h"
 #include "coreengine/Templates/AlignedMemory.h"
@@ -137,6 +138,16 @@ int LoadGameFile(const char* path, CMemoryStream& stream, int privateBuffer)
         return 0;
     const std::string normalized = NormalizePath(path);
     stream.Free();
+    std::string overlayPath;
+    switch (FindInFileOverlay(normalized.c_str(), overlayPath))
+    {
+    case IFileOverlay::EAnswer::kHeld:
+        return LoadFromDisk(overlayPath, stream, privateBuffer);
+    case IFileOverlay::EAnswer::kWithheld:
+        return 0;
+    case IFileOverlay::EAnswer::kNotHeld:
+        break;
+    }
     if (LoadFromPack(normalized.c_str(), stream, privateBuffer) == 1)
         return 1;
     return LoadFromDisk(normalized, stream, privateBuffer);

@@ -32,7 +32,9 @@ void CloseGamePackages();
 
 // Whole-file loads: the stream receives {data, size, position 0} (an empty file gives no data and
 // size 0). privateBuffer 0 lets the load use the shared loader block when there is one; 1 always
-// allocates. 1 on success, 0 when the file is found nowhere or cannot be read.
+// allocates. 1 on success, 0 when the file is found nowhere or cannot be read. An installed file
+// overlay (FileOverlay.h) is asked first: a file it holds is read from there only, one it withholds
+// is not read at all.
 int LoadGameFile(const char* path, CMemoryStream& stream, int privateBuffer = 0);
 // The package half of LoadGameFile. Damaged package data ends the game with the fatal message; a
 // removed device under the main package quits to the dashboard.

@@ -10,6 +10,7 @@ target_sources(coreengine PRIVATE
   FileIO/EndianSwap.cpp
   FileIO/EngineFiles.cpp
   FileIO/FileExists.cpp
+  FileIO/FileOverlay.cpp
   FileIO/GameFileLoader.cpp
   FileIO/PackageProblem.cpp
   FileIO/Packages.cpp

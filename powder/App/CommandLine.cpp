@@ -4,6 +4,7 @@
 #include "powder/App/ProgramGlobals.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace
 {
@@ -76,4 +77,27 @@ void ReadCommandLineSwitches(const char* line)
             gLanguage = language;
     }
     ReadDirectStart(line);
+}
+
+int TakeGnuSwitches(int argc, char** argv, TGnuSwitches& switches)
+{
+    int kept = argc > 0 ? 1 : 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string_view argument = argv[i] ? argv[i] : "";
+        if (argument == "--help")
+            switches.bHelp = true;
+        else if (argument == "--version")
+            switches.bVersion = true;
+        else if (argument == "--edit")
+            switches.bEdit = true;
+        else if (argument.starts_with("--"))
+        {
+            if (switches.strUnknown.empty())
+                switches.strUnknown = argument;
+        }
+        else
+            argv[kept++] = argv[i];
+    }
+    return kept;
 }

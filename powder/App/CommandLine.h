@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // The program's command line: switches found anywhere on the line ("/no_30fps_drops", "/noFP" and
 // the languages "/en", "/fr", "/it", "/de", "/es", "/jp", a later one of that order winning) and the
@@ -15,3 +16,19 @@ const char* JoinCommandLine(int argc, const char* const* argv, char (&buffer)[kC
 
 // Sets the program's switches (ProgramGlobals.h) from the line; null changes nothing.
 void ReadCommandLineSwitches(const char* line);
+
+// The GNU-style switches "--help", "--version" and "--edit" (the only ones), which may stand anywhere
+// among the arguments and are no part of the game's own line.
+struct TGnuSwitches
+{
+    bool bHelp = false;
+    bool bVersion = false;
+    // The editors' overlay is read in front of the install.
+    bool bEdit = false;
+    // The first argument that starts with "--" and is none of them; empty when there is none.
+    std::string strUnknown;
+};
+
+// Reads the GNU-style switches out of argv and moves the other arguments, in order, to its front
+// (after the program's name); returns their count with the program's name.
+int TakeGnuSwitches(int argc, char** argv, TGnuSwitches& switches);

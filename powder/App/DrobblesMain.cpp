@@ -15,7 +15,10 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/App/ProgramGlobals.h"
+#include "powder/App/SaveFolder.h"
 #include "powder/Audio/GameSound.h"
+#include "powder/EditorFiles/EditorDataPath.h"
+#include "powder/EditorFiles/EditorOverlay.h"
 
 #include <csignal>
 #include <unistd.h>
@@ -57,6 +60,20 @@ bool StartEngine(TWindowDesc& desc)
         "It needs an OpenGL 3.3 core profile (or RE_D3D9_BACKEND=null to run without a picture). "
         "See debug.txt for the details.");
     return false;
+}
+
+// The editors' files live in the player's folder; only "--edit" reads them before the install. Both
+// are in place before the loader thread reads its first file.
+void SetUpEditorOverlay()
+{
+    String playerFolder;
+    GetSaveFolder(playerFolder);
+    SetEditorDataRoot(playerFolder);
+    if (!gEditorMode)
+        return;
+    InstallEditorOverlay();
+    DebugLogAt("DrobblesMain", kSource, __LINE__, "--edit: the editors' files in %sData/ are read first",
+               GetEditorDataRoot().c_str());
 }
 
 } // namespace
@@ -148,6 +165,7 @@ int DrobblesMain(const char* commandLine)
     gGameSettings.ResY = desc.nHeight;
     gGameSettings.Refresh = desc.nRefreshRate;
     gGameSettings.VSYNC = desc.nVerticalSync;
+    SetUpEditorOverlay();
     InitGame();
     RunMainLoop();
     WaitForLoadingToFinish();

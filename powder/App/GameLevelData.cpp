@@ -1,6 +1,7 @@
 #include "powder/App/GameLevelData.h"
 
 #include "coreengine/FileIO/BaseFolder.h"
+#include "coreengine/FileIO/FileOverlay.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/PathText.h"
 #include "coreengine/XML/XMLParser.h"
@@ -102,7 +103,8 @@ void CGameLevelData::Load(const String& path)
 }
 
 // The disk folder is listed once for every number (a missing name would otherwise be searched for
-// without regard to case, component by component); a package's rounds are asked for by name.
+// without regard to case, component by component); a package's rounds are asked for by name. A file
+// overlay, when one is installed, answers first: an event folder it holds counts its rounds alone.
 int CGameLevelData::CountRounds(const String& folder)
 {
     const std::vector<std::string> listed = ListDiskEntries(folder, false);
@@ -112,6 +114,16 @@ int CGameLevelData::CountRounds(const String& folder)
     for (;; ++count)
     {
         const std::string name = "Round" + std::to_string(count + 1) + ".XML";
+        std::string overlayPath;
+        switch (FindInFileOverlay((folder + name.c_str()).c_str(), overlayPath))
+        {
+        case IFileOverlay::EAnswer::kHeld:
+            continue;
+        case IFileOverlay::EAnswer::kWithheld:
+            return count;
+        case IFileOverlay::EAnswer::kNotHeld:
+            break;
+        }
         if (onDisk.count(name) == 0 && ExistsInPackages((inPackages + name).c_str()) != 1)
             return count;
     }

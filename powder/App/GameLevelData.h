@@ -43,7 +43,8 @@ public:
     int Write(CXMLWriter& writer) const;
     // How many of the three trophy types are set.
     int GetTrophyCount() const;
-    // "Round1.XML", "Round2.XML" ... in the folder (ending in a separator), up to the first missing.
+    // "Round1.XML", "Round2.XML" ... in the folder (ending in a separator), up to the first missing;
+    // under "--edit" an event folder the editors' overlay holds is counted there alone.
     static int CountRounds(const String& folder);
 
     int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,

@@ -11,6 +11,7 @@ int gDirectStart = 0;
 int gStartWorld = 0;
 int gStartStage = 0;
 int gStartEvent = 0;
+int gEditorMode = 0;
 int gExtraSteps = 0;
 int gThirtyFpsMode = 0;
 
@@ -23,4 +24,5 @@ void ResetProgramSwitches()
     gStartWorld = 0;
     gStartStage = 0;
     gStartEvent = 0;
+    gEditorMode = 0;
 }

@@ -22,6 +22,8 @@ extern int gDirectStart;
 extern int gStartWorld;
 extern int gStartStage;
 extern int gStartEvent;
+// Started with "--edit": the editors' overlay is read in front of the install.
+extern int gEditorMode;
 // Extra fixed steps of the current frame.
 extern int gExtraSteps;
 // The game runs at 30 frames per second now.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -99,6 +100,44 @@ TEST_F(CommandLineTest, AHexadecimalWorldBeyondTheThemesWrapsInsteadOfCrashing)
     manager.SelectStage(gStartStage);
     EXPECT_EQ(nullptr, manager.GetCurrentStage());
     EXPECT_EQ(nullptr, manager.GetCurrentLevelData());
+}
+
+TEST_F(CommandLineTest, GnuSwitchesStandAnywhereAndLeaveTheGamesLineAsTyped)
+{
+    struct TCase
+    {
+        std::vector<std::string> arguments;
+        std::string line;
+        bool help;
+        bool version;
+        bool edit;
+        std::string unknown;
+    };
+    const TCase cases[] = {
+        {{"--edit", "/w1s1e1", "/fr"}, "/w1s1e1 /fr", false, false, true, ""},
+        {{"/w1s1e1", "--edit"}, "/w1s1e1", false, false, true, ""},
+        {{"/en", "--version", "--help"}, "/en", true, true, false, ""},
+        {{"--edti", "/en", "--also"}, "/en", false, false, false, "--edti"},
+        {{"-edit", "--edit=yes"}, "-edit", false, false, false, "--edit=yes"},
+        {{}, "", false, false, false, ""},
+    };
+    for (const TCase& c : cases)
+    {
+        std::vector<std::string> storage = c.arguments;
+        std::vector<char*> argv{const_cast<char*>("rozar-ezadeviz")};
+        for (std::string& argument : storage)
+            argv.push_back(argument.data());
+        TGnuSwitches switches;
+        const int argc = TakeGnuSwitches(static_cast<int>(argv.size()), argv.data(), switches);
+        char buffer[kCommandLineBufferSize];
+        const char* line = JoinCommandLine(argc, argv.data(), buffer);
+        const std::string label = c.line + " " + c.unknown;
+        EXPECT_EQ(c.line, line ? std::string(line) : std::string()) << label;
+        EXPECT_EQ(c.help, switches.bHelp) << label;
+        EXPECT_EQ(c.version, switches.bVersion) << label;
+        EXPECT_EQ(c.edit, switches.bEdit) << label;
+        EXPECT_EQ(c.unknown, switches.strUnknown) << label;
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 // The game's program as the player starts it.
 
@@ -33,9 +34,13 @@ TEST(Program, HelpAndVersionPrintAndExitAtOnce)
     const testkit::ProgramRun help = testkit::RunProgram({kProgram, "--help"});
     EXPECT_EQ(0, help.exitCode);
     EXPECT_NE(std::string::npos, help.out.find("/no_30fps_drops"));
+    EXPECT_NE(std::string::npos, help.out.find("--edit"));
     const testkit::ProgramRun version = testkit::RunProgram({kProgram, "/en", "--version"});
     EXPECT_EQ(0, version.exitCode);
-    EXPECT_NE(std::string::npos, version.out.find("Rozar Ezadeviz"));
+    EXPECT_EQ("rozar-ezadeviz " RE_GAME_VERSION "\n", version.out);
+    const testkit::ProgramRun unknown = testkit::RunProgram({kProgram, "--edti"});
+    EXPECT_EQ(2, unknown.exitCode);
+    EXPECT_NE(std::string::npos, unknown.err.find("unknown option '--edti'")) << unknown.err;
 }
 
 class ProgramRunTest : public ::testing::Test
@@ -53,13 +58,15 @@ protected:
     void TearDown() override { unsetenv("ASAN_OPTIONS"); }
     // The interrupt comes once loading is done (a busy machine may take longer than any fixed wait),
     // and after a minute regardless.
-    static testkit::ProgramRun RunUntilLoadedThenInterrupt()
+    static testkit::ProgramRun RunUntilLoadedThenInterrupt(const std::vector<std::string>& switches = {})
     {
-        const std::string script = "\"$0\" & pid=$!; n=0; "
+        const std::string script = "\"$0\" \"$@\" & pid=$!; n=0; "
                                    "until grep -q 'Done loading!' debug.txt 2>/dev/null || [ $n -ge 600 ]; "
                                    "do sleep 0.1; n=$((n+1)); done; "
                                    "sleep 0.5; kill -INT $pid; wait $pid";
-        return testkit::RunProgram({"/bin/sh", "-c", script, kProgram});
+        std::vector<std::string> command{"/bin/sh", "-c", script, kProgram};
+        command.insert(command.end(), switches.begin(), switches.end());
+        return testkit::RunProgram(command);
     }
     testkit::TempDir folder;
     testkit::ScopedWorkingDir workingDir{folder.Path()};
@@ -76,6 +83,26 @@ TEST_F(ProgramRunTest, AnInterruptEndsTheGameAsClosingItsWindowDoes)
     const std::string log = testkit::ReadWholeFile(folder.Path() / "debug.txt");
     EXPECT_NE(std::string::npos, log.find("Done loading!"));
     EXPECT_NE(std::string::npos, LastLine(log).find("DrobblesExit called"));
+}
+
+TEST_F(ProgramRunTest, OnlyTheEditSwitchReadsTheEditorsFilesFirst)
+{
+    setenv("RE_D3D9_BACKEND", "null", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string said = "the editors' files in " + (folder.Path() / "data").string() +
+                             "/RozarEzadeviz/Editor/Data/ are read first";
+    for (const bool edit : {true, false})
+    {
+        // The run waits for this run's log.
+        std::filesystem::remove(folder.Path() / "debug.txt");
+        const testkit::ProgramRun run = RunUntilLoadedThenInterrupt(edit ? std::vector<std::string>{"--edit"}
+                                                                         : std::vector<std::string>{});
+        EXPECT_EQ(0, run.exitCode) << run.err;
+        const std::string log = testkit::ReadWholeFile(folder.Path() / "debug.txt");
+        EXPECT_NE(std::string::npos, log.find("Done loading!"));
+        EXPECT_EQ(edit, log.find(said) != std::string::npos) << log;
+    }
+    unsetenv("SDL_VIDEODRIVER");
 }
 
 TEST_F(ProgramRunTest, TheSampleContentBootsWithItsCatalogueInTheLog)
