@@ -150,7 +150,7 @@ void SetSceneBrightness(float fBrightness)
 
 void SetCameraOverview(int bOn)
 {
-    // CAMERA-MERGE: the camera's refit flag.
+    // The camera has no overview switch yet: the intro's wide framing waits for it.
     (void)bOn;
 }
 

@@ -242,7 +242,8 @@ bool CGameHUD::GetStuntIconPosition(const CTextureHandle* pIcon, D3DXVECTOR3& vP
     const CGameScene* pScene = gGlobalPointerToScene;
     if (pScene && pScene->m_pCamera && GetBackBufferSize(width, height))
     {
-        // CAMERA-MERGE: the camera's screen ray.
+        // The screen point back onto the level's plane (z = 0) through the camera's inverse view and
+        // projection.
         D3DXMATRIX viewProjection;
         D3DXMATRIX inverse;
         D3DXMatrixMultiply(&viewProjection, &pScene->m_pCamera->GetViewMatrix(),

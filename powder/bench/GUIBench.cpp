@@ -382,3 +382,5 @@ void BM_HUDUpdateAndDraw(benchmark::State& state)
 BENCHMARK(BM_HUDUpdateAndDraw)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
+
+BENCHMARK_MAIN();

@@ -16,6 +16,7 @@
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/GUI/LevelIntro.h"
 #include "powder/Scene/GameScene.h"
 #include "tools/rounds/LevelInfoFile.h"
 
@@ -190,6 +191,10 @@ bool CLevelShotSession::LoadLevel()
     ReleaseScene();
     m_pScene = std::make_unique<CGameScene>();
     m_pScene->LoadLevel();
+    // The picture shows the level lit, as after its intro: the intro's darkness and clips are left out.
+    delete m_pScene->m_pLevelIntro;
+    m_pScene->m_pLevelIntro = nullptr;
+    m_pManager->m_fSceneBrightness = 1.0f;
     AddDrobbles(*m_pScene, m_nDrobbles);
     return true;
 }

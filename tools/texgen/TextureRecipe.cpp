@@ -88,9 +88,10 @@ bool ParseRecipe(const std::string& text, std::vector<TTextureRow>* pRows, std::
         std::string format;
         if (!(words >> std::ws) || words.peek() == '#' || words.peek() == std::char_traits<char>::eof())
             continue;
-        // A name holding spaces is quoted.
+        // A name holding spaces is quoted; the line ending before the closing quote leaves the stream
+        // at its end.
         const bool quoted = words.peek() == '"';
-        if (quoted ? !std::getline(words.ignore(1), row.sName, '"') : !(words >> row.sName))
+        if (quoted ? !std::getline(words.ignore(1), row.sName, '"') || words.eof() : !(words >> row.sName))
         {
             *pError = RowError(number, "a quoted name needs its closing quote");
             return false;
