@@ -21,6 +21,7 @@ target_sources(coreengine PRIVATE
   Graphics/GraphicsPool.cpp
   Graphics/GraphicsWrapperDX9.cpp
   Graphics/RefCounted.cpp
+  Graphics/Screen/BackBufferPicture.cpp
   Graphics/Screen/ScreenBlur.cpp
   Graphics/Screen/ScreenQuad.cpp
   Graphics/Screen/ScreenTextures.cpp

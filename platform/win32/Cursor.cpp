@@ -8,6 +8,7 @@
 namespace
 {
 std::atomic<HWND> gCaptureWindow{nullptr};
+std::atomic<int> gCursorCount{0};
 
 SDL_Window* SDLWindowOf(HWND window)
 {
@@ -82,6 +83,14 @@ BOOL GetCursorPos(LPPOINT point)
     SDL_GetGlobalMouseState(&x, &y);
     *point = POINT{x, y};
     return TRUE;
+}
+
+int ShowCursor(BOOL show)
+{
+    const int count = show ? gCursorCount.fetch_add(1) + 1 : gCursorCount.fetch_sub(1) - 1;
+    if (SDL_WasInit(SDL_INIT_VIDEO))
+        SDL_ShowCursor(count >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return count;
 }
 
 HWND SetCapture(HWND window)

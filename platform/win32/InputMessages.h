@@ -105,6 +105,9 @@ BOOL ScreenToClient(HWND window, LPPOINT point);
 // Moves the system cursor to a desktop position; FALSE when the display cannot move it.
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(LPPOINT point);
+// The cursor's display count: TRUE adds one, FALSE takes one away; the cursor shows while the count is
+// 0 or more (it starts at 0). Returns the new count; the display follows when it is open.
+int ShowCursor(BOOL show);
 
 // The mouse capture: the window keeps receiving mouse messages while a button is held outside it.
 // Taking the capture from another window sends that window WM_CAPTURECHANGED; ReleaseCapture sends it

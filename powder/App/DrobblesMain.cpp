@@ -6,10 +6,12 @@
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "coreengine/math/Random.h"
+#include "platform/win32/InputScript.h"
 #include "platform/win32/ProcessExit.h"
 #include "platform/win32/Window.h"
 #include "powder/App/CommandLine.h"
 #include "powder/App/FramePacing.h"
+#include "powder/App/GameInputScript.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/App/ProgramGlobals.h"
@@ -133,6 +135,8 @@ int InitGame()
         SetUserManager(&ProgramUserManager());
     }
     new CGameManager(device ? device->GetDeviceWrapper() : nullptr, nullptr);
+    if (gGlobalGameManager)
+        StartGameInputScript(*gGlobalGameManager);
     return 1;
 }
 
@@ -201,5 +205,8 @@ void DrobblesExit()
         engine->Shutdown();
         delete engine;
     }
-    ExitProcess(0);
+    // A scripted run that failed ends with the script's exit code.
+    const int exitCode = GetInputScriptExitCode();
+    StopInputScript();
+    ExitProcess(static_cast<UINT>(exitCode));
 }

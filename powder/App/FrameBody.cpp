@@ -2,6 +2,7 @@
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/DrobblesMain.h"
 #include "powder/App/FramePacing.h"
+#include "powder/App/GameInputScript.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/ProgramGlobals.h"
@@ -105,6 +106,7 @@ void RunFrame()
         manager->Render();
         device->EndScene();
     }
+    SaveGameInputScriptShots();
     PresentFunc(nullptr);
     manager->EndInputFrame();
 }

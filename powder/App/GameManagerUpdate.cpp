@@ -1,4 +1,5 @@
 #include "coreengine/Graphics/Video/VideoWrapper.h"
+#include "platform/win32/InputScript.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/CrowdSoundManager.h"
 #include "powder/App/GameAudio.h"
@@ -66,6 +67,8 @@ void MarkEventCompleted(CUserLevelPerformance& record)
 
 int CGameManager::Update()
 {
+    // A scripted run's input of this update goes in before the game reads its input.
+    StepInputScript();
     PreUpdate();
     UnbindDevice();
     if (IGameAudio* audio = GetGameAudio())

@@ -69,6 +69,8 @@ public:
     }
     // The font list index of the game manager's text printer.
     virtual int GetTextPrinterFont() const { return 0; }
+    // The font list index the in-game HUD draws its texts with; -1 while the menus have none.
+    virtual int GetHUDFont() const { return -1; }
     // A menu overlay covers the game (the scene is blurred behind it).
     virtual int IsOverlayActive() const { return 0; }
 };

@@ -3,6 +3,7 @@
 // announcement.
 
 #include "coreengine/Localization/LocalizedStringsBank.h"
+#include "platform/win32/InputScript.h"
 #include "powder/App/CrowdSoundManager.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
@@ -398,6 +399,8 @@ int CGameRound::Start()
 
     if (!scene.m_bEditMode)
         Announce(*this, scene, bWasPlaying);
+    // A scripted run waits for play to begin.
+    PostInputScriptMark("round-start");
     return CRoundRestart::NextQueuedBillboard();
 }
 

@@ -30,11 +30,6 @@ void CGameScene::UpdateOverlays()
     NOT_BUILT_YET("CGameScene::UpdateOverlays");
 }
 
-void CGameScene::UpdateHUD()
-{
-    NOT_BUILT_YET("CGameScene::UpdateHUD");
-}
-
 void CGameScene::ShowFlipPrompt()
 {
     NOT_BUILT_YET("CGameScene::ShowFlipPrompt");

@@ -65,6 +65,8 @@ public:
     virtual void EnsureLevelMusic(int nTrack) = 0;
 
     virtual void FireConfettiPattern(int nPattern) = 0;
+    // Both cannons fire their own burst (the Freestyle intro's end).
+    virtual void FireBothConfettiCannons() = 0;
     virtual void ResetConfettiCannons() = 0;
     // Every cannon's update and post-update (once per scene update).
     virtual void UpdateConfettiCannons() = 0;

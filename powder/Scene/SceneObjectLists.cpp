@@ -200,7 +200,7 @@ void CGameScene::ClearTransientEffects()
     if (m_pSprites)
         m_pSprites->KillKind(kKillOnModeSwitchSpriteKind);
     if (m_pLevelIntro)
-        m_pLevelIntro->Stop();
+        m_pLevelIntro->SkipToEnd();
     if (m_pParticles)
     {
         for (int nType : kSlicesClearedOnModeSwitch)

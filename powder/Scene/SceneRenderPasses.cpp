@@ -13,6 +13,7 @@
 #include "powder/Effects/ConfettiRibbon.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/NotDrawnYet.h"
+#include "powder/Overlays/GameHUD.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameScene.h"
@@ -244,7 +245,8 @@ void CGameScene::RenderGlowPass()
     }
     if (!m_TutorialElements.IsEmpty())
         NOT_DRAWN_YET("CTutorialElement::RenderOverlay");
-    NOT_DRAWN_YET("CGameHUD::RenderGlow");
+    if (m_pHUD)
+        m_pHUD->RenderGlow();
     pManager->ClearScreenLetterboxed();
     SetState(D3DRS_ALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ALPHATESTENABLE, FALSE);

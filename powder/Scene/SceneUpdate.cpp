@@ -4,6 +4,7 @@
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/GameHUD.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PhysicsStep.h"
 #include "powder/Physics/PhysicsUpdateHold.h"
@@ -265,6 +266,11 @@ void CGameScene::UpdateAfterPhysics()
         gGameTimers[nTimer].UpdateElapsed();
     NoteUpdateStep(ESceneUpdateStep::GameTimers);
     RestoreFloatingPointMode();
+}
+
+void CGameScene::UpdateHUD()
+{
+    m_pHUD->Update();
 }
 
 void CGameScene::UpdatePresentation()

@@ -36,23 +36,25 @@ public:
     std::vector<int> m_Cues;
 };
 
-// A HUD for tests: counts the resets of its display level, notes the stunt icons and trophy awards
-// it shows, and places every stunt icon at m_vIconPosition unless m_bHidden.
+// A HUD for tests: builds nothing, counts the resets of its display level, notes the stunt icons and
+// trophy awards it shows, and places every stunt icon at m_vIconPosition unless m_bIconHidden.
 class CRecordingHUD final : public CGameHUD
 {
 public:
+    CRecordingHUD() : CGameHUD(TBare{}) {}
+
     void ResetDisplayLevel() override { ++m_nLevelResets; }
     void ShowStuntIcon(CTextureHandle* pIcon) override { m_StuntIcons.push_back(pIcon); }
     void ShowTrophyAward(int nTrophyIndex) override { m_TrophyAwards.push_back(nTrophyIndex); }
     bool GetStuntIconPosition(const CTextureHandle*, D3DXVECTOR3& vPos) const override
     {
         vPos = m_vIconPosition;
-        return !m_bHidden;
+        return !m_bIconHidden;
     }
 
     int m_nLevelResets = 0;
     std::vector<CTextureHandle*> m_StuntIcons;
     std::vector<int> m_TrophyAwards;
     D3DXVECTOR3 m_vIconPosition;
-    bool m_bHidden = false;
+    bool m_bIconHidden = false;
 };

@@ -7,7 +7,7 @@
 
 // The round flow's services for tests, installed while the object lives: the front end's states and
 // pause are what the test sets; every call is noted as text ("menu 16", "stage end", "menu music 1",
-// "level music -1", "confetti 12", "cannons reset", "cannons update", "sprite <clip> <segment> <kind>",
+// "level music -1", "confetti 12", "confetti both", "cannons reset", "sprite <clip> <segment> <kind>",
 // "fade 2", "stars", "message <title>", "pacing reset"); sprites are not made (null).
 class CRecordingRoundFlowServices final : public IRoundFlowServices
 {
@@ -35,6 +35,7 @@ public:
     {
         m_Calls.push_back("confetti " + std::to_string(nPattern));
     }
+    void FireBothConfettiCannons() override { m_Calls.push_back("confetti both"); }
     void ResetConfettiCannons() override { m_Calls.push_back("cannons reset"); }
     void UpdateConfettiCannons() override { ++m_nCannonUpdates; }
     CTempSprite* ShowClipSprite(const TRoundFlowSprite& sprite) override

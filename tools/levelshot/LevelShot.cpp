@@ -6,6 +6,7 @@
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "coreengine/Graphics/WindowDesc.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3d9/D3D9.h"
@@ -18,6 +19,7 @@
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
+#include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "powder/NotBuiltYet.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TempSpriteList.h"
@@ -219,6 +221,8 @@ bool CLevelShotSession::LoadLevel()
     m_pScene = std::make_unique<CGameScene>();
     m_pScene->LoadLevel();
     LeaveOutPresentation(*m_pScene);
+    // The picture shows the level lit, as after its intro.
+    m_pManager->m_fSceneBrightness = 1.0f;
     // The camera holds the fit of the main layer, as the level intro holds it.
     if (m_pScene->m_pCamera)
         m_pScene->m_pCamera->SetRefit(1);

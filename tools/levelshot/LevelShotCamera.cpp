@@ -232,7 +232,7 @@ int RunCameraScript(CLevelShotSession& session, const TLevelShotOptions& options
         const std::vector<TPixelMark> marks =
             options.bPick ? PickDrobbles(scene, session.Device()) : std::vector<TPixelMark>();
         const std::string path = FramePath(options.outPath, nUpdate);
-        if (!WriteBackBufferPng(session.Device(), path, marks))
+        if (!WriteMarkedBackBufferPng(session.Device(), path, marks))
             return 1;
         std::printf("re-levelshot: update %d written to %s\n", nUpdate, path.c_str());
     }

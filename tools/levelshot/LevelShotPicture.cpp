@@ -154,7 +154,8 @@ bool ReadBackBuffer(CGraphicsDevice& device, TLevelPicture& picture)
     return true;
 }
 
-bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path, const std::vector<TPixelMark>& marks)
+bool WriteMarkedBackBufferPng(CGraphicsDevice& device, const std::string& path,
+                              const std::vector<TPixelMark>& marks)
 {
     TLevelPicture picture;
     if (!ReadBackBuffer(device, picture))

@@ -35,8 +35,9 @@ struct TPixelMark
 bool ReadBackBuffer(CGraphicsDevice& device, TLevelPicture& picture);
 // Reads the device's back buffer (the display mode's size) and writes it as an 8-bit RGB PNG, opaque,
 // with the marks drawn over it; false (with the reason printed) when the read-back or the file fails.
-bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path,
-                        const std::vector<TPixelMark>& marks = {});
+// A picture without marks is the engine's WriteBackBufferPng.
+bool WriteMarkedBackBufferPng(CGraphicsDevice& device, const std::string& path,
+                              const std::vector<TPixelMark>& marks);
 
 // The images a frame leaves behind, one per pass, by name: the bodies' shadow and paint masks, the
 // blurred glow the final image adds, the liquid's height map, the scene copy the main layer pass

@@ -29,6 +29,7 @@ const std::vector<TPattern>& Patterns()
         {"radial", {TArgument::Colour, TArgument::Colour}},
         {"gradient", {TArgument::Colour, TArgument::Colour, TArgument::Direction}},
         {"grid", {TArgument::Colour, TArgument::Colour, TArgument::Count}},
+        {"frame", {TArgument::Colour, TArgument::Colour, TArgument::Count}},
     };
     return patterns;
 }
@@ -147,6 +148,19 @@ std::vector<std::uint32_t> PaintPattern(const std::string& pattern, const std::v
         return Paint(width, height,
                      [&](unsigned x, unsigned y)
                      { return Mix(first, last, static_cast<float>(vertical ? y : x) / span); });
+    }
+    if (pattern == "frame")
+    {
+        const std::uint32_t border = Colour(arguments[0]);
+        const std::uint32_t hole = Colour(arguments[1]);
+        const unsigned thickness = static_cast<unsigned>(std::stoul(arguments[2]));
+        return Paint(width, height,
+                     [&](unsigned x, unsigned y)
+                     {
+                         const bool edge = x < thickness || y < thickness || x + thickness >= width ||
+                                           y + thickness >= height;
+                         return edge ? border : hole;
+                     });
     }
     // grid
     const std::uint32_t background = Colour(arguments[0]);

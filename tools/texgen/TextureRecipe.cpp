@@ -86,8 +86,16 @@ bool ParseRecipe(const std::string& text, std::vector<TTextureRow>* pRows, std::
         row.nLine = number;
         std::string size;
         std::string format;
-        if (!(words >> row.sName) || row.sName.front() == '#')
+        if (!(words >> std::ws) || words.peek() == '#' || words.peek() == std::char_traits<char>::eof())
             continue;
+        // A name holding spaces is quoted; the line ending before the closing quote leaves the stream
+        // at its end.
+        const bool quoted = words.peek() == '"';
+        if (quoted ? !std::getline(words.ignore(1), row.sName, '"') || words.eof() : !(words >> row.sName))
+        {
+            *pError = RowError(number, "a quoted name needs its closing quote");
+            return false;
+        }
         if (!(words >> size >> format >> row.sPattern))
         {
             *pError = RowError(number, "a row needs a name, a size, a format and a pattern");

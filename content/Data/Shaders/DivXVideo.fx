@@ -9,9 +9,11 @@
 // codec's kinds ("Bink...") have no decoder here and take the same planes. Without the alpha
 // techniques' plane a clip is opaque.
 //
-// The mask: where MaskBase is below 1, the alpha of MaskTexture over the rectangle MaskCorner,
-// MaskSize (texture coordinates of the quad) makes up the rest of the opacity. Blending is left as
-// the caller set it.
+// The mask: where MaskCorner is below 1 (1.0 means no mask), the alpha of MaskTexture makes up the
+// rest of the opacity. The mask texture covers the mask quad on the screen: MaskBase is that quad's
+// first corner (its bottom-left one, normalised screen units) and MaskSize its width and its negated
+// height, so a texture's top row lies on the quad's top edge. TLMatrix places pre-placed quads (the
+// identity for the interface's layers). Blending is left as the caller set it.
 
 texture BaseTexture;
 texture YTexture;
@@ -20,9 +22,13 @@ texture cBTexture;
 texture ATexture;
 texture MaskTexture;
 float4 ScaleColor = {1, 1, 1, 1};
-float MaskBase = 1;
-float2 MaskCorner = {0, 0};
-float2 MaskSize = {1, 1};
+float MaskCorner = 1;
+float2 MaskBase = {-1, -1};
+float2 MaskSize = {2, -2};
+float4x4 TLMatrix = {1, 0, 0, 0,
+                     0, 1, 0, 0,
+                     0, 0, 1, 0,
+                     0, 0, 0, 1};
 float4x4 World = {1, 0, 0, 0,
                   0, 1, 0, 0,
                   0, 0, 1, 0,
@@ -215,12 +221,16 @@ layout(location = D3D9_POSITION0) in vec3 position;
 layout(location = D3D9_COLOR0) in vec4 colour;
 layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
 uniform mat4 World;
+uniform mat4 TLMatrix;
 out vec4 vColour;
 out vec2 vUv;
+out vec2 vScreen;
 void main()
 {
     vec4 placed = World * vec4(position, 1.0);
-    gl_Position = vec4(placed.xy, 0.5, 1.0);
+    vScreen = placed.xy;
+    vec4 shown = TLMatrix * placed;
+    gl_Position = vec4(shown.xy, 0.5, 1.0);
     vColour = colour;
     vUv = texcoord;
 }
@@ -230,15 +240,18 @@ glsl Common
 %{
 uniform sampler2D MaskSampler;
 uniform vec4 ScaleColor;
-uniform float MaskBase;
-uniform vec2 MaskCorner;
+uniform float MaskCorner;
+uniform vec2 MaskBase;
 uniform vec2 MaskSize;
 in vec4 vColour;
 in vec2 vUv;
+in vec2 vScreen;
 float MaskFactor()
 {
-    vec2 maskUv = (vUv - MaskCorner) / max(MaskSize, vec2(1e-6));
-    return clamp(MaskBase + texture(MaskSampler, maskUv).a, 0.0, 1.0);
+    if (MaskCorner >= 1.0 || abs(MaskSize.x) < 1e-6 || abs(MaskSize.y) < 1e-6)
+        return 1.0;
+    vec2 maskUv = vec2((vScreen.x - MaskBase.x) / MaskSize.x, 1.0 + (vScreen.y - MaskBase.y) / MaskSize.y);
+    return clamp(MaskCorner + texture(MaskSampler, maskUv).a, 0.0, 1.0);
 }
 %}
 

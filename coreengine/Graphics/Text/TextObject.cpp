@@ -165,6 +165,14 @@ void CTextObject::WriteTextureCoordinates(const float uv[4][2])
     m_bVerticesChanged = 1;
 }
 
+void CTextObject::UploadChangedVertices()
+{
+    if (!m_bVerticesChanged)
+        return;
+    UploadGeometry(1, 0);
+    m_bVerticesChanged = 0;
+}
+
 void CTextObject::OnLostDevice()
 {
     if (m_pFont)

@@ -114,6 +114,12 @@ public:
     int GetTargetHeight() const { return m_nTargetHeight; }
     // The technique chosen for the shown picture or clip (null: the effect's current one).
     D3DXHANDLE GetOwnTechnique() const { return m_hOwnTechnique; }
+    // Owners that choose the technique of the shared effect themselves (interface layers) set it.
+    void SetOwnTechnique(D3DXHANDLE technique) { m_hOwnTechnique = technique; }
+    // Owners that move the corners themselves (a bar's fill) have them uploaded at the next draw, or
+    // upload them at once.
+    void MarkVerticesChanged() { m_bVerticesChanged = 1; }
+    void UploadChangedVertices();
     // The corner positions as SetPosition left them (index 0 to 3).
     D3DXVECTOR3 GetCorner(int index) const;
 

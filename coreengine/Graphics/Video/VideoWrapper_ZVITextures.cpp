@@ -187,7 +187,7 @@ void CVideoWrapper_ZVI::Render(const RECT* pRect, float colorScale)
     const D3DXHANDLE scaleColor = m_pEffect->GetParameterByName("ScaleColor");
     m_pEffect->SetVector(scaleColor, &scale);
     m_pEffect->SetTextureHandle(m_pEffect->GetParameterByName("MaskTexture"), nullptr);
-    m_pEffect->SetFloat(m_pEffect->GetParameterByName("MaskBase"), 1.0f);
+    m_pEffect->SetFloat(m_pEffect->GetParameterByName("MaskCorner"), 1.0f);
     BindTextures(m_pEffect);
     if (pRect)
         DrawEffectQuad(m_pEffect,

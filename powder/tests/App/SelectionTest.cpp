@@ -92,6 +92,9 @@ TEST_F(SelectionTest, AFoundMapStartsTheStageAndLoadsAPendingScene)
 {
     ThreeThemes();
     Map("M.XML");
+    // The level's HUD reads its star picture from the interface folder (without a device no texture is
+    // made of it).
+    Write("GUI/HUD/Star.dds", "DDS ");
     manager->SelectTheme(2);
     manager->SelectStage(0);
     manager->SelectEvent(0);

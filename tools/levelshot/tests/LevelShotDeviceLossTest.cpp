@@ -4,12 +4,12 @@
 // picture of the frame before the loss.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameManager.h"
 #include "testkit/ScopedEnvironment.h"
 #include "testkit/TempDir.h"
 #include "tools/levelshot/LevelShot.h"
-#include "tools/levelshot/LevelShotPicture.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>

@@ -46,6 +46,10 @@ TEST(TexGenRecipe, RowsGiveNameSizeFormatPatternAndArguments)
     EXPECT_EQ(D3DFMT_DXT5, rows[0].Format);
     EXPECT_EQ("checker", rows[0].sPattern);
     EXPECT_EQ((std::vector<std::string>{"FF000000", "FFFFFFFF", "8"}), rows[0].Arguments);
+    ASSERT_TRUE(texgen::ParseRecipe("\"GUI/Flying Icons/A.dds\" 4x4 A8 solid 80FFFFFF\n", &rows, &error))
+        << error;
+    EXPECT_EQ("GUI/Flying Icons/A.dds", rows[0].sName) << "a quoted name keeps its spaces";
+    EXPECT_EQ("solid", rows[0].sPattern);
 }
 
 TEST(TexGenRecipe, RowsThatCannotBeMadeAreRefusedWithTheirLine)
@@ -69,6 +73,7 @@ TEST(TexGenRecipe, RowsThatCannotBeMadeAreRefusedWithTheirLine)
         {"A.dds 4x4 A8R8G8B8 solid", "takes 1 arguments"},
         {"A.dds 4x4 A8R8G8B8 checker FF000000 FFFFFFFF 0", "not valid"},
         {"A.dds 4x4 A8R8G8B8 gradient FF000000 FFFFFFFF diagonal", "not valid"},
+        {"\"A B.dds 4x4 A8R8G8B8 solid FFFFFFFF", "closing quote"},
     };
     for (const auto& c : cases)
     {
@@ -103,6 +108,14 @@ TEST(TexGenPatterns, TexelsAreWhereThePatternPutsThem)
     EXPECT_EQ(0xFFFFFFFFu, grid[0]);
     EXPECT_EQ(0xFFFFFFFFu, grid[4 * 8 + 1]);
     EXPECT_EQ(0u, grid[1 * 8 + 1]);
+
+    // A 2-texel border around the hole, on every side (the last column and row included).
+    const auto frame = texgen::PaintPattern("frame", {"00000000", "FFFFFFFF", "2"}, 8, 6);
+    EXPECT_EQ(0u, frame[1 * 8 + 1]);
+    EXPECT_EQ(0xFFFFFFFFu, frame[2 * 8 + 2]);
+    EXPECT_EQ(0xFFFFFFFFu, frame[3 * 8 + 5]);
+    EXPECT_EQ(0u, frame[3 * 8 + 6]);
+    EXPECT_EQ(0u, frame[4 * 8 + 3]);
 }
 
 TEST(TexGenFiles, ARowBecomesADdsFileOfItsSizeAndFormat)

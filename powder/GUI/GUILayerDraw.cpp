@@ -1,0 +1,175 @@
+#include "powder/GUI/GUILayer.h"
+
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "powder/GUI/GUILayerServices.h"
+
+#include <atomic>
+
+namespace
+{
+constexpr DWORD kLayerTextFlags = 0x1100;
+constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
+constexpr float kGreyThreshold = 1e-6f;
+constexpr float kUndimmed = 0.999999f;
+constexpr float kNoMask = 1.0f;
+std::atomic<bool> gNoTextObjectLogged{false};
+} // namespace
+
+void CGUILayer::CreateRenderObject()
+{
+    if (m_pRenderObject)
+        return;
+    m_pRenderObject = new CTextObject();
+    if (!m_pRenderObject)
+    {
+        if (!gNoTextObjectLogged.exchange(true))
+            DebugLogAt("CGUILayer::CreateRenderObject", "GUI\\GUILayer.cpp", __LINE__,
+                       "no text object is left for an interface layer");
+        return;
+    }
+    gNoTextObjectLogged.store(false);
+    AttachContent();
+    m_pRenderObject->SetColor(m_dwColor);
+}
+
+void CGUILayer::UseGUIEffect()
+{
+    if (CBaseEffect* pEffect = GetGUIEffect())
+        m_pRenderObject->SetEffect(pEffect);
+    else
+        m_pRenderObject->SetEffectByName("DivXVideo.fx");
+}
+
+void CGUILayer::AttachContent()
+{
+    CTextObject& object = *m_pRenderObject;
+    if (m_pVideo)
+    {
+        object.SetTexture(nullptr);
+        object.SetVideo(m_pVideo);
+        object.SetupFullScreenQuad();
+    }
+    else if (m_pTexture)
+    {
+        object.SetImage(m_pTexture);
+        object.SetupFullScreenQuad();
+        UseGUIEffect();
+    }
+    else if (!m_Text.IsEmpty())
+    {
+        object.SetFontWithSharedTarget(0, 0, m_nFont);
+        object.SetupFullScreenQuad();
+        object.SetText(m_Text);
+        object.SetPosition(D3DXVECTOR3(0.0f, 0.0f, 0.0f), nullptr);
+        object.SetColor(kOpaqueWhite);
+        object.SetFlags(kLayerTextFlags);
+        UseGUIEffect();
+    }
+    else
+        object.SetTexture(nullptr);
+    LookUpEffectHandles();
+}
+
+void CGUILayer::LookUpEffectHandles()
+{
+    CBaseEffect* pEffect = m_pRenderObject ? m_pRenderObject->GetEffect() : nullptr;
+    if (!pEffect)
+    {
+        m_hTechVideo = m_hTechVideoAlpha = m_hTechTexture = m_hTechGreyOut = nullptr;
+        m_hMaskTexture = m_hMaskBase = m_hMaskCorner = m_hMaskSize = m_hTLMatrix = nullptr;
+        return;
+    }
+    const bool otherCodec = m_pVideo && m_pVideo->GetTypeCode() == 0;
+    m_hTechVideo =
+        pEffect->GetTechniqueByName(otherCodec ? "TLBinkNoAlphaTechnique" : "TLZVDNoAlphaTechnique");
+    m_hTechVideoAlpha =
+        pEffect->GetTechniqueByName(otherCodec ? "TLBinkAlphaTechnique" : "TLZVDAlphaTechnique");
+    m_hTechTexture = pEffect->GetTechniqueByName("TLTexture");
+    m_hTechGreyOut = pEffect->GetTechniqueByName("TLTexture_GreyOut");
+    m_hMaskTexture = pEffect->GetParameterByName("MaskTexture");
+    m_hMaskBase = pEffect->GetParameterByName("MaskBase");
+    m_hMaskCorner = pEffect->GetParameterByName("MaskCorner");
+    m_hMaskSize = pEffect->GetParameterByName("MaskSize");
+    m_hTLMatrix = pEffect->GetParameterByName("TLMatrix");
+    // A text draws the target's picture with the effect's first technique.
+    if (!m_pVideo && !m_pTexture)
+        m_pRenderObject->SetOwnTechnique(pEffect->GetTechnique(0));
+}
+
+D3DXHANDLE CGUILayer::ChooseTechnique() const
+{
+    if (m_pVideo)
+        return m_pVideo->HasAlpha() ? m_hTechVideoAlpha : m_hTechVideo;
+    if (m_pTexture)
+        return m_fGrey > kGreyThreshold ? m_hTechGreyOut : m_hTechTexture;
+    return m_pRenderObject->GetOwnTechnique();
+}
+
+void CGUILayer::SetDrawingParameters(float f)
+{
+    CBaseEffect* pEffect = m_pRenderObject->GetEffect();
+    m_pRenderObject->m_vScaleColor = D3DXVECTOR4(f, f, f, 1.0f);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    pEffect->SetMatrix(m_hTLMatrix, &identity);
+    const CTextObject* pMaskObject = m_pMaskLayer ? m_pMaskLayer->m_pRenderObject : nullptr;
+    if (m_pMaskTexture && pMaskObject)
+    {
+        // The mask quad's first corner (bottom left) and its width with its negated height.
+        const D3DXVECTOR3 first = pMaskObject->GetCorner(0);
+        const D3DXVECTOR3 third = pMaskObject->GetCorner(2);
+        const float base[2] = {first.x, first.y};
+        const float size[2] = {third.x - first.x, -(third.y - first.y)};
+        pEffect->SetTextureHandle(m_hMaskTexture, m_pMaskTexture);
+        pEffect->SetFloat(m_hMaskCorner, m_fMaskCorner == kGUIMaskCornerUnset ? 0.0f : m_fMaskCorner);
+        pEffect->SetFloat2(m_hMaskBase, base);
+        pEffect->SetFloat2(m_hMaskSize, size);
+    }
+    else
+    {
+        pEffect->SetTextureHandle(m_hMaskTexture, nullptr);
+        pEffect->SetFloat(m_hMaskCorner, kNoMask);
+    }
+}
+
+void CGUILayer::Render(float f)
+{
+    if (!m_bVisible || m_bDisabled || (m_bGamepadOnly && !IsGUIPadInUse()) || !m_pRenderObject ||
+        (GetDrawColor() >> 24) == 0)
+        return;
+    // A layer without content draws nothing visible itself; its children are drawn all the same.
+    const bool empty = !m_pVideo && !m_pTexture && m_Text.IsEmpty();
+    CBaseEffect* pEffect = m_pRenderObject->GetEffect();
+    if (!empty)
+    {
+        if (pEffect)
+        {
+            m_pRenderObject->SetOwnTechnique(ChooseTechnique());
+            SetDrawingParameters(f);
+        }
+        m_pRenderObject->Draw();
+        // The effect is shared: other pictures drawn with it expect no mask.
+        if (pEffect && m_pMaskTexture)
+        {
+            pEffect->SetTextureHandle(m_hMaskTexture, nullptr);
+            pEffect->SetFloat(m_hMaskCorner, kNoMask);
+        }
+    }
+    // A dimmed layer is drawn alone: its children only at full strength.
+    if (f < kUndimmed)
+        return;
+    for (int i = 0; i < m_Children.GetSize(); ++i)
+        m_Children[i]->Render(1.0f);
+}
+
+void CGUILayer::FlushVertices()
+{
+    if (m_pRenderObject)
+        m_pRenderObject->UploadChangedVertices();
+    for (CGUILayer* pChild : m_Children)
+        pChild->FlushVertices();
+}

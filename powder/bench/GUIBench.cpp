@@ -1,0 +1,386 @@
+// The front end's costs, each against a yardstick in the same run, interleaved iteration by iteration.
+// Run from the build folder under xvfb-run -a (the OpenGL case needs a display; the others use the
+// null device). The content is the build's Data/.
+//
+// - BM_LayerTreesFrame: 512 textured interface layers in 16 trees (a root and 31 children each) drawn
+//   at 1280 x 720 on OpenGL (llvmpipe), presented and waited for, against the same 512 quads drawn
+//   straight as graphics layers with the same effect, states and textures. Goal: median within 1.15x.
+// - BM_LayerTreesUpdate: the 16 roots moving (their children follow) through the trees' Update and the
+//   vertex upload, against as many graphics-layer moves (a quad rewritten and uploaded). Goal: within
+//   2x and at most 50 us.
+// - BM_MenuDrawText: a menu's 100 lines drawn by the menu base against the same 100 lines printed
+//   with the engine's text printer in the same font. Goal: within 1.2x.
+// - BM_HUDUpdateAndDraw: the Freestyle HUD with its combo panel and three trophies, one update and
+//   one draw, against the same interface layers updated and drawn directly. Goal: at most 60 us of CPU
+//   and within 1.5x.
+#include "coreengine/Graphics/Context.h"
+#include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/Text/TextPrinter.h"
+#include "coreengine/Graphics/TextureHandle.h"
+#include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GameMenu.h"
+#include "powder/Scene/GameMode.h"
+#include "powder/bench/BenchTiming.h"
+#include "powder/tests/GUI/GUIWorld.h"
+#include "powder/tests/GUI/HUDScene.h"
+#include "testkit/game/RecordingSoundPlayer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace
+{
+using gui_test::CGUIWorld;
+using gui_test::TGUIWorldOptions;
+
+constexpr int kTrees = 16;
+constexpr int kLayersPerTree = 32;
+constexpr int kMenuLines = 100;
+
+// Goals: our time over the yardstick's, and an absolute bound where the goal has one.
+constexpr double kFrameRatioGoal = 1.15;
+constexpr double kUpdateRatioGoal = 2.0;
+constexpr double kUpdateGoalUs = 50.0;
+constexpr double kTextRatioGoal = 1.2;
+constexpr double kHUDRatioGoal = 1.5;
+constexpr double kHUDGoalUs = 60.0;
+
+double MicrosecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return MillisecondsSince(start) * 1000.0;
+}
+
+// One game update's clocks.
+void Advance(CGameManager& manager)
+{
+    ++manager.m_nFrameCount;
+    manager.m_fTotalTime += kGameFrameStep;
+    manager.m_fFrameStep = kGameFrameStep;
+}
+
+// The medians, their ratio and the goals as counters, and a label that says whether they are met.
+void Report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& yardstick,
+            const char* pszUnit, double fRatioGoal, double fAbsoluteGoal)
+{
+    const double p50 = Percentile(ours, 0.5);
+    const double plain = Percentile(yardstick, 0.5);
+    const double ratio = plain > 0.0 ? p50 / plain : 0.0;
+    state.counters[std::string("p50_") + pszUnit] = p50;
+    state.counters[std::string("yardstick_p50_") + pszUnit] = plain;
+    state.counters["ratio"] = ratio;
+    state.counters["ratio_goal"] = fRatioGoal;
+    bool met = ratio <= fRatioGoal;
+    std::string label = ratio <= fRatioGoal ? "ratio within goal" : "ratio over goal";
+    if (fAbsoluteGoal > 0.0)
+    {
+        state.counters[std::string("goal_") + pszUnit] = fAbsoluteGoal;
+        met = met && p50 <= fAbsoluteGoal;
+        label += p50 <= fAbsoluteGoal ? ", time within goal" : ", time over goal";
+    }
+    state.SetLabel(label + (met ? "" : " (NOT MET)"));
+}
+
+// The world of the front end, or the reason it could not start.
+struct TGUIBenchWorld
+{
+    explicit TGUIBenchWorld(D3D9Backend eBackend)
+    {
+        TGUIWorldOptions options;
+        options.eBackend = eBackend;
+        error = world.Start(options);
+        if (!error.empty())
+            error = "no front end (run from the build folder, under xvfb-run -a for OpenGL): " + error;
+    }
+    CRecordingSoundPlayer sounds;
+    CGUIWorld world;
+    std::string error;
+};
+
+// 16 trees of 32 layers over a 4 x 4 grid of the screen: each root in the middle of its cell, its 31
+// children spread over the cell. The 512 layers take every text object, so the menu's own three go
+// back to the pool first.
+struct TTreesBench : TGUIBenchWorld
+{
+    explicit TTreesBench(D3D9Backend eBackend) : TGUIBenchWorld(eBackend)
+    {
+        if (!error.empty())
+            return;
+        GameMenu& menu = world.Menu();
+        for (CTextObject** ppText : {&menu.m_pMenuText, &menu.m_pLabelText, &menu.m_pSmallText})
+        {
+            delete *ppText;
+            *ppText = nullptr;
+        }
+        for (int t = 0; t < kTrees && error.empty(); ++t)
+        {
+            const int cx = 160 + 320 * (t % 4);
+            const int cy = 90 + 180 * (t / 4);
+            CGUILayer* pRoot = Add(cx, cy);
+            if (!pRoot)
+                break;
+            roots.push_back(pRoot);
+            for (int c = 1; c < kLayersPerTree; ++c)
+                if (CGUILayer* pChild = Add(cx - 112 + 32 * (c % 8), cy - 60 + 40 * (c / 8)))
+                    pRoot->AddChild(pChild);
+        }
+    }
+    ~TTreesBench()
+    {
+        for (CGUILayer* pRoot : roots)
+            CGUILayer::Destroy(pRoot);
+    }
+    TTreesBench(const TTreesBench&) = delete;
+    TTreesBench& operator=(const TTreesBench&) = delete;
+
+    // A layer of the trees; null (with the error said) when the pool or the text objects ran out.
+    CGUILayer* Add(int px, int py)
+    {
+        CGUILayer* pLayer = world.TextureLayer("LevelRect.dds", px, py);
+        if (!pLayer || !pLayer->GetRenderObject())
+        {
+            CGUILayer::Destroy(pLayer);
+            error = "the layer pool or the text objects ran out";
+            return nullptr;
+        }
+        all.push_back(pLayer);
+        return pLayer;
+    }
+
+    std::vector<CGUILayer*> roots;
+    std::vector<CGUILayer*> all;
+};
+
+void BM_LayerTreesFrame(benchmark::State& state)
+{
+    TTreesBench bench(D3D9Backend::OpenGL);
+    if (!bench.error.empty())
+    {
+        state.SkipWithError(bench.error.c_str());
+        return;
+    }
+    CGUIWorld& world = bench.world;
+    const std::vector<CGUILayer*>& roots = bench.roots;
+    const std::vector<CGUILayer*>& all = bench.all;
+    CGraphicsContext* pContext = world.Device().GetContext();
+    CWGraphicsDevice* pDevice = world.Device().GetDeviceWrapper();
+    const auto finish = [&]
+    {
+        world.EndFrame();
+        pContext->Present();
+        pContext->WaitForGPU();
+    };
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        world.BeginFrame();
+        for (CGUILayer* pRoot : roots)
+            pRoot->Render(1.0f);
+        finish();
+        ours.push_back(MillisecondsSince(start));
+
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        world.BeginFrame();
+        pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+        pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        for (CGUILayer* pLayer : all)
+            pLayer->GetRenderObject()->CGraphicsLayer::Render(1);
+        finish();
+        yardstick.push_back(MillisecondsSince(start));
+        state.ResumeTiming();
+    }
+    Report(state, ours, yardstick, "ms", kFrameRatioGoal, 0.0);
+}
+BENCHMARK(BM_LayerTreesFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LayerTreesUpdate(benchmark::State& state)
+{
+    TTreesBench bench(D3D9Backend::Null);
+    if (!bench.error.empty())
+    {
+        state.SkipWithError(bench.error.c_str());
+        return;
+    }
+    CGUIWorld& world = bench.world;
+    const std::vector<CGUILayer*>& roots = bench.roots;
+    const std::vector<CGUILayer*>& all = bench.all;
+    // Each root travels a long way slowly, so every update moves it and its children.
+    const auto restart = [&]
+    {
+        for (int t = 0; t < kTrees; ++t)
+            roots[static_cast<std::size_t>(t)]->AnimateToPixelCentre(160 + 320 * (3 - t % 4),
+                                                                     90 + 180 * (3 - t / 4), 1.0f, 1000.0f);
+    };
+    restart();
+    std::vector<D3DXVECTOR3> centres;
+    std::vector<D3DXVECTOR3> halves;
+    for (CGUILayer* pLayer : all)
+    {
+        centres.push_back(pLayer->GetRenderObject()->GetCenter());
+        halves.push_back(D3DXVECTOR3(0.1f, 0.05f, 0.0f));
+    }
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    float offset = 0.0f;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        Advance(world.Manager());
+        for (CGUILayer* pRoot : roots)
+            pRoot->Update();
+        for (CGUILayer* pRoot : roots)
+            pRoot->FlushVertices();
+        ours.push_back(MicrosecondsSince(start));
+
+        state.PauseTiming();
+        offset += 1e-4f;
+        start = std::chrono::steady_clock::now();
+        for (std::size_t i = 0; i < all.size(); ++i)
+        {
+            const D3DXVECTOR3 centre(centres[i].x + offset, centres[i].y, centres[i].z);
+            all[i]->GetRenderObject()->SetQuad(centre, halves[i]);
+        }
+        yardstick.push_back(MicrosecondsSince(start));
+        if (!roots[0]->m_bAnimating)
+            restart();
+        state.ResumeTiming();
+    }
+    Report(state, ours, yardstick, "us", kUpdateRatioGoal, kUpdateGoalUs);
+}
+BENCHMARK(BM_LayerTreesUpdate)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_MenuDrawText(benchmark::State& state)
+{
+    TGUIBenchWorld bench(D3D9Backend::Null);
+    if (!bench.error.empty())
+    {
+        state.SkipWithError(bench.error.c_str());
+        return;
+    }
+    CGUIWorld& world = bench.world;
+    GameMenu& menu = world.Menu();
+    menu.m_bShowMenus = 1;
+    CBaseMenu list;
+    list.Initialize(u"Bench");
+    std::vector<std::u16string> lines;
+    for (int i = 0; i < kMenuLines; ++i)
+    {
+        const std::string line = "Line " + std::to_string(i);
+        list.AddLine(String(line.c_str()));
+        lines.emplace_back(line.begin(), line.end());
+    }
+    list.m_fTextScale = 0.2f;
+    list.m_fLineSpacing = -0.01f;
+    CTextPrinter printer(7, menu.m_nFontSAF88);
+    printer.m_dwColor = 0xFFC0C0C0u;
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    for (auto _ : state)
+    {
+        world.BeginFrame();
+        auto start = std::chrono::steady_clock::now();
+        list.DrawText(1.0f);
+        ours.push_back(MicrosecondsSince(start));
+        world.EndFrame();
+
+        state.PauseTiming();
+        world.BeginFrame();
+        start = std::chrono::steady_clock::now();
+        printer.m_nX = 400;
+        printer.m_nY = 0;
+        printer.Begin();
+        for (const std::u16string& line : lines)
+            printer.PrintLine(line.c_str());
+        printer.End();
+        yardstick.push_back(MicrosecondsSince(start));
+        world.EndFrame();
+        state.ResumeTiming();
+    }
+    Report(state, ours, yardstick, "us", kTextRatioGoal, 0.0);
+}
+BENCHMARK(BM_MenuDrawText)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_HUDUpdateAndDraw(benchmark::State& state)
+{
+    TGUIBenchWorld bench(D3D9Backend::Null);
+    if (!bench.error.empty())
+    {
+        state.SkipWithError(bench.error.c_str());
+        return;
+    }
+    CGUIWorld& world = bench.world;
+    CGameManager& manager = world.Manager();
+    CHUDScene h;
+    for (int k = 0; k < 3; ++k)
+    {
+        h.level.m_nTrophyType[k] = k == 0 ? 1 : 16;
+        h.level.m_nTrophyValue[k] = 2 + k / 2;
+    }
+    h.MakeHUD(GAME_MODE_FREESTYLE);
+    CGameHUD* hud = h.hud.get();
+    // The trophies hold a second, then leave: they are awarded again whenever one has gone.
+    std::vector<CGUILayer*> layers;
+    const auto award = [&]
+    {
+        if (hud->m_TrophyLayers.GetSize() == 3)
+            return;
+        for (int k = 0; k < 3; ++k)
+            hud->ShowTrophyAward(k);
+        layers.clear();
+        for (CGUILayer* pLayer : {hud->m_pComboPanelLayer, hud->m_pComboCounterLayer, hud->m_pComboIconLayer})
+            if (pLayer)
+                layers.push_back(pLayer);
+        for (CGUILayer* pLayer : hud->m_TrophyLayers)
+            layers.push_back(pLayer);
+    };
+    // The text fades in over the first second.
+    for (int i = 0; i < 60; ++i)
+    {
+        Advance(manager);
+        hud->Update();
+    }
+    award();
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        Advance(manager);
+        hud->Update();
+        world.BeginFrame();
+        hud->Render();
+        world.EndFrame();
+        ours.push_back(MicrosecondsSince(start));
+
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        Advance(manager);
+        for (CGUILayer* pLayer : layers)
+            pLayer->Update();
+        world.BeginFrame();
+        for (CGUILayer* pLayer : layers)
+            pLayer->Render(1.0f);
+        world.EndFrame();
+        yardstick.push_back(MicrosecondsSince(start));
+        award();
+        state.ResumeTiming();
+    }
+    state.counters["layers"] = static_cast<double>(layers.size());
+    h.ClearHUD();
+    Report(state, ours, yardstick, "us", kHUDRatioGoal, kHUDGoalUs);
+}
+BENCHMARK(BM_HUDUpdateAndDraw)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
