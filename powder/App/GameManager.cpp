@@ -4,7 +4,9 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Font/FontList.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
@@ -14,15 +16,15 @@
 #include "platform/win32/AssertReport.h"
 #include "powder/App/CrowdSoundManager.h"
 #include "powder/App/GameAudio.h"
-#include "powder/App/GameClipLink.h"
-#include "powder/App/GameGraphicsServices.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/GameTimer.h"
 #include "powder/App/GameVideo.h"
+#include "powder/App/GameWiring.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/DigitFont.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Trophies/TrophyList.h"
@@ -98,6 +100,7 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
     m_bBooted = true;
     SetStartValues();
     SetFloatingPointControlMode(true);
+    GetLineRender()->Initialize(pDevice);
 
     m_fTotalTime = 0.0f;
     m_nFrameCount = 0;
@@ -113,8 +116,7 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
 
     RUNTIME_ASSERT_AT(gGlobalGameManager == nullptr, "gGlobalGameManager == NULL", kSource);
     gGlobalGameManager = this;
-    InstallGameClipLink();
-    InstallGameGraphicsServices();
+    m_pWiring = std::make_unique<CGameWiring>(*this);
 
     LoadPackages();
     GetLocalizedStringsBank().LoadLanguage(gLanguage);
@@ -180,6 +182,10 @@ CGameManager::~CGameManager()
     delete m_pGameMenu;
     m_pGameMenu = nullptr;
     m_FacePool.Release();
+    if (m_pWiring)
+        m_pWiring->SetDigitFont(nullptr);
+    delete m_pDigitFont;
+    m_pDigitFont = nullptr;
 
     for (CBaseRenderTarget*& pTarget : m_apRenderTargets)
     {
@@ -195,8 +201,6 @@ CGameManager::~CGameManager()
     m_pPendingScene = nullptr;
     delete m_pEventRecorder;
     m_pEventRecorder = nullptr;
-    if (m_bBooted)
-        RemoveGameClipLink();
     if (m_pTextOverlayEffect)
         m_pTextOverlayEffect->Release();
     if (m_pVideoEffect)
@@ -219,12 +223,15 @@ CGameManager::~CGameManager()
             audio->ReleaseSounds();
     }
 
+    m_pWiring.reset();
     if (gGlobalGameManager == this)
-    {
-        RemoveGameGraphicsServices();
         gGlobalGameManager = nullptr;
-    }
     DeleteCatalogue();
+    if (m_bBooted)
+    {
+        DeleteAllFonts();
+        GetLineRender()->Release();
+    }
 }
 
 void CGameManager::SetStartValues()

@@ -1,4 +1,5 @@
 #include "powder/App/UserManager.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ IUserManager* SetUserManager(IUserManager* pManager)
 
 IUserManager* GetUserManager()
 {
-    return gUserManager;
+    return InstalledOrReported(gUserManager, "IUserManager");
 }
 
 void DestroyUserManager()

@@ -1,4 +1,5 @@
 #include "powder/Player/ProfileTalents.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 #include "powder/App/GameManager.h"
 #include "powder/App/UserInformation.h"
@@ -26,7 +27,8 @@ int ProfileHasTalent(int nTalent)
 {
     if (gpClipFlags)
         return FlagOf(gpClipFlags->aHasTalent, nTalent);
-    return gTalentQuery && gTalentQuery(nTalent) ? 1 : 0;
+    const TTalentQuery pfnQuery = InstalledOrReported(gTalentQuery, "SetTalentQuery");
+    return pfnQuery && pfnQuery(nTalent) ? 1 : 0;
 }
 
 int ProfileHasStunt(int nStuntType)
