@@ -38,15 +38,22 @@ constexpr double kBudgetMs = 16.7;
 constexpr int kDrobbles = 6;
 constexpr int kSettleUpdates = 30;
 
-void BM_LevelFrame(benchmark::State& state)
+// The heap as the game sets it up, llvmpipe and the worker pool on the benchmark's thread count, the
+// effects at Detail 2; the thread count as text.
+std::string StartFrameRun(const benchmark::State& state)
 {
-    // The heap as the game sets it up.
     KeepFreedMemoryForReuse();
     const int nThreads = static_cast<int>(state.range(0));
     const std::string threads = std::to_string(nThreads);
     setenv("LP_NUM_THREADS", threads.c_str(), 1);
     GetThreadWorkManager().Initialize(nThreads);
     gGameSettings.Detail = 2;
+    return threads;
+}
+
+void BM_LevelFrame(benchmark::State& state)
+{
+    const std::string threads = StartFrameRun(state);
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     std::vector<double> frames;
@@ -106,17 +113,59 @@ void BM_LevelFrame(benchmark::State& state)
 }
 BENCHMARK(BM_LevelFrame)->Arg(2)->Arg(8)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The frame with the game's own answers to its hooks installed (the score board's pictures, the stunts'
+// and the aim's lines on the wide-line renderer, the cursors) against the same frame without them, in
+// the same run: blocks of frames of the two alternate, each on a session of its own, so that load from
+// elsewhere on the machine falls on both alike. Goal: the wired frame within 1.05 times the other.
+void BM_WiredFrame(benchmark::State& state)
+{
+    constexpr int kBlockFrames = 60;
+    constexpr double kGoal = 1.05;
+    const std::string threads = StartFrameRun(state);
+    std::vector<double> wired;
+    std::vector<double> unwired;
+    for (auto _ : state)
+    {
+        for (const bool bWired : {true, false})
+        {
+            TLevelShotOptions options;
+            options.nDrobbles = kDrobbles;
+            options.bWired = bWired;
+            CLevelShotSession session(options);
+            if (!session.IsReady())
+            {
+                state.SkipWithError("no OpenGL device or no sample event (run from the build folder)");
+                GetThreadWorkManager().Shutdown();
+                return;
+            }
+            session.RunUpdates(kSettleUpdates);
+            std::vector<double>& frames = bWired ? wired : unwired;
+            for (int i = 0; i < kBlockFrames; ++i)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                session.RunUpdates(1);
+                session.DrawFrame();
+                session.PresentAndWait();
+                frames.push_back(MillisecondsSince(start));
+            }
+        }
+    }
+    GetThreadWorkManager().Shutdown();
+    const double wiredP50 = Percentile(wired, 0.5);
+    const double unwiredP50 = Percentile(unwired, 0.5);
+    const double ratio = unwiredP50 > 0.0 ? wiredP50 / unwiredP50 : 0.0;
+    state.counters["wired_p50_ms"] = wiredP50;
+    state.counters["unwired_p50_ms"] = unwiredP50;
+    state.counters["wired_over_unwired"] = ratio;
+    state.SetLabel("LP_NUM_THREADS=" + threads + (ratio <= kGoal ? " within 1.05x" : " over 1.05x"));
+}
+BENCHMARK(BM_WiredFrame)->Arg(8)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Where a frame's time goes: the scene's passes one by one, each waited for before the next starts
 // (the waits keep the passes from overlapping, so the sum is above the frame's time).
 void BM_LevelFramePasses(benchmark::State& state)
 {
-    // The heap as the game sets it up.
-    KeepFreedMemoryForReuse();
-    const int nThreads = static_cast<int>(state.range(0));
-    const std::string threads = std::to_string(nThreads);
-    setenv("LP_NUM_THREADS", threads.c_str(), 1);
-    GetThreadWorkManager().Initialize(nThreads);
-    gGameSettings.Detail = 2;
+    const std::string threads = StartFrameRun(state);
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     constexpr const char* kSegments[] = {"update", "records", "shadow", "paint",  "glow",

@@ -5,6 +5,7 @@
 
 class CGameManager;
 class CGameScene;
+class CGameWiring;
 class CGraphicsDevice;
 
 // What re-levelshot is asked for: the event by its 1-based world, stage and event numbers in
@@ -24,6 +25,9 @@ struct TLevelShotOptions
     bool bPostProcess = false;
     // The null device in place of OpenGL (no display needed, nothing drawn, every draw logged).
     bool bNullDevice = false;
+    // The game's own answers to the hooks it serves are installed, as the game runs (text objects draw
+    // their pictures, the stunts' lines draw); the frame benchmark compares the frame without them.
+    bool bWired = true;
 };
 
 // Reads the command line; false with the reason in `error` on an unknown or malformed argument.
@@ -68,6 +72,7 @@ private:
     bool m_bEventInstalled = false;
     std::unique_ptr<CGraphicsDevice> m_pDevice;
     std::unique_ptr<CGameManager> m_pManager;
+    std::unique_ptr<CGameWiring> m_pWiring;
     std::unique_ptr<CGameScene> m_pScene;
     bool m_bPostProcess = false;
 };
