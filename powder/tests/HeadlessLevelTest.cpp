@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -69,15 +70,16 @@ TEST_F(HeadlessLevelTest, AnAttemptIsRecordedAsAWholeLevelClipFromItsFirstUpdate
 }
 
 // A level load records the attempt it begins, with no restart from the front end before it: the
-// scripted player's first rounds replay from that recording as re-playevent checks a replay, every
-// update to the same state.
+// scripted player's event, played to its end, replays from that recording as re-playevent checks a
+// replay, every update to the same state. (The recording is taken at the event's end: a gesture under
+// way is written when it ends, so a clip cut in the middle of one does not hold it.)
 class WiringFirstAttempt : public HeadlessLevelTest
 {
 };
 
 TEST_F(WiringFirstAttempt, ALevelLoadRecordsItsFirstAttemptAndTheRecordingReplays)
 {
-    constexpr int kUpdates = 900;
+    constexpr int kLongestUpdates = 2400;
     const THeadlessLevelOptions options;
     std::vector<std::uint64_t> played;
     std::unique_ptr<CEventRecorder> pClip;
@@ -90,18 +92,20 @@ TEST_F(WiringFirstAttempt, ALevelLoadRecordsItsFirstAttemptAndTheRecordingReplay
         CScriptedInput input;
         input.Start(level.Manager());
         CRoundsEventPlayer player(level.Scene(), input);
-        for (int n = 0; n < kUpdates; ++n)
+        for (int n = 0; n < kLongestUpdates && level.Scene().m_fEventEndTime == FLT_MAX; ++n)
         {
             player.Act(n);
             played.push_back(level.Update(input, n));
         }
+        ASSERT_LT(level.Scene().m_fEventEndTime, FLT_MAX) << "the event ended";
         EXPECT_GT(level.Scene().m_nScore, 0) << "the attempt scored: the replay has something to show";
         pClip = level.TakeRecording();
         ASSERT_NE(nullptr, pClip);
     }
     TRoundsEventReplay replay;
     std::string error;
-    ASSERT_TRUE(ReplayRoundsEvent(options, std::move(pClip), kUpdates, replay, error)) << error;
+    ASSERT_TRUE(ReplayRoundsEvent(options, std::move(pClip), static_cast<int>(played.size()), replay, error))
+        << error;
     EXPECT_EQ(0u, replay.bDesync);
     ASSERT_EQ(played.size(), replay.hashes.size());
     for (std::size_t n = 0; n < played.size(); ++n)
