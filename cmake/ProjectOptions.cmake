@@ -42,11 +42,12 @@ target_link_libraries(project_options INTERFACE Threads::Threads)
 # Registers a GoogleTest executable of a library with CTest.
 #   re_add_test(NAME <exe> SOURCES ... LIBS ... [LABELS ...])
 # Labels: `threads` (run under ThreadSanitizer by the tsan preset) and `display` (opens a window or an
-# OpenGL device: the only tests the test script runs a second time after a failure).
+# OpenGL device: the only tests the test script runs a second time after a failure). The main is
+# testkit's: it answers every message box without putting it on screen.
 function(re_add_test)
   cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
-  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock project_options)
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} testkit_main GTest::gmock project_options)
   set(_re_test_props TIMEOUT 300)
   if(ARG_LABELS)
     list(APPEND _re_test_props LABELS "${ARG_LABELS}")

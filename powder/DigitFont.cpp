@@ -1,4 +1,5 @@
 #include "powder/DigitFont.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "powder/App/GameManager.h"
@@ -74,6 +75,11 @@ void DigitFont::SetSpriteRiseReader(SpriteRiseReader reader)
     gSpriteRise = reader;
 }
 
+DigitFont::SpriteRiseReader DigitFont::GetSpriteRiseReader()
+{
+    return gSpriteRise;
+}
+
 D3DXVECTOR3 DigitFont::StartPoint(const String& text, const D3DXVECTOR3& vPos, float fHeight, float fOverlap,
                                   int bCentred) const
 {
@@ -131,7 +137,8 @@ void DigitFont::DrawToSprite(const String& text, const D3DXVECTOR2& vPos, float 
         return;
     const float fHeight = fSize * kHeightPerSize;
     D3DXVECTOR3 at = StartPoint(text, D3DXVECTOR3(vPos.x, vPos.y, fZ), fHeight, kRidingOverlap, bCentred);
-    const float fRise = gSpriteRise ? gSpriteRise(pSprite) : 0.0f;
+    const SpriteRiseReader pfnRise = InstalledOrReported(gSpriteRise, "DigitFont::SetSpriteRiseReader");
+    const float fRise = pfnRise ? pfnRise(pSprite) : 0.0f;
     RegisterParticleOwner(pSprite);
     m_pEmitter->m_pOwner = pSprite;
     for (const char* p = text.c_str(); p && *p; ++p)

@@ -47,6 +47,7 @@ public:
     // without one riders do not rise.
     using SpriteRiseReader = float (*)(const IParticleTimedOwner* pSprite);
     static void SetSpriteRiseReader(SpriteRiseReader reader);
+    static SpriteRiseReader GetSpriteRiseReader();
 
     float m_vGlyphMin[256][2] = {};
     float m_vGlyphMax[256][2] = {};

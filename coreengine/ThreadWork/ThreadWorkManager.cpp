@@ -45,6 +45,11 @@ void CThreadWorkManager::SetThreadInitCallback(TThreadInitCallback pfnCallback)
     gThreadInitCallback.store(pfnCallback, std::memory_order_release);
 }
 
+TThreadInitCallback CThreadWorkManager::GetThreadInitCallback()
+{
+    return gThreadInitCallback.load(std::memory_order_acquire);
+}
+
 void CThreadWorkManager::OverrideProcessorCount(uint32_t nProcessors)
 {
     m_nProcessorOverride = nProcessors;

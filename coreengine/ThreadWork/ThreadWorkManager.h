@@ -34,6 +34,7 @@ public:
 
     // Shared by every pool; must be set before Initialize to reach every worker.
     static void SetThreadInitCallback(TThreadInitCallback pfnCallback);
+    static TThreadInitCallback GetThreadInitCallback();
 
     // Makes Initialize plan for this many logical processors instead of asking the system (0 asks).
     void OverrideProcessorCount(uint32_t nProcessors);

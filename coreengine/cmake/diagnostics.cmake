@@ -1,5 +1,6 @@
-# Logging, assertion reports, fatal exits, the message-box manager and the on-screen debug text.
+# Logging, the report of hooks nothing installed, assertion reports, fatal exits, the message-box manager and the on-screen debug text.
 target_sources(coreengine PRIVATE
+  Diagnostics/AbsentHook.cpp
   Diagnostics/DebugLog.cpp
   Diagnostics/DebugLogFile.cpp
   Diagnostics/MessageBoxManager.cpp

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,16 @@ bool HasEnvironmentValue(const char* name)
 {
     const char* value = std::getenv(name);
     return value && *value;
+}
+
+std::atomic<unsigned> gBoxesShownOnDisplay{0};
+
+// Set by every test program (and inherited by the programs a test starts): a box is answered with its
+// default button and logged, never put on screen, so an unattended run cannot wait for a click.
+bool AnswersWithoutShowing()
+{
+    const char* value = std::getenv(kMessageBoxesVariable);
+    return value && std::strcmp(value, "default") == 0;
 }
 
 bool DisplayPresent()
@@ -59,6 +70,7 @@ int ShowWithSdl(const std::string& text, const std::string& caption, UINT type)
     data.numbuttons = withCancel ? 2 : 1;
     data.buttons = buttons;
     int pressed = -1;
+    gBoxesShownOnDisplay.fetch_add(1, std::memory_order_relaxed);
     if (SDL_ShowMessageBox(&data, &pressed) != 0)
         return 0;
     // Closing the window counts as the escape button.
@@ -87,7 +99,7 @@ int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT type)
         return *scripted;
     const std::string utf8Text = WideToUtf8(text ? text : L"");
     const std::string utf8Caption = WideToUtf8(caption ? caption : L"Error");
-    if (DisplayPresent())
+    if (!AnswersWithoutShowing() && DisplayPresent())
         if (int answer = ShowWithSdl(utf8Text, utf8Caption, type))
             return answer;
     return ShowWithoutDisplay(utf8Text, utf8Caption);
@@ -98,4 +110,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     const std::wstring wideText = Utf8ToWide(text ? text : "");
     const std::wstring wideCaption = Utf8ToWide(caption ? caption : "Error");
     return MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), type);
+}
+
+unsigned MessageBoxesShownOnDisplay()
+{
+    return gBoxesShownOnDisplay.load(std::memory_order_relaxed);
 }

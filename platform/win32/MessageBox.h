@@ -2,8 +2,10 @@
 
 // The modal message box. With a display it is an SDL message box; without one (no DISPLAY or
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER offscreen/dummy), or when SDL cannot show it, the caption and text
-// are written to stderr and appended to "debug.txt" and the answer is IDOK. Tests script the answers
-// with MessageBoxScript (MessageBoxScript.h), so no box ever waits for a person in a test run.
+// are written to stderr and appended to "debug.txt" and the answer is IDOK. The same happens, display or
+// not, when the environment variable REZ_MESSAGE_BOXES is "default": every test program sets it, so no
+// box ever waits for a person in a test run. Tests script the answers with MessageBoxScript
+// (MessageBoxScript.h).
 
 #include "platform/win32/WinTypes.h"
 
@@ -32,3 +34,9 @@ inline constexpr int IDCANCEL = 2;
 // OK/Cancel box), or 0 on failure with the last error set.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+
+// The environment variable that answers every box with its default button without showing it.
+inline constexpr char kMessageBoxesVariable[] = "REZ_MESSAGE_BOXES";
+
+// How many boxes this process has handed to the display so far.
+unsigned MessageBoxesShownOnDisplay();

@@ -46,7 +46,8 @@ int BlurRows(std::uint32_t nStart, std::uint32_t nEnd, void* pUser)
         {
             float sum = 0.0f;
             float weights = 0.0f;
-            const int kEnd = std::min(job.width - 1, x + job.reach);
+            // The taps end before x + reach (weight 0 there) or at the last column, which counts.
+            const int kEnd = std::min(job.width, x + job.reach);
             for (int k = std::max(0, x - job.reach); k < kEnd; ++k)
             {
                 const float q = Weight(k - x, job.radius);
@@ -69,7 +70,7 @@ int BlurColumns(std::uint32_t nStart, std::uint32_t nEnd, void* pUser)
         {
             float sum = 0.0f;
             float weights = 0.0f;
-            const int kEnd = std::min(job.height - 1, y + job.reach);
+            const int kEnd = std::min(job.height, y + job.reach);
             for (int k = std::max(0, y - job.reach); k < kEnd; ++k)
             {
                 const float q = Weight(k - y, job.radius);

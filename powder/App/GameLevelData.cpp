@@ -61,13 +61,6 @@ int ReadTrophyType(const char* attributeName, const TXMLAttribute* attributes, i
     return type >= 0 && type <= CGameLevelData::kLastTrophyType ? type : 0;
 }
 
-// Bit 0 of the stored checksum is flipped on processors that once computed it differently; the file
-// holds the same value everywhere.
-std::uint32_t ProcessorChecksumFlip()
-{
-    return gGameSettings.NonIntelProcessor ? 1u : 0u;
-}
-
 // Scale and Speed are written with two decimals.
 String FormatDecimal(float value)
 {
@@ -162,8 +155,8 @@ void CGameLevelData::ReadNumbers(const TXMLAttribute* attributes, int count)
     m_nASTimeLimit = ReadInt("AS_TimeLimit", attributes, count, kDefaultASTimeLimit);
     m_nNumPlayers = ReadInt("NumPlayers", attributes, count, 1) == 2 ? 2 : 1;
     m_nDifficulty = ReadInt("Difficulty", attributes, count, 0);
-    m_dwLevelCRC32 =
-        static_cast<std::uint32_t>(ReadInt("LevelCRC32", attributes, count, 0)) ^ ProcessorChecksumFlip();
+    m_dwLevelCRC32 = static_cast<std::uint32_t>(ReadInt("LevelCRC32", attributes, count, 0)) ^
+                     LevelChecksumProcessorFlip();
     for (int k = 0; k < kTrophySlots; ++k)
         m_nScoreTarget[k] = ReadInt(kScoreTargetNames[k], attributes, count, 0);
     for (int k = 0; k < kTrophySlots; ++k)
@@ -219,7 +212,7 @@ int CGameLevelData::Write(CXMLWriter& writer) const
         writer.AddAttribute(kTrophyValueNames[k], FormatNumber(m_nTrophyValue[k]));
     }
     writer.AddAttribute("LevelCRC32",
-                        FormatNumber(static_cast<int>(m_dwLevelCRC32 ^ ProcessorChecksumFlip())));
+                        FormatNumber(static_cast<int>(m_dwLevelCRC32 ^ LevelChecksumProcessorFlip())));
     return writer.Close();
 }
 
@@ -229,4 +222,9 @@ int CGameLevelData::GetTrophyCount() const
     for (int type : m_nTrophyType)
         count += type != 0 ? 1 : 0;
     return count;
+}
+
+std::uint32_t LevelChecksumProcessorFlip()
+{
+    return gGameSettings.NonIntelProcessor ? 1u : 0u;
 }

@@ -91,3 +91,8 @@ private:
     void ReadNumbers(const TXMLAttribute* attributes, int count);
     void ReadTrophies(const TXMLAttribute* attributes, int count);
 };
+
+// Bit 0 of a level checksum in memory is flipped on processors that once computed it differently (the
+// settings' non-Intel flag): the reader and writer of "LevelInfo.XML" flip it on the way in and out and
+// the level world flips what it computes, so the file holds the same value everywhere.
+std::uint32_t LevelChecksumProcessorFlip();

@@ -4,7 +4,9 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/EngineFiles.h"
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Font/FontList.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
@@ -14,16 +16,16 @@
 #include "platform/win32/AssertReport.h"
 #include "powder/App/CrowdSoundManager.h"
 #include "powder/App/GameAudio.h"
-#include "powder/App/GameClipLink.h"
-#include "powder/App/GameGraphicsServices.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/GameTimer.h"
 #include "powder/App/GameVideo.h"
+#include "powder/App/GameWiring.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/ConfettiShape.h"
+#include "powder/DigitFont.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Render/OutlineTriangulation.h"
 #include "powder/Scene/GameScene.h"
@@ -100,6 +102,7 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
     m_bBooted = true;
     SetStartValues();
     SetFloatingPointControlMode(true);
+    GetLineRender()->Initialize(pDevice);
 
     m_fTotalTime = 0.0f;
     m_nFrameCount = 0;
@@ -115,8 +118,7 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
 
     RUNTIME_ASSERT_AT(gGlobalGameManager == nullptr, "gGlobalGameManager == NULL", kSource);
     gGlobalGameManager = this;
-    InstallGameClipLink();
-    InstallGameGraphicsServices();
+    m_pWiring = std::make_unique<CGameWiring>(*this);
 
     LoadPackages();
     GetLocalizedStringsBank().LoadLanguage(gLanguage);
@@ -183,6 +185,10 @@ CGameManager::~CGameManager()
     delete m_pGameMenu;
     m_pGameMenu = nullptr;
     m_FacePool.Release();
+    if (m_pWiring)
+        m_pWiring->SetDigitFont(nullptr);
+    delete m_pDigitFont;
+    m_pDigitFont = nullptr;
 
     for (CBaseRenderTarget*& pTarget : m_apRenderTargets)
     {
@@ -198,8 +204,6 @@ CGameManager::~CGameManager()
     m_pPendingScene = nullptr;
     delete m_pEventRecorder;
     m_pEventRecorder = nullptr;
-    if (m_bBooted)
-        RemoveGameClipLink();
     if (m_pTextOverlayEffect)
         m_pTextOverlayEffect->Release();
     if (m_pVideoEffect)
@@ -222,14 +226,17 @@ CGameManager::~CGameManager()
             audio->ReleaseSounds();
     }
 
+    m_pWiring.reset();
     DeleteConfettiShapeTable(m_ConfettiShapes);
 
     if (gGlobalGameManager == this)
-    {
-        RemoveGameGraphicsServices();
         gGlobalGameManager = nullptr;
-    }
     DeleteCatalogue();
+    if (m_bBooted)
+    {
+        DeleteAllFonts();
+        GetLineRender()->Release();
+    }
 }
 
 void CGameManager::SetStartValues()

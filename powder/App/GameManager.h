@@ -6,6 +6,7 @@
 #include "coreengine/Templates/String.h"
 #include "coreengine/XML/SAXCallback.h"
 #include "platform/d3d9/D3D9Structs.h"
+#include "platform/d3dx9/D3DXVector.h"
 #include "powder/App/InfoLine.h"
 #include "powder/App/LeaderboardInfo.h"
 #include "powder/App/MainThreadWork.h"
@@ -24,9 +25,12 @@
 class CBaseEffect;
 class CBaseRenderTarget;
 class CConfettiShape;
+class CGameWiring;
+class DigitFont;
 class CEventRecorder;
 class CGameLevelData;
 class CMemoryStream;
+class CPowderGroup;
 class CGameScene;
 class CGameStage;
 class CGameTheme;
@@ -78,6 +82,7 @@ inline constexpr int kLevelCompleteVideoCount = 4;
 // The combo, stunt-count and round-target clip tables, by multiplier, count and target.
 inline constexpr int kClipTableSize = 100;
 inline constexpr int kAimArrowVideoCount = 10;
+inline constexpr int kHintFlagCount = 24;
 inline constexpr float kGameFrameStep = 0.016666668f;
 
 // The game's top object: one exists while the game runs, reached through gGlobalGameManager. It holds
@@ -268,6 +273,9 @@ public:
     }
     // Makes the render targets of every slot that has none (the sizes of the post-processing).
     void CreateRenderTargets();
+    // Takes "BasicTextOverlay.fx" (its first technique selected) and "DivXVideo.fx" from the graphics
+    // device's cache: the text overlays' and the pictures' effects. Main thread.
+    void LoadTextEffects();
 
     // --- Names and small services
     void GetEventTypeName(String& out) const;
@@ -404,6 +412,8 @@ public:
     CEventRecorder* m_pEventRecorder = nullptr;
     int m_bStageEndRequest = 0;
     int m_bStageCompleted = 0;
+    // The big digits of the floating scores, made by the loader once "Digits.DDS" is loaded; owned.
+    DigitFont* m_pDigitFont = nullptr;
     // The confetti shapes of the pops, loaded with the first assets; owned (tests that lend shapes of
     // their own take them out before the manager goes).
     DynArray<CConfettiShape*> m_ConfettiShapes;
@@ -509,12 +519,17 @@ public:
     // different.
     int m_bAlternative = 0;
 
+    // Hints already given, by number (the level's "AbilityUnlock" numbers some): the tutorials set them,
+    // a first visit to a level of the first theme clears its own.
+    int m_abHintFlags[kHintFlagCount] = {};
     // Pulse of the in-game look; stunts raise it with the combo's display size.
     float m_fPulse = 0.0f;
     // Where the bodies' faces come from; null in headless runs, where no body gets a face.
     IFacePool* m_pFacePool = nullptr;
     // A face from the pool; null without a pool or when it has none left.
-    CJellyFace* AllocateFace() { return m_pFacePool ? m_pFacePool->AllocateFace() : nullptr; }
+    CJellyFace* AllocateFace();
+    // The combo videos' player; null (and reported once) while none is installed.
+    IComboVideoPlayer* GetComboVideoPlayer() const;
 
 private:
     void SetStartValues();
@@ -532,6 +547,7 @@ private:
     CGameScene* CreateLoadedScene(int bPlayback);
     // Steps of the loader.
     void ClearFirstRenderTargets();
+    void MakeDigitFont();
     void LoadLevelCompleteAndUnlockVideos();
     void LoadClipTables();
     void LoadTitleClips();
@@ -562,8 +578,14 @@ private:
     void UpdateRatingAndLogo();
     void UpdateTitle();
     void LeaveIntro();
+    // Steps of the focus blur.
+    D3DXVECTOR2 ScreenFraction(float x, float y) const;
+    void SetFocusCentre(float x, float y);
+    const CPowderGroup* AirStrikeTrainee() const;
     // Steps of Render.
+    void ClearFrontEndBackground();
     void RenderFrontEndBackground();
+    void RenderSnapshot();
     void SetFullViewport();
     void ClearDevice();
     void RenderIntroComposition();
@@ -582,8 +604,12 @@ private:
     CMainThreadWork m_MainThreadWork;
     // The manager the game's start built (not a bare one).
     bool m_bBooted = false;
+    // The game's answers to the hooks it serves; the booted manager's, for its lifetime.
+    std::unique_ptr<CGameWiring> m_pWiring;
     int m_nRenderCount = 0;
     double m_dRenderTimeSum = 0.0;
+    // The first render clears the front-end background target.
+    int m_bFirstRender = 1;
 
     friend int LoaderThreadProc(void* pManager);
 };

@@ -1,5 +1,6 @@
 // Device loss: every device resource of the engine and of the game is taken down in a fixed order,
 // the device reset, and the resources brought back.
+#include "coreengine/Graphics/Font/FontList.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
 #include "coreengine/Graphics/Render/LineRender.h"
@@ -37,7 +38,7 @@ void CGameManager::PauseDevices()
     CGraphicsDevice* graphics = ::GetGraphicsDevice();
     CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : m_pDevice;
     UnbindEverything(device, false);
-    NOT_DRAWN_YET("FontsOnLostDevice");
+    FontsOnLostDevice();
     if (CLineRender* pLines = GetLineRender())
         pLines->OnLostDevice();
     if (GetBillboardManagerIfExists())
@@ -68,7 +69,7 @@ int CGameManager::ResumeDevices()
 
 void CGameManager::RestoreDeviceResources()
 {
-    NOT_DRAWN_YET("FontsOnResetDevice");
+    FontsOnResetDevice();
     if (CLineRender* pLines = GetLineRender())
         pLines->CreateTextures();
     if (GetBillboardManagerIfExists())

@@ -9,14 +9,21 @@
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/AlphaShadowBlur.h"
+#include "powder/App/FocusCircles.h"
+#include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameRenderTargets.h"
 #include "powder/App/GameSettings.h"
 #include "powder/App/GameVideo.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FloatingCamera.h"
+#include "powder/Overlays/BillboardManager.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/Round/GameRound.h"
+#include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scoring/StuntSprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +34,7 @@ constexpr float kAspect16x9 = 1.7777778f;
 constexpr float kAspect16x10 = 1.6f;
 constexpr float kRampUp = 2.0f;
 constexpr float kFocusFall = 0.9f;
-constexpr float kCircleScale = 0.0006809184f;
+constexpr int kAirStrikeTalent = 9;
 constexpr float kVCRShare = 0.65f;
 constexpr float kGradeLimit = 0.5f;
 constexpr float kLoadingDelay = 3.0f;
@@ -121,15 +128,19 @@ void CGameManager::UpdateFocusBlur()
     const CPowderGroup* pActionTarget =
         pCamera && pCamera->GetMode() == kCameraModeAction && !pCamera->IsFinalShot() ? pCamera->GetTarget()
                                                                                       : nullptr;
-    if (bFollow && m_Viewport.Width > 0 && m_Viewport.Height > 0)
+    CTempSprite* pPopup = GetActiveBillboardSprite();
+    IStuntSprites* pSprites = pPopup ? GetStuntSprites() : nullptr;
+    if (pPopup && pSprites)
+    {
+        const D3DXVECTOR3 vAt = pSprites->GetPosition(pPopup);
+        SetFocusCentre(vAt.x, vAt.y);
+        m_fFocusFactor = 1.0f;
+        m_fFocusAmount += kRampUp * s;
+    }
+    else if (bFollow && m_Viewport.Width > 0 && m_Viewport.Height > 0)
     {
         if (pPlayer && pPlayer->m_pGroup)
-        {
-            float afScreen[2];
-            WorldToScreen(afScreen, pPlayer->m_pGroup->m_vCentre.x, pPlayer->m_pGroup->m_vCentre.y);
-            m_afFocusCentre[0] = afScreen[0] / static_cast<float>(m_Viewport.Width);
-            m_afFocusCentre[1] = afScreen[1] / static_cast<float>(m_Viewport.Height);
-        }
+            SetFocusCentre(pPlayer->m_pGroup->m_vCentre.x, pPlayer->m_pGroup->m_vCentre.y);
         m_fFocusFactor = 1.0f;
         m_fFocusAmount += kRampUp * s;
     }
@@ -146,18 +157,70 @@ void CGameManager::UpdateFocusBlur()
         m_fFocusAmount -= kFocusFall * s;
     m_fFocusAmount = Clamp01(m_fFocusAmount);
 
-    TAlphaCircles circles{};
-    const TAlphaCircles* pCircles = nullptr;
-    if (m_fFocusAmount != 0.0f)
+    TFocusCircleInputs inputs;
+    inputs.fFocus = m_fFocusAmount;
+    inputs.vCentre = D3DXVECTOR2(m_afFocusCentre[0], m_afFocusCentre[1]);
+    inputs.fFactor = m_fFocusFactor;
+    if (CTempSprite* pAttached = pPopup && pSprites ? pSprites->GetAttachedObject(pPopup) : nullptr)
     {
-        circles.nCount = 1;
-        circles.circles[0] =
-            D3DXVECTOR4(m_afFocusCentre[0], m_afFocusCentre[1],
-                        (700.0f - 200.0f * m_fFocusAmount) * m_fFocusFactor * kCircleScale, 1.0f);
-        pCircles = &circles;
+        const D3DXVECTOR3 vAt = pSprites->GetPosition(pAttached);
+        inputs.bAttached = true;
+        inputs.vAttached = ScreenFraction(vAt.x, vAt.y);
+        inputs.bTutorialRunning =
+            m_pScene && m_pScene->m_pCurrentRound && m_pScene->m_pCurrentRound->HasActiveTutorialElement();
     }
+    if (const CPowderGroup* pTrainee = AirStrikeTrainee())
+    {
+        inputs.bTrainingCircle = true;
+        inputs.vTrainingCentre = ScreenFraction(pTrainee->m_vCentre.x, pTrainee->m_vCentre.y);
+    }
+    const TAlphaCircles circles = BuildFocusCircles(inputs);
     const float t = m_fFocusAmount != 0.0f ? m_fFocusAmount : m_fFocusBlurAmount;
-    ApplyFocusBlur(Clamp01(2.0f * t), Clamp01(2.0f * (t - 0.5f)) * 0.7f, pCircles);
+    ApplyFocusBlur(Clamp01(2.0f * t), Clamp01(2.0f * (t - 0.5f)) * 0.7f,
+                   circles.nCount > 0 ? &circles : nullptr);
+}
+
+D3DXVECTOR2 CGameManager::ScreenFraction(float x, float y) const
+{
+    if (m_Viewport.Width == 0 || m_Viewport.Height == 0)
+        return D3DXVECTOR2(0.0f, 0.0f);
+    float afScreen[2];
+    WorldToScreen(afScreen, x, y);
+    return D3DXVECTOR2(afScreen[0] / static_cast<float>(m_Viewport.Width),
+                       afScreen[1] / static_cast<float>(m_Viewport.Height));
+}
+
+void CGameManager::SetFocusCentre(float x, float y)
+{
+    if (m_Viewport.Width == 0 || m_Viewport.Height == 0)
+        return;
+    const D3DXVECTOR2 vCentre = ScreenFraction(x, y);
+    m_afFocusCentre[0] = vCentre.x;
+    m_afFocusCentre[1] = vCentre.y;
+}
+
+// In a training that teaches the air strike, the active Drobble nearest the world's origin.
+const CPowderGroup* CGameManager::AirStrikeTrainee() const
+{
+    const CGameLevelData* pLevel = GetCurrentLevelData();
+    if (!m_pScene || m_pScene->m_nGameMode != GAME_MODE_TRAINING || !pLevel ||
+        pLevel->m_nAbilityUnlock != kAirStrikeTalent)
+        return nullptr;
+    const CPowderGroup* pNearest = nullptr;
+    float fNearest = 0.0f;
+    for (int i = 0; i < m_pScene->m_Groups.GetSize(); ++i)
+    {
+        const CPowderGroup* pGroup = m_pScene->m_Groups[i];
+        if (!pGroup)
+            continue;
+        const float d = pGroup->m_vCentre.x * pGroup->m_vCentre.x + pGroup->m_vCentre.y * pGroup->m_vCentre.y;
+        if (!pNearest || d < fNearest)
+        {
+            pNearest = pGroup;
+            fNearest = d;
+        }
+    }
+    return pNearest;
 }
 
 void CGameManager::ApplyFocusBlur(float fLerp, float fStrength, const TAlphaCircles* pCircles)
@@ -188,6 +251,7 @@ void CGameManager::RenderFinalPass()
 {
     if (m_nGameState == GAME_STATE_INTRO)
         return;
+    UpdateVCRSwitch();
     if (!m_pFullScreenQuad)
     {
         // Made on the main thread at its first use, where the device lives.

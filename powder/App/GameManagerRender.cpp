@@ -1,6 +1,9 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "coreengine/Graphics/Render/DebugDraw.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenTextures.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
@@ -43,6 +46,8 @@ void CGameManager::Render()
 {
     const auto start = std::chrono::steady_clock::now();
     m_bRendering = 1;
+    if (m_bFirstRender)
+        ClearFrontEndBackground();
     if (m_nGameState != GAME_STATE_INTRO)
     {
         if (CBillboardManager* billboards = GetBillboardManagerIfExists())
@@ -80,7 +85,10 @@ void CGameManager::Render()
     if (m_fFrontEndFade > kVisibleFade)
     {
         ApplyLetterbox16x10();
-        RenderFrontEndVideo();
+        if (m_bShowSnapshot)
+            RenderSnapshot();
+        else
+            RenderFrontEndVideo();
     }
     if (gGameSettings.Detail != 0 && m_nGameState != GAME_STATE_INTRO)
         UpdateFocusBlur();
@@ -91,25 +99,67 @@ void CGameManager::Render()
         ApplyLetterbox16x10();
         m_pGameMenu->Render();
     }
+    if (CDebugDraw* pDebugDraw = GetDeviceDebugDraw())
+        pDebugDraw->Render();
     if (pMainTarget)
         pMainTarget->End();
 
     m_dRenderTimeSum +=
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     LogAverageRenderTime();
+    m_bFirstRender = 0;
     m_bRendering = 0;
     PostRender();
 }
 
-// The front end draws into its background target, which the glow and the blur then read; without the
-// targets the menus draw straight into the frame.
+// Before anything has drawn into it, the front-end background is black.
+void CGameManager::ClearFrontEndBackground()
+{
+    CBaseRenderTarget* pTarget = GetRenderTarget(GAME_RT_FRONT_END_BACKGROUND);
+    if (!pTarget || !m_pDevice)
+        return;
+    pTarget->Begin(0);
+    ClearDevice();
+    pTarget->End();
+}
+
+// The front end draws into its background target (the menus draw into the letterboxed clear), which is
+// then shrunk into the glow target and blurred there: the final pass lays that glow over the frame.
+// Without the targets the menus draw straight into the frame.
 void CGameManager::RenderFrontEndBackground()
 {
-    m_bOffscreenPass = 1;
+    SetOffscreenPass(1);
+    CBaseRenderTarget* pBackground = GetRenderTarget(GAME_RT_FRONT_END_BACKGROUND);
+    CBaseRenderTarget* pGlow = GetRenderTarget(GAME_RT_GLOW);
+    CBaseRenderTarget* pTemp = GetRenderTarget(GAME_RT_BLUR_TEMP);
+    if (pBackground)
+    {
+        pBackground->Begin(0);
+        ClearDevice();
+        ClearScreenLetterboxed();
+        pBackground->End();
+    }
     if (m_pDevice)
         m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+    if (CBaseEffect* pBlur = GetBlurEffect(); pBlur && pBackground && pGlow && pTemp)
+    {
+        DownsampleTarget4x4(pBlur, pGlow, pBackground, 1);
+        BlurTarget(pBlur, pGlow, pTemp, 0.5f * m_fBlurAmount + 0.75f, 0, 3.0f, 1.0f,
+                   gGameSettings.Detail == 2 ? 1 : 0);
+    }
     ClearDevice();
-    m_bOffscreenPass = 0;
+    SetOffscreenPass(0);
+}
+
+// A menu that froze the level shows that picture, fading out as the scene comes back.
+void CGameManager::RenderSnapshot()
+{
+    CBaseRenderTarget* pSnapshot = GetRenderTarget(GAME_RT_SNAPSHOT);
+    if (!pSnapshot || !pSnapshot->GetColorTexture())
+        return;
+    const auto alpha = static_cast<D3DCOLOR>(m_fFrontEndFade * 255.0f);
+    DrawTexturePassThrough(pSnapshot->GetColorTexture(), 1, nullptr, alpha << 24 | 0x00FFFFFFu,
+                           D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
 }
 
 // The intro: the rating card or the logo while they play, the title once it shows, each in the 16:9

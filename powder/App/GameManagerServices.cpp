@@ -1,3 +1,4 @@
+#include "coreengine/Diagnostics/AbsentHook.h"
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Diagnostics/ScreenDebugText.h"
 #include "coreengine/FileIO/EngineFiles.h"
@@ -106,6 +107,17 @@ float CGameManager::StepLinePhase()
     if (m_fLinePhase < kLinePhaseEnd)
         m_fLinePhase = 0.0f;
     return m_fLinePhase;
+}
+
+CJellyFace* CGameManager::AllocateFace()
+{
+    IFacePool* pPool = InstalledOrReported(m_pFacePool, "IFacePool");
+    return pPool ? pPool->AllocateFace() : nullptr;
+}
+
+IComboVideoPlayer* CGameManager::GetComboVideoPlayer() const
+{
+    return InstalledOrReported(m_pComboVideo, "IComboVideoPlayer");
 }
 
 void CGameManager::FreeFace(CJellyFace* pFace)

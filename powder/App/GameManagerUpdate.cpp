@@ -1,3 +1,4 @@
+#include "coreengine/Diagnostics/AbsentHook.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "platform/win32/InputScript.h"
 #include "platform/win32/VirtualKeys.h"
@@ -146,7 +147,7 @@ void CGameManager::AdvanceClock()
 // ends the step.
 int CGameManager::UpdateLoadedGame()
 {
-    if (m_pGameMenu)
+    if (InstalledOrReported(m_pGameMenu, "IGameMenu"))
         m_pGameMenu->Update();
     if (m_pCrowd)
         m_pCrowd->Update();

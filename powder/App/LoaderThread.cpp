@@ -11,6 +11,8 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/Effects/ConfettiShape.h"
+#include "powder/App/GameWiring.h"
+#include "powder/DigitFont.h"
 
 #include <system_error>
 #include <utility>
@@ -250,17 +252,7 @@ void CGameManager::LoadFirstAssets()
     LoadVideo(m_strGUIFolder + "Video/TitleScreen.bik", &m_pFrontEndVideo, 0, 0, 0);
     if (m_pFrontEndVideo)
         m_pFrontEndVideo->Pause();
-    if (CGraphicsDevice* device = ::GetGraphicsDevice())
-    {
-        RunOnMainThread(
-            [this, device]
-            {
-                m_pTextOverlayEffect = device->GetEffect("BasicTextOverlay.fx");
-                if (m_pTextOverlayEffect)
-                    m_pTextOverlayEffect->SetTechnique(m_pTextOverlayEffect->GetTechnique(0));
-                m_pVideoEffect = device->GetEffect("DivXVideo.fx");
-            });
-    }
+    RunOnMainThread([this] { LoadTextEffects(); });
 
     SetLoadingStage(LOADING_FIRST_ASSETS);
     LoadControlAssets();
@@ -278,10 +270,40 @@ void CGameManager::LoadFirstAssets()
     LoadTexture("TargetGlowCircle.DDS", &m_apSharedTextures[kTargetGlowTexture], 0);
     LoadTexture("TalkBubble.dds", &m_pTalkBubbleTexture, 0);
     LoadTexture("TalkBubbleTip.dds", &m_pTalkBubbleTipTexture, 0);
+    MakeDigitFont();
     if (m_pGameMenu)
         m_pGameMenu->LoadAssets();
     m_pCrowd = nullptr;
     SetLoadingStage(LOADING_IN_GAME_ASSETS);
+}
+
+void CGameManager::LoadTextEffects()
+{
+    CGraphicsDevice* device = ::GetGraphicsDevice();
+    if (!device)
+        return;
+    if (!m_pTextOverlayEffect)
+    {
+        m_pTextOverlayEffect = device->GetEffect("BasicTextOverlay.fx");
+        if (m_pTextOverlayEffect)
+            m_pTextOverlayEffect->SetTechnique(m_pTextOverlayEffect->GetTechnique(0));
+    }
+    if (!m_pVideoEffect)
+        m_pVideoEffect = device->GetEffect("DivXVideo.fx");
+}
+
+// The font takes the sheet's size as loaded; it is installed on the main thread, where the level world
+// reads it.
+void CGameManager::MakeDigitFont()
+{
+    RunOnMainThread(
+        [this]
+        {
+            delete m_pDigitFont;
+            m_pDigitFont = new DigitFont(m_apSharedTextures[kDigitsTexture]);
+            if (m_pWiring)
+                m_pWiring->SetDigitFont(m_pDigitFont);
+        });
 }
 
 // Target clears are graphics work: the main thread does them.

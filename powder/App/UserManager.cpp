@@ -1,4 +1,5 @@
 #include "powder/App/UserManager.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 #include "powder/App/GameManager.h"
 #include "powder/Online/OnlineResults.h"
@@ -119,7 +120,7 @@ IUserManager* SetUserManager(IUserManager* pManager)
 
 IUserManager* GetUserManager()
 {
-    return gUserManager;
+    return InstalledOrReported(gUserManager, "IUserManager");
 }
 
 void DestroyUserManager()

@@ -112,7 +112,7 @@ public:
     int m_nJellyType = JELLY_DROBBLE;
     // Confetti stuck this frame; the record goes back to the pool only at 0.
     int m_nConfettiHits = 0;
-    // Set each frame while the body is in the scene's powder list.
+    // Set while the body is in the scene's powder list: a removed body still listed is not recycled.
     int m_bListed = 0;
     int m_bPadded = 0;
     DynArray<CBasicBall*> m_Balls;

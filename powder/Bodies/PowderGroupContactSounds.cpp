@@ -1,3 +1,4 @@
+#include "coreengine/Audio/EffectsVolume.h"
 #include "coreengine/math/Random.h"
 #include "powder/Bodies/GroupSoundSize.h"
 #include "powder/Bodies/PowderGroup.h"
@@ -137,9 +138,12 @@ void FadeSlideVoice(CPowderGroup& group, const CGameScene& scene, bool bLevelFel
     }
     else if (bLevelFell)
     {
-        const float fVolume = GetVoiceVolume(group.m_pSlideVoice) - kSlideVoiceFadeRate * scene.m_fFrameStep;
+        // The voice's own volume falls at the fade rate; voices are handled as factors of the effects
+        // volume, so the step is measured in those.
+        const float fVolume =
+            gEffectsVolume * GetVoiceVolume(group.m_pSlideVoice) - kSlideVoiceFadeRate * scene.m_fFrameStep;
         const bool bSilent = !(fVolume > kSilence);
-        SetVoiceVolume(group.m_pSlideVoice, bSilent ? 0.0f : fVolume);
+        SetVoiceVolume(group.m_pSlideVoice, bSilent ? 0.0f : fVolume / gEffectsVolume);
         SetVoicePan(group.m_pSlideVoice, 0.0f);
         bStop = bStop || bSilent;
     }

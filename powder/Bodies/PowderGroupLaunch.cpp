@@ -1,3 +1,4 @@
+#include "powder/App/CrowdSoundManager.h"
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/ActionModes.h"
 #include "powder/Bodies/GroupActionHelpers.h"
@@ -48,7 +49,8 @@ void CPowderGroup::Launch(const D3DXVECTOR2& vDirection, int bInAir)
 {
     CGameScene* pScene = gGlobalPointerToScene;
     m_vPrevVelocity = vDirection;
-    // The crowd's cheering would fade out here; the game has no crowd sounds yet.
+    if (ICrowdSoundManager* pCrowd = gGlobalGameManager ? gGlobalGameManager->m_pCrowd : nullptr)
+        pCrowd->FadeOutPlaying();
     if (m_nActionMode == ACTION_MODE_TALKING)
         m_nActionMode = ACTION_MODE_NONE;
     if (bInAir)

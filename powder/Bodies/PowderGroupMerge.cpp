@@ -62,8 +62,6 @@ void CPowderGroup::MergeOnContact(CBasicBall* pA, CBasicBall* pB)
     const bool bSameGroup = pOther == this;
     if (bSameGroup && (pA->m_pPowder == pB->m_pPowder || IsJointEnd(*pA) || IsJointEnd(*pB)))
         return;
-    if (!bSameGroup)
-        CountMergeInRound(*pScene);
 
     TJointCorners corners;
     if (!FindJointCorners(*pA, *pB, corners))
@@ -82,6 +80,8 @@ void CPowderGroup::MergeOnContact(CBasicBall* pA, CBasicBall* pB)
     }
     else
     {
+        // Only a join that happens is a merge of the round (the trophy of Drobbles that never unite).
+        CountMergeInRound(*pScene);
         const int nSound = MergeSoundFor(*this, *pOther);
         Absorb(pOther);
         PlaySceneSound(nSound, kMergeVolume, kPlainPitch);

@@ -95,7 +95,7 @@ void PlayTierRow(int nTier, CGameScene& scene)
 
 void ShowComboVideo(const CBombDetonationGroup& record, int nTier, const CGameScene& scene)
 {
-    IComboVideoPlayer* pPlayer = gGlobalGameManager ? gGlobalGameManager->m_pComboVideo : nullptr;
+    IComboVideoPlayer* pPlayer = gGlobalGameManager ? gGlobalGameManager->GetComboVideoPlayer() : nullptr;
     D3DXVECTOR2 vCentre;
     if (!pPlayer || !record.GetMeanCentre(vCentre))
         return;

@@ -1,4 +1,5 @@
 #include "powder/Effects/JellyClipOn.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 #include "powder/NotBuiltYet.h"
 
@@ -36,7 +37,8 @@ IClipOnPool* SetClipOnPool(IClipOnPool* pPool)
 
 CJellyClipOn* AllocClipOn()
 {
-    return gClipOnPool ? gClipOnPool->Alloc() : nullptr;
+    IClipOnPool* pPool = InstalledOrReported(gClipOnPool, "IClipOnPool");
+    return pPool ? pPool->Alloc() : nullptr;
 }
 
 void FreeClipOn(CJellyClipOn* pClipOn)

@@ -1,3 +1,4 @@
+#include "coreengine/Diagnostics/AbsentHook.h"
 #include "powder/Player/ControllerBillboard.h"
 #include "powder/Player/ControllerFrontEnd.h"
 #include "powder/Player/ControllerPresentation.h"
@@ -37,7 +38,7 @@ IControllerPresentation* SetControllerPresentation(IControllerPresentation* pPre
 
 IControllerPresentation* GetControllerPresentation()
 {
-    return gInstalledPresentation;
+    return InstalledOrReported(gInstalledPresentation, "IControllerPresentation");
 }
 
 IControllerFrontEnd* SetControllerFrontEnd(IControllerFrontEnd* pFrontEnd)
@@ -57,5 +58,5 @@ IControllerBillboard* SetControllerBillboard(IControllerBillboard* pBillboard)
 
 IControllerBillboard* GetControllerBillboard()
 {
-    return gInstalledBillboard;
+    return InstalledOrReported(gInstalledBillboard, "IControllerBillboard");
 }

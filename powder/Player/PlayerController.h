@@ -102,6 +102,9 @@ public:
     int IsKeyboardContinuePressed() const;
 
     // --- Drawing: the dashes of the aim, then the cursor quad (main pass) or the glow trail.
+    // The dashed aim line (main pass), the cursor (the frame's composition) and the glow trail with the
+    // dashes (glow pass).
+    void RenderAim();
     void Render();
     void RenderGlow();
 

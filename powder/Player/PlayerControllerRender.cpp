@@ -97,9 +97,16 @@ void CPlayerController::DrawDashes()
     }
 }
 
-void CPlayerController::Render()
+// The aim's dashes, into the scene's lines; the main pass draws them with the stunt displayers' lines.
+void CPlayerController::RenderAim()
 {
     DrawDashes();
+}
+
+// The cursor at the end of the aim, in the frame's composition; the dashes were drawn by RenderAim in the
+// main pass of the same frame, so they are not drawn twice.
+void CPlayerController::Render()
+{
     IControllerPresentation* pPresentation = GetControllerPresentation();
     if (!m_bShowAim || !m_pGroup || !pPresentation || !m_pCursorText)
         return;

@@ -1,4 +1,5 @@
 #include "powder/Player/ProfileTalents.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 #include "powder/App/GameManager.h"
 #include "powder/App/UserInformation.h"

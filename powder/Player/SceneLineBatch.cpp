@@ -35,15 +35,38 @@ void CSceneLineBatch::AddPolyline(const D3DXVECTOR3* pPoints, int nCount, std::u
                                             &pScene->m_matViewProj, dwColor, fWidth);
 }
 
-void CSceneLineBatch::Flush(int)
+// Lines lie over everything: depth test and writes are off while they draw and come back after. In
+// the main pass the second colour target is unbound for them (and bound again), so the lines do not
+// reach the copy of the layers the liquid reads.
+void CSceneLineBatch::Flush(int bMainPass)
 {
     CWGraphicsDevice* pDevice = DeviceWrapper();
-    if (pDevice)
+    if (!pDevice)
     {
-        pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
-        pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        GetLineRender()->Flush();
+        return;
     }
+    CWGraphicsSurface* pSecondTarget = nullptr;
+    if (bMainPass)
+    {
+        pDevice->GetRenderTarget(1, &pSecondTarget);
+        pDevice->SetRenderTarget(1, nullptr);
+    }
+    DWORD dwZEnable = TRUE;
+    DWORD dwZWrite = TRUE;
+    pDevice->GetRenderState(D3DRS_ZENABLE, &dwZEnable);
+    pDevice->GetRenderState(D3DRS_ZWRITEENABLE, &dwZWrite);
+    pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
     GetLineRender()->Flush();
+    pDevice->SetRenderState(D3DRS_ZENABLE, dwZEnable);
+    pDevice->SetRenderState(D3DRS_ZWRITEENABLE, dwZWrite);
+    if (bMainPass)
+    {
+        pDevice->SetRenderTarget(1, pSecondTarget);
+        if (pSecondTarget)
+            pSecondTarget->Release();
+    }
 }
 
 IStuntLines& GetSceneLines()

@@ -1,6 +1,7 @@
 // Writing one round file (an editor service). The writer replaces the file only when the whole
 // document reached the disk, so a failed save leaves the previous file and the saved CRC as they were.
 
+#include "coreengine/Diagnostics/AbsentHook.h"
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/XML/XMLWriter.h"
 #include "powder/Physics/LineObject.h"
@@ -133,7 +134,7 @@ void SetRoundSaveQuestion(IRoundSaveQuestion* pAsker)
 
 IRoundSaveQuestion* GetRoundSaveQuestion()
 {
-    return gpSaveQuestion;
+    return InstalledOrReported(gpSaveQuestion, "IRoundSaveQuestion");
 }
 
 int SaveRoundFile(const String& path, CGameRound* pRound)

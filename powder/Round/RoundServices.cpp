@@ -1,4 +1,5 @@
 #include "powder/Round/RoundServices.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ IRoundServices* SetRoundServices(IRoundServices* pServices)
 
 IRoundServices* GetRoundServices()
 {
-    return gInstalledServices;
+    return InstalledOrReported(gInstalledServices, "IRoundServices");
 }
 
 bool RoundKeyWentDown(int nKey)

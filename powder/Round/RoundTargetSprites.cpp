@@ -1,4 +1,5 @@
 #include "powder/Round/RoundTargetSprites.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 namespace
 {
@@ -14,5 +15,5 @@ IRoundTargetSprites* SetRoundTargetSprites(IRoundTargetSprites* pSprites)
 
 IRoundTargetSprites* GetRoundTargetSprites()
 {
-    return gInstalledSprites;
+    return InstalledOrReported(gInstalledSprites, "IRoundTargetSprites");
 }

@@ -285,6 +285,8 @@ public:
     // Writes each group's list position into it and sizes the pressure matrix to n x n: zeroed with
     // bReset, else halved.
     void UpdateGroupPressure(int bReset);
+    // A group record of the group pool made from the one powder ball (not yet in the scene's lists);
+    // null without a powder ball or when the pool is used up.
     CPowderGroup* CreateGroup(CPowderBall* pPowder);
     void ClearRoundGroups(bool bBreakApart, bool bKeepRoundProgress);
     int AwardLeftoverGroups(bool bNow);
@@ -372,6 +374,14 @@ public:
     // A full-level recording from the attempt's start: clock effects off, group numbers and the
     // per-attempt counters from 0, then the recorder with its opening events.
     void BeginFullRecording();
+    // The selected event is marked completed in the player's profile.
+    static bool IsCurrentEventCompleted();
+    bool FirstRoundHasHowToClip() const;
+    // The round that starts next plays its how-to clip (a round's clip, not the whole level's).
+    void OfferHowToClip();
+    // The clip of the attempt a level load begins, and the hints it gives again.
+    void StartFirstAttemptClip();
+    void ClearLevelHintFlags();
     // The scene's part of a round start that starts no recording or playback: the round clip timers,
     // the profile's progress, and (outside shared clips) the clip state back to none.
     void BeginRoundRun();
@@ -402,7 +412,6 @@ public:
     void ApplyFlipPoint();
     void RecordUTurnStunt();
     void UpdateClipHousekeeping();
-    void StopRoundClip();
     void NoteFirstControl();
     void UpdateRoundLogic();
     void UpdateTrophies();

@@ -4,22 +4,6 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 
-void CGameScene::SaveRoundScreenshots()
-{
-    NOT_BUILT_YET("CGameScene::SaveRoundScreenshots");
-}
-
-CPowderGroup* CGameScene::CreateGroup(CPowderBall*)
-{
-    NOT_BUILT_YET("CGameScene::CreateGroup");
-    return nullptr;
-}
-
-void CGameScene::StopRoundClip()
-{
-    NOT_BUILT_YET("CGameScene::StopRoundClip");
-}
-
 void CGameScene::StepBillboards()
 {
     NOT_BUILT_YET("CGameScene::StepBillboards");

@@ -1,4 +1,5 @@
 #include "powder/Scene/RoundFlowServices.h"
+#include "coreengine/Diagnostics/AbsentHook.h"
 
 namespace
 {
@@ -14,5 +15,5 @@ IRoundFlowServices* SetRoundFlowServices(IRoundFlowServices* pServices)
 
 IRoundFlowServices* GetRoundFlowServices()
 {
-    return gInstalledServices;
+    return InstalledOrReported(gInstalledServices, "IRoundFlowServices");
 }

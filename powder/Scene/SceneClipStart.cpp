@@ -209,7 +209,7 @@ void CGameScene::StartClipPlayback()
     {
         // Nothing to show: the attempt is played and recorded live.
         m_bPlaying = 0;
-        m_nClipKind = 0;
+        m_bHowToClip = 0;
         if (m_bSharedClip)
             m_bClipEnded = 1;
         StartFullRecording();

@@ -16,6 +16,14 @@ void RemoveKeepingOrder(DynArray<CPowderGroup*>& list, CPowderGroup* pGroup)
 }
 } // namespace
 
+CPowderGroup* CGameScene::CreateGroup(CPowderBall* pPowder)
+{
+    CPowderGroup* pGroup = pPowder ? m_GroupPool.Allocate(1) : nullptr;
+    if (pGroup)
+        pGroup->InitFromPowderBall(pPowder);
+    return pGroup;
+}
+
 void CGameScene::AddPowderGroup(CPowderGroup* pGroup)
 {
     pGroup->ComputeTextureCoords();

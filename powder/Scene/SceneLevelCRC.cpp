@@ -35,7 +35,7 @@ void CGameScene::CalculateLevelCRC()
     FeedFloatToCRC(level.m_fScale);
     FeedFloatToCRC(level.m_fSpeed);
     FeedWordToCRC(kLevelCRCTrailer);
-    const std::uint32_t dwLevelCRC = CRC32End();
+    const std::uint32_t dwLevelCRC = CRC32End() ^ LevelChecksumProcessorFlip();
     if (!m_pLevelData)
         return;
     const std::uint32_t dwPrevious = m_pLevelData->m_dwLevelCRC32;

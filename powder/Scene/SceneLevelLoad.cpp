@@ -34,6 +34,16 @@ constexpr int kGridCellsAcross = 200;
 constexpr int kGridCellsDown = 120;
 constexpr float kPlayerPick = 0.5f;
 
+// The hint flag each level of the first theme gives again, and those every level does.
+struct TLevelHint
+{
+    int nLevel;
+    int nFlag;
+};
+constexpr TLevelHint kLevelHints[] = {{0, 12}, {1, 17},  {2, 15},  {3, 19}, {5, 18},
+                                      {7, 14}, {10, 20}, {12, 16}, {14, 23}};
+constexpr int kHintsOfEveryLevel[] = {19, 14, 23};
+
 // The event types that play as themselves; any other value is a training.
 int GameModeOf(int nTargetType)
 {
@@ -143,7 +153,10 @@ int CGameScene::LoadLevel()
         m_fAirStrikeTimeLimit = static_cast<float>(static_cast<unsigned>(m_pLevelData->m_nASTimeLimit));
     LoadColors();
     m_pBackScreens = nullptr;
-    m_bClipsAllowed = 1;
+    StartFirstAttemptClip();
+    if (pManager && !IsSharedClipPlayback())
+        pManager->NextAttemptSerial();
+    ClearLevelHintFlags();
     if (!m_pHUD)
         m_pHUD = new CGameHUD();
     NOT_DRAWN_YET("CConfettiCannonManager::ResetAll");
@@ -160,6 +173,39 @@ int CGameScene::LoadLevel()
     gGameTimers[kTimerLevelRunning].Start(0.0f, 1);
     m_bClearTargets = 1;
     return 1;
+}
+
+// The attempt a load begins is recorded, unless the front end cued a whole-level clip to watch (the
+// request is served here: the first round's start then goes on playing it) or the first round offers
+// its how-to clip to a player who has not completed the event yet.
+void CGameScene::StartFirstAttemptClip()
+{
+    m_bClipsAllowed = IsCurrentEventCompleted() ? 0 : 1;
+    if (m_bPlaybackRequest)
+    {
+        m_bPlaybackRequest = 0;
+        StartFullPlayback();
+    }
+    else if (FirstRoundHasHowToClip() && m_bClipsAllowed)
+        OfferHowToClip();
+    else
+        StartFullRecording();
+}
+
+// The hints a first visit to a level of the first theme gives again: each level's own, and three that
+// every level gives again.
+void CGameScene::ClearLevelHintFlags()
+{
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager || pManager->m_nCurrentTheme != 0 || IsCurrentEventCompleted())
+        return;
+    for (const TLevelHint& hint : kLevelHints)
+    {
+        if (hint.nLevel == pManager->m_nCurrentEvent)
+            pManager->m_abHintFlags[hint.nFlag] = 0;
+    }
+    for (int nFlag : kHintsOfEveryLevel)
+        pManager->m_abHintFlags[nFlag] = 0;
 }
 
 void CGameScene::CreatePlayerControllers()

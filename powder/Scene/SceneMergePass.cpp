@@ -37,7 +37,9 @@ void MergeBallWithCell(CGameScene& scene, CBasicBall& ball, const GridCell& cell
     {
         CBasicBall* pOther = cell.GetBall(i);
         CPowderGroup* pOtherGroup = pOther && pOther != &ball ? GroupOfBall(*pOther) : nullptr;
-        if (!pOtherGroup || pOtherGroup->HasOverrideColor() || !BallsOverlap(ball, *pOther))
+        // A body in its entry flight is not absorbed either: it joins once it has landed.
+        if (!pOtherGroup || pOtherGroup->HasOverrideColor() ||
+            pOtherGroup->m_nState == GROUP_STATE_ENTRY_FLIGHT || !BallsOverlap(ball, *pOther))
             continue;
         // Decided before the merge: a merge may take the other group out of the scene.
         const bool bPop = PopsOnBombContact(scene, group, *pOtherGroup, pass);

@@ -32,6 +32,7 @@ void CGameScene::AddPowderBall(CPowderBall* pPowder)
     pPowder->m_nPaintHits = kFreshPaintHits;
     pPowder->UpdateCenter();
     m_Powders.Add(pPowder);
+    pPowder->m_bListed = 1;
 }
 
 void CGameScene::RemovePowderBall(CPowderBall* pPowder)
@@ -39,6 +40,7 @@ void CGameScene::RemovePowderBall(CPowderBall* pPowder)
     if (m_pBombGroups)
         RemoveFromBombDetonationGroups(*m_pBombGroups, pPowder);
     m_Powders.Remove(pPowder);
+    pPowder->m_bListed = 0;
     for (CPowderGroup* pGroup : m_Groups)
         pGroup->OnPowderRemoved(pPowder);
     if (!pPowder->m_bRemoved)

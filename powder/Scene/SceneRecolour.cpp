@@ -82,9 +82,12 @@ void Recolour(CGameScene& scene, CPowderGroup& group, int nTarget)
 
 } // namespace
 
+// With no bombs left in any colour there is nothing to change colour for: no body is recoloured, and
+// none bursts (every call would burst every stranded body again).
 void CGameScene::RecolourDrobbles()
 {
-    if (m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ)
+    if (m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ ||
+        std::all_of(m_anColorBombs, m_anColorBombs + kBodyColors, [](std::uint32_t n) { return n == 0; }))
         return;
     const int nTarget = NeediestColor(*this);
     for (int i = 0; i < m_Groups.GetSize(); ++i)

@@ -15,6 +15,7 @@
 #include "powder/NotDrawnYet.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/Player/SceneLineBatch.h"
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
@@ -243,6 +244,8 @@ void CGameScene::RenderGlowPass()
         if (m_apControllers[i])
             m_apControllers[i]->RenderGlow();
     }
+    // The glow's dashes come after the displayers' lines were flushed: they are drawn here, in the glow.
+    GetSceneLines().Flush(0);
     if (!m_TutorialElements.IsEmpty())
         NOT_DRAWN_YET("CTutorialElement::RenderOverlay");
     if (m_pHUD)
@@ -336,8 +339,9 @@ void CGameScene::RenderMainLayerPass()
     for (std::uint32_t i = 0; i < m_nControllers && i < kMaxPlayerControllers; ++i)
     {
         if (m_apControllers[i])
-            NOT_DRAWN_YET("CPlayerController::RenderAim");
+            m_apControllers[i]->RenderAim();
     }
+    GetSceneLines().Flush(1);
     if (device)
         device->SetRenderTarget(1, nullptr);
     if (m_pParticles)

@@ -128,17 +128,6 @@ void ResetRoundsForNewAttempt(CGameScene& scene)
     scene.m_nRoundBusy = 0;
 }
 
-int IsEventCompleted()
-{
-    IUserInformation* pUser = gGlobalGameManager ? gGlobalGameManager->m_pUserInformation : nullptr;
-    CUserLevelPerformance* pRecord = pUser ? pUser->GetCurrentLevelRecord() : nullptr;
-    return pRecord && pRecord->Complete ? 1 : 0;
-}
-
-int FirstRoundHasHowToClip(const CGameScene& scene)
-{
-    return !scene.m_Rounds.IsEmpty() && scene.m_Rounds[0] && scene.m_Rounds[0]->m_pHowToClip ? 1 : 0;
-}
 } // namespace
 
 void CGameScene::RestartLevel()
@@ -220,18 +209,11 @@ void CGameScene::RestartLevel()
     m_bHowToClip = 0;
     LoadColors();
 
-    m_bClipsAllowed = IsEventCompleted() ? 0 : 1;
-    if (FirstRoundHasHowToClip(*this) && m_bClipsAllowed)
-    {
-        m_bSharedClip = 0;
-        m_bPlaybackRequest = 1;
-        m_bHowToClip = 1;
-        m_nClipKind = kClipHowTo;
-    }
+    m_bClipsAllowed = IsCurrentEventCompleted() ? 0 : 1;
+    if (FirstRoundHasHowToClip() && m_bClipsAllowed)
+        OfferHowToClip();
     else
-    {
         BeginFullRecording();
-    }
 
     FlushRemovedGroups();
     if (m_pCamera)
@@ -239,6 +221,26 @@ void CGameScene::RestartLevel()
     gGameTimers[kTimerLevelLoaded].Start(0.0f, 1);
     if (IRoundFlowServices* pServices = Services())
         pServices->ResetFramePacing();
+}
+
+bool CGameScene::IsCurrentEventCompleted()
+{
+    IUserInformation* pUser = gGlobalGameManager ? gGlobalGameManager->m_pUserInformation : nullptr;
+    const CUserLevelPerformance* pRecord = pUser ? pUser->GetCurrentLevelRecord() : nullptr;
+    return pRecord && pRecord->Complete;
+}
+
+bool CGameScene::FirstRoundHasHowToClip() const
+{
+    return !m_Rounds.IsEmpty() && m_Rounds[0] && m_Rounds[0]->m_pHowToClip;
+}
+
+void CGameScene::OfferHowToClip()
+{
+    m_bSharedClip = 0;
+    m_bPlaybackRequest = 1;
+    m_bHowToClip = 1;
+    m_nClipKind = kClipHowTo;
 }
 
 void CGameScene::BeginFullRecording()

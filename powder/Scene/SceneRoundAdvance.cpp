@@ -43,12 +43,6 @@ bool IsIntroDone(const CGameScene& scene)
     return scene.m_dwStepCounter > kStepsWithoutIntro;
 }
 
-bool IsEventCompleted()
-{
-    IUserInformation* pUser = gGlobalGameManager ? gGlobalGameManager->m_pUserInformation : nullptr;
-    const CUserLevelPerformance* pRecord = pUser ? pUser->GetCurrentLevelRecord() : nullptr;
-    return pRecord && pRecord->Complete;
-}
 } // namespace
 
 void CRoundLogic::RunCountdown()
@@ -186,14 +180,10 @@ void CRoundLogic::TakeRound(int nIndex, bool bRetry)
     s.m_pCurrentRound = s.m_Rounds[nIndex];
     CGameRound& round = *s.m_pCurrentRound;
     const bool bOffer = round.m_pHowToClip && (bNewRound || s.m_anAttemptCounters[kHowToCounter] == 0) &&
-                        !bRetry && !s.IsSharedClipPlayback() && (s.m_bClipsAllowed || !IsEventCompleted());
+                        !bRetry && !s.IsSharedClipPlayback() &&
+                        (s.m_bClipsAllowed || !CGameScene::IsCurrentEventCompleted());
     if (bOffer)
-    {
-        s.m_bSharedClip = 0;
-        s.m_bPlaybackRequest = 1;
-        s.m_bHowToClip = 1;
-        s.m_nClipKind = kClipHowTo;
-    }
+        s.OfferHowToClip();
     // A new run waits for its first movement before it can settle.
     s.m_fSettleCountdown = FLT_MAX;
     round.Start();

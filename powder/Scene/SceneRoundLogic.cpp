@@ -2,9 +2,11 @@
 // is left and when a round has settled.
 #include "platform/win32/VirtualKeys.h"
 #include "platform/xinput/XInput.h"
+#include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/ClipEventTypes.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/FloatingCamera.h"
@@ -188,6 +190,13 @@ void CRoundLogic::StartIdleTimer()
 
 void CRoundLogic::OfferHowTo()
 {
+    // A training whose talent's hint was given already does not give it again.
+    const CGameManager* pManager = Manager();
+    const int nAbility =
+        m_Scene.m_pLevelData ? m_Scene.m_pLevelData->m_nAbilityUnlock : CGameLevelData::kNoAbilityUnlock;
+    if (pManager && nAbility >= 0 && nAbility < CGameLevelData::kNoAbilityUnlock &&
+        m_Scene.m_bTrainingHintPending && pManager->m_abHintFlags[nAbility])
+        m_Scene.m_bTrainingHintPending = 0;
     if (gGameTimers[kTimerRoundClipRecord].HasPassed(kWatchThisDelay) && IsLevelPlay())
     {
         ShowOfferClip(m_Scene, ROUND_FLOW_CLIP_WATCH_THIS);
@@ -343,7 +352,10 @@ bool CRoundLogic::ShowSecondShotHint()
         return false;
     const CPlayerController* pController = s.m_apControllers[0];
     const CPowderGroup* pGroup = pController ? pController->m_pGroup : nullptr;
-    if (!pGroup || pController->m_nRoundMoves <= 1 || pGroup->m_nState != GROUP_STATE_NORMAL)
+    // After a launch (its time noted) the body must have come to rest on its own: not held by a sticky
+    // line, no mid-air action pending.
+    if (!pGroup || pController->m_nRoundMoves <= 1 || pGroup->m_nState != GROUP_STATE_NORMAL ||
+        pGroup->m_afLaunchTime[0] == -FLT_MAX || pGroup->m_bClinging || pGroup->m_bActed)
         return false;
     if (!s.m_abHintShown[1])
     {

@@ -41,10 +41,12 @@ void CGameScene::BeginRoundRun()
         LeaveClipState(*this);
 }
 
+// A how-to clip played to its end, or a round's recording saved: back to live play.
 void CGameScene::EndClip()
 {
     RecalculateProgress();
     LeaveClipState(*this);
+    m_bHowToClip = 0;
     RestartRoundClipTimers();
     // Only a level with rounds records or plays clips; a scene without a current round has none to reset.
     if (m_pCurrentRound)

@@ -175,7 +175,7 @@ void CRoundLogic::FinishRoundClipRecording()
         pServices->ShowMessage(kRecorderTitle, szText);
     delete s.m_pRecorder;
     s.m_pRecorder = nullptr;
-    s.StopRoundClip();
+    s.EndClip();
 }
 
 void CRoundLogic::JudgeSettle(bool bMet)

@@ -152,7 +152,7 @@ void CGameScene::UpdateClipHousekeeping()
 {
     if (IsClipPlayback() && !m_bSharedClip &&
         m_pRecorder->m_nCursor >= static_cast<std::uint32_t>(m_pRecorder->GetEventCount()))
-        StopRoundClip();
+        EndClip();
     NoteUpdateStep(ESceneUpdateStep::RoundClipEnd);
     if (m_bSnapshotRequest)
     {

@@ -1,3 +1,4 @@
+#include "coreengine/Diagnostics/AbsentHook.h"
 #include "powder/Scoring/FloatingDigits.h"
 #include "powder/Scoring/StuntLines.h"
 #include "powder/Scoring/StuntSprites.h"
@@ -23,7 +24,7 @@ IStuntSprites* SetStuntSprites(IStuntSprites* pSprites)
 
 IStuntSprites* GetStuntSprites()
 {
-    return gInstalledSprites;
+    return InstalledOrReported(gInstalledSprites, "IStuntSprites");
 }
 
 IStuntLines* SetStuntLines(IStuntLines* pLines)
@@ -33,7 +34,7 @@ IStuntLines* SetStuntLines(IStuntLines* pLines)
 
 IStuntLines* GetStuntLines()
 {
-    return gInstalledLines;
+    return InstalledOrReported(gInstalledLines, "IStuntLines");
 }
 
 IFloatingDigits* SetFloatingDigits(IFloatingDigits* pDigits)
@@ -43,5 +44,5 @@ IFloatingDigits* SetFloatingDigits(IFloatingDigits* pDigits)
 
 IFloatingDigits* GetFloatingDigits()
 {
-    return gInstalledDigits;
+    return InstalledOrReported(gInstalledDigits, "IFloatingDigits");
 }

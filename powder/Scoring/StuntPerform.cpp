@@ -126,7 +126,7 @@ void CreditGroups(const CStunt& stunt)
 // In Combo Rush a forced celebration shows the chained-combo video near the score board.
 void ShowChainedComboVideo(const CGameScene& scene)
 {
-    IComboVideoPlayer* pPlayer = gGlobalGameManager ? gGlobalGameManager->m_pComboVideo : nullptr;
+    IComboVideoPlayer* pPlayer = gGlobalGameManager ? gGlobalGameManager->GetComboVideoPlayer() : nullptr;
     if (!pPlayer || !scene.m_pScoreBoard)
         return;
     const D3DXVECTOR2& vBoard = scene.m_pScoreBoard->m_vPosition;

@@ -67,6 +67,8 @@ public:
     virtual void SetPosition(CTempSprite* pSprite, const D3DXVECTOR3& vPos) = 0;
     virtual void SetFollowedSprite(CTempSprite* pSprite, CTempSprite* pFollowed) = 0;
     virtual void SetAttachedObject(CTempSprite* pSprite, CTempSprite* pAttached) = 0;
+    // The object the sprite is attached to (a popup's pointee); null when none.
+    virtual CTempSprite* GetAttachedObject(const CTempSprite* pSprite) = 0;
 };
 
 // Installs the sprites (null removes them); returns the previous ones.

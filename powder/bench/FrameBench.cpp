@@ -65,6 +65,16 @@ void StartFrameWorld(int nThreads)
     gGameSettings.Detail = 2;
 }
 
+// StartFrameWorld on the thread count this process's llvmpipe has (LP_NUM_THREADS, 8 when unset); the
+// count as text.
+std::string StartFrameWorldOnProcessThreads()
+{
+    const char* pszThreads = std::getenv("LP_NUM_THREADS");
+    const int nThreads = pszThreads ? std::max(1, std::atoi(pszThreads)) : 8;
+    StartFrameWorld(nThreads);
+    return std::to_string(nThreads);
+}
+
 // The plain OpenGL yardstick beside the session's level, once the level has settled; null (the
 // benchmark skipped, the pool stopped) when the level or plain OpenGL cannot start.
 std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, CLevelShotSession& session)
@@ -171,9 +181,7 @@ void BM_LevelFrame(benchmark::State& state)
 void BM_ParticleFrame(benchmark::State& state)
 {
     const bool bShipped = state.range(0) != 0;
-    const char* pszThreads = std::getenv("LP_NUM_THREADS");
-    const std::string threads = pszThreads ? pszThreads : "8";
-    StartFrameWorld(std::max(1, std::atoi(threads.c_str())));
+    const std::string threads = StartFrameWorldOnProcessThreads();
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     std::vector<double> fills;
@@ -228,6 +236,54 @@ void BM_ParticleFrame(benchmark::State& state)
                    ", LP_NUM_THREADS=" + threads + "; goals: fill <= 2 ms, frame <= 1.2 x plain GL");
 }
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The frame with the game's own answers to its hooks installed (the score board's pictures, the stunts'
+// and the aim's lines on the wide-line renderer, the cursors) against the same frame without them, in
+// the same run: blocks of frames of the two alternate, each on a session of its own, so that load from
+// elsewhere on the machine falls on both alike. Goal: the wired frame within 1.05 times the other.
+void BM_WiredFrame(benchmark::State& state)
+{
+    constexpr int kBlockFrames = 60;
+    constexpr double kGoal = 1.05;
+    const std::string threads = StartFrameWorldOnProcessThreads();
+    std::vector<double> wired;
+    std::vector<double> unwired;
+    for (auto _ : state)
+    {
+        for (const bool bWired : {true, false})
+        {
+            TLevelShotOptions options;
+            options.nDrobbles = kDrobbles;
+            options.bWired = bWired;
+            CLevelShotSession session(options);
+            if (!session.IsReady())
+            {
+                state.SkipWithError("no OpenGL device or no sample event (run from the build folder)");
+                GetThreadWorkManager().Shutdown();
+                return;
+            }
+            session.RunUpdates(kSettleUpdates);
+            std::vector<double>& frames = bWired ? wired : unwired;
+            for (int i = 0; i < kBlockFrames; ++i)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                session.RunUpdates(1);
+                session.DrawFrame();
+                session.PresentAndWait();
+                frames.push_back(MillisecondsSince(start));
+            }
+        }
+    }
+    GetThreadWorkManager().Shutdown();
+    const double wiredP50 = Percentile(wired, 0.5);
+    const double unwiredP50 = Percentile(unwired, 0.5);
+    const double ratio = unwiredP50 > 0.0 ? wiredP50 / unwiredP50 : 0.0;
+    state.counters["wired_p50_ms"] = wiredP50;
+    state.counters["unwired_p50_ms"] = unwiredP50;
+    state.counters["wired_over_unwired"] = ratio;
+    state.SetLabel("LP_NUM_THREADS=" + threads + (ratio <= kGoal ? " within 1.05x" : " over 1.05x"));
+}
+BENCHMARK(BM_WiredFrame)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Where a frame's time goes: the scene's passes one by one, each waited for before the next starts
 // (the waits keep the passes from overlapping, so the sum is above the frame's time). Beside each

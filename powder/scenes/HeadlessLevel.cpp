@@ -115,15 +115,20 @@ bool CHeadlessLevel::Load(std::string& error)
     return true;
 }
 
-void CHeadlessLevel::LeaveOutPresentation()
+void LeaveOutUnbuiltPresentation(CGameScene& scene)
 {
-    CGameScene& scene = Scene();
     delete scene.m_pLevelIntro;
     scene.m_pLevelIntro = nullptr;
     delete scene.m_pHUD;
     scene.m_pHUD = nullptr;
     delete scene.m_pSprites;
     scene.m_pSprites = nullptr;
+}
+
+void CHeadlessLevel::LeaveOutPresentation()
+{
+    CGameScene& scene = Scene();
+    LeaveOutUnbuiltPresentation(scene);
     delete scene.m_pCamera;
     scene.m_pCamera = new CRecordingCamera();
 }

@@ -16,6 +16,10 @@ class CEventRecorder;
 class CGameScene;
 class CScriptedInput;
 
+// Takes out of the loaded level what it shows around the play and is not built yet (the level intro,
+// the HUD and the sprite list), so that the game's own update runs the level.
+void LeaveOutUnbuiltPresentation(CGameScene& scene);
+
 // Which event of the catalogue under "Data/Worlds/" of the working folder, and the player's talents.
 struct THeadlessLevelOptions
 {

@@ -39,8 +39,9 @@ TEST_F(ControllerDrawTest, TheDashesFlowOutwardsAndFadeWithDistance)
     // b = 0.1: the first dash starts at fmod(800 x 0.01, 40) = 8; alpha smoothstep(0.5) x 255 at the
     // anchor, falling to 0 at 400 units.
     ChargedFor(0.1f);
+    controller->RenderAim();
     controller->Render();
-    ASSERT_EQ(10u, lines.m_Lines.size());
+    ASSERT_EQ(10u, lines.m_Lines.size()) << "the aim's dashes once in the frame: the cursor's draw adds none";
     const D3DXVECTOR2 vAnchor = controller->m_vAnchor;
     const D3DXVECTOR2 vUp(0.0f, 1.0f);
     for (std::size_t i = 0; i < lines.m_Lines.size(); ++i)
@@ -69,12 +70,12 @@ TEST_F(ControllerDrawTest, DashesShowOnlyWhileChargingOrInATalentsWindUp)
 {
     Aim(D3DXVECTOR2(1.0f, 0.0f));
     controller->m_bShowAim = 1;
-    controller->Render();
+    controller->RenderAim();
     EXPECT_TRUE(lines.m_Lines.empty()) << "at rest";
 
     group->m_nActionMode = ACTION_MODE_AIR_STRIKE;
     group->m_fActionTime = 0.02f;
-    controller->Render();
+    controller->RenderAim();
     const std::size_t nAirStrike = lines.m_Lines.size();
     EXPECT_EQ(10u, nAirStrike) << "b = 0.1";
     EXPECT_NEAR(8.0f,
@@ -82,7 +83,7 @@ TEST_F(ControllerDrawTest, DashesShowOnlyWhileChargingOrInATalentsWindUp)
                 1e-3f);
 
     controller->m_bShowAim = 0;
-    controller->Render();
+    controller->RenderAim();
     EXPECT_EQ(nAirStrike, lines.m_Lines.size()) << "no aim, no dashes";
 }
 

@@ -1,3 +1,4 @@
+#include "coreengine/Audio/EffectsVolume.h"
 #include "powder/Scene/SceneSounds.h"
 #include "powder/tests/LiveGroupFixture.h"
 
@@ -292,9 +293,13 @@ TEST_F(GroupSlideTest, NoPushWithoutASlideAmount)
     EXPECT_EQ(D3DXVECTOR2(), pGroup->m_Balls[0]->m_vForce);
 }
 
+// The fade lowers the voice's own volume by 5 per second; voices are set as factors of the effects
+// volume, so at half the effects volume the factor falls by 10 per second.
 TEST_F(GroupSlideTest, TheSlideSoundStartsAboveHalfAndFadesAsTheLevelFalls)
 {
     const float fStep = Scene().m_fFrameStep;
+    const float fEffects = gEffectsVolume;
+    gEffectsVolume = 0.5f;
     Slide(0, 0.6f);
     pGroup->UpdateSlide();
     EXPECT_FLOAT_EQ(0.6f - fStep, pGroup->m_fSlideLevel);
@@ -309,7 +314,7 @@ TEST_F(GroupSlideTest, TheSlideSoundStartsAboveHalfAndFadesAsTheLevelFalls)
     voice.fPan = 0.5f;
     Slide(0, 0.0f);
     pGroup->UpdateSlide();
-    EXPECT_FLOAT_EQ(1.0f - 5.0f * fStep, voice.fVolume);
+    EXPECT_FLOAT_EQ(1.0f - 10.0f * fStep, voice.fVolume);
     EXPECT_EQ(0.0f, voice.fPan);
 
     // Faded out to nothing: stopped (and, below half, not started again).
@@ -319,6 +324,7 @@ TEST_F(GroupSlideTest, TheSlideSoundStartsAboveHalfAndFadesAsTheLevelFalls)
     EXPECT_EQ(0.0f, voice.fVolume);
     EXPECT_TRUE(voice.bStopped);
     EXPECT_EQ(nullptr, pGroup->m_pSlideVoice);
+    gEffectsVolume = fEffects;
 }
 
 TEST_F(GroupSlideTest, AReportedSlideEndsAtTheFirstDrop)

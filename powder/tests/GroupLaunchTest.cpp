@@ -8,6 +8,8 @@
 #include "testkit/AssertCatcher.h"
 #include "testkit/game/ScopedTalents.h"
 
+#include "testkit/game/RecordingGameManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -325,6 +327,18 @@ TEST_F(GroupLaunchTest, FromRestTheChargeSoundStopsInTheAirItPlaysOut)
         EXPECT_EQ(nullptr, group->m_pActionSound) << bInAir;
         EXPECT_TRUE(CRecordingSoundPlayer::Of(pCharge).bReleased) << bInAir;
         EXPECT_EQ(!bInAir, CRecordingSoundPlayer::Of(pCharge).bStopped) << bInAir;
+    }
+}
+
+// Every launch, from rest or in the air, quiets the crowd's running cheer.
+TEST_F(GroupLaunchTest, EveryLaunchFadesOutTheCrowdsPlayingReactions)
+{
+    CRecordingGameManager game;
+    for (const int bInAir : {0, 1})
+    {
+        group->m_nActionMode = ACTION_MODE_NONE;
+        group->Launch(D3DXVECTOR2(600.0f, 0.0f), bInAir);
+        EXPECT_EQ(1 + bInAir, game.crowd.m_nFadeOuts) << bInAir;
     }
 }
 

@@ -369,6 +369,8 @@ TEST_F(MergeTest, ADryPoolRefusesTheJointAndTakesNothing)
 {
     CPowderGroup* pLeft = Body(kBaseX);
     Body(NextX(kBaseX));
+    CGameRound round;
+    Scene().m_pCurrentRound = &round;
     for (int nPool = 0; nPool < 2; ++nPool)
     {
         SCOPED_TRACE(nPool == 0 ? "element pool" : "spring pool");
@@ -403,9 +405,12 @@ TEST_F(MergeTest, ADryPoolRefusesTheJointAndTakesNothing)
         EXPECT_EQ(nSprings, SpringsUsed());
         EXPECT_EQ(nElements, ElementsUsed());
     }
+    EXPECT_EQ(0, round.m_nMergeCount) << "a refused joint is no merge";
     // With the pools back the same contact joins.
     Join(PowderOf(pLeft), PowderOf(Scene().m_Groups[1]));
     EXPECT_EQ(1, Scene().m_Groups.GetSize());
+    EXPECT_EQ(1, round.m_nMergeCount);
+    Scene().m_pCurrentRound = nullptr;
 }
 
 TEST_F(MergeTest, TheRoundCountsMergesOfTwoGroups)
@@ -577,8 +582,9 @@ const TPassCase kPassCases[] = {
     // In play a bomb never starts a merge; the editor joins bombs as well.
     {"Bombs", JELLY_BOMB, JELLY_BOMB, NoChange, false, false},
     {"BombsInTheEditor", JELLY_BOMB, JELLY_BOMB, NoChange, true, true},
-    // The ball of the entering body is skipped, but the other body's balls still reach it.
-    {"OneEntering", JELLY_DROBBLE, JELLY_DROBBLE, LeftEntering, false, true},
+    // A body still flying in joins nothing, from either side: a resting body may not swallow it.
+    {"OneEntering", JELLY_DROBBLE, JELLY_DROBBLE, LeftEntering, false, false},
+    {"OneEnteringInTheEditor", JELLY_DROBBLE, JELLY_DROBBLE, LeftEntering, true, false},
     {"BothEntering", JELLY_DROBBLE, JELLY_DROBBLE, BothEntering, false, false},
     {"BothEnteringInTheEditor", JELLY_DROBBLE, JELLY_DROBBLE, BothEntering, true, false},
     {"OneBurningOut", JELLY_DROBBLE, JELLY_DROBBLE, RightBurningOut, false, false},

@@ -7,12 +7,19 @@
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/scenes/RoundsEventPlay.h"
+#include "powder/scenes/RoundsEventPlayer.h"
 #include "testkit/TempDir.h"
+#include "testkit/game/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -60,6 +67,49 @@ TEST_F(HeadlessLevelTest, AnAttemptIsRecordedAsAWholeLevelClipFromItsFirstUpdate
     EXPECT_NE(nullptr, pClip);
     EXPECT_EQ(nullptr, scene.m_pRecorder);
     EXPECT_EQ(0, scene.m_bRecording);
+}
+
+// A level load records the attempt it begins, with no restart from the front end before it: the
+// scripted player's event, played to its end, replays from that recording as re-playevent checks a
+// replay, every update to the same state. (The recording is taken at the event's end: a gesture under
+// way is written when it ends, so a clip cut in the middle of one does not hold it.)
+class WiringFirstAttempt : public HeadlessLevelTest
+{
+};
+
+TEST_F(WiringFirstAttempt, ALevelLoadRecordsItsFirstAttemptAndTheRecordingReplays)
+{
+    constexpr int kLongestUpdates = 2400;
+    const THeadlessLevelOptions options;
+    std::vector<std::uint64_t> played;
+    std::unique_ptr<CEventRecorder> pClip;
+    {
+        CHeadlessLevel level(options);
+        std::string error;
+        ASSERT_TRUE(level.Load(error)) << error;
+        ASSERT_EQ(1, level.Scene().m_bRecording) << "recording from the load on";
+        ASSERT_EQ(1, level.Scene().m_bSharedClip);
+        CScriptedInput input;
+        input.Start(level.Manager());
+        CRoundsEventPlayer player(level.Scene(), input);
+        for (int n = 0; n < kLongestUpdates && level.Scene().m_fEventEndTime == FLT_MAX; ++n)
+        {
+            player.Act(n);
+            played.push_back(level.Update(input, n));
+        }
+        ASSERT_LT(level.Scene().m_fEventEndTime, FLT_MAX) << "the event ended";
+        EXPECT_GT(level.Scene().m_nScore, 0) << "the attempt scored: the replay has something to show";
+        pClip = level.TakeRecording();
+        ASSERT_NE(nullptr, pClip);
+    }
+    TRoundsEventReplay replay;
+    std::string error;
+    ASSERT_TRUE(ReplayRoundsEvent(options, std::move(pClip), static_cast<int>(played.size()), replay, error))
+        << error;
+    EXPECT_EQ(0u, replay.bDesync);
+    ASSERT_EQ(played.size(), replay.hashes.size());
+    for (std::size_t n = 0; n < played.size(); ++n)
+        ASSERT_EQ(played[n], replay.hashes[n]) << "first difference at update " << n;
 }
 
 TEST_F(HeadlessLevelTest, AnEventOutsideTheCatalogueIsRefusedWithItsName)

@@ -606,6 +606,7 @@ TEST_F(RoundFlowTest, EndingAClipLeavesTheClipStateAndResetsTheRound)
     Scene().m_bPlaying = 1;
     Scene().m_bRecording = 1;
     Scene().m_nClipKind = 1;
+    Scene().m_bHowToClip = 1;
     Scene().m_bSharedClip = 1;
     Scene().m_bGroupsPending = 1;
     services.m_Calls.clear();
@@ -615,6 +616,7 @@ TEST_F(RoundFlowTest, EndingAClipLeavesTheClipStateAndResetsTheRound)
     EXPECT_EQ(0, Scene().m_bPlaying);
     EXPECT_EQ(0, Scene().m_bRecording);
     EXPECT_EQ(0, Scene().m_nClipKind);
+    EXPECT_EQ(0, Scene().m_bHowToClip) << "a how-to clip played to its end is over";
     EXPECT_EQ((std::vector<std::string>{"progress 1", "switch 0", "hint flag 0"}), services.m_Calls);
     EXPECT_TRUE(gGameTimers[kTimerRoundClipRun].IsStarted());
     EXPECT_FALSE(gGameTimers[kTimerRoundClipRecord].IsStarted());

@@ -6,11 +6,14 @@
 #include "coreengine/Templates/MemoryStream.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/xinput/XInput.h"
+#include "powder/App/GameLevelData.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/ClipEventTypes.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Player/PlayerController.h"
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/RoundFlowServices.h"
@@ -27,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 
 namespace round_spawn_test
@@ -257,6 +261,72 @@ TEST_F(RoundLogicTest, APassHandsOverAClearScreenStuntAndQueuesTwoMessages)
     EXPECT_EQ(1u, queue[0]->m_nPriority);
     EXPECT_EQ(1u, queue[1]->m_nPriority);
     Scene().m_pStuntFeed = nullptr;
+}
+
+// A training's hint that the game gave already (its flag by the level's "AbilityUnlock") is not pending.
+TEST_F(RoundLogicTest, ATrainingHintAlreadyGivenIsNotPendingAgain)
+{
+    struct TCase
+    {
+        int nAbility;
+        int bGiven;
+        int bPendingAfter;
+    };
+    const TCase cases[] = {{9, 1, 0}, {9, 0, 1}, {CGameLevelData::kNoAbilityUnlock, 1, 1}};
+    MakeRounds({true, true});
+    CGameLevelData level;
+    Scene().m_pLevelData = &level;
+    for (const TCase& c : cases)
+    {
+        level.m_nAbilityUnlock = c.nAbility;
+        manager->m_abHintFlags[9] = c.bGiven;
+        Scene().m_bTrainingHintPending = 1;
+        Tick(true);
+        EXPECT_EQ(c.bPendingAfter, Scene().m_bTrainingHintPending) << c.nAbility << " " << c.bGiven;
+    }
+    Scene().m_pLevelData = nullptr;
+}
+
+// Master Shots: the hint to take a second shot waits for a launched body that rests freely.
+TEST_F(RoundLogicTest, TheSecondShotHintWaitsForALaunchedBodyAtRest)
+{
+    struct TCase
+    {
+        const char* pszName;
+        float fLaunchTime;
+        int bClinging;
+        int bActed;
+        bool bHint;
+    };
+    const TCase cases[] = {{"never launched", -FLT_MAX, 0, 0, false},
+                           {"held by a sticky line", 2.0f, 1, 0, false},
+                           {"a mid-air action pending", 2.0f, 0, 1, false},
+                           {"launched, at rest", 2.0f, 0, 0, true}};
+    MakeRounds({true, true});
+    Scene().m_nGameMode = GAME_MODE_MASTER_SHOTS;
+    CPowderGroup group;
+    group.m_nState = GROUP_STATE_NORMAL;
+    auto* pController = new CPlayerController(0, -1);
+    pController->m_pGroup = &group;
+    pController->m_nRoundMoves = 2;
+    Scene().m_apControllers[0] = pController;
+    Scene().m_nControllers = 1;
+    for (const TCase& c : cases)
+    {
+        group.m_afLaunchTime[0] = c.fLaunchTime;
+        group.m_bClinging = c.bClinging;
+        group.m_bActed = c.bActed;
+        Scene().m_abHintShown[1] = 0;
+        roundServices.m_Calls.clear();
+        Tick(true);
+        const bool bShown =
+            std::count(roundServices.m_Calls.begin(), roundServices.m_Calls.end(), "tutorial hint 9") == 1;
+        EXPECT_EQ(c.bHint, bShown) << c.pszName;
+    }
+    pController->m_pGroup = nullptr;
+    Scene().m_apControllers[0] = nullptr;
+    Scene().m_nControllers = 0;
+    delete pController;
 }
 
 // The round's how-to clip on the real playback: a demonstration file in the game's clip folder.

@@ -79,6 +79,25 @@ TEST_F(SceneTest, RemovingAGroupRunsItsSideEffectsInOrder)
     scene->m_RemovedGroups.Resize(0);
 }
 
+// A group made from one powder ball takes its record from the scene's group pool and holds the body;
+// when the pool is used up there is none, and nothing is taken.
+TEST_F(SceneTest, AGroupMadeFromAPowderBallComesFromThePoolOrNotAtAll)
+{
+    CPowderBall* pBomb = NewPowder(JELLY_BOMB);
+    CPowderGroup* pGroup = scene->CreateGroup(pBomb);
+    ASSERT_NE(nullptr, pGroup);
+    EXPECT_EQ(1, scene->m_GroupPool.GetUsedCount());
+    ASSERT_EQ(1, pGroup->m_Powders.GetSize());
+    EXPECT_EQ(pBomb, pGroup->m_Powders[0]);
+    EXPECT_EQ(JELLY_BOMB, pGroup->m_nJellyType);
+    EXPECT_TRUE(scene->m_Groups.IsEmpty()) << "made, not yet in play";
+    EXPECT_EQ(nullptr, scene->CreateGroup(nullptr));
+
+    while (scene->m_GroupPool.GetUsedCount() < kPoolRecords)
+        scene->m_GroupPool.Allocate(1);
+    EXPECT_EQ(nullptr, scene->CreateGroup(NewPowder()));
+}
+
 TEST_F(SceneTest, ScoreIsMultipliedOnlyByAComboRushCombo)
 {
     scene->AddScore(1234, false, nullptr, 1.0f, 0xFFFFFFFFu);

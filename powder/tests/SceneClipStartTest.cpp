@@ -174,6 +174,20 @@ TEST_F(SceneClipStartTest, WithoutACuedClipTheAttemptIsRecordedLive)
     EXPECT_EQ(nullptr, manager->m_pEventRecorder);
 }
 
+// A round whose clip cannot be found: the offer of a how-to clip ends, the kind of clip the round
+// records (a cinematic one here) stays.
+TEST_F(SceneClipStartTest, ARoundWithoutItsClipEndsTheHowToOfferAndKeepsTheClipKind)
+{
+    scene->m_bSharedClip = 0;
+    scene->m_bHowToClip = 1;
+    scene->m_nClipKind = 1;
+    scene->StartClipPlayback();
+    EXPECT_EQ(0, scene->m_bPlaying);
+    EXPECT_EQ(1, scene->m_bRecording);
+    EXPECT_EQ(0, scene->m_bHowToClip);
+    EXPECT_EQ(1, scene->m_nClipKind);
+}
+
 TEST_F(SceneClipStartTest, WithoutARoundOutsideFullLevelModeAPlaybackDoesNothing)
 {
     scene->m_bSharedClip = 0;

@@ -1,6 +1,7 @@
 #include "SceneFixture.h"
 #include "coreengine/Checksum/Crc32.h"
 #include "powder/App/GameLevelData.h"
+#include "powder/App/GameSettings.h"
 #include "powder/Round/GameRound.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,18 @@ TEST_F(LevelCRCTest, OnlyBallPositionsAndTheLevelClockChangeTheValue)
 
     level.m_fSpeed = 3.0f;
     EXPECT_NE(dwMoved, Calculate());
+}
+
+// On a processor flagged as not Intel the value in memory is the file's with bit 0 inverted, as the
+// level description's reader gives it: an unchanged level is not taken for a changed one.
+TEST_F(LevelCRCTest, ANonIntelProcessorFlipsBitZeroAsTheLevelDescriptionDoes)
+{
+    AddPowder(AddRound(), {{1.0f, 2.0f}, {3.0f, 4.0f}});
+    const std::uint32_t dwFileValue = Calculate();
+    gGameSettings.NonIntelProcessor = 1;
+    EXPECT_EQ(dwFileValue ^ 1u, Calculate());
+    EXPECT_EQ(dwFileValue ^ 1u, Calculate()) << "the flip is of the computed value, not of the stored one";
+    gGameSettings.NonIntelProcessor = 0;
 }
 
 TEST_F(LevelCRCTest, WithoutALevelRecordNothingIsStored)

@@ -109,6 +109,24 @@ TEST_F(SceneTest, ConfettiStuckToARemovedBodyDelaysItsRecyclingByOneFrame)
     (void)live;
 }
 
+// A body broken out of its group is marked removed at once but stays in the powder list until the loss
+// bookkeeping takes it out: only then may its record go back to the pool.
+TEST_F(SceneTest, ARemovedBodyStillInThePowderListIsNotRecycled)
+{
+    CPowderBall* broken = NewPowder();
+    scene->AddPowderBall(broken);
+    EXPECT_EQ(1, broken->m_bListed);
+    broken->m_bRemoved = 1;
+    const int nUsed = scene->m_PowderPool.GetUsedCount();
+    scene->RecycleRemovedPowders();
+    EXPECT_EQ(nUsed, scene->m_PowderPool.GetUsedCount());
+
+    scene->RemovePowderBall(broken);
+    EXPECT_EQ(0, broken->m_bListed);
+    scene->RecycleRemovedPowders();
+    EXPECT_EQ(nUsed - 1, scene->m_PowderPool.GetUsedCount());
+}
+
 TEST_F(SceneTest, BombCountQueries)
 {
     EXPECT_EQ(1, scene->HasAtMostOneBomb());

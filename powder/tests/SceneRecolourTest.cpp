@@ -130,6 +130,7 @@ TEST_F(RecolourTest, OnlyPlainDrobblesOfAColourWithoutBombsAreRecoloured)
         {"a bomb group", [&] { drobble->m_nJellyType = JELLY_BOMB; }, 0},
         {"marked with the override colour", [&] { drobble->m_dwFlags |= GROUP_FLAG_OVERRIDE_COLOR; }, 0},
         {"its colour has bombs left", [&] { Scene().m_anColorBombs[0] = 1; }, 0},
+        {"no colour has bombs left", [&] { Scene().m_anColorBombs[1] = 0; }, 0},
         // Colour indices from round files: no count of theirs is read or written.
         {"colour index -1 from a file", [&] { drobble->m_Powders[0]->m_nColorID = -1; }, -1},
         {"colour index 4 from a file", [&] { drobble->m_Powders[0]->m_nColorID = 4; }, 4},

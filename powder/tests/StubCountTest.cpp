@@ -1,5 +1,4 @@
-#include "powder/Effects/ParticleSystem.h"
-#include "powder/Scene/GameScene.h"
+#include "powder/GUI/LevelIntro.h"
 #include "testkit/AssertCatcher.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +13,7 @@ namespace
 
 // Operations of the game that are declared but not built yet, and pictures of neighbours not drawn yet. Each
 // change that builds some of them lowers this number; scripts/list-stubs.sh lists them.
-constexpr int kExpectedStubCount = 78;
+constexpr int kExpectedStubCount = 72;
 
 int CountStubsIn(const std::filesystem::path& file)
 {
@@ -53,8 +52,8 @@ TEST(NotBuiltYet, StubCountMatchesTheRecordedCount)
 
 TEST(NotBuiltYet, ReachingAStubReportsItsName)
 {
-    CGameScene scene;
-    EXPECT_RUNTIME_ASSERT(scene.SaveRoundScreenshots(), "CGameScene::SaveRoundScreenshots");
+    CLevelIntro intro;
+    EXPECT_RUNTIME_ASSERT(intro.Update(), "CLevelIntro::Update");
 }
 
 } // namespace

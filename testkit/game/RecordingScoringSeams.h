@@ -38,6 +38,7 @@ public:
     void SetPosition(CTempSprite* pSprite, const D3DXVECTOR3& vPos) override;
     void SetFollowedSprite(CTempSprite* pSprite, CTempSprite* pFollowed) override;
     void SetAttachedObject(CTempSprite* pSprite, CTempSprite* pAttached) override;
+    CTempSprite* GetAttachedObject(const CTempSprite* pSprite) override { return Of(pSprite).pAttached; }
 
     // The record behind a sprite this fake made (or a stand-in sprite made with Stand()).
     TSprite& Of(const CTempSprite* pSprite) const;

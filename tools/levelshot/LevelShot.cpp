@@ -5,6 +5,7 @@
 
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "coreengine/Graphics/WindowDesc.h"
@@ -14,6 +15,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
 #include "powder/App/GameTheme.h"
+#include "powder/App/GameWiring.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FloatingCamera.h"
@@ -201,6 +203,14 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     m_pManager = std::make_unique<CGameManager>();
     gGlobalGameManager = m_pManager.get();
     m_pManager->m_pDevice = m_pDevice->GetDeviceWrapper();
+    if (options.bWired)
+    {
+        // What the booted game sets up for the level on screen: its hooks, the text objects' effects
+        // and the wide-line renderer on the device.
+        m_pWiring = std::make_unique<CGameWiring>(*m_pManager);
+        m_pManager->LoadTextEffects();
+        GetLineRender()->Initialize(m_pDevice->GetDeviceWrapper());
+    }
     if (!InstallEvent(*m_pManager, options))
         return;
     // Full brightness: the game's fade-in has ended.
@@ -249,6 +259,11 @@ void CLevelShotSession::ReleaseScene()
 CLevelShotSession::~CLevelShotSession()
 {
     ReleaseScene();
+    if (m_pWiring)
+    {
+        m_pWiring.reset();
+        GetLineRender()->Release();
+    }
     PassOverNotBuiltYet(m_bPassedOverBefore);
     if (gGlobalGameManager == m_pManager.get())
         gGlobalGameManager = nullptr;

@@ -8,6 +8,7 @@
 
 class CGameManager;
 class CGameScene;
+class CGameWiring;
 class CGraphicsDevice;
 class CLevelShotSession;
 
@@ -56,6 +57,9 @@ struct TLevelShotOptions
     // Not empty: the image of every pass of the frame is written as well, to this prefix followed by
     // the pass's name and ".png" (see ReadPassPictures).
     std::string passesPrefix;
+    // The game's own answers to the hooks it serves are installed, as the game runs (text objects draw
+    // their pictures, the stunts' lines draw); the frame benchmark compares the frame without them.
+    bool bWired = true;
 };
 
 // The options of the camera's moves and pictures (--frames, --script, --pick); false when the name is
@@ -111,6 +115,7 @@ private:
     bool m_bEventInstalled = false;
     std::unique_ptr<CGraphicsDevice> m_pDevice;
     std::unique_ptr<CGameManager> m_pManager;
+    std::unique_ptr<CGameWiring> m_pWiring;
     std::unique_ptr<CGameScene> m_pScene;
     bool m_bPostProcess = false;
     bool m_bPassedOverBefore = false;

@@ -423,6 +423,56 @@ TEST(VidDecoderLimits, BitmapCountsAndMotionMustAgree)
     }
 }
 
+// A stream of another writer: key, every block coded, key, nothing coded or copied. The second key
+// frame goes into both reference pictures, so the frame after it shows the key frame's picture, played
+// through or reached by a seek that decodes from the key frame; never the picture before the key.
+TEST(VidDecoder, AKeyFrameOfAnInterStreamIsTheReferenceOfBothPictures)
+{
+    const std::vector<std::uint8_t> allCoded{0x00, 0x00, 0x00};
+    const std::vector<std::uint8_t> noCopies{0x88, 0x88, 0x88, 0x88, 0x88, 0x0F, 0x01};
+    std::vector<std::uint8_t> codedFrame = InterFrame({4, 1, 1, 0}, allCoded, noCopies);
+    {
+        // The coefficient stream of InterFrame holds no block: give every block a flat value.
+        std::vector<std::uint8_t> coefficients(64, 1);
+        for (int b = 0; b < 6; ++b)
+        {
+            coefficients.push_back(1);
+            coefficients.push_back(50);
+        }
+        const std::vector<std::uint8_t> packed = vidtest::RawDeflate(coefficients);
+        const std::vector<std::uint8_t> empty = vidtest::RawDeflate(std::vector<std::uint8_t>(64, 1));
+        codedFrame.resize(codedFrame.size() - empty.size() - 4);
+        vidtest::PutU32(codedFrame, static_cast<std::uint32_t>(packed.size()));
+        codedFrame.insert(codedFrame.end(), packed.begin(), packed.end());
+    }
+    TRawStream s;
+    s.inter = true;
+    s.frames.push_back({vidtest::FlatKeyFrame(1, 10), true, false});
+    s.frames.push_back({codedFrame, false, false});
+    s.frames.push_back({vidtest::FlatKeyFrame(1, 90), true, false});
+    s.frames.push_back({InterFrame({0, 0, 0, 0}, {0x0F, 0x01, 0x01}, noCopies), false, false});
+    const std::vector<std::uint8_t> bytes = s.Build();
+
+    TVidDecoder* played = OpenMemory(bytes);
+    ASSERT_NE(nullptr, played);
+    std::vector<std::vector<std::uint8_t>> pictures;
+    for (int i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(1, VidDecodeFrame(played)) << i;
+        pictures.push_back(Snapshot(played));
+        VidAdvance(played);
+    }
+    VidClose(played);
+    EXPECT_NE(pictures[1], pictures[2]);
+    EXPECT_EQ(pictures[2], pictures[3]) << "the frame after the key frame shows the key frame";
+
+    TVidDecoder* sought = OpenMemory(bytes);
+    ASSERT_EQ(1, VidSeek(sought, 3, 0));
+    ASSERT_EQ(1, VidDecodeFrame(sought));
+    EXPECT_EQ(pictures[3], Snapshot(sought));
+    VidClose(sought);
+}
+
 TEST(VidDecoderLimits, AudioChunksMustFitTheirBuffers)
 {
     auto audioFrame = [](const std::vector<std::uint8_t>& raw)

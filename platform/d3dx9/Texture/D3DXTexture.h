@@ -52,3 +52,8 @@ HRESULT D3DXCreateVolumeTextureFromFileExA(LPDIRECT3DDEVICE9 pDevice, LPCSTR pSr
 // Writes every level (DDS) or the top level (TGA, PNG, JPG) of a 2D or volume texture.
 HRESULT D3DXSaveTextureToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
                                LPDIRECT3DBASETEXTURE9 pSrcTexture, const PALETTEENTRY* pSrcPalette);
+// Writes the whole surface (a render target through a copy in system memory); a source rectangle is
+// not supported (D3DERR_INVALIDCALL).
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
+                               LPDIRECT3DSURFACE9 pSrcSurface, const PALETTEENTRY* pSrcPalette,
+                               const RECT* pSrcRect);

@@ -81,6 +81,48 @@ HRESULT ReadVolume(IDirect3DVolumeTexture9* texture, d3dxtex::TextureImage& imag
     return D3D_OK;
 }
 
+// A surface that cannot be locked (a render target) is read through a copy in system memory.
+HRESULT ReadSurface(IDirect3DSurface9* surface, d3dxtex::TextureImage& image)
+{
+    D3DSURFACE_DESC desc{};
+    HRESULT hr = surface->GetDesc(&desc);
+    if (FAILED(hr))
+        return hr;
+    const d3dxtex::TextureShape shape{desc.Format, D3DRTYPE_TEXTURE, desc.Width, desc.Height, 1, 1};
+    if (!d3dxtex::CreateTextureImage(shape, image).Ok())
+        return D3DERR_NOTAVAILABLE;
+    IDirect3DSurface9* readable = surface;
+    IDirect3DSurface9* copy = nullptr;
+    D3DLOCKED_RECT locked{};
+    if (FAILED(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    {
+        IDirect3DDevice9* device = nullptr;
+        hr = surface->GetDevice(&device);
+        if (FAILED(hr) || !device)
+            return FAILED(hr) ? hr : D3DERR_INVALIDCALL;
+        hr = device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
+                                                 &copy, nullptr);
+        if (SUCCEEDED(hr))
+            hr = device->GetRenderTargetData(surface, copy);
+        device->Release();
+        if (SUCCEEDED(hr))
+            hr = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+        if (FAILED(hr))
+        {
+            if (copy)
+                copy->Release();
+            return hr;
+        }
+        readable = copy;
+    }
+    CopyOut({static_cast<const std::uint8_t*>(locked.pBits), static_cast<UINT>(locked.Pitch), 0},
+            image.levels[0]);
+    readable->UnlockRect();
+    if (copy)
+        copy->Release();
+    return D3D_OK;
+}
+
 bool WriteWholeFile(LPCSTR path, const std::vector<std::uint8_t>& bytes)
 {
     std::FILE* file = std::fopen(path, "wb");
@@ -88,6 +130,14 @@ bool WriteWholeFile(LPCSTR path, const std::vector<std::uint8_t>& bytes)
         return false;
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     return std::fclose(file) == 0 && written;
+}
+
+HRESULT EncodeAndWrite(LPCSTR path, D3DXIMAGE_FILEFORMAT format, const d3dxtex::TextureImage& image)
+{
+    std::vector<std::uint8_t> bytes;
+    if (!d3dxtex::EncodeImageFile(image, format, bytes).Ok())
+        return D3DERR_NOTAVAILABLE;
+    return WriteWholeFile(path, bytes) ? D3D_OK : E_FAIL;
 }
 } // namespace
 
@@ -102,10 +152,15 @@ HRESULT D3DXSaveTextureToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat
         hr = ReadTexture2D(static_cast<IDirect3DTexture9*>(pSrcTexture), image);
     else if (pSrcTexture->GetType() == D3DRTYPE_VOLUMETEXTURE)
         hr = ReadVolume(static_cast<IDirect3DVolumeTexture9*>(pSrcTexture), image);
-    if (FAILED(hr))
-        return hr;
-    std::vector<std::uint8_t> bytes;
-    if (!d3dxtex::EncodeImageFile(image, DestFormat, bytes).Ok())
-        return D3DERR_NOTAVAILABLE;
-    return WriteWholeFile(pDestFile, bytes) ? D3D_OK : E_FAIL;
+    return FAILED(hr) ? hr : EncodeAndWrite(pDestFile, DestFormat, image);
+}
+
+HRESULT D3DXSaveSurfaceToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat,
+                               LPDIRECT3DSURFACE9 pSrcSurface, const PALETTEENTRY*, const RECT* pSrcRect)
+{
+    if (!pDestFile || !pSrcSurface || pSrcRect)
+        return D3DERR_INVALIDCALL;
+    d3dxtex::TextureImage image;
+    const HRESULT hr = ReadSurface(pSrcSurface, image);
+    return FAILED(hr) ? hr : EncodeAndWrite(pDestFile, DestFormat, image);
 }

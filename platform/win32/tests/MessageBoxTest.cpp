@@ -63,4 +63,18 @@ TEST(MessageBox, WithoutADisplayTheBoxGoesToTheLogAndAnswersOk)
               testkit::ReadWholeFile(dir.Path() / "debug.txt"));
 }
 
+// The test program's main answers every box: with a display at hand, a box that no script answers still
+// never reaches it (on a desktop it would wait for a click that never comes).
+TEST(MessageBox, ABoxRaisedUnderTestNeverReachesTheDisplay)
+{
+    testkit::TempDir dir;
+    testkit::ScopedWorkingDir inDir(dir.Path());
+    ScopedEnv display("DISPLAY", ":0");
+    ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const unsigned shownBefore = MessageBoxesShownOnDisplay();
+    EXPECT_EQ(IDOK, MessageBoxW(nullptr, L"Continue?", L"Rozar Ezadeviz", MB_OKCANCEL | MB_ICONQUESTION));
+    EXPECT_EQ(shownBefore, MessageBoxesShownOnDisplay());
+    EXPECT_EQ("[Rozar Ezadeviz] Continue?\n", testkit::ReadWholeFile(dir.Path() / "debug.txt"));
+}
+
 } // namespace

@@ -1,3 +1,4 @@
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameVideo.h"
 #include "powder/tests/App/AppFixture.h"
@@ -162,6 +163,7 @@ TEST_F(IntroTest, AMissingLogoDoesNotHoldTheIntroOnTheRatingCard)
 
 TEST_F(IntroTest, AFailedDirectStartFallsBackToTheMainMenu)
 {
+    const unsigned boxesOnDisplay = MessageBoxesShownOnDisplay();
     gDirectStart = 1;
     OpenIntroVideos();
     FinishLoading();
@@ -172,6 +174,7 @@ TEST_F(IntroTest, AFailedDirectStartFallsBackToTheMainMenu)
     StepUntilIntroEnds(1);
     EXPECT_EQ(GAME_STATE_FRONT_END, manager->m_nGameState);
     EXPECT_EQ(std::vector<int>{IGameMenu::kStateMainMenu}, menu->m_States);
+    EXPECT_EQ(boxesOnDisplay, MessageBoxesShownOnDisplay()) << "the missing map's box is answered, not shown";
 }
 
 } // namespace

@@ -84,6 +84,26 @@ TEST(ShadowMask, TheShadowSpreadsBeyondTheShapeAndFades)
     EXPECT_TRUE(p[0] == p[3] && p[1] == p[3] && p[2] == p[3]) << "every channel holds the grey";
 }
 
+// The last column and the last row are read like every other: a shape that touches only them still
+// casts its shadow there, and the corner pixel is as dark as its mirror image at the first corner.
+TEST(ShadowMask, TheLastRowAndColumnCastShadowsToo)
+{
+    std::vector<std::uint8_t> pixels = Filled(0, 0, 0, 0);
+    for (int i = 0; i < kSize; ++i)
+    {
+        pixels[(static_cast<std::size_t>(kSize - 1) * kSize + i) * 4 + 3] = 255;
+        pixels[(static_cast<std::size_t>(i) * kSize + kSize - 1) * 4 + 3] = 255;
+        pixels[static_cast<std::size_t>(i) * 4 + 3] = 255;
+        pixels[static_cast<std::size_t>(i) * kSize * 4 + 3] = 255;
+    }
+    Blur(pixels);
+    auto at = [&](int x, int y) { return pixels[(static_cast<std::size_t>(y) * kSize + x) * 4 + 3]; };
+    EXPECT_GT(at(kSize - 1, kSize / 2), 0);
+    EXPECT_GT(at(kSize / 2, kSize - 1), 0);
+    EXPECT_EQ(at(0, 0), at(kSize - 1, kSize - 1));
+    EXPECT_EQ(at(0, kSize / 2), at(kSize - 1, kSize / 2));
+}
+
 TEST(ShadowMask, ThePoolGivesTheSameBytesAsOneThread)
 {
     std::vector<std::uint8_t> serial = Square();

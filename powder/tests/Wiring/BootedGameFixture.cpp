@@ -1,0 +1,110 @@
+#include "powder/tests/Wiring/BootedGameFixture.h"
+
+#include "coreengine/Diagnostics/DebugLogFile.h"
+#include "coreengine/FileIO/Packages.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/WindowDesc.h"
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "platform/xinput/XInputScript.h"
+#include "powder/App/DrobblesMain.h"
+#include "powder/App/GameSettings.h"
+#include "powder/Audio/GameSound.h"
+#include "powder/scenes/HeadlessLevel.h"
+#include "testkit/game/RecordingCamera.h"
+
+#include <filesystem>
+
+namespace wiring_test
+{
+namespace fs = std::filesystem;
+
+bool BootedGameTest::MakeFolders() const
+{
+    for (const char* pszFolder : {"game", "home", "data", "cache", "config"})
+        fs::create_directories(m_Folder.Path() / pszFolder);
+    fs::create_directory_symlink(fs::path(RE_BUILT_DATA_DIR), m_Folder.Path() / "game" / "Data");
+    return true;
+}
+
+void BootedGameTest::SetUp()
+{
+    XInputUseScript(true);
+    RestartDebugLogFile();
+    gGameSettings = CGameSettings{};
+    m_pEngine = std::make_unique<CCoreEngine>();
+    TWindowDesc desc;
+    desc.pfnWndProc = GameWndProc;
+    desc.nWidth = 1280;
+    desc.nHeight = 720;
+    ASSERT_EQ(1, m_pEngine->Initialize(&desc));
+    InitGame();
+    m_bRunning = true;
+    WaitForLoadingToFinish();
+    ASSERT_NE(nullptr, gGlobalGameManager);
+    ASSERT_EQ(LOADING_DONE, Manager().GetLoadingStage());
+}
+
+void BootedGameTest::EndGame()
+{
+    if (!m_bRunning)
+        return;
+    m_bRunning = false;
+    delete gGlobalGameManager;
+    RemoveGameSound();
+    GetThreadWorkManager().Shutdown();
+}
+
+void BootedGameTest::TearDown()
+{
+    EndGame();
+    if (m_pEngine)
+        m_pEngine->Shutdown();
+    m_pEngine.reset();
+    CloseGamePackages();
+    XInputUseScript(false);
+    gGameSettings = CGameSettings{};
+    RestartDebugLogFile();
+}
+
+CGameScene& BootedGameTest::LoadEvent(int nWorld, int nStage, int nEvent)
+{
+    CGameManager& manager = Manager();
+    manager.SelectTheme(nWorld - 1);
+    manager.SelectStage(nStage - 1);
+    manager.SelectEvent(nEvent - 1);
+    EXPECT_EQ(1, manager.LoadCurrentStage());
+    manager.m_nGameState = GAME_STATE_IN_STAGE;
+    // The level's fade-in has ended.
+    manager.m_fSceneBrightness = 1.0f;
+    CGameScene& scene = *manager.m_pScene;
+    ::LeaveOutUnbuiltPresentation(scene);
+    // The floating camera's moves are not built yet either: a recording one takes its place.
+    delete scene.m_pCamera;
+    scene.m_pCamera = new CRecordingCamera();
+    return scene;
+}
+
+void BootedGameTest::RunUpdates(int nUpdates)
+{
+    for (int i = 0; i < nUpdates; ++i)
+    {
+        Manager().Update();
+        Manager().EndInputFrame();
+    }
+}
+
+void BootedGameTest::RenderFrame()
+{
+    CWGraphicsDevice* pDevice = Manager().GetGraphicsDevice();
+    ASSERT_NE(nullptr, pDevice);
+    ASSERT_EQ(1, pDevice->BeginScene());
+    Manager().Render();
+    pDevice->EndScene();
+}
+
+std::string BootedGameTest::DebugLog() const
+{
+    return testkit::ReadWholeFile(m_Folder.Path() / "game" / "debug.txt");
+}
+
+} // namespace wiring_test
