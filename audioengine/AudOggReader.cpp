@@ -3,6 +3,7 @@
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudDataSource.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefusal.h"
 #include "audioengine/AudSampleSource.h"
 
 #define OV_EXCLUDE_STATIC_CALLBACKS
@@ -187,6 +188,38 @@ void OggClose(AudSampleSource* source)
     AudDelete(ogg);
 }
 
+// Why libvorbisfile did not open the stream.
+AudRefusal WhyNotOpened(int result)
+{
+    switch (result)
+    {
+    case OV_EREAD:
+        return kAudRefusalUnreadable;
+    case OV_EVERSION:
+        return kAudRefusalVorbisVersion;
+    case OV_EBADHEADER:
+        return kAudRefusalVorbisHeader;
+    default:
+        return kAudRefusalNotVorbis;
+    }
+}
+
+// Why the stream's first link plays in no format the engine takes, or none.
+AudRefusal WhyNotPlayable(const vorbis_info* info)
+{
+    if (!info)
+        return kAudRefusalVorbisHeader;
+    if (info->channels < 1)
+        return kAudRefusalNoChannels;
+    if (info->channels > 2)
+        return kAudRefusalTooManyChannels;
+    if (info->rate <= 0)
+        return kAudRefusalRateZero;
+    if (info->rate > (1l << 30))
+        return kAudRefusalRateTooHigh;
+    return kAudRefusalNone;
+}
+
 } // namespace
 
 short AudOggSampleToInt16(float value)
@@ -210,6 +243,7 @@ AudSampleSource* AudSampleSourceCreateOgg(AudDataSource* source)
     auto* ogg = sample ? AudNew<OggContext>() : nullptr;
     if (!ogg)
     {
+        AudSetRefusal(kAudRefusalOutOfMemory);
         AudSampleSourceFreeRecord(sample);
         AudDataSourceRelease(source);
         return nullptr;
@@ -221,8 +255,10 @@ AudSampleSource* AudSampleSourceCreateOgg(AudDataSource* source)
     const bool seekable = (AudDataSourceFlags(source) & kAudFlagSeekable) != 0;
     const ov_callbacks callbacks{CallbackRead, seekable ? CallbackSeek : nullptr, CallbackClose,
                                  seekable ? CallbackTell : nullptr};
-    if (ov_open_callbacks(&ogg->cell, &ogg->file, nullptr, 0, callbacks) != 0)
+    const int opened = ov_open_callbacks(&ogg->cell, &ogg->file, nullptr, 0, callbacks);
+    if (opened != 0)
     {
+        AudSetRefusal(WhyNotOpened(opened));
         AudDelete(ogg);
         AudSampleSourceFreeRecord(sample);
         AudDataSourceRelease(source);
@@ -231,9 +267,10 @@ AudSampleSource* AudSampleSourceCreateOgg(AudDataSource* source)
     ogg->info = ov_info(&ogg->file, -1);
     if (seekable)
         ov_pcm_seek(&ogg->file, 0);
-    if (!ogg->info || ogg->info->channels < 1 || ogg->info->channels > 2 || ogg->info->rate <= 0 ||
-        ogg->info->rate > (1l << 30))
+    const AudRefusal refusal = WhyNotPlayable(ogg->info);
+    if (refusal != kAudRefusalNone)
     {
+        AudSetRefusal(refusal);
         OggClose(sample);
         AudSampleSourceFreeRecord(sample);
         return nullptr;

@@ -6,6 +6,7 @@
 #include "audioengine/AudMixer.h"
 #include "audioengine/AudMutex.h"
 #include "audioengine/AudOggReader.h"
+#include "audioengine/AudRefusal.h"
 #include "audioengine/AudSampleSource.h"
 #include "audioengine/AudSound.h"
 #include "audioengine/AudStream.h"
@@ -61,12 +62,11 @@ AudSampleSource* MaybeLoop(AudSampleSource* inner, AudSampleSource** loop)
 
 AudSampleSource* AudSampleSourceCreateForExtension(AudDataSource* source, const char* extension)
 {
-    if (!source || !extension)
-        return nullptr;
-    if (strcasecmp(extension, "ogg") == 0)
+    if (source && extension && strcasecmp(extension, "ogg") == 0)
         return AudSampleSourceCreateOgg(source);
-    if (strcasecmp(extension, "wav") == 0)
+    if (source && extension && strcasecmp(extension, "wav") == 0)
         return AudSampleSourceCreateWav(source);
+    AudSetRefusal(source ? kAudRefusalUnknownKind : kAudRefusalUnreadable);
     return nullptr;
 }
 
@@ -74,7 +74,10 @@ AudSound* AudSoundLoadFile(const char* path, const char* extension)
 {
     AudDataSource* data = AudDataSourceCreateFile(path);
     if (!data)
+    {
+        AudSetRefusal(kAudRefusalUnreadable);
         return nullptr;
+    }
     AudSampleSource* reader = AudSampleSourceCreateForExtension(data, extension);
     AudDataSourceRelease(data);
     if (!reader)

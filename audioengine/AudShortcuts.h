@@ -14,10 +14,10 @@ struct AudSound;
 struct AudStreamManager;
 
 // The reader the extension names ("ogg" or "wav", without regard to case) over the data source; null
-// for another extension or a stream that does not open.
+// for another extension or a stream that does not open, with the thread's refusal saying why.
 AudSampleSource* AudSampleSourceCreateForExtension(AudDataSource* source, const char* extension);
 // The whole file decoded; null for a missing file, an extension other than ogg or wav, or an
-// undecodable file.
+// undecodable file, with the thread's refusal saying why (AudRefusal.h).
 AudSound* AudSoundLoadFile(const char* path, const char* extension);
 AudMemory* AudMemoryLoadFile(const char* path);
 // A voice for the sound. With `loop` given, a loop source over the whole sound sits in front of it and

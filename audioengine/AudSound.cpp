@@ -3,6 +3,7 @@
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudMemory.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefusal.h"
 #include "audioengine/AudSampleSource.h"
 
 #include <algorithm>
@@ -28,11 +29,17 @@ struct PcmBuffer
     bool Reserve(std::int64_t totalFrames)
     {
         if (totalFrames * frameSize > kLargestSoundBytes)
+        {
+            AudSetRefusal(kAudRefusalTooLong);
             return false;
+        }
         auto* grown =
             static_cast<std::uint8_t*>(AudRealloc(data, static_cast<std::size_t>(totalFrames * frameSize)));
         if (!grown)
+        {
+            AudSetRefusal(kAudRefusalOutOfMemory);
             return false;
+        }
         data = grown;
         capacityFrames = totalFrames;
         return true;
@@ -125,6 +132,7 @@ AudSound* AudSoundCreateFromSampleSource(AudSampleSource* source)
         AudMemoryCreateFromData(pcm.data, static_cast<std::int32_t>(pcm.frames * pcm.frameSize), 0);
     if (!block)
     {
+        AudSetRefusal(kAudRefusalOutOfMemory);
         AudFree(pcm.data);
         return nullptr;
     }

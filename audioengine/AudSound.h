@@ -24,7 +24,8 @@ struct AudSound
 AudSound* AudSoundCreate(AudMemory* block, const AudFormat* format);
 // Every frame the source delivers. A total the source reports is trusted only to size the first
 // allocation within a sane bound and never beyond what was read; a source that stops delivering ends
-// the sound.
+// the sound. Null when a sound of that length does not fit in memory (the thread's refusal says which:
+// AudRefusal.h).
 AudSound* AudSoundCreateFromSampleSource(AudSampleSource* source);
 std::int32_t AudSoundGetFrames(const AudSound* sound);
 void AudSoundGetFormat(const AudSound* sound, AudFormat* format);

@@ -3,6 +3,7 @@
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudDataSource.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefusal.h"
 #include "audioengine/AudSampleSource.h"
 
 #include <algorithm>
@@ -60,11 +61,25 @@ bool Skip(AudDataSource* source, std::int64_t count)
     return true;
 }
 
+int Refuse(AudRefusal refusal)
+{
+    AudSetRefusal(refusal);
+    return -1;
+}
+
 bool ReadFmt(AudDataSource* source, std::uint32_t size, AudWavHeader* header)
 {
     std::uint8_t b[16];
-    if (size < 16 || !ReadBytes(source, b, 16))
+    if (size < 16)
+    {
+        AudSetRefusal(kAudRefusalShortFormat);
         return false;
+    }
+    if (!ReadBytes(source, b, 16))
+    {
+        AudSetRefusal(kAudRefusalChunkPastEnd);
+        return false;
+    }
     header->fmtSize = size;
     header->formatTag = U16At(b);
     header->channels = U16At(b + 2);
@@ -158,18 +173,33 @@ std::uint32_t DataBytesPresent(AudDataSource* source, const AudWavHeader& header
     return static_cast<std::uint32_t>(std::min<std::int64_t>(header.dataSize, present));
 }
 
+// Why the chunks ended where the next chunk header should be (at `offset`, read `got` of its 8 bytes).
+AudRefusal WhyChunksEnded(AudDataSource* source, std::int64_t got, std::uint64_t offset, bool fmtSeen)
+{
+    if (got > 0)
+        return kAudRefusalChunkHeaderCut;
+    // A chunk skipped by seeking may have reached beyond the file; its size said more than was there.
+    if (Seekable(source) && AudDataSourceSeek(source, 0, 2) == 0)
+    {
+        const std::int64_t end = AudDataSourceTell(source);
+        if (end >= 0 && offset > static_cast<std::uint64_t>(end))
+            return kAudRefusalChunkPastEnd;
+    }
+    return fmtSeen ? kAudRefusalNoData : kAudRefusalNoFormat;
+}
+
 } // namespace
 
 int AudWavReadHeader(AudDataSource* source, AudWavHeader* header)
 {
     if (!source || !header)
-        return -1;
+        return Refuse(kAudRefusalUnreadable);
     *header = AudWavHeader{};
     char id[4];
     if (!ReadBytes(source, id, 4) || std::memcmp(id, "RIFF", 4) != 0 || !ReadU32(source, &header->riffSize) ||
         !ReadBytes(source, id, 4) || std::memcmp(id, "WAVE", 4) != 0)
     {
-        return -1;
+        return Refuse(kAudRefusalNotWave);
     }
     std::uint64_t offset = 12;
     bool fmtSeen = false;
@@ -177,41 +207,67 @@ int AudWavReadHeader(AudDataSource* source, AudWavHeader* header)
     bool atData = false;
     while (!(fmtSeen && dataSeen))
     {
-        std::uint32_t size = 0;
-        if (!ReadBytes(source, id, 4) || !ReadU32(source, &size))
-            return -1;
+        std::uint8_t chunkHeader[8];
+        const std::int64_t got = AudDataSourceRead(source, chunkHeader, 1, 8);
+        if (got != 8)
+            return Refuse(WhyChunksEnded(source, got, offset, fmtSeen));
+        std::memcpy(id, chunkHeader, 4);
+        const std::uint32_t size = U32At(chunkHeader + 4);
         offset += 8;
         // RIFF pads every odd-sized chunk to an even size.
         const std::uint64_t padded = std::uint64_t{size} + (size & 1u);
         if (std::memcmp(id, "fmt ", 4) == 0 && !fmtSeen)
         {
-            if (!ReadFmt(source, size, header) || !Skip(source, static_cast<std::int64_t>(padded - 16)))
+            if (!ReadFmt(source, size, header))
                 return -1;
+            if (!Skip(source, static_cast<std::int64_t>(padded - 16)))
+                return Refuse(kAudRefusalChunkPastEnd);
             fmtSeen = true;
             atData = false;
         }
         else if (std::memcmp(id, "data", 4) == 0 && !dataSeen)
         {
             if (offset > std::numeric_limits<std::uint32_t>::max())
-                return -1;
+                return Refuse(kAudRefusalChunkPastEnd);
             header->dataSize = size;
             header->dataOffset = static_cast<std::uint32_t>(offset);
             dataSeen = true;
             atData = true;
             // Data before "fmt ": step over it to find the format, and come back later.
             if (!fmtSeen && !Skip(source, static_cast<std::int64_t>(padded)))
-                return -1;
+                return Refuse(kAudRefusalChunkPastEnd);
         }
         else if (!Skip(source, static_cast<std::int64_t>(padded)))
         {
-            return -1;
+            return Refuse(kAudRefusalChunkPastEnd);
         }
         offset += padded;
     }
-    if (!atData && (!Seekable(source) || AudDataSourceSeek(source, header->dataOffset, 0) != 0))
-        return -1;
+    if (!atData && !Seekable(source))
+        return Refuse(kAudRefusalDataBeforeFormat);
+    if (!atData && AudDataSourceSeek(source, header->dataOffset, 0) != 0)
+        return Refuse(kAudRefusalChunkPastEnd);
     return 1;
 }
+
+namespace
+{
+
+// Why a parsed header describes no playable PCM, or none.
+AudRefusal WhyNotPlayable(const AudWavHeader& header, int frameSize)
+{
+    if (header.channels == 0)
+        return kAudRefusalNoChannels;
+    if (header.channels > 2)
+        return kAudRefusalTooManyChannels;
+    if (header.sampleRate == 0)
+        return kAudRefusalRateZero;
+    if (frameSize <= 0)
+        return kAudRefusalPartialBytes;
+    return kAudRefusalNone;
+}
+
+} // namespace
 
 AudSampleSource* AudSampleSourceCreateWav(AudDataSource* source)
 {
@@ -221,14 +277,17 @@ AudSampleSource* AudSampleSourceCreateWav(AudDataSource* source)
     AudWavHeader header{};
     AudFormat format{};
     int frameSize = 0;
-    if (AudWavReadHeader(source, &header) == 1)
+    const bool parsed = AudWavReadHeader(source, &header) == 1;
+    if (parsed)
     {
         format = AudFormat{static_cast<std::int32_t>(std::min<std::uint32_t>(header.sampleRate, 1u << 30)),
                            header.bitsPerSample, header.channels};
         frameSize = AudFormatFrameSize(&format);
     }
-    if (frameSize <= 0 || header.channels > 2 || header.sampleRate == 0)
+    const AudRefusal refusal = parsed ? WhyNotPlayable(header, frameSize) : AudGetRefusal();
+    if (!parsed || refusal != kAudRefusalNone)
     {
+        AudSetRefusal(refusal);
         AudDataSourceRelease(source);
         return nullptr;
     }
@@ -237,6 +296,7 @@ AudSampleSource* AudSampleSourceCreateWav(AudDataSource* source)
     auto* wav = sample ? AudNew<WavContext>() : nullptr;
     if (!wav)
     {
+        AudSetRefusal(kAudRefusalOutOfMemory);
         AudSampleSourceFreeRecord(sample);
         AudDataSourceRelease(source);
         return nullptr;

@@ -24,10 +24,12 @@ struct AudWavHeader
 
 // Walks the chunks until "fmt " and "data" are both found (in either order; odd-sized chunks carry a
 // pad byte) and leaves the data source at the first data byte. 1, or -1 when the source is null, the
-// file is not RIFF/WAVE, a "fmt " chunk is shorter than 16 bytes, or the bytes end first.
+// file is not RIFF/WAVE, a "fmt " chunk is shorter than 16 bytes, a chunk runs past the file's end or
+// the chunks end first; the reason is then the thread's refusal (AudRefusal.h).
 int AudWavReadHeader(AudDataSource* source, AudWavHeader* header);
 
-// A sample source over the PCM of a WAV file (it holds a reference to the data source). Null when the
-// header does not parse or describes no playable PCM: no whole byte per frame, no or more than two
-// channels, or rate 0. The data size is cut to the bytes the source really holds.
+// A sample source over the PCM of a WAV file (it holds a reference to the data source). Null, with the
+// thread's refusal saying why, when the header does not parse or describes no playable PCM: no whole
+// byte per frame, no or more than two channels, or rate 0. The data size is cut to the bytes the
+// source really holds.
 AudSampleSource* AudSampleSourceCreateWav(AudDataSource* source);

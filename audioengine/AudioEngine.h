@@ -15,6 +15,7 @@
 #include "audioengine/AudMixer.h"
 #include "audioengine/AudMutex.h"
 #include "audioengine/AudOggReader.h"
+#include "audioengine/AudRefusal.h"
 #include "audioengine/AudRingBuffer.h"
 #include "audioengine/AudSampleSource.h"
 #include "audioengine/AudShortcuts.h"

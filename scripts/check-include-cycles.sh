@@ -5,13 +5,22 @@
 # the repository (system and third-party headers) are passed over. Each loop found is printed with
 # one file -> file line for every step of it, so the include to cut is easy to find.
 #
-# Usage: check-include-cycles.sh [FOLDER...]
-# The graph always covers every file of the repository outside the build folders; only the loops
-# that pass through one of the folders (or a folder below one) fail the check. Without folders, those
-# are the layers under the game: the engine, the lock-free library, the platform, the test kit and the
-# tools; "." checks the whole repository.
+# One knot is known and tolerated: the game's core folders, which meet through the level world. It is
+# written down once, below (KNOWN_KNOT). The check fails when a folder outside that list joins it or
+# when a second knot forms; when folders have left the knot it passes and names them, so that the
+# list can be shortened. The game's later subsystems (menus, profile, editors, new effects) include
+# the core and are reached by it only through its hooks, so they never appear in the list.
+#
+# Usage: check-include-cycles.sh [--root DIR] [FOLDER...]
+# The graph always covers every file of the tree outside the build folders; only the loops that pass
+# through one of the folders (or a folder below one) count. Without folders the whole tree counts.
+# --root checks another tree than this repository (the check's own test uses it).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [ "${1:-}" = "--root" ]; then
+  root="$(cd "$2" && pwd)"
+  shift 2
+fi
 cd "$root"
 exec python3 - "$@" <<'PYTHON'
 import os
@@ -132,21 +141,56 @@ def in_scope(folder, scopes):
     return not scopes or any(folder == s or folder.startswith(s + "/") for s in scopes)
 
 
-scopes = [os.path.normpath(s) for s in sys.argv[1:] or ["coreengine", "lockfree", "platform", "testkit", "tools"]]
-scopes = [] if "." in scopes else scopes
-edges = folder_graph(source_files())
-components = [c for c in strongly_connected(edges) if any(in_scope(f, scopes) for f in c)]
-if not components:
-    folders = {*edges, *(b for t in edges.values() for b in t)}
-    print("include cycles: none through %d folders" % sum(in_scope(f, scopes) for f in folders))
-    sys.exit(0)
-for component in components:
-    loop = one_loop(edges, component)
+def print_loop(edges, loop):
     print("include cycle between folders: " + " -> ".join(loop))
     for a, b in zip(loop, loop[1:]):
         source, target = edges[a][b]
         print("  %s -> %s" % (source, target))
-    if len(component) > len(loop) - 1:
-        print("  (the loop is part of a knot of: %s)" % ", ".join(component))
-sys.exit(1)
+
+
+def loop_through(edges, component, folder):
+    # A loop of the component that passes through the folder: the component's loop search started
+    # from that folder.
+    return one_loop(edges, [folder] + [f for f in component if f != folder])
+
+
+# The game's core folders that include each other through the level world; this list may only
+# shrink.
+KNOWN_KNOT = {
+    "powder", "powder/App", "powder/Audio", "powder/Bodies", "powder/Bombs", "powder/Clips",
+    "powder/Effects", "powder/GUI", "powder/Lines", "powder/Overlays", "powder/Overlays/Tutorials",
+    "powder/Player", "powder/Render", "powder/Round", "powder/Scene", "powder/Scoring",
+    "powder/Trophies",
+}
+
+scopes = [os.path.normpath(s) for s in sys.argv[1:]]
+scopes = [] if "." in scopes else scopes
+edges = folder_graph(source_files())
+components = [c for c in strongly_connected(edges) if any(in_scope(f, scopes) for f in c)]
+failed = False
+in_known_knot = set()
+for component in components:
+    newcomers = [f for f in component if f not in KNOWN_KNOT]
+    if not newcomers:
+        in_known_knot.update(component)
+        continue
+    failed = True
+    if len(newcomers) == len(component):
+        print("a second knot of folders formed: %s" % ", ".join(component))
+        print_loop(edges, one_loop(edges, component))
+        continue
+    for folder in newcomers:
+        print("%s joined the known knot of the game's core folders" % folder)
+        print_loop(edges, loop_through(edges, component, folder))
+if failed:
+    sys.exit(1)
+folders = {*edges, *(b for t in edges.values() for b in t)}
+checked = sum(in_scope(f, scopes) for f in folders)
+if not in_known_knot:
+    print("include cycles: none through %d folders" % checked)
+else:
+    print("include cycles: only the known knot of %d folders, through %d folders" % (len(in_known_knot), checked))
+left = sorted(f for f in KNOWN_KNOT if f not in in_known_knot and in_scope(f, scopes))
+if left and (not scopes or in_known_knot):
+    print("these folders left the known knot; take them off KNOWN_KNOT in scripts/check-include-cycles.sh: %s" % ", ".join(left))
 PYTHON

@@ -121,20 +121,35 @@ TEST_F(EngineTest, OggLoudClipStaysInRangeAndSoundMatches)
     AudSampleSourceRelease(ogg);
 }
 
-TEST_F(EngineTest, OggRefusesThreeChannelsAndDamage)
+TEST_F(EngineTest, OggRefusesThreeChannelsAndDamageAndSaysWhich)
 {
-    const std::vector<NamedFile> files = OggSamples();
-    for (const NamedFile& file : files)
+    std::string threeChannels;
+    std::string stereo;
+    for (const NamedFile& file : OggSamples())
     {
         if (file.name == "three-channels.ogg")
-        {
-            EXPECT_EQ(OggOver(file.bytes), nullptr);
-        }
+            threeChannels = file.bytes;
         if (file.name == "stereo.ogg")
-        {
-            EXPECT_EQ(OggOver(file.bytes.substr(0, 100)), nullptr);
-            EXPECT_EQ(OggOver(std::string(200, 'x')), nullptr);
-        }
+            stereo = file.bytes;
+    }
+    ASSERT_FALSE(threeChannels.empty());
+    ASSERT_FALSE(stereo.empty());
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        AudRefusal why;
+    } cases[] = {
+        {"three channels", threeChannels, kAudRefusalTooManyChannels},
+        // libvorbisfile finds no headers in a stream cut short inside them.
+        {"cut in its headers", stereo.substr(0, 100), kAudRefusalNotVorbis},
+        {"no Ogg at all", std::string(200, 'x'), kAudRefusalNotVorbis},
+    };
+    for (const auto& c : cases)
+    {
+        AudSetRefusal(kAudRefusalNone);
+        EXPECT_EQ(OggOver(c.bytes), nullptr) << c.what;
+        EXPECT_STREQ(AudRefusalText(c.why), AudRefusalText(AudGetRefusal())) << c.what;
     }
 }
 

@@ -134,6 +134,7 @@ TEST_F(EngineTest, WavRefusesWhatItCannotPlay)
     {
         const char* what;
         std::string bytes;
+        AudRefusal why;
     };
     std::string notWave = good;
     notWave[8] = 'X';
@@ -142,20 +143,27 @@ TEST_F(EngineTest, WavRefusesWhatItCannotPlay)
     std::string hugeChunk = WavBytes(PcmWav(44100, 2, 16, RampSamples(10, 2)));
     // A first chunk claiming nearly 4 GB: the walk must not wrap its offset or loop.
     hugeChunk.replace(12, 8, std::string("JUNK\xF8\xFF\xFF\xFF", 8));
+    std::string cutChunkHeader = good.substr(0, 40);
     const Refused cases[] = {
-        {"three channels", WavBytes(WithHeaderField(3, 16, 44100))},
-        {"no channels", WavBytes(WithHeaderField(0, 16, 44100))},
-        {"frame size 0 (4 bits)", WavBytes(WithHeaderField(2, 4, 44100))},
-        {"rate 0", WavBytes(WithHeaderField(2, 16, 0))},
-        {"not WAVE", notWave},
-        {"fmt shorter than 16", shortFmt},
-        {"truncated in the header", good.substr(0, 30)},
-        {"no data chunk", good.substr(0, 36)},
-        {"empty", ""},
-        {"huge chunk before fmt", hugeChunk},
+        {"three channels", WavBytes(WithHeaderField(3, 16, 44100)), kAudRefusalTooManyChannels},
+        {"no channels", WavBytes(WithHeaderField(0, 16, 44100)), kAudRefusalNoChannels},
+        {"frame size 0 (4 bits)", WavBytes(WithHeaderField(2, 4, 44100)), kAudRefusalPartialBytes},
+        {"rate 0", WavBytes(WithHeaderField(2, 16, 0)), kAudRefusalRateZero},
+        {"not WAVE", notWave, kAudRefusalNotWave},
+        {"fmt shorter than 16", shortFmt, kAudRefusalShortFormat},
+        {"truncated in the format chunk", good.substr(0, 30), kAudRefusalChunkPastEnd},
+        {"truncated in the data chunk's header", cutChunkHeader, kAudRefusalChunkHeaderCut},
+        {"no data chunk", good.substr(0, 36), kAudRefusalNoData},
+        {"no format chunk", good.substr(0, 12) + good.substr(36), kAudRefusalNoFormat},
+        {"empty", "", kAudRefusalNotWave},
+        {"huge chunk before fmt", hugeChunk, kAudRefusalChunkPastEnd},
     };
     for (const Refused& c : cases)
+    {
+        AudSetRefusal(kAudRefusalNone);
         EXPECT_EQ(WavOver(c.bytes), nullptr) << c.what;
+        EXPECT_STREQ(AudRefusalText(c.why), AudRefusalText(AudGetRefusal())) << c.what;
+    }
 }
 
 TEST_F(EngineTest, WavTruncatedInTheDataEndsWithTheFramesPresent)

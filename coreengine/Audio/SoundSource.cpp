@@ -12,6 +12,14 @@
 namespace
 {
 constexpr char kSource[] = "SoundSource";
+
+// The engine's reason for the last refusal on this thread; a decoder that gave nothing without one
+// still gets words.
+const char* RefusalText()
+{
+    const AudRefusal refusal = AudGetRefusal();
+    return refusal == kAudRefusalNone ? "the decoder gave no sound" : AudRefusalText(refusal);
+}
 } // namespace
 
 String WithOggExtension(const String& path)
@@ -37,10 +45,8 @@ int CMySoundSource::LoadOgg(const String& path)
     Free();
     CMemoryStream file;
     if (!LoadGameFile(path.c_str(), file, 1))
-    {
-        DebugLogAt("CMySoundSource::LoadOgg", kSource, __LINE__, "cannot read %s", path.c_str());
-        return 0;
-    }
+        return Refuse("CMySoundSource::LoadOgg", path.c_str(), "Ogg Vorbis",
+                      AudRefusalText(kAudRefusalUnreadable));
     const int loaded = LoadOggFromMemory(file.GetData(), file.GetSize(), path.c_str());
     file.Free();
     return loaded;
@@ -50,7 +56,10 @@ int CMySoundSource::LoadOggFromMemory(const void* pData, std::size_t nSize, cons
 {
     Free();
     AudSound* sound = nullptr;
-    if (nSize <= static_cast<std::size_t>(INT32_MAX))
+    AudSetRefusal(kAudRefusalNone);
+    if (nSize > static_cast<std::size_t>(INT32_MAX))
+        AudSetRefusal(kAudRefusalTooLong);
+    else
     {
         // The engine's block and the reader over it go as soon as the samples are decoded: the sound
         // keeps its own copy.
@@ -66,11 +75,7 @@ int CMySoundSource::LoadOggFromMemory(const void* pData, std::size_t nSize, cons
             AudMemoryRelease(block);
     }
     if (!TakeSound(sound))
-    {
-        DebugLogAt("CMySoundSource::LoadOgg", kSource, __LINE__, "%s is not a playable Ogg Vorbis sound",
-                   what ? what : "(memory)");
-        return 0;
-    }
+        return Refuse("CMySoundSource::LoadOgg", what ? what : "(memory)", "Ogg Vorbis", RefusalText());
     return 1;
 }
 
@@ -78,13 +83,17 @@ int CMySoundSource::LoadWav(const String& path)
 {
     Free();
     const std::string diskPath = ResolveDiskPath(path.c_str());
+    AudSetRefusal(kAudRefusalNone);
     if (!TakeSound(AudSoundLoadFile(diskPath.c_str(), "wav")))
-    {
-        DebugLogAt("CMySoundSource::LoadWav", kSource, __LINE__, "%s is not a playable WAV sound",
-                   path.c_str());
-        return 0;
-    }
+        return Refuse("CMySoundSource::LoadWav", path.c_str(), "WAV", RefusalText());
     return 1;
+}
+
+int CMySoundSource::Refuse(const char* function, const char* what, const char* kind, const char* reason)
+{
+    m_strLoadError = reason;
+    DebugLogAt(function, kSource, __LINE__, "%s is not a playable %s sound: %s", what, kind, reason);
+    return 0;
 }
 
 // Keeps a decoded sound with its format and length. A sound of no frames, or of a format without a
@@ -98,6 +107,7 @@ int CMySoundSource::TakeSound(AudSound* pSound)
     const std::int32_t frames = AudSoundGetFrames(pSound);
     if (format.rate <= 0 || frames <= 0)
     {
+        AudSetRefusal(format.rate <= 0 ? kAudRefusalRateZero : kAudRefusalNoAudio);
         AudSoundRelease(pSound);
         return 0;
     }
@@ -112,6 +122,7 @@ int CMySoundSource::TakeSound(AudSound* pSound)
 
 void CMySoundSource::Free()
 {
+    m_strLoadError = String();
     if (m_pSound)
         AudSoundRelease(m_pSound);
     m_pSound = nullptr;

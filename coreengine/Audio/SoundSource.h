@@ -19,16 +19,20 @@ public:
     CMySoundSource& operator=(const CMySoundSource&) = delete;
 
     // Extension "ogg" (any case) reads Ogg Vorbis through the packages, anything else a WAV file on
-    // disk. 1, or 0 when the file is missing or does not decode (the source then has no sound).
+    // disk. 1, or 0 when the file is missing or does not decode (the source then has no sound, and
+    // GetLoadError and one log line say why).
     int Load(const String& path);
     int LoadOgg(const String& path);
     int LoadWav(const String& path);
-    // The Ogg Vorbis bytes decoded; 1, or 0 with one log line naming `what` when they do not decode.
+    // The Ogg Vorbis bytes decoded; 1, or 0 with one log line naming `what` and the reason when they
+    // do not decode.
     int LoadOggFromMemory(const void* pData, std::size_t nSize, const char* what);
     // Lets go of the sound; the source then has none.
     void Free();
 
     bool HasSound() const { return m_pSound != nullptr; }
+    // Why the last load gave no sound ("its sample rate is 0"); empty after a load that succeeded.
+    const String& GetLoadError() const { return m_strLoadError; }
 
     AudSound* m_pSound = nullptr;
     std::int32_t m_nSampleRate = 0;
@@ -39,6 +43,10 @@ public:
 
 private:
     int TakeSound(AudSound* pSound);
+    // Records and logs why the file gave no sound; returns 0.
+    int Refuse(const char* function, const char* what, const char* kind, const char* reason);
+
+    String m_strLoadError;
 };
 
 // A new source loaded from the path with its extension replaced by ".ogg"; the caller owns it (a

@@ -9,6 +9,7 @@
 #include "coreengine/Templates/MemoryStream.h"
 #include "coreengine/XML/XMLWriter.h"
 #include "powder/EditorFiles/EditorDataPath.h"
+#include "powder/EditorFiles/EditorOverlay.h"
 
 #include <cerrno>
 #include <cstring>
@@ -129,6 +130,8 @@ bool CopyEventFolder(const std::string& eventFolder)
 
 String PrepareEditorFile(const String& installPath)
 {
+    // Whatever happens below may change the overlay's names; so do the writes that follow.
+    ForgetEditorOverlayListing();
     const std::string relative = InstallRelativePath(installPath.c_str());
     const std::string overlayPath = EditorDataPathOfRelative(relative);
     if (overlayPath.empty() || overlayPath.back() == '/')
@@ -151,7 +154,9 @@ int SaveEditorFile(const String& installPath, const void* data, std::size_t size
     const String target = PrepareEditorFile(installPath);
     if (target.IsEmpty())
         return 0;
-    if (ReplaceFileContents(target.c_str(), data, size))
+    const bool written = ReplaceFileContents(target.c_str(), data, size);
+    ForgetEditorOverlayListing();
+    if (written)
         return 1;
     DebugLogAt("SaveEditorFile", kSource, __LINE__, "cannot write %s: %s; the old file is kept",
                target.c_str(), std::strerror(errno));
@@ -171,6 +176,7 @@ int SaveEditorXML(const String& installPath, const std::function<void(CXMLWriter
         write(writer);
         written = writer.Close();
     }
+    ForgetEditorOverlayListing();
     if (!written)
         DebugLogAt("SaveEditorXML", kSource, __LINE__, "cannot write %s: %s; the old file is kept",
                    target.c_str(), std::strerror(errno));
@@ -184,6 +190,7 @@ int RemoveEditorFile(const String& installPath)
         return 0;
     std::error_code error;
     fs::remove(target.c_str(), error);
+    ForgetEditorOverlayListing();
     if (!error)
         return 1;
     DebugLogAt("RemoveEditorFile", kSource, __LINE__, "cannot delete %s: %s", target.c_str(),

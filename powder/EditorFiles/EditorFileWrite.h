@@ -16,6 +16,8 @@ class CXMLWriter;
 // old file. Every failure is logged with its reason and returns 0 (empty for a path).
 
 // The overlay's path for the file, ready to be written (its event folder copied, its folders made).
+// The operations below write through it; a caller that writes the file itself calls
+// ForgetEditorOverlayListing (EditorOverlay.h) once it is written, so reads under "--edit" see it.
 String PrepareEditorFile(const String& installPath);
 
 // Replaces the overlay's copy of the file with the bytes: 1, or 0 with the old file kept.

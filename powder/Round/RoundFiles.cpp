@@ -23,9 +23,9 @@ String RoundFilePath(const String& folder, int nFileNumber)
     return path;
 }
 
-void ReportDamagedRound(const TRoundFileProblem& problem)
+void ReportRefusedRound(const TRoundFileProblem& problem)
 {
-    DebugLog("round file refused: %s", problem.Describe().c_str());
+    DebugLog("round file refused: %s\n", problem.Describe().c_str());
 }
 } // namespace
 
@@ -63,16 +63,18 @@ int LoadRoundFile(const String& path, CGameRound** ppRound, TRoundFileProblem* p
     if (!LoadGameFile(path.c_str(), stream, 1))
         return 0;
     auto* pRound = new CGameRound();
-    const TRoundFileProblem problem =
-        ReadRoundBuffer(*pRound, stream.GetData(), stream.GetSize(), path.c_str());
-    if (problem.IsSet() || pRound->m_Powders.IsEmpty())
+    TRoundFileProblem problem = ReadRoundBuffer(*pRound, stream.GetData(), stream.GetSize(), path.c_str());
+    if (!problem.IsSet() && pRound->m_Powders.IsEmpty())
     {
-        if (problem.IsSet())
-        {
-            ReportDamagedRound(problem);
-            if (pProblem)
-                *pProblem = problem;
-        }
+        problem.m_File = path.c_str();
+        problem.m_Reason = "it holds no powders, so the level's rounds end before it";
+        problem.m_bEndsLevel = true;
+    }
+    if (problem.IsSet())
+    {
+        ReportRefusedRound(problem);
+        if (pProblem)
+            *pProblem = problem;
         delete pRound;
         return 0;
     }
@@ -135,7 +137,9 @@ void LoadEveryRound(CGameScene& scene, const String& folder, TLevelRoundsResult&
             ++result.m_nLoaded;
             continue;
         }
-        if (!problem.IsSet())
+        if (problem.m_bEndsLevel)
+            result.m_EndedBy = problem;
+        if (!problem.IsSet() || problem.m_bEndsLevel)
             break;
         result.m_Damaged.push_back(problem);
         scene.m_Rounds.Add(MakeStandIn(nFile - 1));
@@ -150,16 +154,18 @@ void ReloadCurrentRound(CGameScene& scene, const String& folder, TLevelRoundsRes
     const int nPosition = scene.m_pCurrentRound ? scene.m_Rounds.Find(scene.m_pCurrentRound) : -1;
     if (nPosition < 0)
     {
-        DebugLog("round reload: the current round is not in the level's round list");
+        DebugLog("round reload: the current round is not in the level's round list\n");
         return;
     }
     CGameRound* pRound = nullptr;
     TRoundFileProblem problem;
     if (!LoadRoundFile(RoundFilePath(folder, nPosition + 1), &pRound, &problem))
     {
-        if (problem.IsSet())
+        if (problem.m_bEndsLevel)
+            result.m_EndedBy = problem;
+        else if (problem.IsSet())
             result.m_Damaged.push_back(problem);
-        DebugLog("round reload: Round%d.XML does not load; the round is kept as it was", nPosition + 1);
+        DebugLog("round reload: Round%d.XML does not load; the round is kept as it was\n", nPosition + 1);
         return;
     }
     delete scene.m_Rounds[nPosition];
@@ -201,7 +207,7 @@ void SaveLevelRounds(const String& folder, int all)
         // Saving the empty stand-in would overwrite the damaged file, which may still be mended by hand.
         if (pRound->m_bStandsInForDamagedFile)
         {
-            DebugLog("round save: Round%d.XML was refused when loaded and is left as it is", k + 1);
+            DebugLog("round save: Round%d.XML was refused when loaded and is left as it is\n", k + 1);
             continue;
         }
         SaveRoundFile(RoundFilePath(folder, k + 1), pRound);

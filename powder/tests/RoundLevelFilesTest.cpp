@@ -2,6 +2,7 @@
 // recorded clips.
 
 #include "coreengine/Checksum/Crc32.h"
+#include "coreengine/Diagnostics/DebugLogFile.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "powder/Overlays/Tutorials/TutorialEnforcer.h"
@@ -119,6 +120,23 @@ TEST_F(RoundLevelTest, LevelWithoutRoundsOrPowdersGetsOneEmptyRound)
         EXPECT_TRUE(scene->m_Rounds[0]->m_Powders.IsEmpty());
         EXPECT_TRUE(scene->m_Rounds[0]->m_Targets.IsEmpty());
     }
+}
+
+TEST_F(RoundLevelTest, ARoundWithoutPowdersEndsTheRoundsAndSaysWhy)
+{
+    RestartDebugLogFile();
+    WriteRound(1, SoundRound(1));
+    WriteRound(2, RoundText("<RoundTargets><Slide/></RoundTargets>\n"));
+    WriteRound(3, SoundRound(3));
+    const TLevelRoundsResult result = LoadLevelRounds(kLevel, 1);
+    EXPECT_EQ(1, result.m_nLoaded);
+    EXPECT_TRUE(result.m_Damaged.empty()) << "it ends the rounds as a missing file does";
+    EXPECT_EQ(1, scene->m_Rounds.GetSize());
+    EXPECT_EQ("Level/Round2.XML", result.m_EndedBy.m_File);
+    EXPECT_NE(std::string::npos, result.m_EndedBy.m_Reason.find("no powders")) << result.m_EndedBy.m_Reason;
+    RestartDebugLogFile();
+    EXPECT_NE(std::string::npos,
+              FileText("debug.txt").find("round file refused: " + result.m_EndedBy.Describe() + "\n"));
 }
 
 int CountGuidingEnforcers(const CGameRound& round, D3DXVECTOR2* pPos = nullptr)

@@ -3,6 +3,7 @@
 
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudManager.h"
+#include "audioengine/AudRefusal.h"
 #include "audioengine/AudShortcuts.h"
 #include "audioengine/AudSound.h"
 #include "platform/xaudio2/XAudio2Output.h"
@@ -86,11 +87,12 @@ int main(int argc, char** argv)
     const bool render = (options.output.empty() ? std::string() : options.output).rfind("wav:", 0) == 0;
     const double seconds = options.seconds > 0.0 ? options.seconds : (options.loop ? 10.0 : 0.0);
     AudInitialize(nullptr);
+    AudSetRefusal(kAudRefusalNone);
     AudSound* sound = AudSoundLoadFile(options.file.c_str(), Extension(options.file).c_str());
     if (!sound)
     {
-        std::fprintf(stderr, "re-audioplay: cannot decode %s (a WAV or Ogg Vorbis file)\n",
-                     options.file.c_str());
+        std::fprintf(stderr, "re-audioplay: cannot decode %s (a WAV or Ogg Vorbis file): %s\n",
+                     options.file.c_str(), AudRefusalText(AudGetRefusal()));
         return 1;
     }
     if (render)

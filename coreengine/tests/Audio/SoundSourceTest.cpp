@@ -71,12 +71,50 @@ TEST_F(SoundSourceTest, TruncatedOrForeignFilesGiveASourceWithoutSoundAndOneLine
             continue;
         }
         EXPECT_FALSE(source.HasSound());
-        EXPECT_EQ(1, rig.LogCount(std::string(c.name) + " is not a playable Ogg Vorbis sound"));
+        // The reason reaches both the caller and the log.
+        EXPECT_FALSE(source.GetLoadError().IsEmpty());
+        EXPECT_EQ(1, rig.LogCount(std::string(c.name) +
+                                  " is not a playable Ogg Vorbis sound: " + source.GetLoadError().c_str()));
     }
     CMySoundSource missing;
     EXPECT_EQ(0, missing.Load("Data/Sounds/Missing.ogg"));
-    EXPECT_EQ(1, rig.LogCount("cannot read Data/Sounds/Missing.ogg"));
+    EXPECT_STREQ("the file cannot be read", missing.GetLoadError().c_str());
     EXPECT_EQ(0, missing.Load("Data/Sounds/Missing.wav"));
+    EXPECT_STREQ("the file cannot be read", missing.GetLoadError().c_str());
+}
+
+TEST_F(SoundSourceTest, ARefusedWavSaysWhyToItsCallerAndTheLog)
+{
+    using audiofiles::PcmWav;
+    using audiofiles::WavBytes;
+    const std::string good = WavBytes(PcmWav(44100, 1, 16, {1, 2, 3, 4}));
+    std::string pastEnd = good;
+    // The format chunk claims 40 bytes, more than the file holds after it.
+    pastEnd[16] = 40;
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* why;
+    } cases[] = {
+        {"Data/Sounds/Rate0.wav", WavBytes(PcmWav(0, 1, 16, {1, 2})), "its sample rate is 0"},
+        {"Data/Sounds/Three.wav", WavBytes(PcmWav(44100, 3, 16, {1, 2, 3})), "it has more than two channels"},
+        {"Data/Sounds/Long.wav", pastEnd, "a chunk runs past the file's end"},
+        {"Data/Sounds/Silent.wav", WavBytes(PcmWav(44100, 1, 16, {})), "it holds no audio"},
+        {"Data/Sounds/Text.wav", "RIFF but not a sound", "not a RIFF/WAVE file"},
+    };
+    for (const auto& c : cases)
+    {
+        rig.Write(c.name, c.bytes);
+        CMySoundSource source;
+        EXPECT_EQ(0, source.Load(c.name)) << c.name;
+        EXPECT_STREQ(c.why, source.GetLoadError().c_str()) << c.name;
+        EXPECT_EQ(1, rig.LogCount(std::string(c.name) + " is not a playable WAV sound: " + c.why)) << c.name;
+    }
+    rig.Write("Data/Sounds/Good.wav", good);
+    CMySoundSource source;
+    EXPECT_EQ(1, source.Load("Data/Sounds/Good.wav"));
+    EXPECT_TRUE(source.GetLoadError().IsEmpty());
 }
 
 // The fuzz target's seeds and damaged forms of each, as the audio engine's own seeds are replayed.

@@ -237,6 +237,40 @@ TEST(LevelShot, TheTestMapShowsItsGridAndDrobbles)
     EXPECT_LT(picture.Count(Red), nPixels / 100);
 }
 
+// The painted solids' mossy stone: green a little above red, blue below both, as no background,
+// grid, lift or Drobble is.
+bool Stone(const unsigned char* p)
+{
+    return p[1] >= p[0] && p[1] - p[0] < 50 && p[2] < p[1] && p[1] > 50;
+}
+
+// The map's front picture is painted from its collision outlines, so a Drobble at rest stands on
+// painted stone: the first stone below it is within a few pixels, and there is none just above it.
+TEST(LevelShot, ADrobbleAtRestStandsOnThePaintedFloor)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    // The test map: no lift picture whose dark squares would read as red.
+    const TPicture picture = Shoot("--map TestMap.XML", "--updates 240");
+    ASSERT_NE(nullptr, picture.pixels);
+    const int nPixels = picture.nWidth * picture.nHeight;
+    EXPECT_GT(picture.Count(Stone), nPixels / 20) << "the walls and floors are painted";
+    ASSERT_GT(picture.Count(Red), 10);
+    const TBox drobble = BoxOf(picture, Red);
+    ASSERT_LT(drobble.nBottom - drobble.nTop, picture.nHeight / 20) << "one small Drobble";
+    const int nX = (drobble.nLeft + drobble.nRight) / 2;
+    int nGap = -1;
+    for (int y = drobble.nBottom + 1; y < picture.nHeight && nGap < 0; ++y)
+    {
+        if (Stone(picture.At(nX, y)))
+            nGap = y - drobble.nBottom - 1;
+    }
+    EXPECT_GE(nGap, 0) << "stone below the Drobble";
+    EXPECT_LE(nGap, 4) << "the Drobble rests on the painted surface, not above or inside it";
+    for (int y = std::max(0, drobble.nTop - 20); y < drobble.nTop; ++y)
+        EXPECT_FALSE(Stone(picture.At(nX, y))) << "open air above the Drobble, row " << y;
+}
+
 // The orange-brown grid of the cave map's front picture.
 bool CaveGrid(const unsigned char* p)
 {
