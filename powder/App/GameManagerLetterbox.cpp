@@ -6,6 +6,7 @@
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/App/GameManager.h"
+#include "powder/App/SharedTextureSlots.h"
 #include "powder/Scene/GameScene.h"
 
 namespace
@@ -13,7 +14,6 @@ namespace
 constexpr float kAspect16x9 = 1.7777778f;
 constexpr float kNoBars = 0.000001f;
 constexpr D3DCOLOR kBarColour = 0xFF000000u;
-constexpr int kBarTexture = 1;
 } // namespace
 
 void CGameManager::ComputeBackBufferLetterbox(D3DVIEWPORT9* pOut, float fAspect) const
@@ -34,7 +34,7 @@ void CGameManager::DrawLetterboxBars(float fScale, float fAspect)
     UINT w = 0;
     UINT h = 0;
     GetCurrentRenderTargetSize(&w, &h);
-    CTextureHandle* pBar = m_apSharedTextures[kBarTexture];
+    CTextureHandle* pBar = m_apSharedTextures[kSharedBlackTexture];
     CWGraphicsTexture* pTexture = pBar ? pBar->GetTexture() : nullptr;
     const auto fw = static_cast<float>(w);
     const auto fh = static_cast<float>(h);

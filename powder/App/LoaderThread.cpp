@@ -12,6 +12,7 @@
 #include "powder/App/GameMenuSeam.h"
 #include "powder/Effects/ConfettiShape.h"
 #include "powder/App/GameWiring.h"
+#include "powder/App/SharedTextureSlots.h"
 #include "powder/DigitFont.h"
 
 #include <system_error>
@@ -25,14 +26,6 @@ constexpr DWORD kStopPollMilliseconds = 10;
 constexpr float kIntroVideoRatio = 1.6f;
 constexpr D3DCOLOR kBlack = 0xFF000000u;
 constexpr int kSilent = 1;
-
-// The shared textures, in their slots.
-constexpr int kMissingTexture = 0;
-constexpr int kBlackTexture = 1;
-constexpr int kWhiteTexture = 2;
-constexpr int kDigitsTexture = 3;
-constexpr int kStarFlareTexture = 4;
-constexpr int kTargetGlowTexture = 5;
 
 // Render-target slots the loader clears: front-end background, glow, small blur, blur temp.
 constexpr int kClearedTargets[] = {0, 2, 1, 3};
@@ -259,15 +252,15 @@ void CGameManager::LoadFirstAssets()
     LoadCatalogue();
     if (m_ConfettiShapes.IsEmpty())
         LoadConfettiShapeTable(m_strDataFolder, m_ConfettiShapes);
-    LoadTexture("MissingTexture.DDS", &m_apSharedTextures[kMissingTexture], 0);
-    LoadTexture("Black.DDS", &m_apSharedTextures[kBlackTexture], 0);
-    LoadTexture("White.DDS", &m_apSharedTextures[kWhiteTexture], 0);
+    LoadTexture("MissingTexture.DDS", &m_apSharedTextures[kSharedMissingTexture], 0);
+    LoadTexture("Black.DDS", &m_apSharedTextures[kSharedBlackTexture], 0);
+    LoadTexture("White.DDS", &m_apSharedTextures[kSharedWhiteTexture], 0);
     ClearFirstRenderTargets();
     LoadTexture("VCR.dds", &m_pVCRTexture, 0);
     LoadTexture("Vignette.dds", &m_pVignetteTexture, 0);
-    LoadTexture("Digits.DDS", &m_apSharedTextures[kDigitsTexture], 0);
-    LoadTexture("StarFlare.DDS", &m_apSharedTextures[kStarFlareTexture], 0);
-    LoadTexture("TargetGlowCircle.DDS", &m_apSharedTextures[kTargetGlowTexture], 0);
+    LoadTexture("Digits.DDS", &m_apSharedTextures[kSharedDigitsTexture], 0);
+    LoadTexture("StarFlare.DDS", &m_apSharedTextures[kSharedStarFlareTexture], 0);
+    LoadTexture("TargetGlowCircle.DDS", &m_apSharedTextures[kSharedTargetGlowTexture], 0);
     LoadTexture("TalkBubble.dds", &m_pTalkBubbleTexture, 0);
     LoadTexture("TalkBubbleTip.dds", &m_pTalkBubbleTipTexture, 0);
     MakeDigitFont();
@@ -300,7 +293,7 @@ void CGameManager::MakeDigitFont()
         [this]
         {
             delete m_pDigitFont;
-            m_pDigitFont = new DigitFont(m_apSharedTextures[kDigitsTexture]);
+            m_pDigitFont = new DigitFont(m_apSharedTextures[kSharedDigitsTexture]);
             if (m_pWiring)
                 m_pWiring->SetDigitFont(m_pDigitFont);
         });

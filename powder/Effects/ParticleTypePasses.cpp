@@ -5,6 +5,7 @@
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
+#include "powder/App/SharedTextureSlots.h"
 #include "powder/Effects/ParticleTypes.h"
 #include "powder/Scene/GameScene.h"
 
@@ -109,8 +110,6 @@ CTextureHandle* SharedTexture(int nSlot)
     return gGlobalGameManager ? gGlobalGameManager->m_apSharedTextures[nSlot] : nullptr;
 }
 
-constexpr int kDigitsTexture = 3;
-constexpr int kStarFlareTexture = 4;
 
 // The liquid look of the bodies in the final scene pass, shared by the liquid, jelly and bomb types.
 void SetUpFinalBlend(CBaseEffect* pEffect)
@@ -229,7 +228,7 @@ int CConfettiParticleType::SetupPass(CBaseEffect* pEffect, int nPass)
     if (nPass == PARTICLE_PASS_GLOW)
     {
         pEffect->SetTechniqueByName("ConfettiGlow");
-        SetTexture(pEffect, "BaseTexture", SharedTexture(kStarFlareTexture));
+        SetTexture(pEffect, "BaseTexture", SharedTexture(kSharedStarFlareTexture));
         Apply({kAdditive, kOneOne, 0, kUnchanged, 1, kUnchanged});
         return 1;
     }
@@ -241,7 +240,7 @@ int CTextParticleType::SetupPass(CBaseEffect* pEffect, int nPass)
     if (nPass != PARTICLE_PASS_STANDARD && nPass != PARTICLE_PASS_POST_SCENE_LATE)
         return 0;
     pEffect->SetTechniqueByName(nPass == PARTICLE_PASS_STANDARD ? "TextStandard_Back" : "TextStandard_Front");
-    SetTexture(pEffect, "BaseTexture", SharedTexture(kDigitsTexture));
+    SetTexture(pEffect, "BaseTexture", SharedTexture(kSharedDigitsTexture));
     Apply({kAlphaBlend, kNoSeparateAlpha, 1, 0, 1, kUnchanged});
     return 1;
 }

@@ -9,6 +9,7 @@
 #include "coreengine/math/Random.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
+#include "powder/App/SharedTextureSlots.h"
 #include "powder/Lines/LineLoader.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
@@ -208,7 +209,7 @@ void CScoreBoard::MakeTextObjects()
     if (m_pStarsBar)
     {
         if (gGlobalGameManager)
-            m_pStarsBar->SetImage(gGlobalGameManager->m_apSharedTextures[2]);
+            m_pStarsBar->SetImage(gGlobalGameManager->m_apSharedTextures[kSharedWhiteTexture]);
         m_pStarsBar->SetText(String("STARS BOARD"));
     }
     for (CTextObject*& pStar : m_apStars)

@@ -8,6 +8,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/App/GameVideo.h"
+#include "powder/App/SharedTextureSlots.h"
 #include "powder/Clips/ClipEventTypes.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/BaseEmitter.h"
@@ -50,7 +51,6 @@ constexpr int kSoundAwesomeEnd = 111;
 constexpr int kSoundAwesomeTick = 112;
 constexpr int kSoundComboBarStep = 94;
 constexpr int kIntroCueAwesome = 30;
-constexpr int kBlackTexture = 1;
 constexpr float kSprayEnd = 0.85f;
 constexpr float kSprayRate = 4800.0f;
 constexpr float kTwoPi = 6.2831853f;
@@ -256,7 +256,7 @@ void CScoreBoard::StartAwesomeShow()
         {
             TStuntSprite sprite;
             sprite.pTexture =
-                gGlobalGameManager ? gGlobalGameManager->m_apSharedTextures[kBlackTexture] : nullptr;
+                gGlobalGameManager ? gGlobalGameManager->m_apSharedTextures[kSharedBlackTexture] : nullptr;
             const D3DXVECTOR2& vAt = m_aBoards[kBoardStars].vCentre;
             sprite.vPos = D3DXVECTOR3(vAt.x, vAt.y, kAwesomeSpriteDepth);
             sprite.fLife = kAwesomeSpriteLife;

@@ -1,11 +1,12 @@
 // The image after the scene on the null device: how the focus and the menu blur ramp from frame to
-// frame and which blend they end in, the title screen's loading pulse, and world points projected to
-// screen pixels.
+// frame and which blend they end in, the circles the focus blur keeps sharp, the title screen's loading
+// pulse, and world points projected to screen pixels.
 #include "coreengine/Graphics/Effect_DX9.h"
 #include "coreengine/Graphics/GraphicsEffectResource.h"
 #include "coreengine/Graphics/Screen/ScreenBlur.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffect.h"
+#include "powder/App/FocusCircles.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/tests/SceneFrameFixture.h"
@@ -254,6 +255,66 @@ TEST_F(PostProcessTest, WorldPointsProjectIntoTheViewportsPixels)
     WorldToScreen(afOut, 1.0f, 1.0f);
     EXPECT_EQ(0.0f, afOut[0]) << "without a scene";
     EXPECT_EQ(0.0f, afOut[1]);
+}
+
+// The focus blur's circles: radii in pixels of the reference screen's diagonal, times this scale.
+constexpr float kPixel = 0.0006809184f;
+
+struct TFocusCirclesCase
+{
+    const char* pszName;
+    TFocusCircleInputs inputs;
+    int nCount;
+    // Each expected circle: x, y, radius.
+    float afCircles[4][3];
+};
+
+const TFocusCirclesCase kFocusCircles[] = {
+    {"no focus, no circle (a training Drobble neither)",
+     {0.0f, {0.5f, 0.5f}, 1.0f, true, {0.2f, 0.2f}, true, true, {0.7f, 0.7f}},
+     0,
+     {}},
+    {"the focus alone, shrinking as it grows",
+     {0.5f, {0.25f, 0.75f}, 1.0f, false, {}, false, false, {}},
+     1,
+     {{0.25f, 0.75f, 600.0f * kPixel}}},
+    {"a popup's object: the first circle widens, the object is circled",
+     {1.0f, {0.5f, 0.5f}, 1.0f, true, {0.1f, 0.2f}, false, false, {}},
+     2,
+     {{0.5f, 0.5f, 700.0f * kPixel}, {0.1f, 0.2f, 150.0f * kPixel}}},
+    {"a running tutorial talks from the lower left corner",
+     {0.5f, {0.5f, 0.5f}, 1.0f, true, {0.1f, 0.2f}, true, false, {}},
+     3,
+     {{0.5f, 0.5f, 700.0f * kPixel}, {0.1f, 0.2f, 75.0f * kPixel}, {0.0f, 1.0f, 200.0f * kPixel}}},
+    {"a training's Drobble beside the focus",
+     {1.0f, {0.5f, 0.5f}, 1.0f, false, {}, false, true, {0.7f, 0.3f}},
+     2,
+     {{0.5f, 0.5f, 500.0f * kPixel}, {0.7f, 0.3f, 0.25f}}},
+    {"the training circle only while fewer than three are drawn",
+     {1.0f, {0.5f, 0.5f}, 1.0f, true, {0.1f, 0.2f}, true, true, {0.7f, 0.3f}},
+     3,
+     {{0.5f, 0.5f, 700.0f * kPixel}, {0.1f, 0.2f, 150.0f * kPixel}, {0.0f, 1.0f, 400.0f * kPixel}}},
+    {"the factor scales the first circle only",
+     {1.0f, {0.5f, 0.5f}, 1.7f, true, {0.1f, 0.2f}, false, false, {}},
+     2,
+     {{0.5f, 0.5f, (500.0f * 1.7f + 200.0f) * kPixel}, {0.1f, 0.2f, 150.0f * kPixel}}},
+};
+
+TEST(FocusCircles, EachSubjectGetsItsCircleInOrder)
+{
+    for (const TFocusCirclesCase& c : kFocusCircles)
+    {
+        SCOPED_TRACE(c.pszName);
+        const TAlphaCircles circles = BuildFocusCircles(c.inputs);
+        ASSERT_EQ(c.nCount, circles.nCount);
+        for (int i = 0; i < c.nCount; ++i)
+        {
+            EXPECT_FLOAT_EQ(c.afCircles[i][0], circles.circles[i].x) << "circle " << i;
+            EXPECT_FLOAT_EQ(c.afCircles[i][1], circles.circles[i].y) << "circle " << i;
+            EXPECT_NEAR(c.afCircles[i][2], circles.circles[i].z, 1e-6f) << "circle " << i;
+            EXPECT_EQ(1.0f, circles.circles[i].w) << "circle " << i;
+        }
+    }
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "powder/App/GameRenderTargets.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/GameWiring.h"
+#include "powder/App/SharedTextureSlots.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FloatingCamera.h"
@@ -213,6 +214,9 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     }
     if (!InstallEvent(*m_pManager, options))
         return;
+    // The score boards' star bar shows the shared white texture, which the game's loader loads.
+    if (options.bWired)
+        m_pManager->LoadTexture(String("White.DDS"), &m_pManager->m_apSharedTextures[kSharedWhiteTexture], 0);
     // Full brightness: the game's fade-in has ended.
     m_pManager->m_fSceneBrightness = 1.0f;
     m_pManager->CreateRenderTargets();

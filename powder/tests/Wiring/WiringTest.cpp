@@ -14,6 +14,7 @@
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameTimer.h"
+#include "powder/App/SharedTextureSlots.h"
 #include "powder/DigitFont.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Player/PlayerController.h"
@@ -36,7 +37,6 @@ namespace
 {
 
 constexpr std::uint32_t kCircleColour = 0xFF12F0E1u;
-constexpr int kSharedWhiteTexture = 2;
 
 class WiringFrame : public BootedGameTest
 {
@@ -240,8 +240,8 @@ class WiringAbsentHooks : public BootedGameTest
 };
 
 // With the neighbours that are not built yet absent (menus, overlays, faces, particles, profile), the game
-// plays the first seconds of the sample rounds event and draws its frames; each absent hook it met says so once in
-// the log.
+// plays the first seconds of the sample rounds event and draws its frames; each absent hook it met says so
+// once in the log.
 TEST_F(WiringAbsentHooks, AnAbsentHookIsALoggedNoOp)
 {
     CGameScene& scene = LoadEvent(1, 1, 7);

@@ -1,6 +1,7 @@
 // One frame of a level on the null device, read from the device's log: the scene copy is bound as
-// the second render target for the background and the level layers, cleared with them, written in
-// colour only by the background, and unbound before the bodies are drawn; the jelly goes over the
+// the second render target for the background and the level layers (the wide lines' flushes unbind
+// it while the lines draw), cleared with them, written in colour only by the background, and unbound
+// before the bodies are drawn; the jelly goes over the
 // depth grid when the map has a depth picture ("UseDepthJelly" 1) and through the particles
 // otherwise (0). Runs in the build folder, where Data/ is.
 #include "coreengine/Graphics/BaseEffect.h"
@@ -94,6 +95,22 @@ protected:
         return binds;
     }
 
+    // The records of the main layer pass with the scene copy bound: from its bind to its last unbind,
+    // leaving out the wide lines' flushes, which unbind the copy for the lines and bind it again.
+    std::vector<std::size_t> RecordsWithTheCopyBound(const std::vector<std::size_t>& binds) const
+    {
+        std::vector<std::size_t> records;
+        bool bBound = false;
+        for (std::size_t i = binds.front(); i < binds.back(); ++i)
+        {
+            if (m_Log[i].Kind == D3D9LogKind::SetRenderTarget && m_Log[i].RenderTargetIndex == 1)
+                bBound = m_Log[i].RenderTarget != nullptr;
+            else if (bBound)
+                records.push_back(i);
+        }
+        return records;
+    }
+
     bool DrawsTheDepthGrid(std::size_t from) const
     {
         for (std::size_t i = from; i < m_Log.size(); ++i)
@@ -116,13 +133,16 @@ TEST_F(LevelFrameTest, TheSceneCopyIsTheSecondTargetOfTheLayersOnly)
     DrawFrameOn("Sample.XML");
     ASSERT_NE(nullptr, SceneCopy());
     const std::vector<std::size_t> binds = BindsOfTargetOne();
-    ASSERT_EQ(2u, binds.size()) << "bound once and unbound once in a frame";
-    EXPECT_EQ(SceneCopy(), m_Log[binds[0]].RenderTarget);
-    EXPECT_EQ(nullptr, m_Log[binds[1]].RenderTarget);
+    // Bound once and unbound at the end; in between only the wide lines' flushes unbind it and bind
+    // the copy again.
+    ASSERT_GE(binds.size(), 2u);
+    ASSERT_EQ(0u, binds.size() % 2);
+    for (std::size_t k = 0; k < binds.size(); ++k)
+        EXPECT_EQ(k % 2 == 0 ? SceneCopy() : nullptr, m_Log[binds[k]].RenderTarget) << "bind " << k;
 
-    // Between the two: the clear of both targets, the background in colour only, then the layers.
+    // While it is bound: the clear of both targets, the background in colour only, then the layers.
     std::vector<const D3D9DrawRecord*> inside;
-    for (std::size_t i = binds[0] + 1; i < binds[1]; ++i)
+    for (std::size_t i : RecordsWithTheCopyBound(binds))
     {
         EXPECT_EQ(SceneCopy(), m_Log[i].ExtraRenderTargets[0]) << "record " << i;
         inside.push_back(&m_Log[i]);
@@ -135,7 +155,7 @@ TEST_F(LevelFrameTest, TheSceneCopyIsTheSecondTargetOfTheLayersOnly)
     EXPECT_EQ(0xFu, inside.back()->RenderStates[D3DRS_COLORWRITEENABLE1]) << "the level layers write all";
     for (std::size_t i = 0; i < binds[0]; ++i)
         EXPECT_EQ(nullptr, m_Log[i].ExtraRenderTargets[0]) << "before the main layer pass, record " << i;
-    for (std::size_t i = binds[1]; i < m_Log.size(); ++i)
+    for (std::size_t i = binds.back(); i < m_Log.size(); ++i)
         EXPECT_EQ(nullptr, m_Log[i].ExtraRenderTargets[0]) << "after the main layer pass, record " << i;
 }
 
@@ -158,8 +178,8 @@ TEST_F(LevelFrameTest, AMapWithADepthPictureDrawsItsJellyOverTheDepthGrid)
         ASSERT_NE(nullptr, pScene->m_pLiquidObject->GetEffect()) << "LiquidRender.fx loads";
         EXPECT_EQ(c.depth ? 1.0f : 0.0f, LiquidFloat("UseDepthJelly"));
         const std::vector<std::size_t> binds = BindsOfTargetOne();
-        ASSERT_EQ(2u, binds.size());
-        EXPECT_EQ(c.depth, DrawsTheDepthGrid(binds[1])) << "the depth grid after the layers";
+        ASSERT_GE(binds.size(), 2u);
+        EXPECT_EQ(c.depth, DrawsTheDepthGrid(binds.back())) << "the depth grid after the layers";
         if (c.depth)
         {
             // The grid keeps its own effect once the jelly is drawn.
