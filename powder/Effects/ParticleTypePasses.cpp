@@ -110,7 +110,6 @@ CTextureHandle* SharedTexture(int nSlot)
     return gGlobalGameManager ? gGlobalGameManager->m_apSharedTextures[nSlot] : nullptr;
 }
 
-
 // The liquid look of the bodies in the final scene pass, shared by the liquid, jelly and bomb types.
 void SetUpFinalBlend(CBaseEffect* pEffect)
 {
