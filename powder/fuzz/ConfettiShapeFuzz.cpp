@@ -3,6 +3,7 @@
 
 #include "powder/fuzz/ConfettiShapeFuzz.h"
 
+#include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/ConfettiShape.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"

@@ -371,6 +371,8 @@ TEST_F(LossTest, AShapeIsPickedOnlyFromWhatTheTableHolds)
         }
         EXPECT_EQ(1, pGroup->m_bBroken);
     }
+    // The shapes are the test's: taken out of the table before the game deletes what it holds.
+    manager->m_ConfettiShapes.Resize(0);
     manager.reset();
     CPowderGroup* pWithoutGame = Drobble(500.0f);
     pWithoutGame->Pop();
