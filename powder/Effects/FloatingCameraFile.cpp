@@ -2,6 +2,7 @@
 // moved with the developer keys and written back into the editors' overlay.
 #include "coreengine/XML/XMLParser.h"
 #include "coreengine/XML/XMLWriter.h"
+#include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameManager.h"
 #include "powder/EditorFiles/EditorFileWrite.h"
 #include "powder/Effects/FloatingCamera.h"
@@ -16,11 +17,6 @@ namespace
 constexpr char kCamPositionFile[] = "CamPosition.XML";
 constexpr char kDefaultPosElement[] = "DefaultPos";
 
-// Virtual-key codes of the developer keys.
-constexpr int kKeyShift = 16;
-constexpr int kKeyControl = 17;
-constexpr int kKeyComma = 188;
-constexpr int kKeyPeriod = 190;
 constexpr float kEditStep = 0.025f;
 constexpr float kFineEditStep = 0.00625f;
 constexpr float kHeightPerStep = 1000.0f;
@@ -100,18 +96,18 @@ void CFloatingCamera::EditDefaultPosition()
     if (!pManager)
         return;
     const CGameManager& manager = *pManager;
-    float fStep = manager.IsKeyDown(kKeyShift) ? kFineEditStep : kEditStep;
-    if (manager.IsKeyDown(kKeyControl))
+    float fStep = manager.IsKeyDown(VK_SHIFT) ? kFineEditStep : kEditStep;
+    if (manager.IsKeyDown(VK_CONTROL))
         fStep = 0.0f;
     const D3DXVECTOR3 vBefore = m_vDefaultPos;
     m_vDefaultPos.z += kHeightPerStep * fStep * KeyAxis(manager, 'O', 'U');
     m_vDefaultPos.x += kHeightPerStep * fStep * KeyAxis(manager, 'L', 'J');
     m_vDefaultPos.y += kHeightPerStep * fStep * KeyAxis(manager, 'I', 'K');
-    m_vDrift.x += kDriftPerStep * fStep * KeyAxis(manager, kKeyPeriod, kKeyComma);
+    m_vDrift.x += kDriftPerStep * fStep * KeyAxis(manager, VK_OEM_PERIOD, VK_OEM_COMMA);
     m_vDrift.x = std::clamp(m_vDrift.x, -kDriftLimit, kDriftLimit);
     const D3DXVECTOR3 vMoved = m_vDefaultPos - vBefore;
     if (vMoved.x * vMoved.x + vMoved.y * vMoved.y + vMoved.z * vMoved.z > kMovedEnough)
         m_fSettleTime = 0.0f;
-    if (manager.IsKeyDown(kKeyControl) && manager.IsKeyPressed('S'))
+    if (manager.IsKeyDown(VK_CONTROL) && manager.IsKeyPressed('S'))
         SaveCamPosition();
 }
