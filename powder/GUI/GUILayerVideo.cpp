@@ -203,8 +203,8 @@ namespace
 // Whether the frame lies in a part of a segment's range that the test picks (given the segment's start,
 // marker and end), for some segment with a range: both ends set and not empty.
 template <typename Part>
-bool InSomeRange(const DynArray<unsigned long>& markers, const DynArray<unsigned long>& ranges, unsigned long f,
-                 Part part)
+bool InSomeRange(const DynArray<unsigned long>& markers, const DynArray<unsigned long>& ranges,
+                 unsigned long f, Part part)
 {
     for (int k = 0; k < markers.GetSize() && 2 * k + 1 < ranges.GetSize(); ++k)
     {

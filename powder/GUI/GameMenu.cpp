@@ -87,6 +87,9 @@ GameMenu::~GameMenu()
     for (int nFont : {m_nFontSAF24, m_nFontSAF42, m_nFontSAF88})
         RemoveFont(nFont);
     ReleaseAssets();
+    // The box's menu only borrows the buttons in its item list: the game menu destroys them, once.
+    if (m_pMessageBoxMenu)
+        m_pMessageBoxMenu->m_ItemLayers.RemoveAll();
     for (CGUILayer** ppLayer :
          {&m_pMessageButtonRight, &m_pMessageButtonLeft, &m_pTipLayer, &m_pTrophyCursor})
     {

@@ -115,9 +115,6 @@ void CTextObject::DrawDirect()
         m_pFont->MeasureTextW(m_wszText, -1, &m_rcText, m_dwFlags);
     else
         m_pFont->MeasureText(m_strText.c_str(), -1, &m_rcText, m_dwFlags);
-    m_pFont->SetMaskTexture(m_pMaskTexture);
-    m_pFont->Begin();
-
     const LONG width = m_rcText.right - m_rcText.left;
     const LONG height = m_rcText.bottom - m_rcText.top;
     m_rcText = RECT{0, 0, width, height};
@@ -143,7 +140,10 @@ void CTextObject::DrawDirect()
     D3DXMatrixScaling(&scaling, scaleX, scaleY, 1.0f);
     D3DXMatrixTranslation(&translation, pixelX, pixelY, 0.0f);
     D3DXMatrixMultiply(&transform, &scaling, &translation);
+    // The transform goes in before the font begins: set while it is begun, it would begin it again.
     m_pFont->SetTransform(transform);
+    m_pFont->SetMaskTexture(m_pMaskTexture);
+    m_pFont->Begin();
     const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
     if (m_bWideText)
         m_pFont->DrawTextW(m_wszText, -1, &m_rcText, m_dwFlags, colour);

@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/Text/TextGameServices.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -78,8 +79,13 @@ void CTextObject::SetPosition(const D3DXVECTOR3& position, const D3DXVECTOR3* pD
             c = D3DXVECTOR3(middle.x + (c.x - middle.x) * m_fZoom, middle.y + (c.y - middle.y) * m_fZoom,
                             middle.z + (c.z - middle.z) * m_fZoom);
     }
+    // Most objects have no clip rectangle (it spans every float); they skip the clamping.
+    const bool clipped = m_rcClip.minX > -FLT_MAX || m_rcClip.minY > -FLT_MAX || m_rcClip.maxX < FLT_MAX ||
+                         m_rcClip.maxY < FLT_MAX;
     for (D3DXVECTOR3& c : corners)
     {
+        if (!clipped)
+            break;
         c.x = std::clamp(c.x, m_rcClip.minX, m_rcClip.maxX);
         c.y = std::clamp(c.y, m_rcClip.minY, m_rcClip.maxY);
     }
