@@ -51,6 +51,9 @@ std::int32_t LoopRead(AudSampleSource* source, void* destination, std::int32_t f
         return PlainRead(loop, destination, frames, callback, callbackContext);
     auto* out = static_cast<std::uint8_t*>(destination);
     std::int32_t delivered = 0;
+    // A short loop wraps many times in one read: the position is followed here rather than asked of
+    // the inner source after every piece, and the wraps are counted under one lock at the end.
+    std::int32_t wraps = 0;
     while (delivered < frames)
     {
         const std::int32_t wanted = frames - delivered;
@@ -62,15 +65,14 @@ std::int32_t LoopRead(AudSampleSource* source, void* destination, std::int32_t f
         {
             delivered += got;
             out += static_cast<std::ptrdiff_t>(got) * loop->frameSize;
+            position += got;
         }
         if (reachesTrigger && got == ask)
         {
             if (AudSampleSourceSeek(loop->inner, target) < 0)
                 break;
-            {
-                AudLock lock(source->mutex);
-                ++loop->count;
-            }
+            position = target;
+            ++wraps;
             if (callback)
                 callback(delivered, target - trigger, callbackContext);
         }
@@ -78,9 +80,13 @@ std::int32_t LoopRead(AudSampleSource* source, void* destination, std::int32_t f
         {
             break;
         }
-        position = AudSampleSourceTell(loop->inner, nullptr);
         if (position < 0 || position > trigger)
             break;
+    }
+    if (wraps > 0)
+    {
+        AudLock lock(source->mutex);
+        loop->count += wraps;
     }
     return delivered;
 }

@@ -9,6 +9,12 @@
 #   re_add_fuzzer(NAME <exe> SOURCES ... LIBS ...)
 include_guard(GLOBAL)
 
+# A fuzz tree configured without a build type is built optimised with debug lines and the asserts on:
+# at -O0 a target runs several times fewer inputs a second, and a crash still names its source lines.
+if(NOT CMAKE_BUILD_TYPE)
+  target_compile_options(project_options INTERFACE -O2 -gline-tables-only)
+endif()
+
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   set(RE_FUZZERS_AVAILABLE ON)
 else()
@@ -24,7 +30,7 @@ function(re_add_fuzzer)
   foreach(_lib IN LISTS ARG_LIBS)
     target_compile_options(${_lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
-  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  add_executable(${ARG_NAME} ${ARG_SOURCES} ${CMAKE_SOURCE_DIR}/testkit/fuzz/FuzzerAllocatorOptions.cpp)
   target_compile_definitions(${ARG_NAME} PRIVATE RE_FUZZ_ENTRY)
   target_compile_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_options(${ARG_NAME} PRIVATE -fsanitize=fuzzer)

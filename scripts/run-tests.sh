@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the packages, builds the `ci` preset (sanitizers, warnings as errors) and the benchmark
-# programs (preset `bench-check`), and runs every test.
+# Installs the packages, builds the `ci` preset (sanitizers, warnings as errors; the benchmark
+# programs too, against the same libraries, so that they keep compiling: no test runs them) and runs
+# every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,14 +24,6 @@ cmake --build --preset ci -j "$jobs" || fail "build"
 
 step "Checking that no two libraries define one class"
 bash scripts/check-class-names.sh build/ci || fail "class defined in more than one library"
-
-# The ci preset builds no benchmark program (no test runs them); this quick build without sanitizers,
-# optimisation or debug info keeps them compiling and linking.
-step "Configuring (preset bench-check)"
-cmake --preset bench-check || fail "configure of the benchmark check"
-
-step "Building the benchmark programs (preset bench-check, $jobs jobs)"
-cmake --build --preset bench-check -j "$jobs" || fail "build of the benchmark programs"
 
 step "Running the tests"
 # Window and rendering tests need a display: use the machine's, or a virtual one.

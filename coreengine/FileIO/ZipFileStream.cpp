@@ -104,6 +104,15 @@ ssize_t ReadAt(OpenStream& stream, char* buffer, std::size_t size, std::uint64_t
     }
 }
 
+// Where the window that holds the position starts: at the position, or earlier where that keeps it
+// full up to the file's end. The reader jumps back and forth near the end of a package (its central
+// directory) and a package no larger than the window is read once.
+std::uint64_t WindowStartFor(const OpenStream& stream)
+{
+    const std::uint64_t length = stream.source->length;
+    return length <= kWindowSize ? 0 : std::min<std::uint64_t>(stream.position, length - kWindowSize);
+}
+
 bool InWindow(const OpenStream& stream)
 {
     return stream.position >= stream.windowStart &&
@@ -126,21 +135,26 @@ uLong ZCALLBACK ReadFile(voidpf, voidpf opaqueStream, void* buffer, uLong size)
             stream.position += n;
             continue;
         }
+        // The file's end is known from its opening: reading there is answered without asking.
+        if (stream.position >= stream.source->length)
+            break;
         const bool direct = size - done >= kWindowSize;
-        const ssize_t got = direct ? ReadAt(stream, out + done, size - done, stream.position)
-                                   : ReadAt(stream, stream.window.get(), kWindowSize, stream.position);
+        const std::uint64_t start = direct ? stream.position : WindowStartFor(stream);
+        const ssize_t got = direct ? ReadAt(stream, out + done, size - done, start)
+                                   : ReadAt(stream, stream.window.get(), kWindowSize, start);
         if (got <= 0)
             break;
         if (direct)
         {
             done += static_cast<uLong>(got);
             stream.position += static_cast<std::uint64_t>(got);
+            continue;
         }
-        else
-        {
-            stream.windowStart = stream.position;
-            stream.windowLength = static_cast<std::size_t>(got);
-        }
+        stream.windowStart = start;
+        stream.windowLength = static_cast<std::size_t>(got);
+        // A file that shrank since it was opened ends before the position.
+        if (!InWindow(stream))
+            break;
     }
     return done;
 }

@@ -4,6 +4,7 @@
 #include "coreengine/Templates/AlignedMemory.h"
 #include "coreengine/XML/XMLEscape.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -49,11 +50,12 @@ int CXMLOutput::OpenMemory()
         return 0;
     }
     FreeMemory();
-    m_pMemory = static_cast<char*>(AlignedAlloc(kMemorySize));
+    m_pMemory = static_cast<char*>(AlignedAlloc(kFirstMemorySize));
     if (m_pMemory == nullptr)
     {
         return 0;
     }
+    m_nMemoryCapacity = kFirstMemorySize;
     m_bOpen = true;
     m_bFailed = false;
     WriteHeader();
@@ -179,13 +181,33 @@ void CXMLOutput::WriteBytes(const void* data, std::size_t length)
         m_bFailed = !m_file.Write(data, length);
         return;
     }
-    if (m_pMemory == nullptr || length > kMemorySize - m_nMemoryUsed)
+    if (m_pMemory == nullptr || length > kMemorySize - m_nMemoryUsed || !GrowMemory(length))
     {
         m_bFailed = true;
         return;
     }
     std::memcpy(m_pMemory + m_nMemoryUsed, data, length);
     m_nMemoryUsed += length;
+}
+
+bool CXMLOutput::GrowMemory(std::size_t length)
+{
+    if (length <= m_nMemoryCapacity - m_nMemoryUsed)
+    {
+        return true;
+    }
+    const std::size_t capacity =
+        std::min(kMemorySize, std::max(m_nMemoryCapacity * 2, m_nMemoryUsed + length));
+    auto* grown = static_cast<char*>(AlignedAlloc(capacity));
+    if (grown == nullptr)
+    {
+        return false;
+    }
+    std::memcpy(grown, m_pMemory, m_nMemoryUsed);
+    AlignedFree(m_pMemory);
+    m_pMemory = grown;
+    m_nMemoryCapacity = capacity;
+    return true;
 }
 
 void CXMLOutput::WritePiece(const std::string& piece)
@@ -198,4 +220,5 @@ void CXMLOutput::FreeMemory()
     AlignedFree(m_pMemory);
     m_pMemory = nullptr;
     m_nMemoryUsed = 0;
+    m_nMemoryCapacity = 0;
 }

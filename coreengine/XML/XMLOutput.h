@@ -12,12 +12,14 @@
 // indented by two spaces per level, and an element without children is written on one line.
 //
 // A file is written to "<path>.tmp" and renamed over the path only when everything reached the disk,
-// so a failed save never destroys the previous file. The memory buffer holds kMemorySize bytes;
-// a write that does not fit is refused, and so is everything after it.
+// so a failed save never destroys the previous file. The memory buffer holds up to kMemorySize bytes
+// (it grows as the document does, so a short document costs a small buffer); a write that does not
+// fit is refused, and so is everything after it.
 class CXMLOutput
 {
 public:
     static constexpr std::size_t kMemorySize = 0x40000;
+    static constexpr std::size_t kFirstMemorySize = 0x1000;
 
     CXMLOutput() = default;
     // Finishes a document left open as Close() does.
@@ -48,12 +50,15 @@ public:
 
 private:
     void WritePiece(const std::string& piece);
+    // Makes room for `length` more bytes in the memory buffer, within kMemorySize; false when it cannot.
+    bool GrowMemory(std::size_t length);
     void WriteHeader();
     int CommitFile();
 
     CReplacingFile m_file;
     char* m_pMemory = nullptr;
     std::size_t m_nMemoryUsed = 0;
+    std::size_t m_nMemoryCapacity = 0;
     DynArray<String> m_elementStack;
     bool m_bOpen = false;
     bool m_bStartTagPending = false;

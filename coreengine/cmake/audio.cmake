@@ -40,9 +40,11 @@ if(RE_BUILD_TESTS)
 endif()
 
 # The sound source's fuzz target (Ogg bytes through the game's memory path); its seeds are the audio
-# engine's, written by re-audioseeds, and the tests replay them with damaged forms of each.
+# engine's, written by re-audioseeds, and the tests replay them with damaged forms of each. The leak
+# checker passes over libvorbisfile's own loss on a damaged stream, as in the tests.
 if(RE_BUILD_FUZZERS)
-  re_add_fuzzer(NAME coreengine_fuzz_sound_source SOURCES fuzz/SoundSourceFuzz.cpp LIBS coreengine)
+  re_add_fuzzer(NAME coreengine_fuzz_sound_source SOURCES fuzz/SoundSourceFuzz.cpp tests/Audio/VorbisLeakChecks.cpp
+               LIBS coreengine)
 endif()
 
 # The sound's speed against OpenAL Soft and raw libvorbisfile (run from a release build, after the

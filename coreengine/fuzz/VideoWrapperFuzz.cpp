@@ -46,8 +46,15 @@ void Play(CVideoWrapper& video, std::uint8_t seed)
 
 int VideoWrapperFuzzOne(const std::uint8_t* data, std::size_t size)
 {
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("re-video-fuzz-" + std::to_string(getpid()) + ".zvd");
+    // The clip goes through a file, as the game opens clips; in memory (/dev/shm) where the system
+    // has one, so that no input costs a write to the disk.
+    static const std::filesystem::path folder = []
+    {
+        std::error_code error;
+        return std::filesystem::is_directory("/dev/shm", error) ? std::filesystem::path("/dev/shm")
+                                                                : std::filesystem::temp_directory_path();
+    }();
+    const std::filesystem::path path = folder / ("re-video-fuzz-" + std::to_string(getpid()) + ".zvd");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const std::uint8_t seed = size ? data[size - 1] : 0;

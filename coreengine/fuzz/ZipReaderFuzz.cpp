@@ -4,9 +4,11 @@
 #include "platform/win32/WinErrors.h"
 
 #include <fcntl.h>
+#include <sanitizer/asan_interface.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,12 +24,12 @@ constexpr std::uint32_t kMaxExtractSize = 64u << 20;
 constexpr std::size_t kGuardBytes = 64;
 constexpr std::uint8_t kGuard = 0xA5;
 
-// A scratch folder of this process, removed at exit.
+// A scratch folder of this process, removed at exit: in memory (/dev/shm) where the system has one,
+// since every input is written there and the reader syncs the index cache it writes.
 class ScratchFolder
 {
 public:
-    ScratchFolder()
-        : m_path(std::filesystem::temp_directory_path() / ("re-zip-fuzz-" + std::to_string(getpid())))
+    ScratchFolder() : m_path(ScratchRoot() / ("re-zip-fuzz-" + std::to_string(getpid())))
     {
         std::filesystem::create_directories(m_path);
     }
@@ -42,6 +44,13 @@ public:
     std::string File(const char* name) const { return (m_path / name).string(); }
 
 private:
+    static std::filesystem::path ScratchRoot()
+    {
+        std::error_code error;
+        const std::filesystem::path memory = "/dev/shm";
+        return std::filesystem::is_directory(memory, error) ? memory : std::filesystem::temp_directory_path();
+    }
+
     std::filesystem::path m_path;
 };
 
@@ -70,7 +79,17 @@ void ClearWriteTime(const std::string& path)
 void ExtractGuarded(CZipFile& zip, ZipFuzzEntry& entry)
 {
     const std::uint32_t size = entry.size;
-    std::vector<std::uint8_t> bytes(std::size_t{size} + kGuardBytes, kGuard);
+    // One buffer for the whole run: a fresh one of up to 64 MB for every entry of every input costs
+    // more than the reading. It is filled as a fresh one would be, so that an input behaves the same
+    // whatever ran before it, and what lies behind the guard is poisoned for the address sanitizer as
+    // the end of a fresh block would be.
+    static std::vector<std::uint8_t> bytes;
+    const std::size_t used = std::size_t{size} + kGuardBytes;
+    ASAN_UNPOISON_MEMORY_REGION(bytes.data(), bytes.size());
+    if (bytes.size() < used)
+        bytes.resize(used);
+    std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(used), kGuard);
+    ASAN_POISON_MEMORY_REGION(bytes.data() + used, bytes.size() - used);
     void* buffer = bytes.data();
     std::uint32_t capacity = size;
     if (size > 0)
@@ -90,7 +109,7 @@ void ExtractGuarded(CZipFile& zip, ZipFuzzEntry& entry)
         entry.outcome = ZipFuzzEntry::Outcome::kRefused;
         entry.lastError = GetLastError();
     }
-    for (std::size_t i = size; i < bytes.size(); ++i)
+    for (std::size_t i = size; i < used; ++i)
         Require(bytes[i] == kGuard, "nothing is written past the entry's size");
 }
 

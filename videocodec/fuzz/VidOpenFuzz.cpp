@@ -16,25 +16,34 @@ void Require(bool condition)
         std::abort();
 }
 
-// Touches every byte the frame record hands out, so a pointer past its plane shows up.
+// Touches both ends of every row of a plane the frame record hands out (the first and the last byte
+// of each pitch), so a pointer, pitch or height that reaches past the plane's block shows up, at the
+// cost of two reads a row rather than a scan of the whole picture.
+void TouchPlane(const std::uint8_t* plane, std::uint32_t pitch, std::uint32_t height,
+                volatile std::uint32_t& sum)
+{
+    if (!plane || pitch == 0)
+        return;
+    for (std::size_t row = 0; row < height; ++row)
+        sum = sum + plane[row * pitch] + plane[row * pitch + pitch - 1];
+}
+
 void ReadFrame(TVidDecoder* decoder)
 {
     TVidFrame frame{};
     Require(VidGetFrame(decoder, &frame) == 1);
     volatile std::uint32_t sum = 0;
-    const std::size_t luma = std::size_t{frame.nLumaPitch} * frame.nLumaHeight;
-    for (std::size_t i = 0; i < luma; i += 61)
-        sum = sum + frame.pLuma[i];
+    TouchPlane(frame.pLuma, frame.nLumaPitch, frame.nLumaHeight, sum);
     if (frame.pCb)
     {
-        const std::size_t chroma = std::size_t{frame.nChromaPitch} * frame.nChromaHeight;
-        for (std::size_t i = 0; i < chroma; i += 13)
-            sum = sum + frame.pCb[i] + frame.pCr[i];
-        if (luma)
-            sum = sum + frame.pAlpha[luma - 1];
+        TouchPlane(frame.pCb, frame.nChromaPitch, frame.nChromaHeight, sum);
+        TouchPlane(frame.pCr, frame.nChromaPitch, frame.nChromaHeight, sum);
+        TouchPlane(frame.pAlpha, frame.nLumaPitch, frame.nLumaHeight, sum);
     }
     for (std::uint32_t i = 0; i < frame.nAudioLength; i += 97)
         sum = sum + frame.pAudio[i];
+    if (frame.nAudioLength)
+        sum = sum + frame.pAudio[frame.nAudioLength - 1];
     Require(frame.nUserEntries <= 4);
 }
 
