@@ -2,7 +2,7 @@
 // loads the sample event's level through the game manager, gets six Drobbles, and draws, presents and
 // waits for its first frame. Each iteration is a load with the shadow map already in the cache; the
 // very first load of the run, with an empty cache (the shadow map made, every effect compiled), is
-// reported on its own. Goal: at most 250 ms, within 3x of the yardstick.
+// reported on its own. Goal: at most 100 ms, within 2x of the yardstick.
 //
 // The yardstick, in the same run: reading the same files directly and decoding them (the XML with
 // the engine's parser, the textures with the image decoder), nothing made on the device. The files are
@@ -37,8 +37,8 @@ namespace
 {
 namespace fs = std::filesystem;
 
-constexpr double kGoalMs = 250.0;
-constexpr double kGoalRatio = 3.0;
+constexpr double kGoalMs = 100.0;
+constexpr double kGoalRatio = 2.0;
 constexpr int kDrobbles = 6;
 
 std::string LowerExtension(const std::string& path)
@@ -159,7 +159,7 @@ void BM_LevelLoad(benchmark::State& state)
     state.counters["files"] = static_cast<double>(nFiles);
     state.counters["goal_ms"] = kGoalMs;
     const bool met = p50 <= kGoalMs && directP50 > 0.0 && p50 / directP50 <= kGoalRatio;
-    state.SetLabel(met ? "cached load within 250 ms and 3x" : "cached load over 250 ms or 3x");
+    state.SetLabel(met ? "cached load within 100 ms and 2x" : "cached load over 100 ms or 2x");
 }
 BENCHMARK(BM_LevelLoad)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
