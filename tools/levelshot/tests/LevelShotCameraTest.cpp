@@ -134,7 +134,17 @@ TEST(LevelShotCamera, TheCaveFrontShowsItsPictureOnTheBodyAndTheBackgroundInItsW
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display (xvfb-run -a)";
     testkit::TempDir cache;
-    const std::filesystem::path previousFolder = std::filesystem::current_path();
+    // The folder and the user's folders are put back however the test ends (a skip included).
+    struct TRestoreFolders
+    {
+        std::filesystem::path previousFolder = std::filesystem::current_path();
+        ~TRestoreFolders()
+        {
+            unsetenv("XDG_CACHE_HOME");
+            unsetenv("XDG_DATA_HOME");
+            std::filesystem::current_path(previousFolder);
+        }
+    } restore;
     std::filesystem::current_path(RE_BUILD_DIR);
     setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
     setenv("XDG_DATA_HOME", (cache.Path() / "data").c_str(), 1);
@@ -156,6 +166,12 @@ TEST(LevelShotCamera, TheCaveFrontShowsItsPictureOnTheBodyAndTheBackgroundInItsW
             return picture;
         };
         const TLevelPicture withMesh = shoot();
+        // The pixels below are chosen on the front's grid as the game's own window size shows it; a
+        // display too small for that size (xvfb-run's default screen, say) gives a smaller mode, where
+        // the grid's thin lines fall elsewhere.
+        if (withMesh.nWidth < 1280 || withMesh.nHeight < 720)
+            GTEST_SKIP() << "needs a 1280x720 window; the display gave " << withMesh.nWidth << "x"
+                         << withMesh.nHeight << " (xvfb-run -a -s \"-screen 0 1280x800x24\")";
         delete scene.m_pCutOutMesh;
         scene.m_pCutOutMesh = nullptr;
         const TLevelPicture plainFront = shoot();
@@ -188,9 +204,6 @@ TEST(LevelShotCamera, TheCaveFrontShowsItsPictureOnTheBodyAndTheBackgroundInItsW
             << "the body shows the front's grid";
         EXPECT_GT(WindowDifference(plainFront, noFront, vBody, nHalf), 300);
     }
-    unsetenv("XDG_CACHE_HOME");
-    unsetenv("XDG_DATA_HOME");
-    std::filesystem::current_path(previousFolder);
 }
 
 } // namespace
