@@ -14,11 +14,6 @@ namespace
 
 std::atomic<TThreadInitCallback> gThreadInitCallback{nullptr};
 
-// Workers held awake give their processor away this often while they poll: on a machine with more
-// runnable threads than processors a pure spin would take the time the caller and the helpers that
-// hold slices need; on a quiet machine the call returns at once.
-constexpr std::chrono::microseconds kHeldPollRound{5};
-
 // Node-block size of the queues that grow without limit (the queue raises it to its minimum).
 constexpr int32_t kUnboundedQueueBlockSize = 8;
 
@@ -72,6 +67,7 @@ int CThreadWorkManager::Initialize(uint32_t count)
     // can be rolled back by it.
     m_phThreads = std::make_unique<HANDLE[]>(nThreads);
     m_pWorkerThreads = std::make_unique<std::thread[]>(nThreads);
+    m_pWorkerBlocks = std::make_unique<TWorkerBlocks[]>(nThreads);
     m_nNumThreads.store(nThreads, std::memory_order_release);
     m_bStopping.store(false, std::memory_order_release);
 
@@ -132,14 +128,15 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Starting thread 0x%08X",
                nThreadId);
 
+    std::atomic<uint64_t>& nBlocksRun = m_pWorkerBlocks[pThreadSlot - m_phThreads.get()].nRun;
     CWorkerPollBudget poll;
-    uint32_t nSeenSliceJob = 0;
     for (;;)
     {
-        AwaitWork(poll, nSeenSliceJob);
+        AwaitWork(poll);
         if (m_bStopping.load(std::memory_order_acquire))
             break;
-        m_SliceTeam.Help(nSeenSliceJob);
+        if (m_Region.IsOpen())
+            m_Region.Serve(m_bStopping, nBlocksRun);
         DrainJobQueue();
     }
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Destroying thread 0x%08X",
@@ -147,23 +144,15 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
     return 0;
 }
 
-bool CThreadWorkManager::FoundWork(uint32_t nSeenSliceJob)
+bool CThreadWorkManager::FoundWork()
 {
-    return m_SliceTeam.HasWorkFor(nSeenSliceJob) || m_WakeSignals.TryTake() ||
-           m_bStopping.load(std::memory_order_relaxed);
+    return m_Region.IsOpen() || m_WakeSignals.TryTake() || m_bStopping.load(std::memory_order_relaxed);
 }
 
-void CThreadWorkManager::AwaitWork(CWorkerPollBudget& poll, uint32_t nSeenSliceJob)
+void CThreadWorkManager::AwaitWork(CWorkerPollBudget& poll)
 {
     const auto waitStart = std::chrono::steady_clock::now();
-    bool bFound = false;
-    auto look = [&] { return bFound = FoundWork(nSeenSliceJob); };
-    while (!bFound && AreWorkersHeldAwake())
-    {
-        if (!SpinUntil([&] { return look() || !AreWorkersHeldAwake(); }, kHeldPollRound))
-            std::this_thread::yield();
-    }
-    if (!bFound && !SpinUntil(look, poll.Current()))
+    if (!SpinUntil([this] { return FoundWork(); }, poll.Current()))
         m_WakeSignals.Sleep();
     poll.Learn(std::chrono::steady_clock::now() - waitStart);
 }
@@ -174,31 +163,60 @@ void CThreadWorkManager::WakeSleepers(uint32_t nWanted)
     m_WakeSignals.Release(nSleepers < nWanted ? nSleepers : nWanted);
 }
 
-void CThreadWorkManager::HoldWorkersAwake()
+bool CThreadWorkManager::EnterRegion()
 {
-    if (m_nHeldAwake.fetch_add(1, std::memory_order_relaxed) == 0 && IsRunning())
-        WakeSleepers(GetNumThreads());
+    if (!IsRunning() || !m_Region.Open())
+        return false;
+    WakeSleepers(GetNumThreads());
+    return true;
 }
 
-void CThreadWorkManager::LetWorkersSleep()
+void CThreadWorkManager::LeaveRegion()
 {
-    m_nHeldAwake.fetch_sub(1, std::memory_order_relaxed);
+    if (m_Region.IsHeldHere())
+        m_Region.Close();
+}
+
+void CThreadWorkManager::RunStages(const TWorkStage* pStages, uint32_t nStages)
+{
+    if (m_Region.IsHeldHere())
+    {
+        m_Region.Run(pStages, nStages);
+        return;
+    }
+    uint32_t nBlocks = 0;
+    for (uint32_t i = 0; i < nStages; ++i)
+        nBlocks += pStages[i].pfnFunc ? pStages[i].nBlocks : 0;
+    // A single block gains nothing from the workers.
+    if (nBlocks > 1 && EnterRegion())
+    {
+        m_Region.Run(pStages, nStages);
+        LeaveRegion();
+        return;
+    }
+    for (uint32_t i = 0; i < nStages; ++i)
+    {
+        const TWorkStage& stage = pStages[i];
+        for (uint32_t k = 0; stage.pfnFunc && k < stage.nBlocks; ++k)
+            stage.pfnFunc(k, k + 1, stage.pUser);
+    }
 }
 
 int CThreadWorkManager::RunSlices(TRangeWorkFunc pfnFunc, uint32_t nSlices, void* pUser)
 {
     if (pfnFunc == nullptr)
         return 0;
-    if (nSlices < 2 || !IsRunning() || !m_SliceTeam.Open(pfnFunc, nSlices, pUser))
-    {
-        for (uint32_t k = 0; k < nSlices; ++k)
-            pfnFunc(k, k + 1, pUser);
-        return 1;
-    }
-    WakeSleepers(nSlices - 1);
-    m_SliceTeam.RunSlices();
-    m_SliceTeam.Close();
+    const TWorkStage stage{pfnFunc, pUser, nSlices};
+    RunStages(&stage, 1);
     return 1;
+}
+
+uint64_t CThreadWorkManager::GetSlicesRunByWorkers() const
+{
+    uint64_t nRun = 0;
+    for (uint32_t i = 0; m_pWorkerBlocks && i < GetNumThreads(); ++i)
+        nRun += m_pWorkerBlocks[i].nRun.load(std::memory_order_relaxed);
+    return nRun;
 }
 
 void CThreadWorkManager::StopThreads()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "coreengine/ThreadWork/PointerQueue.h"
-#include "coreengine/ThreadWork/SliceTeam.h"
+#include "coreengine/ThreadWork/StageRegion.h"
 #include "coreengine/ThreadWork/WorkItem.h"
 #include "coreengine/ThreadWork/WorkerWakeSignals.h"
 #include "platform/win32/Win32.h"
@@ -58,21 +58,23 @@ public:
     int ParallelForWait(TRangeWorkFunc pfnFunc, uint32_t nTotal, void* pUser);
 
     // Runs slices 0 .. nSlices - 1 of a job, each as pfnFunc(k, k + 1, pUser), on the calling thread
-    // and on every worker that is free to help, and returns once all have run. Slices are taken one at
-    // a time, so a worker that arrives late takes fewer of them instead of holding up the job. Runs them
-    // all here, in order, when the pool is not running or another thread's slice job is under way.
-    // 0 when the function is null.
+    // and on every worker that is free to help, and returns once all have run: a one-stage list
+    // (RunStages). 0 when the function is null.
     int RunSlices(TRangeWorkFunc pfnFunc, uint32_t nSlices, void* pUser);
 
-    // While held (holds count), workers out of work poll for the next job without ever sleeping, so
-    // a caller that hands work over many times in a row (the physics update's passes) finds them
-    // ready; sleeping workers are woken when the first hold begins. Once the last hold ends they poll
-    // for their usual moment and sleep again.
-    void HoldWorkersAwake();
-    void LetWorkersSleep();
-    // Slices of RunSlices jobs that workers took (the rest ran on the callers).
-    uint64_t GetSlicesRunByWorkers() const { return m_SliceTeam.HelpedSlices(); }
-    bool AreWorkersHeldAwake() const { return m_nHeldAwake.load(std::memory_order_relaxed) > 0; }
+    // The stage region (StageRegion.h). EnterRegion opens it for the calling thread: the free
+    // workers join and stay, spinning between stages, until LeaveRegion, so a caller that hands work
+    // over many times in a row (the physics update's stages) finds them ready. False when the pool
+    // does not run or another thread holds the region.
+    bool EnterRegion();
+    void LeaveRegion();
+    // Runs the stages in order, each on every thread of the region the caller holds (or of a region
+    // opened for this call alone), a stage beginning once every block of the one before has
+    // finished. Outside a region, or while another thread holds it, every block runs here in order.
+    void RunStages(const TWorkStage* pStages, uint32_t nStages);
+    // Blocks of stages (and slices) that workers ran; the rest ran on the callers.
+    uint64_t GetSlicesRunByWorkers() const;
+    bool IsRegionOpen() const { return m_Region.IsOpen(); }
 
     // A manual-reset completion event, non-signalled; null when the pool is not running.
     HANDLE AcquireEvent();
@@ -104,10 +106,9 @@ private:
     struct TShareLayout;
 
     unsigned ThreadWorkerFunc(HANDLE* pThreadSlot);
-    // Returns when a wake signal was taken, a slice job this worker has not seen is open, or the pool
-    // stops.
-    void AwaitWork(CWorkerPollBudget& poll, uint32_t nSeenSliceJob);
-    bool FoundWork(uint32_t nSeenSliceJob);
+    // Returns when a wake signal was taken, the stage region is open, or the pool stops.
+    void AwaitWork(CWorkerPollBudget& poll);
+    bool FoundWork();
     void WakeSleepers(uint32_t nWanted);
     bool CreateQueues(uint32_t count);
     bool StartWorkers();
@@ -137,8 +138,13 @@ private:
     CPointerQueue m_FreeWorkItems;
     CPointerQueue m_EventPool;
     CPointerQueue m_Countdowns; // spare countdowns of ParallelForWait
-    CSliceTeam m_SliceTeam;
-    std::atomic<int32_t> m_nHeldAwake{0};
+    CStageRegion m_Region;
+    // Per worker, on a line of its own: blocks of the region it ran.
+    struct alignas(64) TWorkerBlocks
+    {
+        std::atomic<uint64_t> nRun{0};
+    };
+    std::unique_ptr<TWorkerBlocks[]> m_pWorkerBlocks;
 
     std::unique_ptr<std::thread[]> m_pWorkerThreads;
     std::atomic<bool> m_bRunning{false};

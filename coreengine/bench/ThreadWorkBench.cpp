@@ -100,8 +100,8 @@ int SmallItemSlice(uint32_t nSlice, uint32_t, void* pUser)
 }
 
 // The physics update's hand-over: microseconds of serial work (first argument) before each slice job,
-// with the workers held awake for the length of the run (second argument 1, as the physics update
-// holds them) or not. Reports the hand-over alone; the goal is 10 us after 200 us of serial work.
+// inside a stage region held for the length of the run (second argument 1, as the physics update
+// holds one) or not. Reports the hand-over alone; the goal is 10 us after 200 us of serial work.
 void BM_RunSlicesAfterSerialWork(benchmark::State& state)
 {
     CThreadWorkManager& pool = Pool();
@@ -111,7 +111,7 @@ void BM_RunSlicesAfterSerialWork(benchmark::State& state)
     for (size_t i = 0; i < items.input.size(); ++i)
         items.input[i] = static_cast<float>(i) * 0.25f;
     if (bHeld)
-        pool.HoldWorkersAwake();
+        pool.EnterRegion();
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -121,8 +121,8 @@ void BM_RunSlicesAfterSerialWork(benchmark::State& state)
         benchmark::DoNotOptimize(items.output.data());
     }
     if (bHeld)
-        pool.LetWorkersSleep();
-    state.SetLabel(bHeld ? "held awake (goal <= 10 us after 200 us)" : "not held");
+        pool.LeaveRegion();
+    state.SetLabel(bHeld ? "region held (goal <= 10 us after 200 us)" : "region per job");
 }
 BENCHMARK(BM_RunSlicesAfterSerialWork)
     ->ArgsProduct({{0, 20, 200, 2000}, {0, 1}})

@@ -4,7 +4,7 @@ target_sources(coreengine PRIVATE
   ThreadWork/PointerQueue.cpp
   ThreadWork/ProcessorCount.cpp
   ThreadWork/ShareCountdown.cpp
-  ThreadWork/SliceTeam.cpp
+  ThreadWork/StageRegion.cpp
   ThreadWork/ThreadWorkEvents.cpp
   ThreadWork/ThreadWorkJobs.cpp
   ThreadWork/ThreadWorkManager.cpp
@@ -26,9 +26,11 @@ list(APPEND COREENGINE_THREAD_TEST_SOURCES
   tests/ThreadWork/ThreadWorkLifecycleTest.cpp
   tests/ThreadWork/ThreadWorkParallelForTest.cpp
   tests/ThreadWork/ThreadWorkSlicesTest.cpp
+  tests/ThreadWork/ThreadWorkStagesTest.cpp
   tests/ThreadWork/WorkerWakeSignalsTest.cpp
 )
 
 if(RE_BUILD_BENCHMARKS)
   re_add_benchmark(NAME coreengine_bench_threadwork SOURCES bench/ThreadWorkBench.cpp LIBS coreengine)
+  re_add_benchmark(NAME coreengine_bench_stage_region SOURCES bench/StageRegionBench.cpp LIBS coreengine)
 endif()

@@ -5,7 +5,7 @@
 #include "lockfree/detail/LfHeader.h"
 #include "lockfree/detail/LfLimits.h"
 #include "lockfree/detail/LfProcessor.h"
-#include "lockfree/detail/LfRingQueue.h"
+#include "lockfree/detail/LfShardedQueue.h"
 #include "lockfree/detail/LfWaitState.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ constexpr std::int32_t kQueueNodeSize = 16;
 
 struct QueueHeader
 {
-    LfRingQueue storage;
+    LfShardedQueue storage;
     LfWaitState wait;
     LF_ALLOCATOR allocator{};
     LfByteCounter cbMemory{0};
@@ -39,8 +39,9 @@ void DestroyHeader(QueueHeader* header)
     LfDeleteHeader(header);
 }
 
-// A bounded queue of m nodes holds m - 1 values. When that fits one block the queue is one ring
-// that is never closed; otherwise its room is counted and rings are linked as needed.
+// A bounded queue of m nodes holds m - 1 values, counted as room (the entries are spread over the
+// adding threads' ring lists). When that fits one block each ring list is one ring that is never
+// closed; otherwise rings are linked as needed.
 bool InitStorage(QueueHeader& header, const LF_ATTRIBUTES* attributes)
 {
     const LfBlockLimits limits = LfComputeLimits(attributes, kQueueNodeSize);
@@ -51,7 +52,7 @@ bool InitStorage(QueueHeader& header, const LF_ATTRIBUTES* attributes)
     LfWaitOptions options;
     options.bounded = limits.Bounded();
     options.roomLimit = entryLimit;
-    options.forceRoomCount = !singleRing || entryLimit == 0;
+    options.forceRoomCount = limits.Bounded();
     return header.wait.Create(attributes, options) &&
            header.storage.Init(&header.allocator, &header.cbMemory, ringCapacity, singleRing);
 }

@@ -213,7 +213,7 @@ bool LfRingQueue::AdvanceFromClosedTail(std::uint64_t tailTag, LfRing& ring)
     return true;
 }
 
-LfResult LfRingQueue::TryTake(LfValue* value)
+LfResult LfRingQueue::TryTake(LfValue* value, bool giveWay)
 {
     std::uint32_t contention = 0;
     for (;;)
@@ -237,6 +237,10 @@ LfResult LfRingQueue::TryTake(LfValue* value)
                 slot.sequence.fetch_add(kRingLap - 1, std::memory_order_release);
                 *value = taken;
                 return 0;
+            }
+            if (giveWay)
+            {
+                return kGaveWay;
             }
             contention = BackOffAfterLostClaim(contention);
             continue;

@@ -34,8 +34,11 @@ public:
 
     // 0 placed; 258 when there is no room and none can be made.
     LfResult TryPlace(LfValue value);
-    // 0 taken; 258 when empty.
-    LfResult TryTake(LfValue* value);
+    // With giveWay, a take that loses the claim of an entry to another taker returns this instead of
+    // claiming the next one (its caller tries elsewhere first).
+    static constexpr LfResult kGaveWay = 259;
+    // 0 taken; 258 when empty; kGaveWay (only with giveWay).
+    LfResult TryTake(LfValue* value, bool giveWay = false);
     bool IsEmpty();
     // Walks the entries oldest first without synchronisation.
     LfResult Enumerate(void* context, LfEnumCallback callback);

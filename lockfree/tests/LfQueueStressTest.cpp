@@ -53,6 +53,11 @@ const QueueCase kQueueCases[] = {
     // takers poll an empty head ring while adders close it and link the next.
     {"CollidingClaims8x8In16SlotRings", 16, 0, 0, {8, 8, 10000, true}},
     {"CollidingClaims6x6OneBoundedRing", 129, 129, 0, {6, 6, 10000, true}},
+    // Four adders on rings of their own, four takers that meet on the same rings, give way to each
+    // other and move on: a value lost or taken twice on the way shows here.
+    {"TakersMeetingOnAddersRings4x4", 256, 0, 0, {4, 4, 50000, true}},
+    {"TakersMeetingOnSmallRings4x4", 16, 0, 0, {4, 4, 30000, true}},
+    {"TakersMeetingBounded4x4", 16, 64, 0, {4, 4, 20000, true}},
 };
 
 class QueueStress : public ::testing::TestWithParam<QueueCase>

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 using namespace lockfree;
@@ -142,6 +143,54 @@ TEST_F(QueueTest, ValuesLeaveInTheOrderTheyCameAcrossManyBlocks)
         ASSERT_EQ(value, expected++);
     }
     EXPECT_EQ(expected, next);
+}
+
+// Adding threads keep rings of their own: values added by threads other than the queue's maker all come
+// out, each thread's in the order it added them, and the bound of a bounded queue holds across them.
+TEST_F(QueueTest, EveryAddingThreadsValuesComeOutInTheirOrder)
+{
+    for (const std::int32_t maxCount : {0, 41})
+    {
+        const LF_ATTRIBUTES attributes = MakeAttributes(16, maxCount);
+        Create(&attributes);
+        const std::int64_t initial = Memory();
+        constexpr int kThreads = 10;
+        constexpr LfValue kPerThread = 4;
+        int refused = 0;
+        for (int t = 0; t < kThreads; ++t)
+        {
+            std::thread(
+                [&, t]
+                {
+                    for (LfValue i = 0; i < kPerThread; ++i)
+                    {
+                        if (LfQueueAdd(m_queue, static_cast<LfValue>(t) * 100 + i) != S_OK)
+                        {
+                            ++refused;
+                        }
+                    }
+                })
+                .join();
+        }
+        const std::vector<LfValue> values = Drain();
+        const int expected = maxCount > 0 ? maxCount - 1 : kThreads * static_cast<int>(kPerThread);
+        EXPECT_EQ(static_cast<int>(values.size()), expected) << "max " << maxCount;
+        EXPECT_EQ(refused, kThreads * static_cast<int>(kPerThread) - expected) << "max " << maxCount;
+        EXPECT_GT(Memory(), initial) << "other threads' rings are the queue's memory";
+        std::vector<LfValue> last(kThreads, 0);
+        std::vector<bool> any(kThreads, false);
+        for (LfValue value : values)
+        {
+            const auto t = static_cast<std::size_t>(value / 100);
+            ASSERT_LT(t, last.size());
+            EXPECT_TRUE(!any[t] || value > last[t]) << "thread " << t << " out of order";
+            any[t] = true;
+            last[t] = value;
+        }
+        EXPECT_EQ(LfQueueIsEmpty(m_queue), 1);
+        LfQueueDestroy(m_queue);
+        m_queue = nullptr;
+    }
 }
 
 TEST_F(QueueTest, UnboundedQueueGrowsByBlocksOfAtLeastSixteen)

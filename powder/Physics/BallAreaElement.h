@@ -26,6 +26,10 @@ public:
     CBasicBall* m_pBall2 = nullptr;
     // Set on the elements a merge adds between two bodies; merging never builds on such an element.
     int m_bJoint = 0;
+    // The element's colour and place in the world's solver list (SolverColors.h); -1 while it is not
+    // registered.
+    int m_nColor = -1;
+    int m_nSolverIndex = -1;
 };
 
 // 0.5 x ((p2.y - p0.y)(p1.x - p0.x) - (p1.y - p0.y)(p2.x - p0.x)).

@@ -47,20 +47,16 @@ struct TSegmentView
 
 TSegmentView ViewOf(CLineObject& line, std::uint32_t i)
 {
-    TSegmentView view{&line,
-                      i,
-                      line.m_pPoints[i],
-                      line.m_pPoints[i + 1],
-                      line.m_pDirections[i],
-                      line.m_pLengths[i],
-                      line.m_pPoints[i],
-                      line.m_pPoints[i + 1]};
-    if (line.m_bAnimRunning)
-    {
-        view.q0 = line.m_pPrevPoints[i];
-        view.q1 = line.m_pPrevPoints[i + 1];
-    }
-    return view;
+    const TSegmentGeometry& g = line.GetSegmentGeometry(i);
+    const bool bMoving = line.m_bAnimRunning != 0;
+    return {&line,
+            i,
+            g.vStart,
+            g.vEnd,
+            g.vDirection,
+            g.fLength,
+            bMoving ? g.vPrevStart : g.vStart,
+            bMoving ? g.vPrevEnd : g.vEnd};
 }
 
 // Where a point lies relative to the segment: the parameter of its nearest point and the distance.
@@ -249,7 +245,7 @@ bool IsUsableSegment(const LineData& segment)
 {
     const CLineObject* pLine = segment.m_pLine;
     return pLine && pLine->m_pPoints && segment.m_dwIndex < pLine->m_dwNumLines &&
-           pLine->m_pLengths[segment.m_dwIndex] > kDegenerateSegmentLength;
+           pLine->GetSegmentGeometry(segment.m_dwIndex).fLength > kDegenerateSegmentLength;
 }
 
 // The part of MayTouchSegment that needs a usable segment.

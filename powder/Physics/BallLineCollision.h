@@ -93,14 +93,18 @@ inline bool MayTouchSegment(const CBasicBall& ball, const LineData& segment)
     if (pLine->m_bTriggerOnly)
         return true;
     const std::uint32_t i = segment.m_dwIndex;
-    if (!pLine->m_pPoints || i >= pLine->m_dwNumLines || !(pLine->m_pLengths[i] > kDegenerateSegmentLength))
+    if (!pLine->m_pPoints || i >= pLine->m_dwNumLines)
         return false;
-    const D3DXVECTOR2* pBefore = pLine->m_bAnimRunning ? pLine->m_pPrevPoints.get() : pLine->m_pPoints.get();
-    const D3DXVECTOR2 q = pBefore[i + 1] - pBefore[i];
-    const D3DXVECTOR2 s = ball.m_vPrevPos - pBefore[i];
+    const TSegmentGeometry& g = pLine->GetSegmentGeometry(i);
+    if (!(g.fLength > kDegenerateSegmentLength))
+        return false;
+    const bool bMoving = pLine->m_bAnimRunning != 0;
+    const D3DXVECTOR2& vBeforeStart = bMoving ? g.vPrevStart : g.vStart;
+    const D3DXVECTOR2 q = (bMoving ? g.vPrevEnd : g.vEnd) - vBeforeStart;
+    const D3DXVECTOR2 s = ball.m_vPrevPos - vBeforeStart;
     if (q.x * s.y - q.y * s.x > 0.0f)
         return false;
-    const D3DXVECTOR2& d = pLine->m_pDirections[i];
-    const D3DXVECTOR2 p = ball.m_vPos - pLine->m_pPoints[i];
+    const D3DXVECTOR2& d = g.vDirection;
+    const D3DXVECTOR2 p = ball.m_vPos - g.vStart;
     return d.x * p.y - d.y * p.x > -(pLine->m_fRadius + ball.m_fRadius);
 }

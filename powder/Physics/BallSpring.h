@@ -19,4 +19,8 @@ public:
     CBasicBall* m_pBall0 = nullptr;
     CBasicBall* m_pBall1 = nullptr;
     int m_bActive = 1;
+    // The spring's colour and place in the world's solver list (SolverColors.h); -1 while it is not
+    // registered.
+    int m_nColor = -1;
+    int m_nSolverIndex = -1;
 };

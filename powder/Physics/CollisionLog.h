@@ -96,6 +96,8 @@ struct alignas(64) TCollisionSlice
     std::vector<TContactRun> runs;
     std::vector<TPressureAdd> pressure;
     std::vector<TCollisionEvent> events;
+    // How long the slice's visits took, when the pass is timed.
+    std::int64_t nNanoseconds = 0;
 
     // Keeps the storage: after the first passes a slice allocates nothing.
     void Clear()
@@ -103,6 +105,7 @@ struct alignas(64) TCollisionSlice
         runs.clear();
         pressure.clear();
         events.clear();
+        nNanoseconds = 0;
     }
     // The run the next ball of the body adds to.
     TContactRun& RunFor(CPowderBall* pBody, IPhysicsGroup* pGroup, int nPressureIndex)

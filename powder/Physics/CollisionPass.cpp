@@ -1,9 +1,8 @@
 #include "powder/Physics/CollisionPass.h"
 
-#include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/Physics/PhysicsHost.h"
-#include "powder/Physics/PhysicsSlices.h"
+#include "powder/Physics/PhysicsStages.h"
 #include "powder/Physics/PowderPhysics.h"
 
 #include <atomic>
@@ -34,9 +33,26 @@ TVisitMemo& TVisitMemo::OfThread(std::uint64_t nPass)
     return memo;
 }
 
+namespace
+{
+
+std::int64_t NowNanoseconds()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+bool CCollisionPass::UsesPool(const CThreadWorkManager& pool, std::uint32_t nBalls)
+{
+    return nBalls > kMaxSerialBalls && pool.IsRunning();
+}
+
 void CCollisionPass::Run(DynArray<CBasicBall*>& balls)
 {
-    RunSlices(balls, 0, static_cast<std::uint32_t>(balls.GetSize()), true);
+    RunAlone(balls, 0, static_cast<std::uint32_t>(balls.GetSize()), true);
 }
 
 void CCollisionPass::RunRange(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd)
@@ -44,47 +60,33 @@ void CCollisionPass::RunRange(DynArray<CBasicBall*>& balls, std::uint32_t nFirst
     const std::uint32_t nCount = static_cast<std::uint32_t>(balls.GetSize());
     nEnd = nEnd < nCount ? nEnd : nCount;
     nFirst = nFirst < nEnd ? nFirst : nEnd;
-    RunSlices(balls, nFirst, nEnd, false);
+    RunAlone(balls, nFirst, nEnd, false);
 }
 
-void CCollisionPass::RunSlices(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd,
-                               bool bMayUsePool)
+void CCollisionPass::RunAlone(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd,
+                              bool bMayUsePool)
 {
-    const auto start =
-        m_pNanoseconds ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
     CThreadWorkManager& pool = WorkManager();
-    m_bUsedPool = bMayUsePool && nEnd - nFirst > kMaxSerialBalls && pool.IsRunning();
-    Prepare(balls, nFirst, nEnd);
-    const auto nWorldBalls = static_cast<std::uint32_t>(m_World.m_Balls.GetSize());
-    m_bPooledSnapshot = m_bUsedPool && nWorldBalls >= m_nMinPooledSnapshot;
-    if (m_bPooledSnapshot)
-    {
-        auto snapshot = [this](std::uint32_t nSlice) { SnapshotSlice(nSlice); };
-        RunPhysicsSlices(pool, SlicesOf(nWorldBalls, kSnapshotBalls), snapshot);
-    }
+    const bool bPool = bMayUsePool && UsesPool(pool, nEnd - nFirst);
+    TPhysicsStages stages(2);
+    Prepare(balls, nFirst, nEnd, bPool, stages[0], stages[1]);
+    if (bPool)
+        pool.RunStages(stages.data(), static_cast<std::uint32_t>(stages.size()));
     else
-    {
-        SnapshotSlice(0);
-    }
-    if (m_bUsedPool)
-    {
-        auto collide = [this](std::uint32_t nSlice) { CollideSlice(nSlice); };
-        RunPhysicsSlices(pool, m_nSlices, collide);
-    }
-    else
-    {
-        for (std::uint32_t k = 0; k < m_nSlices; ++k)
-            CollideSlice(k);
-    }
-    Merge();
-    if (m_pNanoseconds)
-        *m_pNanoseconds +=
-            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-                .count();
+        RunStagesHere(stages);
+    Finish();
 }
 
-void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd)
+void CCollisionPass::Begin(DynArray<CBasicBall*>& balls, bool bPool, TWorkStage& snapshot, TWorkStage& visits)
 {
+    Prepare(balls, 0, static_cast<std::uint32_t>(balls.GetSize()), bPool, snapshot, visits);
+}
+
+void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd,
+                             bool bPool, TWorkStage& snapshot, TWorkStage& visits)
+{
+    const std::int64_t nStart = m_pNanoseconds ? NowNanoseconds() : 0;
+    m_bUsedPool = bPool;
     m_Setup = TCollisionPassSetup();
     m_Rules.BeginPass(m_Setup);
     m_nPassSerial = g_nPassSerials.fetch_add(1, std::memory_order_relaxed);
@@ -94,25 +96,98 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     m_pBalls = &balls;
     m_nFirst = nFirst;
     m_nEnd = nEnd;
-    m_nSlices = (nEnd - nFirst + kSliceBalls - 1) / kSliceBalls;
+    m_nSlices = BlocksOf(nEnd - nFirst, m_nSliceBalls);
     if (m_Slices.size() < m_nSlices)
         m_Slices.resize(m_nSlices);
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
         m_Slices[k].Clear();
+    const auto nWorldBalls = static_cast<std::uint32_t>(m_World.m_Balls.GetSize());
+    m_bPooledSnapshot = bPool && nWorldBalls >= m_nMinPooledSnapshot;
+    const std::uint32_t nSnapshotBlocks = m_bPooledSnapshot ? BlocksOf(nWorldBalls, m_nSnapshotBalls) : 1;
+    m_SnapshotNanoseconds.assign(m_pNanoseconds ? nSnapshotBlocks : 0, 0);
+    snapshot = PhysicsStage(m_SnapshotStage, nSnapshotBlocks);
+    // Unpooled, the visits are one block: the caller runs them in order.
+    m_nSlicesPerBlock = bPool ? 1 : (m_nSlices > 0 ? m_nSlices : 1);
+    visits = PhysicsStage(m_CollideStage, BlocksOf(m_nSlices, m_nSlicesPerBlock));
+    m_nPrepareNanoseconds = m_pNanoseconds ? NowNanoseconds() - nStart : 0;
+}
+
+void CCollisionPass::TSnapshotStage::operator()(std::uint32_t nSlice) const
+{
+    CCollisionPass& pass = *pPass;
+    const std::int64_t nStart = pass.m_pNanoseconds ? NowNanoseconds() : 0;
+    pass.SnapshotSlice(nSlice);
+    if (pass.m_pNanoseconds)
+        pass.m_SnapshotNanoseconds[nSlice] = NowNanoseconds() - nStart;
+}
+
+void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
+{
+    CCollisionPass& pass = *pPass;
+    const std::uint32_t nFirst = nBlock * pass.m_nSlicesPerBlock;
+    const std::uint32_t nEnd =
+        nFirst + pass.m_nSlicesPerBlock < pass.m_nSlices ? nFirst + pass.m_nSlicesPerBlock : pass.m_nSlices;
+    for (std::uint32_t k = nFirst; k < nEnd; ++k)
+    {
+        const std::int64_t nStart = pass.m_pNanoseconds ? NowNanoseconds() : 0;
+        pass.CollideSlice(k);
+        if (pass.m_pNanoseconds)
+            pass.m_Slices[k].nNanoseconds = NowNanoseconds() - nStart;
+    }
+}
+
+void CCollisionPass::Finish()
+{
+    const std::int64_t nStart = m_pNanoseconds ? NowNanoseconds() : 0;
+    Merge();
+    if (!m_pNanoseconds)
+        return;
+    // The time of the work itself, whichever threads did it: the calling thread's preparation and
+    // merge, and every block of the stages (on one thread, that is the pass's time).
+    std::int64_t nTotal = m_nPrepareNanoseconds + (NowNanoseconds() - nStart);
+    for (std::int64_t nBlock : m_SnapshotNanoseconds)
+        nTotal += nBlock;
+    for (std::uint32_t k = 0; k < m_nSlices; ++k)
+        nTotal += m_Slices[k].nNanoseconds;
+    *m_pNanoseconds += nTotal;
 }
 
 void CCollisionPass::CollideSlice(std::uint32_t nSlice)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
     TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
-    const std::uint32_t nStart = m_nFirst + nSlice * kSliceBalls;
-    const std::uint32_t nStop = nStart + kSliceBalls < m_nEnd ? nStart + kSliceBalls : m_nEnd;
+    const std::uint32_t nStop = SliceStart(nSlice + 1);
     DynArray<CBasicBall*>& balls = *m_pBalls;
-    for (std::uint32_t i = nStart; i < nStop; ++i)
+    for (std::uint32_t i = SliceStart(nSlice); i < nStop; ++i)
     {
         if (CBasicBall* pBall = balls[static_cast<int>(i)])
             CollideBall(*pBall, slice, memo);
     }
+}
+
+// Slices begin where a run begins: at the first ball of a body at or after the slice's place. A run
+// is then never cut in two, and its sums are the same whatever the slices' size.
+std::uint32_t CCollisionPass::SliceStart(std::uint32_t nSlice) const
+{
+    std::uint32_t i = m_nFirst + nSlice * m_nSliceBalls;
+    if (nSlice == 0 || i >= m_nEnd)
+        return i < m_nEnd ? i : m_nEnd;
+    const DynArray<CBasicBall*>& balls = *m_pBalls;
+    while (i < m_nEnd && SameRun(balls[static_cast<int>(i) - 1], balls[static_cast<int>(i)]))
+        ++i;
+    return i;
+}
+
+bool CCollisionPass::SameRun(const CBasicBall* pA, const CBasicBall* pB) const
+{
+    if (!pA || !pB)
+        return pA == pB;
+    // The owners come from the snapshot: the ball records are being written by other slices.
+    const TBallOwner a = OwnerOf(*pA);
+    const TBallOwner b = OwnerOf(*pB);
+    if (a.pGroup != b.pGroup || a.dwBody != b.dwBody)
+        return false;
+    return a.dwBody != TBallOwner::kNoBody || pA->m_pPowder == pB->m_pPowder;
 }
 
 CThreadWorkManager& CCollisionPass::WorkManager() const
@@ -137,9 +212,9 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
     const CBasicBall* pBase = m_Snapshots.pBase;
     const std::size_t nCapacity = m_Snapshots.nCount;
     const int nCount = m_World.m_Balls.GetSize();
-    const int nFirst = m_bPooledSnapshot ? static_cast<int>(nSlice * kSnapshotBalls) : 0;
-    const int nEnd = m_bPooledSnapshot && nCount - nFirst > static_cast<int>(kSnapshotBalls)
-                         ? nFirst + static_cast<int>(kSnapshotBalls)
+    const int nFirst = m_bPooledSnapshot ? static_cast<int>(nSlice * m_nSnapshotBalls) : 0;
+    const int nEnd = m_bPooledSnapshot && nCount - nFirst > static_cast<int>(m_nSnapshotBalls)
+                         ? nFirst + static_cast<int>(m_nSnapshotBalls)
                          : nCount;
     // The balls of one powder ball mostly follow one another: its owner is asked for once.
     const CPowderBall* pLastPowder = nullptr;

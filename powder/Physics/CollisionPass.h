@@ -6,6 +6,7 @@
 #include "powder/Physics/CollisionLog.h"
 #include "powder/Physics/CollisionRules.h"
 #include "powder/Physics/GridHolder.h"
+#include "powder/Physics/PhysicsStages.h"
 
 #include <cstdint>
 #include <vector>
@@ -43,19 +44,20 @@ struct TVisitMemo
 // The collision pass of one physics step: each ball of the list against the balls and segments of the
 // grid cell of its sweep start. Larger lists run on the worker pool.
 //
-// The list is cut into slices of a fixed number of balls, which the calling thread and the pool's free
-// workers take one at a time. A visit writes only its own ball and its
-// slice's log; everything that reaches other records (groups, bodies, the pressure matrix, other bodies'
-// balls, the particles) is applied afterwards on the calling thread, slice by slice and in ball order,
-// through the world's collision rules. Slices do not depend on the thread count, so the pool gives the
-// serial result bit for bit.
+// The pass is two stages: a snapshot of every registered ball (position, radius, body and owner), then
+// the visits, in slices of a fixed number of balls that the threads take one at a time. A visit reads
+// the snapshot and writes only its own ball and its slice's log; everything that reaches other records
+// (groups, bodies, the pressure matrix, other bodies' balls, the particles) is applied afterwards on the
+// calling thread, slice by slice and in ball order, through the world's collision rules. Slices do not
+// depend on the thread count, so the pool gives the serial result bit for bit.
 class CCollisionPass
 {
 public:
+    // Balls per slice of the visits (slices are cut at the next run boundary) and per block of the
+    // snapshot taken on the pool. Neither changes a result.
     static constexpr std::uint32_t kSliceBalls = 32;
     // Passes over more balls than this go to the worker pool.
     static constexpr std::uint32_t kMaxSerialBalls = 120;
-    // Balls per slice of the snapshot when it is taken on the pool.
     static constexpr std::uint32_t kSnapshotBalls = 512;
 
     CCollisionPass(CPowderPhysics& world, ICollisionRules& rules) : m_World(world), m_Rules(rules) {}
@@ -68,20 +70,39 @@ public:
     // The snapshot of fewer balls than this is taken on the calling thread also when the pass runs on
     // the pool.
     void SetMinPooledSnapshot(std::uint32_t nBalls) { m_nMinPooledSnapshot = nBalls; }
-    // When set, every pass adds the nanoseconds it took (for benchmarks).
+    // Tests: other slice and snapshot block sizes (0 keeps the default).
+    void SetBlockSizes(std::uint32_t nSliceBalls, std::uint32_t nSnapshotBalls)
+    {
+        m_nSliceBalls = nSliceBalls ? nSliceBalls : kSliceBalls;
+        m_nSnapshotBalls = nSnapshotBalls ? nSnapshotBalls : kSnapshotBalls;
+    }
+    // When set, every pass adds the nanoseconds its work took, summed over the threads that did it (for
+    // benchmarks; on one thread, the pass's time).
     void SetTimer(std::int64_t* pNanoseconds) { m_pNanoseconds = pNanoseconds; }
 
     // The whole list: on the pool when it holds more than 120 balls and the pool runs, else here.
     void Run(DynArray<CBasicBall*>& balls);
     // Balls [nFirst, nEnd) on the calling thread.
     void RunRange(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd);
+    // The pass among other stages of a step: Begin prepares it over the whole list and gives its two
+    // stages, the snapshot and then the visits (with bPool false, single blocks for a list the caller
+    // runs on its own thread). Finish applies the visits' logs once they have run. The stages read
+    // this pass until then.
+    void Begin(DynArray<CBasicBall*>& balls, bool bPool, TWorkStage& snapshot, TWorkStage& visits);
+    void Finish();
+    // The pass goes to the pool: more than 120 balls, and a pool that runs.
+    static bool UsesPool(const CThreadWorkManager& pool, std::uint32_t nBalls);
     // The last pass ran on the pool.
     bool LastRunUsedPool() const { return m_bUsedPool; }
 
 private:
-    void RunSlices(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bMayUsePool);
-    void Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd);
+    void RunAlone(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bMayUsePool);
+    void Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bPool,
+                 TWorkStage& snapshot, TWorkStage& visits);
     void CollideSlice(std::uint32_t nSlice);
+    std::uint32_t SliceStart(std::uint32_t nSlice) const;
+    // The two balls (either may be null) would add to one run: the same body in the same group.
+    bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
 
     // The visit of one ball (CollisionPassVisit.cpp).
     void CollideBall(CBasicBall& ball, TCollisionSlice& slice, TVisitMemo& memo);
@@ -95,6 +116,17 @@ private:
 
     void PrepareSnapshot();
     void SnapshotSlice(std::uint32_t nSlice);
+    // Stages of the pass; the timed ones note how long each block took.
+    struct TSnapshotStage
+    {
+        CCollisionPass* pPass;
+        void operator()(std::uint32_t nSlice) const;
+    };
+    struct TCollideStage
+    {
+        CCollisionPass* pPass;
+        void operator()(std::uint32_t nSlice) const;
+    };
     TBallSnapshot SnapshotOf(const CBasicBall& ball) const;
     // A record from outside the world's pool (none should be in the grid) is asked about directly.
     TBallOwner OwnerOf(const CBasicBall& ball) const
@@ -128,4 +160,13 @@ private:
     bool m_bUsedPool = false;
     bool m_bPooledSnapshot = false;
     std::uint32_t m_nMinPooledSnapshot = 0;
+    TSnapshotStage m_SnapshotStage{this};
+    TCollideStage m_CollideStage{this};
+    // Per snapshot block, when the pass is timed (the visits' slices keep their own).
+    std::vector<std::int64_t> m_SnapshotNanoseconds;
+    std::int64_t m_nPrepareNanoseconds = 0;
+    // Slices per block of the visits' stage: 1 on the pool, all of them on the calling thread.
+    std::uint32_t m_nSlicesPerBlock = 1;
+    std::uint32_t m_nSliceBalls = kSliceBalls;
+    std::uint32_t m_nSnapshotBalls = kSnapshotBalls;
 };

@@ -49,6 +49,7 @@ void CLineObject::FreePoints()
     m_pPrevPoints.reset();
     m_pDirections.reset();
     m_pLengths.reset();
+    m_pGeometry.reset();
     m_pGridInfo.reset();
     m_dwNumLines = 0;
 }
@@ -60,6 +61,7 @@ void CLineObject::AllocatePoints(std::uint32_t dwNumPoints)
     m_pPrevPoints = std::make_unique<D3DXVECTOR2[]>(dwNumPoints);
     m_pDirections = std::make_unique<D3DXVECTOR2[]>(m_dwNumLines);
     m_pLengths = std::make_unique<float[]>(m_dwNumLines);
+    m_pGeometry = std::make_unique<TSegmentGeometry[]>(m_dwNumLines);
     m_pGridInfo = std::make_unique<SegmentGridInfo[]>(m_dwNumLines);
 }
 
@@ -107,12 +109,28 @@ void CLineObject::ComputeSegmentGeometry()
         m_pLengths[i] = std::sqrt(d.x * d.x + d.y * d.y);
         m_pDirections[i] = DirectionOf(d, m_pLengths[i]);
     }
+    CacheSegmentGeometry();
 }
 
 void CLineObject::RefreshDirectionsKeepingLengths()
 {
     for (std::uint32_t i = 0; i < m_dwNumLines; ++i)
         m_pDirections[i] = DirectionOf(m_pPoints[i + 1] - m_pPoints[i], m_pLengths[i]);
+    CacheSegmentGeometry();
+}
+
+void CLineObject::CacheSegmentGeometry()
+{
+    for (std::uint32_t i = 0; i < m_dwNumLines; ++i)
+    {
+        TSegmentGeometry& g = m_pGeometry[i];
+        g.vStart = m_pPoints[i];
+        g.vEnd = m_pPoints[i + 1];
+        g.vDirection = m_pDirections[i];
+        g.fLength = m_pLengths[i];
+        g.vPrevStart = m_pPrevPoints[i];
+        g.vPrevEnd = m_pPrevPoints[i + 1];
+    }
 }
 
 const D3DXVECTOR2& CLineObject::GetSegmentStart(std::uint32_t i) const
@@ -226,6 +244,7 @@ void CLineObject::Translate(float dx, float dy, GridHolder* pGrid)
         m_pPoints[k] += D3DXVECTOR2(dx, dy);
         m_pPrevPoints[k] += D3DXVECTOR2(dx, dy);
     }
+    CacheSegmentGeometry();
     if (pGrid)
         ReRegisterSegments(*pGrid);
 }

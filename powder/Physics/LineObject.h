@@ -23,6 +23,19 @@ struct SegmentGridInfo
     int m_bRemoved = 0;
 };
 
+// What the collision response reads of one segment, kept together: its ends, unit direction and length,
+// and where its ends were one animation step before. Worked out with the directions and lengths, so it
+// always matches the line's arrays.
+struct alignas(64) TSegmentGeometry
+{
+    D3DXVECTOR2 vStart;
+    D3DXVECTOR2 vEnd;
+    D3DXVECTOR2 vDirection;
+    float fLength = 0.0f;
+    D3DXVECTOR2 vPrevStart;
+    D3DXVECTOR2 vPrevEnd;
+};
+
 // One collision polyline of the level: its points, the derived unit directions and lengths of its
 // segments, its surface values, and an optional pivot animation that moves and turns it every physics
 // step. Segment i runs from point i to point i + 1; balls collide with it from its front only.
@@ -57,6 +70,8 @@ public:
     // clockwise. (0, 0) for a bad index.
     D3DXVECTOR2 GetNormal(std::uint32_t i) const;
     float GetLength(std::uint32_t i) const;
+    // Unchecked: i must be below m_dwNumLines.
+    const TSegmentGeometry& GetSegmentGeometry(std::uint32_t i) const { return m_pGeometry[i]; }
     SegmentGridInfo& GetGridInfo(std::uint32_t i);
     const SegmentGridInfo& GetGridInfo(std::uint32_t i) const;
 
@@ -95,6 +110,7 @@ public:
     std::unique_ptr<D3DXVECTOR2[]> m_pDirections;
     std::unique_ptr<SegmentGridInfo[]> m_pGridInfo;
     std::unique_ptr<float[]> m_pLengths;
+    std::unique_ptr<TSegmentGeometry[]> m_pGeometry;
     std::uint32_t m_dwNumLines = 0;
     float m_fRadius = 0.0f;
     D3DXVECTOR2 m_vVelocity;
@@ -135,5 +151,7 @@ private:
     void BuildLocalPointsOnce();
     void ComputeSegmentGeometry();
     void RefreshDirectionsKeepingLengths();
+    // Copies the points, directions and lengths into the segments' geometry records.
+    void CacheSegmentGeometry();
     void ReRegisterSegments(GridHolder& grid);
 };

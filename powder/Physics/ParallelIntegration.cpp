@@ -3,19 +3,11 @@
 #include "powder/Physics/PhysicsConstants.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PhysicsHost.h"
-#include "powder/Physics/PhysicsSlices.h"
 #include "powder/Physics/PowderPhysics.h"
 
-namespace
+void CParallelIntegration::Prepare(CPowderPhysics& world, TPhysicsStages& stages)
 {
-
-// Balls per slice, in whole groups.
-constexpr int kSliceBalls = 256;
-
-} // namespace
-
-void CParallelIntegration::Run(CPowderPhysics& world, CThreadWorkManager& pool)
-{
+    m_nSlices = 0;
     IPhysicsHost* pHost = world.GetHost();
     if (!pHost)
         return;
@@ -35,25 +27,28 @@ void CParallelIntegration::Run(CPowderPhysics& world, CThreadWorkManager& pool)
         m_Groups.push_back({pGroup, m_fStepTime * pGroup->GetPhysicsTimeScale(),
                             m_fRefreshSq >= 0.0f && pGroup->GetPhysicsState() != kGroupStateEntryFlight});
         nBalls += pGroup->GetPhysicsBalls().GetSize();
-        if (nBalls >= kSliceBalls)
+        if (nBalls >= m_nSliceBalls)
             nBalls = 0;
     }
-    const auto nSlices = static_cast<std::uint32_t>(m_SliceStarts.size());
+    m_nSlices = static_cast<std::uint32_t>(m_SliceStarts.size());
     m_SliceStarts.push_back(static_cast<std::uint32_t>(m_Groups.size()));
-    if (m_Logs.size() < nSlices)
-        m_Logs.resize(nSlices);
-    auto integrate = [this](std::uint32_t nSlice) { IntegrateSlice(nSlice); };
-    RunPhysicsSlices(pool, nSlices, integrate);
+    if (m_Logs.size() < m_nSlices)
+        m_Logs.resize(m_nSlices);
+    stages.push_back(PhysicsStage(m_Stage, m_nSlices));
+}
+
+void CParallelIntegration::Finish()
+{
     // Every slide note first, as the serial integration notes them before any ball is re-registered.
-    for (std::uint32_t k = 0; k < nSlices; ++k)
+    for (std::uint32_t k = 0; k < m_nSlices; ++k)
     {
         for (const TSlideNote& note : m_Logs[k].slides)
             note.pGroup->RecordSlide(note.pLine, note.fWeight);
     }
-    for (std::uint32_t k = 0; k < nSlices; ++k)
+    for (std::uint32_t k = 0; k < m_nSlices; ++k)
     {
         for (CBasicBall* pBall : m_Logs[k].moved)
-            world.RefreshBallRegistration(*pBall);
+            m_pWorld->RefreshBallRegistration(*pBall);
     }
 }
 

@@ -1,22 +1,30 @@
 #pragma once
 
+#include "powder/Physics/PhysicsStages.h"
+
 #include <cstdint>
 #include <vector>
 
 class CBasicBall;
 class CLineObject;
 class CPowderPhysics;
-class CThreadWorkManager;
 class IPhysicsGroup;
 
-// The integration of every group on the worker pool, with the same bits as CPowderPhysics::
-// IntegrateGroups(null). Slices of whole groups move their own balls; what reaches shared records
-// (slide notes of the groups, re-registration in the grid) is logged per slice and applied afterwards
-// on the calling thread in group and ball order, as the serial integration does it.
+// The integration of every group as a stage of the physics step, with the same bits as
+// CPowderPhysics::IntegrateGroups(null). Slices of whole groups move their own balls; what reaches shared
+// records (slide notes of the groups, re-registration in the grid) is logged per slice and applied by
+// Finish on the calling thread in group and ball order, as the serial integration does it.
 class CParallelIntegration
 {
 public:
-    void Run(CPowderPhysics& world, CThreadWorkManager& pool);
+    // Balls per slice, in whole groups.
+    static constexpr int kSliceBalls = 256;
+
+    // Appends the stage (nothing without a host); it reads this object until Finish.
+    void Prepare(CPowderPhysics& world, TPhysicsStages& stages);
+    void Finish();
+    // Tests: another slice size (0 keeps the default); it never changes a result.
+    void SetSliceBalls(int nBalls) { m_nSliceBalls = nBalls > 0 ? nBalls : kSliceBalls; }
 
 private:
     struct TGroupEntry
@@ -38,6 +46,11 @@ private:
     };
 
     void IntegrateSlice(std::uint32_t nSlice);
+    struct TStage
+    {
+        CParallelIntegration* pIntegration;
+        void operator()(std::uint32_t nSlice) const { pIntegration->IntegrateSlice(nSlice); }
+    };
 
     CPowderPhysics* m_pWorld = nullptr;
     float m_fStepTime = 0.0f;
@@ -46,4 +59,7 @@ private:
     // Slice k integrates groups [m_SliceStarts[k], m_SliceStarts[k + 1]).
     std::vector<std::uint32_t> m_SliceStarts;
     std::vector<TSliceLog> m_Logs;
+    std::uint32_t m_nSlices = 0;
+    int m_nSliceBalls = kSliceBalls;
+    TStage m_Stage{this};
 };

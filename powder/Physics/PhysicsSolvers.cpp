@@ -37,28 +37,16 @@ void CPowderPhysics::PadSolverArrays()
 int CPowderPhysics::SolveSprings(int nFirst, int nLast)
 {
     ClampRange(nFirst, nLast, m_Springs.GetSize());
-    CBallSpring* const* ppSprings = m_Springs.GetData();
-    TSpringForceBatch batch;
-    for (int i = nFirst; i < nLast; i += kSolverBatch)
-    {
-        const int n = nLast - i < kSolverBatch ? nLast - i : kSolverBatch;
-        ComputeSpringForces(ppSprings + i, n, batch);
-        AddSpringForces(ppSprings + i, n, batch);
-    }
+    if (nFirst < nLast)
+        SolveSpringRecords(m_Springs.GetData() + nFirst, nLast - nFirst);
     return 1;
 }
 
 int CPowderPhysics::SolveAreaElements(int nFirst, int nLast)
 {
     ClampRange(nFirst, nLast, m_Elements.GetSize());
-    CBallAreaElement* const* ppElements = m_Elements.GetData();
-    TAreaForceBatch batch;
-    for (int i = nFirst; i < nLast; i += kSolverBatch)
-    {
-        const int n = nLast - i < kSolverBatch ? nLast - i : kSolverBatch;
-        ComputeAreaForces(ppElements + i, n, batch);
-        AddAreaForces(ppElements + i, n, batch);
-    }
+    if (nFirst < nLast)
+        SolveAreaRecords(m_Elements.GetData() + nFirst, nLast - nFirst);
     return 1;
 }
 

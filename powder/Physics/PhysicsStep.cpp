@@ -1,12 +1,12 @@
 #include "powder/Physics/PhysicsStep.h"
 
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "coreengine/ThreadWork/WorkRegionHold.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PhysicsHost.h"
-#include "powder/Physics/PhysicsSlices.h"
 #include "powder/Physics/PhysicsStepRules.h"
 #include "powder/Physics/PowderPhysics.h"
 
@@ -48,27 +48,61 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     DynArray<CBasicBall*>& stepped = pSolo ? pSolo->GetPhysicsBalls() : balls;
     const int n = stepped.GetSize();
     m_Rules.BeforeForces();
-    // Every pass below gives the same bits on the pool as here, whatever the number of workers.
     CThreadWorkManager& pool = WorkManager();
     const bool bPool = UsesPool(pool, n);
-    if (bPool && n >= m_nMinPooledBalls)
+    const bool bEveryPass = bPool && n >= m_nMinPooledBalls;
+    // A region for this step alone, unless the caller holds one for all the steps of an update.
+    const CWorkRegionHold region(pool, bPool);
+    if (bEveryPass)
         ApplyForcesOnPool(settings, stepped, n);
     else
         ApplyForces(settings, stepped, 0, n, nullptr);
     m_Rules.BeforeSolvers(pSolo);
-    SolveBodies(bPool);
-    if (n > 0 && settings.bContacts)
-        m_Pass.Run(stepped);
+
+    // Springs and area elements, then the collision pass's visits; the pass's snapshot of the balls
+    // shares the first stage with the springs, which leave positions alone.
+    m_Stages.clear();
+    m_Joint = TJointStage();
+    const int nRecords = m_World.m_Springs.GetSize() + m_World.m_Elements.GetSize();
+    const bool bSolversOnPool = bEveryPass && nRecords >= m_nMinPooledRecords;
+    if (bSolversOnPool)
+        m_Joint.second = m_Solvers.Prepare(m_World, m_Stages);
+    else
+        m_Solvers.SolveHere(m_World);
+    const bool bContacts = n > 0 && settings.bContacts;
+    TWorkStage visits;
+    if (bContacts)
+        m_Pass.Begin(stepped, bPool, m_Joint.first, visits);
+    m_Stages.insert(m_Stages.begin(), m_Joint.Stage());
+    m_Stages.push_back(visits);
+    RunStages(bPool);
+    if (bContacts)
+        m_Pass.Finish();
     m_Rules.AfterContacts();
     if (pSolo)
         DampSolo(*pSolo);
     if (m_Rules.HoldsMotion())
         return;
-    if (bPool && !pSolo && n >= m_nMinPooledBalls)
-        m_Integration.Run(m_World, pool);
+    if (bEveryPass && !pSolo)
+    {
+        m_Stages.clear();
+        m_Integration.Prepare(m_World, m_Stages);
+        RunStages(true);
+        m_Integration.Finish();
+    }
     else
+    {
         m_World.IntegrateGroups(pSolo);
+    }
     m_Rules.AfterIntegration();
+}
+
+void CPhysicsStep::RunStages(bool bPool)
+{
+    if (bPool)
+        WorkManager().RunStages(m_Stages.data(), static_cast<std::uint32_t>(m_Stages.size()));
+    else
+        RunStagesHere(m_Stages);
 }
 
 CPhysicsStep::TGroupForces CPhysicsStep::ReadGroupForces(const IPhysicsGroup* pGroup)
@@ -110,21 +144,23 @@ void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBal
 
 void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount)
 {
-    constexpr int kSliceBalls = 512;
-    const std::uint32_t nSlices = SlicesOf(static_cast<std::uint32_t>(nCount), kSliceBalls);
-    if (m_Releases.size() < nSlices)
-        m_Releases.resize(nSlices);
-    auto forces = [&](std::uint32_t nSlice)
+    const int nBlockBalls = m_nForceBlockBalls;
+    const std::uint32_t nBlocks =
+        BlocksOf(static_cast<std::uint32_t>(nCount), static_cast<std::uint32_t>(nBlockBalls));
+    if (m_Releases.size() < nBlocks)
+        m_Releases.resize(nBlocks);
+    auto forces = [&](std::uint32_t nBlock)
     {
-        std::vector<CBasicBall*>& released = m_Releases[nSlice].balls;
+        std::vector<CBasicBall*>& released = m_Releases[nBlock].balls;
         released.clear();
-        const int nFirst = static_cast<int>(nSlice) * kSliceBalls;
-        ApplyForces(settings, balls, nFirst, nCount - nFirst < kSliceBalls ? nCount : nFirst + kSliceBalls,
+        const int nFirst = static_cast<int>(nBlock) * nBlockBalls;
+        ApplyForces(settings, balls, nFirst, nCount - nFirst < nBlockBalls ? nCount : nFirst + nBlockBalls,
                     &released);
     };
-    RunPhysicsSlices(WorkManager(), nSlices, forces);
+    m_Stages.assign(1, PhysicsStage(forces, nBlocks));
+    RunStages(true);
     // Nothing else in the forces reads a binding or what its end changes in the body.
-    for (std::uint32_t k = 0; k < nSlices; ++k)
+    for (std::uint32_t k = 0; k < nBlocks; ++k)
     {
         for (CBasicBall* pBall : m_Releases[k].balls)
             Release(*pBall);
@@ -176,7 +212,16 @@ bool CPhysicsStep::PullStickyBall(CBasicBall& ball, bool bActing)
 
 bool CPhysicsStep::UsesPool(const CThreadWorkManager& pool, int nBalls)
 {
-    return nBalls > static_cast<int>(CCollisionPass::kMaxSerialBalls) && pool.IsRunning();
+    return nBalls > 0 && CCollisionPass::UsesPool(pool, static_cast<std::uint32_t>(nBalls));
+}
+
+void CPhysicsStep::SetBlockSizes(const TStepBlockSizes& sizes)
+{
+    m_nForceBlockBalls = sizes.nForceBalls > 0 ? sizes.nForceBalls : TStepBlockSizes().nForceBalls;
+    m_Solvers.SetBlockRecords(sizes.nSolverRecords);
+    m_Solvers.SetLargeClusterRecords(sizes.nLargeClusterRecords);
+    m_Pass.SetBlockSizes(sizes.nCollisionBalls, sizes.nSnapshotBalls);
+    m_Integration.SetSliceBalls(sizes.nIntegrationBalls);
 }
 
 void CPhysicsStep::SetPoolEveryPass(bool bEvery)
@@ -184,16 +229,6 @@ void CPhysicsStep::SetPoolEveryPass(bool bEvery)
     m_nMinPooledBalls = bEvery ? 0 : kMinPooledBalls;
     m_nMinPooledRecords = bEvery ? 0 : kMinPooledRecords;
     m_Pass.SetMinPooledSnapshot(bEvery ? 0 : kMinPooledBalls);
-}
-
-void CPhysicsStep::SolveBodies(bool bPool)
-{
-    const int nRecords = m_World.m_Springs.GetSize() + m_World.m_Elements.GetSize();
-    if (bPool && nRecords >= m_nMinPooledRecords && m_Solvers.Solve(m_World, WorkManager()))
-        return;
-    m_World.PadSolverArrays();
-    m_World.SolveSprings(0, m_World.m_Springs.GetSize());
-    m_World.SolveAreaElements(0, m_World.m_Elements.GetSize());
 }
 
 // A group stepped by itself (settling in the editor) is damped against what carries it, when it is in

@@ -4,7 +4,8 @@
 #include "powder/Physics/CollisionPass.h"
 #include "powder/Physics/ParallelIntegration.h"
 #include "powder/Physics/PhysicsConstants.h"
-#include "powder/Physics/SolverGather.h"
+#include "powder/Physics/PhysicsStages.h"
+#include "powder/Physics/SolverStages.h"
 
 #include <vector>
 
@@ -31,9 +32,27 @@ struct TStepSettings
 
 // One physics step of a world, in the one order every world steps in: line animations; per ball the
 // force cleared, gravity, pulled-home balls held, balls carried by animated lines, sticky balls pulled
-// to their binding; the bodies' and groups' own work; springs and area elements; the collision pass;
-// scripted motion; the damping of a group stepped by itself; integration. The world's rules come in
-// through IPhysicsStepRules and ICollisionRules; the world's host gives the groups of the balls.
+// to their binding; the bodies' and groups' own work; springs and area elements, colour by colour; the
+// collision pass; scripted motion; the damping of a group stepped by itself; integration. The world's
+// rules come in through IPhysicsStepRules and ICollisionRules; the world's host gives the groups of the
+// balls.
+//
+// Larger steps run their passes as stages of the pool's stage region (ThreadWorkManager.h): the forces;
+// then the collision pass's snapshot, each colour of springs, each colour of area elements and the
+// collision pass's visits; then the integration, with the world's rules on the calling thread between
+// these lists. Every stage writes each record from one block only and never depends on the split, so
+// any number of workers gives the bits of the calling thread alone.
+// Sizes of the blocks the stages of a step are cut into. Any sizes give the same bits.
+struct TStepBlockSizes
+{
+    int nForceBalls = 512;
+    int nSolverRecords = CSolverStages::kBlockRecords;
+    int nLargeClusterRecords = CSolverStages::kLargeClusterRecords;
+    std::uint32_t nCollisionBalls = CCollisionPass::kSliceBalls;
+    std::uint32_t nSnapshotBalls = CCollisionPass::kSnapshotBalls;
+    int nIntegrationBalls = CParallelIntegration::kSliceBalls;
+};
+
 class CPhysicsStep
 {
 public:
@@ -50,14 +69,16 @@ public:
     CCollisionPass& Pass() { return m_Pass; }
     // The pool the step hands its passes to (the pass's; the game's pool unless a test chose one).
     CThreadWorkManager& WorkManager() const { return m_Pass.WorkManager(); }
-    // Steps of this many balls hand their passes to the pool when it runs.
+    // Steps of this many balls hand their collision pass to the pool when it runs.
     static bool UsesPool(const CThreadWorkManager& pool, int nBalls);
-    // Below these sizes a pass stays on the calling thread even when the step uses the pool: handing
-    // it over would cost more than it saves. Either way gives the same bits.
-    static constexpr int kMinPooledBalls = 2048;
-    static constexpr int kMinPooledRecords = 4096;
+    // Below these sizes the other passes stay on the calling thread even when the step uses the pool:
+    // handing them over would cost more than it saves. Either way gives the same bits.
+    static constexpr int kMinPooledBalls = 1024;
+    static constexpr int kMinPooledRecords = 2048;
     // Tests: every pass of a pooled step goes to the pool, however small.
     void SetPoolEveryPass(bool bEvery);
+    // Tests: other block sizes.
+    void SetBlockSizes(const TStepBlockSizes& sizes);
 
 private:
     // What the forces of a step read of a ball's group, asked once for a run of its balls.
@@ -72,23 +93,26 @@ private:
 
     void ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nFirst, int nEnd,
                      std::vector<CBasicBall*>* pReleased);
-    // On the pool: slices of the list; the releases of sticky bindings (which reach the bodies) follow
+    // On the pool: blocks of the list; the releases of sticky bindings (which reach the bodies) follow
     // on this thread in ball order.
     void ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount);
+    void RunStages(bool bPool);
     // False when the ball's sticky binding ends (the caller releases it).
     bool ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group);
     bool PullStickyBall(CBasicBall& ball, bool bActing);
     void Release(CBasicBall& ball);
-    void SolveBodies(bool bPool);
     void DampSolo(IPhysicsGroup& solo);
 
     CPowderPhysics& m_World;
     IPhysicsStepRules& m_Rules;
     CCollisionPass m_Pass;
-    CSolverGather m_Solvers;
+    CSolverStages m_Solvers;
+    TPhysicsStages m_Stages;
+    TJointStage m_Joint;
     int m_nMinPooledBalls = kMinPooledBalls;
+    int m_nForceBlockBalls = TStepBlockSizes().nForceBalls;
     int m_nMinPooledRecords = kMinPooledRecords;
-    // Per slice of the forces on the pool: the balls whose sticky binding ends.
+    // Per block of the forces on the pool: the balls whose sticky binding ends.
     struct alignas(64) TReleases
     {
         std::vector<CBasicBall*> balls;

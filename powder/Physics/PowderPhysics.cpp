@@ -71,6 +71,8 @@ CBallSpring* CPowderPhysics::CreateSpring(CBasicBall* pBall0, CBasicBall* pBall1
     pSpring->m_pBall0 = pBall0;
     pSpring->m_pBall1 = pBall1;
     pSpring->m_bActive = 1;
+    pSpring->m_nColor = -1;
+    pSpring->m_nSolverIndex = -1;
     return pSpring;
 }
 
@@ -88,6 +90,8 @@ CBallAreaElement* CPowderPhysics::CreateAreaElement(CBasicBall* pBall0, CBasicBa
     pElement->m_fRestArea = SignedTriangleArea(pBall0->m_vPos, pBall1->m_vPos, pBall2->m_vPos);
     pElement->m_fArea = pElement->m_fRestArea;
     pElement->m_bJoint = 0;
+    pElement->m_nColor = -1;
+    pElement->m_nSolverIndex = -1;
     return pElement;
 }
 
@@ -95,14 +99,22 @@ void CPowderPhysics::AddSpring(CBallSpring* pSpring)
 {
     pSpring->m_fK = CappedAt(pSpring->m_fK, kMaxSpringK);
     pSpring->m_fD = CappedAt(pSpring->m_fD, kMaxSpringD);
+    const DynArray<CBallSpring*>* const apLists[2] = {&pSpring->m_pBall0->m_Springs,
+                                                      &pSpring->m_pBall1->m_Springs};
+    const int nColor = CSolverColors::FirstFreeColor(apLists, m_SpringColors.GetColorCount());
     pSpring->m_pBall0->m_Springs.Add(pSpring);
     pSpring->m_pBall1->m_Springs.Add(pSpring);
-    m_Springs.Add(pSpring);
+    m_SpringColors.Insert(m_Springs, pSpring, nColor);
+    ++m_nSolverListsVersion;
 }
 
 void CPowderPhysics::AddAreaElement(CBallAreaElement* pElement)
 {
-    m_Elements.Add(pElement);
+    const DynArray<CBallAreaElement*>* const apLists[3] = {
+        &pElement->m_pBall0->m_Elements, &pElement->m_pBall1->m_Elements, &pElement->m_pBall2->m_Elements};
+    m_ElementColors.Insert(m_Elements, pElement,
+                           CSolverColors::FirstFreeColor(apLists, m_ElementColors.GetColorCount()));
+    ++m_nSolverListsVersion;
     pElement->m_pBall0->m_Elements.Add(pElement);
     pElement->m_pBall1->m_Elements.Add(pElement);
     pElement->m_pBall2->m_Elements.Add(pElement);
@@ -110,8 +122,8 @@ void CPowderPhysics::AddAreaElement(CBallAreaElement* pElement)
 
 void CPowderPhysics::RemoveSpring(CBallSpring* pSpring)
 {
-    const int nIndex = m_Springs.Find(pSpring);
-    if (nIndex >= 0)
+    const int nIndex = pSpring->m_nSolverIndex;
+    if (nIndex >= 0 && nIndex < m_Springs.GetSize() && m_Springs[nIndex] == pSpring)
         RemoveSpringAt(nIndex);
     else
         UnlinkFromBalls(*pSpring);
@@ -121,8 +133,8 @@ void CPowderPhysics::RemoveSpring(CBallSpring* pSpring)
 
 void CPowderPhysics::RemoveAreaElement(CBallAreaElement* pElement)
 {
-    const int nIndex = m_Elements.Find(pElement);
-    if (nIndex >= 0)
+    const int nIndex = pElement->m_nSolverIndex;
+    if (nIndex >= 0 && nIndex < m_Elements.GetSize() && m_Elements[nIndex] == pElement)
         RemoveAreaElementAt(nIndex);
     else
         UnlinkFromBalls(*pElement);
@@ -134,20 +146,37 @@ CBallSpring* CPowderPhysics::RemoveSpringAt(int nIndex)
 {
     if (nIndex < 0 || nIndex >= m_Springs.GetSize())
         return nullptr;
-    CBallSpring* pSpring = m_Springs[nIndex];
-    UnlinkFromBalls(*pSpring);
-    m_Springs.RemoveAtSwap(nIndex);
-    return pSpring;
+    UnlinkFromBalls(*m_Springs[nIndex]);
+    ++m_nSolverListsVersion;
+    return m_SpringColors.Erase(m_Springs, nIndex);
 }
 
 CBallAreaElement* CPowderPhysics::RemoveAreaElementAt(int nIndex)
 {
     if (nIndex < 0 || nIndex >= m_Elements.GetSize())
         return nullptr;
-    CBallAreaElement* pElement = m_Elements[nIndex];
-    UnlinkFromBalls(*pElement);
-    m_Elements.RemoveAtSwap(nIndex);
-    return pElement;
+    UnlinkFromBalls(*m_Elements[nIndex]);
+    ++m_nSolverListsVersion;
+    return m_ElementColors.Erase(m_Elements, nIndex);
+}
+
+void CPowderPhysics::ClearSolverLists()
+{
+    for (CBallSpring* pSpring : m_Springs)
+    {
+        pSpring->m_nColor = -1;
+        pSpring->m_nSolverIndex = -1;
+    }
+    for (CBallAreaElement* pElement : m_Elements)
+    {
+        pElement->m_nColor = -1;
+        pElement->m_nSolverIndex = -1;
+    }
+    m_Springs.Resize(0);
+    m_Elements.Resize(0);
+    m_SpringColors.Clear();
+    m_ElementColors.Clear();
+    ++m_nSolverListsVersion;
 }
 
 void CPowderPhysics::UnlinkFromBalls(CBallSpring& spring)

@@ -7,6 +7,7 @@
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
+#include "powder/Physics/SolverColors.h"
 
 class CLineObject;
 class GridHolder;
@@ -46,18 +47,30 @@ public:
     CBallAreaElement* CreateAreaElement(CBasicBall* pBall0, CBasicBall* pBall1, CBasicBall* pBall2, float fK,
                                         float fD);
 
-    // Caps K and D, then appends the spring to ball0's list, ball1's list and the solver list.
+    // The solver lists are kept sorted by colour (SolverColors.h): a record registered with the world
+    // takes the lowest colour that no record on its balls has, and keeps it while it stays.
+    // Caps K and D, then appends the spring to ball0's list, ball1's list and its colour in the solver
+    // list.
     void AddSpring(CBallSpring* pSpring);
-    // Appends the element to the solver list, then to the lists of ball0, ball1 and ball2.
+    // Puts the element into its colour in the solver list, then appends it to the lists of ball0, ball1
+    // and ball2.
     void AddAreaElement(CBallAreaElement* pElement);
-    // Unregister (solver list and ball lists, last entry moved into the gap) and return to the pool.
+    // Unregister (solver list and ball lists; in a ball's list the last entry moves into the gap) and
+    // return to the pool.
     void RemoveSpring(CBallSpring* pSpring);
     void RemoveAreaElement(CBallAreaElement* pElement);
-    // The solver list's entry [index] leaves the lists of its balls and the solver list (each time the
-    // list's last entry moves into the gap); the record stays out of its pool for the caller. Returns
-    // the record, null for an index outside the list.
+    // The solver list's entry [index] leaves the lists of its balls and the solver list (entries of
+    // its colour and the colours after it move to close the gap); the record stays out of its pool for
+    // the caller. Returns the record, null for an index outside the list.
     CBallSpring* RemoveSpringAt(int nIndex);
     CBallAreaElement* RemoveAreaElementAt(int nIndex);
+    // Empties both solver lists and their colours; the records stay where they are (a level's
+    // release frees them with their pools).
+    void ClearSolverLists();
+    const CSolverColors& GetSpringColors() const { return m_SpringColors; }
+    const CSolverColors& GetElementColors() const { return m_ElementColors; }
+    // Changes whenever a record joins or leaves a solver list (or the lists are cleared).
+    std::uint64_t GetSolverListsVersion() const { return m_nSolverListsVersion; }
 
     // The world's half of registering a ball: a node at the tail of m_BallList, then m_Balls and
     // m_Balls2. The scene also places the ball in the grid.
@@ -70,9 +83,11 @@ public:
     // Writes 8 copies of the last spring and element pointers behind the solver lists (the first pool
     // record when a list is empty) without changing their counts.
     void PadSolverArrays();
-    // Spring forces over entries [first, last) of m_Springs; returns 1.
+    // Spring forces over entries [first, last) of m_Springs, in list order; returns 1. Over the whole
+    // list that is colour by colour.
     int SolveSprings(int nFirst, int nLast);
-    // Area forces over entries [first, last) of m_Elements; stores each signed area; returns 1.
+    // Area forces over entries [first, last) of m_Elements, in list order; stores each signed area;
+    // returns 1.
     int SolveAreaElements(int nFirst, int nLast);
     int SolveAll();
     // Semi-implicit Euler over the balls of pGroup, or of every group of the host when null, then a
@@ -121,4 +136,7 @@ private:
 
     IPhysicsHost* m_pHost = nullptr;
     GridHolder* m_pGrid = nullptr;
+    CSolverColors m_SpringColors;
+    CSolverColors m_ElementColors;
+    std::uint64_t m_nSolverListsVersion = 0;
 };

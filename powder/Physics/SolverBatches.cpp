@@ -308,3 +308,25 @@ void AddAreaForces(CBallAreaElement* const* ppElements, int nCount, const TAreaF
         }
     }
 }
+
+void SolveSpringRecords(CBallSpring* const* ppSprings, int nCount)
+{
+    TSpringForceBatch batch;
+    for (int i = 0; i < nCount; i += kSolverBatch)
+    {
+        const int n = nCount - i < kSolverBatch ? nCount - i : kSolverBatch;
+        ComputeSpringForces(ppSprings + i, n, batch);
+        AddSpringForces(ppSprings + i, n, batch);
+    }
+}
+
+void SolveAreaRecords(CBallAreaElement* const* ppElements, int nCount)
+{
+    TAreaForceBatch batch;
+    for (int i = 0; i < nCount; i += kSolverBatch)
+    {
+        const int n = nCount - i < kSolverBatch ? nCount - i : kSolverBatch;
+        ComputeAreaForces(ppElements + i, n, batch);
+        AddAreaForces(ppElements + i, n, batch);
+    }
+}

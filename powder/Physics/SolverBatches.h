@@ -28,6 +28,11 @@ struct TAreaForceBatch
     unsigned char abEdges[kSolverBatch];
 };
 
+// Whole passes over nCount records given by pointer (any count), batch by batch: each record's force
+// is added to its balls in the order of the pointers.
+void SolveSpringRecords(CBallSpring* const* ppSprings, int nCount);
+void SolveAreaRecords(CBallAreaElement* const* ppElements, int nCount);
+
 // nCount <= kSolverBatch.
 void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch);
 void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch);

@@ -168,8 +168,7 @@ void CGameScene::ReturnAllRecords()
     physics.m_BallList.RemoveAll();
     physics.m_Balls.Resize(0);
     physics.m_Balls2.Resize(0);
-    physics.m_Springs.Resize(0);
-    physics.m_Elements.Resize(0);
+    physics.ClearSolverLists();
     FreeAllRecords(physics.m_BallPool);
     FreeAllRecords(physics.m_SpringPool);
     FreeAllRecords(physics.m_ElementPool);

@@ -38,11 +38,15 @@ constexpr int kSizes[] = {120, 500, 1000, 2000, 4000};
 constexpr int kWorkerCounts[] = {0, 1, 2, 3, 7};
 
 // The goals: at 4,000 balls the whole update on 8 processors, the collision pass alone on one, the
-// serial update per ball-substep; above 1,000 balls the update with 2 workers against the serial one.
+// serial update per ball-substep; above 1,000 balls the update with 2 workers and the caller (three
+// processors) against the serial one, with 1 worker (the stage region's own cost), and no worker count
+// slower than serial.
 constexpr double kGoalPooledUpdateUs = 1300.0;
 constexpr double kGoalPassNs = 40.0;
 constexpr double kGoalSerialUpdateNs = 60.0;
 constexpr double kGoalTwoWorkerSpeedup = 1.6;
+constexpr double kGoalOneWorkerSpeedup = 0.95;
+constexpr int kGoalMinPooledBalls = 1000;
 
 // One pool per worker count, started on first use as the game starts its pool.
 CThreadWorkManager& PoolOf(int nWorkers)
@@ -160,8 +164,10 @@ const char* Verdict(bool bMet)
 
 void PrintTable(bool bDrobbles)
 {
-    std::printf("\n%s piles: median update in us (x the serial update), serial ns per ball-substep\n",
-                bDrobbles ? "Drobble" : "Bomb-bar");
+    std::printf("\n%s piles: median update in us (x the serial update), serial ns per ball-substep; goals: "
+                "2 workers >= %.1fx, 1 worker >= %.2fx above %d balls, 7 workers <= %.0f us at 4000\n",
+                bDrobbles ? "Drobble" : "Bomb-bar", kGoalTwoWorkerSpeedup, kGoalOneWorkerSpeedup,
+                kGoalMinPooledBalls, kGoalPooledUpdateUs);
     std::printf("  %6s %10s %9s %9s", "balls", "serial us", "ns/ball", "pass ns");
     for (int nWorkers : kWorkerCounts)
     {
@@ -208,13 +214,34 @@ void PrintGoals()
     }
     for (int nBalls : kSizes)
     {
-        const TRun one = MedianRun({nBalls, false, 0});
-        const TRun two = MedianRun({nBalls, false, 2});
-        if (nBalls <= 1000 || one.fUpdateUs <= 0.0 || two.fUpdateUs <= 0.0)
+        const TRun serialRun = MedianRun({nBalls, false, 0});
+        if (nBalls <= kGoalMinPooledBalls || serialRun.fUpdateUs <= 0.0)
             continue;
-        const double fSpeedup = one.fUpdateUs / two.fUpdateUs;
-        std::printf("  %4d balls, 2 workers against serial:    %8.2fx     goal >= %.1fx   %s\n", nBalls,
-                    fSpeedup, kGoalTwoWorkerSpeedup, Verdict(fSpeedup >= kGoalTwoWorkerSpeedup));
+        auto speedup = [&](int nWorkers)
+        {
+            const TRun pool = MedianRun({nBalls, false, nWorkers});
+            return pool.fUpdateUs > 0.0 ? serialRun.fUpdateUs / pool.fUpdateUs : 0.0;
+        };
+        if (const double fTwo = speedup(2); fTwo > 0.0)
+            std::printf("  %4d balls, 2 workers against serial:    %8.2fx     goal >= %.2fx  %s\n", nBalls,
+                        fTwo, kGoalTwoWorkerSpeedup, Verdict(fTwo >= kGoalTwoWorkerSpeedup));
+        if (const double fOne = speedup(1); fOne > 0.0)
+            std::printf("  %4d balls, 1 worker against serial:     %8.2fx     goal >= %.2fx  %s\n", nBalls,
+                        fOne, kGoalOneWorkerSpeedup, Verdict(fOne >= kGoalOneWorkerSpeedup));
+        double fSlowest = 0.0;
+        int nSlowest = 0;
+        for (int nWorkers : kWorkerCounts)
+        {
+            const double f = nWorkers > 0 ? speedup(nWorkers) : 0.0;
+            if (f > 0.0 && (nSlowest == 0 || f < fSlowest))
+            {
+                fSlowest = f;
+                nSlowest = nWorkers;
+            }
+        }
+        if (nSlowest > 0)
+            std::printf("  %4d balls, slowest pool (%d workers):    %8.2fx     goal >= 1.00x  %s\n", nBalls,
+                        nSlowest, fSlowest, Verdict(fSlowest >= 1.0));
     }
     std::printf("Processors: %u. Goals assume a quiet machine with 8 processors.\n",
                 std::max(1u, std::thread::hardware_concurrency()));
@@ -227,7 +254,7 @@ int main(int argc, char** argv)
     std::vector<std::string> storage;
     std::vector<char*> args =
         WithDefaultFlags(argc, argv, storage,
-                         {"--benchmark_repetitions=3", "--benchmark_enable_random_interleaving=true",
+                         {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
                           "--benchmark_report_aggregates_only=true"});
     int nArgs = static_cast<int>(args.size());
     benchmark::Initialize(&nArgs, args.data());

@@ -10,7 +10,7 @@
 class CThreadWorkManager;
 
 // How a scripted play is set up: the map whose lines the world stands on, the worker pool of the
-// collision pass (none: every pass on the calling thread), the talents of the player, and the length
+// physics update (none: every pass on the calling thread), the talents of the player, and the length
 // of the play in game updates.
 struct TClipScenarioOptions
 {
@@ -31,7 +31,7 @@ struct TClipPlayResult
 };
 
 // A play of the scripted player on the map, recorded as a whole-level clip: two Drobbles on the
-// platform and one above the spike, a crowd of bodies below (enough balls for the collision pass to
+// platform and one above the spike, a crowd of bodies below (enough balls for the physics update to
 // run in parallel), a player controller and a player who sweeps the aim, quick-launches with the air
 // strike talent, strikes in the air, switches to the other Drobble once the first is at rest, and
 // launches it at full charge. The counted random generator starts from its start words. Every update

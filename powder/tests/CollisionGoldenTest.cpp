@@ -14,7 +14,7 @@ namespace
 // Every ball state, binding, contact flag and the pressure matrix of the crowd after 2,000 substeps,
 // identical in every build (no approximate instructions, no contraction). Work on the speed of the
 // step keeps this number; a change of behaviour changes it on purpose and says why.
-constexpr std::uint64_t kCrowdGoldenHash = 0x00907349c53730e9ull;
+constexpr std::uint64_t kCrowdGoldenHash = 0x7f59f6dabd9c6b1dull;
 constexpr int kGoldenSteps = 2000;
 
 // pPool null: the game's pool, which the tests never start, so every pass runs on this thread.

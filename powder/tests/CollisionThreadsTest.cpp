@@ -1,5 +1,7 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/Physics/PhysicsStep.h"
+#include "powder/Physics/tests/SolverColorsCheck.h"
+#include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/tests/CollisionCrowd.h"
 
@@ -7,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -62,5 +67,98 @@ TEST(CollisionThreads, PoolPassEqualsTheSerialPassBitForBit)
         pool.Shutdown();
     }
 }
+
+// Smaller piles and fewer updates where every access is checked for races.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kPileBalls = 180;
+constexpr int kPileUpdates = 12;
+#else
+constexpr int kPileBalls = 600;
+constexpr int kPileUpdates = 30;
+#endif
+
+struct TBlockSizesCase
+{
+    const char* pszName;
+    TStepBlockSizes sizes;
+};
+
+// The default cut; every body's springs and elements solved colour by colour (a stage per colour);
+// blocks of a few records each (every stage of many blocks, bodies spread over slices that each hold
+// less than a body, colour stages too); and blocks larger than the piles (one block a stage).
+const TBlockSizesCase kBlockSizes[] = {
+    {"default", TStepBlockSizes()},
+    {"colours", {.nLargeClusterRecords = 1}},
+    {"small",
+     {.nForceBalls = 7,
+      .nSolverRecords = 5,
+      .nLargeClusterRecords = 20,
+      .nCollisionBalls = 3,
+      .nSnapshotBalls = 11,
+      .nIntegrationBalls = 9}},
+    {"large",
+     {.nForceBalls = 100000,
+      .nSolverRecords = 100000,
+      .nLargeClusterRecords = 100000,
+      .nCollisionBalls = 100000,
+      .nSnapshotBalls = 100000,
+      .nIntegrationBalls = 100000}},
+};
+
+// Whole updates of a pile (forces, every colour of springs and area elements, the collision pass,
+// integration) on a pool of nWorkers workers (0: none), with every pass on the pool however small.
+// nWorkerBlocks counts the blocks that workers took.
+std::uint64_t RunPile(bool bDrobbles, int nWorkers, const TBlockSizesCase& blocks,
+                      std::uint64_t& nWorkerBlocks)
+{
+    CThreadWorkManager pool;
+    if (nWorkers > 0)
+    {
+        pool.OverrideProcessorCount(static_cast<uint32_t>(nWorkers + 1));
+        EXPECT_EQ(1, pool.Initialize(64));
+    }
+    CCollisionScene world;
+    BuildPiles(world, kPileBalls, bDrobbles);
+    EXPECT_TRUE(SolverListsColoured(*world.Scene().m_pPhysics));
+    world.Pass().SetWorkManager(&pool);
+    world.Scene().m_pPhysicsStep->SetPoolEveryPass(true);
+    world.Scene().m_pPhysicsStep->SetBlockSizes(blocks.sizes);
+    for (int i = 0; i < kPileUpdates; ++i)
+        world.RunFrame();
+    EXPECT_EQ(nWorkers > 0, world.Pass().LastRunUsedPool());
+    nWorkerBlocks += pool.GetSlicesRunByWorkers();
+    const std::uint64_t hash = HashCrowdSnapshot(TakeCrowdSnapshot(world));
+    world.Pass().SetWorkManager(nullptr);
+    pool.Shutdown();
+    return hash;
+}
+
+class WholeUpdateSplits : public ::testing::TestWithParam<bool>
+{
+};
+
+// Every worker count and every cut of the stages into blocks gives the bits of the calling thread
+// alone with the default blocks.
+TEST_P(WholeUpdateSplits, AreBitIdenticalForEveryWorkerCountAndBlockSize)
+{
+    const bool bDrobbles = GetParam();
+    std::uint64_t nWorkerBlocks = 0;
+    const std::uint64_t serial = RunPile(bDrobbles, 0, kBlockSizes[0], nWorkerBlocks);
+    for (const TBlockSizesCase& blocks : kBlockSizes)
+    {
+        for (int nWorkers : {0, 1, 2, 3, 7})
+        {
+            EXPECT_EQ(serial, RunPile(bDrobbles, nWorkers, blocks, nWorkerBlocks))
+                << nWorkers << " workers, " << blocks.pszName << " blocks";
+        }
+    }
+    // The comparison covers blocks that ran on other threads (which worker counts they were is up to
+    // the system's scheduler).
+    EXPECT_GT(nWorkerBlocks, 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Piles, WholeUpdateSplits, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& testInfo)
+                         { return testInfo.param ? std::string("Drobbles") : std::string("BombBars"); });
 
 } // namespace

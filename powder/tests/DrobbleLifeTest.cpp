@@ -12,7 +12,7 @@ namespace
 constexpr char kSampleMap[] = RE_CONTENT_SOURCE_DIR "/Data/Maps/TestMap.XML";
 // The story's positions at its end. Debug and release builds compute the same bits: a change here
 // means the rules or the physics changed, on purpose or not.
-constexpr std::uint64_t kGoldenHash = 0x97f54e2490595d3cull;
+constexpr std::uint64_t kGoldenHash = 0xba2fd63c8b525033ull;
 
 struct TStory
 {

@@ -15,7 +15,7 @@ namespace
 {
 constexpr std::uint32_t kPoolSlots = 64;
 
-// The worker pool of the collision pass for the run; none for 0 workers.
+// The worker pool of the physics update for the run; none for 0 workers.
 class CRunPool
 {
 public:

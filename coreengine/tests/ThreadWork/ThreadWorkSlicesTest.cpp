@@ -43,20 +43,22 @@ struct TSliceRuns
     std::unique_ptr<std::atomic<int>[]> pRuns;
 };
 
-TEST(ThreadWorkSlices, EverySliceRunsOnceWithOrWithoutTheWorkersHeldAwake)
+TEST(ThreadWorkSlices, EverySliceRunsOnceInsideOrOutsideARegion)
 {
-    for (const bool bHold : {false, true})
+    for (const bool bRegion : {false, true})
     {
         CTestPool pool(4, 16);
         ASSERT_TRUE(pool.Started());
-        if (bHold)
-            pool->HoldWorkersAwake();
+        if (bRegion)
+        {
+            ASSERT_TRUE(pool->EnterRegion());
+        }
         TSliceRuns runs(97);
         for (int nJob = 0; nJob < 50; ++nJob)
             ASSERT_EQ(1, pool->RunSlices(&TSliceRuns::Job, runs.nSlices, &runs));
-        if (bHold)
-            pool->LetWorkersSleep();
-        EXPECT_TRUE(runs.EachRan(50)) << (bHold ? "held awake" : "sleeping between jobs");
+        if (bRegion)
+            pool->LeaveRegion();
+        EXPECT_TRUE(runs.EachRan(50)) << (bRegion ? "one region" : "a region per job");
         EXPECT_GT(pool->GetSlicesRunByWorkers(), 0u);
     }
 }
@@ -66,7 +68,7 @@ TEST(ThreadWorkSlices, TwoCallersAtOnceEachRunEverySlice)
 {
     CTestPool pool(3, 16);
     ASSERT_TRUE(pool.Started());
-    pool->HoldWorkersAwake();
+    ASSERT_TRUE(pool->EnterRegion());
     TSliceRuns first(64);
     TSliceRuns second(64);
     std::thread other(
@@ -78,7 +80,7 @@ TEST(ThreadWorkSlices, TwoCallersAtOnceEachRunEverySlice)
     for (int nJob = 0; nJob < 40; ++nJob)
         pool->RunSlices(&TSliceRuns::Job, first.nSlices, &first);
     other.join();
-    pool->LetWorkersSleep();
+    pool->LeaveRegion();
     EXPECT_TRUE(first.EachRan(40));
     EXPECT_TRUE(second.EachRan(40));
 }
@@ -98,17 +100,21 @@ TEST(ThreadWorkSlices, APoolThatDoesNotRunTakesTheSlicesInOrderOnTheCaller)
     EXPECT_EQ(0u, idle.GetSlicesRunByWorkers());
 }
 
-// Held awake, the workers never sleep between jobs; once let go they fall asleep again.
-TEST(ThreadWorkSlices, HeldWorkersStayAwakeAndSleepAfterwards)
+// While a region is open the workers never sleep; once it closes they fall asleep again. Only one
+// thread holds the region at a time.
+TEST(ThreadWorkSlices, WorkersStayAwakeInAnOpenRegionAndSleepAfterwards)
 {
     CTestPool pool(3, 16);
     ASSERT_TRUE(pool.Started());
     ASSERT_TRUE(threadwork_test::WaitUntil([&] { return pool->GetSleepingWorkers() == 2; }));
-    pool->HoldWorkersAwake();
+    ASSERT_TRUE(pool->EnterRegion());
     EXPECT_TRUE(threadwork_test::WaitUntil([&] { return pool->GetSleepingWorkers() == 0; }));
+    bool bOtherEntered = true;
+    std::thread([&] { bOtherEntered = pool->EnterRegion(); }).join();
+    EXPECT_FALSE(bOtherEntered);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(0u, pool->GetSleepingWorkers());
-    pool->LetWorkersSleep();
+    pool->LeaveRegion();
     EXPECT_TRUE(threadwork_test::WaitUntil([&] { return pool->GetSleepingWorkers() == 2; }));
 }
 

@@ -11,7 +11,7 @@ namespace
 
 // Ball positions of the "Playground" scene after 10,000 steps, identical in every build: the physics
 // uses no approximate instructions and no contraction, so debug, sanitizer and release builds agree.
-constexpr std::uint64_t kPlaygroundGoldenHash = 0x6a2a9fdb2b917a34ull;
+constexpr std::uint64_t kPlaygroundGoldenHash = 0x3a525b611e559e8dull;
 constexpr int kGoldenSteps = 10000;
 
 std::uint64_t RunPlayground()

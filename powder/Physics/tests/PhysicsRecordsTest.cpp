@@ -171,8 +171,9 @@ TEST_F(PhysicsRecords, RegistrationAppendsToBallListsAndSolverLists)
     EXPECT_EQ(pSpring->m_fRestLength, FLT_MAX) << "a returned record is back in its pool state";
 }
 
-// Removal by solver-list index takes the record out of its balls' lists and the solver list (the last
-// entry moving into the gap) and leaves the record to the caller; a bad index changes nothing.
+// Removal by solver-list index takes the record out of its balls' lists and the solver list (the entries
+// of its colour and of the colours after it close the gap) and leaves the record to the caller; a bad
+// index changes nothing.
 TEST_F(PhysicsRecords, RemovalAtAnIndexUnlinksTheRecordWithoutFreeingIt)
 {
     CBasicBall* a = Ball(0, 0);
@@ -198,7 +199,7 @@ TEST_F(PhysicsRecords, RemovalAtAnIndexUnlinksTheRecordWithoutFreeingIt)
 
     EXPECT_EQ(springs[0], world->RemoveSpringAt(0));
     ASSERT_EQ(2, world->m_Springs.GetSize());
-    EXPECT_EQ(springs[2], world->m_Springs[0]) << "the last entry fills the gap";
+    EXPECT_EQ(springs[2], world->m_Springs[0]) << "the last entry of the first colour fills the gap";
     EXPECT_EQ(springs[1], world->m_Springs[1]);
     EXPECT_EQ(0, a->m_Springs.GetSize());
     ASSERT_EQ(1, b->m_Springs.GetSize());

@@ -67,9 +67,21 @@ protected:
     }
     void TearDown() override { CWideSolverBatches::Set(CWideSolverBatches::Supported()); }
 
+    // Bit for bit, except that any NaN matches any NaN: which NaN a product of two NaNs gives (its sign
+    // and payload) follows the order of the operands, which the compiler may swap in either path.
     template <typename Batch> static bool SameBits(const Batch& a, const Batch& b)
     {
-        return std::memcmp(&a, &b, sizeof(Batch)) == 0;
+        static_assert(sizeof(Batch) % sizeof(float) == 0);
+        for (std::size_t i = 0; i < sizeof(Batch); i += sizeof(float))
+        {
+            float fa = 0.0f;
+            float fb = 0.0f;
+            std::memcpy(&fa, reinterpret_cast<const char*>(&a) + i, sizeof(float));
+            std::memcpy(&fb, reinterpret_cast<const char*>(&b) + i, sizeof(float));
+            if (std::memcmp(&fa, &fb, sizeof(float)) != 0 && !(std::isnan(fa) && std::isnan(fb)))
+                return false;
+        }
+        return true;
     }
 
     std::vector<CBasicBall> balls = std::vector<CBasicBall>(kBalls);

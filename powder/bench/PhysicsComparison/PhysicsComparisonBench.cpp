@@ -29,7 +29,7 @@ constexpr int kTimedUpdates = 40;
 constexpr int kRepetitions = 5;
 constexpr int kSizes[] = {120, 500, 1000, 2000, 4000};
 // Our step against Chipmunk's, and against Bullet's, at the largest size.
-constexpr double kGoalRatioToChipmunk = 0.15;
+constexpr double kGoalRatioToChipmunk = 0.08;
 
 using PileMaker = std::unique_ptr<IPileEngine> (*)(const TPileWorkload&, std::string&);
 

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "coreengine/ThreadWork/WorkItem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// One stage of a list that a stage region runs: nBlocks blocks, block k run as pfnFunc(k, k + 1,
+// pUser). Blocks of one stage may run at the same time on different threads; a stage begins only
+// once every block of the stage before it has finished.
+struct TWorkStage
+{
+    TRangeWorkFunc pfnFunc = nullptr;
+    void* pUser = nullptr;
+    uint32_t nBlocks = 0;
+};
+
+// A parallel region: one thread (the holder) opens it, and the pool's free workers join it and stay
+// in it until the holder closes it, taking blocks of whatever stage is current and spinning briefly
+// (pause, then yield) between stages; they never sleep while it is open. Between its stage lists the
+// holder does serial work of its own on its thread. The physics update opens one region for all its
+// steps, so the hand-over from one stage to the next costs a few shared cache lines instead of a
+// wake-up.
+//
+// The current stage lives in one word, [stage number : 32 | blocks : 16 | next block : 16]. A thread
+// takes a block with one fetch-and-add on it, which also tells it which stage the block belongs to
+// and whether it exists, so a thread that was held up for a while can never take a block of a stage
+// that is over. Finished blocks are counted in a second word; whoever finishes the last block of a
+// stage publishes the next stage of the list, and the holder returns from Run once the count covers
+// the whole list. Stage numbers run on across lists and regions, and no thread waits for another to
+// leave: the holder closes the region without waiting for the workers to notice.
+class CStageRegion
+{
+public:
+    // A stage with more blocks than this is run in groups of consecutive blocks.
+    static constexpr uint32_t kMaxRegionBlocks = 0xFF00u;
+
+    CStageRegion() = default;
+    CStageRegion(const CStageRegion&) = delete;
+    CStageRegion& operator=(const CStageRegion&) = delete;
+
+    // Opens the region for the calling thread; false when another thread holds it.
+    bool Open();
+    // Closes the region the calling thread holds.
+    void Close();
+    bool IsOpen() const { return m_bOpen.load(std::memory_order_acquire); }
+    // The calling thread holds this region.
+    bool IsHeldHere() const;
+
+    // The holder runs the list on every thread in the region and returns once every block of every
+    // stage has finished. Stages without blocks are skipped.
+    void Run(const TWorkStage* pStages, uint32_t nStages);
+    // A worker takes blocks while the region stays open (or until bStop turns true), counting them in
+    // nBlocksRun (its own counter, read by other threads).
+    void Serve(const std::atomic<bool>& bStop, std::atomic<uint64_t>& nBlocksRun);
+
+private:
+    // What a thread that finishes a block of a stage needs, read before it counts the block: once
+    // the count covers the list the holder may reuse these entries.
+    struct TStageInfo
+    {
+        TWorkStage stage;
+        // Blocks of the stage per region block (1 unless the stage has more than kMaxRegionBlocks).
+        uint32_t nPerBlock = 1;
+        // The finished-block count once this stage is complete.
+        uint64_t nTarget = 0;
+        // The word that publishes the next stage; 0 for the list's last.
+        uint64_t nNextWord = 0;
+    };
+
+    static constexpr uint64_t Pack(uint32_t nStage, uint32_t nBlocks)
+    {
+        return (uint64_t{nStage} << 32) | (uint64_t{nBlocks} << 16);
+    }
+    static uint32_t StageOf(uint64_t nWord) { return static_cast<uint32_t>(nWord >> 32); }
+    static uint32_t BlocksOf(uint64_t nWord) { return static_cast<uint32_t>(nWord >> 16) & 0xFFFFu; }
+    static uint32_t NextOf(uint64_t nWord) { return static_cast<uint32_t>(nWord) & 0xFFFFu; }
+
+    // Takes a block of the stage the word names when there is one; false when its stage has no
+    // block left. nTaken is the word the fetch-and-add returned.
+    bool TakeBlock(uint64_t& nTaken);
+    void RunBlock(uint64_t nTaken);
+
+    alignas(64) std::atomic<uint64_t> m_nWord{0};
+    alignas(64) std::atomic<uint64_t> m_nFinished{0};
+    alignas(64) std::atomic<bool> m_bOpen{false};
+    std::atomic<bool> m_bHeld{false};
+    // Written by the holder before it publishes a list, read by threads holding one of its blocks.
+    std::vector<TStageInfo> m_Stages;
+    uint32_t m_nFirstStage = 0;
+    // The holder's own: the number of the next list's first stage, and blocks published so far.
+    uint32_t m_nNextStage = 1;
+    uint64_t m_nPublished = 0;
+};

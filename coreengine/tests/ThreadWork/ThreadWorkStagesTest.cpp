@@ -1,0 +1,127 @@
+// Stage lists: every block of every stage runs exactly once, and no block of a stage starts before
+// every block of the stage before it has finished, whatever the number of workers and whether the
+// caller holds a region across its lists.
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "coreengine/tests/ThreadWork/ThreadTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using threadwork_test::CTestPool;
+
+namespace
+{
+
+// One stage of the test lists: its blocks count their runs and check the stage before them.
+struct TCountedStage
+{
+    TCountedStage* pBefore = nullptr;
+    uint32_t nBlocks = 0;
+    std::unique_ptr<std::atomic<int>[]> pRuns;
+    std::atomic<uint32_t> nFinished{0};
+    std::atomic<int> nEarlyStarts{0};
+
+    static int Block(uint32_t nBlock, uint32_t, void* pUser)
+    {
+        auto& stage = *static_cast<TCountedStage*>(pUser);
+        if (stage.pBefore && stage.pBefore->nFinished.load() != stage.pBefore->nBlocks)
+            stage.nEarlyStarts.fetch_add(1);
+        // Some blocks of the small stages take a while, so that the workers come in and blocks overlap.
+        if (stage.nBlocks < 100 && nBlock % 3 == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(30));
+        stage.pRuns[nBlock].fetch_add(1);
+        stage.nFinished.fetch_add(1);
+        return 0;
+    }
+};
+
+// Block counts of the list's stages: empty stages are skipped, single blocks, many small blocks. The
+// first list also has a stage with more blocks than the region word counts, which runs them in groups.
+const uint32_t kBlockCounts[] = {5, 0, 1, 64, 3, 2};
+constexpr uint32_t kGroupedBlocks = CStageRegion::kMaxRegionBlocks + 300;
+
+// Runs the list nLists times and checks every stage.
+void RunLists(CThreadWorkManager& pool, int nLists, const std::string& what)
+{
+    for (int nList = 0; nList < nLists; ++nList)
+    {
+        std::vector<std::unique_ptr<TCountedStage>> counted;
+        std::vector<TWorkStage> stages;
+        TCountedStage* pBefore = nullptr;
+        std::vector<uint32_t> blockCounts(std::begin(kBlockCounts), std::end(kBlockCounts));
+        if (nList == 0)
+            blockCounts.insert(blockCounts.begin() + 3, kGroupedBlocks);
+        for (uint32_t nBlocks : blockCounts)
+        {
+            auto& stage = *counted.emplace_back(std::make_unique<TCountedStage>());
+            stage.nBlocks = nBlocks;
+            stage.pRuns = std::make_unique<std::atomic<int>[]>(nBlocks);
+            // An empty stage is no barrier to check.
+            stage.pBefore = nBlocks > 0 ? pBefore : nullptr;
+            stages.push_back({&TCountedStage::Block, &stage, nBlocks});
+            pBefore = nBlocks > 0 ? &stage : pBefore;
+        }
+        pool.RunStages(stages.data(), static_cast<uint32_t>(stages.size()));
+        for (const auto& pStage : counted)
+        {
+            ASSERT_EQ(pStage->nFinished.load(), pStage->nBlocks) << what;
+            EXPECT_EQ(pStage->nEarlyStarts.load(), 0) << what << ": a block began before its stage";
+            for (uint32_t k = 0; k < pStage->nBlocks; ++k)
+                ASSERT_EQ(pStage->pRuns[k].load(), 1) << what << ", block " << k;
+        }
+    }
+}
+
+TEST(ThreadWorkStages, EveryBlockRunsOnceAndStagesNeverOverlap)
+{
+    for (const uint32_t nWorkers : {1u, 2u, 3u, 7u})
+    {
+        for (const bool bHeld : {false, true})
+        {
+            CTestPool pool(nWorkers + 1, 16);
+            ASSERT_TRUE(pool.Started());
+            const std::string what =
+                std::to_string(nWorkers) + (bHeld ? " workers, one region" : " workers, a region per list");
+            if (bHeld)
+            {
+                ASSERT_TRUE(pool->EnterRegion());
+            }
+            RunLists(*pool, 20, what);
+            if (bHeld)
+                pool->LeaveRegion();
+            EXPECT_GT(pool->GetSlicesRunByWorkers(), 0u) << what;
+        }
+    }
+}
+
+// A pool that does not run takes every block on the caller, stage by stage, in order.
+TEST(ThreadWorkStages, APoolThatDoesNotRunRunsTheListInOrderOnTheCaller)
+{
+    CThreadWorkManager idle;
+    EXPECT_FALSE(idle.EnterRegion());
+    std::vector<std::pair<int, uint32_t>> order;
+    struct TNote
+    {
+        int nStage;
+        std::vector<std::pair<int, uint32_t>>* pOrder;
+        static int Block(uint32_t nBlock, uint32_t, void* pUser)
+        {
+            auto* note = static_cast<TNote*>(pUser);
+            note->pOrder->push_back({note->nStage, nBlock});
+            return 0;
+        }
+    };
+    TNote first{0, &order};
+    TNote second{1, &order};
+    const TWorkStage stages[] = {{&TNote::Block, &first, 2}, {&TNote::Block, &second, 3}};
+    idle.RunStages(stages, 2);
+    EXPECT_EQ(order, (std::vector<std::pair<int, uint32_t>>{{0, 0}, {0, 1}, {1, 0}, {1, 1}, {1, 2}}));
+    RunLists(idle, 1, "no pool");
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include "powder/Physics/SolverStages.h"
+
+#include "powder/Physics/PowderPhysics.h"
+#include "powder/Physics/SolverBatches.h"
+
+#include <algorithm>
+
+TWorkStage CSolverStages::Prepare(CPowderPhysics& world, TPhysicsStages& colourStages)
+{
+    world.PadSolverArrays();
+    Refresh(world);
+    // The stages point at these entries: the list is complete before the first is taken.
+    m_ColorStages.clear();
+    for (int c = 0; c + 1 < static_cast<int>(m_LargeSpringColors.size()); ++c)
+        m_ColorStages.push_back({this, m_LargeSpringColors[c], m_LargeSpringColors[c + 1], true});
+    for (int c = 0; c + 1 < static_cast<int>(m_LargeElementColors.size()); ++c)
+        m_ColorStages.push_back({this, m_LargeElementColors[c], m_LargeElementColors[c + 1], false});
+    for (TColorBlocks& color : m_ColorStages)
+    {
+        const auto nRecords = static_cast<std::uint32_t>(color.nEnd - color.nFirst);
+        if (nRecords > 0)
+            colourStages.push_back(
+                PhysicsStage(color, BlocksOf(nRecords, static_cast<std::uint32_t>(m_nBlockRecords))));
+    }
+    return PhysicsStage(m_ClusterStage, static_cast<std::uint32_t>(m_Blocks.size()));
+}
+
+void CSolverStages::SolveHere(CPowderPhysics& world)
+{
+    world.PadSolverArrays();
+    Refresh(world);
+    for (const TRange& cluster : m_Clusters)
+    {
+        SolveSpringRecords(m_Springs.data() + cluster.nSpringFirst,
+                           cluster.nSpringEnd - cluster.nSpringFirst);
+        SolveAreaRecords(m_Elements.data() + cluster.nElementFirst,
+                         cluster.nElementEnd - cluster.nElementFirst);
+    }
+}
+
+void CSolverStages::TClusterBlocks::operator()(std::uint32_t nBlock) const
+{
+    const TRange& block = pStages->m_Blocks[nBlock];
+    // A block's clusters are consecutive: their springs lie together, and so do their elements.
+    SolveSpringRecords(pStages->m_Springs.data() + block.nSpringFirst, block.nSpringEnd - block.nSpringFirst);
+    SolveAreaRecords(pStages->m_Elements.data() + block.nElementFirst,
+                     block.nElementEnd - block.nElementFirst);
+}
+
+void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
+{
+    const int nBlockRecords = pStages->m_nBlockRecords;
+    const int nStart = nFirst + static_cast<int>(nBlock) * nBlockRecords;
+    const int nCount = nEnd - nStart < nBlockRecords ? nEnd - nStart : nBlockRecords;
+    if (bSprings)
+        SolveSpringRecords(pStages->m_LargeSprings.data() + nStart, nCount);
+    else
+        SolveAreaRecords(pStages->m_LargeElements.data() + nStart, nCount);
+}
+
+void CSolverStages::Refresh(CPowderPhysics& world)
+{
+    if (m_pWorld == &world && m_nVersion == world.GetSolverListsVersion() &&
+        m_nBuiltBlockRecords == m_nBlockRecords && m_nBuiltLargeClusterRecords == m_nLargeClusterRecords)
+        return;
+    m_pWorld = &world;
+    m_nVersion = world.GetSolverListsVersion();
+    m_nBuiltBlockRecords = m_nBlockRecords;
+    m_nBuiltLargeClusterRecords = m_nLargeClusterRecords;
+    if (!FindClusters(world))
+    {
+        std::fill(m_SpringCluster.begin(), m_SpringCluster.end(), 0);
+        std::fill(m_ElementCluster.begin(), m_ElementCluster.end(), 0);
+        m_nClusters = m_SpringCluster.empty() && m_ElementCluster.empty() ? 0 : 1;
+    }
+    SortByCluster(world);
+    CutBlocks();
+    GatherLargeClusters(world);
+}
+
+int CSolverStages::Root(int nBall)
+{
+    while (m_Parent[static_cast<std::size_t>(nBall)] != nBall)
+    {
+        // Halving the path keeps the trees flat.
+        int& nParent = m_Parent[static_cast<std::size_t>(nBall)];
+        nParent = m_Parent[static_cast<std::size_t>(nParent)];
+        nBall = nParent;
+    }
+    return nBall;
+}
+
+bool CSolverStages::FindClusters(CPowderPhysics& world)
+{
+    const CBasicBall* pBase = world.m_BallPool.GetData();
+    const int nCapacity = world.m_BallPool.GetCapacity();
+    const int nSprings = world.m_Springs.GetSize();
+    const int nElements = world.m_Elements.GetSize();
+    m_SpringCluster.assign(static_cast<std::size_t>(nSprings), 0);
+    m_ElementCluster.assign(static_cast<std::size_t>(nElements), 0);
+    m_nClusters = 0;
+    m_Parent.resize(static_cast<std::size_t>(nCapacity));
+    for (int i = 0; i < nCapacity; ++i)
+        m_Parent[static_cast<std::size_t>(i)] = i;
+    bool bInPool = true;
+    auto indexOf = [&](const CBasicBall* pBall)
+    {
+        const std::ptrdiff_t i = pBall - pBase;
+        if (i < 0 || i >= nCapacity)
+        {
+            bInPool = false;
+            return 0;
+        }
+        return static_cast<int>(i);
+    };
+    auto join = [&](int a, int b)
+    {
+        a = Root(a);
+        b = Root(b);
+        // The smaller index becomes the root: the outcome does not depend on the order of joins.
+        if (a != b)
+            m_Parent[static_cast<std::size_t>(std::max(a, b))] = std::min(a, b);
+    };
+    for (const CBallSpring* pSpring : world.m_Springs)
+        join(indexOf(pSpring->m_pBall0), indexOf(pSpring->m_pBall1));
+    for (const CBallAreaElement* pElement : world.m_Elements)
+    {
+        const int a = indexOf(pElement->m_pBall0);
+        join(a, indexOf(pElement->m_pBall1));
+        join(a, indexOf(pElement->m_pBall2));
+    }
+    if (!bInPool)
+        return false;
+    // Clusters are numbered in the order the lists first meet them.
+    m_ClusterOfRoot.assign(static_cast<std::size_t>(nCapacity), -1);
+    auto clusterOf = [&](const CBasicBall* pBall)
+    {
+        int& nCluster = m_ClusterOfRoot[static_cast<std::size_t>(Root(indexOf(pBall)))];
+        if (nCluster < 0)
+            nCluster = m_nClusters++;
+        return nCluster;
+    };
+    for (int s = 0; s < nSprings; ++s)
+        m_SpringCluster[static_cast<std::size_t>(s)] = clusterOf(world.m_Springs[s]->m_pBall0);
+    for (int e = 0; e < nElements; ++e)
+        m_ElementCluster[static_cast<std::size_t>(e)] = clusterOf(world.m_Elements[e]->m_pBall0);
+    return true;
+}
+
+// A stable counting sort by cluster: the world's lists are in colour order, so each cluster's records
+// stay in colour order.
+void CSolverStages::SortByCluster(CPowderPhysics& world)
+{
+    m_Clusters.assign(static_cast<std::size_t>(m_nClusters), TRange{0, 0, 0, 0});
+    for (int nCluster : m_SpringCluster)
+        ++m_Clusters[static_cast<std::size_t>(nCluster)].nSpringEnd;
+    for (int nCluster : m_ElementCluster)
+        ++m_Clusters[static_cast<std::size_t>(nCluster)].nElementEnd;
+    int nSprings = 0;
+    int nElements = 0;
+    for (TRange& cluster : m_Clusters)
+    {
+        cluster.nSpringFirst = nSprings;
+        cluster.nElementFirst = nElements;
+        nSprings += cluster.nSpringEnd;
+        nElements += cluster.nElementEnd;
+        cluster.nSpringEnd = cluster.nSpringFirst;
+        cluster.nElementEnd = cluster.nElementFirst;
+    }
+    m_Springs.resize(static_cast<std::size_t>(nSprings));
+    m_Elements.resize(static_cast<std::size_t>(nElements));
+    for (int s = 0; s < world.m_Springs.GetSize(); ++s)
+    {
+        TRange& cluster = m_Clusters[static_cast<std::size_t>(m_SpringCluster[static_cast<std::size_t>(s)])];
+        m_Springs[static_cast<std::size_t>(cluster.nSpringEnd++)] = world.m_Springs[s];
+    }
+    for (int e = 0; e < world.m_Elements.GetSize(); ++e)
+    {
+        TRange& cluster = m_Clusters[static_cast<std::size_t>(m_ElementCluster[static_cast<std::size_t>(e)])];
+        m_Elements[static_cast<std::size_t>(cluster.nElementEnd++)] = world.m_Elements[e];
+    }
+}
+
+void CSolverStages::CutBlocks()
+{
+    m_Blocks.clear();
+    bool bOpen = false;
+    for (const TRange& cluster : m_Clusters)
+    {
+        const int nRecords =
+            cluster.nSpringEnd - cluster.nSpringFirst + cluster.nElementEnd - cluster.nElementFirst;
+        if (nRecords > m_nLargeClusterRecords)
+        {
+            // Solved colour by colour; the clusters on either side go to separate blocks.
+            bOpen = false;
+            continue;
+        }
+        if (bOpen)
+        {
+            TRange& block = m_Blocks.back();
+            block.nSpringEnd = cluster.nSpringEnd;
+            block.nElementEnd = cluster.nElementEnd;
+        }
+        else
+        {
+            m_Blocks.push_back(cluster);
+        }
+        const TRange& block = m_Blocks.back();
+        bOpen =
+            block.nSpringEnd - block.nSpringFirst + block.nElementEnd - block.nElementFirst < m_nBlockRecords;
+    }
+}
+
+// The large clusters' records keep the world's list order, which is colour order.
+void CSolverStages::GatherLargeClusters(CPowderPhysics& world)
+{
+    m_LargeSprings.clear();
+    m_LargeElements.clear();
+    m_LargeSpringColors.clear();
+    m_LargeElementColors.clear();
+    auto isLarge = [&](int nCluster)
+    {
+        const TRange& cluster = m_Clusters[static_cast<std::size_t>(nCluster)];
+        return cluster.nSpringEnd - cluster.nSpringFirst + cluster.nElementEnd - cluster.nElementFirst >
+               m_nLargeClusterRecords;
+    };
+    const CSolverColors& springColors = world.GetSpringColors();
+    for (int c = 0; c < springColors.GetColorCount(); ++c)
+    {
+        m_LargeSpringColors.push_back(static_cast<int>(m_LargeSprings.size()));
+        for (int s = springColors.GetColorStart(c); s < springColors.GetColorEnd(c); ++s)
+        {
+            if (isLarge(m_SpringCluster[static_cast<std::size_t>(s)]))
+                m_LargeSprings.push_back(world.m_Springs[s]);
+        }
+    }
+    const CSolverColors& elementColors = world.GetElementColors();
+    for (int c = 0; c < elementColors.GetColorCount(); ++c)
+    {
+        m_LargeElementColors.push_back(static_cast<int>(m_LargeElements.size()));
+        for (int e = elementColors.GetColorStart(c); e < elementColors.GetColorEnd(c); ++e)
+        {
+            if (isLarge(m_ElementCluster[static_cast<std::size_t>(e)]))
+                m_LargeElements.push_back(world.m_Elements[e]);
+        }
+    }
+    if (m_LargeSprings.empty())
+        m_LargeSpringColors.clear();
+    else
+        m_LargeSpringColors.push_back(static_cast<int>(m_LargeSprings.size()));
+    if (m_LargeElements.empty())
+        m_LargeElementColors.clear();
+    else
+        m_LargeElementColors.push_back(static_cast<int>(m_LargeElements.size()));
+}
