@@ -232,8 +232,8 @@ void BM_ParticleFrame(benchmark::State& state)
     state.counters["frame_p50_ms"] = p50;
     state.counters["plain_gl_p50_ms"] = plainP50;
     state.counters["p50_over_plain_gl"] = plainP50 > 0.0 ? p50 / plainP50 : 0.0;
-    state.SetLabel(std::string(bShipped ? "shipped load" : "typical load") +
-                   ", LP_NUM_THREADS=" + threads + "; goals: fill <= 2 ms, frame <= 1.2 x plain GL");
+    state.SetLabel(std::string(bShipped ? "shipped load" : "typical load") + ", LP_NUM_THREADS=" + threads +
+                   "; goals: fill <= 2 ms, frame <= 1.2 x plain GL");
 }
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 

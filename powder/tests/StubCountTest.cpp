@@ -1,4 +1,4 @@
-#include "powder/GUI/LevelIntro.h"
+#include "powder/Scene/GameScene.h"
 #include "testkit/AssertCatcher.h"
 
 #include <gtest/gtest.h>
@@ -52,8 +52,8 @@ TEST(NotBuiltYet, StubCountMatchesTheRecordedCount)
 
 TEST(NotBuiltYet, ReachingAStubReportsItsName)
 {
-    CLevelIntro intro;
-    EXPECT_RUNTIME_ASSERT(intro.Update(), "CLevelIntro::Update");
+    CGameScene scene;
+    EXPECT_RUNTIME_ASSERT(scene.ShowFlipPrompt(), "CGameScene::ShowFlipPrompt");
 }
 
 } // namespace

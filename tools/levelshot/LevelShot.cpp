@@ -22,7 +22,6 @@
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
-#include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "powder/NotBuiltYet.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TempSpriteList.h"

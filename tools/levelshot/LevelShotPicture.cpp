@@ -76,7 +76,8 @@ void DrawMark(TLevelPicture& picture, const TPixelMark& mark)
     {
         if (x < 0 || y < 0 || x >= w || y >= h)
             return;
-        std::uint8_t* p = &picture.rgba[(static_cast<std::size_t>(y) * picture.nWidth + static_cast<std::size_t>(x)) * 4];
+        std::uint8_t* p =
+            &picture.rgba[(static_cast<std::size_t>(y) * picture.nWidth + static_cast<std::size_t>(x)) * 4];
         p[0] = r;
         p[1] = g;
         p[2] = b;

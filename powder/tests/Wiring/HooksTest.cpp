@@ -6,6 +6,7 @@
 #include "coreengine/Audio/SoundGameLink.h"
 #include "coreengine/Audio/SoundServices.h"
 #include "coreengine/Audio/SoundSystem.h"
+#include "coreengine/FileIO/FileOverlay.h"
 #include "coreengine/Graphics/Render/DebugDraw.h"
 #include "coreengine/Graphics/Render/GraphicsGameServices.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
@@ -20,7 +21,10 @@
 #include "powder/App/UserManager.h"
 #include "powder/Clips/ClipGameLink.h"
 #include "powder/DigitFont.h"
+#include "powder/EditorFiles/EditorOverlay.h"
+#include "powder/Effects/CameraFocusSprite.h"
 #include "powder/Effects/EmitterRunner.h"
+#include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/JellyClipOn.h"
 #include "powder/Effects/ParticleEmission.h"
 #include "powder/Effects/ParticleRecords.h"
@@ -209,6 +213,20 @@ std::map<std::string, std::function<std::string()>> InstalledHooks(CGameManager&
         {"IEmitterRunner", [pParticles] { return pParticles ? ClassOf(pParticles->m_pEmitterRunner) : ""; }},
         // Nothing holds a timed owner yet: the particles that would ask one are not emitted.
         {"IParticleTimedOwner", [] { return std::string(); }},
+        // The overlays' sprites will hand the camera their focus; no sprite reaches it yet.
+        {"ICameraFocusSprite",
+         [&scene] { return scene.m_pCamera ? ClassOf(scene.m_pCamera->GetFocusSprite()) : std::string(); }},
+        // The booted game runs without --edit: the overlay the game installs under it is looked at by
+        // installing it for the look.
+        {"IFileOverlay",
+         []
+         {
+             const IFileOverlay* pBefore = GetFileOverlay();
+             InstallEditorOverlay();
+             const std::string name = ClassOf(GetFileOverlay());
+             SetFileOverlay(pBefore);
+             return name;
+         }},
         {"IFacePool", [&manager] { return ClassOf(manager.m_pFacePool); }},
         {"IClipOnPool", [] { return ClassOfSwapped(&SetClipOnPool); }},
         {"IStuntFeed", [&scene] { return ClassOf(scene.m_pStuntFeed); }},

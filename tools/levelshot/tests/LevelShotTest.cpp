@@ -14,6 +14,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -91,14 +92,14 @@ struct TBox
     bool Contains(int x, int y) const { return x >= nLeft && x <= nRight && y >= nTop && y <= nBottom; }
 };
 
-TBox BoxOf(const TPicture& picture, bool (*pfnMatches)(const unsigned char*))
+template <typename Matches> TBox BoxWhere(const TPicture& picture, Matches matches)
 {
     TBox box;
     for (int y = 0; y < picture.nHeight; ++y)
     {
         for (int x = 0; x < picture.nWidth; ++x)
         {
-            if (!pfnMatches(picture.At(x, y)))
+            if (!matches(x, y))
                 continue;
             box.nLeft = std::min(box.nLeft, x);
             box.nRight = std::max(box.nRight, x);
@@ -107,6 +108,11 @@ TBox BoxOf(const TPicture& picture, bool (*pfnMatches)(const unsigned char*))
         }
     }
     return box;
+}
+
+TBox BoxOf(const TPicture& picture, bool (*pfnMatches)(const unsigned char*))
+{
+    return BoxWhere(picture, [&](int x, int y) { return pfnMatches(picture.At(x, y)); });
 }
 
 int CountOutside(const TPicture& picture, bool (*pfnMatches)(const unsigned char*), const TBox& box)
@@ -155,12 +161,13 @@ bool Red(const unsigned char* p)
 }
 
 // The first event plays the sample map: its lift is drawn with its own picture, centred across the
-// level as the map places it, in the lower half of the letterboxed level; the Drobbles fall beside it.
+// level as the map places it, in the lower half of the level before it starts to rise; the Drobbles are
+// dropped beside it.
 TEST(LevelShot, TheFirstEventShowsTheSampleMapsLiftPictureAndDrobbles)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display (xvfb-run -a)";
-    const TPicture picture = Shoot("");
+    const TPicture picture = Shoot("", "--updates 1");
     ASSERT_NE(nullptr, picture.pixels) << "no picture written";
     const int nPixels = picture.nWidth * picture.nHeight;
     EXPECT_GT(picture.Count(BackgroundTint), nPixels / 2)
@@ -250,13 +257,27 @@ TEST(LevelShot, ADrobbleAtRestStandsOnThePaintedFloor)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display (xvfb-run -a)";
-    // The test map: no lift picture whose dark squares would read as red.
+    // The test map: no lift picture whose dark squares would read as red. The round brings bodies of
+    // its own, some red: the Drobbles are what the same shot without them does not show.
     const TPicture picture = Shoot("--map TestMap.XML", "--updates 240");
+    const TPicture bare = Shoot("--map TestMap.XML --drobbles 0", "--updates 240");
     ASSERT_NE(nullptr, picture.pixels);
+    ASSERT_NE(nullptr, bare.pixels);
     const int nPixels = picture.nWidth * picture.nHeight;
     EXPECT_GT(picture.Count(Stone), nPixels / 20) << "the walls and floors are painted";
-    ASSERT_GT(picture.Count(Red), 10);
-    const TBox drobble = BoxOf(picture, Red);
+    const auto drobbleRed = [&](int x, int y) { return Red(picture.At(x, y)) && !Red(bare.At(x, y)); };
+    // Around the middle row of those pixels: a drop the Drobble shed may lie further off.
+    std::vector<int> rows;
+    for (int y = 0; y < picture.nHeight; ++y)
+        for (int x = 0; x < picture.nWidth; ++x)
+            if (drobbleRed(x, y))
+                rows.push_back(y);
+    ASSERT_FALSE(rows.empty()) << "the red Drobble is drawn";
+    const int nMiddleRow = rows[rows.size() / 2];
+    const TBox drobble =
+        BoxWhere(picture, [&](int x, int y)
+                 { return std::abs(y - nMiddleRow) <= picture.nHeight / 40 && drobbleRed(x, y); });
+    ASSERT_GT(drobble.nRight - drobble.nLeft, 2) << "the red Drobble is drawn";
     ASSERT_LT(drobble.nBottom - drobble.nTop, picture.nHeight / 20) << "one small Drobble";
     const int nX = (drobble.nLeft + drobble.nRight) / 2;
     int nGap = -1;

@@ -189,18 +189,22 @@ TEST_P(PassPictureTest, EveryPassKeepsItsPictureAfterADeviceLoss)
 {
     CGameManager& manager = *gGlobalGameManager;
     IDirect3DDevice9* pDevice = m_Session->Device().GetDeviceWrapper()->GetD3DDevice();
-    // The manager pauses and resumes the scene it plays; the session's scene stays the session's.
-    struct TLentScene
     {
-        CGameManager& manager;
-        ~TLentScene() { manager.m_pScene = nullptr; }
-    } lent{manager};
-    manager.m_pScene = m_Session->Scene();
-    manager.m_bDevicesActive = 1;
-    D3D9TestLoseDevice(pDevice, FALSE);
-    EXPECT_EQ(0, manager.ResumeDevices()) << "the device cannot be reset yet";
-    D3D9TestLoseDevice(pDevice, TRUE);
-    ASSERT_EQ(1, manager.ResumeDevices());
+        // The manager pauses and resumes the scene it plays; the session's scene stays the session's,
+        // and the frame is drawn as the first one was, with the manager playing none (a scene the
+        // manager plays also draws its players' cursor glow).
+        struct TLentScene
+        {
+            CGameManager& manager;
+            ~TLentScene() { manager.m_pScene = nullptr; }
+        } lent{manager};
+        manager.m_pScene = m_Session->Scene();
+        manager.m_bDevicesActive = 1;
+        D3D9TestLoseDevice(pDevice, FALSE);
+        EXPECT_EQ(0, manager.ResumeDevices()) << "the device cannot be reset yet";
+        D3D9TestLoseDevice(pDevice, TRUE);
+        ASSERT_EQ(1, manager.ResumeDevices());
+    }
     ExpectThePicturesOfToday("after a reset");
 }
 
