@@ -94,14 +94,24 @@ CTextObject* MakeTextObject(const char* pszEffect, std::uint32_t dwColor)
     if (!pObject)
         return nullptr;
     pObject->SetEffectByName(String(pszEffect));
-    CGameScene* pScene = Scene();
-    if (CGraphicsLayer* pMain = pScene ? pScene->GetMainLayer() : nullptr)
-        pObject->PlaceOnLayer(pMain, D3DXVECTOR2(0.0f, 0.0f));
     pObject->SetColor(dwColor);
     pObject->m_fScale = kInitialScale;
     const D3DXVECTOR3 vStart(500.0f, 400.0f, kTextDepth);
     pObject->SetPosition(vStart, nullptr);
     return pObject;
+}
+
+// Once the object shows its picture (its text's target, an image): over the main layer, which gives
+// its corners texture coordinates in the order SetPosition lays them out.
+void PlaceOnMainLayer(CTextObject* pObject)
+{
+    CGameScene* pScene = Scene();
+    CGraphicsLayer* pMain = pScene ? pScene->GetMainLayer() : nullptr;
+    if (!pObject || !pMain)
+        return;
+    const D3DXVECTOR3 vAt = pObject->m_vPosition;
+    pObject->PlaceOnLayer(pMain, D3DXVECTOR2(0.0f, 0.0f));
+    pObject->SetPosition(vAt, nullptr);
 }
 
 void DeleteTextObject(CTextObject*& pObject)
@@ -210,6 +220,9 @@ void CScoreBoard::MakeTextObjects()
     {
         if (gGlobalGameManager)
             m_pStarsBar->SetImage(gGlobalGameManager->m_apSharedTextures[kSharedWhiteTexture]);
+        // The image comes with the video effect; the bar fills by the board effect's bar value, so it
+        // draws with the effect the other board objects share.
+        m_pStarsBar->SetEffectByName(String(kBoardEffect));
         m_pStarsBar->SetText(String("STARS BOARD"));
     }
     for (CTextObject*& pStar : m_apStars)
@@ -230,6 +243,12 @@ void CScoreBoard::MakeTextObjects()
     m_pBoardStar = MakeTextObject(kBoardEffect, 0xFFFFFFFF);
     if (m_pBoardStar)
         m_pBoardStar->m_bActivated = 0;
+    for (CTextObject* pObject : {m_pTicker, m_pTextOut, m_pStarsBar, m_apStars[0], m_apStars[1], m_apStars[2],
+                                 m_pComboDigits, m_pBoardStar})
+        PlaceOnMainLayer(pObject);
+    // The bar fills along u: its white picture spans the quad exactly, whatever its size in texels.
+    if (m_pStarsBar)
+        m_pStarsBar->MapWholeTexture();
 }
 
 void CScoreBoard::LoadMaskTexture()

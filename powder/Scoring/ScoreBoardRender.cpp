@@ -117,8 +117,9 @@ void CScoreBoard::RenderComboBar(float fAlpha)
         m_pComboDigits->m_fStretchX = 0.9f;
         m_pComboDigits->SetColor(kDigitsColor);
         Place(*m_pComboDigits, stunts, stunts.vCentre);
-        if (E)
-            E->SetTechnique(E->GetTechnique(0));
+        // The board effect's first technique; the plain overlay's first one draws on the screen, not
+        // on the level, so the digits take its board text technique of the same name.
+        SetTechnique(E, "DefaultTechnique");
         if (n != 0)
             m_pComboDigits->Draw();
     }

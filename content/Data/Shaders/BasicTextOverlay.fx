@@ -5,8 +5,9 @@
 //
 // TextOverlay (the first technique, what text objects draw with unless told otherwise) is the plain
 // text. The others serve score boards drawn over a level picture that has no board art of its own:
-// nothing is cut to painted boards, AlphaScale fades them in and out, and the bonus bar fills from
-// its left edge by fBarValue (thirds per star; 1 and above is full).
+// their quads lie on the level picture in world units and are seen through the scene's camera
+// (WorldViewProj) as the picture is; nothing is cut to painted boards, AlphaScale fades them in and
+// out, and the bonus bar fills from its left edge by fBarValue (thirds per star; 1 and above is full).
 
 texture BaseTexture;
 // Set by the boards for both of their effects; a plain overlay is never cut by it.
@@ -18,6 +19,10 @@ float4x4 World = {1, 0, 0, 0,
                   0, 1, 0, 0,
                   0, 0, 1, 0,
                   0, 0, 0, 1};
+float4x4 WorldViewProj = {1, 0, 0, 0,
+                          0, 1, 0, 0,
+                          0, 0, 1, 0,
+                          0, 0, 0, 1};
 
 sampler Base = sampler_state
 {
@@ -47,7 +52,7 @@ technique DefaultTechnique
 {
     pass P0
     {
-        VertexShader = OverlayVertex;
+        VertexShader = BoardVertex;
         PixelShader = FadedPixel;
     }
 }
@@ -57,7 +62,7 @@ technique Points
 {
     pass P0
     {
-        VertexShader = OverlayVertex;
+        VertexShader = BoardVertex;
         PixelShader = FadedPixel;
     }
 }
@@ -66,7 +71,7 @@ technique BonusBar
 {
     pass P0
     {
-        VertexShader = OverlayVertex;
+        VertexShader = BoardVertex;
         PixelShader = BarPixel;
     }
 }
@@ -83,6 +88,23 @@ void main()
 {
     vec4 placed = World * vec4(position, 1.0);
     gl_Position = vec4(placed.xy, 0.5, 1.0);
+    vColour = colour;
+    vUv = texcoord;
+}
+%}
+
+// A board's quad on the level picture, through the scene's camera.
+vertexshader BoardVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_COLOR0) in vec4 colour;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform mat4 WorldViewProj;
+out vec4 vColour;
+out vec2 vUv;
+void main()
+{
+    gl_Position = WorldViewProj * vec4(position, 1.0);
     vColour = colour;
     vUv = texcoord;
 }

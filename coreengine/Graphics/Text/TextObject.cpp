@@ -165,6 +165,12 @@ void CTextObject::WriteTextureCoordinates(const float uv[4][2])
     m_bVerticesChanged = 1;
 }
 
+void CTextObject::MapWholeTexture()
+{
+    static constexpr float kWhole[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
+    WriteTextureCoordinates(kWhole);
+}
+
 void CTextObject::UploadChangedVertices()
 {
     if (!m_bVerticesChanged)

@@ -74,6 +74,8 @@ public:
     void SetMaskTexture(CTextureHandle* pMask) { m_pMaskTexture = pMask; }
     // Shows the texture with the game's video effect.
     void SetImage(CTextureHandle* pTexture);
+    // A technique handle belongs to one effect: another effect drops the object's own technique.
+    int SetEffect(CBaseEffect* pEffect) override;
     // Shows the clip (not owned) paused on its first frame, playing once when started.
     void SetVideo(CVideoWrapper* pVideo);
     // Opens the clip under the game's video folder and shows it (owned), paused, playing once.
@@ -120,6 +122,9 @@ public:
     // upload them at once.
     void MarkVerticesChanged() { m_bVerticesChanged = 1; }
     void UploadChangedVertices();
+    // The whole texture over the quad, u 0 to 1 from its left to its right edge in the corner order
+    // SetPosition uses, without the half-texel offsets of a layer placement (a bar fills along u).
+    void MapWholeTexture();
     // The corner positions as SetPosition left them (index 0 to 3).
     D3DXVECTOR3 GetCorner(int index) const;
 

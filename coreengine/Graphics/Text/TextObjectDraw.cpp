@@ -92,8 +92,7 @@ void CTextObject::RenderText()
     m_rcText.bottom += kTargetMargin;
     if (m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0)
     {
-        static constexpr float kWhole[4][2] = {{0.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, 0.0f}, {0.0f, 0.0f}};
-        WriteTextureCoordinates(kWhole);
+        MapWholeTexture();
         return;
     }
     const float width = static_cast<float>(m_nTargetWidth);

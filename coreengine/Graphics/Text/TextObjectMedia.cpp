@@ -4,6 +4,13 @@
 #include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 
+int CTextObject::SetEffect(CBaseEffect* pEffect)
+{
+    if (pEffect != m_pEffect)
+        m_hOwnTechnique = nullptr;
+    return CGraphicsLayer::SetEffect(pEffect);
+}
+
 void CTextObject::SetImage(CTextureHandle* pTexture)
 {
     SetEffect(GetTextGameServices().GetVideoEffect());

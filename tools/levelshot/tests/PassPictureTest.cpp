@@ -10,10 +10,9 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameManager.h"
-#include "testkit/ScopedEnvironment.h"
-#include "testkit/TempDir.h"
 #include "tools/levelshot/LevelShot.h"
 #include "tools/levelshot/LevelShotPicture.h"
+#include "tools/levelshot/tests/SessionFolders.h"
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -128,11 +127,7 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs a display (xvfb-run -a -s \"-screen 0 1280x800x24\")";
-        m_Data =
-            std::make_unique<testkit::ScopedEnvironment>("XDG_DATA_HOME", (m_Dir.Path() / "data").string());
-        m_Cache =
-            std::make_unique<testkit::ScopedEnvironment>("XDG_CACHE_HOME", (m_Dir.Path() / "cache").string());
-        m_InBuild = std::make_unique<testkit::ScopedWorkingDir>(RE_BUILD_DIR);
+        m_Folders = std::make_unique<TSessionFolders>();
         TLevelShotOptions options;
         options.mapName = std::string(GetParam()) + ".XML";
         options.nDrobbles = 6;
@@ -173,10 +168,7 @@ protected:
         return std::string(RE_SOURCE_DIR "/tools/levelshot/tests/passes/") + GetParam() + "-" + pass + ".png";
     }
 
-    testkit::TempDir m_Dir;
-    std::unique_ptr<testkit::ScopedEnvironment> m_Data;
-    std::unique_ptr<testkit::ScopedEnvironment> m_Cache;
-    std::unique_ptr<testkit::ScopedWorkingDir> m_InBuild;
+    std::unique_ptr<TSessionFolders> m_Folders;
     std::unique_ptr<CLevelShotSession> m_Session;
 };
 
