@@ -92,6 +92,7 @@ protected:
         // The boards write with the first font of the list, which the game's menus make first.
         if (GetFontList().IsEmpty())
         {
+            m_bMadeFonts = true;
             ASSERT_EQ(0, AddFont("SAF", 88, 88, 0.0f));
         }
         ASSERT_TRUE(m_Session->LoadLevel());
@@ -99,7 +100,13 @@ protected:
         ASSERT_NE(nullptr, Scene().m_pScoreBoard);
         ASSERT_NE(nullptr, Scene().m_pLevelData);
     }
-    void TearDown() override { m_Session.reset(); }
+    void TearDown() override
+    {
+        // The font goes with the device it was made on, as the game lets its fonts go before its device.
+        if (m_bMadeFonts)
+            DeleteAllFonts();
+        m_Session.reset();
+    }
 
     CGameScene& Scene() { return *m_Session->Scene(); }
     CScoreBoard& Board() { return *Scene().m_pScoreBoard; }
@@ -150,6 +157,7 @@ protected:
     }
 
     std::unique_ptr<TSessionFolders> m_Folders;
+    bool m_bMadeFonts = false;
     std::unique_ptr<CLevelShotSession> m_Session;
     TLevelPicture m_With;
     TLevelPicture m_Without;
