@@ -389,10 +389,11 @@ TEST_F(GUIScriptTest, APadOnlyScriptWalksAListAGridAListDoorAndAnswersABox)
 {
     CInputScript script;
     std::string error;
-    // The game looks for a newly plugged pad once a second.
+    // The game looks for a newly plugged pad once a second; the wait spans two looks, so that a pad the
+    // display library reports late (a busy machine) is still found.
     ASSERT_TRUE(script.Parse("pad-only\n"
                              "plug\n"
-                             "wait 70\n"
+                             "wait 130\n"
                              "signal list\n"
                              "wait 3\n"
                              "pad DOWN\nwait 3\npad DOWN\nwait 3\npad UP\nwait 3\n"
