@@ -112,6 +112,14 @@ struct TGUIBenchWorld
         if (!error.empty())
             error = "no front end (run from the build folder, under xvfb-run -a for OpenGL): " + error;
     }
+    // False, with the benchmark skipped and the reason given, when the world could not start.
+    bool Started(benchmark::State& state) const
+    {
+        if (!error.empty())
+            state.SkipWithError(error.c_str());
+        return error.empty();
+    }
+
     CRecordingSoundPlayer sounds;
     CGUIWorld world;
     std::string error;
@@ -174,11 +182,8 @@ struct TTreesBench : TGUIBenchWorld
 void BM_LayerTreesFrame(benchmark::State& state)
 {
     TTreesBench bench(D3D9Backend::OpenGL);
-    if (!bench.error.empty())
-    {
-        state.SkipWithError(bench.error.c_str());
+    if (!bench.Started(state))
         return;
-    }
     CGUIWorld& world = bench.world;
     const std::vector<CGUILayer*>& roots = bench.roots;
     const std::vector<CGUILayer*>& all = bench.all;
@@ -222,11 +227,8 @@ BENCHMARK(BM_LayerTreesFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->U
 void BM_LayerTreesUpdate(benchmark::State& state)
 {
     TTreesBench bench(D3D9Backend::Null);
-    if (!bench.error.empty())
-    {
-        state.SkipWithError(bench.error.c_str());
+    if (!bench.Started(state))
         return;
-    }
     CGUIWorld& world = bench.world;
     const std::vector<CGUILayer*>& roots = bench.roots;
     const std::vector<CGUILayer*>& all = bench.all;
@@ -278,11 +280,8 @@ BENCHMARK(BM_LayerTreesUpdate)->Iterations(3000)->Unit(benchmark::kMicrosecond)-
 void BM_MenuDrawText(benchmark::State& state)
 {
     TGUIBenchWorld bench(D3D9Backend::Null);
-    if (!bench.error.empty())
-    {
-        state.SkipWithError(bench.error.c_str());
+    if (!bench.Started(state))
         return;
-    }
     CGUIWorld& world = bench.world;
     GameMenu& menu = world.Menu();
     menu.m_bShowMenus = 1;
@@ -329,11 +328,8 @@ BENCHMARK(BM_MenuDrawText)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseR
 void BM_HUDUpdateAndDraw(benchmark::State& state)
 {
     TGUIBenchWorld bench(D3D9Backend::Null);
-    if (!bench.error.empty())
-    {
-        state.SkipWithError(bench.error.c_str());
+    if (!bench.Started(state))
         return;
-    }
     CGUIWorld& world = bench.world;
     CGameManager& manager = world.Manager();
     // As in the game, clips decode on the worker pool.
