@@ -73,4 +73,18 @@ public:
     virtual int GetHUDFont() const { return -1; }
     // A menu overlay covers the game (the scene is blurred behind it).
     virtual int IsOverlayActive() const { return 0; }
+
+    // What the round flow asks of the front end (GameRoundServices forwards here). Until the menus
+    // answer, the game reads as unpaused and nothing is shown or played.
+    // The pause overlay holds the game.
+    virtual int IsPaused() const { return 0; }
+    // Ends the stage after a watched full-level clip.
+    virtual void RequestStageEnd() {}
+    // The menu music's volume and pitch targets and the rates they are reached at.
+    virtual void SetMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate)
+    {
+        (void)fVolume, (void)fVolumeRate, (void)fPitch, (void)fPitchRate;
+    }
+    // A modal information box with the title and text.
+    virtual void ShowMessage(const char* pszTitle, const char* pszText) { (void)pszTitle, (void)pszText; }
 };
