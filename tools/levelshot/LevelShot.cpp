@@ -21,6 +21,7 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/GUI/GameMenu.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/NotBuiltYet.h"
 #include "powder/Overlays/GameHUD.h"
@@ -210,6 +211,8 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
         m_pWiring = std::make_unique<CGameWiring>(*m_pManager);
         m_pManager->LoadTextEffects();
         GetLineRender()->Initialize(m_pDevice->GetDeviceWrapper());
+        // The front end makes the game's fonts: the score boards' ticker and the HUD write with them.
+        m_pManager->m_pGameMenu = new GameMenu();
     }
     if (!InstallEvent(*m_pManager, options))
         return;
