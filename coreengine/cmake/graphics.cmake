@@ -22,6 +22,7 @@ target_sources(coreengine PRIVATE
   Graphics/GraphicsWrapperDX9.cpp
   Graphics/RefCounted.cpp
   Graphics/Screen/BackBufferPicture.cpp
+  Graphics/Screen/SurfacePicture.cpp
   Graphics/Screen/ScreenBlur.cpp
   Graphics/Screen/ScreenQuad.cpp
   Graphics/Screen/ScreenTextures.cpp

@@ -1,7 +1,6 @@
 #include "coreengine/Graphics/Screen/BackBufferPicture.h"
 
-#include "coreengine/Graphics/GraphicsDevice.h"
-#include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/Screen/SurfacePicture.h"
 #include "platform/d3dx9/TextureCodec/StbImageCodec.h"
 #include "platform/d3dx9/TextureCodec/TextureImage.h"
 
@@ -12,40 +11,18 @@
 bool ReadBackBufferPixels(CGraphicsDevice& device, unsigned& width, unsigned& height,
                           std::vector<std::uint32_t>& argb)
 {
-    CWGraphicsDevice* wrapper = device.GetDeviceWrapper();
-    CWGraphicsSurface* back = device.GetBackBufferSurface();
-    if (!wrapper || !back)
+    TSurfacePicture picture;
+    if (!ReadBackBufferPicture(device, picture))
         return false;
-    IDirect3DDevice9* d3d = wrapper->GetD3DDevice();
-    auto* surface = static_cast<IDirect3DSurface9*>(back->GetD3DPtr());
-    if (!d3d || !surface)
-        return false;
-    D3DSURFACE_DESC desc{};
-    surface->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    if (FAILED(d3d->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM,
-                                                &copy, nullptr)))
-        return false;
-    D3DLOCKED_RECT locked{};
-    bool bRead = false;
-    if (SUCCEEDED(d3d->GetRenderTargetData(surface, copy)) &&
-        SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
+    width = picture.nWidth;
+    height = picture.nHeight;
+    argb.resize(static_cast<std::size_t>(width) * height);
+    for (std::size_t i = 0; i < argb.size(); ++i)
     {
-        width = desc.Width;
-        height = desc.Height;
-        argb.resize(static_cast<std::size_t>(width) * height);
-        for (unsigned y = 0; y < height; ++y)
-        {
-            const auto* pRow = reinterpret_cast<const std::uint32_t*>(
-                static_cast<const std::uint8_t*>(locked.pBits) + y * static_cast<unsigned>(locked.Pitch));
-            for (unsigned x = 0; x < width; ++x)
-                argb[static_cast<std::size_t>(y) * width + x] = pRow[x] | 0xFF000000u;
-        }
-        copy->UnlockRect();
-        bRead = true;
+        const std::uint8_t* p = &picture.rgba[i * 4];
+        argb[i] = 0xFF000000u | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
     }
-    copy->Release();
-    return bRead;
+    return true;
 }
 
 bool WriteBackBufferPng(CGraphicsDevice& device, const std::string& path)

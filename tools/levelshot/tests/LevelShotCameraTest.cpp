@@ -109,7 +109,8 @@ namespace
 {
 
 // The sum of the colour differences of two pictures in a square around a pixel.
-long WindowDifference(const TLevelPicture& a, const TLevelPicture& b, const D3DXVECTOR2& vCentre, int nHalf)
+long WindowDifference(const TSurfacePicture& a, const TSurfacePicture& b, const D3DXVECTOR2& vCentre,
+                      int nHalf)
 {
     long nSum = 0;
     for (int y = static_cast<int>(vCentre.y) - nHalf; y <= static_cast<int>(vCentre.y) + nHalf; ++y)
@@ -161,11 +162,11 @@ TEST(LevelShotCamera, TheCaveFrontShowsItsPictureOnTheBodyAndTheBackgroundInItsW
         auto shoot = [&]
         {
             session.DrawFrame();
-            TLevelPicture picture;
+            TSurfacePicture picture;
             EXPECT_TRUE(ReadBackBuffer(session.Device(), picture));
             return picture;
         };
-        const TLevelPicture withMesh = shoot();
+        const TSurfacePicture withMesh = shoot();
         // The pixels below are chosen on the front's grid as the game's own window size shows it; a
         // display too small for that size (xvfb-run's default screen, say) gives a smaller mode, where
         // the grid's thin lines fall elsewhere.
@@ -174,10 +175,10 @@ TEST(LevelShotCamera, TheCaveFrontShowsItsPictureOnTheBodyAndTheBackgroundInItsW
                          << withMesh.nHeight << " (xvfb-run -a -s \"-screen 0 1280x800x24\")";
         delete scene.m_pCutOutMesh;
         scene.m_pCutOutMesh = nullptr;
-        const TLevelPicture plainFront = shoot();
+        const TSurfacePicture plainFront = shoot();
         // The background drawn where the front would be: no front picture anywhere.
         scene.m_pFrontLayer = scene.m_Layers[0];
-        const TLevelPicture noFront = shoot();
+        const TSurfacePicture noFront = shoot();
         scene.m_pFrontLayer = nullptr;
 
         // Picture pixels on the front's grid lines (every 96 pixels): one in the middle window of the

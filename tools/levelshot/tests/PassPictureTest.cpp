@@ -41,7 +41,7 @@ struct TFreeImage
     void operator()(unsigned char* p) const { stbi_image_free(p); }
 };
 
-bool LoadReference(const std::string& path, TLevelPicture& picture)
+bool LoadReference(const std::string& path, TSurfacePicture& picture)
 {
     int w = 0, h = 0, channels = 0;
     std::unique_ptr<unsigned char, TFreeImage> pixels(stbi_load(path.c_str(), &w, &h, &channels, 4));
@@ -67,7 +67,7 @@ bool Differs(const std::uint8_t* a, const std::uint8_t* b, int nTolerance)
 // picture, looked up for an image of the given size (a half-size image takes every other pixel).
 constexpr int kBodyReach = 4;
 
-std::vector<bool> BodyRegion(const TLevelPicture& height, unsigned w, unsigned h)
+std::vector<bool> BodyRegion(const TSurfacePicture& height, unsigned w, unsigned h)
 {
     const long hw = height.nWidth;
     const long hh = height.nHeight;
@@ -100,8 +100,8 @@ struct TComparison
 
 // Shares of the pixels off by more than the tolerance: of the whole image, and of the pixels where the
 // bodies are.
-TComparison Compare(const TLevelPicture& actual, const TLevelPicture& reference, const TLevelPicture& height,
-                    int nTolerance)
+TComparison Compare(const TSurfacePicture& actual, const TSurfacePicture& reference,
+                    const TSurfacePicture& height, int nTolerance)
 {
     TComparison result;
     if (actual.nWidth != reference.nWidth || actual.nHeight != reference.nHeight || actual.rgba.empty())
@@ -149,12 +149,12 @@ protected:
         m_Session->DrawFrame();
         std::vector<TPassPicture> passes;
         ASSERT_TRUE(ReadPassPictures(*m_Session, passes));
-        TLevelPicture height;
+        TSurfacePicture height;
         ASSERT_TRUE(LoadReference(ReferencePath("height"), height));
         for (const TPassPicture& pass : passes)
         {
             SCOPED_TRACE(std::string(GetParam()) + " " + pass.name + " " + pszWhen);
-            TLevelPicture reference;
+            TSurfacePicture reference;
             ASSERT_TRUE(LoadReference(ReferencePath(pass.name), reference)) << ReferencePath(pass.name);
             const TComparison c =
                 Compare(pass.picture, reference, height, pass.name == "glow" ? kGlowTolerance : kTolerance);

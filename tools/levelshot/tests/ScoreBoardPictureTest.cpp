@@ -50,7 +50,7 @@ struct TChange
     double changed = 0.0;
 };
 
-TChange ChangeIn(const TLevelPicture& with, const TLevelPicture& without, const TPixelBox& box)
+TChange ChangeIn(const TSurfacePicture& with, const TSurfacePicture& without, const TPixelBox& box)
 {
     int nLit = 0, nChanged = 0, nAll = 0;
     for (int y = std::max(box.y0, 0); y < std::min(box.y1, static_cast<int>(with.nHeight)); ++y)
@@ -159,8 +159,8 @@ protected:
     std::unique_ptr<TSessionFolders> m_Folders;
     bool m_bMadeFonts = false;
     std::unique_ptr<CLevelShotSession> m_Session;
-    TLevelPicture m_With;
-    TLevelPicture m_Without;
+    TSurfacePicture m_With;
+    TSurfacePicture m_Without;
 };
 
 TEST_F(ScoreBoardPictureTest, TheStarsBarFillsItsBoardOnTheLevelUpToTheScore)
