@@ -1,0 +1,13 @@
+// Replays the text model fuzz target's corpus: any broken rule stops the test program.
+
+#include "coreengine/fuzz/CorpusRunner.h"
+#include "powder/fuzz/TextModelFuzz.h"
+
+#include <gtest/gtest.h>
+
+TEST(TextModelFuzzCorpus, Replays)
+{
+    EXPECT_GE(
+        fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/text_model", TextModelFuzzOne),
+        6u);
+}
