@@ -2,6 +2,8 @@
 
 #include "coreengine/Graphics/Render/RenderVertex.h"
 
+#include <cstring>
+
 namespace
 {
 // What a render object can hold: 16-bit indices reach 65,536 vertices.
@@ -11,6 +13,12 @@ std::uint32_t ReadU32(const unsigned char* p)
 {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void AppendU32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 bool Refuse(const char** pReason, const char* reason)
@@ -54,4 +62,32 @@ bool ParseRenderGeometryFile(const void* pData, std::size_t size, TRenderGeometr
         pOut->pIndexBytes = indexBytes;
     }
     return true;
+}
+
+std::vector<std::uint8_t> WriteRenderGeometryFile(const std::vector<TRenderVertex>& vertices,
+                                                  const std::vector<std::uint16_t>& indices)
+{
+    if (vertices.size() > kMaxVertices || indices.size() % 3 != 0)
+        return {};
+    for (std::uint16_t index : indices)
+    {
+        if (index >= vertices.size())
+            return {};
+    }
+    const auto nVertices = static_cast<std::uint32_t>(vertices.size());
+    const auto nTriangles = static_cast<std::uint32_t>(indices.size() / 3);
+    std::vector<std::uint8_t> bytes;
+    AppendU32(bytes, kRenderGeometryMagic);
+    AppendU32(bytes, nVertices);
+    AppendU32(bytes, nTriangles);
+    AppendU32(bytes, nVertices * static_cast<std::uint32_t>(sizeof(TRenderVertex)) + nTriangles * 6);
+    const std::size_t nAt = bytes.size();
+    bytes.resize(nAt + vertices.size() * sizeof(TRenderVertex));
+    std::memcpy(bytes.data() + nAt, vertices.data(), vertices.size() * sizeof(TRenderVertex));
+    for (std::uint16_t index : indices)
+    {
+        bytes.push_back(static_cast<std::uint8_t>(index & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(index >> 8));
+    }
+    return bytes;
 }

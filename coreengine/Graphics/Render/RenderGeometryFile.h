@@ -7,6 +7,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
+
+struct TRenderVertex;
 
 inline constexpr std::uint32_t kRenderGeometryMagic = 0xC3F00C3Fu;
 inline constexpr std::size_t kRenderGeometryHeaderBytes = 16;
@@ -22,3 +25,8 @@ struct TRenderGeometryFile
 // True when the bytes are one whole, consistent geometry file; otherwise false with the reason.
 bool ParseRenderGeometryFile(const void* pData, std::size_t size, TRenderGeometryFile* pOut,
                              const char** pReason);
+
+// The file of these vertices and triangles (three 16-bit indices each); empty when the counts do not
+// fit the format (more than 65,536 vertices, an index past them, or indices not in threes).
+std::vector<std::uint8_t> WriteRenderGeometryFile(const std::vector<TRenderVertex>& vertices,
+                                                  const std::vector<std::uint16_t>& indices);
