@@ -24,6 +24,7 @@ list(APPEND RE_CONTENT_COPIED_FILES
   Data/Worlds/W01_Sample/S01_Basics/E07_Rounds/Round3.XML
   Data/Worlds/W01_Sample/S01_Basics/LevelInfo.XML
   Data/Worlds/W01_Sample/S02_Tricks/DisplayName.txt
+  Data/Worlds/W01_Sample/S02_Tricks/E01_SlideTraining/LED.XML
   Data/Worlds/W01_Sample/S02_Tricks/E01_SlideTraining/LevelInfo.XML
   Data/Worlds/W01_Sample/S02_Tricks/E01_SlideTraining/Round1.XML
   Data/Worlds/W01_Sample/S02_Tricks/E02_AirStrikeTraining/LevelInfo.XML

@@ -1,16 +1,92 @@
 #pragma once
 
-// The level's LED background screens (the editor's background mode and stunt performance read
-// them); built with the visual effects. The scene owns and deletes the object; the flash is virtual so
-// that tests can note it.
-class CBackScreens
+// The LED screens behind a stage: flat meshes drawn as grids of LEDs that show a slowly wandering
+// window onto a content picture in three tones (which may change from round to round), with a blurred
+// glow over them that flashes when a stunt is performed. The scene owns at most one; in play no stage
+// makes one (the scene's slot stays empty), while tools, tests and the background editor do. The
+// flash is virtual so that tests can note it.
+
+#include "coreengine/Templates/DynArray.h"
+#include "coreengine/XML/SAXCallback.h"
+
+#include <cfloat>
+
+// A performed stunt flashes the screens' glow for 2 s at strength 0.2.
+inline constexpr float kStuntFlashDuration = 2.0f;
+inline constexpr float kStuntFlashStrength = 0.2f;
+
+class CBaseRenderTarget;
+class CLEDScreen;
+class CTextureHandle;
+
+class CBackScreens : public ISAXCallback
 {
 public:
+    static constexpr float kDefaultLEDSize = 4.0f;
+
     CBackScreens() = default;
-    virtual ~CBackScreens() = default;
+    ~CBackScreens() override;
     CBackScreens(const CBackScreens&) = delete;
     CBackScreens& operator=(const CBackScreens&) = delete;
 
-    // Every screen flashes with the strength for the seconds.
-    virtual void Flash(float fStrength, float fSeconds);
+    // Builds the screens of the current event from its "CMF/<name>NN.CMF" meshes; without a first
+    // mesh there are no screens and every per-frame call does nothing.
+    void Create();
+    // "LED.XML" of the event's folder: read from the packages or the disk (the editors' overlay
+    // first under "--edit"); written into the overlay. Reading never fails: what the file lacks keeps
+    // its value, and every round starts with the screen's current tones. Save returns 1 when written.
+    void LoadSettings();
+    int SaveSettings();
+    int OnElementBegin(const char16_t* name, int nameLength, const TXMLAttribute* attributes,
+                       int count) override;
+
+    // Every screen's LED grid from its size.
+    void SetLEDSize(float fSize);
+    // Once per frame: the screens' placement at the camera's default view, their tones for the
+    // round, their content windows.
+    void Update();
+    void RenderScreens(int bToTarget);
+    // The screens into the half-size target, down to the glow target, blurred there.
+    void RenderGlow();
+    // The screens (unless only their glow shows), then the glow over the frame.
+    void Render();
+    // The glow flashes for the seconds, strongest halfway, with the strength.
+    virtual void Flash(float fDuration, float fStrength);
+    // The flash's share of the glow now: 0 outside a flash.
+    float FlashAmount(float fNow) const;
+    void SetToneAll(int nTone, float fHue, float fLightness, float fSaturation);
+    // Orders the screens back to front.
+    void SortScreens();
+    // 1 when every vertex of a lies in front of b's plane while not every vertex of b lies in front of
+    // a's; -1 the other way round; 0 otherwise.
+    static int CompareScreens(const CLEDScreen& a, const CLEDScreen& b);
+
+    const DynArray<CLEDScreen*>& Screens() const { return m_Screens; }
+    CTextureHandle* ContentTexture() const { return m_pContentTexture; }
+
+    CTextureHandle* m_pLEDTexture = nullptr;
+    CTextureHandle* m_pContentTexture = nullptr;
+    CBaseRenderTarget* m_pScreenTarget = nullptr;
+    CBaseRenderTarget* m_pGlowTarget = nullptr;
+    CBaseRenderTarget* m_pGlowScratch = nullptr;
+    float m_fFlashStart = FLT_MAX;
+    float m_fFlashDuration = 0.0f;
+    float m_fFlashStrength = 0.0f;
+    float m_fBaseSpeed = 0.05f;
+    float m_fLEDSize = kDefaultLEDSize;
+    int m_bGlowOnly = 0;
+    float m_fCenterX = 0.0f;
+    float m_fCenterY = 0.0f;
+    float m_fCenterZ = 1.0f;
+
+protected:
+    DynArray<CLEDScreen*> m_Screens;
+
+private:
+    bool IsShowing() const;
+    void AddScreen(const char* pszPath);
+    void SortRange(int nStart, int nEnd);
+
+    DynArray<CLEDScreen*> m_Front;
+    DynArray<CLEDScreen*> m_Back;
 };

@@ -6,6 +6,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Bombs/BombDetonationGroup.h"
+#include "powder/Effects/BackScreens.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/NotDrawnYet.h"
@@ -152,6 +153,8 @@ int CGameScene::LoadLevel()
     if (m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ && m_pLevelData)
         m_fAirStrikeTimeLimit = static_cast<float>(static_cast<unsigned>(m_pLevelData->m_nASTimeLimit));
     LoadColors();
+    // No stage makes LED screens in play; tools and the background editor fill the slot afterwards.
+    delete m_pBackScreens;
     m_pBackScreens = nullptr;
     StartFirstAttemptClip();
     if (pManager && !IsSharedClipPlayback())

@@ -9,6 +9,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameRenderTargets.h"
+#include "powder/Effects/BackScreens.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
@@ -69,6 +70,11 @@ void CGameScene::Render()
                                      : nullptr;
     // Behind a menu's still frame the masks keep what they held when the menu came up.
     const bool bMasks = !pMenuFrame || m_bRefreshMasks;
+    if (m_pBackScreens)
+    {
+        m_pBackScreens->Update();
+        m_pBackScreens->RenderGlow();
+    }
     if (bMasks)
     {
         RenderShadowPass();

@@ -10,6 +10,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
 #include "powder/App/GameSettings.h"
+#include "powder/Effects/BackScreens.h"
 #include "powder/Effects/ConfettiRibbon.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/NotDrawnYet.h"
@@ -284,6 +285,8 @@ void CGameScene::RenderMainLayerPass()
         SetState(D3DRS_ALPHABLENDENABLE, FALSE);
         m_Layers[0]->Render(1);
     }
+    if (m_pBackScreens)
+        m_pBackScreens->Render();
     SetState(D3DRS_ZWRITEENABLE, TRUE);
     SetState(D3DRS_COLORWRITEENABLE1, 0xF);
     CGraphicsLayer* pMain = GetMainLayer();

@@ -22,8 +22,6 @@ constexpr float kSpriteScaleMargin = 0.1f;
 constexpr float kStuntCountSize = 0.3f;
 constexpr float kComboSize = 0.4f;
 constexpr int kMarkerSound = 107;
-constexpr float kFlashStrength = 2.0f;
-constexpr float kFlashSeconds = 0.2f;
 
 bool IsMarkerShowing(const CGameScene& scene)
 {
@@ -88,5 +86,5 @@ void ShowStuntMarkers(CGameScene& scene, const D3DXVECTOR2& vShownAt)
         return;
     ShowClipMarker(scene, pClip, vShownAt, fSize, kMarkerSound);
     if (scene.m_pBackScreens)
-        scene.m_pBackScreens->Flash(kFlashStrength, kFlashSeconds);
+        scene.m_pBackScreens->Flash(kStuntFlashDuration, kStuntFlashStrength);
 }

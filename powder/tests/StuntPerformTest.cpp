@@ -206,7 +206,9 @@ TEST_F(PerformTest, ClipMarkersShowForTheStuntCountAndTheComboMultiplier)
     const float fOutX = 540.0f / std::sqrt(540.0f * 540.0f + 240.0f * 240.0f);
     EXPECT_NEAR(1500.0f - 100.0f * fOutX, marker.vPos.x, 1e-3f);
     EXPECT_EQ(400.0f, marker.vPos.y);
-    EXPECT_EQ(1u, pScreens->m_Flashes.size());
+    ASSERT_EQ(1u, pScreens->m_Flashes.size());
+    EXPECT_FLOAT_EQ(2.0f, pScreens->m_Flashes[0].first) << "a two-second flash";
+    EXPECT_FLOAT_EQ(0.2f, pScreens->m_Flashes[0].second);
 }
 
 struct TPinRow

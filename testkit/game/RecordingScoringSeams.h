@@ -116,7 +116,8 @@ private:
 class CRecordingBackScreens final : public CBackScreens
 {
 public:
-    void Flash(float fStrength, float fSeconds) override { m_Flashes.push_back({fStrength, fSeconds}); }
+    void Flash(float fDuration, float fStrength) override { m_Flashes.push_back({fDuration, fStrength}); }
+    // (duration, strength) of each flash.
     std::vector<std::pair<float, float>> m_Flashes;
 };
 

@@ -19,6 +19,7 @@
 #include "powder/App/SharedTextureSlots.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/BackScreens.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/GameMenu.h"
@@ -125,6 +126,7 @@ bool InstallEvent(CGameManager& manager, const TLevelShotOptions& options)
     manager.m_strMapPath = Text(kMapsFolder + info.mapName);
     manager.m_strMapFolder = Text(kMapsFolder + base + "/");
     manager.m_strEventFolder = Text(event.string() + "/");
+    manager.m_strDataFolder = "Data/";
     manager.m_strTexturesFolder = "Data/Textures/";
     manager.m_strXMLFolder = "Data/XML/";
     return true;
@@ -176,6 +178,14 @@ void LeaveOutPresentation(CGameScene& scene)
     scene.m_pSprites = nullptr;
 }
 
+// The event's LED screens in the scene's slot, as the background editor and the tools make them.
+void AddBackScreens(CGameScene& scene)
+{
+    delete scene.m_pBackScreens;
+    scene.m_pBackScreens = new CBackScreens();
+    scene.m_pBackScreens->Create();
+    std::printf("re-levelshot: %d LED screens\n", scene.m_pBackScreens->Screens().GetSize());
+}
 } // namespace
 
 CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
@@ -224,6 +234,8 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     m_pManager->CreateRenderTargets();
     m_pManager->ResetViewport(0);
     m_nDrobbles = options.nDrobbles;
+    m_bLed = options.bLed;
+    m_nFlashUpdate = options.nFlashUpdate;
     m_bEventInstalled = true;
     if (options.bLoadLevel)
         LoadLevel();
@@ -243,6 +255,8 @@ bool CLevelShotSession::LoadLevel()
     if (m_pScene->m_pCamera)
         m_pScene->m_pCamera->SetRefit(1);
     AddDrobbles(*m_pScene, m_nDrobbles);
+    if (m_bLed)
+        AddBackScreens(*m_pScene);
     return true;
 }
 
@@ -293,6 +307,15 @@ void CLevelShotSession::RunUpdate()
     scene.HandleRestartRequest();
     scene.Update();
     scene.PostStepUpdate();
+    ++m_nUpdatesRun;
+    if (CBackScreens* pScreens = scene.m_pBackScreens)
+    {
+        // The game draws a frame after every update, which moves the screens on; the tool draws only
+        // some, so the screens move on here (a drawn frame moves them once more).
+        pScreens->Update();
+        if (m_nUpdatesRun == m_nFlashUpdate)
+            pScreens->Flash(kStuntFlashDuration, kStuntFlashStrength);
+    }
 }
 
 void CLevelShotSession::DrawFrame()

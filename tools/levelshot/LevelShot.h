@@ -60,6 +60,10 @@ struct TLevelShotOptions
     // The game's own answers to the hooks it serves are installed, as the game runs (text objects draw
     // their pictures, the stunts' lines draw); the frame benchmark compares the frame without them.
     bool bWired = true;
+    // The event's LED screens are built into the scene's slot (no stage makes them in play), and flash
+    // as a performed stunt flashes them after this update (-1: never).
+    bool bLed = false;
+    int nFlashUpdate = -1;
 };
 
 // The options of the camera's moves and pictures (--frames, --script, --pick); false when the name is
@@ -113,6 +117,9 @@ private:
     std::string m_Cache;
     int m_nDrobbles = 0;
     bool m_bEventInstalled = false;
+    bool m_bLed = false;
+    int m_nFlashUpdate = -1;
+    int m_nUpdatesRun = 0;
     std::unique_ptr<CGraphicsDevice> m_pDevice;
     std::unique_ptr<CGameManager> m_pManager;
     std::unique_ptr<CGameWiring> m_pWiring;

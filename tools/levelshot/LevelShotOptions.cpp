@@ -30,6 +30,11 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
     for (int i = 1; i < argc; ++i)
     {
         const std::string name = argv[i];
+        if (name == "--led")
+        {
+            options.bLed = true;
+            continue;
+        }
         if (i + 1 >= argc)
         {
             error = name + " needs a value";
@@ -53,6 +58,8 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
             bOk = ReadCount(pszValue, 0, options.nDrops);
         else if (name == "--ribbons")
             bOk = ReadCount(pszValue, 0, options.nRibbons);
+        else if (name == "--flash")
+            bOk = ReadCount(pszValue, 1, options.nFlashUpdate);
         else if (ParseCameraOption(name, pszValue, options, bOk))
         {
         }

@@ -17,14 +17,17 @@ constexpr unsigned kRows = 9;
 constexpr float kPanelWidth = 120.0f;
 constexpr float kPanelHeight = 64.0f;
 constexpr float kPi = 3.14159265358979f;
+// How far behind the level's plane the panels' nearest edges stand.
+constexpr float kPanelDepth = 10.0f;
 
-// A panel of columns x rows vertices, u along its width and v down its height. The flat one stands
-// left of the middle turned 20 degrees to the right; the curved one bows on an arc right of the
-// middle, turned 20 degrees to the left, so that the two face each other.
+// A panel of columns x rows vertices, u along its width and v down its height, behind the level's
+// plane (the camera looks down -z). The flat one stands left of the middle, the curved one right of
+// it, bowing back in its middle; each is turned 20 degrees so that their inner edges lie deepest and
+// the two face each other.
 std::vector<TRenderVertex> PanelVertices(int nPanel)
 {
     std::vector<TRenderVertex> vertices;
-    const float fTurn = (nPanel == 1 ? 20.0f : -20.0f) * kPi / 180.0f;
+    const float fTurn = 20.0f * kPi / 180.0f;
     const float fLeft = nPanel == 1 ? -150.0f : 30.0f;
     for (unsigned r = 0; r < kRows; ++r)
     {
@@ -32,15 +35,13 @@ std::vector<TRenderVertex> PanelVertices(int nPanel)
         {
             const float u = static_cast<float>(c) / (kColumns - 1);
             const float v = static_cast<float>(r) / (kRows - 1);
-            // Along the panel; the curved panel bows back by up to 12 units in its middle.
             const float fAlong = u * kPanelWidth;
+            const float fInward = nPanel == 1 ? fAlong : kPanelWidth - fAlong;
             const float fBow = nPanel == 2 ? 12.0f * std::sin(u * kPi) : 0.0f;
             TRenderVertex vertex = kFreshRenderVertex;
             vertex.x = fLeft + fAlong * std::cos(fTurn);
-            vertex.z = fAlong * std::sin(fTurn) + fBow;
             vertex.y = kPanelHeight * 0.5f - v * kPanelHeight;
-            vertex.nx = 0.0f;
-            vertex.ny = 0.0f;
+            vertex.z = -(kPanelDepth + fInward * std::sin(fTurn) + fBow);
             vertex.nz = -1.0f;
             vertex.color = 0xFFFFFFFFu;
             vertex.u0 = u;

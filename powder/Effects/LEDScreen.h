@@ -1,0 +1,60 @@
+#pragma once
+
+// One LED screen of the back screens: its mesh, its grid of LEDs, its content window and the three
+// tones (low, mid, high) its LEDs light in, per round of the event.
+
+#include "coreengine/Templates/DynArray.h"
+#include "platform/d3d9/D3D9Color.h"
+#include "platform/d3dx9/D3DXVector.h"
+#include "powder/Effects/ContentScroller.h"
+
+class CRenderObject;
+
+enum EScreenTone
+{
+    SCREEN_TONE_LOW,
+    SCREEN_TONE_MID,
+    SCREEN_TONE_HIGH,
+    SCREEN_TONE_COUNT
+};
+
+// One round's three tones, each hue (degrees), lightness and saturation.
+struct ScreenTone
+{
+    float afTones[SCREEN_TONE_COUNT][3] = {};
+};
+
+class CLEDScreen
+{
+public:
+    CLEDScreen() = default;
+    ~CLEDScreen();
+    CLEDScreen(const CLEDScreen&) = delete;
+    CLEDScreen& operator=(const CLEDScreen&) = delete;
+
+    // While the scene's current round has an entry: that round's tone and the tone shown now become
+    // the values; otherwise nothing changes.
+    void SetRoundTone(int nTone, const float afHLS[3]);
+    // The mid and low tones made from the high one: (H, L / 2, sqrt S) and (H, 0.05, 0.7 min(sqrt S, S)).
+    void DeriveTones();
+    // The mesh's triangles as white outlines on the screen, through the debug drawing.
+    void DrawOutline() const;
+    // The tone shown now as a colour, opaque.
+    D3DCOLOR GetToneColor(int nTone) const;
+
+    CRenderObject* m_pMesh = nullptr;
+    unsigned m_nColumns = 0;
+    unsigned m_nRows = 0;
+    float m_fWidth = 0.0f;
+    float m_fHeight = 0.0f;
+    float m_fContentScale = 1.0f;
+    D3DXVECTOR3 m_vCentre{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vNormal{0.0f, 0.0f, -1.0f};
+    CContentScroller m_Scroller;
+    float m_afTones[SCREEN_TONE_COUNT][3] = {
+        {130.0f, 0.0f, 0.5f}, {206.0f, 0.2f, 0.5f}, {179.0f, 0.52f, 0.18f}};
+    DynArray<ScreenTone> m_RoundTones;
+};
+
+// The scene's current round, 0 without a scene.
+int CurrentRoundIndex();

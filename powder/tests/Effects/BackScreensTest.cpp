@@ -1,0 +1,465 @@
+// The LED back screens: the settings file, building the screens from an event's meshes, tones, the
+// back-to-front order, the content window's path, the flash, and a drawn LED grid read back.
+
+#include "powder/Effects/BackScreens.h"
+#include "../App/ContentFixture.h"
+#include "coreengine/FileIO/FileExists.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/RenderGeometryFile.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderVertex.h"
+#include "coreengine/Graphics/Screen/BackBufferPicture.h"
+#include "coreengine/Graphics/WindowDesc.h"
+#include "platform/d3d9/D3D9.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "platform/d3dx9/TextureCodec/DdsWriter.h"
+#include "powder/EditorFiles/EditorDataPath.h"
+#include "powder/Effects/LEDScreen.h"
+#include "powder/Round/GameRound.h"
+#include "testkit/Screenshot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace
+{
+
+LRESULT NoWindowProcedure(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+constexpr char kEvent[] = "Worlds/W01_T/S01_A/E01_X/";
+
+// A flat screen of 5 x 3 vertices, width x height, at depth z, its texture corners on vertices.
+std::string ScreenMesh(float fWidth, float fHeight, float fZ)
+{
+    std::vector<TRenderVertex> vertices;
+    for (int r = 0; r < 3; ++r)
+    {
+        for (int c = 0; c < 5; ++c)
+        {
+            TRenderVertex v = kFreshRenderVertex;
+            v.u0 = static_cast<float>(c) / 4.0f;
+            v.v0 = static_cast<float>(r) / 2.0f;
+            v.x = v.u0 * fWidth;
+            v.y = -v.v0 * fHeight;
+            v.z = fZ;
+            vertices.push_back(v);
+        }
+    }
+    std::vector<std::uint16_t> indices;
+    for (std::uint16_t r = 0; r < 2; ++r)
+        for (std::uint16_t c = 0; c < 4; ++c)
+        {
+            const auto i = static_cast<std::uint16_t>(r * 5 + c);
+            for (std::uint16_t k : {i, static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 5),
+                                    static_cast<std::uint16_t>(i + 1), static_cast<std::uint16_t>(i + 6),
+                                    static_cast<std::uint16_t>(i + 5)})
+                indices.push_back(k);
+        }
+    const std::vector<std::uint8_t> bytes = WriteRenderGeometryFile(vertices, indices);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class BackScreensTest : public ContentTest
+{
+protected:
+    void SetUp() override
+    {
+        ContentTest::SetUp();
+        SetD3D9Backend(Backend());
+        device = std::make_unique<CGraphicsDevice>();
+        device->SetContentFolders("Data/Shaders/", "Data/Textures/");
+        TWindowDesc desc;
+        desc.pfnWndProc = NoWindowProcedure;
+        desc.nWidth = 320;
+        desc.nHeight = 180;
+        ASSERT_EQ(1, device->Initialize(&desc));
+        manager->m_pDevice = device->GetDeviceWrapper();
+        manager->m_strEventFolder = (std::string("Data/") + kEvent).c_str();
+        manager->m_strTexturesFolder = "Data/Textures/";
+        scene.reset(SceneWithDefaultColours());
+        scene->m_pLevelData = &level;
+        SetRounds(2);
+    }
+    void TearDown() override
+    {
+        screens.reset();
+        scene->m_pLevelData = nullptr;
+        scene->m_Rounds.Resize(0);
+        scene.reset();
+        SetEditorDataRoot(String());
+        ContentTest::TearDown();
+        device.reset();
+        SetD3D9Backend(D3D9Backend::Null);
+    }
+    virtual D3D9Backend Backend() const { return D3D9Backend::Null; }
+    void SetRounds(int n)
+    {
+        scene->m_Rounds.Resize(0);
+        scene->m_Rounds.Resize(n);
+    }
+    // Screens "Panel01.CMF" .. up to n, and the settings file when given.
+    void Build(int nMeshes, const std::string& settings = "")
+    {
+        for (int n = 1; n <= nMeshes; ++n)
+            Write("CMF/Panel0" + std::to_string(n) + ".CMF", ScreenMesh(40.0f, 20.0f, -10.0f * n));
+        Write("Textures/SingleLED.dds", "");
+        if (!settings.empty())
+            Write(std::string(kEvent) + "LED.XML", settings);
+        level.m_strLEDScreenCMF = "Panel07.CMF";
+        screens = std::make_unique<CBackScreens>();
+        screens->Create();
+    }
+    CLEDScreen& Screen(int i) const { return *screens->Screens()[i]; }
+
+    std::unique_ptr<CGraphicsDevice> device;
+    std::unique_ptr<CGameScene> scene;
+    CGameLevelData level;
+    std::unique_ptr<CBackScreens> screens;
+};
+
+TEST_F(BackScreensTest, BuildsAScreenPerMeshFileUntilTheFirstMissingOne)
+{
+    Write("CMF/Panel04.CMF", ScreenMesh(40.0f, 20.0f, 0.0f));
+    Build(2);
+    ASSERT_EQ(2, screens->Screens().GetSize()) << "01 and 02; 04 is past the gap";
+    EXPECT_FLOAT_EQ(40.0f, Screen(0).m_fWidth);
+    EXPECT_FLOAT_EQ(20.0f, Screen(0).m_fHeight);
+    EXPECT_EQ(10u, Screen(0).m_nColumns);
+    EXPECT_EQ(5u, Screen(0).m_nRows);
+    EXPECT_NEAR(20.0f, Screen(0).m_vCentre.x, 1e-4f);
+    // The second texture coordinates are copies of the first.
+    const TRenderVertex& v = Screen(1).m_pMesh->GetVertices()[7];
+    EXPECT_FLOAT_EQ(v.u0, v.u1);
+    EXPECT_FLOAT_EQ(v.v0, v.v1);
+    // Back to front: the deeper screen (02, at z -20) comes first.
+    EXPECT_FLOAT_EQ(-20.0f, Screen(0).m_vCentre.z);
+}
+
+TEST_F(BackScreensTest, NamesAndMeshesThatMakeNoScreens)
+{
+    const struct
+    {
+        const char* name;
+        const char* mesh;
+        std::string bytes;
+        int nScreens;
+    } cases[] = {
+        {"ab.CMF", "CMF/ab.CMF01.CMF", ScreenMesh(10, 10, 0), 1}, // a '.' near the start: the whole name
+        {"Flat", "CMF/Flat01.CMF", ScreenMesh(10, 0, 0), 0},      // no height
+        {"Broken", "CMF/Broken01.CMF", "not a mesh", 0},          // refused, logged
+        {"Missing", "CMF/Other01.CMF", ScreenMesh(10, 10, 0), 0}, // no 01 of the name
+    };
+    for (const auto& c : cases)
+    {
+        Write(c.mesh, c.bytes);
+        level.m_strLEDScreenCMF = c.name;
+        CBackScreens built;
+        built.Create();
+        EXPECT_EQ(c.nScreens, built.Screens().GetSize()) << c.name;
+        if (c.nScreens == 0)
+        {
+            EXPECT_EQ(nullptr, built.ContentTexture()) << c.name;
+            // Every per-frame call does nothing.
+            built.Update();
+            built.RenderGlow();
+            built.Render();
+        }
+    }
+}
+
+TEST_F(BackScreensTest, TheSettingsFileAsTheTableSaysForEveryRoundAndScreen)
+{
+    Build(2, R"(<LEDScreenInfo>
+  <General CenterX="5.5" CenterZ="2" LEDSize="8" GlowOnly=""/>
+  <Screen Index="1" ContentScale="0.5" R0_H2="10" R0_L2="0.25" R0_S2="0.75" R1_H0="300" R2_H0="111"/>
+  <Screen ContentScale="9"/>
+  <Screen Index="-1" ContentScale="9"/>
+  <Screen Index="2" ContentScale="9"/>
+</LEDScreenInfo>)");
+    EXPECT_FLOAT_EQ(5.5f, screens->m_fCenterX);
+    EXPECT_FLOAT_EQ(0.0f, screens->m_fCenterY) << "missing: kept";
+    EXPECT_FLOAT_EQ(2.0f, screens->m_fCenterZ);
+    EXPECT_EQ(0, screens->m_bGlowOnly) << "empty: 0";
+    // LED size 8: the grids follow.
+    EXPECT_EQ(5u, Screen(0).m_nColumns);
+    // Screen order on file is the list's order after the sort (02 first).
+    EXPECT_FLOAT_EQ(1.0f, Screen(0).m_fContentScale) << "indices missing, -1 and 2 are skipped";
+    EXPECT_FLOAT_EQ(0.5f, Screen(1).m_fContentScale);
+    ASSERT_EQ(2, Screen(1).m_RoundTones.GetSize());
+    EXPECT_FLOAT_EQ(10.0f, Screen(1).m_RoundTones[0].afTones[SCREEN_TONE_HIGH][0]);
+    EXPECT_FLOAT_EQ(0.75f, Screen(1).m_RoundTones[0].afTones[SCREEN_TONE_HIGH][2]);
+    EXPECT_FLOAT_EQ(300.0f, Screen(1).m_RoundTones[1].afTones[SCREEN_TONE_LOW][0]);
+    // A round the event does not have is not read; an attribute the file lacks keeps the tone shown.
+    EXPECT_FLOAT_EQ(206.0f, Screen(1).m_RoundTones[1].afTones[SCREEN_TONE_MID][0]);
+}
+
+TEST_F(BackScreensTest, SavedSettingsReadBackAndTheInstallWinsWithoutTheEditorsOverlay)
+{
+    testkit::TempDir player;
+    SetEditorDataRoot(String((player.Path().generic_string() + "/").c_str()));
+    Write(std::string(kEvent) + "Round1.XML", "<Round/>");
+    Build(2, R"(<LEDScreenInfo><General CenterY="7"/></LEDScreenInfo>)");
+    screens->m_fCenterY = 42.0f;
+    screens->m_fBaseSpeed = 0.25f;
+    screens->m_bGlowOnly = 1;
+    const float afTone[3] = {77.0f, 0.5f, 0.5f};
+    Screen(0).SetRoundTone(SCREEN_TONE_MID, afTone);
+    ASSERT_EQ(1, screens->SaveSettings());
+    // The install still holds its own; read without the overlay, it wins.
+    screens->LoadSettings();
+    EXPECT_FLOAT_EQ(7.0f, screens->m_fCenterY);
+    // The overlay's copy read as the event's file gives every value back.
+    const String saved = EditorDataPath(manager->m_strEventFolder + "LED.XML");
+    ASSERT_TRUE(FileExists(saved.c_str()));
+    std::string overlayFolder = saved.c_str();
+    overlayFolder.resize(overlayFolder.size() - std::string("LED.XML").size());
+    manager->m_strEventFolder = overlayFolder.c_str();
+    screens->m_fCenterY = 0.0f;
+    screens->LoadSettings();
+    EXPECT_FLOAT_EQ(42.0f, screens->m_fCenterY);
+    EXPECT_FLOAT_EQ(0.25f, screens->m_fBaseSpeed);
+    EXPECT_EQ(1, screens->m_bGlowOnly);
+    EXPECT_FLOAT_EQ(77.0f, Screen(0).m_RoundTones[0].afTones[SCREEN_TONE_MID][0]);
+}
+
+TEST_F(BackScreensTest, RoundTonesChangeOnlyForARoundTheListHolds)
+{
+    Build(1);
+    CLEDScreen& screen = Screen(0);
+    const float afHigh[3] = {120.0f, 0.6f, 0.25f};
+    scene->m_nCurrentRound = 5;
+    screen.SetRoundTone(SCREEN_TONE_HIGH, afHigh);
+    EXPECT_FLOAT_EQ(179.0f, screen.m_afTones[SCREEN_TONE_HIGH][0]) << "not even the tone shown";
+    scene->m_nCurrentRound = 1;
+    screen.SetRoundTone(SCREEN_TONE_HIGH, afHigh);
+    screen.DeriveTones();
+    EXPECT_FLOAT_EQ(120.0f, screen.m_RoundTones[1].afTones[SCREEN_TONE_MID][0]);
+    EXPECT_FLOAT_EQ(0.3f, screen.m_RoundTones[1].afTones[SCREEN_TONE_MID][1]);
+    EXPECT_FLOAT_EQ(0.5f, screen.m_RoundTones[1].afTones[SCREEN_TONE_MID][2]);
+    EXPECT_FLOAT_EQ(0.05f, screen.m_RoundTones[1].afTones[SCREEN_TONE_LOW][1]);
+    EXPECT_FLOAT_EQ(0.7f * 0.25f, screen.m_RoundTones[1].afTones[SCREEN_TONE_LOW][2]);
+    EXPECT_FLOAT_EQ(179.0f, screen.m_RoundTones[0].afTones[SCREEN_TONE_HIGH][0]) << "round 0 untouched";
+}
+
+TEST_F(BackScreensTest, ParallelScreensComeBackToFrontFromAnyOrder)
+{
+    for (int n = 1; n <= 3; ++n)
+        Write("CMF/Stack0" + std::to_string(n) + ".CMF",
+              ScreenMesh(10.0f, 10.0f, -10.0f * static_cast<float>(n % 3)));
+    level.m_strLEDScreenCMF = "Stack";
+    screens = std::make_unique<CBackScreens>();
+    screens->Create();
+    ASSERT_EQ(3, screens->Screens().GetSize());
+    std::vector<CLEDScreen*> order(screens->Screens().begin(), screens->Screens().end());
+    std::sort(order.begin(), order.end());
+    do
+    {
+        auto& list = const_cast<DynArray<CLEDScreen*>&>(screens->Screens());
+        for (int i = 0; i < 3; ++i)
+            list[i] = order[static_cast<std::size_t>(i)];
+        screens->SortScreens();
+        EXPECT_FLOAT_EQ(-20.0f, Screen(0).m_vCentre.z);
+        EXPECT_FLOAT_EQ(-10.0f, Screen(1).m_vCentre.z);
+        EXPECT_FLOAT_EQ(0.0f, Screen(2).m_vCentre.z);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(BackScreensTest, TheFlashRisesToHalfItsStrengthHalfwayAndAZeroFlashAddsNothing)
+{
+    CBackScreens flash;
+    manager->m_fTotalTime = 10.0f;
+    flash.Flash(2.0f, 0.2f);
+    const struct
+    {
+        float fNow;
+        float fAmount;
+    } cases[] = {{10.0f, 0.0f}, {11.0f, 0.1f}, {10.5f, 0.2f * 0.5f * 0.5f}, {12.0f, 0.0f}, {9.0f, 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(c.fAmount, flash.FlashAmount(c.fNow), 1e-6f) << c.fNow;
+    flash.Flash(0.0f, 5.0f);
+    EXPECT_EQ(0.0f, flash.FlashAmount(10.0f));
+}
+
+// A scripted random source for the content window.
+std::vector<float> gDraws;
+std::size_t gDrawAt = 0;
+float ScriptedDraw()
+{
+    return gDraws.empty() ? 0.5f : gDraws[gDrawAt++ % gDraws.size()];
+}
+
+TEST(ContentScroller, StepsEvenlyAlongItsPathAndRedrawsHeadingsTooCloseToTheLast)
+{
+    CContentScroller scroller;
+    scroller.m_bInitialised = 1;
+    scroller.m_fSpeedScale = 0.05f;
+    scroller.Reset();
+    std::vector<float> steps;
+    D3DXVECTOR3 vLast = scroller.m_vCurrent;
+    for (int i = 0; i < 600; ++i)
+    {
+        const float fProgress = scroller.m_fProgress;
+        scroller.Advance();
+        const D3DXVECTOR3 d = scroller.m_vCurrent - vLast;
+        vLast = scroller.m_vCurrent;
+        // Steps that end a segment jump to its end; the others keep an even pace along the path.
+        if (i > 0 && scroller.m_fProgress > fProgress)
+            steps.push_back(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z));
+    }
+    ASSERT_GT(steps.size(), 100u);
+    std::sort(steps.begin(), steps.end());
+    const float fMedian = steps[steps.size() / 2];
+    EXPECT_NEAR(fMedian, steps[steps.size() / 10], 0.05f * fMedian * 3.0f);
+
+    // Every heading drawn lies along the last one (angle 0): ten draws, the tenth kept.
+    CContentScroller scripted;
+    scripted.m_pfnRandom = ScriptedDraw;
+    scripted.m_vEndTangent = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+    gDraws = {0.0f};
+    gDrawAt = 0;
+    scripted.NextSegment();
+    EXPECT_EQ(10u + 2u, gDrawAt) << "ten headings, the step and the end speed";
+    // A heading at a right angle is taken at once.
+    scripted.m_vEndTangent = D3DXVECTOR3(1.0f, 0.0f, 0.0f);
+    gDraws = {0.25f};
+    gDrawAt = 0;
+    scripted.NextSegment();
+    EXPECT_EQ(1u + 2u, gDrawAt);
+    gDraws.clear();
+}
+
+std::string SourceFile(const std::string& relative)
+{
+    std::ifstream file(std::string(RE_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A DDS picture of size x size texels, each from the function of (x, y).
+template <typename Texel> std::string Dds(unsigned nSize, Texel texel)
+{
+    d3dxtex::TextureShape shape;
+    shape.format = D3DFMT_A8R8G8B8;
+    shape.width = nSize;
+    shape.height = nSize;
+    d3dxtex::TextureImage image;
+    d3dxtex::CreateTextureImage(shape, image);
+    for (unsigned y = 0; y < nSize; ++y)
+        for (unsigned x = 0; x < nSize; ++x)
+        {
+            const std::uint32_t argb = texel(x, y);
+            std::memcpy(image.levels[0].bytes.data() + 4 * (y * nSize + x), &argb, 4);
+        }
+    std::vector<std::uint8_t> file;
+    d3dxtex::WriteDds(image, file);
+    return std::string(file.begin(), file.end());
+}
+
+class BackScreensPixelTest : public BackScreensTest
+{
+protected:
+    D3D9Backend Backend() const override { return D3D9Backend::OpenGL; }
+};
+
+// One screen of 40 x 20 units (LED size 4: 10 x 5 LEDs) on a white picture, each LED a lit disc in a
+// dark cell, placed 7 times its size (280 x 140 pixels at one pixel a world unit): the LEDs repeat every
+// 28 pixels, lit in their middles, the outermost ones dimmed, and the glow spreads past the screen.
+TEST_F(BackScreensPixelTest, DrawsAnLEDGridOfTheLEDSizeWithItsGlowAroundIt)
+{
+    for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
+        Write(std::string("Shaders/") + effect, SourceFile(std::string("content/Data/Shaders/") + effect));
+    Write("Textures/White.dds", Dds(4, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    Write("CMF/Grid01.CMF", ScreenMesh(40.0f, 20.0f, 0.0f));
+    Write(std::string(kEvent) + "LED.XML",
+          R"(<LEDScreenInfo><General CenterX="100" CenterY="60"/></LEDScreenInfo>)");
+    level.m_strLEDScreenCMF = "Grid";
+    level.m_strLEDContent = "White.dds";
+    screens = std::make_unique<CBackScreens>();
+    Write("Textures/SingleLED.dds", Dds(16,
+                                        [](unsigned x, unsigned y)
+                                        {
+                                            const float dx = static_cast<float>(x) - 7.5f;
+                                            const float dy = static_cast<float>(y) - 7.5f;
+                                            return dx * dx + dy * dy < 25.0f ? 0xFFFFFFFFu : 0x00000000u;
+                                        }));
+    screens->Create();
+    ASSERT_EQ(1, screens->Screens().GetSize());
+    ASSERT_NE(nullptr, screens->ContentTexture());
+    // A white tone for bright texels.
+    const float afWhite[3] = {0.0f, 1.0f, 0.0f};
+    screens->SetToneAll(SCREEN_TONE_HIGH, afWhite[0], afWhite[1], afWhite[2]);
+    // One pixel a unit over the whole back buffer (the display may give more than was asked for).
+    const auto nBackWidth = static_cast<int>(device->GetBackBufferDesc().Width);
+    const auto nBackHeight = static_cast<int>(device->GetBackBufferDesc().Height);
+    D3DXMATRIX projection;
+    D3DXMATRIX view;
+    D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, static_cast<float>(nBackWidth), 0.0f,
+                               static_cast<float>(nBackHeight), -100.0f, 100.0f);
+    D3DXMatrixIdentity(&view);
+    device->SetProjectionMatrix(projection);
+    device->SetViewMatrix(view);
+    CWGraphicsDevice* pWrapper = device->GetDeviceWrapper();
+    screens->Update();
+    ASSERT_EQ(1, pWrapper->BeginScene());
+    screens->RenderGlow();
+    const D3DVIEWPORT9 whole{0,    0,   static_cast<DWORD>(nBackWidth), static_cast<DWORD>(nBackHeight),
+                             0.0f, 1.0f};
+    device->SetViewport(&whole);
+    pWrapper->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    screens->Render();
+    pWrapper->EndScene();
+    unsigned nWidth = 0;
+    unsigned nHeight = 0;
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(ReadBackBufferPixels(*device, nWidth, nHeight, pixels));
+    ASSERT_EQ(static_cast<unsigned>(nBackHeight), nHeight);
+    // The bottom-left 480 x 260 pixels, where the screen is, top row first.
+    constexpr unsigned kShotWidth = 480;
+    constexpr unsigned kShotHeight = 260;
+    std::vector<std::uint32_t> picture;
+    for (unsigned row = nHeight - kShotHeight; row < nHeight; ++row)
+        picture.insert(picture.end(), pixels.begin() + row * nWidth,
+                       pixels.begin() + row * nWidth + kShotWidth);
+    testkit::SaveScreenshot("led-screens", kShotWidth, kShotHeight, picture);
+    // The green of the pixel at world (x, y), y up from the bottom.
+    const auto green = [&](int x, int y)
+    { return static_cast<int>((picture[(kShotHeight - 1 - y) * kShotWidth + x] >> 8) & 0xFF); };
+    // The screen spans x 100..380, y 60..200: LED middles at 114, 142, ... and 74, 102, ...
+    int nLitInner = 0;
+    int nDimmestInner = 255;
+    int nBrightestOuter = 0;
+    int nLitOuter = 0;
+    int nDarkCorners = 0;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 5; ++j)
+        {
+            const int nMiddle = green(114 + 28 * i, 74 + 28 * j);
+            if (i == 0 || i == 9 || j == 0 || j == 4)
+            {
+                nLitOuter += nMiddle > 60 ? 1 : 0;
+                nBrightestOuter = std::max(nBrightestOuter, nMiddle);
+            }
+            else
+            {
+                nLitInner += nMiddle > 150 ? 1 : 0;
+                nDimmestInner = std::min(nDimmestInner, nMiddle);
+            }
+            nDarkCorners += green(102 + 28 * i, 62 + 28 * j) < nMiddle / 4 ? 1 : 0;
+        }
+    EXPECT_EQ(24, nLitInner);
+    EXPECT_EQ(26, nLitOuter);
+    EXPECT_LT(nBrightestOuter, nDimmestInner) << "the outermost LEDs fade out";
+    EXPECT_EQ(50, nDarkCorners);
+    // The glow: light just past the screen's right edge, none far from it.
+    EXPECT_GT(green(386, 130), 4);
+    EXPECT_LT(green(470, 250), 3);
+}
+
+} // namespace
