@@ -4,6 +4,7 @@
 #include "tools/levelshot/LevelShot.h"
 
 #include "coreengine/Graphics/Context.h"
+#include "coreengine/Graphics/Font/FontList.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -222,6 +223,7 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
         m_pManager->LoadTextEffects();
         GetLineRender()->Initialize(m_pDevice->GetDeviceWrapper());
         // The front end makes the game's fonts: the score boards' ticker and the HUD write with them.
+        m_bOwnsFonts = GetFontList().IsEmpty();
         m_pManager->m_pGameMenu = new GameMenu();
     }
     if (!InstallEvent(*m_pManager, options))
@@ -288,6 +290,9 @@ CLevelShotSession::~CLevelShotSession()
     if (gGlobalGameManager == m_pManager.get())
         gGlobalGameManager = nullptr;
     m_pManager.reset();
+    // The fonts the front end made go before the device they were made on.
+    if (m_bOwnsFonts)
+        DeleteAllFonts();
     m_pDevice.reset();
     std::error_code error;
     fs::remove_all(m_Cache, error);

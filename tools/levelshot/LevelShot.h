@@ -117,6 +117,7 @@ private:
     std::string m_Cache;
     int m_nDrobbles = 0;
     bool m_bEventInstalled = false;
+    bool m_bOwnsFonts = false;
     bool m_bLed = false;
     int m_nFlashUpdate = -1;
     int m_nUpdatesRun = 0;
