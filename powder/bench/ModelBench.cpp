@@ -7,6 +7,7 @@
 #include "platform/d3d9/D3D9.h"
 #include "powder/Effects/SkinnedMesh2D.h"
 #include "powder/Effects/TextModel.h"
+#include "powder/bench/BenchTiming.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,19 +29,6 @@ constexpr unsigned kGridSide = 100;
 constexpr unsigned kBones = 16;
 constexpr double kDeformGoalMs = 1.0;
 constexpr double kDeformGoalRatio = 1.5;
-
-double MillisecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0.0;
-    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
-    return values[values.size() / 2];
-}
 
 // One model with a mesh whose ordered shape holds positions until the text reaches 5 MB, and a curve.
 std::string FiveMegabyteScene()
@@ -94,8 +82,8 @@ void BM_TextModelAgainstStrtok(benchmark::State& state)
         benchmark::DoNotOptimize(BarePass(text));
         bare.push_back(MillisecondsSince(start));
     }
-    const double fReader = Median(reader);
-    const double fBare = Median(bare);
+    const double fReader = Percentile(reader, 0.5);
+    const double fBare = Percentile(bare, 0.5);
     // Speed against the bare pass: its time over the reader's.
     const double fSpeed = fReader > 0.0 ? fBare / fReader : 0.0;
     state.counters["reader_ms"] = fReader;
@@ -201,8 +189,8 @@ void BM_DeformAgainstPlainLoop(benchmark::State& state)
         benchmark::DoNotOptimize(plainXY.data());
         plain.push_back(MillisecondsSince(start));
     }
-    const double fDeform = Median(deform);
-    const double fPlain = Median(plain);
+    const double fDeform = Percentile(deform, 0.5);
+    const double fPlain = Percentile(plain, 0.5);
     const double fRatio = fPlain > 0.0 ? fDeform / fPlain : 0.0;
     state.counters["deform_ms"] = fDeform;
     state.counters["plain_ms"] = fPlain;
