@@ -11,6 +11,7 @@
 #include "coreengine/Templates/String.h"
 #include "platform/d3d9/D3D9Color.h"
 #include "powder/App/GameMenuSeam.h"
+#include "powder/GUI/GameControllerFrontEnd.h"
 #include "powder/GUI/GameMenuAssets.h"
 
 #include <cstdint>
@@ -100,6 +101,32 @@ public:
     int GetTextPrinterFont() const override { return m_nFontArial; }
     // The HUD's counters and clock are drawn with the middle menu font.
     int GetHUDFont() const override { return m_nFontSAF42; }
+    CTextureHandle* GetBackgroundVideoFrame(float* pUVRect) override;
+    int IsOverlayActive() const override { return m_bPauseVisible; }
+    int IsPaused() const override { return m_bPauseVisible; }
+    void RequestStageEnd() override;
+    void SetMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) override;
+    void ShowMessage(const char* pszTitle, const char* pszText) override;
+
+    // --- The state machine's steps (GameMenuStates.cpp)
+    void EndTransition();
+    void UpdateTransition();
+    void UpdateGUIAlpha();
+    // Moves the game manager's selection one event on (the next unlocked event, else the next stage).
+    void AdvanceToNextEvent();
+    // Renders the live scene into the game manager's capture targets (the still behind the menus).
+    void CaptureSceneStill();
+    // The pause overlay's step: its clock, and the scene held once the overlay has settled.
+    void UpdatePauseOverlay();
+    // The layer that carries the transition: the pause root in the pause state, else the front root.
+    CGUILayer* TransitionLayer() const;
+    // Draws only the current menu: its lines when fAlpha is exactly 1, then its own drawing.
+    void RenderCurrentMenu(float fAlpha);
+    // Shows or hides the menus and runs the transition step.
+    void SetMenusShown(int bShow);
+    // The target type of event nIndex of the current stage when it is 4, else the game's setting
+    // clamped to 0 .. 3.
+    int GetEventTargetKind(int nIndex) const;
 
     // Back to state 0 with everything cleared but the history.
     void Reset();
@@ -227,6 +254,17 @@ public:
     CVideoWrapper* m_FlyingIconInstances[kFlyingIconInstanceCount] = {};
 
 private:
+    // The steps of SetState and Update.
+    void TravelFromEvent(enGameMenuState eTo);
+    void ArmTimedTransition(int bLeavingEvent);
+    void SelectEntryOfNewMenu(enGameMenuState eLeft);
+    void UpdateLoadingState();
+    void UpdatePlayingState(int bFrontWasPlaying);
+    void UpdatePauseRequest(int bFrontWasPlaying);
+    void UpdateTalentUnlock();
+    void ReadDebugKeys();
+    void UpdateCurrentMenuSlot(int bFrontWasPlaying);
+    void PublishState() const;
     void CreateFontsAndTextObjects();
     void ReleaseAssets();
     void LoadRootLayers();
@@ -242,6 +280,11 @@ private:
     CVideoWrapper** EmptyClipSlot();
 
     CVideoWrapper* m_pNoClip = nullptr;
+    // The pause root holds the scene (registered as one of its pause holders).
+    int m_bPauseHolding = 0;
+    // What the player controllers ask of the menus, installed for the manager's life.
+    CGameControllerFrontEnd m_ControllerFrontEnd{*this};
+    IControllerFrontEnd* m_pPreviousFrontEnd = nullptr;
 };
 
 // The game's menu manager, or null while the game manager has none (or a test's own).
