@@ -101,6 +101,8 @@ void GameMenu::SetState(int nState, int nTimed)
         return;
     }
     const auto eState = static_cast<enGameMenuState>(nState);
+    DebugLogAt("GameMenu::SetState", kLogSource, __LINE__, "menu state %d -> %d%s", m_eState, eState,
+               nTimed ? " (timed)" : "");
     SetPresence(eState);
     m_bMenusActive = 1;
     if (m_pMenu)
@@ -149,8 +151,6 @@ void GameMenu::SetState(int nState, int nTimed)
         ArmTimedTransition(m_eState == GMS_PLAYING);
     UpdateGUIAlpha();
     PublishState();
-    DebugLogAt("GameMenu::SetState", kLogSource, __LINE__, "menu state %d -> %d%s", m_eState, eState,
-               nTimed ? " (timed)" : "");
 }
 
 // Leaving an event: the front root travels to the view of the state, the pause root opens the pause.
