@@ -1,10 +1,13 @@
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTheme.h"
+#include "platform/win32/VirtualKeys.h"
 #include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/FrontEndState.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/MenuFactory.h"
 #include "powder/GUI/PlaceholderMenu.h"
+#include "powder/Player/ControllerFrontEnd.h"
 #include "powder/tests/GUI/GUIFixture.h"
 
 #include <gtest/gtest.h>
@@ -262,6 +265,52 @@ TEST_F(GameMenuAdvanceTest, AScoreScreenLeftOnItsSecondLineForTheEventsAdvances)
     Menu().SetState(GMS_EVENTS, 1);
     UpdateUntilSettled();
     EXPECT_EQ(1, Manager().m_nCurrentEvent);
+}
+
+} // namespace
+} // namespace gui_test
+
+namespace gui_test
+{
+namespace
+{
+
+TEST_F(GameMenuStatesTest, EscapeInPlayPausesWithItsSoundAndTheOverlayClockRunsAtTwiceTheFrameTime)
+{
+    Enter(GMS_PLAYING);
+    Menu().m_pFrontRoot->StopVideo(0);
+    if (Menu().m_pPauseRoot)
+        Menu().m_pPauseRoot->StopVideo(0);
+    UpdateOnce();
+    EXPECT_FALSE(Menu().IsMenuActive());
+    EXPECT_TRUE(IsFrontEndPlaying());
+    EXPECT_FALSE(GetControllerFrontEnd().IsInputBlocked());
+
+    BeginInput({VK_ESCAPE});
+    Menu().Update();
+    EndInput();
+    EXPECT_EQ(1, m_Sounds.CountOf(186));
+    EXPECT_EQ(GMS_PAUSE, Menu().m_eNextState);
+    EXPECT_TRUE(Menu().IsPaused());
+    EXPECT_TRUE(Menu().IsMenuActive());
+    EXPECT_TRUE(GetControllerFrontEnd().IsInputBlocked());
+    EXPECT_FALSE(IsFrontEndPlaying()) << "a menu is on its way";
+    // The clock moves by 2/60 a step: it passes 2.0 in the 61st.
+    for (int i = 0; i < 59; ++i)
+        UpdateOnce();
+    EXPECT_LT(Menu().m_fPauseClock, 2.0f);
+    UpdateOnce();
+    UpdateOnce();
+    EXPECT_GT(Menu().m_fPauseClock, 2.0f);
+}
+
+TEST_F(GameMenuStatesTest, TheFrontEndReadsPlayingOnlyInTheEventState)
+{
+    for (enGameMenuState eState : {GMS_MAIN, GMS_LOADING, GMS_PLAYING, GMS_SCORE})
+    {
+        Enter(eState);
+        EXPECT_EQ(eState == GMS_PLAYING, IsFrontEndPlaying()) << eState;
+    }
 }
 
 } // namespace
