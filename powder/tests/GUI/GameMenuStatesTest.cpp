@@ -315,3 +315,34 @@ TEST_F(GameMenuStatesTest, TheFrontEndReadsPlayingOnlyInTheEventState)
 
 } // namespace
 } // namespace gui_test
+
+namespace gui_test
+{
+namespace
+{
+
+TEST_F(GameMenuStatesTest, AStageStartLoadsThenPlaysOnlyOnceTheTravelHasEndedInAStage)
+{
+    Manager().SetLoadingStage(LOADING_DONE);
+    Enter(GMS_EVENTS);
+    // The sample catalogue is not loaded here: the map is missing, and its box is answered.
+    Menu().StartStage(0);
+    EXPECT_EQ(1, m_Sounds.CountOf(165));
+    EXPECT_TRUE(Menu().m_pFrontRoot->m_bPlaying) << "the travel into the game";
+    UpdateUntilSettled();
+    EXPECT_EQ(GMS_LOADING, Menu().m_eState);
+    Manager().m_nGameState = GAME_STATE_IN_STAGE;
+    for (int updates = 0; updates < 600; ++updates)
+    {
+        UpdateOnce();
+        if (!Menu().m_pFrontRoot->m_bPlaying)
+            break;
+        ASSERT_EQ(GMS_LOADING, Menu().m_eNextState) << "still travelling";
+    }
+    EXPECT_EQ(GMS_PLAYING, Menu().m_eNextState) << "the travel has ended";
+    UpdateUntilSettled();
+    EXPECT_EQ(GMS_PLAYING, Menu().m_eState);
+}
+
+} // namespace
+} // namespace gui_test
