@@ -8,8 +8,8 @@
 #include "platform/xinput/XInputScript.h"
 #include "powder/App/DeveloperKeys.h"
 #include "powder/App/GameManager.h"
-#include "powder/Scene/GameScene.h"
 #include "powder/App/ProgramGlobals.h"
+#include "powder/Scene/GameScene.h"
 
 #include <cmath>
 #include <cstdio>

@@ -240,7 +240,8 @@ void GameMenu::UpdateGUIAlpha()
     if (m_bTransition)
     {
         const float fadeOut = pLayer ? pLayer->m_fFadeOutTime : 0.0f;
-        m_fGUIAlpha = fadeOut > kNoFadeTime ? base * (1.0f - std::min(1.0f, m_fTransitionClock / fadeOut)) : 0.0f;
+        m_fGUIAlpha =
+            fadeOut > kNoFadeTime ? base * (1.0f - std::min(1.0f, m_fTransitionClock / fadeOut)) : 0.0f;
         return;
     }
     const float fadeIn = pLayer ? pLayer->m_fFadeInTime : 0.0f;

@@ -176,7 +176,8 @@ void GameMenu::UpdateTalentUnlock()
     CGameScene* pScene = Scene();
     IUserInformation* pUser = pManager ? pManager->GetUserInfo() : nullptr;
     const CGameLevelData* pEvent = pManager ? pManager->GetCurrentLevelData() : nullptr;
-    if (!pScene || !pUser || !pEvent || pEvent->m_nAbilityUnlock < 0 || pEvent->m_nAbilityUnlock >= kTalentCount)
+    if (!pScene || !pUser || !pEvent || pEvent->m_nAbilityUnlock < 0 ||
+        pEvent->m_nAbilityUnlock >= kTalentCount)
         return;
     if (pScene->m_fRealTime <= kTalentDelaySeconds || pScene->m_bRoundOver ||
         pUser->HasTalent(pEvent->m_nAbilityUnlock))
@@ -291,8 +292,8 @@ CTextureHandle* GameMenu::GetBackgroundVideoFrame(float* pUVRect)
         pUVRect[2] = u1;
         pUVRect[3] = 1.0f;
     };
-    const bool bFrontShown = (m_eState != GMS_PLAYING && m_eState != GMS_PAUSE) ||
-                             (m_pFrontRoot && m_pFrontRoot->m_bPlaying);
+    const bool bFrontShown =
+        (m_eState != GMS_PLAYING && m_eState != GMS_PAUSE) || (m_pFrontRoot && m_pFrontRoot->m_bPlaying);
     if (bFrontShown)
     {
         setUV(1.0f);

@@ -13,7 +13,6 @@
 namespace
 {
 
-
 enum EAction
 {
     ACTION_GO_TO,
@@ -33,15 +32,24 @@ struct TStateName
     const char* pszName;
 };
 constexpr TStateName kStateNames[] = {
-    {GMS_MAIN, "Main Menu"},        {GMS_DROBBLE_TV, "DrobbleTV"},
-    {GMS_LEADERBOARDS, "Leaderboards"}, {GMS_SETTINGS, "Settings"},
-    {GMS_CONTROLS, "Controls"},     {GMS_SHOW_OFF, "Show Off"},
-    {GMS_THEMES, "Themes"},         {GMS_LEVELS, "Levels"},
-    {GMS_STAGES, "Stages"},         {GMS_EVENTS, "Events"},
-    {GMS_LOADING, "Loading ..."},   {GMS_PLAYING, "Playing"},
-    {GMS_PAUSE, "Pause"},           {GMS_SCORE, "Score"},
-    {GMS_TUTORIAL_SCORE, "Tutorial Score"}, {GMS_CREDITS, "Credits"},
-    {GMS_END_VIDEO, "End Video"},   {GMS_THEME_UNLOCK_VIDEO, "Theme Unlocked"},
+    {GMS_MAIN, "Main Menu"},
+    {GMS_DROBBLE_TV, "DrobbleTV"},
+    {GMS_LEADERBOARDS, "Leaderboards"},
+    {GMS_SETTINGS, "Settings"},
+    {GMS_CONTROLS, "Controls"},
+    {GMS_SHOW_OFF, "Show Off"},
+    {GMS_THEMES, "Themes"},
+    {GMS_LEVELS, "Levels"},
+    {GMS_STAGES, "Stages"},
+    {GMS_EVENTS, "Events"},
+    {GMS_LOADING, "Loading ..."},
+    {GMS_PLAYING, "Playing"},
+    {GMS_PAUSE, "Pause"},
+    {GMS_SCORE, "Score"},
+    {GMS_TUTORIAL_SCORE, "Tutorial Score"},
+    {GMS_CREDITS, "Credits"},
+    {GMS_END_VIDEO, "End Video"},
+    {GMS_THEME_UNLOCK_VIDEO, "Theme Unlocked"},
     {GMS_VIDEO_SETTINGS, "Video Settings"},
 };
 

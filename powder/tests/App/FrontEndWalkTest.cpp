@@ -96,7 +96,8 @@ TEST(FrontEndWalk, TheWalkReachesAndLeavesEveryMenuStateOfTheFrontEnd)
         unsetenv(name);
     EXPECT_EQ(0, run.exitCode) << run.err;
 
-    const std::vector<TStateChange> changes = StateChangesIn(testkit::ReadWholeFile(folder.Path() / "debug.txt"));
+    const std::vector<TStateChange> changes =
+        StateChangesIn(testkit::ReadWholeFile(folder.Path() / "debug.txt"));
     std::set<int> entered;
     std::set<int> left;
     for (const TStateChange& change : changes)

@@ -1,6 +1,6 @@
+#include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTheme.h"
-#include "platform/win32/VirtualKeys.h"
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/FrontEndState.h"
 #include "powder/GUI/GUILayer.h"
@@ -168,10 +168,10 @@ TEST_F(GameMenuStatesTest, EachStateStartsOnTheSelectionItsEntryRuleGives)
         int bAlternate;
         int nSelection;
     } cases[] = {
-        {GMS_CONTROLS, GMS_PAUSE, 0, 5},   {GMS_MAIN, GMS_PAUSE, 0, 0},
-        {GMS_MAIN, GMS_SCORE, 0, 1},       {GMS_MAIN, GMS_SCORE, 1, 2},
+        {GMS_CONTROLS, GMS_PAUSE, 0, 5},      {GMS_MAIN, GMS_PAUSE, 0, 0},
+        {GMS_MAIN, GMS_SCORE, 0, 1},          {GMS_MAIN, GMS_SCORE, 1, 2},
         {GMS_MAIN, GMS_TUTORIAL_SCORE, 0, 1}, {GMS_MAIN, GMS_SETTINGS, 0, 3},
-        {GMS_MAIN, GMS_LEVELS, 0, 4},      {GMS_MAIN, GMS_STAGES, 0, kOpenSelection},
+        {GMS_MAIN, GMS_LEVELS, 0, 4},         {GMS_MAIN, GMS_STAGES, 0, kOpenSelection},
     };
     for (const auto& c : cases)
     {
@@ -238,7 +238,10 @@ TEST_F(GameMenuAdvanceTest, TheNextUnlockedEventOrElseTheNextStagesFirstIsSelect
         int nStageAfter;
         int nEventAfter;
     } cases[] = {
-        {0, 0, false, 0, 1}, {0, 0, true, 1, 0}, {0, 2, false, 1, 0}, {1, 1, false, 1, 1},
+        {0, 0, false, 0, 1},
+        {0, 0, true, 1, 0},
+        {0, 2, false, 1, 0},
+        {1, 1, false, 1, 1},
     };
     for (const auto& c : cases)
     {

@@ -1,5 +1,5 @@
-#include "powder/App/GameLevelData.h"
 #include "powder/GUI/InterimStarRule.h"
+#include "powder/App/GameLevelData.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ TEST(InterimStarRule, TheFirstStarAlwaysAndTheOthersByTheTargetsReached)
         int nStars;
     } cases[] = {
         {{100, 200, 300}, 0, 1},   {{100, 200, 300}, 199, 1}, {{100, 200, 300}, 200, 2},
-        {{100, 200, 300}, 300, 3}, {{100, 0, 0}, 5000, 1},     {{100, 200, 200}, 200, 3},
+        {{100, 200, 300}, 300, 3}, {{100, 0, 0}, 5000, 1},    {{100, 200, 200}, 200, 3},
         {{100, 0, 300}, 300, 1},
     };
     for (const auto& c : cases)
