@@ -82,6 +82,7 @@ void GameMenu::CreateFontsAndTextObjects()
 GameMenu::~GameMenu()
 {
     SetControllerFrontEnd(m_pPreviousFrontEnd);
+    gFrontEndState = TFrontEndState{};
     delete m_pPendingMenu;
     m_pPendingMenu = nullptr;
     delete m_pMenu;

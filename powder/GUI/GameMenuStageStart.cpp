@@ -9,6 +9,7 @@
 #include "powder/App/GameRenderTargets.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
@@ -24,7 +25,6 @@ constexpr int kSoundTravelIntoGame = 165;
 constexpr int kTravelSegment = 8;
 constexpr int kTravelEndMarker = 9;
 constexpr int kStillGlowPasses = 20;
-constexpr float kAspect16x9 = 1.7777778f;
 constexpr auto kLoaderPoll = std::chrono::milliseconds(10);
 constexpr auto kLoaderWaitReport = std::chrono::seconds(5);
 
@@ -102,7 +102,7 @@ void GameMenu::CaptureSceneStill()
     pScene->Render();
     pSceneTarget->End();
     pManager->RenderFinalPass();
-    pManager->DrawLetterboxBars(1.0f, kAspect16x9);
+    pManager->DrawLetterboxBars(1.0f, kGUIWideAspect);
     pManager->m_bCapturingStill = 0;
     pDevice->EndScene();
     pStill->End();

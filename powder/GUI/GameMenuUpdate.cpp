@@ -34,7 +34,6 @@ constexpr char kLogSource[] = "GUI\\GameMenuUpdate.cpp";
 constexpr float kMaxPauseClockStep = 0.2f;
 constexpr float kPauseHoldClock = 2.0f;
 constexpr float kFrontEndBlendRate = 5.0f;
-constexpr float kAspect16x9 = 1.7777778f;
 constexpr int kSoundPause = 186;
 constexpr float kTalentDelaySeconds = 1.5f;
 constexpr int kTalentCount = 12;
@@ -47,11 +46,6 @@ CGameManager* Manager()
 CGameScene* Scene()
 {
     return gGlobalGameManager ? gGlobalGameManager->GetCurrentScene() : nullptr;
-}
-
-float FrameTime()
-{
-    return gGlobalGameManager ? gGlobalGameManager->m_fFrameStep : kGameFrameStep;
 }
 
 int KeyPressed(int nKey)
@@ -211,7 +205,7 @@ void GameMenu::UpdatePauseOverlay()
     }
     if (m_pPauseRoot)
         m_pPauseRoot->Update();
-    m_fPauseClock += std::min(kMaxPauseClockStep, 2.0f * FrameTime());
+    m_fPauseClock += std::min(kMaxPauseClockStep, 2.0f * GUIFrameTime());
     if (m_fPauseClock > kPauseHoldClock && pScene && !m_bPauseHolding)
     {
         pScene->SetPauseHolder(m_pPauseRoot, 1);
@@ -249,10 +243,10 @@ void GameMenu::Render()
     DrawMessageBox(1.0f);
     if (!pManager)
         return;
-    const float step = kFrontEndBlendRate * FrameTime();
+    const float step = kFrontEndBlendRate * GUIFrameTime();
     pManager->m_fFrontEndBlend = std::clamp(pManager->m_fFrontEndBlend + (bDrew ? step : -step), 0.0f, 1.0f);
     pManager->ResetViewport(0);
-    pManager->DrawLetterboxBars(pManager->m_fFrontEndBlend, kAspect16x9);
+    pManager->DrawLetterboxBars(pManager->m_fFrontEndBlend, kGUIWideAspect);
 }
 
 void GameMenu::RenderCurrentMenu(float fAlpha)
