@@ -10,6 +10,7 @@
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/String.h"
 #include "platform/d3d9/D3D9Color.h"
+#include "platform/d3dx9/D3DXVector.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/GUI/GameControllerFrontEnd.h"
 #include "powder/GUI/GameMenuAssets.h"
@@ -107,6 +108,14 @@ public:
     void RequestStageEnd() override;
     void SetMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) override;
     void ShowMessage(const char* pszTitle, const char* pszText) override;
+
+    // --- The trophy tip and the gamepad cursor over the badges (GameMenuTrophyTip.cpp)
+    // Shows the tip with the text at the normalised position, fading in from transparent.
+    void ShowTrophyTip(const D3DXVECTOR3& vPosition, const String& text);
+    void FadeOutTrophyTip();
+    // The cursor's step: X steps it over the current menu's badges and asks the menu for their tips.
+    void UpdateTrophyCursor();
+    void DrawTrophyTipAndCursor();
 
     // --- The state machine's steps (GameMenuStates.cpp)
     void EndTransition();
@@ -265,6 +274,8 @@ private:
     void ReadDebugKeys();
     void UpdateCurrentMenuSlot(int bFrontWasPlaying);
     void PublishState() const;
+    // The current menu's badges the cursor steps over (null: none in this state) and its resting place.
+    const DynArray<CGUILayer*>* CursorBadges(D3DXVECTOR3* pRest) const;
     void CreateFontsAndTextObjects();
     void ReleaseAssets();
     void LoadRootLayers();

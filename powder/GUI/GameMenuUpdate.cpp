@@ -79,6 +79,7 @@ void GameMenu::Update()
     }
     UpdateMessageBoxFade();
     UpdateTransition();
+    UpdateTrophyCursor();
     if (m_bMessageBoxOpen)
     {
         UpdateMessageBox();
@@ -241,6 +242,7 @@ void GameMenu::Render()
         m_pMenu->DrawHighlights();
     }
     DrawMessageBox(1.0f);
+    DrawTrophyTipAndCursor();
     if (!pManager)
         return;
     const float step = kFrontEndBlendRate * GUIFrameTime();

@@ -37,3 +37,8 @@ IStageMenu* AsStageMenu(CBaseMenu* pMenu)
 {
     return dynamic_cast<IStageMenu*>(pMenu);
 }
+
+ITrophyBadges* AsTrophyBadges(CBaseMenu* pMenu)
+{
+    return dynamic_cast<ITrophyBadges*>(pMenu);
+}

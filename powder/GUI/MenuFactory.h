@@ -4,7 +4,10 @@
 // its state; a state whose menu is not built yet gets a placeholder that names the state, offers a
 // line for every state its menu leads to and goes back where that menu would.
 
+#include "coreengine/Templates/DynArray.h"
+
 class CBaseMenu;
+class CGUILayer;
 
 using FMenuMaker = CBaseMenu* (*)(int nState);
 
@@ -30,3 +33,16 @@ public:
 
 // The stage menu behind a menu of the manager, or null.
 IStageMenu* AsStageMenu(CBaseMenu* pMenu);
+
+// The trophy badges a menu shows (the score screens', the stage menu's in its event mode), over which
+// the gamepad cursor steps.
+class ITrophyBadges
+{
+public:
+    virtual ~ITrophyBadges() = default;
+    // The badges, or null while the menu shows none.
+    virtual const DynArray<CGUILayer*>* GetTrophyBadges() = 0;
+};
+
+// The badges behind a menu of the manager, or null.
+ITrophyBadges* AsTrophyBadges(CBaseMenu* pMenu);

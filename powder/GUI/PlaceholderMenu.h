@@ -8,7 +8,7 @@
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/MenuFactory.h"
 
-class CPlaceholderMenu : public CBaseMenu, public IStageMenu
+class CPlaceholderMenu : public CBaseMenu, public IStageMenu, public ITrophyBadges
 {
 public:
     explicit CPlaceholderMenu(int nState);
@@ -22,6 +22,8 @@ public:
     int GetSelectedStage() const override { return m_nSelectedStage; }
     void SetSelectedStage(int nStage) override { m_nSelectedStage = nStage; }
     void OpenStageChoice() override;
+    // --- ITrophyBadges: a placeholder shows none.
+    const DynArray<CGUILayer*>* GetTrophyBadges() override { return nullptr; }
 
     int GetPlaceholderState() const { return m_nState; }
     // The line's action, as the table of the state names it (tests read it).

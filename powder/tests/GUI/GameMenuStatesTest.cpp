@@ -349,3 +349,83 @@ TEST_F(GameMenuStatesTest, AStageStartLoadsThenPlaysOnlyOnceTheTravelHasEndedInA
 
 } // namespace
 } // namespace gui_test
+
+namespace gui_test
+{
+namespace
+{
+
+// A score screen with three badges that records the tips asked of it.
+class CBadgeMenu final : public CBaseMenu, public ITrophyBadges
+{
+public:
+    void Open() override
+    {
+        Initialize(u"Badges");
+        for (float x : {-0.2f, 0.0f, 0.2f})
+        {
+            CGUILayer* pBadge = CGUILayer::Create();
+            pBadge->SetTransform(D3DXVECTOR3(x, 0.1f, 0.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f),
+                                 kGUIReferenceWidth, kGUIReferenceHeight, 0);
+            m_Badges.Add(pBadge);
+            m_OwnedLayers.Add(pBadge);
+        }
+    }
+    int Update() override { return m_bAccepted; }
+    void ShowTrophyInfo(int nIndex) override { m_AskedTips.push_back(nIndex); }
+    const DynArray<CGUILayer*>* GetTrophyBadges() override { return &m_Badges; }
+
+    DynArray<CGUILayer*> m_Badges;
+    std::vector<int> m_AskedTips;
+};
+
+CBaseMenu* MakeBadgeMenu(int)
+{
+    return new CBadgeMenu();
+}
+
+TEST_F(GameMenuStatesTest, FourPressesOfXVisitThreeBadgesAndRestAndTheMouseSendsTheCursorToRest)
+{
+    SetMenuMaker(GMS_SCORE, &MakeBadgeMenu);
+    Enter(GMS_SCORE);
+    auto* pMenu = dynamic_cast<CBadgeMenu*>(Menu().m_pMenu);
+    ASSERT_NE(nullptr, pMenu);
+    Manager().m_bPadInputMode = 1;
+    std::vector<int> visited;
+    for (int press = 0; press < 4; ++press)
+    {
+        Manager().m_MergedPad.wPressed = 0x4000;
+        Menu().UpdateTrophyCursor();
+        visited.push_back(Menu().m_nTrophyCursor);
+        Manager().m_MergedPad.wPressed = 0;
+        Menu().UpdateTrophyCursor();
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2, -1}), visited);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), pMenu->m_AskedTips);
+
+    Manager().m_MergedPad.wPressed = 0x4000;
+    Menu().UpdateTrophyCursor();
+    Manager().m_MergedPad.wPressed = 0;
+    ASSERT_EQ(0, Menu().m_nTrophyCursor);
+    Manager().m_bPadInputMode = 0;
+    Menu().UpdateTrophyCursor();
+    EXPECT_EQ(-1, Menu().m_nTrophyCursor);
+}
+
+TEST_F(GameMenuStatesTest, ATipShownTwiceStartsFromTransparentEachTime)
+{
+    Enter(GMS_MAIN);
+    for (int shown = 0; shown < 2; ++shown)
+    {
+        Menu().ShowTrophyTip(D3DXVECTOR3(0.0f, 0.0f, 0.0f), String("Tip"));
+        ASSERT_NE(nullptr, Menu().m_pTipLayer);
+        EXPECT_EQ(0u, Menu().m_pTipLayer->GetColor() >> 24) << shown;
+        for (int i = 0; i < 6; ++i)
+            Menu().m_pTipLayer->Update();
+        EXPECT_EQ(0xFFu, Menu().m_pTipLayer->GetColor() >> 24) << "faded in within 0.05 s";
+    }
+    EXPECT_EQ(2, m_Sounds.CountOf(182));
+}
+
+} // namespace
+} // namespace gui_test

@@ -187,6 +187,12 @@ std::map<std::string, std::function<std::string()>> InstalledHooks(CGameManager&
              std::unique_ptr<CBaseMenu> pMenu(CreateMenuOfState(GMS_STAGES));
              return ClassOf(AsStageMenu(pMenu.get()));
          }},
+        {"ITrophyBadges",
+         []
+         {
+             std::unique_ptr<CBaseMenu> pMenu(CreateMenuOfState(GMS_SCORE));
+             return ClassOf(AsTrophyBadges(pMenu.get()));
+         }},
         {"IComboVideoPlayer", [&manager] { return ClassOf(manager.m_pComboVideo); }},
         {"IPacingClock", [] { return ClassOfObject(GetPacingClock()); }},
         {"IClipGameLink", [] { return ClassOfObject(GetClipGameLink()); }},
