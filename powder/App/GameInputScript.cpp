@@ -6,8 +6,10 @@
 #include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "platform/win32/InputScript.h"
 #include "platform/xinput/XInputScript.h"
+#include "powder/App/DeveloperKeys.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/ProgramGlobals.h"
+#include "powder/Scene/GameScene.h"
 
 #include <cmath>
 #include <cstdio>
@@ -123,8 +125,15 @@ void StartGameInputScript(CGameManager& manager)
         std::fprintf(stderr, "%s\n", message.c_str());
         gQuitRequested.store(1);
     };
-    // The game takes no signals of its own yet: a script that sends one fails.
-    handlers.signal = [](const std::string&) { return false; };
+    // "end-event" (developers' keys only) ends the event in play as if its last round had ended.
+    handlers.signal = [&manager](const std::string& name)
+    {
+        CGameScene* pScene = manager.GetCurrentScene();
+        if (name != "end-event" || !AreDeveloperKeysOn() || !pScene)
+            return false;
+        pScene->EndRound();
+        return true;
+    };
     if (StartInputScriptFromEnvironment(std::move(pSink), std::move(handlers)))
         DebugLogAt("StartGameInputScript", kLogSource, __LINE__, "input script %s",
                    std::getenv("RE_INPUT_SCRIPT"));

@@ -24,8 +24,9 @@
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
-#include "powder/Effects/ConfettiShape.h"
 #include "powder/DigitFont.h"
+#include "powder/Effects/ConfettiShape.h"
+#include "powder/GUI/GameMenu.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Render/OutlineTriangulation.h"
 #include "powder/Scene/GameScene.h"
@@ -123,6 +124,8 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
     LoadPackages();
     GetLocalizedStringsBank().LoadLanguage(gLanguage);
     CreateRenderTargets();
+    // The menus' fonts and effect come from the packages; the loader fills their assets.
+    m_pGameMenu = new GameMenu();
 
     LoadVideo(m_strTexturesFolder + "ESRBAlt.bik", &m_pRatingVideo, 0, 0, 0);
     if (m_pRatingVideo)

@@ -340,6 +340,11 @@ public:
     // Each may be absent (null): the crowd before loading has made it, the others in headless runs.
     IUserInformation* m_pUserInformation = nullptr;
     float m_fFrontEndBlend = 1.0f;
+    // The menus draw the last picture of a left scene behind them: set while it is drawn, when it is
+    // ready and its blend.
+    int m_bCapturingStill = 0;
+    int m_bStillReady = 0;
+    float m_fStillBlend = 0.0f;
     // Owned.
     IGameMenu* m_pGameMenu = nullptr;
     CSoundBank* m_pSoundBank = nullptr;

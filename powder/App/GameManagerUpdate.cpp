@@ -3,6 +3,7 @@
 #include "platform/win32/InputScript.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/CrowdSoundManager.h"
+#include "powder/App/DeveloperKeys.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
@@ -21,17 +22,6 @@ namespace
 
 constexpr float kEndAcknowledgeDelay = 2.0f;
 constexpr float kExitToMenusDelay = 1.0f;
-
-// REZ_DEVELOPER_KEYS=1 turns on the keys meant for the game's developers.
-bool AreDeveloperKeysOn()
-{
-    static const bool on = []
-    {
-        const char* value = std::getenv("REZ_DEVELOPER_KEYS");
-        return value && std::strcmp(value, "1") == 0;
-    }();
-    return on;
-}
 
 bool IsInPlay(const IGameMenu* menu)
 {

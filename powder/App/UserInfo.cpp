@@ -178,6 +178,12 @@ int CUserInformation::HasTalent(int nIndex) const
     return FlagAt(HasTalentFlags, nIndex);
 }
 
+void CUserInformation::GrantTalent(int nIndex)
+{
+    if (nIndex >= 0 && nIndex < kTalents)
+        HasTalentFlags[nIndex] = 1;
+}
+
 bool CUserInformation::HasStunt(int nStuntType) const
 {
     return FlagAt(HasStuntFlags, nStuntType) != 0;

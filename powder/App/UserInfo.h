@@ -57,6 +57,10 @@ public:
     int CountStunt(int nStuntType) override;
     void CountPod() override;
     void CheckMilestoneAchievements() override;
+    void GrantTalent(int nIndex) override;
+    void DeriveStuntFlags() override;
+    void UnlockLevels(int nCount) override { ResetProgress(nCount); }
+    void UnlockAll() override;
 
     // --- The profile itself
     // A fresh profile: no records, no selection, no totals; the star total, the mammoth count and the
@@ -77,13 +81,10 @@ public:
     void CheckChainsAchievement();
 
     // --- Progress (UserInfoProgress.cpp)
-    // Stunt types open with the talents.
-    void DeriveStuntFlags();
     // Developer reset: the first `count` levels in catalogue order played (score 1000, first star),
     // every other one cleared; totals, billboards and achievements cleared.
     void ResetProgress(int nCount);
-    // Developer unlock: every level played and complete, the billboards shown.
-    void UnlockAll();
+    // Developer unlock (UnlockAll): every level played and complete, the billboards shown.
 
     // --- "savegame.dat" (SaveGameImage.cpp, UserInfoLoadSave.cpp)
     // The image of the profile in the stream: version 6 padded to 1000 bytes when it fits, else

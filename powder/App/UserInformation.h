@@ -56,4 +56,19 @@ public:
     virtual void CountPod() = 0;
     // Awards the achievements whose stunt or pod milestones the totals have reached.
     virtual void CheckMilestoneAchievements() = 0;
+
+    // --- What the front end asks of the profile (the profile answers in memory until it records them)
+    // The talent (0..11) opens in the player's progress.
+    virtual void GrantTalent(int) {}
+    // Stunt types open with the talents: recomputed from them.
+    virtual void DeriveStuntFlags() {}
+    // Developer keys: relocks the progress but for the first n levels in catalogue order, or opens all.
+    virtual void UnlockLevels(int) {}
+    virtual void UnlockAll() {}
+    // Records the finished run into the current level and decides its clip upload.
+    virtual void OnEventFinished() {}
+    // Merges the run's stars into the current level record.
+    virtual void MergeLevelStars() {}
+    // Commits the current level's results; 1 also saves the profile.
+    virtual void CommitLevelResults(int) {}
 };

@@ -10,7 +10,6 @@
 namespace
 {
 constexpr float kMostStep = 1.0f / 60.0f;
-constexpr float kWideAspect = 1.7777778f;
 // The shared texture the loader fills from "MissingTexture.DDS".
 constexpr int kDefaultTextureSlot = 0;
 
@@ -68,7 +67,7 @@ D3DVIEWPORT9 GetGUIBackBufferLetterbox()
 {
     D3DVIEWPORT9 viewport = DeviceViewport();
     if (gGlobalGameManager)
-        gGlobalGameManager->ComputeBackBufferLetterbox(&viewport, kWideAspect);
+        gGlobalGameManager->ComputeBackBufferLetterbox(&viewport, kGUIWideAspect);
     return viewport;
 }
 

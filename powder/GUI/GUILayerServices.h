@@ -9,6 +9,9 @@
 class CBaseEffect;
 class CTextureHandle;
 
+// The front end's screen shape: 16:9.
+inline constexpr float kGUIWideAspect = 1.7777778f;
+
 // The game manager's frame time (1/60 s without one).
 float GUIFrameTime();
 // The frame time capped at 1/60 s, so a long frame does not skip an animation or a fade.

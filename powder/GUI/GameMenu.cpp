@@ -9,9 +9,9 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/FrontEndState.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUIPalette.h"
-#include "powder/NotBuiltYet.h"
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +60,7 @@ GameMenu::GameMenu()
         m_nPointerY = gGlobalGameManager->m_nMouseY;
     }
     m_pMessageBoxMenu = new CBaseMenu();
+    m_pPreviousFrontEnd = SetControllerFrontEnd(&m_ControllerFrontEnd);
     Reset();
     if (CGraphicsDevice* pDevice = GetGraphicsDevice())
         m_pEffect = pDevice->GetEffect("DivXVideo.fx");
@@ -80,6 +81,8 @@ void GameMenu::CreateFontsAndTextObjects()
 
 GameMenu::~GameMenu()
 {
+    SetControllerFrontEnd(m_pPreviousFrontEnd);
+    gFrontEndState = TFrontEndState{};
     delete m_pPendingMenu;
     m_pPendingMenu = nullptr;
     delete m_pMenu;
@@ -111,31 +114,12 @@ GameMenu::~GameMenu()
 
 void GameMenu::Teardown()
 {
+    gFrontEndState = TFrontEndState{};
     // The menus may hold layers over the scene's clips: they go before the game manager's scene.
     delete m_pPendingMenu;
     m_pPendingMenu = nullptr;
     delete m_pMenu;
     m_pMenu = nullptr;
-}
-
-void GameMenu::Update()
-{
-    NOT_BUILT_YET("GameMenu::Update");
-}
-
-void GameMenu::Render()
-{
-    NOT_BUILT_YET("GameMenu::Render");
-}
-
-void GameMenu::SetState(int, int)
-{
-    NOT_BUILT_YET("GameMenu::SetState");
-}
-
-void GameMenu::StartStage(int)
-{
-    NOT_BUILT_YET("GameMenu::StartStage");
 }
 
 void GameMenu::Reset()

@@ -10,7 +10,9 @@
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/String.h"
 #include "platform/d3d9/D3D9Color.h"
+#include "platform/d3dx9/D3DXVector.h"
 #include "powder/App/GameMenuSeam.h"
+#include "powder/GUI/GameControllerFrontEnd.h"
 #include "powder/GUI/GameMenuAssets.h"
 
 #include <cstdint>
@@ -100,6 +102,40 @@ public:
     int GetTextPrinterFont() const override { return m_nFontArial; }
     // The HUD's counters and clock are drawn with the middle menu font.
     int GetHUDFont() const override { return m_nFontSAF42; }
+    CTextureHandle* GetBackgroundVideoFrame(float* pUVRect) override;
+    int IsOverlayActive() const override { return m_bPauseVisible; }
+    int IsPaused() const override { return m_bPauseVisible; }
+    void RequestStageEnd() override;
+    void SetMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) override;
+    void ShowMessage(const char* pszTitle, const char* pszText) override;
+
+    // --- The trophy tip and the gamepad cursor over the badges (GameMenuTrophyTip.cpp)
+    // Shows the tip with the text at the normalised position, fading in from transparent.
+    void ShowTrophyTip(const D3DXVECTOR3& vPosition, const String& text);
+    void FadeOutTrophyTip();
+    // The cursor's step: X steps it over the current menu's badges and asks the menu for their tips.
+    void UpdateTrophyCursor();
+    void DrawTrophyTipAndCursor();
+
+    // --- The state machine's steps (GameMenuStates.cpp)
+    void EndTransition();
+    void UpdateTransition();
+    void UpdateGUIAlpha();
+    // Moves the game manager's selection one event on (the next unlocked event, else the next stage).
+    void AdvanceToNextEvent();
+    // Renders the live scene into the game manager's capture targets (the still behind the menus).
+    void CaptureSceneStill();
+    // The pause overlay's step: its clock, and the scene held once the overlay has settled.
+    void UpdatePauseOverlay();
+    // The layer that carries the transition: the pause root in the pause state, else the front root.
+    CGUILayer* TransitionLayer() const;
+    // Draws only the current menu: its lines when fAlpha is exactly 1, then its own drawing.
+    void RenderCurrentMenu(float fAlpha);
+    // Shows or hides the menus and runs the transition step.
+    void SetMenusShown(int bShow);
+    // The target type of event nIndex of the current stage when it is 4, else the game's setting
+    // clamped to 0 .. 3.
+    int GetEventTargetKind(int nIndex) const;
 
     // Back to state 0 with everything cleared but the history.
     void Reset();
@@ -227,6 +263,19 @@ public:
     CVideoWrapper* m_FlyingIconInstances[kFlyingIconInstanceCount] = {};
 
 private:
+    // The steps of SetState and Update.
+    void TravelFromEvent(enGameMenuState eTo);
+    void ArmTimedTransition(int bLeavingEvent);
+    void SelectEntryOfNewMenu(enGameMenuState eLeft);
+    void UpdateLoadingState();
+    void UpdatePlayingState(int bFrontWasPlaying);
+    void UpdatePauseRequest(int bFrontWasPlaying);
+    void UpdateTalentUnlock();
+    void ReadDebugKeys();
+    void UpdateCurrentMenuSlot(int bFrontWasPlaying);
+    void PublishState() const;
+    // The current menu's badges the cursor steps over (null: none in this state) and its resting place.
+    const DynArray<CGUILayer*>* CursorBadges(D3DXVECTOR3* pRest) const;
     void CreateFontsAndTextObjects();
     void ReleaseAssets();
     void LoadRootLayers();
@@ -242,6 +291,11 @@ private:
     CVideoWrapper** EmptyClipSlot();
 
     CVideoWrapper* m_pNoClip = nullptr;
+    // The pause root holds the scene (registered as one of its pause holders).
+    int m_bPauseHolding = 0;
+    // What the player controllers ask of the menus, installed for the manager's life.
+    CGameControllerFrontEnd m_ControllerFrontEnd{*this};
+    IControllerFrontEnd* m_pPreviousFrontEnd = nullptr;
 };
 
 // The game's menu manager, or null while the game manager has none (or a test's own).

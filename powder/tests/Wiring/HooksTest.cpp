@@ -29,6 +29,9 @@
 #include "powder/Effects/ParticleEmission.h"
 #include "powder/Effects/ParticleRecords.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuFactory.h"
 #include "powder/Physics/AnimationSequence.h"
 #include "powder/Physics/CollisionRules.h"
 #include "powder/Physics/LineObject.h"
@@ -74,7 +77,7 @@ namespace
 
 // Hooks with nothing real installed: each one installed lowers this count (and changes its row of
 // scripts/hook-table.txt); scripts/list-hooks.sh prints the same number.
-constexpr int kExpectedOpenHooks = 14;
+constexpr int kExpectedOpenHooks = 13;
 
 struct THookRow
 {
@@ -178,6 +181,18 @@ std::map<std::string, std::function<std::string()>> InstalledHooks(CGameManager&
         {"IUserInformation", [&manager] { return ClassOf(manager.m_pUserInformation); }},
         {"IUserManager", [] { return ClassOfSwapped(&SetUserManager); }},
         {"IGameMenu", [&manager] { return ClassOf(manager.m_pGameMenu); }},
+        {"IStageMenu",
+         []
+         {
+             std::unique_ptr<CBaseMenu> pMenu(CreateMenuOfState(GMS_STAGES));
+             return ClassOf(AsStageMenu(pMenu.get()));
+         }},
+        {"ITrophyBadges",
+         []
+         {
+             std::unique_ptr<CBaseMenu> pMenu(CreateMenuOfState(GMS_SCORE));
+             return ClassOf(AsTrophyBadges(pMenu.get()));
+         }},
         {"IComboVideoPlayer", [&manager] { return ClassOf(manager.m_pComboVideo); }},
         {"IPacingClock", [] { return ClassOfObject(GetPacingClock()); }},
         {"IClipGameLink", [] { return ClassOfObject(GetClipGameLink()); }},

@@ -255,7 +255,7 @@ TEST_F(WiringAbsentHooks, AnAbsentHookIsALoggedNoOp)
     // Each is logged once a run: this log holds the line unless an earlier test of the same run met the
     // hook first.
     const std::string log = DebugLog();
-    for (const char* pszHook : {"IRoundServices", "IRoundFlowServices", "IFacePool", "IGameMenu"})
+    for (const char* pszHook : {"IRoundServices", "IRoundFlowServices", "IFacePool"})
     {
         EXPECT_TRUE(WasAbsentHookReported(pszHook)) << pszHook;
         const std::string line = std::string("No ") + pszHook + " installed";

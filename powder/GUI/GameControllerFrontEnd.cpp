@@ -1,0 +1,14 @@
+#include "powder/GUI/GameControllerFrontEnd.h"
+
+#include "powder/GUI/GameMenu.h"
+
+int CGameControllerFrontEnd::IsInputBlocked()
+{
+    return m_Menu.IsMenuActive();
+}
+
+// Nothing else forbids a launch: the lock is the input block.
+int CGameControllerFrontEnd::IsLaunchLocked()
+{
+    return m_Menu.IsMenuActive();
+}
