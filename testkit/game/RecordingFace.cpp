@@ -17,11 +17,12 @@ int CRecordingFace::CountOf(const std::string& prefix) const
     return n;
 }
 
-void CRecordingFace::Load(CPowderGroup*, float fCenterX, float fCenterY, float fDirX, float fDirY)
+bool CRecordingFace::Load(CPowderGroup*, float fCenterX, float fCenterY, float fDirX, float fDirY)
 {
     std::ostringstream text;
     text << "load " << fCenterX << ' ' << fCenterY << ' ' << fDirX << ' ' << fDirY;
     m_Calls.push_back(text.str());
+    return true;
 }
 
 void CRecordingFace::AddProp(int nProp, float fCenterX, float fCenterY, float fAxisX, float fAxisY)

@@ -18,8 +18,12 @@ public:
     void Say(const char* pszText, float fSeconds) override;
     void Update() override { m_Calls.push_back("update"); }
     void ReactToExplosion(CPowderBall*) override { m_Calls.push_back("explosion"); }
-    void InitFromGroup(CPowderGroup*) override { m_Calls.push_back("placed"); }
-    void Load(CPowderGroup* pGroup, float fCenterX, float fCenterY, float fDirX, float fDirY) override;
+    bool InitFromGroup(CPowderGroup*) override
+    {
+        m_Calls.push_back("placed");
+        return true;
+    }
+    bool Load(CPowderGroup* pGroup, float fCenterX, float fCenterY, float fDirX, float fDirY) override;
     void AddProp(int nProp, float fCenterX, float fCenterY, float fAxisX, float fAxisY) override;
 
     int CountOf(const std::string& prefix) const;
