@@ -69,6 +69,12 @@ float Length(const D3DXVECTOR2& v)
 }
 } // namespace
 
+TFaceTally& FaceTally()
+{
+    static TFaceTally tally;
+    return tally;
+}
+
 CJellyFace::CJellyFace()
 {
     m_FaceBox.m_fWidth = 1.0f;
@@ -133,6 +139,7 @@ void CJellyFace::Clear()
 
 void CJellyFace::GiveUp()
 {
+    ++FaceTally().nGivenUp;
     if (m_pGroup && m_pGroup->m_pFace == this)
         m_pGroup->m_pFace = nullptr;
     if (gGlobalGameManager)
@@ -184,6 +191,7 @@ bool CJellyFace::PlaceOnGroup()
     BindMouth();
     ResetForPlacement();
     MirrorEyes();
+    ++FaceTally().nPlaced;
     return true;
 }
 

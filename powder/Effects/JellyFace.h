@@ -36,6 +36,15 @@ inline constexpr int kGazePlayerGroup = 1;
 inline constexpr int kGazeNearestGroup = 2;
 inline constexpr int kGazeChosen = 3;
 
+// How many placements, refits and give-ups the faces made since the last reset (the tools report them).
+struct TFaceTally
+{
+    int nPlaced = 0;
+    int nRefitted = 0;
+    int nGivenUp = 0;
+};
+TFaceTally& FaceTally();
+
 // A face on a soft body: eyes and mouth (video clips of the face type) and props, each a clip-on pinned
 // to the body's triangles. It blinks, looks about, smiles and talks, checks every step that it still
 // sits on solid body, is fitted again once when it keeps failing and then given up. Faces come from the

@@ -380,6 +380,7 @@ void CJellyFace::CheckFit()
         {
             m_nRefitCount = 1;
             m_nFitChecks = nChecks;
+            ++FaceTally().nRefitted;
         }
         return;
     }

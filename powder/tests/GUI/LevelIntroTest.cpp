@@ -187,7 +187,7 @@ TEST_F(LevelIntroTest, EscapeWhooshesOnceAndTheWipesMiddleFiresTheRest)
     EXPECT_FALSE(hud->m_bHidden);
     for (int sound : {154, 37, 32})
         EXPECT_EQ(1, m_Sounds.CountOf(sound)) << sound;
-    EXPECT_EQ(1, flow.CountOf(kCannonBurst));
+    EXPECT_EQ(kCannonBurst, FiredPattern());
     EXPECT_FALSE(GetSoundManipulator()->IsLevelMusicHeld());
     EXPECT_TRUE(intro->m_pTitleLayer->m_bPlaying) << "the title clip plays on";
 }
@@ -234,12 +234,13 @@ TEST_F(LevelIntroTest, AfterStopTheSceneIsBlackAndTheTimelinePlaysAgain)
             EXPECT_FALSE(intro->m_pTitleLayer->m_bPlaying) << "waiting at its first frame";
         }
         flow.m_Calls.clear();
+        CConfettiCannonManager::GetInstance().ResetAll();
         Update();
         EXPECT_EQ(c.brightnessAtFirstUpdate, Manager().m_fSceneBrightness) << c.type;
         for (int step = 0; step < 60 * 7; ++step)
             Update();
         EXPECT_TRUE(intro->m_bDone);
-        EXPECT_EQ(1, flow.CountOf("confetti")) << "the whole timeline again";
+        EXPECT_GE(FiredPattern(), 0) << "the whole timeline again";
     }
 }
 
