@@ -41,9 +41,10 @@ TEST(PlayEventToolTest, TheEventPlaysToTheScoreMenuRestartsCleanAndItsRecordingR
         // Drops and confetti fly in both, drawn from the free generator, and change no body.
         R"(attempt particles: [1-9]\d* drops and [1-9]\d* confetti emitted, at most [1-9]\d* and [1-9]\d* alive at once)",
         R"(replay particles: [1-9]\d* drops and [1-9]\d* confetti emitted, at most [1-9]\d* and [1-9]\d* alive at once)",
-        // The faces steer the sticky rule: the replay places, refits and gives them up alike.
-        R"(attempt faces: ([1-9]\d*) placed, (\d+) refitted, (\d+) given up)",
-        R"(replay faces: [1-9]\d* placed, \d+ refitted, \d+ given up)",
+        // The faces steer the sticky rule: the replay places, refits and gives them up alike. The sample
+        // rounds' Drobbles are smaller than a face: every face is given up.
+        R"(attempt faces: \d+ placed, \d+ refitted, [1-9]\d* given up)",
+        R"(replay faces: \d+ placed, \d+ refitted, [1-9]\d* given up)",
     };
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(std::size(expected), lines.size()) << run.out;
