@@ -60,6 +60,8 @@ struct TLevelShotOptions
     // The game's own answers to the hooks it serves are installed, as the game runs (text objects draw
     // their pictures, the stunts' lines draw); the frame benchmark compares the frame without them.
     bool bWired = true;
+    // The cannons fire this pattern at the first update (-1: they stay quiet).
+    int nCannons = -1;
 };
 
 // The options of the camera's moves and pictures (--frames, --script, --pick); false when the name is
@@ -112,6 +114,7 @@ private:
 
     std::string m_Cache;
     int m_nDrobbles = 0;
+    int m_nCannons = -1;
     bool m_bEventInstalled = false;
     std::unique_ptr<CGraphicsDevice> m_pDevice;
     std::unique_ptr<CGameManager> m_pManager;

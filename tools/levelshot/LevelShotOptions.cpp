@@ -53,6 +53,8 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
             bOk = ReadCount(pszValue, 0, options.nDrops);
         else if (name == "--ribbons")
             bOk = ReadCount(pszValue, 0, options.nRibbons);
+        else if (name == "--cannons")
+            bOk = ReadCount(pszValue, 0, options.nCannons) && options.nCannons <= 12;
         else if (ParseCameraOption(name, pszValue, options, bOk))
         {
         }
