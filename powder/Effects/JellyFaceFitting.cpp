@@ -142,9 +142,10 @@ void GatherNearTriangles(CPowderGroup& group, CBasicBall* pBall, float Y, TFitLi
             if (!(fThrough < Y))
                 continue;
             CBasicBall* c = pSpring->OtherBall(w);
-            c->m_fScratchDistance = std::min(c->m_fScratchDistance, fThrough);
-            if (std::find(lists.reached.begin(), lists.reached.end(), c) == lists.reached.end())
+            // Every ball reached has a distance below FLT_MAX: that is the list's membership test.
+            if (c->m_fScratchDistance == FLT_MAX)
                 lists.reached.push_back(c);
+            c->m_fScratchDistance = std::min(c->m_fScratchDistance, fThrough);
         }
     }
     lists.triangles.clear();

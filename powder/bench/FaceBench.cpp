@@ -77,8 +77,10 @@ void BM_ThirtyFaceUpdates(benchmark::State& state)
     std::vector<CJellyFace*> placed;
     for (int i = 0; i < 30; ++i)
     {
-        const D3DXVECTOR2 at(100.0f + static_cast<float>(i % 10) * 170.0f, 200.0f + static_cast<float>(i / 10) * 170.0f);
-        CPowderGroup* pGroup = AddMesh(*faces.world, DiscMesh(at, 40.0f), JELLY_DROBBLE);
+        const D3DXVECTOR2 at(100.0f + static_cast<float>(i % 10) * 170.0f,
+                             200.0f + static_cast<float>(i / 10) * 170.0f);
+        // 30 discs of about 120 balls stay within the physics world's 4,000 balls.
+        CPowderGroup* pGroup = AddMesh(*faces.world, DiscMesh(at, 29.0f), JELLY_DROBBLE);
         pGroup->UpdateCenterAndVelocity();
         CJellyFace* pFace = faces.manager.AllocateFace();
         pGroup->m_pFace = pFace;
@@ -155,3 +157,4 @@ void BM_CannonsAtPeak(benchmark::State& state)
 }
 BENCHMARK(BM_CannonsAtPeak)->Iterations(60)->Unit(benchmark::kMillisecond);
 } // namespace
+BENCHMARK_MAIN();

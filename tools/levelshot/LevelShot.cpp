@@ -2,8 +2,8 @@
 // content folders, the scene loads the level as the game does, the shape builders drop Drobbles over
 // it, the scene runs its physics updates and one frame of its passes is read back from the back buffer.
 #include "tools/levelshot/LevelShot.h"
-#include "tools/levelshot/LevelShotFaces.h"
 #include "powder/Effects/ConfettiCannon.h"
+#include "tools/levelshot/LevelShotFaces.h"
 
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"

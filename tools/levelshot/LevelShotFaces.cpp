@@ -88,9 +88,10 @@ void ReportFaces(const CGameScene& scene, std::FILE* pOut)
         std::fprintf(pOut,
                      "face of group %d: ball %d, score %.1f, %d fit checks (%d good, %d refits), %d props, "
                      "facing (%.2f, %.2f), %d balls stuck%s\n",
-                     i, pFace->GetFittedBall(), static_cast<double>(pFace->GetFitScore()), pFace->GetFitChecks(),
-                     pFace->GetGoodChecks(), pFace->GetRefitCount(), pFace->m_Props.GetSize(),
-                     static_cast<double>(pFace->m_vDirection.x), static_cast<double>(pFace->m_vDirection.y),
-                     StuckBalls(group), OnPlatformTop(group) ? ", stuck to a platform top" : "");
+                     i, pFace->GetFittedBall(), static_cast<double>(pFace->GetFitScore()),
+                     pFace->GetFitChecks(), pFace->GetGoodChecks(), pFace->GetRefitCount(),
+                     pFace->m_Props.GetSize(), static_cast<double>(pFace->m_vDirection.x),
+                     static_cast<double>(pFace->m_vDirection.y), StuckBalls(group),
+                     OnPlatformTop(group) ? ", stuck to a platform top" : "");
     }
 }
