@@ -156,7 +156,8 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
     m_pTrophyList = new CTrophyList();
     LoadTexture(m_strDataFolder + "Faces/Pupils.DDS", &m_pPupilsTexture, kBootTexturesSilent);
     LoadTexture(m_strDataFolder + "Faces/Pupils_Narrow.DDS", &m_pPupilsNarrowTexture, kBootTexturesSilent);
-    m_FacePool.Init(kFacePoolSize, 1);
+    LoadFaceTypes();
+    ServeFaces();
 
     LoadBootTextures();
     StartLoaderThread();
@@ -187,7 +188,7 @@ CGameManager::~CGameManager()
         m_pGameMenu->Teardown();
     delete m_pGameMenu;
     m_pGameMenu = nullptr;
-    m_FacePool.Release();
+    ReleaseFaces();
     if (m_pWiring)
         m_pWiring->SetDigitFont(nullptr);
     delete m_pDigitFont;

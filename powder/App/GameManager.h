@@ -25,6 +25,7 @@
 class CBaseEffect;
 class CBaseRenderTarget;
 class CConfettiShape;
+class CFaceType;
 class CGameWiring;
 class DigitFont;
 class CEventRecorder;
@@ -285,6 +286,12 @@ public:
     void RequestQuit();
     float StepLinePhase();
     void FreeFace(CJellyFace* pFace);
+    // Loads the face types from the data folder (once).
+    void LoadFaceTypes();
+    // Makes the face pool and installs it, with the clip-on pool, as where faces come from; one face is
+    // warmed up. The booted manager does it; headless runs and tools that want faces call it.
+    void ServeFaces();
+    void ReleaseFaces();
     void DrawDebugLines();
     void WriteFloatResults();
     // The debug and editor text printer, begun; made at the first call, with the font the menu
@@ -349,6 +356,8 @@ public:
     IGameMenu* m_pGameMenu = nullptr;
     CSoundBank* m_pSoundBank = nullptr;
     CBlockPool<CJellyFace> m_FacePool;
+    // The face types (one), built with the booted manager or by LoadFaceTypes; owned.
+    DynArray<CFaceType*> m_FaceTypes;
     CTextureHandle* m_pPupilsTexture = nullptr;
     CTextureHandle* m_pPupilsNarrowTexture = nullptr;
 
@@ -531,6 +540,7 @@ public:
     float m_fPulse = 0.0f;
     // Where the bodies' faces come from; null in headless runs, where no body gets a face.
     IFacePool* m_pFacePool = nullptr;
+    std::unique_ptr<CPooledFaces> m_pPooledFaces;
     // A face from the pool; null without a pool or when it has none left.
     CJellyFace* AllocateFace();
     // The combo videos' player; null (and reported once) while none is installed.

@@ -9,6 +9,8 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/App/SaveFolder.h"
+#include "powder/Effects/ClipOnPool.h"
+#include "powder/Effects/FaceType.h"
 
 namespace
 {
@@ -126,6 +128,37 @@ void CGameManager::FreeFace(CJellyFace* pFace)
         return;
     pFace->Clear();
     m_FacePool.Free(pFace, 1);
+}
+
+void CGameManager::LoadFaceTypes()
+{
+    if (m_FaceTypes.IsEmpty())
+        LoadFaceTypeTable(m_FaceTypes, m_strDataFolder);
+}
+
+void CGameManager::ServeFaces()
+{
+    if (m_pPooledFaces)
+        return;
+    if (!m_FacePool.IsInitialised())
+        m_FacePool.Init(kFacePoolSize, 1);
+    m_pPooledFaces = std::make_unique<CPooledFaces>(m_FacePool);
+    m_pFacePool = m_pPooledFaces.get();
+    m_pPooledFaces->WarmUp();
+}
+
+// The faces give their clip-ons back before the clip-on pool goes, and the types their media last.
+void CGameManager::ReleaseFaces()
+{
+    m_FacePool.Release();
+    if (m_pPooledFaces)
+    {
+        if (m_pFacePool == m_pPooledFaces.get())
+            m_pFacePool = nullptr;
+        m_pPooledFaces.reset();
+        gClipOnPool.Release();
+    }
+    DeleteFaceTypeTable(m_FaceTypes);
 }
 
 void CGameManager::DrawDebugLines()

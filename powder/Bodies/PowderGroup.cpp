@@ -2,7 +2,6 @@
 
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Effects/JellyFace.h"
-#include "powder/NotBuiltYet.h"
 #include "powder/Scene/GameScene.h"
 
 #include <cfloat>
@@ -146,10 +145,9 @@ int CPowderGroup::GetColorID() const
     return m_Powders.IsEmpty() ? -1 : m_Powders[0]->m_nColorID;
 }
 
-void CPowderGroup::UpdateFace()
-{
-    NOT_BUILT_YET("CPowderGroup::UpdateFace");
-}
+// The face had its one update of the step in the contact analysis; a second would run its clips and
+// checks twice as fast.
+void CPowderGroup::UpdateFace() {}
 
 // The last Drobble's tint in the air-strike and qualification events is its motion glow.
 void CPowderGroup::UpdateFaceTint(float)

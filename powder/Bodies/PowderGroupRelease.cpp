@@ -1,9 +1,9 @@
+#include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/Effects/ParticleSystem.h"
-#include "powder/NotBuiltYet.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
 
@@ -52,8 +52,12 @@ void CPowderGroup::ReturnFace()
 {
     if (!m_pFace)
         return;
-    m_pFace->Clear();
-    NOT_BUILT_YET("CPowderGroup::ReturnFace");
+    CJellyFace* pFace = m_pFace;
+    m_pFace = nullptr;
+    if (gGlobalGameManager)
+        gGlobalGameManager->FreeFace(pFace);
+    else
+        pFace->Clear();
 }
 
 void CPowderGroup::ReleaseEmitter()

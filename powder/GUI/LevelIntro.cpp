@@ -1,4 +1,5 @@
 #include "powder/GUI/LevelIntro.h"
+#include "powder/Effects/ConfettiCannon.h"
 
 #include "coreengine/Audio/SoundManipulator.h"
 #include "coreengine/Diagnostics/DebugLog.h"
@@ -272,8 +273,7 @@ void CLevelIntro::Update_Training()
     CheckSkip();
     if (Crosses(m_fDuration))
     {
-        if (IRoundFlowServices* pServices = GetRoundFlowServices())
-            pServices->FireConfettiPattern(kTrainingConfettiPattern);
+        CConfettiCannonManager::GetInstance().FirePattern(kTrainingConfettiPattern);
     }
     SetCameraOverview(0);
     if (Crosses(kTrainingReadyAt))
@@ -328,8 +328,7 @@ void CLevelIntro::Update_Freestyle()
         m_bDone = 1;
     if (Crosses(kFinaleAt))
     {
-        if (IRoundFlowServices* pServices = GetRoundFlowServices())
-            pServices->FireBothConfettiCannons();
+        CConfettiCannonManager::GetInstance().FireBoth();
     }
     SetHUDHidden(IntroTime() < kFinaleAt ? 1 : 0);
     CueLevelMusic(kFinaleAt, "CLevelIntro::Update_Freestyle");

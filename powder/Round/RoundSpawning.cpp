@@ -202,11 +202,13 @@ void CGroupSpawn::PutOnFace(CPowderGroup& group, const GroupLoadInfo& record)
         return;
     group.m_pFace = pFace;
     // A stored centre of exactly (0, 0) means no placement was stored, whatever the direction says.
-    if (record.m_fFaceCenterX != 0.0f || record.m_fFaceCenterY != 0.0f)
-        pFace->Load(&group, record.m_fFaceCenterX, record.m_fFaceCenterY, record.m_fFaceDirectionX,
-                    record.m_fFaceDirectionY);
-    else
-        pFace->InitFromGroup(&group);
+    const bool bPlaced = record.m_fFaceCenterX != 0.0f || record.m_fFaceCenterY != 0.0f
+                             ? pFace->Load(&group, record.m_fFaceCenterX, record.m_fFaceCenterY,
+                                           record.m_fFaceDirectionX, record.m_fFaceDirectionY)
+                             : pFace->InitFromGroup(&group);
+    // A face that found no place is back in the pool: props go only on a placed face.
+    if (!bPlaced)
+        return;
     for (const PropLoadInfo& prop : record.m_Props)
     {
         if (pFace->m_pType && pFace->m_pType->HasProp(prop.ID))

@@ -41,7 +41,7 @@ struct TStarEvaluation
 };
 
 // What the round flow, the event end and the restart ask of the game around the level: the front
-// end's menu states and pause, the stage end, the music, the confetti cannons, the clip sprites, the
+// end's menu states and pause, the stage end, the music, the clip sprites, the
 // profile's star evaluation, the message box and the frame pacing. The game manager installs them;
 // while none are installed (tests, tools, headless runs) the front end reads as playing and unpaused,
 // nothing is shown or played, every attempt earns one star and nothing else happens.
@@ -63,13 +63,6 @@ public:
     virtual void SetMenuMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) = 0;
     // Starts a level track when none plays (-1: the next one).
     virtual void EnsureLevelMusic(int nTrack) = 0;
-
-    virtual void FireConfettiPattern(int nPattern) = 0;
-    // Both cannons fire their own burst (the Freestyle intro's end).
-    virtual void FireBothConfettiCannons() = 0;
-    virtual void ResetConfettiCannons() = 0;
-    // Every cannon's update and post-update (once per scene update).
-    virtual void UpdateConfettiCannons() = 0;
 
     // The sprite in the scene's list (which owns it); null when none could be made.
     virtual CTempSprite* ShowClipSprite(const TRoundFlowSprite& sprite) = 0;

@@ -7,6 +7,7 @@
 #include "powder/App/GameTimer.h"
 #include "powder/Bombs/BombDetonationGroup.h"
 #include "powder/Effects/BackScreens.h"
+#include "powder/Effects/ConfettiCannon.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/NotDrawnYet.h"
@@ -162,7 +163,7 @@ int CGameScene::LoadLevel()
     ClearLevelHintFlags();
     if (!m_pHUD)
         m_pHUD = new CGameHUD();
-    NOT_DRAWN_YET("CConfettiCannonManager::ResetAll");
+    CConfettiCannonManager::GetInstance().ResetAll();
     if (!m_pLevelIntro)
         m_pLevelIntro = new CLevelIntro();
     m_pLevelIntro->Start();

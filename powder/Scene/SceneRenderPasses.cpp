@@ -12,6 +12,7 @@
 #include "powder/App/GameSettings.h"
 #include "powder/Effects/BackScreens.h"
 #include "powder/Effects/ConfettiRibbon.h"
+#include "powder/Effects/JellyFace.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/NotDrawnYet.h"
 #include "powder/Overlays/GameHUD.h"
@@ -168,7 +169,7 @@ void CGameScene::RenderHeightPass()
     for (int i = 0; i < m_Groups.GetSize(); ++i)
     {
         if (m_Groups[i]->m_pFace)
-            NOT_DRAWN_YET("CJellyFace::Render");
+            m_Groups[i]->m_pFace->Render();
     }
     SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ZWRITEENABLE, TRUE);

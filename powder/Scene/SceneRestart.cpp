@@ -4,6 +4,7 @@
 #include "powder/App/GameTimer.h"
 #include "powder/App/UserInformation.h"
 #include "powder/App/UserLevelPerformance.h"
+#include "powder/Effects/ConfettiCannon.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
@@ -132,8 +133,7 @@ void ResetRoundsForNewAttempt(CGameScene& scene)
 
 void CGameScene::RestartLevel()
 {
-    if (IRoundFlowServices* pServices = Services())
-        pServices->ResetConfettiCannons();
+    CConfettiCannonManager::GetInstance().ResetAll();
     if (m_pLevelIntro)
         m_pLevelIntro->Stop();
     m_ControllableGroups.Resize(0);

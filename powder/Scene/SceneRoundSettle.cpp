@@ -6,6 +6,7 @@
 #include "powder/App/GameTimer.h"
 #include "powder/Clips/ClipEventTypes.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/ConfettiCannon.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/Overlays/TempSpriteList.h"
@@ -129,8 +130,7 @@ void CRoundLogic::PassRound()
         ShowRoundPassedClip(s);
     if (!bLast && rules.bRoundPassedConfetti)
     {
-        if (IRoundFlowServices* pServices = Services())
-            pServices->FireConfettiPattern(kConfettiPatternRoundPassed);
+        CConfettiCannonManager::GetInstance().FirePattern(kConfettiPatternRoundPassed);
     }
     s.RebuildControllableGroups();
     round.m_bLogicFlag = 1;

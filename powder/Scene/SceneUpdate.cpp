@@ -1,6 +1,7 @@
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/ConfettiCannon.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/Overlays/BillboardManager.h"
@@ -293,6 +294,7 @@ void CGameScene::UpdatePresentation()
 
 void CGameScene::UpdateConfettiCannons()
 {
-    if (IRoundFlowServices* pServices = GetRoundFlowServices())
-        pServices->UpdateConfettiCannons();
+    CConfettiCannonManager& cannons = CConfettiCannonManager::GetInstance();
+    cannons.Update();
+    cannons.PostUpdateAll();
 }

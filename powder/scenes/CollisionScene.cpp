@@ -181,7 +181,13 @@ CPowderGroup* CCollisionScene::FinishBody(TBody& body)
             body.pPowder->m_Springs.Add(pSpring);
         }
     }
-    body.pPowder->m_dwNumBalls = static_cast<std::uint32_t>(balls.GetSize());
+    return RegisterBody(body);
+}
+
+CPowderGroup* CCollisionScene::RegisterBody(TBody& body)
+{
+    CGameScene& scene = *m_pScene;
+    body.pPowder->m_dwNumBalls = static_cast<std::uint32_t>(body.pPowder->m_Balls.GetSize());
     // The group lists the body's records and its mass as the game's groups do.
     body.pGroup->AddPowderBall(body.pPowder);
     body.pGroup->CountPowderKinds();
@@ -237,6 +243,34 @@ CPowderGroup* CCollisionScene::AddGridBody(const D3DXVECTOR2& vCentre, int nJell
         }
     }
     return FinishBody(body);
+}
+
+CPowderGroup* CCollisionScene::AddMeshBody(const std::vector<D3DXVECTOR2>& points,
+                                           const std::vector<std::array<int, 3>>& triangles, int nJellyType,
+                                           const D3DXVECTOR2& vVelocity)
+{
+    TBody body = BeginBody(nJellyType);
+    for (const D3DXVECTOR2& point : points)
+        AddBodyBall(body, point, kBallRadius, vVelocity);
+    DynArray<CBasicBall*>& balls = body.pPowder->m_Balls;
+    CPowderPhysics& physics = *m_pScene->m_pPhysics;
+    const TGameSetup& setup = m_pScene->m_Setup;
+    for (const std::array<int, 3>& t : triangles)
+    {
+        AddElement(body, balls[t[0]], balls[t[1]], balls[t[2]]);
+        for (int k = 0; k < 3; ++k)
+        {
+            CBasicBall* pA = balls[t[k]];
+            CBasicBall* pB = balls[t[(k + 1) % 3]];
+            if (pA->FindSpringTo(pB))
+                continue;
+            CBallSpring* pSpring =
+                physics.CreateSpring(pA, pB, Distance(*pA, *pB), setup.fPowderBaseK, setup.fPowderBaseD);
+            physics.AddSpring(pSpring);
+            body.pPowder->m_Springs.Add(pSpring);
+        }
+    }
+    return RegisterBody(body);
 }
 
 CPowderGroup* CCollisionScene::AddShape(const D3DXVECTOR2& vCentre, int nJellyType, int nShapeKind,

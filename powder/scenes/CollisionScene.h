@@ -10,6 +10,7 @@
 #include "powder/Scene/GameScene.h"
 #include "powder/scenes/PhysicsOnlyGroup.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -68,6 +69,11 @@ public:
     // nRows x nColumns balls of radius 2.5, 5 apart, with two area elements per cell.
     CPowderGroup* AddGridBody(const D3DXVECTOR2& vCentre, int nJellyType, int nRows, int nColumns,
                               const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
+    // A meshed body as the editor makes Drobbles: balls of radius 2.5 at the points, the triangles (point
+    // indices, counter-clockwise) as area elements, and springs along the triangles' edges only.
+    CPowderGroup* AddMeshBody(const std::vector<D3DXVECTOR2>& points,
+                              const std::vector<std::array<int, 3>>& triangles, int nJellyType,
+                              const D3DXVECTOR2& vVelocity = D3DXVECTOR2());
     // The game's bodies from the shape builders: the 12-ball bomb bar and the 8-ball Drobble ring.
     static constexpr int kShapeRing7 = 0;
     static constexpr int kShapeBar = 2;
@@ -109,6 +115,8 @@ private:
                             const D3DXVECTOR2& vVelocity);
     void AddElement(TBody& body, CBasicBall* pA, CBasicBall* pB, CBasicBall* pC);
     CPowderGroup* FinishBody(TBody& body);
+    // Lists the body with the scene once its springs are made.
+    CPowderGroup* RegisterBody(TBody& body);
 
     // Declared before the scene: the groups outlive it, so the scene's teardown never sees them.
     std::vector<std::unique_ptr<CPowderGroup>> m_Groups;

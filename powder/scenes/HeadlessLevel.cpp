@@ -54,6 +54,8 @@ CHeadlessLevel::CHeadlessLevel(const THeadlessLevelOptions& options)
     DCR_ResetAlternateSeeds();
     DCR_GetCountedGenerator().Reset();
     m_pManager = std::make_unique<CRecordingGameManager>();
+    // The bodies wear the game's faces: they steer the sticky floor rule, so a replay needs them.
+    m_pManager->ServeFaces();
     m_pLink = std::make_unique<CGameClipLink>();
 }
 

@@ -2,6 +2,7 @@
 // objects that hold the scene paused.
 
 #include "ScoringFixture.h"
+#include "powder/Effects/ConfettiCannon.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/RoundFlowServices.h"
 #include "testkit/AssertCatcher.h"
@@ -176,6 +177,7 @@ TEST_F(RoundEndTest, ARestartClearsTheAttemptAndGivesANewTracker)
     Tracker().m_nComboCount = 5;
     FinishedCombo(2);
     scene->SaveCheckpoint();
+    CConfettiCannonManager::GetInstance().FirePattern(kCannonBurst);
     {
         // The colour files and the recording that a restart reads and begins are not part of this
         // build yet: their seams report themselves, after the attempt has been cleared.
@@ -204,7 +206,12 @@ TEST_F(RoundEndTest, ARestartClearsTheAttemptAndGivesANewTracker)
     EXPECT_EQ(nullptr, scene->m_Checkpoint.pCombo);
     ASSERT_NE(nullptr, scene->m_pStuntTracker);
     EXPECT_EQ(0, scene->m_pStuntTracker->m_nComboCount);
-    EXPECT_EQ(1, services.CountOf("cannons reset"));
+    for (int i = 0; i < 2; ++i)
+    {
+        const CConfettiCannon& cannon = CConfettiCannonManager::GetInstance().Cannon(i);
+        EXPECT_EQ(0, cannon.m_bActive) << "the cannons are reset";
+        EXPECT_EQ(kCannonNone, cannon.m_nPattern);
+    }
 }
 
 } // namespace

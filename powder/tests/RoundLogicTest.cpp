@@ -1,6 +1,7 @@
 // The round flow's logic tick: when a round settles, what a pass and a failure do, and the wait for
 // the score menu after the event's end.
 
+#include "powder/Effects/ConfettiCannon.h"
 #include "powder/tests/RoundSpawnFixture.h"
 
 #include "coreengine/Templates/MemoryStream.h"
@@ -131,10 +132,12 @@ TEST_F(RoundLogicTest, APassSavesTheCheckpointAndMovesOnAfterTheCues)
 {
     MakeRounds({true, true});
     Scene().m_nScore = 500;
+    CConfettiCannonManager::GetInstance().ResetAll();
     Tick(true);
     ASSERT_GT(TicksToSettle(), 0);
     EXPECT_EQ(1, Scene().m_Rounds[0]->m_bLogicFlag) << "the round counts as passed";
-    EXPECT_EQ(1, services.CountOf("confetti 12"));
+    EXPECT_NE(kCannonNone, CConfettiCannonManager::GetInstance().Cannon(0).m_nPattern)
+        << "the cannons fire a random pattern";
     EXPECT_EQ(0, Scene().m_nCurrentRound) << "the cues run first";
     for (int i = 0; i < 100 && Scene().m_nCurrentRound == 0; ++i)
         Tick();

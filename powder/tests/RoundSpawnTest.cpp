@@ -290,6 +290,20 @@ TEST_F(SpawnFaceTest, OnlyPropsTheFaceTypeOffersAreAdded)
     EXPECT_EQ(expected, FaceOf(pGroup).m_Calls);
 }
 
+TEST_F(SpawnFaceTest, AFaceThatFoundNoPlaceGetsNoProps)
+{
+    faces.m_bPlaces = false;
+    std::unique_ptr<CGameRound> round = Read(RoundText(
+        RowPowderText(3, 0, 100.0f) + "<Group JellyType=\"1\" FaceCenter_X=\"4\" FaceCenter_Y=\"5\"><Prop "
+                                      "ID=\"0\"/><Powder Index=\"0\"/></Group>"));
+    CPowderGroup* pGroup = round->SpawnNextGroup();
+    ASSERT_NE(nullptr, pGroup);
+    EXPECT_EQ(nullptr, pGroup->m_pFace);
+    ASSERT_EQ(1u, faces.m_Faces.size());
+    const std::vector<std::string> expected = {"load 4 5 0 0"};
+    EXPECT_EQ(expected, faces.m_Faces[0]->m_Calls);
+}
+
 TEST_F(SpawnFaceTest, BodiesWithoutAreaElementsAndBombsAndCoinsGetNoFace)
 {
     std::unique_ptr<CGameRound> round = Read(

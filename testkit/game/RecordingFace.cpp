@@ -1,5 +1,7 @@
 #include "testkit/game/RecordingFace.h"
 
+#include "powder/Bodies/PowderGroup.h"
+
 #include <sstream>
 
 void CRecordingFace::Say(const char* pszText, float fSeconds)
@@ -17,11 +19,25 @@ int CRecordingFace::CountOf(const std::string& prefix) const
     return n;
 }
 
-void CRecordingFace::Load(CPowderGroup*, float fCenterX, float fCenterY, float fDirX, float fDirY)
+bool CRecordingFace::Load(CPowderGroup* pGroup, float fCenterX, float fCenterY, float fDirX, float fDirY)
 {
     std::ostringstream text;
     text << "load " << fCenterX << ' ' << fCenterY << ' ' << fDirX << ' ' << fDirY;
     m_Calls.push_back(text.str());
+    return Placed(pGroup);
+}
+
+bool CRecordingFace::InitFromGroup(CPowderGroup* pGroup)
+{
+    m_Calls.push_back("placed");
+    return Placed(pGroup);
+}
+
+bool CRecordingFace::Placed(CPowderGroup* pGroup)
+{
+    if (!m_bPlaces && pGroup && pGroup->m_pFace == this)
+        pGroup->m_pFace = nullptr;
+    return m_bPlaces;
 }
 
 void CRecordingFace::AddProp(int nProp, float fCenterX, float fCenterY, float fAxisX, float fAxisY)
@@ -37,5 +53,6 @@ CJellyFace* CRecordingFacePool::AllocateFace()
         return nullptr;
     m_Faces.push_back(std::make_unique<CRecordingFace>());
     m_Faces.back()->m_pType = m_pType;
+    m_Faces.back()->m_bPlaces = m_bPlaces;
     return m_Faces.back().get();
 }

@@ -31,13 +31,6 @@ public:
         m_Calls.push_back("menu music " + std::to_string(static_cast<int>(fVolume)));
     }
     void EnsureLevelMusic(int nTrack) override { m_Calls.push_back("level music " + std::to_string(nTrack)); }
-    void FireConfettiPattern(int nPattern) override
-    {
-        m_Calls.push_back("confetti " + std::to_string(nPattern));
-    }
-    void FireBothConfettiCannons() override { m_Calls.push_back("confetti both"); }
-    void ResetConfettiCannons() override { m_Calls.push_back("cannons reset"); }
-    void UpdateConfettiCannons() override { ++m_nCannonUpdates; }
     CTempSprite* ShowClipSprite(const TRoundFlowSprite& sprite) override
     {
         m_Calls.push_back("sprite " + std::to_string(sprite.eClip) + " " + std::to_string(sprite.nSegment) +
@@ -72,7 +65,6 @@ public:
     int m_nPendingMenuState = kMenuStatePlaying;
     int m_bPaused = 0;
     TStarEvaluation m_Stars;
-    int m_nCannonUpdates = 0;
     std::vector<std::string> m_Calls;
     std::vector<TRoundFlowSprite> m_Sprites;
 

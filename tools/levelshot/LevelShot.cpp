@@ -2,6 +2,8 @@
 // content folders, the scene loads the level as the game does, the shape builders drop Drobbles over
 // it, the scene runs its physics updates and one frame of its passes is read back from the back buffer.
 #include "tools/levelshot/LevelShot.h"
+#include "powder/Effects/ConfettiCannon.h"
+#include "tools/levelshot/LevelShotFaces.h"
 
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/Font/FontList.h"
@@ -228,6 +230,10 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     }
     if (!InstallEvent(*m_pManager, options))
         return;
+    // The Drobbles wear the game's faces, made of the face media and the game's pools.
+    m_pManager->LoadFaceTypes();
+    m_pManager->ServeFaces();
+    m_nCannons = options.nCannons;
     // The score boards' star bar shows the shared white texture, which the game's loader loads.
     if (options.bWired)
         m_pManager->LoadTexture(String("White.DDS"), &m_pManager->m_apSharedTextures[kSharedWhiteTexture], 0);
@@ -257,6 +263,7 @@ bool CLevelShotSession::LoadLevel()
     if (m_pScene->m_pCamera)
         m_pScene->m_pCamera->SetRefit(1);
     AddDrobbles(*m_pScene, m_nDrobbles);
+    PutFacesOn(*m_pScene);
     if (m_bLed)
         AddBackScreens(*m_pScene);
     return true;
@@ -307,6 +314,11 @@ void CLevelShotSession::RunUpdates(int nUpdates)
 void CLevelShotSession::RunUpdate()
 {
     CGameScene& scene = *m_pScene;
+    if (m_nCannons >= 0)
+    {
+        CConfettiCannonManager::GetInstance().FirePattern(m_nCannons);
+        m_nCannons = -1;
+    }
     ++m_pManager->m_nFrameCount;
     m_pManager->m_fTotalTime += m_pManager->m_fFrameStep;
     scene.HandleRestartRequest();
@@ -384,6 +396,7 @@ int ShootLevel(const TLevelShotOptions& options)
         particles.AfterUpdate();
     }
     particles.Report(stdout);
+    ReportFaces(*session.Scene(), stdout);
     session.DrawFrame();
     if (!WriteBackBufferPng(session.Device(), options.outPath))
         return 1;

@@ -64,6 +64,8 @@ struct TLevelShotOptions
     // as a performed stunt flashes them after this update (-1: never).
     bool bLed = false;
     int nFlashUpdate = -1;
+    // The cannons fire this pattern at the first update (-1: they stay quiet).
+    int nCannons = -1;
 };
 
 // The options of the camera's moves and pictures (--frames, --script, --pick); false when the name is
@@ -116,6 +118,7 @@ private:
 
     std::string m_Cache;
     int m_nDrobbles = 0;
+    int m_nCannons = -1;
     bool m_bEventInstalled = false;
     bool m_bOwnsFonts = false;
     bool m_bLed = false;

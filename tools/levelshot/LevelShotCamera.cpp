@@ -8,6 +8,7 @@
 #include "powder/Physics/BasicBall.h"
 #include "powder/Scene/GameScene.h"
 #include "tools/levelshot/LevelShot.h"
+#include "tools/levelshot/LevelShotFaces.h"
 #include "tools/levelshot/LevelShotPicture.h"
 
 #include <algorithm>
@@ -236,6 +237,7 @@ int RunCameraScript(CLevelShotSession& session, const TLevelShotOptions& options
             return 1;
         std::printf("re-levelshot: update %d written to %s\n", nUpdate, path.c_str());
     }
+    ReportFaces(scene, stdout);
     std::printf("re-levelshot: %d updates of %s, %d bodies\n", nUpdates, session.MapPath(),
                 session.BodyCount());
     return 0;

@@ -60,6 +60,8 @@ bool ParseLevelShotOptions(int argc, const char* const* argv, TLevelShotOptions&
             bOk = ReadCount(pszValue, 0, options.nRibbons);
         else if (name == "--flash")
             bOk = ReadCount(pszValue, 1, options.nFlashUpdate);
+        else if (name == "--cannons")
+            bOk = ReadCount(pszValue, 0, options.nCannons) && options.nCannons <= 12;
         else if (ParseCameraOption(name, pszValue, options, bOk))
         {
         }

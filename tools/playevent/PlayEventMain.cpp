@@ -2,6 +2,7 @@
 // the score menu and a restart, then the attempt's whole-level recording replayed update by update.
 
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/JellyFace.h"
 #include "powder/scenes/RoundsEventPlay.h"
 
 #include <cstdio>
@@ -44,6 +45,7 @@ int main(int argc, char** argv)
 
     TRoundsEventPlay play;
     std::string error;
+    FaceTally() = TFaceTally();
     if (!PlayRoundsEvent(options, kLongestUpdates, play, error))
     {
         for (const std::string& line : play.lines)
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
     std::printf("attempt: %d updates, %.2f s simulated\n", play.nUpdates,
                 static_cast<double>(play.fSimulatedSeconds));
 
+    const TFaceTally attemptFaces = FaceTally();
+    FaceTally() = TFaceTally();
     TRoundsEventReplay replay;
     if (!ReplayRoundsEvent(options, std::move(play.pClip), play.nUpdates, replay, error))
     {
@@ -76,6 +80,13 @@ int main(int argc, char** argv)
     {
         std::printf("%s particles: %u drops and %u confetti emitted, at most %u and %u alive at once\n",
                     pszWhat, tally.nDrops, tally.nConfetti, tally.nMostDrops, tally.nMostConfetti);
+    }
+    // The faces steer the sticky rule: the replay places, refits and gives them up alike.
+    for (const auto& [pszWhat, faces] :
+         {std::pair{"attempt", attemptFaces}, std::pair{"replay", FaceTally()}})
+    {
+        std::printf("%s faces: %d placed, %d refitted, %d given up\n", pszWhat, faces.nPlaced,
+                    faces.nRefitted, faces.nGivenUp);
     }
     const bool bSound = play.bRestartCleared && nFirst < 0 && replay.bDesync == 0;
     return bSound ? 0 : 1;

@@ -1,7 +1,9 @@
 // The bombs' clip-ons: quads of the clip-on bank ("BaseTexture") times the vertex colour. "Normal"
 // draws them as pictures over the scene; "Liquid" draws them as part of the jelly, shaded a little
 // darker towards their lower edge and faded by "ScaleColor"'s alpha like the bodies they sit on.
-// Both blend by the picture's alpha.
+// Both blend by the picture's alpha. "Prop" draws a face's prop: a quad whose corners all lie at the
+// origin, placed by the clip-on's rectangle ("ClipCenter", and the full-length axes "ClipDirX",
+// "ClipDirY"), scaled about its centre by "vClipScale" and faded by "fAmount".
 
 texture BaseTexture;
 
@@ -27,6 +29,11 @@ float4x4 WorldView = {1, 0, 0, 0,
                       0, 0, 0, 1};
 float3 CamPos = {0, 0, 0};
 float4 ScaleColor = {1, 1, 1, 1};
+float3 ClipCenter = {0, 0, 0};
+float3 ClipDirX = {0, 0, 0};
+float3 ClipDirY = {0, 0, 0};
+float4 vClipScale = {1, 1, 1, 1};
+float fAmount = 1;
 
 sampler Bank = sampler_state
 {
@@ -37,6 +44,19 @@ sampler Bank = sampler_state
     AddressU = Clamp;
     AddressV = Clamp;
 };
+
+technique Prop
+{
+    pass P0
+    {
+        VertexShader = ClipQuadVertex;
+        PixelShader = PropPixel;
+        CullMode = None;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+    }
+}
 
 technique Normal
 {
@@ -102,5 +122,36 @@ void main()
     vec4 picture = texture(Bank, vUv) * vColour;
     picture.rgb *= 1.0 - 0.25 * clamp(vUv.y, 0.0, 1.0);
     d3d9_FragColor = vec4(picture.rgb * ScaleColor.rgb, picture.a * ScaleColor.a);
+}
+%}
+
+vertexshader ClipQuadVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform mat4 WorldViewProj;
+uniform vec3 ClipCenter;
+uniform vec3 ClipDirX;
+uniform vec3 ClipDirY;
+uniform vec4 vClipScale;
+out vec2 vUv;
+void main()
+{
+    // Texture (0, 0) is the rectangle's corner at -X/2, +Y/2: axis Y points out of the body, up the picture.
+    vec3 at = ClipCenter + (texcoord.x - 0.5) * vClipScale.x * ClipDirX + (0.5 - texcoord.y) * vClipScale.y * ClipDirY;
+    gl_Position = WorldViewProj * vec4(at + position, 1.0);
+    vUv = texcoord;
+}
+%}
+
+pixelshader PropPixel
+%{
+uniform sampler2D Bank;
+uniform float fAmount;
+in vec2 vUv;
+void main()
+{
+    vec4 picture = texture(Bank, vUv);
+    d3d9_FragColor = vec4(picture.rgb, picture.a * fAmount);
 }
 %}

@@ -7,6 +7,7 @@
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/ConfettiCannon.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
@@ -78,6 +79,16 @@ protected:
     CScopedAppServices app;
 };
 
+namespace
+{
+// The pattern the left cannon fires since the last reset; -1 while it is idle.
+int FiredPattern()
+{
+    const CConfettiCannon& cannon = CConfettiCannonManager::GetInstance().Cannon(0);
+    return cannon.m_bActive ? cannon.m_nPattern : -1;
+}
+} // namespace
+
 TEST_F(LevelIntroTest, EachEventTypeRunsItsTimeline)
 {
     const struct
@@ -90,24 +101,25 @@ TEST_F(LevelIntroTest, EachEventTypeRunsItsTimeline)
         float duration;
         float readyAt;
         float hudAt;
-        const char* confetti;
+        int confetti;
         float confettiAt;
         float brightnessAtOne;
     } cases[] = {
-        {GAME_MODE_TRAINING, 0, false, true, 3.0f, 6.0f, 2.5f, 3.0f, "confetti 11", 6.0f, 1.0f},
-        {GAME_MODE_TRAINING, 4, false, false, 3.0f, 6.0f, 2.5f, 3.0f, "confetti 11", 6.0f, 1.0f},
-        {GAME_MODE_MASTER_SHOTS, 0, false, true, 3.0f, 6.0f, 2.5f, 3.0f, "confetti 11", 6.0f, 1.0f},
-        {GAME_MODE_FREESTYLE, 0, true, true, 8.6f, 8.6f, 4.5f, 5.6f, "confetti both", 5.6f, 0.0f},
-        {GAME_MODE_DIZ_EDUVOR_ORUZIVOZ, 0, false, false, 8.6f, 6.0f, 2.5f, 3.0f, "confetti 11", 6.0f, 1.0f},
-        {GAME_MODE_COMBO_RUSH, 0, true, true, 8.6f, 8.6f, 4.5f, 5.6f, "confetti both", 5.6f, 0.0f},
+        {GAME_MODE_TRAINING, 0, false, true, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f},
+        {GAME_MODE_TRAINING, 4, false, false, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f},
+        {GAME_MODE_MASTER_SHOTS, 0, false, true, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f},
+        {GAME_MODE_FREESTYLE, 0, true, true, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f},
+        {GAME_MODE_DIZ_EDUVOR_ORUZIVOZ, 0, false, false, 8.6f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f},
+        {GAME_MODE_COMBO_RUSH, 0, true, true, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f},
         // Pro Qualification runs the Freestyle timeline, so its scene does not stay black.
-        {GAME_MODE_PRO_QUALIFICATION, 0, false, false, 8.6f, 8.6f, 4.5f, 5.6f, "confetti both", 5.6f, 0.0f},
+        {GAME_MODE_PRO_QUALIFICATION, 0, false, false, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "type " << c.type << " training " << c.training);
         MakeScene(c.type, c.training);
         flow.m_Calls.clear();
+        CConfettiCannonManager::GetInstance().ResetAll();
         EXPECT_EQ(c.crowd, intro->m_pCrowdLayer != nullptr);
         EXPECT_EQ(c.title, intro->m_pTitleLayer != nullptr);
         EXPECT_FLOAT_EQ(c.startDuration, intro->m_fDuration);
@@ -125,7 +137,7 @@ TEST_F(LevelIntroTest, EachEventTypeRunsItsTimeline)
                 readyAt = t;
             if (shownAt == kNever && !hud->m_bHidden)
                 shownAt = t;
-            if (confettiAt == kNever && flow.CountOf("confetti") > 0)
+            if (confettiAt == kNever && FiredPattern() >= 0)
                 confettiAt = t;
             if (musicAt == kNever && !GetSoundManipulator()->IsLevelMusicHeld())
                 musicAt = t;
@@ -137,7 +149,7 @@ TEST_F(LevelIntroTest, EachEventTypeRunsItsTimeline)
         EXPECT_NEAR(c.hudAt, shownAt, 1.0f / 60.0f);
         EXPECT_NEAR(c.hudAt, musicAt, 1.0f / 60.0f) << "the level music starts as the HUD shows";
         EXPECT_NEAR(c.confettiAt, confettiAt, 1.0f / 60.0f);
-        EXPECT_EQ(1, flow.CountOf(c.confetti));
+        EXPECT_EQ(c.confetti, FiredPattern());
         EXPECT_EQ(c.brightnessAtOne, brightnessAtOne);
         EXPECT_EQ(1.0f, Manager().m_fSceneBrightness);
     }
@@ -146,6 +158,7 @@ TEST_F(LevelIntroTest, EachEventTypeRunsItsTimeline)
 TEST_F(LevelIntroTest, EscapeWhooshesOnceAndTheWipesMiddleFiresTheRest)
 {
     MakeScene(GAME_MODE_FREESTYLE, 0);
+    CConfettiCannonManager::GetInstance().ResetAll();
     for (int step = 0; step < 60; ++step)
         Update();
     ASSERT_NEAR(1.0f, IntroTime(), 1.0f / 60.0f);
@@ -174,7 +187,7 @@ TEST_F(LevelIntroTest, EscapeWhooshesOnceAndTheWipesMiddleFiresTheRest)
     EXPECT_FALSE(hud->m_bHidden);
     for (int sound : {154, 37, 32})
         EXPECT_EQ(1, m_Sounds.CountOf(sound)) << sound;
-    EXPECT_EQ(1, flow.CountOf("confetti both"));
+    EXPECT_EQ(kCannonBurst, FiredPattern());
     EXPECT_FALSE(GetSoundManipulator()->IsLevelMusicHeld());
     EXPECT_TRUE(intro->m_pTitleLayer->m_bPlaying) << "the title clip plays on";
 }
@@ -221,12 +234,13 @@ TEST_F(LevelIntroTest, AfterStopTheSceneIsBlackAndTheTimelinePlaysAgain)
             EXPECT_FALSE(intro->m_pTitleLayer->m_bPlaying) << "waiting at its first frame";
         }
         flow.m_Calls.clear();
+        CConfettiCannonManager::GetInstance().ResetAll();
         Update();
         EXPECT_EQ(c.brightnessAtFirstUpdate, Manager().m_fSceneBrightness) << c.type;
         for (int step = 0; step < 60 * 7; ++step)
             Update();
         EXPECT_TRUE(intro->m_bDone);
-        EXPECT_EQ(1, flow.CountOf("confetti")) << "the whole timeline again";
+        EXPECT_GE(FiredPattern(), 0) << "the whole timeline again";
     }
 }
 

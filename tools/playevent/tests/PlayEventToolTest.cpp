@@ -41,11 +41,18 @@ TEST(PlayEventToolTest, TheEventPlaysToTheScoreMenuRestartsCleanAndItsRecordingR
         // Drops and confetti fly in both, drawn from the free generator, and change no body.
         R"(attempt particles: [1-9]\d* drops and [1-9]\d* confetti emitted, at most [1-9]\d* and [1-9]\d* alive at once)",
         R"(replay particles: [1-9]\d* drops and [1-9]\d* confetti emitted, at most [1-9]\d* and [1-9]\d* alive at once)",
+        // The faces steer the sticky rule: the replay places, refits and gives them up alike. The sample
+        // rounds' Drobbles are smaller than a face: every face is given up.
+        R"(attempt faces: \d+ placed, \d+ refitted, [1-9]\d* given up)",
+        R"(replay faces: \d+ placed, \d+ refitted, [1-9]\d* given up)",
     };
     const std::vector<std::string> lines = Lines(run.out);
     ASSERT_EQ(std::size(expected), lines.size()) << run.out;
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
+    const std::string attemptFaces = lines[lines.size() - 2];
+    EXPECT_EQ(attemptFaces.substr(attemptFaces.find(':')), lines.back().substr(lines.back().find(':')))
+        << "the faces did the same in the replay";
 }
 
 TEST(PlayEventToolTest, AnEventOutsideTheCatalogueIsRefused)

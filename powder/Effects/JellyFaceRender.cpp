@@ -1,0 +1,90 @@
+#include "powder/Effects/JellyFace.h"
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "powder/App/GameManager.h"
+#include "powder/Bodies/PowderGroup.h"
+
+namespace
+{
+// Pupils of a special-coloured body look about less far.
+constexpr float kNarrowLookX = 0.8f;
+constexpr float kNarrowLookY = 0.6f;
+
+CWGraphicsDevice* FaceDevice()
+{
+    CGraphicsDevice* pGraphics = GetGraphicsDevice();
+    return pGraphics ? pGraphics->GetDeviceWrapper() : nullptr;
+}
+
+// Blends the face onto the body's colour where the target already has alpha; the target's alpha stays.
+void SetFaceStates(CWGraphicsDevice& device)
+{
+    device.SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device.SetRenderState(D3DRS_ZENABLE, TRUE);
+    device.SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    device.SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device.SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device.SetRenderState(D3DRS_SRCBLEND, D3DBLEND_DESTALPHA);
+    device.SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    device.SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    device.SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, TRUE);
+    device.SetRenderState(D3DRS_SRCBLENDALPHA, D3DBLEND_ZERO);
+    device.SetRenderState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
+    device.SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
+}
+} // namespace
+
+void CJellyFace::Render()
+{
+    if (m_nBadChecks != 0 || !m_pGroup)
+        return;
+    if (!m_pEyes && !m_pMouth && m_Props.IsEmpty())
+        return;
+    CWGraphicsDevice* pDevice = FaceDevice();
+    if (!pDevice)
+        return;
+    SetFaceStates(*pDevice);
+    if (m_pEyes)
+    {
+        D3DXVECTOR2 e(m_vLookDirection.x * m_pEyes->m_vAxisX.x + m_vLookDirection.y * m_pEyes->m_vAxisX.y,
+                      m_vLookDirection.x * m_pEyes->m_vAxisY.x + m_vLookDirection.y * m_pEyes->m_vAxisY.y);
+        const bool bNarrow = m_pGroup->HasOverrideColor();
+        if (bNarrow)
+            e = D3DXVECTOR2(e.x * kNarrowLookX, e.y * kNarrowLookY);
+        if (CBaseEffect* pEffect = m_pEyes->GetEffect())
+        {
+            CTextureHandle* pPupils = nullptr;
+            if (gGlobalGameManager)
+                pPupils = bNarrow ? gGlobalGameManager->m_pPupilsNarrowTexture
+                                  : gGlobalGameManager->m_pPupilsTexture;
+            D3DXHANDLE hPupils = pEffect->GetParameterByName("PupilTexture");
+            if (pPupils && hPupils)
+                pEffect->SetTextureHandle(hPupils, pPupils);
+            const float afLook[2] = {e.x, e.y};
+            pEffect->SetFloat2(pEffect->GetParameterByName("EyeLookDir"), afLook);
+            pEffect->SetTechnique(pEffect->GetTechnique(0));
+        }
+        m_pEyes->Render();
+    }
+    if (m_pMouth)
+        m_pMouth->Render();
+    pDevice->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    if (!m_Props.IsEmpty() && m_Props[0].pClipOn)
+    {
+        if (CBaseEffect* pEffect = m_Props[0].pClipOn->GetEffect())
+        {
+            pEffect->SetTechnique(pEffect->GetTechnique(0));
+            const D3DXVECTOR4 vScale(1.0f, 1.0f, 1.0f, 1.0f);
+            pEffect->SetVector(pEffect->GetParameterByName("vClipScale"), &vScale);
+            pEffect->SetFloat(pEffect->GetParameterByName("fAmount"), 1.0f);
+        }
+        for (TFacePropPlacement& prop : m_Props)
+        {
+            if (prop.pClipOn)
+                prop.pClipOn->Render();
+        }
+    }
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    pDevice->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+}

@@ -1,0 +1,207 @@
+#include "powder/Effects/ConfettiCannon.h"
+#include "powder/App/GameSettings.h"
+#include "powder/Effects/ParticleSystem.h"
+#include "powder/scenes/CollisionScene.h"
+#include "testkit/game/RecordingGameManager.h"
+#include "testkit/game/RecordingParticleEmission.h"
+#include "testkit/game/RecordingSoundPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace
+{
+constexpr int kF1 = 0x70;
+
+class ConfettiCannonTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        world = std::make_unique<CCollisionScene>(CCollisionScene::kLiveGroups);
+        Scene().m_pParticles->m_pEmission = &shots;
+        Scene().m_fLeft = 0.0f;
+        Scene().m_fRight = 1600.0f;
+        Scene().m_fBottom = 0.0f;
+        Scene().m_fTop = 900.0f;
+        Cannons().ResetAll();
+        gGameSettings.Detail = 2;
+    }
+    void TearDown() override
+    {
+        Cannons().ResetAll();
+        gGameSettings.Detail = nDetail;
+        Scene().m_pParticles->m_pEmission = nullptr;
+        world.reset();
+    }
+
+    CGameScene& Scene() { return world->Scene(); }
+    static CConfettiCannonManager& Cannons() { return CConfettiCannonManager::GetInstance(); }
+    // One scene update of the cannons; the number of pieces emitted.
+    int Step()
+    {
+        const std::size_t nBefore = shots.m_Shots.size();
+        Cannons().Update();
+        Cannons().PostUpdateAll();
+        return static_cast<int>(shots.m_Shots.size() - nBefore);
+    }
+
+    CRecordingGameManager manager;
+    CRecordingSoundPlayer sounds;
+    CRecordingParticleEmission shots;
+    std::unique_ptr<CCollisionScene> world;
+    std::uint32_t nDetail = gGameSettings.Detail;
+};
+} // namespace
+
+TEST_F(ConfettiCannonTest, FirePatternPicksThePatternsOfBothSidesAndTheirSounds)
+{
+    const struct
+    {
+        int nRequest;
+        int nFirst;
+        int nSecond;
+        std::vector<int> sounds;
+    } cases[] = {
+        {kCannonBurst, kCannonBurst, kCannonBurst, {kSoundCannonSides, kSoundCannonHorn}},
+        {kCannonTopAndBottomStreams,
+         kCannonStreamFromAbove,
+         kCannonStreamFromBelow,
+         {kSoundCannonStreams, kSoundCannonHorn}},
+        {kCannonTopAndBottomFans,
+         kCannonFanFromAbove,
+         kCannonFanFromBelow,
+         {kSoundCannonStreams, kSoundCannonHorn}},
+        {kCannonPulsesFromBelow, kCannonPulsesFromBelow, kCannonPulsesFromBelow, {kSoundCannonHorn}},
+        {kCannonRain, kCannonRain, kCannonRain, {}},
+        {13, kCannonNone, kCannonNone, {}},
+    };
+    for (const auto& c : cases)
+    {
+        Cannons().ResetAll();
+        sounds.Clear();
+        Cannons().FirePattern(c.nRequest);
+        EXPECT_EQ(c.nFirst, Cannons().Cannon(0).m_nPattern) << c.nRequest;
+        EXPECT_EQ(c.nSecond, Cannons().Cannon(1).m_nPattern) << c.nRequest;
+        EXPECT_EQ(c.sounds, sounds.PlayedIds()) << c.nRequest;
+        EXPECT_EQ(c.nFirst != kCannonNone, Cannons().Cannon(0).m_bActive != 0);
+    }
+    for (int i = 0; i < 40; ++i)
+    {
+        Cannons().FirePattern(kCannonRandomPattern);
+        EXPECT_GE(Cannons().Cannon(0).m_nPattern, 0);
+        EXPECT_LE(Cannons().Cannon(0).m_nPattern, kCannonRain);
+    }
+}
+
+TEST_F(ConfettiCannonTest, ZeroIntensityEmitsNothingAndKeepsTheCarry)
+{
+    Cannons().FirePattern(kCannonStreamFromBelow);
+    // The stream is off for its first 0.1 s.
+    Cannons().Cannon(0).m_fAccumulator = 0.5f;
+    Cannons().Cannon(1).m_fAccumulator = 0.5f;
+    EXPECT_EQ(0, Step());
+    EXPECT_EQ(1, Cannons().Cannon(0).m_bPausing);
+    EXPECT_FLOAT_EQ(0.5f, Cannons().Cannon(0).m_fAccumulator);
+}
+
+TEST_F(ConfettiCannonTest, DetailZeroEmitsAQuarterOfDetailTwo)
+{
+    int anPieces[3] = {};
+    for (std::uint32_t nLevel : {0u, 2u})
+    {
+        gGameSettings.Detail = nLevel;
+        Cannons().ResetAll();
+        Cannons().FirePattern(kCannonRain);
+        for (int i = 0; i < 120; ++i)
+            anPieces[nLevel] += Step();
+    }
+    EXPECT_GT(anPieces[2], 0);
+    EXPECT_NEAR(static_cast<float>(anPieces[2]) / 4.0f, static_cast<float>(anPieces[0]), 2.0f);
+}
+
+TEST_F(ConfettiCannonTest, RainFollowsOnlyABurstThatRanToItsEnd)
+{
+    for (int i = 0; i < 200; ++i)
+        Step();
+    EXPECT_EQ(0, Cannons().Cannon(0).m_bActive) << "no rain after a reset";
+    Cannons().FirePattern(kCannonBurst);
+    int nSteps = 0;
+    while (Cannons().Cannon(0).m_nPattern == kCannonBurst && nSteps < 400)
+    {
+        Step();
+        ++nSteps;
+    }
+    EXPECT_NEAR(2.5f / Scene().GetStepTime(), static_cast<float>(nSteps), 2.0f) << "the burst ends at 2.5 s";
+    EXPECT_EQ(kCannonRain, Cannons().Cannon(0).m_nPattern);
+    EXPECT_EQ(1, Cannons().Cannon(0).m_bActive);
+    float fLongest = 0.0f;
+    for (int i = 0; i < 400; ++i)
+    {
+        Step();
+        fLongest = std::max(fLongest, Cannons().Cannon(0).m_fTime);
+    }
+    EXPECT_LT(fLongest, 2.1f) << "the rain is fired again every 2 s";
+}
+
+TEST_F(ConfettiCannonTest, SidesCrossTheLevelInOppositeDirections)
+{
+    for (int nPattern : {kCannonStreamFromBelow, kCannonStreamFromAbove, kCannonSideStream, kCannonRain})
+    {
+        Cannons().ResetAll();
+        Cannons().FirePattern(nPattern);
+        CConfettiCannon& left = Cannons().Cannon(0);
+        CConfettiCannon& right = Cannons().Cannon(1);
+        const D3DXVECTOR3 a0 = left.m_PositionSpline.Evaluate(0.0f);
+        const D3DXVECTOR3 a1 = left.m_PositionSpline.Evaluate(0.15f);
+        const D3DXVECTOR3 b0 = right.m_PositionSpline.Evaluate(0.0f);
+        const D3DXVECTOR3 b1 = right.m_PositionSpline.Evaluate(0.15f);
+        const D3DXVECTOR3 da = a1 - a0;
+        const D3DXVECTOR3 db = b1 - b0;
+        EXPECT_LT(da.x * db.x + da.y * db.y, 0.0f) << nPattern;
+    }
+}
+
+TEST_F(ConfettiCannonTest, FansStopEmittingEarlyButFinishAtTenSeconds)
+{
+    for (int nPattern : {kCannonFanFromBelow, kCannonFanFromAbove, kCannonSideFan})
+    {
+        Cannons().ResetAll();
+        Cannons().FirePattern(nPattern);
+        CConfettiCannon& cannon = Cannons().Cannon(1);
+        EXPECT_FLOAT_EQ(10.0f, cannon.m_fEndTime) << nPattern;
+        EXPECT_GT(cannon.m_IntensitySpline.Evaluate(1.2f), 0.5f);
+        EXPECT_EQ(0.0f, cannon.m_IntensitySpline.Evaluate(1.49f));
+        EXPECT_EQ(0.0f, cannon.m_IntensitySpline.Evaluate(5.0f));
+    }
+}
+
+TEST(ConfettiSpline, OneKeyGivesItsValueEverywhere)
+{
+    TFloatSpline spline;
+    spline.AddKey(1.0f, 7.0f);
+    for (float x : {-5.0f, 1.0f, 3.0f, 2.0f})
+        EXPECT_EQ(7.0f, spline.Evaluate(x)) << x;
+    TVectorSpline none;
+    EXPECT_EQ(D3DXVECTOR3(0.0f, 0.0f, 0.0f), none.Evaluate(1.0f));
+}
+
+TEST_F(ConfettiCannonTest, F1CyclesThePatternsExceptWhileHalted)
+{
+    manager.m_anKeys[kF1] = 1;
+    Step();
+    EXPECT_EQ(0, Cannons().m_nDebugPattern);
+    EXPECT_EQ(kCannonBurst, Cannons().Cannon(0).m_nPattern);
+    manager.m_anKeys[kF1] = 0;
+    Step();
+    Scene().m_bEditMode = 1;
+    manager.m_anKeys[kF1] = 1;
+    Step();
+    EXPECT_EQ(0, Cannons().m_nDebugPattern) << "a halted scene ignores the key";
+    Scene().m_bEditMode = 0;
+    manager.m_anKeys[kF1] = 0;
+    Cannons().m_nDebugPattern = kCannonRain;
+}

@@ -1,0 +1,97 @@
+#include "tools/levelshot/LevelShotFaces.h"
+
+#include "powder/App/GameManager.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/JellyFace.h"
+#include "powder/Physics/BasicBall.h"
+#include "powder/Scene/GameScene.h"
+
+namespace
+{
+// The face's edge as a share of the body's diameter.
+constexpr float kFaceShareOfBody = 0.8f;
+constexpr float kPropShareOfFace = 0.7f;
+constexpr float kLineSeconds = 3.0f;
+constexpr const char* kLine = "Hi, I am a Drobble. Watch this!";
+
+int StuckBalls(const CPowderGroup& group)
+{
+    int n = 0;
+    for (std::uint32_t i = 0; i < group.m_dwNumBalls; ++i)
+        n += group.m_Balls[static_cast<int>(i)]->IsStuck() ? 1 : 0;
+    return n;
+}
+
+// A ball held below the body's centre: the body sits on a platform top.
+bool OnPlatformTop(const CPowderGroup& group)
+{
+    for (std::uint32_t i = 0; i < group.m_dwNumBalls; ++i)
+    {
+        D3DXVECTOR2 anchor;
+        if (group.m_Balls[static_cast<int>(i)]->GetStickyAnchor(&anchor) && anchor.y < group.m_vCentre.y)
+            return true;
+    }
+    return false;
+}
+
+void PutPropOn(CJellyFace& face)
+{
+    const COrientedBoundingBox2D& box = face.GetFaceBox();
+    const D3DXVECTOR2 top = box.m_vCenter + box.m_vAxisY * (box.m_fHeight * 0.5f);
+    const D3DXVECTOR2 axis = box.m_vAxisX * (box.m_fWidth * kPropShareOfFace);
+    face.AddProp(0, top.x, top.y, axis.x, axis.y);
+}
+} // namespace
+
+void PutFacesOn(CGameScene& scene)
+{
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    bool bTalking = false;
+    for (CPowderGroup* pGroup : scene.m_Groups)
+    {
+        if (!pGroup->IsDrobble() || pGroup->m_pFace)
+            continue;
+        CJellyFace* pFace = pManager->AllocateFace();
+        if (!pFace)
+            return;
+        pGroup->UpdateCenterAndVelocity();
+        pGroup->UpdateBoundingRadius();
+        pFace->m_fSize = 2.0f * pGroup->m_fRadius * kFaceShareOfBody;
+        pGroup->m_pFace = pFace;
+        if (!pFace->InitFromGroup(pGroup))
+            continue;
+        PutPropOn(*pFace);
+        if (!bTalking)
+        {
+            pFace->Say(kLine, kLineSeconds);
+            bTalking = true;
+        }
+    }
+}
+
+void ReportFaces(const CGameScene& scene, std::FILE* pOut)
+{
+    for (int i = 0; i < scene.m_Groups.GetSize(); ++i)
+    {
+        const CPowderGroup& group = *scene.m_Groups[i];
+        if (!group.IsDrobble())
+            continue;
+        const CJellyFace* pFace = group.m_pFace;
+        if (!pFace)
+        {
+            std::fprintf(pOut, "face of group %d: none, %d balls stuck%s\n", i, StuckBalls(group),
+                         OnPlatformTop(group) ? ", stuck to a platform top" : "");
+            continue;
+        }
+        std::fprintf(pOut,
+                     "face of group %d: ball %d, score %.1f, %d fit checks (%d good, %d refits), %d props, "
+                     "facing (%.2f, %.2f), %d balls stuck%s\n",
+                     i, pFace->GetFittedBall(), static_cast<double>(pFace->GetFitScore()),
+                     pFace->GetFitChecks(), pFace->GetGoodChecks(), pFace->GetRefitCount(),
+                     pFace->m_Props.GetSize(), static_cast<double>(pFace->m_vDirection.x),
+                     static_cast<double>(pFace->m_vDirection.y), StuckBalls(group),
+                     OnPlatformTop(group) ? ", stuck to a platform top" : "");
+    }
+}
