@@ -19,10 +19,13 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/TempSprite.h"
+#include "powder/Overlays/TempSpriteList.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/StuntSprites.h"
 
 #include <algorithm>
@@ -41,6 +44,8 @@ constexpr float kLoadingDelay = 3.0f;
 constexpr int kFollowMode = 2;
 // The action shot's circle is larger than the others.
 constexpr float kActionFocusFactor = 1.7f;
+// The score board's circle while the camera looks at it (its focus sprites are up).
+constexpr float kScoreBoardFocusFactor = 1.15f;
 constexpr UINT kTextTargetSize = 1024;
 
 struct TTargetSize
@@ -110,6 +115,12 @@ void CGameManager::CreateRenderTargets()
     ResetViewport(0);
 }
 
+bool CGameManager::IsScoreBoardFocused() const
+{
+    return m_pScene && m_pScene->m_pScoreBoard && m_pScene->m_pSprites &&
+           m_pScene->m_pSprites->HasKind(kSpriteKindScoreBoardFocus);
+}
+
 void CGameManager::UpdateFocusBlur()
 {
     const float s = m_fFrameStep;
@@ -142,6 +153,13 @@ void CGameManager::UpdateFocusBlur()
         if (pPlayer && pPlayer->m_pGroup)
             SetFocusCentre(pPlayer->m_pGroup->m_vCentre.x, pPlayer->m_pGroup->m_vCentre.y);
         m_fFocusFactor = 1.0f;
+        m_fFocusAmount += kRampUp * s;
+    }
+    else if (IsScoreBoardFocused() && m_Viewport.Width > 0 && m_Viewport.Height > 0)
+    {
+        const D3DXVECTOR2& vBoard = m_pScene->m_pScoreBoard->m_vPosition;
+        SetFocusCentre(vBoard.x, vBoard.y);
+        m_fFocusFactor = kScoreBoardFocusFactor;
         m_fFocusAmount += kRampUp * s;
     }
     else if (pActionTarget && m_Viewport.Width > 0 && m_Viewport.Height > 0)

@@ -44,7 +44,7 @@ CTempSprite::CTempSprite(CTextureHandle* pTexture, const D3DXVECTOR3& vPosition,
 CTempSprite::CTempSprite(CVideoWrapper* pVideo, const D3DXVECTOR3& vPosition, float fLife, float fSize,
                          float fFadeTime, float fGrowth)
     : m_vPosition(vPosition), m_fGrowth(fGrowth), m_fFadeTime(fFadeTime), m_fLife(fLife), m_fSize(fSize),
-      m_fVideoSpeed(1.0f), m_vStart(vPosition)
+      m_fVideoSpeed(1.0f), m_vStart(vPosition), m_pGivenVideo(pVideo)
 {
     m_pTextObject = new CTextObject();
     if (m_pTextObject)
@@ -57,6 +57,8 @@ CTempSprite::CTempSprite(CVideoWrapper* pVideo, const D3DXVECTOR3& vPosition, fl
 
 CTempSprite::~CTempSprite()
 {
+    if (m_bGlyphOwner)
+        ReleaseParticleTimedOwner(this);
     delete m_pTextObject;
     delete m_pOwnedVideo;
 }
@@ -99,7 +101,7 @@ void CTempSprite::SetRotationAxis(const D3DXVECTOR2& vAxis)
 
 void CTempSprite::SetOwnsVideo()
 {
-    m_pOwnedVideo = GetVideo();
+    m_pOwnedVideo = m_pGivenVideo;
 }
 
 void CTempSprite::SetAttachedObject(CTempSprite* pOther)
@@ -134,6 +136,17 @@ CVideoWrapper* CTempSprite::GetVideo() const
 CTextureHandle* CTempSprite::GetTexture() const
 {
     return m_pTextObject ? m_pTextObject->GetTexture() : nullptr;
+}
+
+void CTempSprite::ReplaceOwnedVideo(CVideoWrapper* pVideo)
+{
+    CVideoWrapper* pOld = m_pOwnedVideo;
+    if (m_pTextObject)
+        m_pTextObject->SetVideo(pVideo);
+    m_pOwnedVideo = pVideo;
+    m_pGivenVideo = pVideo;
+    if (pOld != pVideo)
+        delete pOld;
 }
 
 void CTempSprite::ForgetLentVideo()

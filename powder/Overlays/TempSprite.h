@@ -4,6 +4,7 @@
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/ColorARGB.h"
 #include "powder/Effects/CameraFocusSprite.h"
+#include "powder/Effects/ParticleTypes.h"
 
 #include <cstdint>
 
@@ -41,8 +42,8 @@ inline constexpr int kSpriteKindRoundTarget = 100;
 // clip, a round-target marker, the billboard popup, a pointer that follows a Drobble. The constructor
 // puts it into the current scene's sprite list, which owns it from then on (without a scene or list
 // the creator keeps it). Creators write the public fields right after construction. The camera
-// orbits a sprite through its focus view.
-class CTempSprite final : public ICameraFocusSprite
+// orbits a sprite through its focus view; digits ride on a sprite as its particle owner.
+class CTempSprite final : public ICameraFocusSprite, public IParticleTimedOwner
 {
 public:
     // A picture: fades in over 0.2 s and rises 5 units a second.
@@ -52,7 +53,7 @@ public:
     // duration.
     CTempSprite(CVideoWrapper* pVideo, const D3DXVECTOR3& vPosition, float fLife, float fSize, float fFadeTime,
                 float fGrowth);
-    virtual ~CTempSprite();
+    ~CTempSprite() override;
     CTempSprite(const CTempSprite&) = delete;
     CTempSprite& operator=(const CTempSprite&) = delete;
 
@@ -71,12 +72,17 @@ public:
     // The video is dropped from the sprite without being deleted (its owner ends it elsewhere).
     void ForgetLentVideo();
     bool OwnsVideo() const { return m_pOwnedVideo != nullptr; }
+    // The sprite shows the video (owned from now on) in place of the one it had, which goes.
+    void ReplaceOwnedVideo(CVideoWrapper* pVideo);
 
     // The camera's view of the sprite.
     D3DXVECTOR3 GetFocusPosition() const override { return m_vPosition; }
     int GetFocusKind() const override { return m_nKind; }
     float GetRemainingLife() const override { return m_fLife; }
     float GetFadeOutTime() const override { return m_fFadeTime; }
+    // The glyphs riding on the sprite.
+    float GetRemainingTime() const override { return m_fLife; }
+    float GetFadeTime() const override { return m_fFadeTime; }
 
     int m_nKind = kSpriteKindNone;
     std::uint32_t m_dwFlags = 0;
@@ -105,10 +111,14 @@ public:
     int m_bVideoSynced = 0;
     // A value the creator keeps with the sprite.
     int m_nUserValue = 0;
+    // Glyphs ride on the sprite: they are let go when it goes.
+    int m_bGlyphOwner = 0;
 
 private:
     void MakeTextObject(const D3DXVECTOR3& vPosition);
     void Register();
 
+    // The video the sprite was made with (also when no text object could show it).
+    CVideoWrapper* m_pGivenVideo = nullptr;
     CVideoWrapper* m_pOwnedVideo = nullptr;
 };

@@ -43,6 +43,16 @@ void CTempSpriteList::Insert(CTempSprite* pSprite)
     m_Sprites.Add(pSprite);
 }
 
+void CTempSpriteList::ChangeDepth(CTempSprite* pSprite, float fDepth)
+{
+    const int nAt = m_Sprites.Find(pSprite);
+    if (nAt >= 0)
+        m_Sprites.RemoveAt(nAt);
+    pSprite->m_vPosition.z = fDepth;
+    if (nAt >= 0)
+        Insert(pSprite);
+}
+
 void CTempSpriteList::ForgetLinksTo(const CTempSprite* pDead)
 {
     for (CTempSprite* pOther : m_Sprites)

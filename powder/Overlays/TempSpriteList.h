@@ -21,6 +21,8 @@ public:
 
     // Before the first sprite with a greater depth, else at the end.
     void Insert(CTempSprite* pSprite);
+    // The sprite takes a new depth and its place in the order (as if inserted now).
+    void ChangeDepth(CTempSprite* pSprite, float fDepth);
     // Ages, moves and fades every live sprite (the flight of stunt icons, slides, follows).
     void Update();
     // Deletes the dead sprites; a stunt icon that has flown in counts into the HUD as it goes.

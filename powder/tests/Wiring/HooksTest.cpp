@@ -74,7 +74,7 @@ namespace
 
 // Hooks with nothing real installed: each one installed lowers this count (and changes its row of
 // scripts/hook-table.txt); scripts/list-hooks.sh prints the same number.
-constexpr int kExpectedOpenHooks = 14;
+constexpr int kExpectedOpenHooks = 8;
 
 struct THookRow
 {
