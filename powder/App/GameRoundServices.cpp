@@ -20,8 +20,16 @@ constexpr float kRoundClipLife = 3.0f;
 constexpr float kRoundClipFade = 0.0001f;
 constexpr int kKeyMask = 0xFF;
 
+// The title clips come with the loader's in-game videos; a manager without them (tools) cues none.
+bool HasTitleClips(const CGameManager& manager)
+{
+    return !manager.m_aTitleClips.IsEmpty();
+}
+
 CVideoWrapper* CueRoundClip(CGameManager& manager, const TRoundClipSprite& sprite)
 {
+    if (!HasTitleClips(manager))
+        return nullptr;
     switch (sprite.eClip)
     {
     case ROUND_CLIP_ROUNDS_LEFT:
@@ -40,6 +48,8 @@ CVideoWrapper* CueRoundClip(CGameManager& manager, const TRoundClipSprite& sprit
 
 CVideoWrapper* CueFlowClip(CGameManager& manager, const TRoundFlowSprite& sprite)
 {
+    if (sprite.eClip != ROUND_FLOW_CLIP_LEVEL_COMPLETE && !HasTitleClips(manager))
+        return nullptr;
     switch (sprite.eClip)
     {
     case ROUND_FLOW_CLIP_WATCH_THIS:
@@ -68,6 +78,9 @@ CTempSprite* ShowVideo(CVideoWrapper* pVideo, const D3DXVECTOR3& vPos, float fLi
 
 void CGameRoundServices::ShowRoundClip(const TRoundClipSprite& sprite)
 {
+    // A clip is cued only for a sprite that can show it.
+    if (!CurrentSpriteList())
+        return;
     const D3DXVECTOR3 vPos(sprite.vPos.x, sprite.vPos.y, kRoundClipDepth);
     ShowVideo(CueRoundClip(m_Manager, sprite), vPos, kRoundClipLife, sprite.fSize, kRoundClipFade,
               kSpriteKindAnnouncement);
@@ -173,6 +186,8 @@ void CGameRoundServices::EnsureLevelMusic(int nTrack)
 
 CTempSprite* CGameRoundServices::ShowClipSprite(const TRoundFlowSprite& sprite)
 {
+    if (!CurrentSpriteList())
+        return nullptr;
     return ShowVideo(CueFlowClip(m_Manager, sprite), sprite.vPos, sprite.fLife, sprite.fSize, sprite.fFade,
                      sprite.nKind);
 }

@@ -52,6 +52,11 @@ public:
     void Render();
     // The overlay pass: the live sprites with negative depth.
     void RenderOverlay(float fFactor);
+    // The alpha (0 .. 255) the main pass draws the sprite with at the factor (a flying icon fades only
+    // in the last fifth of its flight), and the one the glow and overlay passes use (no flight rule;
+    // the glow pass gives the sprite's glow as the factor).
+    static float MainPassAlpha(const CTempSprite& sprite, float fFactor);
+    static float PlainAlpha(const CTempSprite& sprite, float fFactor);
     // The text object's technique for the sprite's content.
     void SelectTechnique(CTempSprite* pSprite);
 

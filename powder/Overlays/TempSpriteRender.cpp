@@ -63,6 +63,16 @@ bool AreClipButtonsHidden()
     return false;
 }
 
+float CTempSpriteList::MainPassAlpha(const CTempSprite& sprite, float fFactor)
+{
+    return AlphaOf(sprite, FadeInShare(sprite) * FlightAwareLifeShare(sprite) * fFactor);
+}
+
+float CTempSpriteList::PlainAlpha(const CTempSprite& sprite, float fFactor)
+{
+    return AlphaOf(sprite, FadeInShare(sprite) * LifeShare(sprite) * fFactor);
+}
+
 void CTempSpriteList::SelectTechnique(CTempSprite* pSprite)
 {
     CTextObject* pText = pSprite ? pSprite->m_pTextObject : nullptr;
@@ -105,7 +115,7 @@ void CTempSpriteList::RenderOne(CTempSprite* pSprite, float fFactor)
         fFactor = 1.0f;
         pSprite->m_Colour.m_dwColor &= 0xFF000000u;
     }
-    Draw(*pSprite, AlphaOf(*pSprite, FadeInShare(*pSprite) * FlightAwareLifeShare(*pSprite) * fFactor));
+    Draw(*pSprite, MainPassAlpha(*pSprite, fFactor));
     // The black is this draw's only: the sprite keeps its colour for the passes after.
     pSprite->m_Colour = colour;
 }
@@ -144,7 +154,7 @@ void CTempSpriteList::Render()
         CTempSprite& sprite = *m_Sprites[i];
         if (sprite.m_fGlow < kGlowVisible || sprite.m_fLife < 0.0f || IsHiddenControl(sprite))
             continue;
-        Draw(sprite, AlphaOf(sprite, FadeInShare(sprite) * LifeShare(sprite) * sprite.m_fGlow));
+        Draw(sprite, PlainAlpha(sprite, sprite.m_fGlow));
     }
 }
 
@@ -154,6 +164,6 @@ void CTempSpriteList::RenderOverlay(float fFactor)
     {
         CTempSprite& sprite = *m_Sprites[i];
         if (sprite.m_vPosition.z < 0.0f && sprite.m_fLife >= 0.0f)
-            Draw(sprite, AlphaOf(sprite, FadeInShare(sprite) * LifeShare(sprite) * fFactor));
+            Draw(sprite, PlainAlpha(sprite, fFactor));
     }
 }
