@@ -2,8 +2,10 @@
 // stunt icon into the HUD, and the fades the passes draw with.
 
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/GameControllerBillboard.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
 #include "powder/Scene/GameMode.h"
@@ -333,6 +335,78 @@ TEST_F(TempSprites, PopInScalesThreeTwoOneTimesAndTheGlowFloorHolds)
     pSprite->m_fGlow = 0.0f;
     List().Update();
     EXPECT_FLOAT_EQ(0.25f, pSprite->m_fGlow);
+}
+
+} // namespace
+
+namespace
+{
+
+// Without any picture or video (an empty GUI folder), sprites of every kind and a popup run their
+// updates and draws to the end.
+TEST_F(TempSprites, EveryKindRunsSixHundredUpdatesWithoutPictures)
+{
+    CRecordingSoundPlayer sounds;
+    for (int nKind : {-1, 1, 2, 3, 4, 5, 6, 8, 9, 11, 12, 100})
+    {
+        CTempSprite* pSprite = Picture(static_cast<float>(nKind + 2), 5.0f, 1.0f);
+        pSprite->SetKind(nKind);
+    }
+    auto* pVideoSprite = new CTempSprite(static_cast<CVideoWrapper*>(nullptr), D3DXVECTOR3(0.0f, 0.0f, 3.0f), -1.0f,
+                                         1.0f, 0.5f, 0.0f);
+    pVideoSprite->SetKind(kSpriteKindAnnouncement);
+    CreateBillboardManager();
+    ASSERT_EQ(1, GetBillboardManager()->ShowBillboard(12, D3DXVECTOR2(10.0f, 10.0f)));
+    for (int n = 0; n < 600; ++n)
+    {
+        Step();
+        List().RenderAll(1.0f);
+        List().RenderKind(kSpriteKindPopup, -1.0f);
+        List().Render();
+        List().RenderOverlay(1.0f);
+        for (int i = 0; i < List().GetSize(); ++i)
+        {
+            const D3DXVECTOR3& v = List().GetAt(i)->m_vPosition;
+            ASSERT_FALSE(std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z)) << n;
+        }
+    }
+    EXPECT_NE(nullptr, GetActiveBillboardSprite()) << "the popup waits for its continue";
+    EXPECT_EQ(1, List().CountOfKind(kSpriteKindPopup));
+}
+
+} // namespace
+
+namespace
+{
+
+// A replayed flip without a controlled group shows its prompt in the middle of the view.
+TEST_F(TempSprites, TheFlipPromptOfAReplayedFlipIsAControlsSprite)
+{
+    scene->ShowFlipPrompt();
+    CTempSprite* pPrompt = List().FindKind(kSpriteKindControls);
+    ASSERT_NE(nullptr, pPrompt);
+    EXPECT_FLOAT_EQ(512.0f, pPrompt->m_vPosition.x);
+    EXPECT_FLOAT_EQ(288.0f, pPrompt->m_vPosition.y);
+    EXPECT_FLOAT_EQ(30.0f, pPrompt->m_vPosition.z);
+    EXPECT_FLOAT_EQ(2.0f, pPrompt->m_fLife);
+    EXPECT_FLOAT_EQ(0.25f, pPrompt->m_fFadeTime);
+    EXPECT_FLOAT_EQ(0.6f, pPrompt->m_fSize);
+    EXPECT_EQ(kSpritePopIn | kSpriteGameClock, pPrompt->m_dwFlags);
+}
+
+// A popup sprite a controller holds is placed, read back and ended through the game's billboard access.
+TEST_F(TempSprites, AControllersPopupIsPlacedAndEndedThroughTheInstalledAccess)
+{
+    CGameControllerBillboard access;
+    CTempSprite* pPopup = Picture(100.0f, FLT_MAX, 0.5f);
+    access.SetPlacement(pPopup, D3DXVECTOR3(40.0f, 50.0f, 7.0f), 128.0f);
+    const TBillboardPlacement placement = access.GetPlacement(pPopup);
+    EXPECT_FLOAT_EQ(40.0f, placement.vPos.x);
+    EXPECT_FLOAT_EQ(50.0f, placement.vPos.y);
+    EXPECT_FLOAT_EQ(100.0f, placement.vPos.z) << "the depth keeps the list's order";
+    EXPECT_FLOAT_EQ(128.0f, placement.fAlpha);
+    access.EndPopup(pPopup);
+    EXPECT_FLOAT_EQ(0.5f, pPopup->m_fLife);
 }
 
 } // namespace
