@@ -26,7 +26,6 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
-#include "powder/Scoring/StuntSprites.h"
 
 #include <algorithm>
 #include <cmath>
@@ -139,12 +138,10 @@ void CGameManager::UpdateFocusBlur()
     const CPowderGroup* pActionTarget =
         pCamera && pCamera->GetMode() == kCameraModeAction && !pCamera->IsFinalShot() ? pCamera->GetTarget()
                                                                                       : nullptr;
-    CTempSprite* pPopup = GetActiveBillboardSprite();
-    IStuntSprites* pSprites = pPopup ? GetStuntSprites() : nullptr;
-    if (pPopup && pSprites)
+    const CTempSprite* pPopup = GetActiveBillboardSprite();
+    if (pPopup)
     {
-        const D3DXVECTOR3 vAt = pSprites->GetPosition(pPopup);
-        SetFocusCentre(vAt.x, vAt.y);
+        SetFocusCentre(pPopup->m_vPosition.x, pPopup->m_vPosition.y);
         m_fFocusFactor = 1.0f;
         m_fFocusAmount += kRampUp * s;
     }
@@ -179,9 +176,9 @@ void CGameManager::UpdateFocusBlur()
     inputs.fFocus = m_fFocusAmount;
     inputs.vCentre = D3DXVECTOR2(m_afFocusCentre[0], m_afFocusCentre[1]);
     inputs.fFactor = m_fFocusFactor;
-    if (CTempSprite* pAttached = pPopup && pSprites ? pSprites->GetAttachedObject(pPopup) : nullptr)
+    if (const CTempSprite* pAttached = pPopup ? pPopup->GetAttachedObject() : nullptr)
     {
-        const D3DXVECTOR3 vAt = pSprites->GetPosition(pAttached);
+        const D3DXVECTOR3& vAt = pAttached->m_vPosition;
         inputs.bAttached = true;
         inputs.vAttached = ScreenFraction(vAt.x, vAt.y);
         inputs.bTutorialRunning =

@@ -71,6 +71,7 @@ void CTempSprite::MakeTextObject(const D3DXVECTOR3& vPosition)
     if (CGraphicsLayer* pMain = pScene ? pScene->GetMainLayer() : nullptr)
         m_pTextObject->PlaceOnLayer(pMain, D3DXVECTOR2(0.0f, 0.0f));
     m_pTextObject->m_fScale = m_fSize;
+    m_fShownScale = m_fSize;
     m_pTextObject->SetColor(0xFFFFFFFFu);
     m_pTextObject->SetFlags(kSpriteTextFlags);
     m_pTextObject->SetPosition(vPosition, nullptr);

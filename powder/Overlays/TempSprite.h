@@ -99,6 +99,8 @@ public:
     // Seconds left; negative is dead.
     float m_fLife = 0.0f;
     float m_fSize = 0.0f;
+    // The scale of this update's picture (the size, grown by a pop-in), in level units per texel.
+    float m_fShownScale = 0.0f;
     float m_fVideoSpeed = 0.0f;
     TColorARGB m_Colour{0xFFFFFFFFu};
     int m_nFont = -1;

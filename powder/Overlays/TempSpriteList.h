@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreengine/Templates/DynArray.h"
+#include "platform/d3dx9/D3DXVector.h"
 
 class CPowderGroup;
 class CTempSprite;
@@ -75,6 +76,18 @@ private:
 
 // The sprite list of the current scene; null without a scene or list.
 CTempSpriteList* CurrentSpriteList();
+
+// Where a sprite's quad goes on the screen: the sprite lies on the level's plane and is seen through
+// the scene's camera, over everything the level drew; its text object is placed in normalised screen
+// units (on the near plane), with the scale of a texel
+// and the stretch of x against y that keep its picture's proportions. Without a scene, as it is.
+struct TScreenPlacement
+{
+    D3DXVECTOR3 vPosition;
+    float fScale = 0.0f;
+    float fStretchX = 1.0f;
+};
+TScreenPlacement PlaceOnScreen(const CTempSprite& sprite);
 
 // Whether the clip playback overlay has hidden its buttons (the player's aim and flip sprites are then
 // not drawn); false until the overlay exists.

@@ -6,8 +6,11 @@
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
+#include "powder/Scene/GameScene.h"
+#include "platform/d3dx9/D3DXVectorFunctions.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -16,6 +19,8 @@ constexpr float kBlackBelow = -1e-6f;
 constexpr float kGlowVisible = 1e-6f;
 // A flying icon stays opaque until the last fifth of its flight.
 constexpr float kFlightFadeShare = 0.2f;
+// A point this close to the eye's plane (or behind it) is not drawn through the camera.
+constexpr float kNearW = 1e-6f;
 
 // 0 .. 1 of a part over a whole; a zero whole means no fade.
 float Share(float fPart, float fWhole)
@@ -57,6 +62,36 @@ void SetDepthTest(bool bOn)
         device->SetRenderState(D3DRS_ZENABLE, bOn ? TRUE : FALSE);
 }
 } // namespace
+
+TScreenPlacement PlaceOnScreen(const CTempSprite& sprite)
+{
+    TScreenPlacement placement;
+    placement.vPosition = sprite.m_vPosition;
+    placement.fScale = sprite.m_fShownScale;
+    const CGameScene* pScene = gGlobalPointerToScene;
+    if (!pScene)
+        return placement;
+    // The sprite lies on the level's plane; its depth only orders the list.
+    const D3DXMATRIX& m = pScene->m_matViewProj;
+    auto project = [&m](float x, float y, D3DXVECTOR4& out)
+    {
+        const D3DXVECTOR4 v(x, y, 0.0f, 1.0f);
+        D3DXVec4Transform(&out, &v, &m);
+        return out.w > kNearW;
+    };
+    D3DXVECTOR4 centre, right, up;
+    const float x = sprite.m_vPosition.x;
+    const float y = sprite.m_vPosition.y;
+    if (!project(x, y, centre) || !project(x + 1.0f, y, right) || !project(x, y + 1.0f, up))
+        return placement;
+    const float fPerUnitX = std::fabs(right.x / right.w - centre.x / centre.w);
+    const float fPerUnitY = std::fabs(up.y / up.w - centre.y / centre.w);
+    // On the near plane: a sprite is drawn over the level, never hidden in it.
+    placement.vPosition = D3DXVECTOR3(centre.x / centre.w, centre.y / centre.w, 0.0f);
+    placement.fScale = sprite.m_fShownScale * fPerUnitY;
+    placement.fStretchX = fPerUnitY > 0.0f ? fPerUnitX / fPerUnitY : 1.0f;
+    return placement;
+}
 
 bool AreClipButtonsHidden()
 {
@@ -100,9 +135,15 @@ void CTempSpriteList::Draw(CTempSprite& sprite, float fAlpha)
         return;
     const std::uint32_t dwAlpha = static_cast<std::uint32_t>(std::clamp(fAlpha, 0.0f, 255.0f));
     pText->SetColor((sprite.m_Colour.m_dwColor & 0x00FFFFFFu) | (dwAlpha << 24));
-    pText->SetPosition(sprite.m_vPosition, nullptr);
+    const TScreenPlacement placement = PlaceOnScreen(sprite);
+    pText->m_fScale = placement.fScale;
+    pText->m_fStretchX = placement.fStretchX;
+    pText->SetPosition(placement.vPosition, nullptr);
     SelectTechnique(&sprite);
     pText->Draw();
+    // The text object keeps the sprite's own scale between draws.
+    pText->m_fScale = sprite.m_fShownScale;
+    pText->m_fStretchX = 1.0f;
 }
 
 void CTempSpriteList::RenderOne(CTempSprite* pSprite, float fFactor)

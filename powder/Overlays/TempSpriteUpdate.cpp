@@ -115,6 +115,7 @@ void CTempSpriteList::UpdateOne(CTempSprite& sprite)
         fScale = sprite.m_fSize * (1.0f + 2.0f * s);
         sprite.m_fGlow = s;
     }
+    sprite.m_fShownScale = fScale;
     if (sprite.m_pTextObject)
         sprite.m_pTextObject->m_fScale = fScale;
     if ((sprite.m_dwFlags & kSpriteFollowsGroup) && sprite.m_pFollowedGroup)

@@ -1,11 +1,13 @@
 // The temporary sprites and the billboard popup on OpenGL (llvmpipe under xvfb-run), read back from
 // the screen over the sample event's level: a round clip, round-target icons and a stunt icon in its
-// flight show where they are placed, and an open popup darkens its place; each against the same frame
+// flight show where they are placed, and an open popup's small black sprite sits where it was placed;
+// each against the same frame
 // drawn without the sprites. With RE_TEST_SCREENSHOTS the frames are kept as "sprites.png" and
 // "popup.png".
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
+#include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/SharedTextureSlots.h"
 #include "powder/Effects/ScreenRay.h"
@@ -23,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -32,6 +35,8 @@ namespace
 
 constexpr int kTolerance = 8;
 constexpr int kProbeRadius = 6;
+// The popup's black picture is 4 texels across: a few pixels on screen.
+constexpr int kPopupProbeRadius = 1;
 
 class OverlaysPicture : public ::testing::Test
 {
@@ -49,7 +54,11 @@ protected:
         // A shot leaves the sprites out; these tests put the list back.
         Scene().m_pSprites = new CTempSpriteList();
         CGameManager& manager = *gGlobalGameManager;
+        // The session's manager reads only the event's folders; the sprites' pictures come from these.
+        manager.m_strTexturesFolder = "Data/Textures/";
+        manager.m_strGUIFolder = "Data/GUI/";
         manager.LoadTexture(String("Black.DDS"), &manager.m_apSharedTextures[kSharedBlackTexture], 0);
+        ASSERT_NE(nullptr, manager.m_apSharedTextures[kSharedBlackTexture]);
         CreateBillboardManager();
     }
     void TearDown() override
@@ -61,6 +70,7 @@ protected:
             delete Scene().m_pSprites;
             Scene().m_pSprites = nullptr;
         }
+        delete m_pPlayer;
         delete m_pClip;
         for (CTextureHandle*& pIcon : m_apIcons)
             ReleaseTextureHandle(&pIcon);
@@ -90,17 +100,18 @@ protected:
 
     // The share of pixels around the level point that differ between the two frames, and the mean
     // brightness change there.
-    double ChangedAround(const D3DXVECTOR3& vAt, double* pBrightening = nullptr)
+    double ChangedAround(const D3DXVECTOR3& vAt, double* pBrightening = nullptr, int nRadius = kProbeRadius)
     {
         D3DXVECTOR2 p;
         const float w = static_cast<float>(m_With.nWidth);
         const float h = static_cast<float>(m_With.nHeight);
-        EXPECT_TRUE(ProjectToScreen(Scene().m_matViewProj, vAt, w, h, p));
+        // Sprites lie on the level's plane; their depth only orders them.
+        EXPECT_TRUE(ProjectToScreen(Scene().m_matViewProj, D3DXVECTOR3(vAt.x, vAt.y, 0.0f), w, h, p));
         int nChanged = 0, nAll = 0;
         long long nRise = 0;
-        for (int y = static_cast<int>(p.y) - kProbeRadius; y <= static_cast<int>(p.y) + kProbeRadius; ++y)
+        for (int y = static_cast<int>(p.y) - nRadius; y <= static_cast<int>(p.y) + nRadius; ++y)
         {
-            for (int x = static_cast<int>(p.x) - kProbeRadius; x <= static_cast<int>(p.x) + kProbeRadius; ++x)
+            for (int x = static_cast<int>(p.x) - nRadius; x <= static_cast<int>(p.x) + nRadius; ++x)
             {
                 if (x < 0 || y < 0 || x >= static_cast<int>(m_With.nWidth) || y >= static_cast<int>(m_With.nHeight))
                     continue;
@@ -142,6 +153,7 @@ protected:
     std::unique_ptr<CLevelShotSession> m_Session;
     CTextureHandle* m_apIcons[3] = {};
     CVideoWrapper* m_pClip = nullptr;
+    CVideoWrapper* m_pPlayer = nullptr;
     TLevelPicture m_With;
     TLevelPicture m_Without;
 };
@@ -149,11 +161,14 @@ protected:
 TEST_F(OverlaysPicture, ARoundClipTargetIconsAndAFlyingStuntIconShowWhereTheyArePlaced)
 {
     // The round clip: an announcement clip on a kind-1 sprite, as a round start shows it.
-    ASSERT_EQ(1, gGlobalGameManager->LoadLocalizedGUIVideo(String("Combos/Big"), &m_pClip, 1, 0, 0));
+    ASSERT_EQ(1, gGlobalGameManager->LoadGUIVideo(String("Combos/Big_en.zvd"), &m_pClip, 1, 0, 0));
     const D3DXVECTOR3 vClip = LevelPoint(0.5f, 0.75f, 60.0f);
-    auto* pClip = new CTempSprite(m_pClip, vClip, 3.0f, 0.6f, 0.0001f, 0.0f);
+    // The loaded clip is the source; a player on it is what sprites show, as the game's title players.
+    m_pPlayer = CreateVideoInstance(m_pClip);
+    ASSERT_NE(nullptr, m_pPlayer);
+    auto* pClip = new CTempSprite(m_pPlayer, vClip, 3.0f, 0.6f, 0.0001f, 0.0f);
     pClip->SetKind(kSpriteKindAnnouncement);
-    m_pClip->Play();
+    m_pPlayer->Play();
 
     // Two round-target icons through the game's target pictures.
     IRoundTargetSprites* pTargets = GetRoundTargetSprites();
@@ -183,7 +198,9 @@ TEST_F(OverlaysPicture, ARoundClipTargetIconsAndAFlyingStuntIconShowWhereTheyAre
     stunt.nKind = kSpriteKindStuntIcon;
     CTempSprite* pIcon = pStunts->CreateSprite(stunt);
     ASSERT_NE(nullptr, pIcon);
-    pIcon->m_fLife = 1.1f;
+    // Already in its flight: no flight sound, whose random pitch would change the free generator's
+    // sequence for the tests after this one.
+    pIcon->m_fLife = 0.9f;
     for (int i = 0; i < 20; ++i)
         Scene().m_pSprites->Update();
     ASSERT_LT(pIcon->m_fLife, pIcon->m_fFadeTime) << "in flight";
@@ -197,7 +214,7 @@ TEST_F(OverlaysPicture, ARoundClipTargetIconsAndAFlyingStuntIconShowWhereTheyAre
     EXPECT_LT(ChangedAround(LevelPoint(0.05f, 0.95f, 0.0f)), 0.05) << "a corner away from every sprite";
 }
 
-TEST_F(OverlaysPicture, AnOpenPopupDarkensItsPlaceOnTheLevel)
+TEST_F(OverlaysPicture, AnOpenPopupsSmallBlackSpriteSitsWhereItWasPlaced)
 {
     CBillboardManager* pManager = GetBillboardManager();
     const D3DXVECTOR3 vBody = LevelPoint(0.3f, 0.5f, 0.0f);
@@ -208,8 +225,10 @@ TEST_F(OverlaysPicture, AnOpenPopupDarkensItsPlaceOnTheLevel)
     DrawWithAndWithout();
     Keep("popup");
     double fBrightening = 0.0;
-    EXPECT_GT(ChangedAround(pPopup->m_vPosition, &fBrightening), 0.5);
-    EXPECT_LT(fBrightening, -10.0) << "the popup is black";
+    // A couple of pixels across: some of the 3 x 3 around its centre are covered.
+    EXPECT_GT(ChangedAround(pPopup->m_vPosition, &fBrightening, kPopupProbeRadius), 0.25);
+    EXPECT_LT(fBrightening, -5.0) << "the popup is black";
+    EXPECT_LT(ChangedAround(LevelPoint(0.9f, 0.9f, 0.0f)), 0.05) << "nothing else changed";
 }
 
 } // namespace
