@@ -19,9 +19,9 @@ class IStuntLines;
 // the rendering layer's game and text services, the game clip's link, the level world's lines on the
 // wide-line renderer, the player controllers' cursors and glow, and (once the loader has made it) the
 // digit font as the floating scores; the overlays' temporary sprites for the stunts, the round targets,
-// the combo videos and the controllers' popups; and the round services. The booted game manager holds one from its construction to its
-// end; a tool that draws a level through a bare manager makes its own. What was installed before comes
-// back when the wiring goes.
+// the combo videos and the controllers' popups; and the round services. The booted game manager holds one
+// from its construction to its end; a tool that draws a level through a bare manager makes its own. What was
+// installed before comes back when the wiring goes.
 class CGameWiring
 {
 public:

@@ -132,13 +132,14 @@ int CBillboardManager::ShowBillboard(int nType, const D3DXVECTOR2& vBody)
     if (m_pPopupSprite || !pScene)
         return 0;
     RecordBillboard(*pScene, vBody, nType, kKeyShown);
-    const D3DXVECTOR2 q = PlacePopup(vBody, pScene->m_fLeft, pScene->m_fRight, pScene->m_fBottom, pScene->m_fTop);
+    const D3DXVECTOR2 q =
+        PlacePopup(vBody, pScene->m_fLeft, pScene->m_fRight, pScene->m_fBottom, pScene->m_fTop);
     if (pScene->m_pSprites)
         pScene->m_pSprites->KillKind(kSpriteKindPopup);
     const bool bInvisible = nType == kPopupInvisible || nType == kPopupKeyboardOnlyInvisible;
     const float fSize = bInvisible ? 0.0f : (pScene->m_fLevelScale - kPopupScaleMargin) * kPopupSizeFactor;
-    m_pPopupSprite =
-        new CTempSprite(BlackTexture(), D3DXVECTOR3(q.x, q.y, kPopupDepth), FLT_MAX, fSize, kPopupFadeTime, 0.0f);
+    m_pPopupSprite = new CTempSprite(BlackTexture(), D3DXVECTOR3(q.x, q.y, kPopupDepth), FLT_MAX, fSize,
+                                     kPopupFadeTime, 0.0f);
     m_pPopupSprite->m_fFadeIn = 0.0f;
     m_pPopupSprite->SetKind(kSpriteKindPopup);
     pScene->SetSlowMotion(kPopupSlowMotion, 0, kPopupRampOut, kPopupHold);
@@ -178,7 +179,8 @@ int CBillboardManager::NextQueuedBillboard()
 
 int CBillboardManager::IsKeyboardOnlyPopupOpen() const
 {
-    return m_pPopupSprite && (m_nPopupType == kPopupKeyboardOnly || m_nPopupType == kPopupKeyboardOnlyInvisible)
+    return m_pPopupSprite &&
+                   (m_nPopupType == kPopupKeyboardOnly || m_nPopupType == kPopupKeyboardOnlyInvisible)
                ? 1
                : 0;
 }

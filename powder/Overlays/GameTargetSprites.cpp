@@ -52,12 +52,14 @@ CTempSprite* CGameTargetSprites::CreateSprite(const TTargetSprite& sprite)
     CTempSprite* pSprite = nullptr;
     if (sprite.pVideo)
     {
-        pSprite = new CTempSprite(sprite.pVideo, sprite.vPos, sprite.fLife, sprite.fSize, sprite.fFadeTime, 0.0f);
+        pSprite =
+            new CTempSprite(sprite.pVideo, sprite.vPos, sprite.fLife, sprite.fSize, sprite.fFadeTime, 0.0f);
         pSprite->SetOwnsVideo();
     }
     else
     {
-        pSprite = new CTempSprite(sprite.pTexture, sprite.vPos, sprite.fLife, sprite.fSize, sprite.fFadeTime, 0.0f);
+        pSprite =
+            new CTempSprite(sprite.pTexture, sprite.vPos, sprite.fLife, sprite.fSize, sprite.fFadeTime, 0.0f);
     }
     pSprite->m_fRise = sprite.fRise;
     pSprite->m_nUserValue = sprite.nUserValue;
@@ -102,8 +104,8 @@ void CGameTargetSprites::SwitchSpriteVideo(CTempSprite* pSprite, CVideoWrapper* 
     pSprite->ReplaceOwnedVideo(pVideo);
 }
 
-void CGameTargetSprites::DrawDigits(const char* pszText, const D3DXVECTOR3& vPos, float fSize, std::uint32_t dwColor,
-                                    CTempSprite* pOwner)
+void CGameTargetSprites::DrawDigits(const char* pszText, const D3DXVECTOR3& vPos, float fSize,
+                                    std::uint32_t dwColor, CTempSprite* pOwner)
 {
     DigitFont* pFont = gGlobalGameManager ? gGlobalGameManager->m_pDigitFont : nullptr;
     if (!pFont || !pOwner)

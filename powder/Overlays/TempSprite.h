@@ -47,12 +47,12 @@ class CTempSprite final : public ICameraFocusSprite, public IParticleTimedOwner
 {
 public:
     // A picture: fades in over 0.2 s and rises 5 units a second.
-    CTempSprite(CTextureHandle* pTexture, const D3DXVECTOR3& vPosition, float fLife, float fSize, float fFadeTime,
-                float fGrowth);
+    CTempSprite(CTextureHandle* pTexture, const D3DXVECTOR3& vPosition, float fLife, float fSize,
+                float fFadeTime, float fGrowth);
     // A video (not owned until SetOwnsVideo), paused on its first frame; a life of -1 is the video's
     // duration.
-    CTempSprite(CVideoWrapper* pVideo, const D3DXVECTOR3& vPosition, float fLife, float fSize, float fFadeTime,
-                float fGrowth);
+    CTempSprite(CVideoWrapper* pVideo, const D3DXVECTOR3& vPosition, float fLife, float fSize,
+                float fFadeTime, float fGrowth);
     ~CTempSprite() override;
     CTempSprite(const CTempSprite&) = delete;
     CTempSprite& operator=(const CTempSprite&) = delete;

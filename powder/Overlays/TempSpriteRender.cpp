@@ -4,10 +4,10 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
+#include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
 #include "powder/Scene/GameScene.h"
-#include "platform/d3dx9/D3DXVectorFunctions.h"
 
 #include <algorithm>
 #include <cmath>
@@ -166,7 +166,8 @@ void CTempSpriteList::RenderAll(float fFactor)
     for (int i = 0; i < m_Sprites.GetSize(); ++i)
     {
         CTempSprite* pSprite = m_Sprites[i];
-        if (pSprite->m_vPosition.z >= 0.0f && pSprite->m_fLife >= 0.0f && !(pSprite->m_dwFlags & kSpriteByKindOnly))
+        if (pSprite->m_vPosition.z >= 0.0f && pSprite->m_fLife >= 0.0f &&
+            !(pSprite->m_dwFlags & kSpriteByKindOnly))
             RenderOne(pSprite, fFactor);
     }
 }

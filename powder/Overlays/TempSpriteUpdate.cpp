@@ -47,7 +47,8 @@ bool ShouldHurry(const CGameScene& scene)
 {
     if (!scene.m_bRoundOver)
         return false;
-    const bool bLastRound = scene.m_Rounds.GetSize() > 0 && scene.m_nCurrentRound >= scene.m_Rounds.GetSize() - 1;
+    const bool bLastRound =
+        scene.m_Rounds.GetSize() > 0 && scene.m_nCurrentRound >= scene.m_Rounds.GetSize() - 1;
     return scene.m_nGameMode == GAME_MODE_MASTER_SHOTS || bLastRound;
 }
 
@@ -186,8 +187,8 @@ void CTempSpriteList::Slide(CTempSprite& sprite)
 {
     const CGameScene* pScene = gGlobalPointerToScene;
     const float fMiddle = pScene ? (pScene->m_fBottom + pScene->m_fTop) * 0.5f : 0.0f;
-    const float fFar = sprite.m_vStart.y < fMiddle ? sprite.m_vStart.y - kSlideDistance
-                                                   : sprite.m_vStart.y + kSlideDistance;
+    const float fFar =
+        sprite.m_vStart.y < fMiddle ? sprite.m_vStart.y - kSlideDistance : sprite.m_vStart.y + kSlideDistance;
     const float t = sprite.m_fFadeTime > sprite.m_fLife ? sprite.m_fLife : sprite.m_fAge;
     const float s = sprite.m_fFadeTime > 0.0f ? std::clamp(1.0f - t / sprite.m_fFadeTime, 0.0f, 1.0f) : 0.0f;
     const D3DXVECTOR3 vZero(0.0f, 0.0f, 0.0f);

@@ -48,10 +48,11 @@ void CGameScene::ShowFlipPrompt()
     }
     CGameManager* pManager = gGlobalGameManager;
     CTextureHandle* pIcon =
-        pManager ? pManager->GetControlIcon(pManager->m_bPadInputMode ? kPadFlipIcon : kKeyboardFlipIcon) : nullptr;
+        pManager ? pManager->GetControlIcon(pManager->m_bPadInputMode ? kPadFlipIcon : kKeyboardFlipIcon)
+                 : nullptr;
     const float fDepth = (pManager ? pManager->m_fLinePhase : 0.0f) + kFlipPromptDepth;
     // The scene's list owns the prompt.
-    auto* pPrompt = new CTempSprite(pIcon, D3DXVECTOR3(vAt.x, vAt.y, fDepth), kFlipPromptLife, kFlipPromptSize,
-                                    kFlipPromptFade, 0.0f);
+    auto* pPrompt = new CTempSprite(pIcon, D3DXVECTOR3(vAt.x, vAt.y, fDepth), kFlipPromptLife,
+                                    kFlipPromptSize, kFlipPromptFade, 0.0f);
     pPrompt->SetKind(kSpriteKindControls);
 }

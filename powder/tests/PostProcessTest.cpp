@@ -176,8 +176,8 @@ TEST_F(PostProcessTest, ThePopupAndTheScoreBoardEachGetTheirCircle)
     ASSERT_NE(nullptr, m_pScene->m_pSprites);
     ASSERT_NE(nullptr, m_pScene->m_pScoreBoard);
     const D3DXVECTOR2 vBoard = m_pScene->m_pScoreBoard->m_vPosition;
-    auto* pFocus = new CTempSprite(static_cast<CTextureHandle*>(nullptr), D3DXVECTOR3(vBoard.x, vBoard.y, 1.0f),
-                                   0.7f, 0.0f, 0.0f, 0.0f);
+    auto* pFocus = new CTempSprite(static_cast<CTextureHandle*>(nullptr),
+                                   D3DXVECTOR3(vBoard.x, vBoard.y, 1.0f), 0.7f, 0.0f, 0.0f, 0.0f);
     pFocus->SetKind(kSpriteKindScoreBoardFocus);
     CreateBillboardManager();
     ASSERT_EQ(1, GetBillboardManager()->ShowBillboard(12, D3DXVECTOR2(300.0f, 300.0f)));
@@ -201,10 +201,10 @@ TEST_F(PostProcessTest, ThePopupAndTheScoreBoardEachGetTheirCircle)
         EXPECT_FLOAT_EQ(c.fFactor, m_pManager->m_fFocusFactor);
         float afScreen[2];
         WorldToScreen(afScreen, c.vCentre.x, c.vCentre.y);
-        EXPECT_NEAR(afScreen[0] / static_cast<float>(m_pManager->m_Viewport.Width), m_pManager->m_afFocusCentre[0],
-                    1e-5f);
-        EXPECT_NEAR(afScreen[1] / static_cast<float>(m_pManager->m_Viewport.Height), m_pManager->m_afFocusCentre[1],
-                    1e-5f);
+        EXPECT_NEAR(afScreen[0] / static_cast<float>(m_pManager->m_Viewport.Width),
+                    m_pManager->m_afFocusCentre[0], 1e-5f);
+        EXPECT_NEAR(afScreen[1] / static_cast<float>(m_pManager->m_Viewport.Height),
+                    m_pManager->m_afFocusCentre[1], 1e-5f);
     }
     DestroyBillboardManager();
 }

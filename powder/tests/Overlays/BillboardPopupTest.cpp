@@ -135,8 +135,8 @@ TEST_F(BillboardPopup, ClosingReleasesEverythingOnceAndTheSpriteFadesOut)
 {
     ASSERT_EQ(1, manager->ShowBillboard(12, D3DXVECTOR2(200.0f, 300.0f)));
     CTempSprite* pPopup = GetActiveBillboardSprite();
-    auto* pPointer = new CTempSprite(static_cast<CTextureHandle*>(nullptr), D3DXVECTOR3(0.0f, 0.0f, 1.0f), 1000.5f,
-                                     1.0f, 0.5f, 0.0f);
+    auto* pPointer = new CTempSprite(static_cast<CTextureHandle*>(nullptr), D3DXVECTOR3(0.0f, 0.0f, 1.0f),
+                                     1000.5f, 1.0f, 0.5f, 0.0f);
     pPopup->SetAttachedObject(pPointer);
     EXPECT_EQ(1, manager->CloseBillboard());
     EXPECT_EQ(0, manager->CloseBillboard());

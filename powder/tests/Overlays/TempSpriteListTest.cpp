@@ -1,13 +1,13 @@
 // The temporary sprites on a bare scene: their order, ageing, following and links, the flight of a
 // stunt icon into the HUD, and the fades the passes draw with.
 
+#include "powder/Overlays/TempSpriteList.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/GameControllerBillboard.h"
 #include "powder/Overlays/TempSprite.h"
-#include "powder/Overlays/TempSpriteList.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreCombo.h"
@@ -46,8 +46,8 @@ protected:
 
     CTempSprite* Picture(float fDepth, float fLife = 10.0f, float fFade = 1.0f)
     {
-        return new CTempSprite(static_cast<CTextureHandle*>(nullptr), D3DXVECTOR3(100.0f, 100.0f, fDepth), fLife,
-                               1.0f, fFade, 0.0f);
+        return new CTempSprite(static_cast<CTextureHandle*>(nullptr), D3DXVECTOR3(100.0f, 100.0f, fDepth),
+                               fLife, 1.0f, fFade, 0.0f);
     }
 
     // One update of the scene's sprites: the update, then the removal of the dead.
@@ -352,8 +352,8 @@ TEST_F(TempSprites, EveryKindRunsSixHundredUpdatesWithoutPictures)
         CTempSprite* pSprite = Picture(static_cast<float>(nKind + 2), 5.0f, 1.0f);
         pSprite->SetKind(nKind);
     }
-    auto* pVideoSprite = new CTempSprite(static_cast<CVideoWrapper*>(nullptr), D3DXVECTOR3(0.0f, 0.0f, 3.0f), -1.0f,
-                                         1.0f, 0.5f, 0.0f);
+    auto* pVideoSprite = new CTempSprite(static_cast<CVideoWrapper*>(nullptr), D3DXVECTOR3(0.0f, 0.0f, 3.0f),
+                                         -1.0f, 1.0f, 0.5f, 0.0f);
     pVideoSprite->SetKind(kSpriteKindAnnouncement);
     CreateBillboardManager();
     ASSERT_EQ(1, GetBillboardManager()->ShowBillboard(12, D3DXVECTOR2(10.0f, 10.0f)));

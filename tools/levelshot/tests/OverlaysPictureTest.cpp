@@ -113,7 +113,8 @@ protected:
         {
             for (int x = static_cast<int>(p.x) - nRadius; x <= static_cast<int>(p.x) + nRadius; ++x)
             {
-                if (x < 0 || y < 0 || x >= static_cast<int>(m_With.nWidth) || y >= static_cast<int>(m_With.nHeight))
+                if (x < 0 || y < 0 || x >= static_cast<int>(m_With.nWidth) ||
+                    y >= static_cast<int>(m_With.nHeight))
                     continue;
                 const std::size_t i = (static_cast<std::size_t>(y) * m_With.nWidth + x) * 4;
                 bool bChanged = false;
