@@ -2,6 +2,8 @@
 
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
+#include "powder/Effects/FloatingCamera.h"
+#include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/TempSpriteList.h"
 #include "powder/Scene/GameScene.h"
 
@@ -57,6 +59,14 @@ CTempSprite::CTempSprite(CVideoWrapper* pVideo, const D3DXVECTOR3& vPosition, fl
 
 CTempSprite::~CTempSprite()
 {
+    // Nothing keeps reading a sprite that is gone: the camera's orbit and the open popup.
+    if (CFloatingCamera* pCamera = gGlobalPointerToScene ? gGlobalPointerToScene->m_pCamera : nullptr)
+        pCamera->ForgetFocusSprite(this);
+    if (CBillboardManager* pBillboards = GetBillboardManagerIfExists())
+    {
+        if (pBillboards->m_pPopupSprite == this)
+            pBillboards->m_pPopupSprite = nullptr;
+    }
     if (m_bGlyphOwner)
         ReleaseParticleTimedOwner(this);
     delete m_pTextObject;

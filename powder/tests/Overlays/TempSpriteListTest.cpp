@@ -11,6 +11,7 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreCombo.h"
+#include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingOverlays.h"
 #include "testkit/game/RecordingSoundPlayer.h"
 
@@ -407,6 +408,26 @@ TEST_F(TempSprites, AControllersPopupIsPlacedAndEndedThroughTheInstalledAccess)
     EXPECT_FLOAT_EQ(128.0f, placement.fAlpha);
     access.EndPopup(pPopup);
     EXPECT_FLOAT_EQ(0.5f, pPopup->m_fLife);
+}
+
+} // namespace
+
+namespace
+{
+
+// A sprite the camera orbits or the open popup is, once deleted, read by neither (ASan reads any
+// pointer left behind).
+TEST_F(TempSprites, ADeletedSpriteIsForgottenByTheCameraAndThePopup)
+{
+    auto* pCamera = new CRecordingCamera();
+    scene->m_pCamera = pCamera;
+    CTempSprite* pFocus = Picture(1.0f, 0.01f);
+    pFocus->m_dwFlags |= kSpriteGameClock;
+    pCamera->FocusOnSpriteView(CameraFocusOf(pFocus));
+    GetBillboardManager()->m_pPopupSprite = pFocus;
+    Step();
+    EXPECT_EQ(nullptr, pCamera->GetFocusSprite());
+    EXPECT_EQ(nullptr, GetActiveBillboardSprite());
 }
 
 } // namespace
