@@ -536,6 +536,8 @@ public:
     // Hints already given, by number (the level's "AbilityUnlock" numbers some): the tutorials set them,
     // a first visit to a level of the first theme clears its own.
     int m_abHintFlags[kHintFlagCount] = {};
+    // A tutorial hint (the show-me-how offer) is up in the current round.
+    int m_bHintFlag = 0;
     // Pulse of the in-game look; stunts raise it with the combo's display size.
     float m_fPulse = 0.0f;
     // Where the bodies' faces come from; null in headless runs, where no body gets a face.
@@ -596,6 +598,8 @@ private:
     // Steps of the focus blur.
     D3DXVECTOR2 ScreenFraction(float x, float y) const;
     void SetFocusCentre(float x, float y);
+    // The score board's focus sprites (kind 6) are up.
+    bool IsScoreBoardFocused() const;
     const CPowderGroup* AirStrikeTrainee() const;
     // Steps of Render.
     void ClearFrontEndBackground();

@@ -5,8 +5,6 @@
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "powder/App/GameManager.h"
-#include "powder/NotDrawnYet.h"
-#include "powder/Overlays/BillboardManager.h"
 #include "powder/Scene/GameScene.h"
 
 namespace
@@ -41,8 +39,6 @@ void CGameManager::PauseDevices()
     FontsOnLostDevice();
     if (CLineRender* pLines = GetLineRender())
         pLines->OnLostDevice();
-    if (GetBillboardManagerIfExists())
-        NOT_DRAWN_YET("CBillboardManager popup target OnLostDevice");
     if (m_pScene)
         m_pScene->PauseEffects();
     if (device && graphics && graphics->GetBackBufferSurface())
@@ -72,8 +68,6 @@ void CGameManager::RestoreDeviceResources()
     FontsOnResetDevice();
     if (CLineRender* pLines = GetLineRender())
         pLines->CreateTextures();
-    if (GetBillboardManagerIfExists())
-        NOT_DRAWN_YET("CBillboardManager::OnResetDevice");
     if (m_pScene)
         m_pScene->ResumeEffects();
     m_bDevicesActive = 1;

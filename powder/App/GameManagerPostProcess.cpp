@@ -19,11 +19,13 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/TempSprite.h"
+#include "powder/Overlays/TempSpriteList.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
-#include "powder/Scoring/StuntSprites.h"
+#include "powder/Scoring/ScoreBoard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,6 +43,8 @@ constexpr float kLoadingDelay = 3.0f;
 constexpr int kFollowMode = 2;
 // The action shot's circle is larger than the others.
 constexpr float kActionFocusFactor = 1.7f;
+// The score board's circle while the camera looks at it (its focus sprites are up).
+constexpr float kScoreBoardFocusFactor = 1.15f;
 constexpr UINT kTextTargetSize = 1024;
 
 struct TTargetSize
@@ -110,6 +114,12 @@ void CGameManager::CreateRenderTargets()
     ResetViewport(0);
 }
 
+bool CGameManager::IsScoreBoardFocused() const
+{
+    return m_pScene && m_pScene->m_pScoreBoard && m_pScene->m_pSprites &&
+           m_pScene->m_pSprites->HasKind(kSpriteKindScoreBoardFocus);
+}
+
 void CGameManager::UpdateFocusBlur()
 {
     const float s = m_fFrameStep;
@@ -128,12 +138,10 @@ void CGameManager::UpdateFocusBlur()
     const CPowderGroup* pActionTarget =
         pCamera && pCamera->GetMode() == kCameraModeAction && !pCamera->IsFinalShot() ? pCamera->GetTarget()
                                                                                       : nullptr;
-    CTempSprite* pPopup = GetActiveBillboardSprite();
-    IStuntSprites* pSprites = pPopup ? GetStuntSprites() : nullptr;
-    if (pPopup && pSprites)
+    const CTempSprite* pPopup = GetActiveBillboardSprite();
+    if (pPopup)
     {
-        const D3DXVECTOR3 vAt = pSprites->GetPosition(pPopup);
-        SetFocusCentre(vAt.x, vAt.y);
+        SetFocusCentre(pPopup->m_vPosition.x, pPopup->m_vPosition.y);
         m_fFocusFactor = 1.0f;
         m_fFocusAmount += kRampUp * s;
     }
@@ -142,6 +150,13 @@ void CGameManager::UpdateFocusBlur()
         if (pPlayer && pPlayer->m_pGroup)
             SetFocusCentre(pPlayer->m_pGroup->m_vCentre.x, pPlayer->m_pGroup->m_vCentre.y);
         m_fFocusFactor = 1.0f;
+        m_fFocusAmount += kRampUp * s;
+    }
+    else if (IsScoreBoardFocused() && m_Viewport.Width > 0 && m_Viewport.Height > 0)
+    {
+        const D3DXVECTOR2& vBoard = m_pScene->m_pScoreBoard->m_vPosition;
+        SetFocusCentre(vBoard.x, vBoard.y);
+        m_fFocusFactor = kScoreBoardFocusFactor;
         m_fFocusAmount += kRampUp * s;
     }
     else if (pActionTarget && m_Viewport.Width > 0 && m_Viewport.Height > 0)
@@ -161,9 +176,9 @@ void CGameManager::UpdateFocusBlur()
     inputs.fFocus = m_fFocusAmount;
     inputs.vCentre = D3DXVECTOR2(m_afFocusCentre[0], m_afFocusCentre[1]);
     inputs.fFactor = m_fFocusFactor;
-    if (CTempSprite* pAttached = pPopup && pSprites ? pSprites->GetAttachedObject(pPopup) : nullptr)
+    if (const CTempSprite* pAttached = pPopup ? pPopup->GetAttachedObject() : nullptr)
     {
-        const D3DXVECTOR3 vAt = pSprites->GetPosition(pAttached);
+        const D3DXVECTOR3& vAt = pAttached->m_vPosition;
         inputs.bAttached = true;
         inputs.vAttached = ScreenFraction(vAt.x, vAt.y);
         inputs.bTutorialRunning =

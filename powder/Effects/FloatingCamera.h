@@ -72,6 +72,12 @@ public:
     virtual void FocusOnSprite(CTempSprite* pSprite);
     // The same for the sprite's camera view itself.
     void FocusOnSpriteView(const ICameraFocusSprite* pSprite);
+    // The sprite goes: the camera no longer reads it (an orbit around it returns).
+    void ForgetFocusSprite(const ICameraFocusSprite* pSprite)
+    {
+        if (m_pFocusSprite == pSprite)
+            m_pFocusSprite = nullptr;
+    }
     virtual void SetOrbitDistance(float fDistance);
     // The default eye height: distance + DefaultPos Z (callers set orbit distances relative to it).
     virtual float GetOrbitReach() const;

@@ -5,13 +5,16 @@
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
+#include "powder/App/SharedTextureSlots.h"
 #include "powder/Bombs/BombDetonationGroup.h"
 #include "powder/Effects/BackScreens.h"
 #include "powder/Effects/ConfettiCannon.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/NotDrawnYet.h"
+#include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/GameHUD.h"
+#include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
 #include "powder/Physics/GridHolder.h"
 #include "powder/Physics/PowderPhysics.h"
@@ -61,6 +64,15 @@ int GameModeOf(int nTargetType)
         return GAME_MODE_TRAINING;
     }
 }
+// One sprite that lives as long as the level, at the origin: the list is never empty while a level
+// plays. It shows nothing (fully transparent, no glow).
+void MakePermanentSprite()
+{
+    CTextureHandle* pTexture =
+        gGlobalGameManager ? gGlobalGameManager->m_apSharedTextures[kSharedBlackTexture] : nullptr;
+    auto* pSprite = new CTempSprite(pTexture, D3DXVECTOR3(0.0f, 0.0f, 0.0f), FLT_MAX, 1.0f, 0.0f, 0.0f);
+    pSprite->m_Colour = TColorARGB(0x00FFFFFFu);
+}
 } // namespace
 
 int CGameScene::LoadLevel()
@@ -71,7 +83,7 @@ int CGameScene::LoadLevel()
     // Combo, modes and trophies.
     m_bControllerHold = 0;
     m_nLeftoverCount = 0;
-    NOT_DRAWN_YET("CreateBillboardManager");
+    CreateBillboardManager();
     for (int nTimer : kTimersResetAtLoad)
         gGameTimers[nTimer].Reset();
     m_fFirstControlTime = FLT_MAX;
@@ -130,7 +142,7 @@ int CGameScene::LoadLevel()
         m_pScoreBoard = new CScoreBoard();
     if (!m_pSprites)
         m_pSprites = new CTempSpriteList();
-    NOT_DRAWN_YET("CTempSprite (the permanent shared sprite)");
+    MakePermanentSprite();
     SetPlayAreaFromMainLayer();
     delete m_pGrid;
     m_pGrid = new GridHolder(m_fLeft - kGridMargin, m_fBottom - kGridMargin, m_fRight + kGridMargin,

@@ -14,6 +14,8 @@
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/NotDrawnYet.h"
+#include "powder/Overlays/TempSprite.h"
+#include "powder/Overlays/TempSpriteList.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
@@ -94,10 +96,16 @@ void CGameScene::Render()
     }
     if (m_pScoreBoard)
         m_pScoreBoard->RenderComboBar(1.0f);
-    NOT_DRAWN_YET("CTempSpriteList::RenderAll");
+    if (m_pSprites)
+        m_pSprites->RenderAll(1.0f);
     if (m_pParticles)
         m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE_LATE);
-    NOT_DRAWN_YET("CTempSpriteList::RenderKind");
+    // The round-end video, the camera target and the popup go on top of everything else.
+    if (m_pSprites)
+    {
+        for (int nKind : {kSpriteKindRoundEndVideo, kSpriteKindCameraTarget, kSpriteKindPopup})
+            m_pSprites->RenderKind(nKind, 1.0f);
+    }
     if (!m_TutorialElements.IsEmpty())
         NOT_DRAWN_YET("CTutorialElement::Render");
     D3DXMatrixIdentity(&m_matWorld);

@@ -16,6 +16,8 @@
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/NotDrawnYet.h"
 #include "powder/Overlays/GameHUD.h"
+#include "powder/Overlays/TempSprite.h"
+#include "powder/Overlays/TempSpriteList.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Player/SceneLineBatch.h"
 #include "powder/Render/CutOutMesh.h"
@@ -225,7 +227,8 @@ void CGameScene::RenderGlowPass()
         m_pStuntTracker->RenderGlowAll();
     if (m_pScoreBoard)
         m_pScoreBoard->RenderGlowBar();
-    NOT_DRAWN_YET("CTempSpriteList::Render");
+    if (m_pSprites)
+        m_pSprites->Render();
     SetState(D3DRS_ZENABLE, TRUE);
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     SetState(D3DRS_ZWRITEENABLE, FALSE);
@@ -240,7 +243,15 @@ void CGameScene::RenderGlowPass()
     SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    NOT_DRAWN_YET("CTempSpriteList::RenderKind (glow)");
+    // The round-end video and the popup hide the glow behind them; each draw sets its depth test.
+    if (m_pSprites)
+    {
+        SetState(D3DRS_ZENABLE, TRUE);
+        m_pSprites->RenderKind(kSpriteKindRoundEndVideo, -1.0f);
+        SetState(D3DRS_ZENABLE, TRUE);
+        m_pSprites->RenderKind(kSpriteKindPopup, -1.0f);
+        DepthOff();
+    }
     for (std::uint32_t i = 0; i < m_nControllers && i < kMaxPlayerControllers; ++i)
     {
         if (m_apControllers[i])
@@ -302,7 +313,8 @@ void CGameScene::RenderMainLayerPass()
     }
     if (!m_TutorialElements.IsEmpty())
         NOT_DRAWN_YET("CTutorialElement::Render (layers)");
-    NOT_DRAWN_YET("CTempSpriteList::RenderOverlay");
+    if (m_pSprites)
+        m_pSprites->RenderOverlay(1.0f);
     SetState(D3DRS_ZENABLE, TRUE);
     SetState(D3DRS_ZWRITEENABLE, TRUE);
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);

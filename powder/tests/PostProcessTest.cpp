@@ -8,7 +8,11 @@
 #include "platform/d3dx9/Effect/D3DXEffect.h"
 #include "powder/App/FocusCircles.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/TempSprite.h"
+#include "powder/Overlays/TempSpriteList.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/Scoring/ScoreBoard.h"
 #include "powder/tests/SceneFrameFixture.h"
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/ScriptedVideo.h"
@@ -162,6 +166,47 @@ TEST_F(PostProcessTest, TheActionShotsCircleSitsOnItsGroupUntilTheFinalShot)
         EXPECT_FLOAT_EQ(afScreen[0] / static_cast<float>(m_pManager->m_Viewport.Width),
                         m_pManager->m_afFocusCentre[0]);
     }
+}
+
+// The popup keeps its sprite sharp in a circle of the plain size, the score board's focus sprites
+// (kind 6) the board in one 1.15 times as big; the popup comes first.
+TEST_F(PostProcessTest, ThePopupAndTheScoreBoardEachGetTheirCircle)
+{
+    Play();
+    ASSERT_NE(nullptr, m_pScene->m_pSprites);
+    ASSERT_NE(nullptr, m_pScene->m_pScoreBoard);
+    const D3DXVECTOR2 vBoard = m_pScene->m_pScoreBoard->m_vPosition;
+    auto* pFocus = new CTempSprite(static_cast<CTextureHandle*>(nullptr),
+                                   D3DXVECTOR3(vBoard.x, vBoard.y, 1.0f), 0.7f, 0.0f, 0.0f, 0.0f);
+    pFocus->SetKind(kSpriteKindScoreBoardFocus);
+    CreateBillboardManager();
+    ASSERT_EQ(1, GetBillboardManager()->ShowBillboard(12, D3DXVECTOR2(300.0f, 300.0f)));
+    const D3DXVECTOR3 vPopup = GetActiveBillboardSprite()->m_vPosition;
+    const struct
+    {
+        const char* what;
+        bool bPopup;
+        D3DXVECTOR2 vCentre;
+        float fFactor;
+    } cases[] = {{"the popup", true, D3DXVECTOR2(vPopup.x, vPopup.y), 1.0f},
+                 {"the score board", false, vBoard, 1.15f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (!c.bPopup)
+            GetBillboardManager()->CloseBillboard();
+        m_pManager->m_fFocusAmount = 0.5f;
+        Frames(1);
+        EXPECT_NEAR(0.5f + 2.0f * m_pManager->m_fFrameStep, m_pManager->m_fFocusAmount, 1e-5f);
+        EXPECT_FLOAT_EQ(c.fFactor, m_pManager->m_fFocusFactor);
+        float afScreen[2];
+        WorldToScreen(afScreen, c.vCentre.x, c.vCentre.y);
+        EXPECT_NEAR(afScreen[0] / static_cast<float>(m_pManager->m_Viewport.Width),
+                    m_pManager->m_afFocusCentre[0], 1e-5f);
+        EXPECT_NEAR(afScreen[1] / static_cast<float>(m_pManager->m_Viewport.Height),
+                    m_pManager->m_afFocusCentre[1], 1e-5f);
+    }
+    DestroyBillboardManager();
 }
 
 TEST_F(PostProcessTest, WithoutASceneThereIsNoMenuBlur)

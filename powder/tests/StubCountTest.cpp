@@ -1,4 +1,4 @@
-#include "powder/Scene/GameScene.h"
+#include "powder/Overlays/Tutorials/TalkBubble.h"
 #include "testkit/AssertCatcher.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace
 
 // Operations of the game that are declared but not built yet, and pictures of neighbours not drawn yet. Each
 // change that builds some of them lowers this number; scripts/list-stubs.sh lists them.
-constexpr int kExpectedStubCount = 47;
+constexpr int kExpectedStubCount = 26;
 
 int CountStubsIn(const std::filesystem::path& file)
 {
@@ -52,8 +52,8 @@ TEST(NotBuiltYet, StubCountMatchesTheRecordedCount)
 
 TEST(NotBuiltYet, ReachingAStubReportsItsName)
 {
-    CGameScene scene;
-    EXPECT_RUNTIME_ASSERT(scene.ShowFlipPrompt(), "CGameScene::ShowFlipPrompt");
+    CTalkBubble bubble;
+    EXPECT_RUNTIME_ASSERT(bubble.Update(), "CTalkBubble::Update");
 }
 
 } // namespace

@@ -6,7 +6,8 @@
 #include <vector>
 
 // A camera for tests: notes each call as text ("shake 9 0.4 2 1", "follow 3", "release", "drift",
-// "removed", "action 1", "final shot", "round reset", "restart reset", "restarted", "aim sprite 0.25")
+// "removed", "action 1", "final shot", "round reset", "restart reset", "restarted", "aim sprite 0.25",
+// "focus", "orbit 350", "return")
 // and follows the group it is told to follow. Its mode, mode clock and whether an action camera started
 // recently are what the test sets.
 class CRecordingCamera final : public CFloatingCamera
@@ -24,6 +25,12 @@ public:
     int GetMode() const override { return m_nMode; }
     float GetModeClock() const override { return m_fModeClock; }
     void FocusOnSprite(CTempSprite* pSprite) override;
+    // Notes the return and gives the mode the test set.
+    int BeginReturn() override
+    {
+        m_Calls.push_back("return");
+        return m_nMode;
+    }
     float GetOrbitReach() const override { return m_fOrbitReach; }
     void SetOrbitDistance(float fDistance) override;
     void AimAtFocusSprite(float d, float e) override;

@@ -25,6 +25,8 @@ public:
     void Reset() override;
 
     int m_nAppearKind = kAppearAtRoundStart;
+    // A continue press has skipped the bubble while a popup waited (the next press closes the popup).
+    int m_bSkipped = 0;
 
 protected:
     int WriteAttributes(CXMLWriter& writer) const override;

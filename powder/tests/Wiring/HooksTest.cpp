@@ -77,7 +77,7 @@ namespace
 
 // Hooks with nothing real installed: each one installed lowers this count (and changes its row of
 // scripts/hook-table.txt); scripts/list-hooks.sh prints the same number.
-constexpr int kExpectedOpenHooks = 11;
+constexpr int kExpectedOpenHooks = 5;
 
 struct THookRow
 {

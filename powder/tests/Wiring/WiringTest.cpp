@@ -239,7 +239,7 @@ class WiringAbsentHooks : public BootedGameTest
 {
 };
 
-// With the neighbours that are not built yet absent (menus, overlays, particles, profile), the game
+// With the neighbours that are not built yet absent (the editors, the rest of the overlays), the game
 // plays the first seconds of the sample rounds event and draws its frames; each absent hook it met says so
 // once in the log.
 TEST_F(WiringAbsentHooks, AnAbsentHookIsALoggedNoOp)
@@ -255,7 +255,7 @@ TEST_F(WiringAbsentHooks, AnAbsentHookIsALoggedNoOp)
     // Each is logged once a run: this log holds the line unless an earlier test of the same run met the
     // hook first.
     const std::string log = DebugLog();
-    for (const char* pszHook : {"IRoundServices", "IRoundFlowServices"})
+    for (const char* pszHook : {"IParticleTimedOwner"})
     {
         EXPECT_TRUE(WasAbsentHookReported(pszHook)) << pszHook;
         const std::string line = std::string("No ") + pszHook + " installed";
