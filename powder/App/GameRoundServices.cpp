@@ -10,6 +10,9 @@
 #include "powder/App/UserInformation.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
+#include "powder/Scene/GameScene.h"
+#include "powder/Scoring/InterimStarRule.h"
+#include "powder/Scoring/ScoreBoard.h"
 
 #include <algorithm>
 
@@ -202,7 +205,13 @@ void CGameRoundServices::FadeSprite(CTempSprite* pSprite, float fFade)
 
 TStarEvaluation CGameRoundServices::EvaluateLevelStars()
 {
-    return TStarEvaluation{};
+    // Until the profile judges the stars itself: the first always, the second and third by the count the
+    // score board judges them on against the event's targets.
+    TStarEvaluation stars;
+    const CGameScene* pScene = gGlobalPointerToScene;
+    if (pScene && pScene->m_pLevelData)
+        stars.nStars = EvaluateInterimLevelStars(*pScene->m_pLevelData, StarCount(*pScene), nullptr, nullptr);
+    return stars;
 }
 
 void CGameRoundServices::ShowMessage(const char* pszTitle, const char* pszText)

@@ -37,10 +37,6 @@ public:
     void RequestStageEnd() override;
     void SetMenuMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) override;
     void EnsureLevelMusic(int nTrack) override;
-    void FireConfettiPattern(int) override {}
-    void FireBothConfettiCannons() override {}
-    void ResetConfettiCannons() override {}
-    void UpdateConfettiCannons() override {}
     CTempSprite* ShowClipSprite(const TRoundFlowSprite& sprite) override;
     void FadeSprite(CTempSprite* pSprite, float fFade) override;
     TStarEvaluation EvaluateLevelStars() override;

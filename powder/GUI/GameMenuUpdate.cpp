@@ -154,12 +154,10 @@ void GameMenu::UpdatePauseRequest(int bFrontWasPlaying)
         !pScene || (!pScene->m_bEditMode && pScene->m_fEventEndTime == FLT_MAX && !pScene->IsClipPlayback());
     if (!bSceneAllows || bPauseRootPlaying || bFrontWasPlaying || m_bPauseVisible)
         return;
-    if (GetActiveBillboardSprite())
-    {
-        // The popup goes first; the pause needs a second press.
-        DebugLogAt("GameMenu::Update", kLogSource, __LINE__, "pause request meets an open popup");
+    // An open popup is closed instead; the pause needs a second press.
+    if (CBillboardManager* pBillboards = GetBillboardManagerIfExists();
+        pBillboards && GetActiveBillboardSprite() && pBillboards->CloseBillboard())
         return;
-    }
     PlaySceneSound(kSoundPause, 1.0f, 1.0f);
     SetState(GMS_PAUSE, 1);
 }

@@ -1,4 +1,4 @@
-#include "powder/GUI/InterimStarRule.h"
+#include "powder/Scoring/InterimStarRule.h"
 
 #include "powder/App/GameLevelData.h"
 
