@@ -155,8 +155,8 @@ protected:
     CTextureHandle* m_apIcons[3] = {};
     CVideoWrapper* m_pClip = nullptr;
     CVideoWrapper* m_pPlayer = nullptr;
-    TLevelPicture m_With;
-    TLevelPicture m_Without;
+    TSurfacePicture m_With;
+    TSurfacePicture m_Without;
 };
 
 TEST_F(OverlaysPicture, ARoundClipTargetIconsAndAFlyingStuntIconShowWhereTheyArePlaced)
