@@ -32,6 +32,7 @@ public:
     const TLocalServiceConfig& GetConfig() const { return m_Config; }
     // Passes a warning to the installed hook, or keeps it until one is installed.
     void Warn(const std::string& text);
+    void SetFailure(const std::string& kind, EOnlineFailure mode) { m_Config.failures[kind] = mode; }
     // GameOverlayActivated_t after the latency.
     void ReportOverlay(bool bActive);
 
