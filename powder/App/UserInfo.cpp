@@ -86,6 +86,7 @@ void CUserInformation::Reset()
     std::fill(std::begin(StuntCount), std::end(StuntCount), 0u);
     BestAllTimeCombo = ProgressPoints = TotalScore = TotalBombs = TotalStunts = 0;
     Themes.clear();
+    ResetClipSharing();
 }
 
 // A new theme or stage drops the selection below it: a level of another stage is never current.

@@ -56,4 +56,22 @@ public:
     virtual void CountPod() = 0;
     // Awards the achievements whose stunt or pod milestones the totals have reached.
     virtual void CheckMilestoneAchievements() = 0;
+
+    // --- An event's result, in the order the score screens drive it: OnEventFinished once, then
+    // MergeLevelStars for each star the screen awards (after setting its RunStar flag), then
+    // CommitLevelResults(1), then the game manager's progress walk.
+    // The stars the current run earns (1..3), taking the run's figures from the scene first; star 2
+    // and star 3 into the pointers (either may be null).
+    virtual int EvaluateLevelStars(int* pStar2, int* pStar3)
+    {
+        if (pStar2)
+            *pStar2 = 0;
+        if (pStar3)
+            *pStar3 = 0;
+        return 1;
+    }
+    virtual void OnEventFinished() {}
+    virtual void MergeLevelStars() {}
+    // Merges the run into the bests; with bSave also saves and posts the boards. 1 when BestScore rose.
+    virtual int CommitLevelResults(int) { return 0; }
 };
