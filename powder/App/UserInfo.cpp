@@ -70,6 +70,7 @@ void SetRecordName(String& name, const char* pszText)
 CUserInformation::CUserInformation()
 {
     Reset();
+    ResetClipSharing();
 }
 
 void CUserInformation::Reset()
@@ -86,7 +87,6 @@ void CUserInformation::Reset()
     std::fill(std::begin(StuntCount), std::end(StuntCount), 0u);
     BestAllTimeCombo = ProgressPoints = TotalScore = TotalBombs = TotalStunts = 0;
     Themes.clear();
-    ResetClipSharing();
 }
 
 // A new theme or stage drops the selection below it: a level of another stage is never current.

@@ -161,7 +161,8 @@ public:
     // The version of the loaded or saved file.
     std::uint32_t Version = 0;
 
-    // --- Clip sharing state (idle values after construction and Reset)
+    // --- Clip sharing state (idle after construction; a reload of the saved profile keeps it, as it
+    // follows the online service, not the save)
     TOwnBoardEntry OwnBoardEntry;
     LBInfo m_LBIForCurrentSession;
     std::int32_t TrackedBestScore = -1;

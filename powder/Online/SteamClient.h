@@ -80,6 +80,7 @@ public:
     // The finished download, once; null before it finished and after it was taken.
     TLeaderboardDownload* TakeLeaderboardDownload();
     const std::vector<TSteamLeaderboard>& GetLeaderboards() const { return m_Leaderboards; }
+    bool IsUploadOrAttachInFlight() const { return m_UploadResult.IsActive() || m_AttachResult.IsActive(); }
     // Milliseconds of the clock retries are timed by; tests may set their own (null gives the
     // steady clock back).
     void SetRetryClock(std::function<std::int64_t()> clock) { m_RetryClock = std::move(clock); }
