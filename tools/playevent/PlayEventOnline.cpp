@@ -14,7 +14,6 @@
 #include "powder/Online/SteamFunctions.h"
 #include "powder/Scene/GameScene.h"
 #include "testkit/game/RecordingAppServices.h"
-#include "testkit/game/RecordingGameManager.h"
 
 #include <chrono>
 #include <cinttypes>
@@ -144,13 +143,10 @@ void CCommitObserver::AtScoreMenu(CHeadlessLevel& level)
     // play (its talents), and the headless replay plays with the tool's.
     profile.Load();
     SelectPlayedEvent(manager);
-    // The game counts stunts and pods into the profile as they happen; here the tool's recording
-    // profile heard them.
-    if (const auto* counted = dynamic_cast<const CRecordingUserInformation*>(manager.m_pUserInformation))
-    {
-        profile.TotalStunts += static_cast<std::uint32_t>(counted->m_nStuntTotal);
-        profile.TotalBombs += static_cast<std::uint32_t>(counted->m_nPodsTotal);
-    }
+    // The game counts the run's stunts and pods into the profile as they happen; here the tool's
+    // recording profile stood in during the play.
+    profile.TotalStunts += static_cast<std::uint32_t>(level.Scene().m_nStuntsPerformed);
+    profile.TotalBombs += static_cast<std::uint32_t>(level.Scene().m_nPops);
     if (CEventRecorder* recorder = level.Scene().m_pRecorder)
     {
         CMemoryStream clip;
