@@ -59,6 +59,6 @@ struct TRoundsEventReplay
 };
 
 // Loads the level afresh, plays the recording for nUpdates updates without input; with
-// bStopAtClipEnd it stops earlier, once the clip has ended.
+// bStopAtClipEnd it stops earlier, once every event of the clip was played.
 bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEventRecorder> pClip,
                        int nUpdates, TRoundsEventReplay& replay, std::string& error, bool bStopAtClipEnd = false);
