@@ -29,8 +29,8 @@ SteamAPICall_t CLocalService::FindOrCreateLeaderboard(const char* pchLeaderboard
     LeaderboardFindResult_t found{};
     if (failure == EOnlineFailure::None)
     {
-        if (const std::optional<TOnlineBoard> board =
-                m_Store.FindOrCreateBoard(pchLeaderboardName, eLeaderboardSortMethod, eLeaderboardDisplayType))
+        if (const std::optional<TOnlineBoard> board = m_Store.FindOrCreateBoard(
+                pchLeaderboardName, eLeaderboardSortMethod, eLeaderboardDisplayType))
         {
             found.m_hSteamLeaderboard = static_cast<SteamLeaderboard_t>(board->boardId);
             found.m_bLeaderboardFound = 1;
@@ -53,8 +53,8 @@ int CLocalService::GetLeaderboardEntryCount(SteamLeaderboard_t hSteamLeaderboard
     return static_cast<int>(std::min<std::int64_t>(count, std::numeric_limits<int>::max()));
 }
 
-std::vector<TBoardEntry> CLocalService::BoardRows(std::int64_t boardId, ELeaderboardDataRequest kind, int start,
-                                                  int end)
+std::vector<TBoardEntry> CLocalService::BoardRows(std::int64_t boardId, ELeaderboardDataRequest kind,
+                                                  int start, int end)
 {
     switch (kind)
     {
@@ -93,15 +93,15 @@ SteamAPICall_t CLocalService::DownloadLeaderboardEntries(SteamLeaderboard_t hSte
     return call;
 }
 
-bool CLocalService::GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t hSteamLeaderboardEntries, int index,
-                                                  LeaderboardEntry_t* pLeaderboardEntry, int32* pDetails,
-                                                  int cDetailsMax)
+bool CLocalService::GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t hSteamLeaderboardEntries,
+                                                  int index, LeaderboardEntry_t* pLeaderboardEntry,
+                                                  int32* pDetails, int cDetailsMax)
 {
-    const auto download =
-        std::find_if(m_BoardDownloads.begin(), m_BoardDownloads.end(),
-                     [hSteamLeaderboardEntries](const TBoardDownload& d) { return d.handle == hSteamLeaderboardEntries; });
-    if (download == m_BoardDownloads.end() || index < 0 || static_cast<std::size_t>(index) >= download->rows.size() ||
-        !pLeaderboardEntry)
+    const auto download = std::find_if(m_BoardDownloads.begin(), m_BoardDownloads.end(),
+                                       [hSteamLeaderboardEntries](const TBoardDownload& d)
+                                       { return d.handle == hSteamLeaderboardEntries; });
+    if (download == m_BoardDownloads.end() || index < 0 ||
+        static_cast<std::size_t>(index) >= download->rows.size() || !pLeaderboardEntry)
         return false;
     const TBoardEntry& row = download->rows[static_cast<std::size_t>(index)];
     pLeaderboardEntry->m_steamIDUser = CSteamID::FromAccountID(row.accountId);
@@ -117,9 +117,10 @@ bool CLocalService::GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t hSte
     return true;
 }
 
-SteamAPICall_t CLocalService::UploadLeaderboardScore(SteamLeaderboard_t hSteamLeaderboard,
-                                                     ELeaderboardUploadScoreMethod eLeaderboardUploadScoreMethod,
-                                                     int32 nScore, const int32* pScoreDetails, int cScoreDetailsCount)
+SteamAPICall_t
+CLocalService::UploadLeaderboardScore(SteamLeaderboard_t hSteamLeaderboard,
+                                      ELeaderboardUploadScoreMethod eLeaderboardUploadScoreMethod,
+                                      int32 nScore, const int32* pScoreDetails, int cScoreDetailsCount)
 {
     if (cScoreDetailsCount < 0 || cScoreDetailsCount > k_cLeaderboardDetailsMax ||
         (cScoreDetailsCount > 0 && !pScoreDetails))

@@ -66,14 +66,15 @@ public:
     const char* GetLeaderboardName(SteamLeaderboard_t hSteamLeaderboard) override;
     int GetLeaderboardEntryCount(SteamLeaderboard_t hSteamLeaderboard) override;
     SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t hSteamLeaderboard,
-                                              ELeaderboardDataRequest eLeaderboardDataRequest, int nRangeStart,
-                                              int nRangeEnd) override;
+                                              ELeaderboardDataRequest eLeaderboardDataRequest,
+                                              int nRangeStart, int nRangeEnd) override;
     bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t hSteamLeaderboardEntries, int index,
                                        LeaderboardEntry_t* pLeaderboardEntry, int32* pDetails,
                                        int cDetailsMax) override;
     SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t hSteamLeaderboard,
-                                          ELeaderboardUploadScoreMethod eLeaderboardUploadScoreMethod, int32 nScore,
-                                          const int32* pScoreDetails, int cScoreDetailsCount) override;
+                                          ELeaderboardUploadScoreMethod eLeaderboardUploadScoreMethod,
+                                          int32 nScore, const int32* pScoreDetails,
+                                          int cScoreDetailsCount) override;
     SteamAPICall_t AttachLeaderboardUGC(SteamLeaderboard_t hSteamLeaderboard, UGCHandle_t hUGC) override;
     // ISteamRemoteStorage
     bool FileWrite(const char* pchFile, const void* pvData, int32 cubData) override;
@@ -103,7 +104,8 @@ private:
     // fails with NoCall; *pFailure says how the rest of the call fails.
     SteamAPICall_t NewCall(const char* kind, EOnlineFailure* pFailure);
     template <class P> void Deliver(SteamAPICall_t call, EOnlineFailure failure, const P& result);
-    std::vector<TBoardEntry> BoardRows(std::int64_t boardId, ELeaderboardDataRequest kind, int start, int end);
+    std::vector<TBoardEntry> BoardRows(std::int64_t boardId, ELeaderboardDataRequest kind, int start,
+                                       int end);
 
     // Finished board downloads, kept until kMaxKeptDownloads newer ones came.
     static constexpr std::size_t kMaxKeptDownloads = 16;
@@ -147,5 +149,6 @@ template <class P> void CLocalService::Deliver(SteamAPICall_t call, EOnlineFailu
 {
     if (failure == EOnlineFailure::NeverDelivered)
         return;
-    GetCallbackDispatch().QueueCallResult(call, result, failure == EOnlineFailure::IOFailure, m_Config.nLatency);
+    GetCallbackDispatch().QueueCallResult(call, result, failure == EOnlineFailure::IOFailure,
+                                          m_Config.nLatency);
 }

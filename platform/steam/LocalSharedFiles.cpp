@@ -14,7 +14,8 @@ namespace
 
 std::int64_t SecondsNow()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
         .count();
 }
 
@@ -41,7 +42,8 @@ SteamAPICall_t CLocalService::FileShare(const char* pchFile)
     {
         if (m_Store.CloudFileSize(m_User.accountId, pchFile) < 0)
             shared.m_eResult = k_EResultFileNotFound;
-        else if (const std::optional<TSharedFile> file = m_Store.ShareCloudFile(m_User.accountId, pchFile, SecondsNow()))
+        else if (const std::optional<TSharedFile> file =
+                     m_Store.ShareCloudFile(m_User.accountId, pchFile, SecondsNow()))
         {
             shared.m_eResult = k_EResultOK;
             shared.m_hFile = file->handle;
@@ -76,7 +78,8 @@ SteamAPICall_t CLocalService::UGCDownload(UGCHandle_t hContent, uint32)
         TFileDownload download;
         if (!file)
             downloaded.m_eResult = k_EResultFileNotFound;
-        else if (file->size <= std::numeric_limits<int32>::max() && m_Store.ReadSharedFile(*file, download.bytes))
+        else if (file->size <= std::numeric_limits<int32>::max() &&
+                 m_Store.ReadSharedFile(*file, download.bytes))
         {
             download.file = *file;
             download.name = file->name;
@@ -111,8 +114,8 @@ int32 CLocalService::UGCRead(UGCHandle_t hContent, void* pvData, int32 cubDataTo
     return static_cast<int32>(count);
 }
 
-bool CLocalService::GetUGCDetails(UGCHandle_t hContent, AppId_t* pnAppID, char** ppchName, int32* pnFileSizeInBytes,
-                                  CSteamID* pSteamIDOwner)
+bool CLocalService::GetUGCDetails(UGCHandle_t hContent, AppId_t* pnAppID, char** ppchName,
+                                  int32* pnFileSizeInBytes, CSteamID* pSteamIDOwner)
 {
     TFileDownload* download = FindFileDownload(hContent);
     if (!download)

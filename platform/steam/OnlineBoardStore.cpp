@@ -56,8 +56,7 @@ std::optional<TOnlineBoard> COnlineStore::FindOrCreateBoard(const std::string& n
     if (std::optional<TOnlineBoard> board = FindBoard(name))
         return board;
     // Another process may make the same board at the same moment: the name decides.
-    m_Database
-        .Prepare("INSERT OR IGNORE INTO leaderboards(name, sort_method, display_type) VALUES(?, ?, ?)")
+    m_Database.Prepare("INSERT OR IGNORE INTO leaderboards(name, sort_method, display_type) VALUES(?, ?, ?)")
         .Bind(1, name)
         .Bind(2, sortMethod == kAscending ? kAscending : 2)
         .Bind(3, displayType)
@@ -76,8 +75,8 @@ std::optional<TOnlineBoard> COnlineStore::FindBoard(std::int64_t boardId)
 
 std::optional<TOnlineBoard> COnlineStore::FindBoard(const std::string& name)
 {
-    CSqlStatement find =
-        m_Database.Prepare("SELECT board_id, name, sort_method, display_type FROM leaderboards WHERE name = ?");
+    CSqlStatement find = m_Database.Prepare(
+        "SELECT board_id, name, sort_method, display_type FROM leaderboards WHERE name = ?");
     if (find.Bind(1, name).Step())
         return BoardFromRow(find);
     return std::nullopt;
@@ -86,8 +85,8 @@ std::optional<TOnlineBoard> COnlineStore::FindBoard(const std::string& name)
 std::vector<TOnlineBoard> COnlineStore::ListBoards()
 {
     std::vector<TOnlineBoard> boards;
-    CSqlStatement list =
-        m_Database.Prepare("SELECT board_id, name, sort_method, display_type FROM leaderboards ORDER BY board_id");
+    CSqlStatement list = m_Database.Prepare(
+        "SELECT board_id, name, sort_method, display_type FROM leaderboards ORDER BY board_id");
     while (list.Step())
         boards.push_back(BoardFromRow(list));
     return boards;
@@ -127,17 +126,20 @@ std::optional<TScoreChange> COnlineStore::UploadScore(std::int64_t boardId, std:
     TScoreChange change;
     const std::optional<TBoardEntry> before = EntryWithRank(boardId, accountId);
     change.previousRank = before ? before->rank : 0;
-    const bool bBetter = !before || (board->sortMethod == kAscending ? score < before->score : score > before->score);
+    const bool bBetter =
+        !before || (board->sortMethod == kAscending ? score < before->score : score > before->score);
     change.bChanged = bForce || bBetter;
     if (change.bChanged)
     {
-        const std::int64_t sortKey = board->sortMethod == kAscending ? score : -static_cast<std::int64_t>(score);
+        const std::int64_t sortKey =
+            board->sortMethod == kAscending ? score : -static_cast<std::int64_t>(score);
         const std::vector<unsigned char> packed = PackDetails(details);
         const bool stored =
             m_Database
-                .Prepare("INSERT OR REPLACE INTO board_entries(board_id, user_id, score, sort_key, stamp, details,"
-                         " ugc) VALUES(?1, ?2, ?3, ?4, COALESCE((SELECT MAX(stamp) FROM board_entries), 0) + 1,"
-                         " ?5, 0)")
+                .Prepare(
+                    "INSERT OR REPLACE INTO board_entries(board_id, user_id, score, sort_key, stamp, details,"
+                    " ugc) VALUES(?1, ?2, ?3, ?4, COALESCE((SELECT MAX(stamp) FROM board_entries), 0) + 1,"
+                    " ?5, 0)")
                 .Bind(1, boardId)
                 .Bind(2, accountId)
                 .Bind(3, score)
@@ -160,7 +162,8 @@ std::optional<TScoreChange> COnlineStore::UploadScore(std::int64_t boardId, std:
 
 bool COnlineStore::AttachFile(std::int64_t boardId, std::uint32_t accountId, std::uint64_t ugc)
 {
-    CSqlStatement attach = m_Database.Prepare("UPDATE board_entries SET ugc = ? WHERE board_id = ? AND user_id = ?");
+    CSqlStatement attach =
+        m_Database.Prepare("UPDATE board_entries SET ugc = ? WHERE board_id = ? AND user_id = ?");
     if (!attach.Bind(1, static_cast<std::int64_t>(ugc)).Bind(2, boardId).Bind(3, accountId).Run())
         return false;
     return FindEntry(boardId, accountId).has_value();
@@ -177,7 +180,8 @@ std::vector<TBoardEntry> COnlineStore::ReadEntries(CSqlStatement& rows, std::int
     return entries;
 }
 
-std::vector<TBoardEntry> COnlineStore::ListEntries(std::int64_t boardId, std::int64_t first, std::int64_t last)
+std::vector<TBoardEntry> COnlineStore::ListEntries(std::int64_t boardId, std::int64_t first,
+                                                   std::int64_t last)
 {
     first = std::max<std::int64_t>(first, 1);
     if (last < first)

@@ -25,7 +25,8 @@ constexpr const char* kSteps[] = {
     // from and its size; the bytes are in "ugc/<handle in hexadecimal>".
     "CREATE TABLE leaderboards(board_id INTEGER PRIMARY KEY AUTOINCREMENT,"
     " name TEXT NOT NULL UNIQUE COLLATE NOCASE, sort_method INTEGER NOT NULL, display_type INTEGER NOT NULL);"
-    "CREATE TABLE board_entries(board_id INTEGER NOT NULL REFERENCES leaderboards(board_id) ON DELETE CASCADE,"
+    "CREATE TABLE board_entries(board_id INTEGER NOT NULL REFERENCES leaderboards(board_id) ON DELETE "
+    "CASCADE,"
     " user_id INTEGER NOT NULL REFERENCES users(account_id) ON DELETE CASCADE,"
     " score INTEGER NOT NULL, sort_key INTEGER NOT NULL, stamp INTEGER NOT NULL, details BLOB NOT NULL,"
     " ugc INTEGER NOT NULL DEFAULT 0, PRIMARY KEY(board_id, user_id));"

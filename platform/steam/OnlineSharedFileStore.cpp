@@ -26,8 +26,9 @@ bool IsUsableHandle(std::uint64_t handle)
 
 TSharedFile SharedFileFromRow(const CSqlStatement& row)
 {
-    return TSharedFile{static_cast<std::uint64_t>(row.ColumnInt(0)), static_cast<std::uint32_t>(row.ColumnInt(1)),
-                       row.ColumnText(2), row.ColumnInt(3), row.ColumnInt(4)};
+    return TSharedFile{static_cast<std::uint64_t>(row.ColumnInt(0)),
+                       static_cast<std::uint32_t>(row.ColumnInt(1)), row.ColumnText(2), row.ColumnInt(3),
+                       row.ColumnInt(4)};
 }
 
 } // namespace
@@ -57,15 +58,15 @@ std::optional<TSharedFile> COnlineStore::ShareCloudFile(std::uint32_t accountId,
         CAtomicFile file;
         if (!file.Open(SharedFilePath(handle)) || !file.Write(bytes.data(), bytes.size()) || !file.Commit())
             return std::nullopt;
-        const bool recorded =
-            m_Database
-                .Prepare("INSERT INTO shared_files(handle, owner_id, file_name, size, shared_time) VALUES(?, ?, ?, ?, ?)")
-                .Bind(1, static_cast<std::int64_t>(handle))
-                .Bind(2, accountId)
-                .Bind(3, name)
-                .Bind(4, size)
-                .Bind(5, now)
-                .Run();
+        const bool recorded = m_Database
+                                  .Prepare("INSERT INTO shared_files(handle, owner_id, file_name, size, "
+                                           "shared_time) VALUES(?, ?, ?, ?, ?)")
+                                  .Bind(1, static_cast<std::int64_t>(handle))
+                                  .Bind(2, accountId)
+                                  .Bind(3, name)
+                                  .Bind(4, size)
+                                  .Bind(5, now)
+                                  .Run();
         if (!recorded)
         {
             GetFileSystemCalls().Unlink(SharedFilePath(handle).c_str());
@@ -88,8 +89,8 @@ std::optional<TSharedFile> COnlineStore::FindSharedFile(std::uint64_t handle)
 std::vector<TSharedFile> COnlineStore::ListSharedFiles()
 {
     std::vector<TSharedFile> files;
-    CSqlStatement list = m_Database.Prepare(
-        "SELECT handle, owner_id, file_name, size, shared_time FROM shared_files ORDER BY shared_time, handle");
+    CSqlStatement list = m_Database.Prepare("SELECT handle, owner_id, file_name, size, shared_time FROM "
+                                            "shared_files ORDER BY shared_time, handle");
     while (list.Step())
         files.push_back(SharedFileFromRow(list));
     return files;
@@ -122,7 +123,9 @@ bool COnlineStore::DeleteSharedFile(std::uint64_t handle, std::uint32_t ownerId)
     const std::optional<TSharedFile> file = FindSharedFile(handle);
     if (!file || file->ownerId != ownerId)
         return false;
-    if (!m_Database.Prepare("DELETE FROM shared_files WHERE handle = ?").Bind(1, static_cast<std::int64_t>(handle)).Run())
+    if (!m_Database.Prepare("DELETE FROM shared_files WHERE handle = ?")
+             .Bind(1, static_cast<std::int64_t>(handle))
+             .Run())
         return false;
     GetFileSystemCalls().Unlink(SharedFilePath(handle).c_str());
     return true;

@@ -147,15 +147,16 @@ public:
     std::vector<TBoardEntry> ListEntries(std::int64_t boardId, std::int64_t first, std::int64_t last);
     // The ranks from the user's plus `before` (<= 0) to plus `after` (>= 0), moved to stay within the
     // board when the user is near its top or bottom; empty when the user has no entry.
-    std::vector<TBoardEntry> ListEntriesAround(std::int64_t boardId, std::uint32_t accountId, std::int64_t before,
-                                               std::int64_t after);
+    std::vector<TBoardEntry> ListEntriesAround(std::int64_t boardId, std::uint32_t accountId,
+                                               std::int64_t before, std::int64_t after);
     // The user's and the user's friends' entries in rank order.
     std::vector<TBoardEntry> ListFriendEntries(std::int64_t boardId, std::uint32_t accountId);
 
     // --- Shared files: bytes in "ugc/<handle>", at most kMaxSharedFileSize of them.
     static constexpr std::int64_t kMaxSharedFileSize = 64ll * 1024 * 1024;
     // Shares a copy of the user's cloud file as it is now; nothing when it cannot be read or copied.
-    std::optional<TSharedFile> ShareCloudFile(std::uint32_t accountId, const std::string& name, std::int64_t now);
+    std::optional<TSharedFile> ShareCloudFile(std::uint32_t accountId, const std::string& name,
+                                              std::int64_t now);
     std::optional<TSharedFile> FindSharedFile(std::uint64_t handle);
     std::vector<TSharedFile> ListSharedFiles();
     // The file's bytes; false when they are missing, unreadable or not the recorded size.

@@ -96,9 +96,9 @@ public:
                                                       int nRangeStart, int nRangeEnd) = 0;
     // Row `index` of a finished download with up to cDetailsMax of its details; false past the end
     // or for a download not known.
-    virtual bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t hSteamLeaderboardEntries,
-                                               int index, LeaderboardEntry_t* pLeaderboardEntry,
-                                               int32* pDetails, int cDetailsMax) = 0;
+    virtual bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t hSteamLeaderboardEntries, int index,
+                                               LeaderboardEntry_t* pLeaderboardEntry, int32* pDetails,
+                                               int cDetailsMax) = 0;
     // The user's score with its details (LeaderboardScoreUploaded_t): kept best leaves a better or
     // equal entry as it was; a changed score drops the clip attached to the old one.
     virtual SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t hSteamLeaderboard,

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "powder/App/UserInformation.h"
 #include "coreengine/Templates/MemoryStream.h"
 #include "powder/App/LeaderboardInfo.h"
+#include "powder/App/UserInformation.h"
 #include "powder/App/UserPerformanceRecords.h"
 
 #include <cstddef>
@@ -65,6 +65,10 @@ public:
     void OnEventFinished() override;
     void MergeLevelStars() override;
     int CommitLevelResults(int bSave) override;
+
+    // The run's clip becomes the board's best: the board is the one tracked, and its tracked best was
+    // made on another level, is not known, is no better, or has no clip.
+    bool ShouldShareRunClip(int nBoardId, std::uint32_t dwLastScore, std::uint32_t dwLevelCRC) const;
 
     // --- Clip sharing (UserInfoClipSharing.cpp)
     static constexpr std::size_t kMaxSharedClipSize = 0x300000;

@@ -80,7 +80,8 @@ void CUserInformation::ResetClipSharing()
     UploadedClip = kNoHandle;
     UploadFlags = 0;
     m_dwLeaderboardID_ToSaveUGC = -1;
-    UploadSucceeded = UploadInProgress = UploadFailed = UploadTooLarge = UploadRequested = RetryAsNewUpload = 0;
+    UploadSucceeded = UploadInProgress = UploadFailed = UploadTooLarge = UploadRequested = RetryAsNewUpload =
+        0;
     DownloadFinished = 0;
     DownloadedClip = RequestedClip = kNoHandle;
     DownloadedClipStream.Free();
@@ -90,7 +91,8 @@ void CUserInformation::ResetClipSharing()
 
 void CUserInformation::ResetUploadState()
 {
-    UploadSucceeded = UploadInProgress = UploadFailed = UploadTooLarge = UploadRequested = RetryAsNewUpload = 0;
+    UploadSucceeded = UploadInProgress = UploadFailed = UploadTooLarge = UploadRequested = RetryAsNewUpload =
+        0;
     UploadedClip = kNoHandle;
     m_dwLeaderboardID_ToSaveUGC = -1;
     ReadyToFlush = 1;
@@ -149,7 +151,8 @@ void CUserInformation::UploadCurrentGameClip(int bIsBest)
         gGlobalPointerToScene->m_pRecorder->Serialize(clip);
     if (clip.GetSize() > kMaxSharedClipSize)
     {
-        DEBUG_LOG_AT("UserInfo: the clip of %d bytes is too large to share", static_cast<int>(clip.GetSize()));
+        DEBUG_LOG_AT("UserInfo: the clip of %d bytes is too large to share",
+                     static_cast<int>(clip.GetSize()));
         UploadTooLarge = 1;
         FailUpload();
         return;
@@ -177,8 +180,8 @@ void CUserInformation::UploadCurrentGameClip(int bIsBest)
     RetryAsNewUpload = 0;
     gpUploadingProfile = this;
     const int nResult = clip.GetSize() == 0 ? kOnlineFailed
-                                            : SteamUGCUpload(0, name.c_str(), &tags, &clip, &metadata, &UploadedClip,
-                                                             OnUploadDone, 0);
+                                            : SteamUGCUpload(0, name.c_str(), &tags, &clip, &metadata,
+                                                             &UploadedClip, OnUploadDone, 0);
     if (nResult != kOnlineDone)
     {
         DEBUG_LOG_AT("UserInfo: Upload request denied on call to UGCUpload (return = %d)", nResult);
@@ -201,7 +204,8 @@ void CUserInformation::UGCIDRequestDone(int nResult)
         {
             OwnBoardEntry.qwClipHandle = TrackedBestClip = UploadedClip;
             TrackedBestLevelCRC = CurrentLevelCRC();
-            TrackedBestScore = CurrentLevelRecord ? static_cast<std::int32_t>(CurrentLevelRecord->LastScore) : -1;
+            TrackedBestScore =
+                CurrentLevelRecord ? static_cast<std::int32_t>(CurrentLevelRecord->LastScore) : -1;
         }
         else
             DEBUG_LOG_AT("UserInfo: the shared clip's board %d is not the tracked board %d",
@@ -221,7 +225,8 @@ void CUserInformation::UGCIDRequestDone(int nResult)
         return;
     }
     if (nResult == kOnlineTransferFailed)
-        DEBUG_LOG_AT("UserInformation/UGCIDRequestDone() - ERROR_NET_WRITE_FAULT! Upload failed for UGC Item");
+        DEBUG_LOG_AT(
+            "UserInformation/UGCIDRequestDone() - ERROR_NET_WRITE_FAULT! Upload failed for UGC Item");
     else
         DEBUG_LOG_AT("UserInformation/UGCIDRequestDone() - UNKNOWN ERROR! Upload failed for UGC Item");
     FailUpload();
@@ -233,7 +238,8 @@ void CUserInformation::UpdateUGC()
     {
         if ((UploadRequested || UploadInProgress) && !UploadSucceeded)
         {
-            DEBUG_LOG_AT("UserInformation::UpdateUGC() - Upload was when disconnect found - aborting entirely!");
+            DEBUG_LOG_AT(
+                "UserInformation::UpdateUGC() - Upload was when disconnect found - aborting entirely!");
             HandleToReport = UploadSucceeded = UploadInProgress = UploadRequested = 0;
             UploadFailed = ReadyToFlush = 1;
         }
@@ -247,7 +253,8 @@ void CUserInformation::UpdateUGC()
     {
         IUserManager* users = GetUserManager();
         if (HandleToReport && users && m_dwLeaderboardID_ToSaveUGC != -1)
-            users->WriteStat(static_cast<std::uint32_t>(m_dwLeaderboardID_ToSaveUGC), kPropertyClip, UploadedClip);
+            users->WriteStat(static_cast<std::uint32_t>(m_dwLeaderboardID_ToSaveUGC), kPropertyClip,
+                             UploadedClip);
         if (gGlobalGameManager)
             gGlobalGameManager->ClearPendingSerials(1);
         StatsPending = ReadyToFlush = HandleToReport = 0;
@@ -274,7 +281,8 @@ void CUserInformation::TrackBoardOfPlayedEvent()
     const LBInfo board = FindLeaderboardInfo(CurrentThemeIndex, CurrentStageIndex, CurrentLevelIndex);
     if (board.nId == -1)
         return;
-    const bool bKnown = OwnBoardEntry.bValid && GetLeaderboardInfo(OwnBoardEntry.nBoardIndex).nId == board.nId;
+    const bool bKnown =
+        OwnBoardEntry.bValid && GetLeaderboardInfo(OwnBoardEntry.nBoardIndex).nId == board.nId;
     if (!bKnown)
         LookUpOwnEntry(board);
     else if (board.nId != m_LBIForCurrentSession.nId)
@@ -295,7 +303,8 @@ void CUserInformation::LookUpOwnEntry(const LBInfo& board)
         return;
     if (!gOwnLookup.bRunning)
     {
-        if (users->ReadStatsAroundUser(static_cast<std::uint32_t>(board.nId), 0, 0, nullptr) == kOnlinePending)
+        if (users->ReadStatsAroundUser(static_cast<std::uint32_t>(board.nId), 0, 0, nullptr) ==
+            kOnlinePending)
             gOwnLookup = TOwnEntryLookup{board.nId - 1, true};
         return;
     }

@@ -51,7 +51,8 @@ void TakeRunFromScene(CUserLevelPerformance& level, const CGameScene& scene)
 bool StatsCanBeWritten()
 {
     IUserManager* users = GetUserManager();
-    return gGlobalGameManager && gGlobalGameManager->HasPendingSerial(1) && users && users->IsStatsSessionOpen();
+    return gGlobalGameManager && gGlobalGameManager->HasPendingSerial(1) && users &&
+           users->IsStatsSessionOpen();
 }
 
 } // namespace
@@ -130,10 +131,7 @@ void CUserInformation::OnEventFinished()
         if (scene && scene->m_pRecorder && scene->m_bRecording && !scene->m_bPlaying)
         {
             const LBInfo board = FindLeaderboardInfo(CurrentThemeIndex, CurrentStageIndex, CurrentLevelIndex);
-            const bool bBetterClip = TrackedBestLevelCRC != dwLevelCRC || TrackedBestScore == -1 ||
-                                     level->LastScore >= static_cast<std::uint32_t>(TrackedBestScore) ||
-                                     TrackedBestClip == 0 || TrackedBestClip == kNoHandle;
-            if (board.nId != -1 && board.nId == m_LBIForCurrentSession.nId && bBetterClip)
+            if (ShouldShareRunClip(board.nId, level->LastScore, dwLevelCRC))
             {
                 ReadyToFlush = 0;
                 UploadCurrentGameClip(1);
@@ -145,6 +143,16 @@ void CUserInformation::OnEventFinished()
             WriteEventStats(bUploadStarted);
     }
     level->RunStar1 = level->RunStar2 = level->RunStar3 = 0;
+}
+
+bool CUserInformation::ShouldShareRunClip(int nBoardId, std::uint32_t dwLastScore,
+                                          std::uint32_t dwLevelCRC) const
+{
+    if (nBoardId == -1 || nBoardId != m_LBIForCurrentSession.nId)
+        return false;
+    return TrackedBestLevelCRC != dwLevelCRC || TrackedBestScore == -1 ||
+           dwLastScore >= static_cast<std::uint32_t>(TrackedBestScore) || TrackedBestClip == 0 ||
+           TrackedBestClip == kNoHandle;
 }
 
 void CUserInformation::WriteEventStats(bool bUploadStarted)
@@ -213,7 +221,8 @@ int CUserInformation::CommitLevelResults(int bSave)
             {
                 std::uint32_t property;
                 std::uint32_t value;
-            } totals[3] = {{kPropertyScore, TotalScore}, {kPropertyStunts, TotalStunts},
+            } totals[3] = {{kPropertyScore, TotalScore},
+                           {kPropertyStunts, TotalStunts},
                            {kPropertyCombo, BestAllTimeCombo}};
             for (int i = 0; i < 3; ++i)
             {

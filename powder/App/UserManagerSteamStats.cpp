@@ -70,8 +70,9 @@ void CSteamUserManager::WriteStat(std::uint32_t dwBoard, std::uint32_t dwPropert
         view = std::prev(m_PendingViews.end());
         view->properties.reserve(16);
     }
-    auto property = std::find_if(view->properties.begin(), view->properties.end(),
-                                 [dwPropertyId](const TSteamProperty& p) { return p.dwPropertyId == dwPropertyId; });
+    auto property =
+        std::find_if(view->properties.begin(), view->properties.end(),
+                     [dwPropertyId](const TSteamProperty& p) { return p.dwPropertyId == dwPropertyId; });
     if (property != view->properties.end())
     {
         property->qwValue = qwValue;
@@ -146,7 +147,8 @@ int CSteamUserManager::StartRead(std::uint32_t dwBoard, int nKind, int nStart, i
     {
         if (std::chrono::steady_clock::now() >= deadline)
         {
-            DEBUG_LOG_AT("Leaderboard read: the previous download did not end within %d ms", kLongestReadWaitMs);
+            DEBUG_LOG_AT("Leaderboard read: the previous download did not end within %d ms",
+                         kLongestReadWaitMs);
             return kOnlineFailed;
         }
         Update();
@@ -155,14 +157,15 @@ int CSteamUserManager::StartRead(std::uint32_t dwBoard, int nKind, int nStart, i
     return SteamDownloadLeaderboard(dwBoard, nKind, nStart, nEnd) ? kOnlinePending : kOnlineFailed;
 }
 
-int CSteamUserManager::ReadStatsByRank(std::uint32_t dwBoard, std::uint32_t dwStartRank, std::uint32_t dwRowCount,
-                                       std::uint32_t, const std::uint16_t*)
+int CSteamUserManager::ReadStatsByRank(std::uint32_t dwBoard, std::uint32_t dwStartRank,
+                                       std::uint32_t dwRowCount, std::uint32_t, const std::uint16_t*)
 {
     return StartRead(dwBoard, kDownloadByRank, static_cast<int>(dwStartRank),
                      static_cast<int>(dwStartRank + dwRowCount));
 }
 
-int CSteamUserManager::ReadStatsReserved(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, const void*)
+int CSteamUserManager::ReadStatsReserved(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t,
+                                         const void*)
 {
     return kOnlineFailed;
 }
@@ -172,7 +175,8 @@ int CSteamUserManager::ReadStatsFriends(std::uint32_t dwBoard, std::uint32_t, co
     return StartRead(dwBoard, kDownloadFriends, 0, kFriendsRows);
 }
 
-int CSteamUserManager::ReadStatsAroundUser(std::uint32_t dwBoard, std::uint64_t, std::uint32_t, const std::uint16_t*)
+int CSteamUserManager::ReadStatsAroundUser(std::uint32_t dwBoard, std::uint64_t, std::uint32_t,
+                                           const std::uint16_t*)
 {
     return StartRead(dwBoard, kDownloadAroundUser, 0, 0);
 }
@@ -203,18 +207,20 @@ int CSteamUserManager::GetReadStatsResults(TStatsReadResults** ppResults, std::u
         for (int j = 0; j < 8; ++j)
         {
             const std::uint64_t hUGC = entry.m_Entry.m_hUGC;
-            const std::int64_t value =
-                gLeaderboardPropertyMap[j].nPropertyId == kPropertyClip
-                    ? static_cast<std::int64_t>(hUGC != 0 ? hUGC : k_UGCHandleInvalid)
-                    : entry.m_nDetails[j];
-            row.columns.push_back(TStatsReadColumn{gLeaderboardPropertyMap[j].wColumnId, kColumnTypeInt64, value});
+            const std::int64_t value = gLeaderboardPropertyMap[j].nPropertyId == kPropertyClip
+                                           ? static_cast<std::int64_t>(hUGC != 0 ? hUGC : k_UGCHandleInvalid)
+                                           : entry.m_nDetails[j];
+            row.columns.push_back(
+                TStatsReadColumn{gLeaderboardPropertyMap[j].wColumnId, kColumnTypeInt64, value});
         }
         DEBUG_LOG_AT("ViewID: %d, User: %s, Score: %u, UGC 0x%08X%08X, CRC 0x%08X",
                      static_cast<int>(download->m_dwLeaderboardID), row.pszName,
-                     static_cast<unsigned>(entry.m_Entry.m_nScore), static_cast<unsigned>(entry.m_Entry.m_hUGC >> 32),
+                     static_cast<unsigned>(entry.m_Entry.m_nScore),
+                     static_cast<unsigned>(entry.m_Entry.m_hUGC >> 32),
                      static_cast<unsigned>(entry.m_Entry.m_hUGC), static_cast<unsigned>(entry.m_nDetails[4]));
     }
-    TStatsReadResults* results = m_ReadBlock.Build(download->m_dwLeaderboardID, download->m_dwTotal, rows, pSize);
+    TStatsReadResults* results =
+        m_ReadBlock.Build(download->m_dwLeaderboardID, download->m_dwTotal, rows, pSize);
     if (!results)
         return kOnlineFailed;
     *ppResults = results;

@@ -89,7 +89,8 @@ public:
     int UGCUpload(const char* pszFileName, const TUGCTagList* pTags, CMemoryStream* pData,
                   CMemoryStream* pMetadata, std::uint64_t* pResult, UGCCompletionCallback pCallback,
                   int nUserData);
-    int UGCDownload(UGCHandle_t hFile, CMemoryStream* pStream, UGCCompletionCallback pCallback, int nUserData);
+    int UGCDownload(UGCHandle_t hFile, CMemoryStream* pStream, UGCCompletionCallback pCallback,
+                    int nUserData);
     // Forgets the download in flight: its result, when it comes, reaches nobody.
     void CancelUGCDownload();
     int UGCDelete(UGCHandle_t hFile);

@@ -46,14 +46,16 @@ std::int64_t CSteamClient::NowMs() const
 {
     if (m_RetryClock)
         return m_RetryClock();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
 void CSteamClient::RetryLater(TSteamLeaderboard& board)
 {
-    board.m_nRetryDelayMs =
-        board.m_nRetryDelayMs == 0 ? kFirstRetryDelayMs : std::min(board.m_nRetryDelayMs * 2, kLongestRetryDelayMs);
+    board.m_nRetryDelayMs = board.m_nRetryDelayMs == 0
+                                ? kFirstRetryDelayMs
+                                : std::min(board.m_nRetryDelayMs * 2, kLongestRetryDelayMs);
     board.m_nRetryAtMs = NowMs() + board.m_nRetryDelayMs;
 }
 
@@ -77,8 +79,8 @@ TSteamLeaderboard* CSteamClient::FindLeaderboard(std::uint32_t dwLeaderboardID)
     return nullptr;
 }
 
-int CSteamClient::UploadLeaderboard(std::uint32_t dwLeaderboardID, std::int32_t nScore, const std::int32_t* pDetails,
-                                    int nDetails, UGCHandle_t hClip)
+int CSteamClient::UploadLeaderboard(std::uint32_t dwLeaderboardID, std::int32_t nScore,
+                                    const std::int32_t* pDetails, int nDetails, UGCHandle_t hClip)
 {
     if (!m_bInitialized || !IsLoggedOn())
         return 0;
@@ -103,7 +105,8 @@ int CSteamClient::UploadLeaderboard(std::uint32_t dwLeaderboardID, std::int32_t 
 
 void CSteamClient::GrowLeaderboards()
 {
-    for (std::size_t i = m_Leaderboards.size(); i < static_cast<std::size_t>(gLeaderboardInfos.GetSize()); ++i)
+    for (std::size_t i = m_Leaderboards.size(); i < static_cast<std::size_t>(gLeaderboardInfos.GetSize());
+         ++i)
     {
         TSteamLeaderboard board;
         FillFromCatalogue(board, GetLeaderboardInfo(static_cast<int>(i)));
@@ -179,8 +182,9 @@ void CSteamClient::UploadLeaderboard(TSteamLeaderboard& board)
     }
     else
         DEBUG_LOG_AT("Uploading leaderboard '%s'", board.m_szName);
-    const SteamAPICall_t call = stats->UploadLeaderboardScore(board.m_hSteamLeaderboard, method, board.m_nPendingScore,
-                                                              board.m_nDetails, TSteamLeaderboard::kDetails);
+    const SteamAPICall_t call =
+        stats->UploadLeaderboardScore(board.m_hSteamLeaderboard, method, board.m_nPendingScore,
+                                      board.m_nDetails, TSteamLeaderboard::kDetails);
     if (call == k_uAPICallInvalid)
     {
         RetryLater(board);
@@ -194,8 +198,10 @@ void CSteamClient::UploadLeaderboard(TSteamLeaderboard& board)
 
 void CSteamClient::AttachClip(TSteamLeaderboard& board)
 {
-    DEBUG_LOG_AT("'%s': Attaching UGC %llu", board.m_szName, static_cast<unsigned long long>(board.m_hPendingUGC));
-    const SteamAPICall_t call = SteamUserStats()->AttachLeaderboardUGC(board.m_hSteamLeaderboard, board.m_hPendingUGC);
+    DEBUG_LOG_AT("'%s': Attaching UGC %llu", board.m_szName,
+                 static_cast<unsigned long long>(board.m_hPendingUGC));
+    const SteamAPICall_t call =
+        SteamUserStats()->AttachLeaderboardUGC(board.m_hSteamLeaderboard, board.m_hPendingUGC);
     if (call == k_uAPICallInvalid)
     {
         RetryLater(board);
@@ -316,7 +322,8 @@ int CSteamClient::DownloadLeaderboard(std::uint32_t dwLeaderboardID, int nKind, 
     m_bDownloadReady = false;
     m_LeaderboardDownload = TLeaderboardDownload{};
     m_LeaderboardDownload.m_dwLeaderboardID = dwLeaderboardID;
-    m_LeaderboardDownload.m_dwTotal = static_cast<std::uint32_t>(stats->GetLeaderboardEntryCount(board->m_hSteamLeaderboard));
+    m_LeaderboardDownload.m_dwTotal =
+        static_cast<std::uint32_t>(stats->GetLeaderboardEntryCount(board->m_hSteamLeaderboard));
     DEBUG_LOG_AT("Downloading leaderboard '%s' (%d - %d) / (%d)", board->m_szName, nStart, nEnd,
                  static_cast<int>(m_LeaderboardDownload.m_dwTotal));
     const SteamAPICall_t call = stats->DownloadLeaderboardEntries(
@@ -341,12 +348,13 @@ void CSteamClient::OnDownloadScore(LeaderboardScoresDownloaded_t* pResult, bool 
     DEBUG_LOG_AT("Downloaded %d entries", pResult->m_cEntryCount);
     const int nRows = std::clamp(pResult->m_cEntryCount, 0, TLeaderboardDownload::kMaxRows);
     m_LeaderboardDownload.m_nRows = nRows;
-    m_LeaderboardDownload.m_dwTotal = std::max(m_LeaderboardDownload.m_dwTotal, static_cast<std::uint32_t>(nRows));
+    m_LeaderboardDownload.m_dwTotal =
+        std::max(m_LeaderboardDownload.m_dwTotal, static_cast<std::uint32_t>(nRows));
     for (int i = 0; i < nRows; ++i)
     {
         TLeaderboardDownloadRow& row = m_LeaderboardDownload.m_Rows[i];
-        stats->GetDownloadedLeaderboardEntry(pResult->m_hSteamLeaderboardEntries, i, &row.m_Entry, row.m_nDetails,
-                                             TSteamLeaderboard::kDetails);
+        stats->GetDownloadedLeaderboardEntry(pResult->m_hSteamLeaderboardEntries, i, &row.m_Entry,
+                                             row.m_nDetails, TSteamLeaderboard::kDetails);
         row.m_nDetails[6] = -1;
         row.m_nDetails[7] = -1;
         if (row.m_Entry.m_hUGC != 0 && row.m_Entry.m_hUGC != k_UGCHandleInvalid)

@@ -41,7 +41,8 @@ void InsertTag(TUGCTagList& list, const char* pszTag, bool bAtFront)
     list.m_dwCount = std::min(list.m_dwCount, TUGCTagList::kMaxTags - 1);
     if (bAtFront)
     {
-        std::copy_backward(list.m_pszTags, list.m_pszTags + list.m_dwCount, list.m_pszTags + list.m_dwCount + 1);
+        std::copy_backward(list.m_pszTags, list.m_pszTags + list.m_dwCount,
+                           list.m_pszTags + list.m_dwCount + 1);
         list.m_pszTags[0] = pszTag;
     }
     else
@@ -57,7 +58,8 @@ int CSteamClient::UGCUpload(const char* pszFileName, const TUGCTagList* pTags, C
     if (!GetLocalUser(&qwUser))
         return kOnlineNotLoggedOn;
     ISteamRemoteStorage* storage = SteamRemoteStorage();
-    if (!storage || !pData || pData->GetSize() == 0 || pData->GetSize() > kMaxSharedClipSize || IsUGCUploadPending())
+    if (!storage || !pData || pData->GetSize() == 0 || pData->GetSize() > kMaxSharedClipSize ||
+        IsUGCUploadPending())
         return kOnlineFailed;
     DEBUG_LOG_AT("Uploading data %d, blob %d", static_cast<int>(pData->GetSize()),
                  pMetadata ? static_cast<int>(pMetadata->GetSize()) : 0);
@@ -128,7 +130,8 @@ void CSteamClient::ClearPendingUpload(int nReason)
         {
             storage->FileDelete(upload.szFileName);
             if (IsUsableHandle(upload.hShared))
-                m_DeleteResult.Set(storage->DeletePublishedFile(upload.hShared), this, &CSteamClient::OnDeleteUGC);
+                m_DeleteResult.Set(storage->DeletePublishedFile(upload.hShared), this,
+                                   &CSteamClient::OnDeleteUGC);
         }
         if (upload.pCallback)
             upload.pCallback(nReason == 2 ? 2 : kOnlineTransferFailed, upload.nUserData);
@@ -231,7 +234,8 @@ int CSteamClient::CanUploadUGC()
     return m_bInitialized && IsLoggedOn() ? 1 : 0;
 }
 
-const TUGCResult* CSteamClient::GetUGCResults(std::uint32_t* pCount, std::uint32_t* pStart, std::uint32_t* pTotal)
+const TUGCResult* CSteamClient::GetUGCResults(std::uint32_t* pCount, std::uint32_t* pStart,
+                                              std::uint32_t* pTotal)
 {
     if (!CanUploadUGC())
         return nullptr;

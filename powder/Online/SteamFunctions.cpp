@@ -132,7 +132,8 @@ TLeaderboardDownload* SteamTakeLeaderboardDownload()
 }
 
 int SteamUGCUpload(int, const char* pszFileName, const TUGCTagList* pTags, CMemoryStream* pData,
-                   CMemoryStream* pMetadata, std::uint64_t* pResult, UGCCompletionCallback pCallback, int nUserData)
+                   CMemoryStream* pMetadata, std::uint64_t* pResult, UGCCompletionCallback pCallback,
+                   int nUserData)
 {
     return gSteamClient.UGCUpload(pszFileName, pTags, pData, pMetadata, pResult, pCallback, nUserData);
 }

@@ -43,9 +43,10 @@ TLeaderboardDownload* SteamTakeLeaderboardDownload();
 // Shared files: results in OnlineResults.h (0 started, 1 bad request or busy, 1229 not logged on,
 // 1627 refused or failed). The user index is not used.
 int SteamUGCUpload(int nUserIndex, const char* pszFileName, const TUGCTagList* pTags, CMemoryStream* pData,
-                   CMemoryStream* pMetadata, std::uint64_t* pResult, UGCCompletionCallback pCallback, int nUserData);
-int SteamUGCDownload(int nUserIndex, std::uint64_t qwFile, CMemoryStream* pStream, UGCCompletionCallback pCallback,
-                     int nUserData);
+                   CMemoryStream* pMetadata, std::uint64_t* pResult, UGCCompletionCallback pCallback,
+                   int nUserData);
+int SteamUGCDownload(int nUserIndex, std::uint64_t qwFile, CMemoryStream* pStream,
+                     UGCCompletionCallback pCallback, int nUserData);
 void SteamUGCCancelDownload();
 int SteamUGCDelete(int nUserIndex, std::uint64_t qwFile);
 const TUGCResult* SteamGetUGCResults(std::uint32_t* pCount, std::uint32_t* pStart, std::uint32_t* pTotal);

@@ -34,7 +34,8 @@ int SharedClipFuzzOne(const std::uint8_t* data, std::size_t size)
     CMemoryStream target;
     Require(target.SetSize(CUserInformation::kMaxSharedClipSize) != 0, "the target takes the largest clip");
     const int bInflated = ZipUncompress(target, compressed);
-    Require(target.GetSize() <= CUserInformation::kMaxSharedClipSize, "the inflation stays within the target");
+    Require(target.GetSize() <= CUserInformation::kMaxSharedClipSize,
+            "the inflation stays within the target");
     if (bInflated)
         ClipFileFuzzOne(target.GetData(), target.GetSize());
     return 0;

@@ -61,4 +61,5 @@ struct TRoundsEventReplay
 // Loads the level afresh, plays the recording for nUpdates updates without input; with
 // bStopAtClipEnd it stops earlier, once every event of the clip was played.
 bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEventRecorder> pClip,
-                       int nUpdates, TRoundsEventReplay& replay, std::string& error, bool bStopAtClipEnd = false);
+                       int nUpdates, TRoundsEventReplay& replay, std::string& error,
+                       bool bStopAtClipEnd = false);

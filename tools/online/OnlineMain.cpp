@@ -1,12 +1,12 @@
 // re-online: looks at and edits what the local online service keeps under its root: accounts,
-// friends, achievements, presence, cloud files, leaderboards and shared files. The root is the one the game uses (RE_ONLINE_ROOT,
-// else the user's data folder), or --root.
+// friends, achievements, presence, cloud files, leaderboards and shared files. The root is the one the game
+// uses (RE_ONLINE_ROOT, else the user's data folder), or --root.
 
+#include "coreengine/FileIO/ZipCompress.h"
+#include "coreengine/Templates/MemoryStream.h"
 #include "platform/steam/LocalServiceConfig.h"
 #include "platform/steam/OnlineStore.h"
 #include "platform/steam/SteamTypes.h"
-#include "coreengine/FileIO/ZipCompress.h"
-#include "coreengine/Templates/MemoryStream.h"
 
 #include <algorithm>
 #include <cctype>
@@ -275,7 +275,8 @@ int ShowBoard(COnlineStore& store, const Arguments& given)
     }
     else
         rows = store.ListEntries(board->boardId, 1, 100);
-    std::printf("%s: %lld entries\n", board->name.c_str(), static_cast<long long>(store.CountEntries(board->boardId)));
+    std::printf("%s: %lld entries\n", board->name.c_str(),
+                static_cast<long long>(store.CountEntries(board->boardId)));
     for (const TBoardEntry& entry : rows)
         PrintEntry(store, entry);
     return 0;
@@ -318,7 +319,8 @@ int Seed(COnlineStore& store, const Arguments& given)
         if (!user)
             return Fail("cannot make the player " + name);
         const std::int32_t country = user->country[0] | user->country[1] << 8;
-        const std::vector<std::int32_t> details = {i, i % 10, static_cast<std::int32_t>(now), country, 0, 0, -1, -1};
+        const std::vector<std::int32_t> details = {i,  i % 10, static_cast<std::int32_t>(now), country, 0, 0,
+                                                   -1, -1};
         if (!store.UploadScore(board->boardId, user->accountId, (count - i + 1) * 100, details, true))
             return Fail("cannot post the score of " + name);
         if (compressed.empty())
@@ -340,7 +342,8 @@ int ListClips(COnlineStore& store, const Arguments&)
 {
     for (const TSharedFile& file : store.ListSharedFiles())
         std::printf("%016llX %-16s %10lld %s\n", static_cast<unsigned long long>(file.handle),
-                    UserName(store, file.ownerId).c_str(), static_cast<long long>(file.size), file.name.c_str());
+                    UserName(store, file.ownerId).c_str(), static_cast<long long>(file.size),
+                    file.name.c_str());
     return 0;
 }
 

@@ -3,9 +3,9 @@
 // With --commit the player's real profile takes the result over the online service; with --watch it
 // replays a board row's shared clip instead.
 
+#include "PlayEventOnline.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/scenes/RoundsEventPlay.h"
-#include "PlayEventOnline.h"
 
 #include <cstdio>
 #include <cstdlib>

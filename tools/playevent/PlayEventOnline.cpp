@@ -170,7 +170,8 @@ void CCommitObserver::AtScoreMenu(CHeadlessLevel& level)
     const int bNewBest = profile.CommitLevelResults(1);
     manager.UpdateProgress();
     lines.push_back(Format("results: score %u, stunts %u, combo %u, time %u ms, stars %d, new best %d",
-                           record.LastScore, record.LastStunts, record.LastCombo, record.LastTime, nStars, bNewBest));
+                           record.LastScore, record.LastStunts, record.LastCombo, record.LastTime, nStars,
+                           bNewBest));
     for (int i = 0; i < kMostPumps && !IsEverythingSent(manager); ++i)
     {
         m_Session.Pump(manager);
@@ -205,8 +206,8 @@ bool WatchBoardClip(COnlineSession& session, const THeadlessLevelOptions& option
         int nRead = kOnlineFailed;
         for (int i = 0; i < kMostPumps && nRead != kOnlinePending; ++i)
         {
-            nRead = users.ReadStatsByRank(static_cast<std::uint32_t>(board.nId), static_cast<std::uint32_t>(nRank),
-                                          1, 0, nullptr);
+            nRead = users.ReadStatsByRank(static_cast<std::uint32_t>(board.nId),
+                                          static_cast<std::uint32_t>(nRank), 1, 0, nullptr);
             session.Pump(manager);
             std::this_thread::sleep_for(kPumpPause);
         }
@@ -233,10 +234,12 @@ bool WatchBoardClip(COnlineSession& session, const THeadlessLevelOptions& option
             if (row.pColumns[c].wColumnId == 5)
                 dwRowCRC = static_cast<std::uint32_t>(row.pColumns[c].nValue);
         }
-        const bool bWatchable = qwClip != 0 && qwClip != CUserInformation::kNoHandle && dwRowCRC == dwLevelCRC;
-        lines.push_back(Format("board %d rank %u: %s, score %lld, level CRC %08X, clip %016" PRIX64 ", %s", board.nId,
-                               row.dwRank, row.szName, static_cast<long long>(row.nRating),
-                               static_cast<unsigned>(dwRowCRC), qwClip, bWatchable ? "watchable" : "not watchable"));
+        const bool bWatchable =
+            qwClip != 0 && qwClip != CUserInformation::kNoHandle && dwRowCRC == dwLevelCRC;
+        lines.push_back(Format("board %d rank %u: %s, score %lld, level CRC %08X, clip %016" PRIX64 ", %s",
+                               board.nId, row.dwRank, row.szName, static_cast<long long>(row.nRating),
+                               static_cast<unsigned>(dwRowCRC), qwClip,
+                               bWatchable ? "watchable" : "not watchable"));
         if (!bWatchable)
         {
             error = "the row's clip cannot be watched on this level";
@@ -273,6 +276,7 @@ bool WatchBoardClip(COnlineSession& session, const THeadlessLevelOptions& option
     TRoundsEventReplay replay;
     if (!ReplayRoundsEvent(options, std::move(pClip), kLongestReplay, replay, error, true))
         return false;
-    lines.push_back(Format("replay: %d updates, desync %u", static_cast<int>(replay.hashes.size()), replay.bDesync));
+    lines.push_back(
+        Format("replay: %d updates, desync %u", static_cast<int>(replay.hashes.size()), replay.bDesync));
     return replay.bDesync == 0;
 }

@@ -24,10 +24,9 @@ protected:
         Pump(config.nLatency);
         return found.value && found.value->m_bLeaderboardFound ? found.value->m_hSteamLeaderboard : 0;
     }
-    std::optional<LeaderboardScoreUploaded_t> Upload(SteamLeaderboard_t board, int32 score,
-                                                     std::vector<int32> details,
-                                                     ELeaderboardUploadScoreMethod method =
-                                                         k_ELeaderboardUploadScoreMethodKeepBest)
+    std::optional<LeaderboardScoreUploaded_t>
+    Upload(SteamLeaderboard_t board, int32 score, std::vector<int32> details,
+           ELeaderboardUploadScoreMethod method = k_ELeaderboardUploadScoreMethodKeepBest)
     {
         CCallResultRecorder<LeaderboardScoreUploaded_t> uploaded;
         uploaded.Set(SteamUserStats()->UploadLeaderboardScore(board, method, score, details.data(),
@@ -127,7 +126,8 @@ TEST_F(LeaderboardServiceTest, DownloadsGiveGlobalRangesTheRanksAroundTheUserAnd
     // Equal to the seeded 126, set later: one rank below it.
     EXPECT_EQ(122, around.front().rank);
     EXPECT_EQ((TRow{Me(), 126, 126}), around[4]);
-    EXPECT_EQ((std::vector<TRow>{{Me(), 126, 126}}), Download(board, k_ELeaderboardDataRequestGlobalAroundUser, 0, 0));
+    EXPECT_EQ((std::vector<TRow>{{Me(), 126, 126}}),
+              Download(board, k_ELeaderboardDataRequestGlobalAroundUser, 0, 0));
     // Near the top the window moves down to keep its size.
     Upload(board, 1000, {});
     const std::vector<TRow> first = Download(board, k_ELeaderboardDataRequestGlobalAroundUser, -4, 5);
@@ -171,7 +171,8 @@ TEST_F(LeaderboardServiceTest, KeepBestKeepsABetterEntryAndForceReplacesItDroppi
     };
     for (const Case& c : cases)
     {
-        const std::optional<LeaderboardScoreUploaded_t> uploaded = Upload(board, c.score, {c.score}, c.method);
+        const std::optional<LeaderboardScoreUploaded_t> uploaded =
+            Upload(board, c.score, {c.score}, c.method);
         ASSERT_TRUE(uploaded && uploaded->m_bSuccess) << c.score;
         EXPECT_EQ(c.bChanged, uploaded->m_bScoreChanged != 0) << c.score;
         const std::optional<TBoardEntry> entry = store.FindEntry(id, Me());
@@ -250,8 +251,8 @@ TEST_F(LeaderboardServiceTest, AnInjectedFailureChangesNothingAndFailsAsItsModeS
             else if (std::string(kind) == "uploadscore")
             {
                 CCallResultRecorder<LeaderboardScoreUploaded_t> r;
-                r.Set(call = stats.UploadLeaderboardScore(handle, k_ELeaderboardUploadScoreMethodForceUpdate, 9,
-                                                          nullptr, 0));
+                r.Set(call = stats.UploadLeaderboardScore(handle, k_ELeaderboardUploadScoreMethodForceUpdate,
+                                                          9, nullptr, 0));
                 Pump(10);
                 EXPECT_EQ(c.results, r.count) << which;
                 EXPECT_EQ(c.bIOFailure, r.bIOFailure) << which;
@@ -261,7 +262,8 @@ TEST_F(LeaderboardServiceTest, AnInjectedFailureChangesNothingAndFailsAsItsModeS
             else if (std::string(kind) == "downloadscores")
             {
                 CCallResultRecorder<LeaderboardScoresDownloaded_t> r;
-                r.Set(call = stats.DownloadLeaderboardEntries(handle, k_ELeaderboardDataRequestGlobal, 1, 10));
+                r.Set(call =
+                          stats.DownloadLeaderboardEntries(handle, k_ELeaderboardDataRequestGlobal, 1, 10));
                 Pump(10);
                 EXPECT_EQ(c.results, r.count) << which;
                 EXPECT_EQ(c.bIOFailure, r.bIOFailure) << which;
@@ -289,9 +291,11 @@ TEST_F(LeaderboardServiceTest, LoggedOffNoBoardCallIsMade)
 {
     config.state = EOnlineState::LoggedOff;
     ASSERT_TRUE(Start());
-    EXPECT_EQ(k_uAPICallInvalid, SteamUserStats()->FindOrCreateLeaderboard("B", k_ELeaderboardSortMethodDescending,
-                                                                            k_ELeaderboardDisplayTypeNumeric));
-    EXPECT_EQ(k_uAPICallInvalid, SteamUserStats()->DownloadLeaderboardEntries(1, k_ELeaderboardDataRequestGlobal, 1, 1));
+    EXPECT_EQ(k_uAPICallInvalid,
+              SteamUserStats()->FindOrCreateLeaderboard("B", k_ELeaderboardSortMethodDescending,
+                                                        k_ELeaderboardDisplayTypeNumeric));
+    EXPECT_EQ(k_uAPICallInvalid,
+              SteamUserStats()->DownloadLeaderboardEntries(1, k_ELeaderboardDataRequestGlobal, 1, 1));
     EXPECT_EQ(k_uAPICallInvalid, SteamRemoteStorage()->FileShare("a"));
 }
 
@@ -322,7 +326,8 @@ TEST_F(LeaderboardServiceTest, TwoConnectionsOnOneRootShareBoardsAndFiles)
     // The second one writes while the first holds its connection open.
     const std::uint32_t rival = second.AddUser("Rival")->accountId;
     ASSERT_TRUE(second.UploadScore(seen->boardId, rival, 99, {}, false));
-    EXPECT_EQ((std::vector<TRow>{{rival, 1, 99}, {Me(), 2, 77}}), Download(board, k_ELeaderboardDataRequestGlobal, 1, 5));
+    EXPECT_EQ((std::vector<TRow>{{rival, 1, 99}, {Me(), 2, 77}}),
+              Download(board, k_ELeaderboardDataRequestGlobal, 1, 5));
 }
 
 } // namespace

@@ -35,8 +35,8 @@ protected:
     std::string ReadAll(UGCHandle_t handle, int32 size)
     {
         std::string bytes(static_cast<std::size_t>(size), '\0');
-        const int32 read =
-            SteamRemoteStorage()->UGCRead(handle, bytes.data(), size, 0, k_EUGCRead_ContinueReadingUntilFinished);
+        const int32 read = SteamRemoteStorage()->UGCRead(handle, bytes.data(), size, 0,
+                                                         k_EUGCRead_ContinueReadingUntilFinished);
         bytes.resize(static_cast<std::size_t>(read));
         return bytes;
     }

@@ -82,7 +82,8 @@ TEST_F(ProfileResultsTest, TotalsHeldStarsAndBestTimes)
     EXPECT_EQ(10000000u, profile.TotalScore);
     std::uint64_t me = 0;
     SteamGetLocalUser(&me);
-    EXPECT_TRUE(GetRunningOnlineStore()->IsAchieved(static_cast<std::uint32_t>(me), "ACHIEVEMENT_BILLIONAIRE"));
+    EXPECT_TRUE(
+        GetRunningOnlineStore()->IsAchieved(static_cast<std::uint32_t>(me), "ACHIEVEMENT_BILLIONAIRE"));
     SetUserManager(previous);
 
     level.Star2 = 1;
@@ -98,7 +99,8 @@ TEST_F(ProfileResultsTest, TotalsHeldStarsAndBestTimes)
         std::uint32_t bestTime;
         int newBest;
     };
-    const Step steps[] = {{45000, 300, 45000, 1}, {50000, 300, 45000, 0}, {0, 200, 45000, 0}, {44000, 301, 44000, 1}};
+    const Step steps[] = {
+        {45000, 300, 45000, 1}, {50000, 300, 45000, 0}, {0, 200, 45000, 0}, {44000, 301, 44000, 1}};
     for (const Step& step : steps)
     {
         level.LastTime = step.lastTime;
@@ -144,11 +146,79 @@ TEST_F(ProfileResultsTest, ACommitSavesAndPostsTheThreeGlobalBoardsWhenAStatsSes
         users.Update();
     COnlineStore& store = *GetRunningOnlineStore();
     const std::uint32_t me = static_cast<std::uint32_t>(users.GetLocalUserId(0));
-    const auto score = [&](const char* board) { return store.FindEntry(store.FindBoard(board)->boardId, me)->score; };
+    const auto score = [&](const char* board)
+    { return store.FindEntry(store.FindBoard(board)->boardId, me)->score; };
     EXPECT_EQ(1234, score("Total Views"));
     EXPECT_EQ(56, score("Total Stunts"));
     EXPECT_EQ(7, score("Best Combo Ever"));
     SetUserManager(previous);
+}
+
+TEST_F(ProfileResultsTest, TheRunsClipIsSharedWhenItCanBeTheBoardsBest)
+{
+    CUserInformation& profile = Profile();
+    struct Case
+    {
+        const char* what;
+        int board;
+        std::int32_t best;
+        std::uint32_t bestCRC;
+        std::uint64_t bestClip;
+        std::uint32_t score;
+        bool bShare;
+    };
+    constexpr std::uint64_t kClip = 0x1234;
+    const Case cases[] = {
+        {"a lower score on the same level with a clip", 4, 500, 0xC0DE, kClip, 400, false},
+        {"the level's CRC differs", 4, 500, 0xBAD, kClip, 400, true},
+        {"no best known", 4, -1, 0xC0DE, kClip, 400, true},
+        {"an equal score", 4, 500, 0xC0DE, kClip, 500, true},
+        {"the best has handle 0", 4, 500, 0xC0DE, 0, 400, true},
+        {"the best has no handle", 4, 500, 0xC0DE, CUserInformation::kNoHandle, 400, true},
+        {"the board is not the tracked one", 5, -1, 0xC0DE, kClip, 400, false},
+        {"no board", -1, -1, 0xC0DE, kClip, 400, false},
+    };
+    for (const Case& c : cases)
+    {
+        profile.m_LBIForCurrentSession.nId = 4;
+        profile.TrackedBestScore = c.best;
+        profile.TrackedBestLevelCRC = c.bestCRC;
+        profile.TrackedBestClip = c.bestClip;
+        EXPECT_EQ(c.bShare, profile.ShouldShareRunClip(c.board, c.score, 0xC0DE)) << c.what;
+    }
+}
+
+TEST_F(ProfileResultsTest, AFailedUpdateIsUploadedAgainAndASignOutAbortsTheUploadButNotTheStats)
+{
+    CUserInformation& profile = Profile();
+    // Result 2: the stats wait for the new upload, which the next update starts (it fails here, with
+    // no run to share, and the stats then go without a handle).
+    profile.StatsPending = 1;
+    profile.ReadyToFlush = 0;
+    profile.UploadInProgress = 1;
+    profile.UGCIDRequestDone(2);
+    EXPECT_EQ(1, profile.RetryAsNewUpload);
+    EXPECT_EQ(0, profile.ReadyToFlush);
+    EXPECT_EQ(1, profile.StatsPending);
+    profile.UpdateUGC();
+    EXPECT_EQ(0, profile.RetryAsNewUpload);
+    EXPECT_EQ(1, profile.UploadFailed);
+    EXPECT_EQ(0, profile.StatsPending) << "flushed without a handle";
+
+    profile.StatsPending = 1;
+    profile.ReadyToFlush = 0;
+    profile.UploadInProgress = 1;
+    profile.UploadFailed = 0;
+    profile.HandleToReport = 1;
+    SteamShutdown();
+    config.state = EOnlineState::LoggedOff;
+    SetLocalServiceConfig(&config);
+    ASSERT_EQ(1, SteamInitialize());
+    profile.UpdateUGC();
+    EXPECT_EQ(0, profile.UploadInProgress);
+    EXPECT_EQ(1, profile.UploadFailed);
+    EXPECT_EQ(0, profile.HandleToReport);
+    EXPECT_EQ(0, profile.StatsPending) << "flushed without a handle";
 }
 
 TEST_F(ProfileResultsTest, TheClipMetadataRecord)
@@ -167,8 +237,8 @@ TEST_F(ProfileResultsTest, TheClipMetadataRecord)
     level.Trophy[0] = 1;
     CMemoryStream record;
     Profile().WriteClipMetadata(record, 1000, 1, 3);
-    const unsigned char expected[24] = {0xE8, 0x03, 0, 0, 0x1F, 0, 0, 0, 35, 0, 0, 0, 0x39, 0x30, 0, 0,
-                                        7,    0,    20, 0, 1,    0, 4, 0};
+    const unsigned char expected[24] = {0xE8, 0x03, 0, 0, 0x1F, 0, 0,  0, 35, 0, 0, 0,
+                                        0x39, 0x30, 0, 0, 7,    0, 20, 0, 1,  0, 4, 0};
     ASSERT_EQ(24u, record.GetSize());
     EXPECT_EQ(0, std::memcmp(expected, record.GetData(), 24));
 }

@@ -50,7 +50,8 @@ protected:
     bool AllResolved()
     {
         const auto& boards = gSteamClient.GetLeaderboards();
-        return !boards.empty() && std::all_of(boards.begin(), boards.end(), [](auto& b) { return b.IsResolved(); });
+        return !boards.empty() &&
+               std::all_of(boards.begin(), boards.end(), [](auto& b) { return b.IsResolved(); });
     }
     std::optional<TBoardEntry> OwnEntry(std::uint32_t id)
     {
@@ -190,7 +191,7 @@ TEST_F(SteamLeaderboardsTest, FailedFindsUploadsAndAttachesStayPendingAndAreRetr
         EOnlineFailure mode;
     };
     const Case cases[] = {
-        {"findboard", EOnlineFailure::BadResult}, {"findboard", EOnlineFailure::NoCall},
+        {"findboard", EOnlineFailure::BadResult},   {"findboard", EOnlineFailure::NoCall},
         {"uploadscore", EOnlineFailure::IOFailure}, {"uploadscore", EOnlineFailure::NoCall},
         {"attachugc", EOnlineFailure::BadResult},
     };

@@ -88,9 +88,11 @@ TEST_F(SteamSharedFilesTest, RequestsRefusedAtOnceChangeNothingAndCallNoCompleti
     };
     const Case cases[] = {
         {"handle 0", SteamUGCDownload(0, 0, &target, NoteCompletion, 1), kOnlineBadRequest},
-        {"handle all ones", SteamUGCDownload(0, k_UGCHandleInvalid, &target, NoteCompletion, 1), kOnlineBadRequest},
+        {"handle all ones", SteamUGCDownload(0, k_UGCHandleInvalid, &target, NoteCompletion, 1),
+         kOnlineBadRequest},
         {"no stream", SteamUGCDownload(0, 5, nullptr, NoteCompletion, 1), kOnlineBadRequest},
-        {"an empty clip", SteamUGCUpload(0, "x", nullptr, &target, nullptr, nullptr, NoteCompletion, 1), kOnlineFailed},
+        {"an empty clip", SteamUGCUpload(0, "x", nullptr, &target, nullptr, nullptr, NoteCompletion, 1),
+         kOnlineFailed},
         {"delete: the listing is empty", SteamUGCDelete(0, 5), kOnlineBadRequest},
         {"enumerate", SteamUGCEnumerate(0, 0, 10, 1), kOnlineFailed},
     };

@@ -132,8 +132,8 @@ TEST_F(UserManagerStatsTest, AReadGivesOneBlockOnceAndAnEmptyBoardOneEmptyView)
     COnlineStore& store = *GetRunningOnlineStore();
     const std::int64_t board = store.FindBoard("Total Views")->boardId;
     for (int i = 0; i < 120; ++i)
-        store.UploadScore(board, store.AddUser("Player" + std::to_string(i) + "WithALongName")->accountId, 1000 - i,
-                          {i, 0, 0, 0x5246, 77, 0, 0, 0}, false);
+        store.UploadScore(board, store.AddUser("Player" + std::to_string(i) + "WithALongName")->accountId,
+                          1000 - i, {i, 0, 0, 0x5246, 77, 0, 0, 0}, false);
     ASSERT_EQ(kOnlinePending, users.ReadStatsByRank(1, 1, 100, 0, nullptr));
     Update();
     ASSERT_EQ(kOnlineDone, users.GetReadStatsResults(&results, &size));

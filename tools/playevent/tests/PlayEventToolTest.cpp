@@ -82,11 +82,12 @@ TEST(PlayEventToolTest, ACommittedClipIsWatchedByAnotherPlayerInAnotherProcess)
     ASSERT_FALSE(clip.empty()) << rival.out;
     EXPECT_NE(std::string::npos, rival.out.find("stats flushed")) << rival.out;
     const std::string board = testkit::RunProgram({RE_ONLINE_EXE, "board", "Part 1 - Stage 1 - Event 7"}).out;
-    EXPECT_TRUE(std::regex_search(board, std::regex("1 Rival +[1-9][0-9]* details .* country FR crc 0x[0-9A-F]{8} clip " +
-                                                    clip)))
+    EXPECT_TRUE(std::regex_search(
+        board, std::regex("1 Rival +[1-9][0-9]* details .* country FR crc 0x[0-9A-F]{8} clip " + clip)))
         << board;
     for (const char* global : {"Total Views", "Total Stunts", "Best Combo Ever"})
-        EXPECT_NE(std::string::npos, testkit::RunProgram({RE_ONLINE_EXE, "board", global}).out.find("1 Rival"))
+        EXPECT_NE(std::string::npos,
+                  testkit::RunProgram({RE_ONLINE_EXE, "board", global}).out.find("1 Rival"))
             << global;
 
     testkit::ScopedEnvironment user("RE_ONLINE_USER", "Player");
@@ -94,7 +95,8 @@ TEST(PlayEventToolTest, ACommittedClipIsWatchedByAnotherPlayerInAnotherProcess)
     ASSERT_EQ(0, watch.exitCode) << watch.out << watch.err;
     EXPECT_NE(std::string::npos, watch.out.find("clip " + clip + ", watchable")) << watch.out;
     EXPECT_EQ(bytes, Find(watch.out, R"(downloaded clip: (\d+ bytes, CRC-32 [0-9A-F]{8}))")) << watch.out;
-    EXPECT_TRUE(std::regex_search(watch.out, std::regex(R"(replay: [1-9]\d* updates, desync 0)"))) << watch.out;
+    EXPECT_TRUE(std::regex_search(watch.out, std::regex(R"(replay: [1-9]\d* updates, desync 0)")))
+        << watch.out;
 
     const testkit::ProgramRun player = testkit::RunProgram({RE_PLAYEVENT_EXE, "--commit"});
     ASSERT_EQ(0, player.exitCode) << player.out << player.err;
