@@ -7,7 +7,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/UserInfo.h"
-#include "powder/App/UserManagerSteam.h"
+#include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Online/OnlineResults.h"
 #include "powder/Online/SteamFunctions.h"

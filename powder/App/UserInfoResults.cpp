@@ -25,13 +25,6 @@ constexpr int kAchievementBillionaire = 5;
 // Events of the themes from this index on are not shared or posted.
 constexpr int kFirstUnpostedTheme = 6;
 
-constexpr std::uint32_t kPropertyScore = 0x20000001;
-constexpr std::uint32_t kPropertyStunts = 0x20000002;
-constexpr std::uint32_t kPropertyCombo = 0x20000003;
-constexpr std::uint32_t kPropertyDate = 0x20000004;
-constexpr std::uint32_t kPropertyCountry = 0x20000005;
-constexpr std::uint32_t kPropertyLevelCRC = 0x20000009;
-
 CGameLevelData* CurrentLevelData()
 {
     return gGlobalGameManager ? gGlobalGameManager->GetCurrentLevelData() : nullptr;

@@ -28,8 +28,6 @@ struct TLeaderboardPropertyMapping
     // 0xFFFF: none.
     std::uint16_t wColumnId;
 };
-inline constexpr std::uint32_t kPropertyScore = 0x20000001;
-inline constexpr std::uint32_t kPropertyClip = 0x2000000b;
 extern const TLeaderboardPropertyMapping gLeaderboardPropertyMap[8];
 
 // The user manager over the online service: the service's start and stop, the per-step pump that

@@ -13,8 +13,8 @@
 #include <thread>
 
 const TLeaderboardPropertyMapping gLeaderboardPropertyMap[8] = {
-    {0x20000002, 1}, {0x20000003, 2}, {0x20000004, 4}, {0x20000005, 3},
-    {0x20000009, 5}, {-1, 0xFFFF},    {-1, 0xFFFF},    {kPropertyClip, 32},
+    {kPropertyStunts, 1},   {kPropertyCombo, 2}, {kPropertyDate, 4}, {kPropertyCountry, 3},
+    {kPropertyLevelCRC, 5}, {-1, 0xFFFF},        {-1, 0xFFFF},       {kPropertyClip, 32},
 };
 
 namespace
@@ -30,7 +30,8 @@ constexpr int kClipDetail = 7;
 // Boards 2 and 3 take their score from their own property, which also fills a detail.
 bool IsScoreOfBoard(std::uint32_t dwBoard, std::uint32_t dwPropertyId)
 {
-    return (dwBoard == 2 && dwPropertyId == 0x20000002) || (dwBoard == 3 && dwPropertyId == 0x20000003);
+    return (dwBoard == 2 && dwPropertyId == kPropertyStunts) ||
+           (dwBoard == 3 && dwPropertyId == kPropertyCombo);
 }
 
 int DetailSlotOf(std::uint32_t dwPropertyId)
