@@ -64,6 +64,8 @@ public:
 
     // --- Leaderboards: one record per board of the catalogue, one find, one upload (or attach) and
     // one download in flight at a time.
+    // The catalogue the records mirror (not owned; null: none).
+    void SetLeaderboardCatalogue(const ILeaderboardCatalogue* pCatalogue) { m_pCatalogue = pCatalogue; }
     void InitLeaderboards();
     TSteamLeaderboard* FindLeaderboard(std::uint32_t dwLeaderboardID);
     // Keeps the score (-1: none) and the details other than -1 for upload, and the clip (all ones:
@@ -125,6 +127,7 @@ private:
     void FinishUGCDownload(int nResult);
 
     CCallback<CSteamClient, GameOverlayActivated_t> m_OverlayCallback;
+    const ILeaderboardCatalogue* m_pCatalogue = nullptr;
     std::vector<TSteamLeaderboard> m_Leaderboards;
     std::vector<std::uint32_t> m_PriorityLeaderboards;
     TLeaderboardDownload m_LeaderboardDownload{};

@@ -5,7 +5,6 @@
 #include "powder/Online/SteamClient.h"
 
 #include "coreengine/Diagnostics/DebugLog.h"
-#include "powder/App/LeaderboardInfo.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,20 +17,12 @@ namespace
 constexpr std::int64_t kFirstRetryDelayMs = 1000;
 constexpr std::int64_t kLongestRetryDelayMs = 60000;
 
-// The catalogue's names are plain ASCII: anything else becomes '?'.
-void NarrowName(const wchar_t* pszWide, char (&szOut)[32])
-{
-    std::size_t i = 0;
-    for (; i + 1 < sizeof szOut && pszWide[i]; ++i)
-        szOut[i] = pszWide[i] > 0 && pszWide[i] < 0x80 ? static_cast<char>(pszWide[i]) : '?';
-    szOut[i] = '\0';
-}
-
-void FillFromCatalogue(TSteamLeaderboard& board, const LBInfo& info)
+void FillFromCatalogue(TSteamLeaderboard& board, const TLeaderboardCatalogueEntry& entry)
 {
     board = TSteamLeaderboard{};
-    board.m_dwLeaderboardID = static_cast<std::uint32_t>(info.nId);
-    NarrowName(info.szName, board.m_szName);
+    board.m_dwLeaderboardID = entry.dwId;
+    std::memcpy(board.m_szName, entry.szName, sizeof board.m_szName);
+    board.m_szName[sizeof board.m_szName - 1] = '\0';
 }
 
 ISteamUserStats* StatsWhenSignedOn(int bInitialized)
@@ -66,8 +57,9 @@ bool CSteamClient::IsDue(const TSteamLeaderboard& board) const
 
 void CSteamClient::InitLeaderboards()
 {
-    for (std::size_t i = 0; i < m_Leaderboards.size(); ++i)
-        FillFromCatalogue(m_Leaderboards[i], GetLeaderboardInfo(static_cast<int>(i)));
+    const int nCount = m_pCatalogue ? m_pCatalogue->GetBoardCount() : 0;
+    for (std::size_t i = 0; i < m_Leaderboards.size() && static_cast<int>(i) < nCount; ++i)
+        FillFromCatalogue(m_Leaderboards[i], m_pCatalogue->GetBoard(static_cast<int>(i)));
 }
 
 TSteamLeaderboard* CSteamClient::FindLeaderboard(std::uint32_t dwLeaderboardID)
@@ -105,11 +97,11 @@ int CSteamClient::UploadLeaderboard(std::uint32_t dwLeaderboardID, std::int32_t 
 
 void CSteamClient::GrowLeaderboards()
 {
-    for (std::size_t i = m_Leaderboards.size(); i < static_cast<std::size_t>(gLeaderboardInfos.GetSize());
-         ++i)
+    const int nCount = m_pCatalogue ? m_pCatalogue->GetBoardCount() : 0;
+    for (int i = static_cast<int>(m_Leaderboards.size()); i < nCount; ++i)
     {
         TSteamLeaderboard board;
-        FillFromCatalogue(board, GetLeaderboardInfo(static_cast<int>(i)));
+        FillFromCatalogue(board, m_pCatalogue->GetBoard(i));
         m_Leaderboards.push_back(board);
     }
 }

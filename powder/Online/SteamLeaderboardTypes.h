@@ -4,6 +4,27 @@
 
 #include <cstdint>
 
+// One board of the game's catalogue as the client mirrors it.
+struct TLeaderboardCatalogueEntry
+{
+    std::uint32_t dwId = 0;
+    // The board's name, cut to 31 bytes.
+    char szName[32] = {};
+};
+
+// The game's board catalogue as the client reads it: the game installs it (SetLeaderboardCatalogue)
+// when it builds its catalogue; without one the client mirrors no board.
+class ILeaderboardCatalogue
+{
+public:
+    virtual int GetBoardCount() const = 0;
+    // Row [index], 0 <= index < GetBoardCount().
+    virtual TLeaderboardCatalogueEntry GetBoard(int nIndex) const = 0;
+
+protected:
+    ~ILeaderboardCatalogue() = default;
+};
+
 // The client's mirror of one board of the catalogue: its score and clip waiting for upload and its
 // handle on the service.
 struct TSteamLeaderboard
