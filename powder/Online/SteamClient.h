@@ -66,6 +66,7 @@ public:
     // one download in flight at a time.
     // The catalogue the records mirror (not owned; null: none).
     void SetLeaderboardCatalogue(const ILeaderboardCatalogue* pCatalogue) { m_pCatalogue = pCatalogue; }
+    const ILeaderboardCatalogue* GetLeaderboardCatalogue() const { return m_pCatalogue; }
     void InitLeaderboards();
     TSteamLeaderboard* FindLeaderboard(std::uint32_t dwLeaderboardID);
     // Keeps the score (-1: none) and the details other than -1 for upload, and the clip (all ones:
