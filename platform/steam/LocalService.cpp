@@ -210,6 +210,14 @@ bool SetRunningOverlayActive(bool bActive)
     return true;
 }
 
+bool SetRunningOnlineFailure(const std::string& kind, EOnlineFailure mode)
+{
+    if (!gpService)
+        return false;
+    gpService->SetFailure(kind, mode);
+    return true;
+}
+
 int GetQueuedOnlineResults()
 {
     return GetCallbackDispatch().GetQueuedCount();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/steam/LocalServiceConfig.h"
+
 #include <string>
 
 class COnlineStore;
@@ -13,5 +15,7 @@ COnlineStore* GetRunningOnlineStore();
 // Reports the overlay opened or closed, as the player would (GameOverlayActivated_t after the
 // latency); false when no service runs.
 bool SetRunningOverlayActive(bool bActive);
+// Changes how calls of one kind fail from now on (LocalServiceConfig.h); false when no service runs.
+bool SetRunningOnlineFailure(const std::string& kind, EOnlineFailure mode);
 // Results waiting for their pump.
 int GetQueuedOnlineResults();

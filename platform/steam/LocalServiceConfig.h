@@ -43,7 +43,8 @@ struct TLocalServiceConfig
     // least 1.
     int nLatency = 1;
     // By call kind: "requeststats", "userstats", "storestats", "cloudread", "cloudwrite",
-    // "clouddelete", "presence".
+    // "clouddelete", "presence", "findboard", "uploadscore", "attachugc", "downloadscores",
+    // "fileshare", "ugcdownload", "deleteshared".
     std::map<std::string, EOnlineFailure> failures;
 };
 

@@ -37,6 +37,13 @@ CSqlStatement& CSqlStatement::Bind(int index, std::string_view text)
     return *this;
 }
 
+CSqlStatement& CSqlStatement::BindBlob(int index, const void* data, std::size_t size)
+{
+    if (m_pStatement)
+        sqlite3_bind_blob64(m_pStatement, index, size ? data : "", size, SQLITE_TRANSIENT);
+    return *this;
+}
+
 bool CSqlStatement::Step()
 {
     m_nLastResult = m_pStatement ? sqlite3_step(m_pStatement) : SQLITE_MISUSE;
@@ -64,6 +71,15 @@ std::string CSqlStatement::ColumnText(int column) const
     const int size = sqlite3_column_bytes(m_pStatement, column);
     return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size))
                 : std::string();
+}
+
+std::vector<unsigned char> CSqlStatement::ColumnBlob(int column) const
+{
+    if (!m_pStatement)
+        return {};
+    const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(m_pStatement, column));
+    const int size = sqlite3_column_bytes(m_pStatement, column);
+    return bytes && size > 0 ? std::vector<unsigned char>(bytes, bytes + size) : std::vector<unsigned char>();
 }
 
 COnlineDatabase::~COnlineDatabase()

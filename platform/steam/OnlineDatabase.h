@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,6 +24,7 @@ public:
     // Parameters are numbered from 1.
     CSqlStatement& Bind(int index, std::int64_t value);
     CSqlStatement& Bind(int index, std::string_view text);
+    CSqlStatement& BindBlob(int index, const void* data, std::size_t size);
     // One step: true while a row is there; Done tells a finished statement from a failed one.
     bool Step();
     bool Done() const { return m_nLastResult == kDone; }
@@ -30,6 +32,7 @@ public:
     bool Run();
     std::int64_t ColumnInt(int column) const;
     std::string ColumnText(int column) const;
+    std::vector<unsigned char> ColumnBlob(int column) const;
 
 private:
     static constexpr int kDone = 101;

@@ -291,11 +291,16 @@ bool COnlineStore::DeleteCloudFile(std::uint32_t accountId, const std::string& n
     return calls.Unlink((folder + "/" + name).c_str()) == 0 && calls.SyncFolder(folder.c_str()) == 0;
 }
 
-// Makes the folder and puts each new folder's name on the disk, so that a file committed in it
-// cannot lose its folder in a crash.
 bool COnlineStore::MakeCloudFolder(std::uint32_t accountId) const
 {
-    const std::filesystem::path folder = CloudFolder(accountId);
+    return MakeFolder(CloudFolder(accountId));
+}
+
+// Makes a folder and puts each new folder's name on the disk, so that a file committed in it
+// cannot lose its folder in a crash.
+bool COnlineStore::MakeFolder(const std::string& path) const
+{
+    const std::filesystem::path folder = path;
     std::error_code failure;
     if (std::filesystem::is_directory(folder, failure))
         return true;

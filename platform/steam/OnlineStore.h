@@ -30,6 +30,45 @@ struct TCloudFileInfo
     std::int64_t size = 0;
 };
 
+struct TOnlineBoard
+{
+    std::int64_t boardId = 0;
+    std::string name;
+    // 1 ascending, 2 descending (ELeaderboardSortMethod).
+    int sortMethod = 2;
+    int displayType = 1;
+};
+
+struct TBoardEntry
+{
+    std::uint32_t accountId = 0;
+    // From 1.
+    std::int32_t rank = 0;
+    std::int32_t score = 0;
+    std::vector<std::int32_t> details;
+    std::uint64_t ugc = 0;
+};
+
+// What one score upload did to the user's entry.
+struct TScoreChange
+{
+    bool bChanged = false;
+    // 0 when there was no entry before.
+    std::int32_t previousRank = 0;
+    std::int32_t newRank = 0;
+};
+
+struct TSharedFile
+{
+    // Never 0 or all ones.
+    std::uint64_t handle = 0;
+    std::uint32_t ownerId = 0;
+    // The cloud file it was shared from.
+    std::string name;
+    std::int64_t size = 0;
+    std::int64_t sharedTime = 0;
+};
+
 // What the local service keeps, under one root folder: accounts, friends, presence and achievements
 // in "online.db", each account's cloud files in "users/<account>/cloud/". The running service uses
 // it, and so do the tests and `re-online` to look and to seed.
@@ -87,8 +126,50 @@ public:
                         const std::vector<std::pair<std::string, std::string>>& renames = {});
     bool DeleteCloudFile(std::uint32_t accountId, const std::string& name);
 
+    // --- Leaderboards (names up to 127 bytes, unique without regard to case)
+    static constexpr std::size_t kMaxBoardName = 127;
+    static constexpr std::size_t kMaxDetails = 64;
+    // The board of that name, made with the sort method and display type when missing.
+    std::optional<TOnlineBoard> FindOrCreateBoard(const std::string& name, int sortMethod, int displayType);
+    std::optional<TOnlineBoard> FindBoard(std::int64_t boardId);
+    std::optional<TOnlineBoard> FindBoard(const std::string& name);
+    std::vector<TOnlineBoard> ListBoards();
+    std::int64_t CountEntries(std::int64_t boardId);
+    // Keeps the better of the two scores unless bForce; a changed score takes the new details and
+    // drops the attached file, and ranks after every equal score set before it. Nothing for a board
+    // or user not known, or more than kMaxDetails details.
+    std::optional<TScoreChange> UploadScore(std::int64_t boardId, std::uint32_t accountId, std::int32_t score,
+                                            const std::vector<std::int32_t>& details, bool bForce);
+    // False when the user has no entry on the board.
+    bool AttachFile(std::int64_t boardId, std::uint32_t accountId, std::uint64_t ugc);
+    std::optional<TBoardEntry> FindEntry(std::int64_t boardId, std::uint32_t accountId);
+    // Ranks [first, last], from 1.
+    std::vector<TBoardEntry> ListEntries(std::int64_t boardId, std::int64_t first, std::int64_t last);
+    // The ranks from the user's plus `before` (<= 0) to plus `after` (>= 0), moved to stay within the
+    // board when the user is near its top or bottom; empty when the user has no entry.
+    std::vector<TBoardEntry> ListEntriesAround(std::int64_t boardId, std::uint32_t accountId,
+                                               std::int64_t before, std::int64_t after);
+    // The user's and the user's friends' entries in rank order.
+    std::vector<TBoardEntry> ListFriendEntries(std::int64_t boardId, std::uint32_t accountId);
+
+    // --- Shared files: bytes in "ugc/<handle>", at most kMaxSharedFileSize of them.
+    static constexpr std::int64_t kMaxSharedFileSize = 64ll * 1024 * 1024;
+    // Shares a copy of the user's cloud file as it is now; nothing when it cannot be read or copied.
+    std::optional<TSharedFile> ShareCloudFile(std::uint32_t accountId, const std::string& name,
+                                              std::int64_t now);
+    std::optional<TSharedFile> FindSharedFile(std::uint64_t handle);
+    std::vector<TSharedFile> ListSharedFiles();
+    // The file's bytes; false when they are missing, unreadable or not the recorded size.
+    bool ReadSharedFile(const TSharedFile& file, std::vector<unsigned char>& bytes) const;
+    // Only the owner's: false for another user's file or a handle not known.
+    bool DeleteSharedFile(std::uint64_t handle, std::uint32_t ownerId);
+    std::string SharedFilePath(std::uint64_t handle) const;
+
 private:
     bool MakeCloudFolder(std::uint32_t accountId) const;
+    bool MakeFolder(const std::string& path) const;
+    std::optional<TBoardEntry> EntryWithRank(std::int64_t boardId, std::uint32_t accountId);
+    std::vector<TBoardEntry> ReadEntries(CSqlStatement& rows, std::int64_t firstRank);
 
     std::string m_root;
     COnlineDatabase m_Database;

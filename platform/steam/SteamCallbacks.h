@@ -51,3 +51,90 @@ struct UserAchievementStored_t
     uint32 m_nCurProgress;
     uint32 m_nMaxProgress;
 };
+
+// FindOrCreateLeaderboard's result: the board's handle when it was found (or made).
+struct LeaderboardFindResult_t
+{
+    enum
+    {
+        k_iCallback = k_iSteamUserStatsCallbacks + 4
+    };
+    SteamLeaderboard_t m_hSteamLeaderboard;
+    uint8 m_bLeaderboardFound;
+};
+
+// DownloadLeaderboardEntries' result: the rows are read with GetDownloadedLeaderboardEntry.
+struct LeaderboardScoresDownloaded_t
+{
+    enum
+    {
+        k_iCallback = k_iSteamUserStatsCallbacks + 5
+    };
+    SteamLeaderboard_t m_hSteamLeaderboard;
+    SteamLeaderboardEntries_t m_hSteamLeaderboardEntries;
+    int m_cEntryCount;
+};
+
+// UploadLeaderboardScore's result.
+struct LeaderboardScoreUploaded_t
+{
+    enum
+    {
+        k_iCallback = k_iSteamUserStatsCallbacks + 6
+    };
+    uint8 m_bSuccess;
+    SteamLeaderboard_t m_hSteamLeaderboard;
+    int32 m_nScore;
+    uint8 m_bScoreChanged;
+    int m_nGlobalRankNew;
+    int m_nGlobalRankPrevious;
+};
+
+// AttachLeaderboardUGC's result.
+struct LeaderboardUGCSet_t
+{
+    enum
+    {
+        k_iCallback = k_iSteamUserStatsCallbacks + 11
+    };
+    EResult m_eResult;
+    SteamLeaderboard_t m_hSteamLeaderboard;
+};
+
+// FileShare's result: the shared file's handle.
+struct RemoteStorageFileShareResult_t
+{
+    enum
+    {
+        k_iCallback = k_iClientRemoteStorageCallbacks + 7
+    };
+    EResult m_eResult;
+    UGCHandle_t m_hFile;
+    char m_rgchFilename[260];
+};
+
+// DeletePublishedFile's result.
+struct RemoteStorageDeletePublishedFileResult_t
+{
+    enum
+    {
+        k_iCallback = k_iClientRemoteStorageCallbacks + 11
+    };
+    EResult m_eResult;
+    PublishedFileId_t m_nPublishedFileId;
+};
+
+// UGCDownload's result: the bytes are read with UGCRead.
+struct RemoteStorageDownloadUGCResult_t
+{
+    enum
+    {
+        k_iCallback = k_iClientRemoteStorageCallbacks + 17
+    };
+    EResult m_eResult;
+    UGCHandle_t m_hFile;
+    AppId_t m_nAppID;
+    int32 m_nSizeInBytes;
+    char m_pchFileName[260];
+    uint64 m_ulSteamIDOwner;
+};

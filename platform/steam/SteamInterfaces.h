@@ -81,6 +81,33 @@ public:
     // Stores the changes made since the last store in one transaction: UserStatsStored_t follows.
     virtual bool StoreStats() = 0;
 
+    // Leaderboards. A board is found by name without regard to case, made when missing
+    // (LeaderboardFindResult_t). Names up to k_cchLeaderboardNameMax - 1 bytes.
+    virtual SteamAPICall_t FindOrCreateLeaderboard(const char* pchLeaderboardName,
+                                                   ELeaderboardSortMethod eLeaderboardSortMethod,
+                                                   ELeaderboardDisplayType eLeaderboardDisplayType) = 0;
+    // "" for a handle not found by this process.
+    virtual const char* GetLeaderboardName(SteamLeaderboard_t hSteamLeaderboard) = 0;
+    virtual int GetLeaderboardEntryCount(SteamLeaderboard_t hSteamLeaderboard) = 0;
+    // The rows asked for, in rank order (LeaderboardScoresDownloaded_t); equal scores rank the
+    // earlier one first.
+    virtual SteamAPICall_t DownloadLeaderboardEntries(SteamLeaderboard_t hSteamLeaderboard,
+                                                      ELeaderboardDataRequest eLeaderboardDataRequest,
+                                                      int nRangeStart, int nRangeEnd) = 0;
+    // Row `index` of a finished download with up to cDetailsMax of its details; false past the end
+    // or for a download not known.
+    virtual bool GetDownloadedLeaderboardEntry(SteamLeaderboardEntries_t hSteamLeaderboardEntries, int index,
+                                               LeaderboardEntry_t* pLeaderboardEntry, int32* pDetails,
+                                               int cDetailsMax) = 0;
+    // The user's score with its details (LeaderboardScoreUploaded_t): kept best leaves a better or
+    // equal entry as it was; a changed score drops the clip attached to the old one.
+    virtual SteamAPICall_t UploadLeaderboardScore(SteamLeaderboard_t hSteamLeaderboard,
+                                                  ELeaderboardUploadScoreMethod eLeaderboardUploadScoreMethod,
+                                                  int32 nScore, const int32* pScoreDetails,
+                                                  int cScoreDetailsCount) = 0;
+    // Attaches a shared file to the user's entry (LeaderboardUGCSet_t).
+    virtual SteamAPICall_t AttachLeaderboardUGC(SteamLeaderboard_t hSteamLeaderboard, UGCHandle_t hUGC) = 0;
+
 protected:
     ~ISteamUserStats() = default;
 };
@@ -110,6 +137,23 @@ public:
     };
     virtual bool FileWriteAfterRenames(const char* pchFile, const void* pvData, int32 cubData,
                                        const Rename_t* pRenames, int nRenames) = 0;
+
+    // Shared files. FileShare shares a copy of the user's cloud file as it is now
+    // (RemoteStorageFileShareResult_t); later changes of the cloud file do not reach it.
+    virtual SteamAPICall_t FileShare(const char* pchFile) = 0;
+    // Fetches a shared file of any user (RemoteStorageDownloadUGCResult_t); its bytes are then read
+    // with UGCRead.
+    virtual SteamAPICall_t UGCDownload(UGCHandle_t hContent, uint32 unPriority) = 0;
+    // Up to cubDataToRead bytes of a downloaded file from cOffset; the count read, 0 for a handle not
+    // downloaded.
+    virtual int32 UGCRead(UGCHandle_t hContent, void* pvData, int32 cubDataToRead, uint32 cOffset,
+                          EUGCReadAction eAction) = 0;
+    // What a finished download was: false for a handle not downloaded.
+    virtual bool GetUGCDetails(UGCHandle_t hContent, AppId_t* pnAppID, char** ppchName,
+                               int32* pnFileSizeInBytes, CSteamID* pSteamIDOwner) = 0;
+    // Stops sharing a file of the user (the shared handle serves as its id here):
+    // RemoteStorageDeletePublishedFileResult_t.
+    virtual SteamAPICall_t DeletePublishedFile(PublishedFileId_t unPublishedFileId) = 0;
 
 protected:
     ~ISteamRemoteStorage() = default;

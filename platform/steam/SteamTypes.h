@@ -25,6 +25,7 @@ enum EResult : int
     k_EResultInvalidParam = 8,
     k_EResultFileNotFound = 9,
     k_EResultBusy = 10,
+    k_EResultAccessDenied = 15,
     k_EResultTimeout = 16,
     k_EResultNotLoggedOn = 21,
     k_EResultLimitExceeded = 25,
@@ -50,11 +51,71 @@ private:
     uint64 m_ulSteamID = 0;
 };
 
+// A leaderboard of the service (never 0) and one download of its rows.
+using SteamLeaderboard_t = uint64;
+using SteamLeaderboardEntries_t = uint64;
+// A shared file: its handle is never 0 or all ones.
+using UGCHandle_t = uint64;
+using PublishedFileId_t = uint64;
+inline constexpr UGCHandle_t k_UGCHandleInvalid = 0xFFFFFFFFFFFFFFFFull;
+inline constexpr int k_cchLeaderboardNameMax = 128;
+inline constexpr int k_cLeaderboardDetailsMax = 64;
+
+enum ELeaderboardSortMethod : int
+{
+    k_ELeaderboardSortMethodNone = 0,
+    k_ELeaderboardSortMethodAscending = 1,
+    k_ELeaderboardSortMethodDescending = 2,
+};
+
+enum ELeaderboardDisplayType : int
+{
+    k_ELeaderboardDisplayTypeNone = 0,
+    k_ELeaderboardDisplayTypeNumeric = 1,
+    k_ELeaderboardDisplayTypeTimeSeconds = 2,
+    k_ELeaderboardDisplayTypeTimeMilliSeconds = 3,
+};
+
+enum ELeaderboardUploadScoreMethod : int
+{
+    k_ELeaderboardUploadScoreMethodNone = 0,
+    k_ELeaderboardUploadScoreMethodKeepBest = 1,
+    k_ELeaderboardUploadScoreMethodForceUpdate = 2,
+};
+
+// Which rows a download asks for: global ranks [start, end] (from 1); ranks around the user's
+// (start <= 0 <= end, relative); the user and the user's friends (start and end unused).
+enum ELeaderboardDataRequest : int
+{
+    k_ELeaderboardDataRequestGlobal = 0,
+    k_ELeaderboardDataRequestGlobalAroundUser = 1,
+    k_ELeaderboardDataRequestFriends = 2,
+};
+
+// What UGCRead does with the downloaded bytes after reading.
+enum EUGCReadAction : int
+{
+    // Kept until the last byte was read.
+    k_EUGCRead_ContinueReadingUntilFinished = 0,
+    k_EUGCRead_ContinueReading = 1,
+    k_EUGCRead_Close = 2,
+};
+
 // First callback numbers of the interfaces (a callback's number is its base plus its own offset).
 inline constexpr int k_iSteamUserCallbacks = 100;
 inline constexpr int k_iSteamFriendsCallbacks = 300;
 inline constexpr int k_iSteamUserStatsCallbacks = 1100;
 inline constexpr int k_iClientRemoteStorageCallbacks = 1300;
+
+// One row of a leaderboard download.
+struct LeaderboardEntry_t
+{
+    CSteamID m_steamIDUser;
+    int32 m_nGlobalRank;
+    int32 m_nScore;
+    int32 m_cDetails;
+    UGCHandle_t m_hUGC;
+};
 
 // The warning hook a client may install (ISteamClient::SetWarningMessageHook).
 using SteamAPIWarningMessageHook_t = void (*)(int nSeverity, const char* pchDebugText);

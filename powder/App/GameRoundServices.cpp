@@ -10,9 +10,6 @@
 #include "powder/App/UserInformation.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
-#include "powder/Scene/GameScene.h"
-#include "powder/Scoring/InterimStarRule.h"
-#include "powder/Scoring/ScoreBoard.h"
 
 #include <algorithm>
 
@@ -205,12 +202,10 @@ void CGameRoundServices::FadeSprite(CTempSprite* pSprite, float fFade)
 
 TStarEvaluation CGameRoundServices::EvaluateLevelStars()
 {
-    // Until the profile judges the stars itself: the first always, the second and third by the count the
-    // score board judges them on against the event's targets.
+    // The profile judges the run (the first star always, the others against the event's targets).
     TStarEvaluation stars;
-    const CGameScene* pScene = gGlobalPointerToScene;
-    if (pScene && pScene->m_pLevelData)
-        stars.nStars = EvaluateInterimLevelStars(*pScene->m_pLevelData, StarCount(*pScene), nullptr, nullptr);
+    if (IUserInformation* pUser = m_Manager.m_pUserInformation)
+        stars.nStars = pUser->EvaluateLevelStars(nullptr, nullptr);
     return stars;
 }
 

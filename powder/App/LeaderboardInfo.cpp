@@ -1,5 +1,7 @@
 #include "powder/App/LeaderboardInfo.h"
 
+#include "powder/Online/SteamClient.h"
+
 #include <cstdio>
 #include <cwctype>
 
@@ -28,6 +30,27 @@ bool EqualsNoCase(const wchar_t* a, const wchar_t* b)
     return *a == *b;
 }
 
+// The catalogue as the online client mirrors it; the catalogue's names are plain ASCII.
+class CClientCatalogue final : public ILeaderboardCatalogue
+{
+public:
+    int GetBoardCount() const override { return gLeaderboardInfos.GetSize(); }
+    TLeaderboardCatalogueEntry GetBoard(int nIndex) const override
+    {
+        const LBInfo& row = gLeaderboardInfos[nIndex];
+        TLeaderboardCatalogueEntry entry;
+        entry.dwId = static_cast<std::uint32_t>(row.nId);
+        std::size_t i = 0;
+        for (; i + 1 < sizeof entry.szName && row.szName[i]; ++i)
+            entry.szName[i] =
+                row.szName[i] > 0 && row.szName[i] < 0x80 ? static_cast<char>(row.szName[i]) : '?';
+        entry.szName[i] = '\0';
+        return entry;
+    }
+};
+
+const CClientCatalogue gClientCatalogue;
+
 void BuildWhenEmpty()
 {
     if (gLeaderboardInfos.IsEmpty())
@@ -38,6 +61,7 @@ void BuildWhenEmpty()
 
 void InitLeaderboardInfos()
 {
+    gSteamClient.SetLeaderboardCatalogue(&gClientCatalogue);
     for (const char* pszName : kGlobalBoards)
     {
         LBInfo row;

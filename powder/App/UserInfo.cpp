@@ -70,6 +70,7 @@ void SetRecordName(String& name, const char* pszText)
 CUserInformation::CUserInformation()
 {
     Reset();
+    ResetClipSharing();
 }
 
 void CUserInformation::Reset()

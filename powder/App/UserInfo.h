@@ -1,5 +1,7 @@
 #pragma once
 
+#include "coreengine/Templates/MemoryStream.h"
+#include "powder/App/LeaderboardInfo.h"
 #include "powder/App/UserInformation.h"
 #include "powder/App/UserPerformanceRecords.h"
 
@@ -62,6 +64,47 @@ public:
     void UnlockLevels(int nCount) override { ResetProgress(nCount); }
     void UnlockAll() override;
 
+    // --- An event's result (UserInfoResults.cpp)
+    int EvaluateLevelStars(int* pStar2, int* pStar3) override;
+    void OnEventFinished() override;
+    void MergeLevelStars() override;
+    int CommitLevelResults(int bSave) override;
+
+    // The run's clip becomes the board's best: the board is the one tracked, and its tracked best was
+    // made on another level, is not known, is no better, or has no clip.
+    bool ShouldShareRunClip(int nBoardId, std::uint32_t dwLastScore, std::uint32_t dwLevelCRC) const;
+
+    // --- Clip sharing (UserInfoClipSharing.cpp)
+    static constexpr std::size_t kMaxSharedClipSize = 0x300000;
+    static constexpr std::uint64_t kNoHandle = ~0ull;
+    void UpdateUGC() override;
+    // Shares the run's clip as the board's best (bIsBest) or not.
+    void UploadCurrentGameClip(int bIsBest);
+    // The completions of the transfers (0 done, 2 an update failed, 88 or other: failed).
+    void UGCIDRequestDone(int nResult);
+    void UGCDownloadDone(int nResult);
+    // 1 when the download was accepted; 0 while another runs or when the service refuses it.
+    int RequestClipDownload(std::uint64_t qwHandle);
+    int GetDownloadedClipState() const { return DownloadFinished; }
+    // The downloaded clip once the download finished (empty when it failed); else null.
+    CMemoryStream* GetDownloadedClip();
+    void ReleaseDownloadedClip();
+    // Forgets the download in flight; a late result is dropped.
+    void CancelClipDownload();
+    // The 24-byte metadata record of the run's clip.
+    void WriteClipMetadata(CMemoryStream& stream, std::uint32_t dwClipSize, int bIsBest, int nStars) const;
+
+    // The player's own entry on the last board the leaderboard reader fetched with a lookup.
+    struct TOwnBoardEntry
+    {
+        int bValid = 0;
+        std::uint32_t dwScore = 0;
+        std::uint32_t dwRank = 0;
+        int nBoardIndex = -1;
+        std::uint32_t dwLevelCRC = 0;
+        std::uint64_t qwClipHandle = 0;
+    };
+
     // --- The profile itself
     // A fresh profile: no records, no selection, no totals; the star total, the mammoth count and the
     // unlock notices are kept.
@@ -123,10 +166,44 @@ public:
     // The version of the loaded or saved file.
     std::uint32_t Version = 0;
 
+    // --- Clip sharing state (idle after construction; a reload of the saved profile keeps it, as it
+    // follows the online service, not the save)
+    TOwnBoardEntry OwnBoardEntry;
+    LBInfo m_LBIForCurrentSession;
+    std::int32_t TrackedBestScore = -1;
+    std::uint32_t TrackedBestLevelCRC = 0;
+    std::uint64_t TrackedBestClip = kNoHandle;
+    int StatsPending = 0;
+    int ReadyToFlush = 0;
+    int HandleToReport = 0;
+    std::uint64_t UploadedClip = kNoHandle;
+    std::uint32_t UploadFlags = 0;
+    std::int32_t m_dwLeaderboardID_ToSaveUGC = -1;
+    int UploadSucceeded = 0;
+    int UploadInProgress = 0;
+    int UploadFailed = 0;
+    int UploadTooLarge = 0;
+    int UploadRequested = 0;
+    int RetryAsNewUpload = 0;
+    int DownloadFinished = 0;
+    std::uint64_t DownloadedClip = kNoHandle;
+    std::uint64_t RequestedClip = kNoHandle;
+    CMemoryStream DownloadedClipStream;
+    int SharedClipsCounted = 0;
+    std::int32_t SharedClipCount = -1;
+
 private:
     // Reports a failed save: logged each time, shown to the player once per profile.
     void ReportSaveFailure();
     void ApplySoundVolumes() const;
+    // Clip sharing: the upload state of a new result, and an upload that ended without a handle.
+    void ResetUploadState();
+    // Every clip-sharing field to its idle value.
+    void ResetClipSharing();
+    void FailUpload();
+    void WriteEventStats(bool bUploadStarted);
+    void TrackBoardOfPlayedEvent();
+    void LookUpOwnEntry(const LBInfo& board);
 
     bool m_abAwarded[kAchievementFlags] = {};
     bool m_bSaveFailureShown = false;

@@ -57,7 +57,7 @@ public:
     // Awards the achievements whose stunt or pod milestones the totals have reached.
     virtual void CheckMilestoneAchievements() = 0;
 
-    // --- What the front end asks of the profile (the profile answers in memory until it records them)
+    // --- What the front end asks of the profile
     // The talent (0..11) opens in the player's progress.
     virtual void GrantTalent(int) {}
     // Stunt types open with the talents: recomputed from them.
@@ -65,10 +65,23 @@ public:
     // Developer keys: relocks the progress but for the first n levels in catalogue order, or opens all.
     virtual void UnlockLevels(int) {}
     virtual void UnlockAll() {}
+    // --- An event's result, in the order the score screens drive it: OnEventFinished once, then
+    // MergeLevelStars for each star the screen awards (after setting its RunStar flag), then
+    // CommitLevelResults(1), then the game manager's progress walk.
+    // The stars the current run earns (1..3), taking the run's figures from the scene first; star 2
+    // and star 3 into the pointers (either may be null).
+    virtual int EvaluateLevelStars(int* pStar2, int* pStar3)
+    {
+        if (pStar2)
+            *pStar2 = 0;
+        if (pStar3)
+            *pStar3 = 0;
+        return 1;
+    }
     // Records the finished run into the current level and decides its clip upload.
     virtual void OnEventFinished() {}
     // Merges the run's stars into the current level record.
     virtual void MergeLevelStars() {}
-    // Commits the current level's results; 1 also saves the profile.
-    virtual void CommitLevelResults(int) {}
+    // Merges the run into the bests; with bSave also saves and posts the boards. 1 when BestScore rose.
+    virtual int CommitLevelResults(int) { return 0; }
 };

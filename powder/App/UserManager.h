@@ -4,6 +4,17 @@
 
 #include <cstdint>
 
+// The stat properties the game writes for a board (WriteStat): the score, the second and third values
+// (stunts and combo; the scores of boards 2 and 3), the date, the player's country, the level CRC and
+// the shared clip's handle.
+inline constexpr std::uint32_t kPropertyScore = 0x20000001;
+inline constexpr std::uint32_t kPropertyStunts = 0x20000002;
+inline constexpr std::uint32_t kPropertyCombo = 0x20000003;
+inline constexpr std::uint32_t kPropertyDate = 0x20000004;
+inline constexpr std::uint32_t kPropertyCountry = 0x20000005;
+inline constexpr std::uint32_t kPropertyLevelCRC = 0x20000009;
+inline constexpr std::uint32_t kPropertyClip = 0x2000000b;
+
 // The game's interface to the signed-in user and the online stats service. Every operation has a
 // default that works without any service; the online services' user manager (CSteamUserManager)
 // replaces what the service does. The program installs its manager at start-up (offline too); in

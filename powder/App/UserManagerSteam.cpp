@@ -47,6 +47,8 @@ void CSteamUserManager::Update()
     SteamUpdate();
     std::uint64_t qwId = 0;
     m_bLoggedOn = SteamGetLocalUser(&qwId);
+    if (m_bFlushLeftViews && !m_bStatsSessionOpen && --m_nUpdatesToFlushRetry <= 0)
+        FlushStats();
     if (qwId == m_qwLocalUserId)
         return;
     m_qwLocalUserId = qwId;

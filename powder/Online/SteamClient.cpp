@@ -47,6 +47,7 @@ int CSteamClient::Destroy()
         return 0;
     m_bInitialized = 0;
     m_bOverlayActive = 0;
+    ForgetCallsInFlight();
     DEBUG_LOG_AT("Shutting down steam");
     SteamAPI_Shutdown();
     return 1;
@@ -57,7 +58,26 @@ int CSteamClient::Update()
     if (!m_bInitialized)
         return 0;
     SteamAPI_RunCallbacks();
+    UpdateLeaderboards();
     return 1;
+}
+
+// Nothing in flight will be answered: every slot is idle again, the boards are found anew and the
+// transfers end without their completions.
+void CSteamClient::ForgetCallsInFlight()
+{
+    m_FindResult.Cancel();
+    m_UploadResult.Cancel();
+    m_AttachResult.Cancel();
+    m_DownloadResult.Cancel();
+    m_ShareResult.Cancel();
+    m_UGCDownloadResult.Cancel();
+    m_DeleteResult.Cancel();
+    m_PendingUpload = TUGCUpload{};
+    m_PendingDownload = TUGCDownload{};
+    m_PriorityLeaderboards.clear();
+    m_bDownloadReady = false;
+    m_Leaderboards.clear();
 }
 
 void CSteamClient::OnGameOverlayActivated(GameOverlayActivated_t* pActivated)

@@ -2,6 +2,7 @@
 
 #include "platform/shell/Guid.h"
 #include "platform/win32/SystemTime.h"
+#include "powder/Online/OnlineResults.h"
 #include "powder/Online/SteamClient.h"
 
 #include <cinttypes>
@@ -107,6 +108,95 @@ int SteamWriteCloudFileAfterRenames(const char* pszName, CMemoryStream* pStream,
                                     const ISteamRemoteStorage::Rename_t* pRenames, int nRenames)
 {
     return gSteamClient.WriteCloudFileAfterRenames(pszName, pStream, pRenames, nRenames);
+}
+
+int SteamUploadLeaderboard(std::uint32_t dwLeaderboardID, std::int32_t nScore, const std::int32_t* pDetails,
+                           int nDetails, std::uint64_t qwClip)
+{
+    return gSteamClient.UploadLeaderboard(dwLeaderboardID, nScore, pDetails, nDetails, qwClip);
+}
+
+int SteamDownloadLeaderboard(std::uint32_t dwLeaderboardID, int nKind, int nStart, int nEnd)
+{
+    return gSteamClient.DownloadLeaderboard(dwLeaderboardID, nKind, nStart, nEnd);
+}
+
+int SteamIsSignedIn()
+{
+    return gSteamClient.IsSignedIn();
+}
+
+TLeaderboardDownload* SteamTakeLeaderboardDownload()
+{
+    return gSteamClient.TakeLeaderboardDownload();
+}
+
+int SteamUGCUpload(int, const char* pszFileName, const TUGCTagList* pTags, CMemoryStream* pData,
+                   CMemoryStream* pMetadata, std::uint64_t* pResult, UGCCompletionCallback pCallback,
+                   int nUserData)
+{
+    return gSteamClient.UGCUpload(pszFileName, pTags, pData, pMetadata, pResult, pCallback, nUserData);
+}
+
+int SteamUGCDownload(int, std::uint64_t qwFile, CMemoryStream* pStream, UGCCompletionCallback pCallback,
+                     int nUserData)
+{
+    return gSteamClient.UGCDownload(qwFile, pStream, pCallback, nUserData);
+}
+
+void SteamUGCCancelDownload()
+{
+    gSteamClient.CancelUGCDownload();
+}
+
+int SteamUGCDelete(int, std::uint64_t qwFile)
+{
+    return gSteamClient.UGCDelete(qwFile);
+}
+
+const TUGCResult* SteamGetUGCResults(std::uint32_t* pCount, std::uint32_t* pStart, std::uint32_t* pTotal)
+{
+    return gSteamClient.GetUGCResults(pCount, pStart, pTotal);
+}
+
+std::uint32_t SteamGetUGCTotal()
+{
+    return gSteamClient.GetUGCTotal();
+}
+
+int SteamCanUploadUGC()
+{
+    return gSteamClient.CanUploadUGC();
+}
+
+int SteamUGCEnumerate(int, int, int, int)
+{
+    return kOnlineFailed;
+}
+
+int SteamUGCRequestPage(int)
+{
+    return kOnlineFailed;
+}
+
+int SteamUGCGetVote(int, std::uint64_t, int*, int, int)
+{
+    return kOnlineFailed;
+}
+
+int SteamUGCSetVote(int, std::uint64_t, int)
+{
+    return kOnlineFailed;
+}
+
+int SteamUGCQueryTagged(int, int, const TUGCTagList*, int)
+{
+    return kOnlineFailed;
+}
+
+int SteamUGCIsReady(std::uint64_t)
+{
+    return 1;
 }
 
 std::uint32_t SteamPackedIPCountry()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/steam/SteamInterfaces.h"
+#include "powder/Online/SteamLeaderboardTypes.h"
+#include "powder/Online/SteamUGCTypes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,6 +32,33 @@ int SteamWriteCloudFile(const char* pszName, CMemoryStream* pStream);
 // The stream as the file after renaming other cloud files in order; every change or none.
 int SteamWriteCloudFileAfterRenames(const char* pszName, CMemoryStream* pStream,
                                     const ISteamRemoteStorage::Rename_t* pRenames, int nRenames);
+
+// Leaderboards (CSteamClient's members of the same names).
+int SteamUploadLeaderboard(std::uint32_t dwLeaderboardID, std::int32_t nScore, const std::int32_t* pDetails,
+                           int nDetails, std::uint64_t qwClip);
+int SteamDownloadLeaderboard(std::uint32_t dwLeaderboardID, int nKind, int nStart, int nEnd);
+int SteamIsSignedIn();
+TLeaderboardDownload* SteamTakeLeaderboardDownload();
+
+// Shared files: results in OnlineResults.h (0 started, 1 bad request or busy, 1229 not logged on,
+// 1627 refused or failed). The user index is not used.
+int SteamUGCUpload(int nUserIndex, const char* pszFileName, const TUGCTagList* pTags, CMemoryStream* pData,
+                   CMemoryStream* pMetadata, std::uint64_t* pResult, UGCCompletionCallback pCallback,
+                   int nUserData);
+int SteamUGCDownload(int nUserIndex, std::uint64_t qwFile, CMemoryStream* pStream,
+                     UGCCompletionCallback pCallback, int nUserData);
+void SteamUGCCancelDownload();
+int SteamUGCDelete(int nUserIndex, std::uint64_t qwFile);
+const TUGCResult* SteamGetUGCResults(std::uint32_t* pCount, std::uint32_t* pStart, std::uint32_t* pTotal);
+std::uint32_t SteamGetUGCTotal();
+int SteamCanUploadUGC();
+// The listing, votes and tag queries the service does not offer: always 1627 (SteamUGCIsReady: 1).
+int SteamUGCEnumerate(int nUserIndex, int nStart, int nCount, int bRefresh);
+int SteamUGCRequestPage(int nStart);
+int SteamUGCGetVote(int nUserIndex, std::uint64_t qwFile, int* pValue, int, int);
+int SteamUGCSetVote(int nUserIndex, std::uint64_t qwFile, int nState);
+int SteamUGCQueryTagged(int, int, const TUGCTagList* pTags, int);
+int SteamUGCIsReady(std::uint64_t qwFile);
 
 // The IP country packed for a stat: first letter in bits 0..7, second in bits 8..15.
 std::uint32_t SteamPackedIPCountry();

@@ -1,7 +1,5 @@
 #pragma once
 
-class CGameScene;
-
 #include "coreengine/Templates/DynArray.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Scoring/BoardMessage.h"
@@ -123,5 +121,3 @@ struct TStarProgress
     float fBar = 0.0f;
 };
 TStarProgress EvaluateStarProgress(unsigned a, unsigned s1, unsigned s2, unsigned s3);
-// The count the stars are judged on, by the event's target type (the score, stunts, a counter ...).
-unsigned StarCount(const CGameScene& scene);

@@ -79,6 +79,28 @@ int SpritesOfKind(const CGameScene& scene, int nKind)
     return scene.m_pSprites ? scene.m_pSprites->CountOfKind(nKind) : 0;
 }
 
+// The count the stars are judged on, by the event's target type.
+unsigned StarCount(const CGameScene& scene)
+{
+    const int nType = scene.m_pLevelData ? scene.m_pLevelData->m_nTargetType : 0;
+    const auto above = [](int a, int b) { return a > b ? static_cast<unsigned>(a - b) : 0u; };
+    switch (nType)
+    {
+    case 2:
+        return above(scene.m_pStuntTracker->GetMultiplier(), SpritesOfKind(scene, kStuntIconSpriteKind));
+    case 3:
+        return static_cast<unsigned>(std::max(0, scene.m_anAttemptCounters[kAttemptCounter]));
+    case 4:
+    case GAME_MODE_DIZ_EDUVOR_ORUZIVOZ:
+        return 0;
+    case GAME_MODE_MASTER_SHOTS:
+    case GAME_MODE_FREESTYLE:
+        return above(scene.m_nStuntsPerformed, SpritesOfKind(scene, kStuntIconSpriteKind));
+    default:
+        return static_cast<unsigned>(std::max(0, scene.m_nScore));
+    }
+}
+
 // The share of a third between two targets; a third without width counts full once reached.
 float ThirdShare(float a, float fLow, float fHigh)
 {
@@ -112,27 +134,6 @@ void BumpComboQuietly(CGameScene& scene)
         scene.m_pStuntTracker->BumpCombo(0.0f);
 }
 } // namespace
-
-unsigned StarCount(const CGameScene& scene)
-{
-    const int nType = scene.m_pLevelData ? scene.m_pLevelData->m_nTargetType : 0;
-    const auto above = [](int a, int b) { return a > b ? static_cast<unsigned>(a - b) : 0u; };
-    switch (nType)
-    {
-    case 2:
-        return above(scene.m_pStuntTracker->GetMultiplier(), SpritesOfKind(scene, kStuntIconSpriteKind));
-    case 3:
-        return static_cast<unsigned>(std::max(0, scene.m_anAttemptCounters[kAttemptCounter]));
-    case 4:
-    case GAME_MODE_DIZ_EDUVOR_ORUZIVOZ:
-        return 0;
-    case GAME_MODE_MASTER_SHOTS:
-    case GAME_MODE_FREESTYLE:
-        return above(scene.m_nStuntsPerformed, SpritesOfKind(scene, kStuntIconSpriteKind));
-    default:
-        return static_cast<unsigned>(std::max(0, scene.m_nScore));
-    }
-}
 
 TStarProgress EvaluateStarProgress(unsigned a, unsigned s1, unsigned s2, unsigned s3)
 {

@@ -182,7 +182,7 @@ private:
 } // namespace
 
 bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, TRoundsEventPlay& play,
-                     std::string& error)
+                     std::string& error, IRoundsEventObserver* pObserver)
 {
     CParticleCounter counter;
     CHeadlessLevel level(options);
@@ -197,6 +197,8 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
     for (int n = 0; n < nLongestUpdates; ++n)
     {
         player.Act(n);
+        if (pObserver)
+            pObserver->BeforeUpdate(level, n);
         watch.BeforeUpdate();
         counter.BeforeUpdate(level.Scene(), n);
         play.hashes.push_back(level.Update(input, n));
@@ -212,6 +214,8 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
         play.nUpdates = n + 1;
         play.fSimulatedSeconds = scene.m_fSceneTime;
         play.bEnded = true;
+        if (pObserver)
+            pObserver->AtScoreMenu(level);
         play.pClip = level.TakeRecording();
         play.lines.push_back(RestartAndNoteCounters(level, play.bRestartCleared));
         return true;
@@ -221,7 +225,7 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
 }
 
 bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEventRecorder> pClip,
-                       int nUpdates, TRoundsEventReplay& replay, std::string& error)
+                       int nUpdates, TRoundsEventReplay& replay, std::string& error, bool bStopAtClipEnd)
 {
     CHeadlessLevel level(options);
     if (!level.Load(error))
@@ -237,6 +241,10 @@ bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEv
         counter.BeforeUpdate(level.Scene(), n);
         replay.hashes.push_back(level.Update(input, n));
         counter.AfterUpdate(level.Scene(), replay.particles);
+        const CEventRecorder* pRecorder = level.Scene().m_pRecorder;
+        if (bStopAtClipEnd && pRecorder &&
+            pRecorder->m_nCursor >= static_cast<std::uint32_t>(pRecorder->GetEventCount()))
+            break;
     }
     CGameScene& scene = level.Scene();
     replay.bDesync = scene.m_pRecorder ? scene.m_pRecorder->m_bDesync : 1u;

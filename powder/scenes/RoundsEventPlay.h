@@ -33,12 +33,22 @@ struct TRoundsEventPlay
     TParticleTally particles;
 };
 
+// Hears a play (tools that take part in it): before each update, and once the score menu was asked
+// for, before the attempt's recording is taken and the level restarts.
+class IRoundsEventObserver
+{
+public:
+    virtual ~IRoundsEventObserver() = default;
+    virtual void BeforeUpdate(CHeadlessLevel&, int) {}
+    virtual void AtScoreMenu(CHeadlessLevel&) {}
+};
+
 // Plays the event headless with the scripted player (CRoundsEventPlayer) until the score menu is
 // requested, takes the attempt's recording, then restarts the level as the front end's restart does
 // and notes the counters. Gives up after nLongestUpdates. False with the reason in `error` when the
 // level does not load or the event does not end in time.
 bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, TRoundsEventPlay& play,
-                     std::string& error);
+                     std::string& error, IRoundsEventObserver* pObserver = nullptr);
 
 // What a replay of a recording left: the state hash after every update and the clip's desync flag.
 struct TRoundsEventReplay
@@ -48,6 +58,8 @@ struct TRoundsEventReplay
     TParticleTally particles;
 };
 
-// Loads the level afresh, plays the recording for nUpdates updates without input.
+// Loads the level afresh, plays the recording for nUpdates updates without input; with
+// bStopAtClipEnd it stops earlier, once every event of the clip was played.
 bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEventRecorder> pClip,
-                       int nUpdates, TRoundsEventReplay& replay, std::string& error);
+                       int nUpdates, TRoundsEventReplay& replay, std::string& error,
+                       bool bStopAtClipEnd = false);

@@ -1,11 +1,16 @@
 // re-playevent: the sample rounds event played headless by a scripted player, from the first round to
 // the score menu and a restart, then the attempt's whole-level recording replayed update by update.
+// With --commit the player's real profile takes the result over the online service; with --watch it
+// replays a board row's shared clip instead.
 
+#include "PlayEventOnline.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/scenes/RoundsEventPlay.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -16,9 +21,11 @@ constexpr int kLongestUpdates = 60 * 120;
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: re-playevent [THEME/STAGE/EVENT]\n"
+    std::fprintf(stderr, "usage: re-playevent [THEME/STAGE/EVENT] [--commit | --watch RANK]\n"
                          "  run from the folder that holds Data/; the event defaults to "
-                         "W01_Sample/S01_Basics/E07_Rounds\n");
+                         "W01_Sample/S01_Basics/E07_Rounds\n"
+                         "  --commit  the result goes to the player's profile and the online service\n"
+                         "  --watch   replays the shared clip of the event board's row at RANK\n");
     return 2;
 }
 
@@ -35,18 +42,59 @@ int FirstDifference(const std::vector<std::uint64_t>& a, const std::vector<std::
 }
 } // namespace
 
+namespace
+{
+int Watch(const THeadlessLevelOptions& options, int nRank)
+{
+    COnlineSession session;
+    std::string error;
+    std::vector<std::string> lines;
+    const bool bDone = session.Start(error) && WatchBoardClip(session, options, nRank, lines, error);
+    for (const std::string& line : lines)
+        std::printf("%s\n", line.c_str());
+    if (!bDone)
+        std::fprintf(stderr, "re-playevent: %s\n", error.c_str());
+    return bDone ? 0 : 1;
+}
+} // namespace
+
 int main(int argc, char** argv)
 {
     THeadlessLevelOptions options;
-    if (argc > 2)
+    bool bCommit = false;
+    int nWatchRank = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--commit")
+            bCommit = true;
+        else if (arg == "--watch" && i + 1 < argc && std::atoi(argv[i + 1]) > 0)
+            nWatchRank = std::atoi(argv[++i]);
+        else if (arg.rfind("--", 0) == 0 || i > 1 + (bCommit ? 1 : 0))
+            return Usage();
+        else
+            options.eventPath = arg;
+    }
+    if (bCommit && nWatchRank > 0)
         return Usage();
-    if (argc == 2)
-        options.eventPath = argv[1];
+    if (nWatchRank > 0)
+        return Watch(options, nWatchRank);
 
-    TRoundsEventPlay play;
+    COnlineSession session;
+    std::unique_ptr<CCommitObserver> pCommit;
     std::string error;
+    if (bCommit)
+    {
+        if (!session.Start(error))
+        {
+            std::fprintf(stderr, "re-playevent: %s\n", error.c_str());
+            return 1;
+        }
+        pCommit = std::make_unique<CCommitObserver>(session);
+    }
+    TRoundsEventPlay play;
     FaceTally() = TFaceTally();
-    if (!PlayRoundsEvent(options, kLongestUpdates, play, error))
+    if (!PlayRoundsEvent(options, kLongestUpdates, play, error, pCommit.get()))
     {
         for (const std::string& line : play.lines)
             std::printf("%s\n", line.c_str());
@@ -57,6 +105,13 @@ int main(int argc, char** argv)
         std::printf("%s\n", line.c_str());
     std::printf("attempt: %d updates, %.2f s simulated\n", play.nUpdates,
                 static_cast<double>(play.fSimulatedSeconds));
+    if (pCommit)
+    {
+        for (const std::string& line : pCommit->lines)
+            std::printf("%s\n", line.c_str());
+        if (!pCommit->bFlushed)
+            return 1;
+    }
 
     const TFaceTally attemptFaces = FaceTally();
     FaceTally() = TFaceTally();

@@ -19,6 +19,7 @@
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/UserInformation.h"
 #include "powder/App/UserManager.h"
+#include "powder/Online/SteamClient.h"
 #include "powder/Clips/ClipGameLink.h"
 #include "powder/DigitFont.h"
 #include "powder/EditorFiles/EditorOverlay.h"
@@ -180,6 +181,7 @@ std::map<std::string, std::function<std::string()>> InstalledHooks(CGameManager&
         {"ICrowdSoundManager", [&manager] { return ClassOf(manager.m_pCrowd); }},
         {"IUserInformation", [&manager] { return ClassOf(manager.m_pUserInformation); }},
         {"IUserManager", [] { return ClassOfSwapped(&SetUserManager); }},
+        {"ILeaderboardCatalogue", [] { return ClassOf(gSteamClient.GetLeaderboardCatalogue()); }},
         {"IGameMenu", [&manager] { return ClassOf(manager.m_pGameMenu); }},
         {"IStageMenu",
          []

@@ -2,6 +2,8 @@
 // replay of its recording, as the lines the program prints; and a refused event.
 
 #include "testkit/RunProgram.h"
+#include "testkit/ScopedEnvironment.h"
+#include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +55,67 @@ TEST(PlayEventToolTest, TheEventPlaysToTheScoreMenuRestartsCleanAndItsRecordingR
     const std::string attemptFaces = lines[lines.size() - 2];
     EXPECT_EQ(attemptFaces.substr(attemptFaces.find(':')), lines.back().substr(lines.back().find(':')))
         << "the faces did the same in the replay";
+}
+
+// The first capture of the pattern in the output; empty when no line matches.
+std::string Find(const std::string& text, const char* pattern)
+{
+    std::smatch match;
+    for (const std::string& line : Lines(text))
+        if (std::regex_match(line, match, std::regex(pattern)))
+            return match[1];
+    return std::string();
+}
+
+// Two players, two processes, one root: Rival's committed result carries its clip; Player downloads
+// the very bytes Rival's recording serialised and replays them in step; Player's own result then
+// stands beside Rival's, each with its clip.
+TEST(PlayEventToolTest, ACommittedClipIsWatchedByAnotherPlayerInAnotherProcess)
+{
+    testkit::TempDir root;
+    testkit::ScopedEnvironment rootVariable("RE_ONLINE_ROOT", (root.Path() / "online").string());
+    ASSERT_EQ(0, testkit::RunProgram({RE_ONLINE_EXE, "user", "add", "Player"}).exitCode);
+    ASSERT_EQ(0, testkit::RunProgram({RE_ONLINE_EXE, "user", "add", "Rival", "--country", "fr"}).exitCode);
+    ASSERT_EQ(0, testkit::RunProgram({RE_ONLINE_EXE, "friend", "Player", "Rival"}).exitCode);
+
+    testkit::ProgramRun rival;
+    {
+        testkit::ScopedEnvironment user("RE_ONLINE_USER", "Rival");
+        rival = testkit::RunProgram({RE_PLAYEVENT_EXE, "--commit"});
+    }
+    ASSERT_EQ(0, rival.exitCode) << rival.out << rival.err;
+    const std::string clip = Find(rival.out, R"(clip shared: ([0-9A-F]{16}))");
+    const std::string bytes = Find(rival.out, R"(serialized clip: (\d+ bytes, CRC-32 [0-9A-F]{8}))");
+    ASSERT_FALSE(clip.empty()) << rival.out;
+    EXPECT_NE(std::string::npos, rival.out.find("stats flushed")) << rival.out;
+    const std::string board = testkit::RunProgram({RE_ONLINE_EXE, "board", "Part 1 - Stage 1 - Event 7"}).out;
+    EXPECT_TRUE(std::regex_search(
+        board, std::regex("1 Rival +[1-9][0-9]* details .* country FR crc 0x[0-9A-F]{8} clip " + clip)))
+        << board;
+    for (const char* global : {"Total Views", "Total Stunts", "Best Combo Ever"})
+        EXPECT_NE(std::string::npos,
+                  testkit::RunProgram({RE_ONLINE_EXE, "board", global}).out.find("1 Rival"))
+            << global;
+
+    testkit::ScopedEnvironment user("RE_ONLINE_USER", "Player");
+    const testkit::ProgramRun watch = testkit::RunProgram({RE_PLAYEVENT_EXE, "--watch", "1"});
+    ASSERT_EQ(0, watch.exitCode) << watch.out << watch.err;
+    EXPECT_NE(std::string::npos, watch.out.find("clip " + clip + ", watchable")) << watch.out;
+    EXPECT_EQ(bytes, Find(watch.out, R"(downloaded clip: (\d+ bytes, CRC-32 [0-9A-F]{8}))")) << watch.out;
+    EXPECT_TRUE(std::regex_search(watch.out, std::regex(R"(replay: [1-9]\d* updates, desync 0)")))
+        << watch.out;
+
+    const testkit::ProgramRun player = testkit::RunProgram({RE_PLAYEVENT_EXE, "--commit"});
+    ASSERT_EQ(0, player.exitCode) << player.out << player.err;
+    const std::string mine = Find(player.out, R"(clip shared: ([0-9A-F]{16}))");
+    ASSERT_FALSE(mine.empty()) << player.out;
+    for (const char* view : {"--friends", "--around"})
+    {
+        const std::string rows =
+            testkit::RunProgram({RE_ONLINE_EXE, "board", "Part 1 - Stage 1 - Event 7", view, "Player"}).out;
+        EXPECT_NE(std::string::npos, rows.find("clip " + clip)) << view << "\n" << rows;
+        EXPECT_NE(std::string::npos, rows.find("clip " + mine)) << view << "\n" << rows;
+    }
 }
 
 TEST(PlayEventToolTest, AnEventOutsideTheCatalogueIsRefused)

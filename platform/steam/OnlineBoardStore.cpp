@@ -1,0 +1,221 @@
+#include "platform/steam/OnlineStore.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+
+constexpr int kAscending = 1;
+
+std::vector<unsigned char> PackDetails(const std::vector<std::int32_t>& details)
+{
+    std::vector<unsigned char> bytes(details.size() * 4);
+    for (std::size_t i = 0; i < details.size(); ++i)
+    {
+        const auto value = static_cast<std::uint32_t>(details[i]);
+        for (std::size_t b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<unsigned char>(value >> (8 * b));
+    }
+    return bytes;
+}
+
+// A blob of another length than a whole number of values loses its partial tail.
+std::vector<std::int32_t> UnpackDetails(const std::vector<unsigned char>& bytes)
+{
+    std::vector<std::int32_t> details(std::min(bytes.size() / 4, COnlineStore::kMaxDetails));
+    for (std::size_t i = 0; i < details.size(); ++i)
+    {
+        std::uint32_t value = 0;
+        for (std::size_t b = 0; b < 4; ++b)
+            value |= static_cast<std::uint32_t>(bytes[i * 4 + b]) << (8 * b);
+        details[i] = static_cast<std::int32_t>(value);
+    }
+    return details;
+}
+
+TOnlineBoard BoardFromRow(const CSqlStatement& row)
+{
+    return TOnlineBoard{row.ColumnInt(0), row.ColumnText(1), static_cast<int>(row.ColumnInt(2)),
+                        static_cast<int>(row.ColumnInt(3))};
+}
+
+std::int32_t ClampRank(std::int64_t rank)
+{
+    return static_cast<std::int32_t>(std::min<std::int64_t>(rank, std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+std::optional<TOnlineBoard> COnlineStore::FindOrCreateBoard(const std::string& name, int sortMethod,
+                                                            int displayType)
+{
+    if (name.empty() || name.size() > kMaxBoardName || name.find('\0') != std::string::npos)
+        return std::nullopt;
+    if (std::optional<TOnlineBoard> board = FindBoard(name))
+        return board;
+    // Another process may make the same board at the same moment: the name decides.
+    m_Database.Prepare("INSERT OR IGNORE INTO leaderboards(name, sort_method, display_type) VALUES(?, ?, ?)")
+        .Bind(1, name)
+        .Bind(2, sortMethod == kAscending ? kAscending : 2)
+        .Bind(3, displayType)
+        .Run();
+    return FindBoard(name);
+}
+
+std::optional<TOnlineBoard> COnlineStore::FindBoard(std::int64_t boardId)
+{
+    CSqlStatement find = m_Database.Prepare(
+        "SELECT board_id, name, sort_method, display_type FROM leaderboards WHERE board_id = ?");
+    if (find.Bind(1, boardId).Step())
+        return BoardFromRow(find);
+    return std::nullopt;
+}
+
+std::optional<TOnlineBoard> COnlineStore::FindBoard(const std::string& name)
+{
+    CSqlStatement find = m_Database.Prepare(
+        "SELECT board_id, name, sort_method, display_type FROM leaderboards WHERE name = ?");
+    if (find.Bind(1, name).Step())
+        return BoardFromRow(find);
+    return std::nullopt;
+}
+
+std::vector<TOnlineBoard> COnlineStore::ListBoards()
+{
+    std::vector<TOnlineBoard> boards;
+    CSqlStatement list = m_Database.Prepare(
+        "SELECT board_id, name, sort_method, display_type FROM leaderboards ORDER BY board_id");
+    while (list.Step())
+        boards.push_back(BoardFromRow(list));
+    return boards;
+}
+
+std::int64_t COnlineStore::CountEntries(std::int64_t boardId)
+{
+    CSqlStatement count = m_Database.Prepare("SELECT COUNT(*) FROM board_entries WHERE board_id = ?");
+    return count.Bind(1, boardId).Step() ? count.ColumnInt(0) : 0;
+}
+
+std::optional<TBoardEntry> COnlineStore::EntryWithRank(std::int64_t boardId, std::uint32_t accountId)
+{
+    CSqlStatement find = m_Database.Prepare(
+        "SELECT e.user_id, (SELECT COUNT(*) FROM board_entries o WHERE o.board_id = e.board_id AND"
+        " (o.sort_key < e.sort_key OR (o.sort_key = e.sort_key AND o.stamp < e.stamp))) + 1,"
+        " e.score, e.details, e.ugc FROM board_entries e WHERE e.board_id = ? AND e.user_id = ?");
+    if (!find.Bind(1, boardId).Bind(2, accountId).Step())
+        return std::nullopt;
+    return TBoardEntry{static_cast<std::uint32_t>(find.ColumnInt(0)), ClampRank(find.ColumnInt(1)),
+                       static_cast<std::int32_t>(find.ColumnInt(2)), UnpackDetails(find.ColumnBlob(3)),
+                       static_cast<std::uint64_t>(find.ColumnInt(4))};
+}
+
+std::optional<TBoardEntry> COnlineStore::FindEntry(std::int64_t boardId, std::uint32_t accountId)
+{
+    return EntryWithRank(boardId, accountId);
+}
+
+std::optional<TScoreChange> COnlineStore::UploadScore(std::int64_t boardId, std::uint32_t accountId,
+                                                      std::int32_t score,
+                                                      const std::vector<std::int32_t>& details, bool bForce)
+{
+    const std::optional<TOnlineBoard> board = FindBoard(boardId);
+    if (!board || details.size() > kMaxDetails || !FindUser(accountId) || !m_Database.Begin())
+        return std::nullopt;
+    TScoreChange change;
+    const std::optional<TBoardEntry> before = EntryWithRank(boardId, accountId);
+    change.previousRank = before ? before->rank : 0;
+    const bool bBetter =
+        !before || (board->sortMethod == kAscending ? score < before->score : score > before->score);
+    change.bChanged = bForce || bBetter;
+    if (change.bChanged)
+    {
+        const std::int64_t sortKey =
+            board->sortMethod == kAscending ? score : -static_cast<std::int64_t>(score);
+        const std::vector<unsigned char> packed = PackDetails(details);
+        const bool stored =
+            m_Database
+                .Prepare(
+                    "INSERT OR REPLACE INTO board_entries(board_id, user_id, score, sort_key, stamp, details,"
+                    " ugc) VALUES(?1, ?2, ?3, ?4, COALESCE((SELECT MAX(stamp) FROM board_entries), 0) + 1,"
+                    " ?5, 0)")
+                .Bind(1, boardId)
+                .Bind(2, accountId)
+                .Bind(3, score)
+                .Bind(4, sortKey)
+                .BindBlob(5, packed.data(), packed.size())
+                .Run();
+        if (!stored)
+        {
+            m_Database.Rollback();
+            return std::nullopt;
+        }
+    }
+    const std::optional<TBoardEntry> after = EntryWithRank(boardId, accountId);
+    change.newRank = after ? after->rank : 0;
+    if (m_Database.Commit())
+        return change;
+    m_Database.Rollback();
+    return std::nullopt;
+}
+
+bool COnlineStore::AttachFile(std::int64_t boardId, std::uint32_t accountId, std::uint64_t ugc)
+{
+    CSqlStatement attach =
+        m_Database.Prepare("UPDATE board_entries SET ugc = ? WHERE board_id = ? AND user_id = ?");
+    if (!attach.Bind(1, static_cast<std::int64_t>(ugc)).Bind(2, boardId).Bind(3, accountId).Run())
+        return false;
+    return FindEntry(boardId, accountId).has_value();
+}
+
+std::vector<TBoardEntry> COnlineStore::ReadEntries(CSqlStatement& rows, std::int64_t firstRank)
+{
+    std::vector<TBoardEntry> entries;
+    for (std::int64_t rank = firstRank; rows.Step(); ++rank)
+        entries.push_back(TBoardEntry{static_cast<std::uint32_t>(rows.ColumnInt(0)), ClampRank(rank),
+                                      static_cast<std::int32_t>(rows.ColumnInt(1)),
+                                      UnpackDetails(rows.ColumnBlob(2)),
+                                      static_cast<std::uint64_t>(rows.ColumnInt(3))});
+    return entries;
+}
+
+std::vector<TBoardEntry> COnlineStore::ListEntries(std::int64_t boardId, std::int64_t first,
+                                                   std::int64_t last)
+{
+    first = std::max<std::int64_t>(first, 1);
+    if (last < first)
+        return {};
+    CSqlStatement rows = m_Database.Prepare(
+        "SELECT user_id, score, details, ugc FROM board_entries WHERE board_id = ? ORDER BY sort_key, stamp"
+        " LIMIT ? OFFSET ?");
+    rows.Bind(1, boardId).Bind(2, last - first + 1).Bind(3, first - 1);
+    return ReadEntries(rows, first);
+}
+
+std::vector<TBoardEntry> COnlineStore::ListEntriesAround(std::int64_t boardId, std::uint32_t accountId,
+                                                         std::int64_t before, std::int64_t after)
+{
+    const std::optional<TBoardEntry> own = EntryWithRank(boardId, accountId);
+    if (!own || before > after)
+        return {};
+    const std::int64_t wanted = after - before + 1;
+    const std::int64_t total = CountEntries(boardId);
+    std::int64_t first = std::max<std::int64_t>(1, own->rank + before);
+    if (first + wanted - 1 > total)
+        first = std::max<std::int64_t>(1, total - wanted + 1);
+    return ListEntries(boardId, first, std::min(total, first + wanted - 1));
+}
+
+std::vector<TBoardEntry> COnlineStore::ListFriendEntries(std::int64_t boardId, std::uint32_t accountId)
+{
+    std::vector<TBoardEntry> entries;
+    std::vector<std::uint32_t> accounts = ListFriends(accountId);
+    accounts.push_back(accountId);
+    for (std::uint32_t account : accounts)
+        if (std::optional<TBoardEntry> entry = EntryWithRank(boardId, account))
+            entries.push_back(std::move(*entry));
+    std::sort(entries.begin(), entries.end(),
+              [](const TBoardEntry& a, const TBoardEntry& b) { return a.rank < b.rank; });
+    return entries;
+}
