@@ -18,6 +18,7 @@
 #include "powder/DigitFont.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/Round/RoundTargetSprites.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/Scoring/SplitDisplayer.h"
 #include "powder/tests/Wiring/BootedGameFixture.h"
@@ -239,11 +240,12 @@ class WiringAbsentHooks : public BootedGameTest
 {
 };
 
-// With the neighbours that are not built yet absent (the editors, the rest of the overlays), the game
-// plays the first seconds of the sample rounds event and draws its frames; each absent hook it met says so
-// once in the log.
+// Every hook the first seconds of play meet is installed now: with the round targets' sprites taken
+// away, the game plays the first seconds of the sample rounds event and draws its frames without them,
+// and the absent hook says so once in the log.
 TEST_F(WiringAbsentHooks, AnAbsentHookIsALoggedNoOp)
 {
+    IRoundTargetSprites* pInstalled = SetRoundTargetSprites(nullptr);
     CGameScene& scene = LoadEvent(1, 1, 7);
     for (int nFrame = 0; nFrame < 240; ++nFrame)
     {
@@ -255,7 +257,7 @@ TEST_F(WiringAbsentHooks, AnAbsentHookIsALoggedNoOp)
     // Each is logged once a run: this log holds the line unless an earlier test of the same run met the
     // hook first.
     const std::string log = DebugLog();
-    for (const char* pszHook : {"IParticleTimedOwner"})
+    for (const char* pszHook : {"IRoundTargetSprites"})
     {
         EXPECT_TRUE(WasAbsentHookReported(pszHook)) << pszHook;
         const std::string line = std::string("No ") + pszHook + " installed";
@@ -263,6 +265,7 @@ TEST_F(WiringAbsentHooks, AnAbsentHookIsALoggedNoOp)
         EXPECT_TRUE(at == std::string::npos || log.find(line, at + 1) == std::string::npos)
             << pszHook << " is logged once";
     }
+    SetRoundTargetSprites(pInstalled);
 }
 
 } // namespace
