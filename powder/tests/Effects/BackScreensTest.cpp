@@ -178,14 +178,14 @@ TEST_F(BackScreensTest, NamesAndMeshesThatMakeNoScreens)
 TEST_F(BackScreensTest, TheSettingsFileAsTheTableSaysForEveryRoundAndScreen)
 {
     Build(2, R"(<LEDScreenInfo>
-  <General CenterX="5.5" CenterZ="2" LEDSize="8" GlowOnly=""/>
+  <General CenterX="5.5" CenterY="1e999" CenterZ="2" LEDSize="8" GlowOnly=""/>
   <Screen Index="1" ContentScale="0.5" R0_H2="10" R0_L2="0.25" R0_S2="0.75" R1_H0="300" R2_H0="111"/>
   <Screen ContentScale="9"/>
   <Screen Index="-1" ContentScale="9"/>
   <Screen Index="2" ContentScale="9"/>
 </LEDScreenInfo>)");
     EXPECT_FLOAT_EQ(5.5f, screens->m_fCenterX);
-    EXPECT_FLOAT_EQ(0.0f, screens->m_fCenterY) << "missing: kept";
+    EXPECT_FLOAT_EQ(0.0f, screens->m_fCenterY) << "no finite number: kept";
     EXPECT_FLOAT_EQ(2.0f, screens->m_fCenterZ);
     EXPECT_EQ(0, screens->m_bGlowOnly) << "empty: 0";
     // LED size 8: the grids follow.
