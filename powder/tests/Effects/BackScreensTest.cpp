@@ -11,6 +11,7 @@
 #include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "coreengine/Graphics/WindowDesc.h"
 #include "platform/d3d9/D3D9.h"
+#include "platform/d3d9/D3D9TestHooks.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/TextureCodec/DdsWriter.h"
 #include "powder/EditorFiles/EditorDataPath.h"
@@ -65,6 +66,32 @@ std::string ScreenMesh(float fWidth, float fHeight, float fZ)
         }
     const std::vector<std::uint8_t> bytes = WriteRenderGeometryFile(vertices, indices);
     return std::string(bytes.begin(), bytes.end());
+}
+
+std::string SourceFile(const std::string& relative)
+{
+    std::ifstream file(std::string(RE_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// A DDS picture of size x size texels, each from the function of (x, y).
+template <typename Texel> std::string Dds(unsigned nSize, Texel texel)
+{
+    d3dxtex::TextureShape shape;
+    shape.format = D3DFMT_A8R8G8B8;
+    shape.width = nSize;
+    shape.height = nSize;
+    d3dxtex::TextureImage image;
+    d3dxtex::CreateTextureImage(shape, image);
+    for (unsigned y = 0; y < nSize; ++y)
+        for (unsigned x = 0; x < nSize; ++x)
+        {
+            const std::uint32_t argb = texel(x, y);
+            std::memcpy(image.levels[0].bytes.data() + 4 * (y * nSize + x), &argb, 4);
+        }
+    std::vector<std::uint8_t> file;
+    d3dxtex::WriteDds(image, file);
+    return std::string(file.begin(), file.end());
 }
 
 class BackScreensTest : public ContentTest
@@ -288,6 +315,58 @@ TEST_F(BackScreensTest, TheFlashRisesToHalfItsStrengthHalfwayAndAZeroFlashAddsNo
     EXPECT_EQ(0.0f, flash.FlashAmount(10.0f));
 }
 
+// The frame's draws on the null device: the screens into their target with blending off, the stretch to
+// the glow target, the two blurs (two passes each), then the screens blended over the frame and the
+// glow over them; with GlowOnly only the glow.
+TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
+{
+    for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
+        Write(std::string("Shaders/") + effect, SourceFile(std::string("content/Data/Shaders/") + effect));
+    Write("Textures/White.dds", Dds(4, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    level.m_strLEDContent = "White.dds";
+    Build(2);
+    ASSERT_NE(nullptr, screens->ContentTexture());
+    IDirect3DDevice9* pD3D = device->GetDeviceWrapper()->GetD3DDevice();
+    const auto kinds = [&]
+    {
+        std::vector<std::pair<D3D9LogKind, DWORD>> draws;
+        for (UINT i = 0; i < D3D9TestDrawLogSize(pD3D); ++i)
+        {
+            const D3D9DrawRecord& record = *D3D9TestDrawLogEntry(pD3D, i);
+            draws.emplace_back(record.Kind, record.RenderStates[D3DRS_ALPHABLENDENABLE]);
+        }
+        return draws;
+    };
+    screens->Update();
+    D3D9TestClearDrawLog(pD3D);
+    screens->RenderGlow();
+    screens->Render();
+    const auto frame = kinds();
+    std::vector<D3D9LogKind> order;
+    for (const auto& [kind, blend] : frame)
+        if (kind != D3D9LogKind::SetRenderTarget)
+            order.push_back(kind);
+    ASSERT_GE(order.size(), 10u);
+    EXPECT_EQ(D3D9LogKind::Clear, order[0]) << "the screens' target";
+    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[1]);
+    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[2]);
+    EXPECT_EQ(D3D9LogKind::StretchRect, order[3]) << "down to the glow, no shader";
+    // The screens over the frame, blended, then the glow.
+    int nBlendedScreens = 0;
+    for (const auto& [kind, blend] : frame)
+        nBlendedScreens += kind == D3D9LogKind::DrawIndexedPrimitive && blend ? 1 : 0;
+    EXPECT_EQ(2, nBlendedScreens);
+    const std::size_t nAll = order.size();
+    screens->m_bGlowOnly = 1;
+    D3D9TestClearDrawLog(pD3D);
+    screens->Render();
+    int nDraws = 0;
+    for (const auto& [kind, blend] : kinds())
+        nDraws += kind != D3D9LogKind::SetRenderTarget && kind != D3D9LogKind::Clear ? 1 : 0;
+    EXPECT_EQ(1, nDraws) << "GlowOnly: the glow alone";
+    EXPECT_GT(nAll, 8u);
+}
+
 // A scripted random source for the content window.
 std::vector<float> gDraws;
 std::size_t gDrawAt = 0;
@@ -334,32 +413,6 @@ TEST(ContentScroller, StepsEvenlyAlongItsPathAndRedrawsHeadingsTooCloseToTheLast
     scripted.NextSegment();
     EXPECT_EQ(1u + 2u, gDrawAt);
     gDraws.clear();
-}
-
-std::string SourceFile(const std::string& relative)
-{
-    std::ifstream file(std::string(RE_SOURCE_DIR) + "/" + relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-// A DDS picture of size x size texels, each from the function of (x, y).
-template <typename Texel> std::string Dds(unsigned nSize, Texel texel)
-{
-    d3dxtex::TextureShape shape;
-    shape.format = D3DFMT_A8R8G8B8;
-    shape.width = nSize;
-    shape.height = nSize;
-    d3dxtex::TextureImage image;
-    d3dxtex::CreateTextureImage(shape, image);
-    for (unsigned y = 0; y < nSize; ++y)
-        for (unsigned x = 0; x < nSize; ++x)
-        {
-            const std::uint32_t argb = texel(x, y);
-            std::memcpy(image.levels[0].bytes.data() + 4 * (y * nSize + x), &argb, 4);
-        }
-    std::vector<std::uint8_t> file;
-    d3dxtex::WriteDds(image, file);
-    return std::string(file.begin(), file.end());
 }
 
 class BackScreensPixelTest : public BackScreensTest
