@@ -1,4 +1,5 @@
 #include "powder/Effects/JellyClipOn.h"
+#include "powder/Effects/PlaneVectors.h"
 
 #include "coreengine/Diagnostics/AbsentHook.h"
 #include "coreengine/Graphics/BaseEffect.h"
@@ -15,24 +16,17 @@
 
 namespace
 {
+using planevec::Dot;
+using planevec::SquaredLength;
+
 IClipOnPool* gInstalledClipOnPool = nullptr;
 
 // Holding H hides every clip-on (a look at the body under the faces).
 constexpr int kHideClipOnsKey = 0x48;
 
-float Dot(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
 float Cross(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
 {
     return a.x * b.y - a.y * b.x;
-}
-
-float SquaredLength(const D3DXVECTOR2& v)
-{
-    return Dot(v, v);
 }
 
 // The name holds the word in any case.

@@ -9,6 +9,7 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FaceClips.h"
 #include "powder/Effects/FaceType.h"
+#include "powder/Effects/PlaneVectors.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
@@ -18,6 +19,8 @@
 
 namespace
 {
+using planevec::Length;
+
 constexpr int kStartGraceChecks = 5;
 constexpr float kStartGazeHold = 5.0f;
 constexpr float kLookAwayBlink = 0.5f;
@@ -63,10 +66,6 @@ void ReleaseClipOn(CJellyClipOn*& pClipOn)
     pClipOn = nullptr;
 }
 
-float Length(const D3DXVECTOR2& v)
-{
-    return std::sqrt(v.x * v.x + v.y * v.y);
-}
 } // namespace
 
 TFaceTally& FaceTally()

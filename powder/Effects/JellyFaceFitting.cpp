@@ -1,4 +1,5 @@
 #include "powder/Effects/JellyFace.h"
+#include "powder/Effects/PlaneVectors.h"
 
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Physics/BallAreaElement.h"
@@ -16,6 +17,9 @@
 
 namespace
 {
+using planevec::Dot;
+using planevec::Length;
+
 constexpr float kPi = 3.1415927f;
 constexpr float kOnOutline = 1.0f;
 constexpr float kShapeWeight = 2000.0f;
@@ -28,16 +32,6 @@ constexpr float kDistanceCap = 50.0f;
 constexpr float kStandOff = 0.35f;
 // The least body under the inner half of the square, as a share of that half.
 constexpr float kLeastCover = 0.05f;
-
-float Dot(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
-float Length(const D3DXVECTOR2& v)
-{
-    return std::sqrt(Dot(v, v));
-}
 
 D3DXVECTOR2 Normalised(const D3DXVECTOR2& v)
 {

@@ -2,6 +2,7 @@
 #include "powder/Effects/FaceType.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Effects/JellyFace.h"
+#include "powder/Effects/PlaneVectors.h"
 
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/math/Random.h"
@@ -16,6 +17,9 @@
 
 namespace
 {
+using planevec::Dot;
+using planevec::Length;
+
 constexpr float kBlinkBase = 1.0f;
 constexpr float kBlinkSpread = 4.0f;
 constexpr float kTinyLength = 1e-6f;
@@ -32,16 +36,6 @@ constexpr int kGazeModes = 4;
 constexpr float kCoveredShare = 0.2f;
 constexpr int kGoodChecksToStop = 5;
 constexpr int kBadChecksToRefit = 5;
-
-float Dot(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
-{
-    return a.x * b.x + a.y * b.y;
-}
-
-float Length(const D3DXVECTOR2& v)
-{
-    return std::sqrt(Dot(v, v));
-}
 
 D3DXVECTOR2 NormalisedOrAsIs(const D3DXVECTOR2& v)
 {

@@ -89,24 +89,14 @@ protected:
         options.bLoadLevel = false;
         m_Session = std::make_unique<CLevelShotSession>(options);
         ASSERT_TRUE(m_Session->HasEvent());
-        // The boards write with the first font of the list, which the game's menus make first.
-        if (GetFontList().IsEmpty())
-        {
-            m_bMadeFonts = true;
-            ASSERT_EQ(0, AddFont("SAF", 88, 88, 0.0f));
-        }
+        // The boards write with the first font of the list, which the session's front end made.
+        ASSERT_FALSE(GetFontList().IsEmpty());
         ASSERT_TRUE(m_Session->LoadLevel());
         m_Session->RunUpdates(30);
         ASSERT_NE(nullptr, Scene().m_pScoreBoard);
         ASSERT_NE(nullptr, Scene().m_pLevelData);
     }
-    void TearDown() override
-    {
-        // The font goes with the device it was made on, as the game lets its fonts go before its device.
-        if (m_bMadeFonts)
-            DeleteAllFonts();
-        m_Session.reset();
-    }
+    void TearDown() override { m_Session.reset(); }
 
     CGameScene& Scene() { return *m_Session->Scene(); }
     CScoreBoard& Board() { return *Scene().m_pScoreBoard; }
@@ -157,7 +147,6 @@ protected:
     }
 
     std::unique_ptr<TSessionFolders> m_Folders;
-    bool m_bMadeFonts = false;
     std::unique_ptr<CLevelShotSession> m_Session;
     TSurfacePicture m_With;
     TSurfacePicture m_Without;
