@@ -7,6 +7,8 @@
 // Blur: entry k is (offset x, offset y, weight, 0) in texture units. Downsample: entry 0 is
 // (1 / target width, 1 / target height, 0, 0).
 float4 arrSampleWeightsOffsets[15];
+// How many of those entries a blur fetches (at most its kernel's taps).
+int g_iBlurFetches = 15;
 
 texture g_tex0;
 texture g_tex1;
@@ -199,47 +201,22 @@ void main()
 }
 %}
 
-// The kernel's taps are entry 0 (the centre) and two runs of equal steps going out from it, one on
-// each side: 1 .. n/2 and n/2 + 1 .. n - 1. A blur pass draws into a target of its source's size, so
-// every pixel sits on a texel centre and each tap between the same two texels of it: the taps that
-// share two texels are fetched as one linear tap at their weighted middle, which gives their weighted
-// sum exactly. Taps of a fraction of a texel apart (the glow's) take a few fetches for many taps;
-// taps more than a texel apart take one each.
+// Entry k is one linear fetch at (offset x, offset y) with weight z. The game hands over its kernel's
+// taps already merged where neighbours share two texels (fewer fetches, no tests per pixel); a plain
+// kernel of `taps` entries works as well.
 glsl BlurTaps
 %{
 uniform vec4 arrSampleWeightsOffsets[15];
+uniform int g_iBlurFetches;
 uniform sampler2D Source;
 in vec2 uv;
-// Entries first .. first + count - 1, in order outwards.
-vec4 Run(int first, int count, vec2 texels)
-{
-    vec4 sum = vec4(0.0);
-    float weight = 0.0;
-    vec2 middle = vec2(0.0);
-    vec2 between = vec2(0.0);
-    for (int i = first; i < first + count; ++i)
-    {
-        vec4 tap = arrSampleWeightsOffsets[i];
-        vec2 here = floor(tap.xy * texels);
-        if (weight > 0.0 && any(notEqual(here, between)))
-        {
-            sum += texture(Source, uv + middle / weight) * weight;
-            weight = 0.0;
-            middle = vec2(0.0);
-        }
-        between = here;
-        weight += tap.z;
-        middle += tap.xy * tap.z;
-    }
-    if (weight > 0.0)
-        sum += texture(Source, uv + middle / weight) * weight;
-    return sum;
-}
 vec4 Blur(int taps)
 {
-    int side = taps / 2;
-    vec2 texels = vec2(textureSize(Source, 0));
-    return Run(0, side + 1, texels) + Run(side + 1, side, texels);
+    vec4 sum = vec4(0.0);
+    int count = min(taps, g_iBlurFetches);
+    for (int i = 0; i < count; ++i)
+        sum += texture(Source, uv + arrSampleWeightsOffsets[i].xy) * arrSampleWeightsOffsets[i].z;
+    return sum;
 }
 %}
 
@@ -259,7 +236,7 @@ void main()
 }
 %}
 
-// The same kernels; taps of weight zero add nothing and are never fetched alone.
+// The same kernels.
 pixelshader BlurDynamic7
 %{
 void main()

@@ -35,10 +35,17 @@ void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* so
               float angle, float sigma, float multiplier, int taps)
 {
     D3DXVECTOR4 table[kBlurSampleCount] = {};
-    ComputeBlurWeights(static_cast<float>(source->GetWidth()), static_cast<float>(source->GetHeight()), scale,
-                       angle, table, sigma, multiplier, taps);
+    const float width = static_cast<float>(source->GetWidth());
+    const float height = static_cast<float>(source->GetHeight());
+    ComputeBlurWeights(width, height, scale, angle, table, sigma, multiplier, taps);
+    // The shader fetches what it is given; sorting out which taps share texels here, once a pass,
+    // rather than per pixel keeps its loop free of tests (where shading runs on the CPU, the tests cost
+    // more than the fetches they save).
+    D3DXVECTOR4 fetches[kBlurSampleCount] = {};
+    const int count = MergeBlurTaps(table, taps, width, height, fetches);
     destination->Begin(0);
-    effect->SetVectorArray(effect->GetParameterByName("arrSampleWeightsOffsets"), table, kBlurSampleCount);
+    effect->SetVectorArray(effect->GetParameterByName("arrSampleWeightsOffsets"), fetches, kBlurSampleCount);
+    effect->SetInt(effect->GetParameterByName("g_iBlurFetches"), count);
     effect->SetTexture(effect->GetParameterByName("g_tex0"), source->GetColorTexture());
     DrawEffectFullScreen(effect);
     destination->End();
@@ -91,6 +98,50 @@ void ComputeBlurWeights(float width, float height, float scale, float angle, D3D
     }
     for (int k = 0; k < n && sum > 0.0f; ++k)
         table[k].z /= sum;
+}
+
+namespace
+{
+// Appends the fetches of one run of taps, in order outwards.
+void MergeRun(const D3DXVECTOR4* run, int count, float width, float height, D3DXVECTOR4* fetches,
+              int& fetched)
+{
+    float weight = 0.0f;
+    float middleX = 0.0f;
+    float middleY = 0.0f;
+    float betweenX = 0.0f;
+    float betweenY = 0.0f;
+    const auto flush = [&]
+    {
+        if (weight > 0.0f)
+            fetches[fetched++] = D3DXVECTOR4(middleX / weight, middleY / weight, weight, 0.0f);
+        weight = middleX = middleY = 0.0f;
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        const D3DXVECTOR4& tap = run[i];
+        const float hereX = std::floor(tap.x * width);
+        const float hereY = std::floor(tap.y * height);
+        if (i > 0 && (hereX != betweenX || hereY != betweenY))
+            flush();
+        betweenX = hereX;
+        betweenY = hereY;
+        weight += tap.z;
+        middleX += tap.x * tap.z;
+        middleY += tap.y * tap.z;
+    }
+    flush();
+}
+} // namespace
+
+int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches)
+{
+    const int n = std::clamp(taps, 0, kBlurSampleCount);
+    const int side = n / 2;
+    int fetched = 0;
+    MergeRun(table, std::min(side + 1, n), width, height, fetches, fetched);
+    MergeRun(table + side + 1, std::max(n - side - 1, 0), width, height, fetches, fetched);
+    return fetched;
 }
 
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,

@@ -22,6 +22,14 @@ void ReleaseBlurEffect();
 void ComputeBlurWeights(float width, float height, float scale, float angle, D3DXVECTOR4* table, float sigma,
                         float multiplier, int taps);
 
+// The fetches that give the same sum as the table's `taps` entries over a source of width x height
+// texels, when every pixel sits on a texel centre (a blur pass draws into a target of its source's size):
+// the entries form two runs going out from the centre (0 .. taps/2 and taps/2 + 1 .. taps - 1), and the
+// neighbours of a run that fall between the same two texels are fetched as one linear fetch at their
+// weighted middle. Writes (offset x, offset y, weight, 0) per fetch and returns how many; a fetch's
+// weight is never zero.
+int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches);
+
 // Blurs the target in place in two passes through the temporary target: along x into it, along y back.
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
                 int dynamic, float sigma, float multiplier, int highQuality);

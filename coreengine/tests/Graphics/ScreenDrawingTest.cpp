@@ -7,6 +7,7 @@
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -67,6 +68,54 @@ TEST(ScreenBlurWeights, FifteenTapsStepOneTexelAlongTheAngle)
     for (const D3DXVECTOR4& entry : table)
         sum += entry.z;
     EXPECT_NEAR(1.0f, sum, 1e-6f); // the multiplier cancels out
+}
+
+// What a linear, clamped fetch of a line of texels gives at texture coordinate u.
+double LinearFetch(const std::vector<double>& line, double u)
+{
+    const double t = u * static_cast<double>(line.size()) - 0.5;
+    const double base = std::floor(t);
+    const double f = t - base;
+    const auto at = [&](double i)
+    { return line[static_cast<size_t>(std::clamp(i, 0.0, static_cast<double>(line.size() - 1)))]; };
+    return (1.0 - f) * at(base) + f * at(base + 1.0);
+}
+
+// Merged fetches give every pixel the kernel's own sum, with fewer fetches where taps share texels.
+TEST(ScreenBlurWeights, MergedFetchesGiveTheKernelsSumWithFewerFetchesWhereTapsShareTexels)
+{
+    const struct
+    {
+        float scale;
+        int taps;
+        int mostFetches;
+    } cases[] = {{0.1f, 15, 2}, {0.25f, 7, 4}, {0.5f, 15, 8}, {1.0f, 7, 7}, {2.0f, 15, 15}, {4.0f, 7, 7}};
+    constexpr int kTexels = 64;
+    std::vector<double> line(kTexels);
+    for (int i = 0; i < kTexels; ++i)
+        line[static_cast<size_t>(i)] = static_cast<double>((i * 37) % 160) + (i == 30 ? 400.0 : 0.0);
+    for (const auto& c : cases)
+    {
+        D3DXVECTOR4 table[kBlurSampleCount] = {};
+        D3DXVECTOR4 fetches[kBlurSampleCount] = {};
+        ComputeBlurWeights(kTexels, kTexels, c.scale, 0.0f, table, 3.0f, 1.0f, c.taps);
+        const int count = MergeBlurTaps(table, c.taps, kTexels, kTexels, fetches);
+        EXPECT_LE(count, c.mostFetches) << "scale " << c.scale;
+        EXPECT_GT(count, 0);
+        for (int k = 0; k < count; ++k)
+            EXPECT_GT(fetches[k].z, 0.0f);
+        for (int pixel = 0; pixel < kTexels; ++pixel)
+        {
+            const double centre = (pixel + 0.5) / kTexels;
+            double kernel = 0.0;
+            double merged = 0.0;
+            for (int k = 0; k < c.taps; ++k)
+                kernel += table[k].z * LinearFetch(line, centre + table[k].x);
+            for (int k = 0; k < count; ++k)
+                merged += fetches[k].z * LinearFetch(line, centre + fetches[k].x);
+            EXPECT_NEAR(kernel, merged, 1e-3) << "scale " << c.scale << " pixel " << pixel;
+        }
+    }
 }
 
 TEST(TextFormat, AlignmentFlagsMapToTheFontRenderers)
