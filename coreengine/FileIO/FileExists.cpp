@@ -2,11 +2,21 @@
 
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/FileOverlay.h"
+#include "coreengine/FileIO/FileRequestLog.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/PathResolver.h"
 #include "coreengine/FileIO/PathText.h"
 
 #include <string>
+
+namespace
+{
+int Answer(const char* path, const char* answer, int exists)
+{
+    LogFileRequest("exists", answer, path);
+    return exists;
+}
+} // namespace
 
 int FileExists(const char* path)
 {
@@ -16,19 +26,23 @@ int FileExists(const char* path)
     switch (FindInFileOverlay(path, overlayPath))
     {
     case IFileOverlay::EAnswer::kHeld:
-        return 1;
+        return Answer(path, "overlay", 1);
     case IFileOverlay::EAnswer::kWithheld:
-        return 0;
+        return Answer(path, "withheld", 0);
     case IFileOverlay::EAnswer::kNotHeld:
         break;
     }
     std::string relative(StripBaseFolder(NormalizePath(path)));
     if (relative.empty())
-        return 0;
+        return Answer(path, "missing", 0);
     if (relative.back() == '/')
     {
         relative.pop_back();
-        return (FindInPackages(relative.c_str()) != nullptr || DiskFolderExists(relative)) ? 1 : 0;
+        if (FindInPackages(relative.c_str()) != nullptr)
+            return Answer(path, "package", 1);
+        return DiskFolderExists(relative) ? Answer(path, "disk", 1) : Answer(path, "missing", 0);
     }
-    return (ExistsInPackages(relative.c_str()) == 1 || DiskPathExists(relative)) ? 1 : 0;
+    if (ExistsInPackages(relative.c_str()) == 1)
+        return Answer(path, "package", 1);
+    return DiskPathExists(relative) ? Answer(path, "disk", 1) : Answer(path, "missing", 0);
 }

@@ -2,6 +2,7 @@
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/DiskFile.h"
 #include "coreengine/FileIO/FileOverlay.h"
+#include "coreengine/FileIO/FileRequestLog.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/PathText.h"
 #include "coreengine/Templates/AlignedMemory.h"
@@ -142,15 +143,25 @@ int LoadGameFile(const char* path, CMemoryStream& stream, int privateBuffer)
     switch (FindInFileOverlay(normalized.c_str(), overlayPath))
     {
     case IFileOverlay::EAnswer::kHeld:
-        return LoadFromDisk(overlayPath, stream, privateBuffer);
+    {
+        const int loaded = LoadFromDisk(overlayPath, stream, privateBuffer);
+        LogFileRequest("load", loaded ? "overlay" : "missing", normalized.c_str());
+        return loaded;
+    }
     case IFileOverlay::EAnswer::kWithheld:
+        LogFileRequest("load", "withheld", normalized.c_str());
         return 0;
     case IFileOverlay::EAnswer::kNotHeld:
         break;
     }
     if (LoadFromPack(normalized.c_str(), stream, privateBuffer) == 1)
+    {
+        LogFileRequest("load", "package", normalized.c_str());
         return 1;
-    return LoadFromDisk(normalized, stream, privateBuffer);
+    }
+    const int loaded = LoadFromDisk(normalized, stream, privateBuffer);
+    LogFileRequest("load", loaded ? "disk" : "missing", normalized.c_str());
+    return loaded;
 }
 
 void AllocateLoaderMemory()

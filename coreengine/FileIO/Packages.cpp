@@ -1,5 +1,7 @@
 #include "coreengine/FileIO/Packages.h"
 
+#include "coreengine/FileIO/FileRequestLog.h"
+
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/BaseFolder.h"
 #include "coreengine/FileIO/PackageProblem.h"
@@ -126,8 +128,12 @@ const char* FindInPackages(const char* pattern)
     for (auto it = gPackageFiles.rbegin(); it != gPackageFiles.rend(); ++it)
     {
         if (const char* found = (*it)->FindFirst(stripped.c_str()))
+        {
+            LogFileRequest("find", "package", pattern);
             return found;
+        }
     }
+    LogFileRequest("find", "missing", pattern);
     return nullptr;
 }
 
@@ -143,11 +149,16 @@ const char* FindFirstGameFolder(const char* pattern)
             name.remove_suffix(1); // the folder entry's trailing '/'
         const std::size_t slash = name.find_last_of("/\\");
         folder = slash == std::string_view::npos ? name : name.substr(slash + 1);
+        LogFileRequest("folder", "package", pattern);
         return folder.c_str();
     }
     const auto onDisk = FindFirstDiskFolder(pattern);
     if (!onDisk)
+    {
+        LogFileRequest("folder", "missing", pattern);
         return nullptr;
+    }
     folder = *onDisk;
+    LogFileRequest("folder", "disk", pattern);
     return folder.c_str();
 }

@@ -11,6 +11,7 @@ target_sources(coreengine PRIVATE
   FileIO/EngineFiles.cpp
   FileIO/FileExists.cpp
   FileIO/FileOverlay.cpp
+  FileIO/FileRequestLog.cpp
   FileIO/GameFileLoader.cpp
   FileIO/PackageProblem.cpp
   FileIO/Packages.cpp

@@ -1,5 +1,6 @@
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/FileIO/FileExists.h"
+#include "coreengine/FileIO/FileRequestLog.h"
 #include "coreengine/Templates/AlignedMemory.h"
 #include "coreengine/Templates/MemoryStream.h"
 #include "coreengine/tests/FileIO/FileIOTestSupport.h"
@@ -148,6 +149,31 @@ TEST_F(PackagesTest, DiskFallbackAndEmptyFiles)
     EXPECT_EQ(stream.GetData(), nullptr);
     EXPECT_EQ(stream.GetSize(), 0u);
     EXPECT_EQ(CountOf(Log(), "Nowhere"), 0) << "a missing file is not an error";
+}
+
+// Every name asked for is logged with where it was found, or that it was not.
+TEST_F(PackagesTest, TheFileRequestLogNamesEveryFileAskedForFoundOrNot)
+{
+    WriteMainAndPatches();
+    std::filesystem::create_directories("Data/Loose");
+    fileio_test::WriteBytes("Data/Loose/Disk.txt", "from disk");
+    ASSERT_EQ(OpenGamePackages("Data.pak"), 1);
+    SetFileRequestLogPath("requests.txt");
+    LoadText("Data/XML/OnlyMain.xml");
+    LoadText("Data/Loose/Disk.txt");
+    LoadText("Data/Nowhere.txt");
+    FileExists("Data/XML/Round2.XML");
+    FileExists("Data/Loose/Gone.txt");
+    FindFirstGameFolder("Data/Worlds/Theme1/S01_*");
+    SetFileRequestLogPath(nullptr);
+    LoadText("Data/XML/Shared.xml"); // logging has stopped
+    EXPECT_EQ(testkit::ReadWholeFile(Dir() / "requests.txt"), "load\tpackage\tData/XML/OnlyMain.xml\n"
+                                                              "load\tdisk\tData/Loose/Disk.txt\n"
+                                                              "load\tmissing\tData/Nowhere.txt\n"
+                                                              "exists\tpackage\tData/XML/Round2.XML\n"
+                                                              "exists\tmissing\tData/Loose/Gone.txt\n"
+                                                              "find\tpackage\tData/Worlds/Theme1/S01_*\n"
+                                                              "folder\tpackage\tData/Worlds/Theme1/S01_*\n");
 }
 
 TEST_F(PackagesTest, EmptyPackageEntryLoadsWithSizeZero)
