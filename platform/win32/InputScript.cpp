@@ -200,6 +200,8 @@ bool CInputScript::Parse(const std::string& text, const std::string& fileName, s
     m_Commands.clear();
     m_FileName = fileName;
     m_bPadOnly = false;
+    m_nLimit = 0;
+    m_nLimitLine = 0;
     std::vector<std::pair<int, std::vector<std::string>>> lines;
     std::istringstream in(text);
     std::string line;
@@ -210,6 +212,16 @@ bool CInputScript::Parse(const std::string& text, const std::string& fileName, s
             continue;
         if (Lower(words[0]) == "pad-only" && words.size() == 1)
             m_bPadOnly = true;
+        else if (Lower(words[0]) == "limit")
+        {
+            if (words.size() != 2 || !ParseInt(words[1], 1, kMostUpdates, m_nLimit))
+            {
+                error = fileName + ":" + std::to_string(number) + ": \"limit\" takes a number of updates";
+                m_Commands.clear();
+                return false;
+            }
+            m_nLimitLine = number;
+        }
         else
             lines.emplace_back(number, std::move(words));
     }
@@ -393,6 +405,13 @@ void CInputScript::Step()
     if (m_bFailed)
         return;
     ++m_nUpdate;
+    if (m_nLimit > 0 && m_nUpdate > m_nLimit && m_nNext < m_Commands.size())
+    {
+        TCommand limit;
+        limit.nLine = m_nLimitLine;
+        Fail(limit, "the script did not finish within " + std::to_string(m_nLimit) + " updates");
+        return;
+    }
     ApplyReleases();
     while (!m_bFailed && m_nNext < m_Commands.size())
     {

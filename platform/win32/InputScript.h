@@ -7,6 +7,7 @@
 //
 // One command a line; '#' starts a comment; words are separated by blanks:
 //   pad-only                  the script may not use the keyboard or the mouse (any line)
+//   limit N                   every command must have run within N game updates (any line)
 //   wait N                    N game updates pass
 //   key NAME [for N]          the key goes down now and up N updates later (1 by default)
 //   mouse X Y                 the pointer moves to pixel (X, Y) of the window
@@ -26,8 +27,9 @@
 //   quit                      the game ends
 // Key names: Escape, Return, Space, Tab, Backspace, Insert, Delete, Left, Right, Up, Down, Shift,
 // Control, F1 .. F12, a letter or a digit. A line that does not parse, a pad command while no pad is
-// plugged, keys or mouse in a pad-only script, a signal nobody takes and a mark that does not come in
-// time fail the run: the game ends with exit code 3 and says which line.
+// plugged, keys or mouse in a pad-only script, a signal nobody takes, a mark that does not come in
+// time and a script still running past its limit fail the run: the game ends with exit code 3 and says which
+// line.
 
 #include <functional>
 #include <map>
@@ -145,6 +147,9 @@ private:
     std::vector<TCommand> m_Commands;
     std::string m_FileName;
     bool m_bPadOnly = false;
+    // The updates the whole script may take (0: no limit) and the line that set it.
+    int m_nLimit = 0;
+    int m_nLimitLine = 0;
     std::size_t m_nNext = 0;
     int m_nUpdate = 0;
     int m_nWaitUntil = 0;

@@ -3,6 +3,7 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Diagnostics/MessageBoxManager.h"
 #include "coreengine/Templates/MemoryStream.h"
+#include "platform/win32/InputScript.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameSettings.h"
@@ -81,6 +82,7 @@ void CUserInformation::Load()
         if (gGlobalGameManager->m_pGameMenu)
             gGlobalGameManager->m_pGameMenu->RefreshRankBar();
     }
+    PostInputScriptMark("profile-load");
 }
 
 void CUserInformation::ValidateSaveFileCompatibility(const CMemoryStream* pLoadedImage)

@@ -1,5 +1,6 @@
 // The round flow's logic tick: offers and requests, the wait for the score menu, the census of what
 // is left and when a round has settled.
+#include "platform/win32/InputScript.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/xinput/XInput.h"
 #include "powder/App/GameLevelData.h"
@@ -262,6 +263,7 @@ bool CRoundLogic::WaitForScoreMenu()
     s.m_pLevelCompleteSprite = nullptr;
     if (!pServices)
         return true;
+    PostInputScriptMark("event-end");
     if (!s.IsSharedClipPlayback())
     {
         pServices->SetMenuState(kMenuStateScore);

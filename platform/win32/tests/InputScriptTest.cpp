@@ -95,6 +95,8 @@ TEST(InputScript, BadLinesAreRefusedNamingTheirLine)
         {"jump\n", "\"jump\" is not a command"},
         {"pad-only\nplug\npad A\nkey Escape\n", "test.txt:4: a pad-only script"},
         {"click left\npad-only\n", "test.txt:1: a pad-only script"},
+        {"limit\n", "test.txt:1: \"limit\" takes a number of updates"},
+        {"wait 1\nlimit 0\n", "test.txt:2: \"limit\" takes"},
     };
     for (const auto& c : cases)
     {
@@ -155,6 +157,23 @@ TEST(InputScript, AMarkIsWaitedForOnceForEachTimeItIsPostedAndAMissedOneFails)
     EXPECT_TRUE(run.script.HasFailed());
     run.Steps(5);
     EXPECT_EQ(1u, run.failures.size()) << "a failed script does nothing more";
+}
+
+TEST(InputScript, AScriptStillRunningPastItsLimitFailsAndOneDoneInTimeDoesNot)
+{
+    TRun late("wait 2\n"
+              "until never within 100\n"
+              "limit 5\n");
+    late.Steps(5);
+    EXPECT_TRUE(late.failures.empty());
+    late.Steps(1);
+    ASSERT_EQ(1u, late.failures.size());
+    EXPECT_EQ("test.txt:3: the script did not finish within 5 updates", late.failures[0]);
+
+    TRun done("limit 3\nwait 2\nkey Escape\n");
+    done.Steps(10);
+    EXPECT_TRUE(done.failures.empty()) << "every command ran by update 3; the key comes up in update 4";
+    EXPECT_TRUE(done.script.IsFinished());
 }
 
 TEST(InputScript, SignalsGoToTheGameAndShotsWaitForTheFramesPicture)
