@@ -30,6 +30,7 @@ struct XAudio2OutputStatus
     std::uint64_t underruns = 0; // times a started output ran out of queued sound
     std::uint64_t deviceLosses = 0;
     std::uint64_t deviceReopens = 0;
+    std::uint64_t deviceRetries = 0; // sdl: tries to open the default device while none is open
     std::uint64_t buffersSubmitted = 0;
     std::uint64_t bytesSubmitted = 0;
 };

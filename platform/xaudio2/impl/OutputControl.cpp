@@ -69,6 +69,7 @@ XAudio2OutputStatus OutputControl::Status()
     status.underruns = m_underruns.load();
     status.deviceLosses = m_losses.load();
     status.deviceReopens = m_reopens.load();
+    status.deviceRetries = m_retries.load();
     status.buffersSubmitted = m_buffers.load();
     status.bytesSubmitted = m_bytes.load();
     return status;

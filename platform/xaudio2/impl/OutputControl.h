@@ -37,6 +37,7 @@ public:
     void CountUnderrun() { ++m_underruns; }
     void CountLoss() { ++m_losses; }
     void CountReopen() { ++m_reopens; }
+    void CountRetry() { ++m_retries; }
     void CountSubmit(std::uint64_t bytes);
     XAudio2OutputStatus Status();
 
@@ -51,6 +52,7 @@ private:
     std::atomic<std::uint64_t> m_underruns{0};
     std::atomic<std::uint64_t> m_losses{0};
     std::atomic<std::uint64_t> m_reopens{0};
+    std::atomic<std::uint64_t> m_retries{0};
     std::atomic<std::uint64_t> m_buffers{0};
     std::atomic<std::uint64_t> m_bytes{0};
 };

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -14,7 +15,11 @@ namespace xaudio2impl
 namespace
 {
 
+// A lost device is tried again soon; each try that fails waits twice as long as the last, up to the
+// longest wait: on a machine without sound every try costs a device scan, and some audio back ends
+// print their complaints on each.
 constexpr std::int64_t kRetryIntervalNs = 250'000'000;
+constexpr std::int64_t kLongestRetryIntervalNs = 8'000'000'000;
 constexpr int kDeviceSamples = 512;
 
 std::int64_t Now()
@@ -39,7 +44,7 @@ SdlSink::SdlSink()
 {
     OutputControl::Get().SetDeviceOpen(false);
     if (!TryOpen())
-        m_nextRetryNs = Now() + kRetryIntervalNs;
+        m_nextRetryNs = Now() + m_retryIntervalNs;
 }
 
 SdlSink::~SdlSink()
@@ -88,7 +93,8 @@ void SdlSink::LoseDevice()
     m_device = 0;
     OutputControl::Get().SetDeviceOpen(false);
     OutputControl::Get().CountLoss();
-    m_nextRetryNs = Now() + kRetryIntervalNs;
+    m_retryIntervalNs = kRetryIntervalNs;
+    m_nextRetryNs = Now() + m_retryIntervalNs;
     // What was queued on the lost device is gone; the clock takes over from an empty queue.
     m_drain.Flush();
     if (m_started)
@@ -109,12 +115,15 @@ void SdlSink::CheckDevice()
     const std::int64_t now = Now();
     if (now < m_nextRetryNs)
         return;
+    OutputControl::Get().CountRetry();
     if (TryOpen())
     {
         OutputControl::Get().CountReopen();
+        m_retryIntervalNs = kRetryIntervalNs;
         return;
     }
-    m_nextRetryNs = now + kRetryIntervalNs;
+    m_retryIntervalNs = std::min(m_retryIntervalNs * 2, kLongestRetryIntervalNs);
+    m_nextRetryNs = now + m_retryIntervalNs;
 }
 
 void SdlSink::Start()

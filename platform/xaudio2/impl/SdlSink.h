@@ -9,8 +9,9 @@ namespace xaudio2impl
 {
 
 // The default SDL2 audio device, fed by SDL_QueueAudio. Without a device (none could be opened, or it
-// was unplugged) the sound drains on the clock in silence while the default device is tried again
-// about every 250 ms, so voices keep finishing and sound comes back soon after a device appears.
+// was unplugged) the sound drains on the clock in silence while the default device is tried again,
+// 250 ms after the loss and then twice as long after each failed try (at most 8 s), so voices keep
+// finishing and sound comes back soon after a device appears.
 class SdlSink final : public AudioSink
 {
 public:
@@ -37,6 +38,7 @@ private:
     bool m_fed = false;
     bool m_starved = false;
     std::int64_t m_nextRetryNs = 0;
+    std::int64_t m_retryIntervalNs = 250'000'000;
     DrainClock m_drain;
 };
 

@@ -106,4 +106,31 @@ TEST(SdlOutput, NoDeviceAtAllPlaysIntoSilence)
     EXPECT_TRUE(WaitFor([&] { return voices.Queued() == 0; }, 1000ms));
 }
 
+// Without any device, each failed try waits twice as long as the last (250 ms, 500 ms ... 8 s).
+TEST(SdlOutput, WithoutADeviceTheTriesComeLessAndLessOften)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    ManualClock clock;
+    XAudio2SetClockForTests(&clock);
+    {
+        OpenVoices voices("sdl");
+        ASSERT_TRUE(voices.Ok());
+        const std::uint64_t before = XAudio2GetOutputStatus().deviceRetries;
+        const auto triesAfter = [&](std::int64_t seconds)
+        {
+            for (std::int64_t step = 0; step < seconds * 20; ++step)
+            {
+                clock.Advance(50'000'000);
+                voices.Queued();
+            }
+            return XAudio2GetOutputStatus().deviceRetries - before;
+        };
+        // Tries at 0.25, 0.75, 1.75, 3.75 and 7.75 s, then at 15.75 and 23.75 s.
+        EXPECT_EQ(5u, triesAfter(10));
+        EXPECT_EQ(7u, triesAfter(15));
+        EXPECT_FALSE(XAudio2GetOutputStatus().deviceOpen);
+    }
+    XAudio2SetClockForTests(nullptr);
+}
+
 } // namespace
