@@ -110,9 +110,11 @@ TEST(ScreenBlurWeights, MergedFetchesGiveTheKernelsSumWithFewerFetchesWhereTapsS
             double kernel = 0.0;
             double merged = 0.0;
             for (int k = 0; k < c.taps; ++k)
-                kernel += table[k].z * LinearFetch(line, centre + table[k].x);
+                kernel += static_cast<double>(table[k].z) *
+                          LinearFetch(line, centre + static_cast<double>(table[k].x));
             for (int k = 0; k < count; ++k)
-                merged += fetches[k].z * LinearFetch(line, centre + fetches[k].x);
+                merged += static_cast<double>(fetches[k].z) *
+                          LinearFetch(line, centre + static_cast<double>(fetches[k].x));
             EXPECT_NEAR(kernel, merged, 1e-3) << "scale " << c.scale << " pixel " << pixel;
         }
     }
