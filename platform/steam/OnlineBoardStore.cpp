@@ -100,15 +100,25 @@ std::int64_t COnlineStore::CountEntries(std::int64_t boardId)
 
 std::optional<TBoardEntry> COnlineStore::EntryWithRank(std::int64_t boardId, std::uint32_t accountId)
 {
-    CSqlStatement find = m_Database.Prepare(
-        "SELECT e.user_id, (SELECT COUNT(*) FROM board_entries o WHERE o.board_id = e.board_id AND"
-        " (o.sort_key < e.sort_key OR (o.sort_key = e.sort_key AND o.stamp < e.stamp))) + 1,"
-        " e.score, e.details, e.ugc FROM board_entries e WHERE e.board_id = ? AND e.user_id = ?");
-    if (!find.Bind(1, boardId).Bind(2, accountId).Step())
+    std::int64_t sortKey = 0;
+    std::int64_t stamp = 0;
+    TBoardEntry entry;
+    {
+        CSqlStatement find = m_Database.Prepare("SELECT user_id, score, details, ugc, sort_key, stamp FROM"
+                                                " board_entries WHERE board_id = ? AND user_id = ?");
+        if (!find.Bind(1, boardId).Bind(2, accountId).Step())
+            return std::nullopt;
+        entry = TBoardEntry{static_cast<std::uint32_t>(find.ColumnInt(0)), 0,
+                            static_cast<std::int32_t>(find.ColumnInt(1)), UnpackDetails(find.ColumnBlob(2)),
+                            static_cast<std::uint64_t>(find.ColumnInt(3))};
+        sortKey = find.ColumnInt(4);
+        stamp = find.ColumnInt(5);
+    }
+    const std::optional<std::int64_t> rank = m_Ranks.RankOf(m_Database, boardId, sortKey, stamp);
+    if (!rank)
         return std::nullopt;
-    return TBoardEntry{static_cast<std::uint32_t>(find.ColumnInt(0)), ClampRank(find.ColumnInt(1)),
-                       static_cast<std::int32_t>(find.ColumnInt(2)), UnpackDetails(find.ColumnBlob(3)),
-                       static_cast<std::uint64_t>(find.ColumnInt(4))};
+    entry.rank = ClampRank(*rank);
+    return entry;
 }
 
 std::optional<TBoardEntry> COnlineStore::FindEntry(std::int64_t boardId, std::uint32_t accountId)
@@ -148,7 +158,7 @@ std::optional<TScoreChange> COnlineStore::UploadScore(std::int64_t boardId, std:
                 .Run();
         if (!stored)
         {
-            m_Database.Rollback();
+            RollBackBoards();
             return std::nullopt;
         }
     }
@@ -156,8 +166,15 @@ std::optional<TScoreChange> COnlineStore::UploadScore(std::int64_t boardId, std:
     change.newRank = after ? after->rank : 0;
     if (m_Database.Commit())
         return change;
-    m_Database.Rollback();
+    RollBackBoards();
     return std::nullopt;
+}
+
+void COnlineStore::RollBackBoards()
+{
+    m_Database.Rollback();
+    // The order may have been read inside the transaction, with rows that are gone now.
+    m_Ranks.Forget();
 }
 
 bool COnlineStore::AttachFile(std::int64_t boardId, std::uint32_t accountId, std::uint64_t ugc)
@@ -200,11 +217,22 @@ std::vector<TBoardEntry> COnlineStore::ListEntriesAround(std::int64_t boardId, s
     if (!own || before > after)
         return {};
     const std::int64_t wanted = after - before + 1;
-    const std::int64_t total = CountEntries(boardId);
+    const std::int64_t total = m_Ranks.CountOf(m_Database, boardId);
     std::int64_t first = std::max<std::int64_t>(1, own->rank + before);
     if (first + wanted - 1 > total)
         first = std::max<std::int64_t>(1, total - wanted + 1);
-    return ListEntries(boardId, first, std::min(total, first + wanted - 1));
+    const std::int64_t last = std::min(total, first + wanted - 1);
+    // Deep in the board, the entries are looked up one by one from the ranks kept in memory rather
+    // than counted off from the top.
+    std::vector<TBoardEntry> entries;
+    for (std::uint32_t user : m_Ranks.UsersAt(m_Database, boardId, first, last))
+    {
+        std::optional<TBoardEntry> entry = EntryWithRank(boardId, user);
+        if (!entry)
+            return ListEntries(boardId, first, last);
+        entries.push_back(std::move(*entry));
+    }
+    return entries;
 }
 
 std::vector<TBoardEntry> COnlineStore::ListFriendEntries(std::int64_t boardId, std::uint32_t accountId)

@@ -218,6 +218,17 @@ std::int64_t COnlineDatabase::LastInsertRowId() const
     return m_pDatabase ? sqlite3_last_insert_rowid(m_pDatabase) : 0;
 }
 
+std::int64_t COnlineDatabase::ChangeCount() const
+{
+    return m_pDatabase ? sqlite3_total_changes64(m_pDatabase) : 0;
+}
+
+std::int64_t COnlineDatabase::DataVersion()
+{
+    CSqlStatement version = Prepare("PRAGMA data_version");
+    return version.Step() ? version.ColumnInt(0) : -1;
+}
+
 std::string COnlineDatabase::GetErrorText() const
 {
     return m_pDatabase ? sqlite3_errmsg(m_pDatabase) : "no connection";

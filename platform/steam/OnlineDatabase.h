@@ -71,6 +71,11 @@ public:
     bool Commit() { return Execute("COMMIT"); }
     void Rollback() { Execute("ROLLBACK"); }
     std::int64_t LastInsertRowId() const;
+    // Changes since the connection opened: rows this connection changed, and SQLite's data version,
+    // which moves when another connection commits. Together they tell whether what was read before
+    // may still be trusted.
+    std::int64_t ChangeCount() const;
+    std::int64_t DataVersion();
     // The last error of the connection, for logs.
     std::string GetErrorText() const;
 

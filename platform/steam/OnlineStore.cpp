@@ -46,6 +46,7 @@ bool COnlineStore::Open(const std::string& root, bool bInMemory, std::string& er
         error = "the folder " + root + " cannot be made";
         return false;
     }
+    m_Ranks.Forget();
     return m_Database.Open(bInMemory ? std::string() : root + "/online.db", error);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/steam/BoardRankIndex.h"
 #include "platform/steam/OnlineDatabase.h"
 
 #include <cstdint>
@@ -78,7 +79,11 @@ public:
     // Opens the root (made when missing) and its database; with bInMemory the database lives in
     // memory and only the cloud files are on disk. False with a reason.
     bool Open(const std::string& root, bool bInMemory, std::string& error);
-    void Close() { m_Database.Close(); }
+    void Close()
+    {
+        m_Database.Close();
+        m_Ranks.Forget();
+    }
     bool IsOpen() const { return m_Database.IsOpen(); }
     const std::string& GetRoot() const { return m_root; }
     // The damaged database moved aside by Open; empty when there was none.
@@ -170,7 +175,9 @@ private:
     bool MakeFolder(const std::string& path) const;
     std::optional<TBoardEntry> EntryWithRank(std::int64_t boardId, std::uint32_t accountId);
     std::vector<TBoardEntry> ReadEntries(CSqlStatement& rows, std::int64_t firstRank);
+    void RollBackBoards();
 
     std::string m_root;
     COnlineDatabase m_Database;
+    CBoardRankIndex m_Ranks;
 };

@@ -38,3 +38,57 @@ TEST(OnlineStore, AReopenedDatabaseKeepsItsDataAndSchemaVersion)
 }
 
 } // namespace
+
+namespace
+{
+
+// Ranks come from the board's order kept in memory: every change must reach it, made by this
+// connection (uploads, a removed account), by another connection on the same file, or undone.
+TEST(OnlineStore, RanksFollowEveryChangeOfTheBoardWhicheverConnectionMadeIt)
+{
+    const testkit::TempDir dir;
+    std::string error;
+    COnlineStore first;
+    COnlineStore second;
+    ASSERT_TRUE(first.Open(dir.Path().string(), false, error)) << error;
+    ASSERT_TRUE(second.Open(dir.Path().string(), false, error)) << error;
+    std::vector<std::uint32_t> users;
+    for (const char* name : {"A", "B", "C", "D"})
+        users.push_back(first.AddUser(name)->accountId);
+    const std::int64_t board = first.FindOrCreateBoard("Board", 2, 1)->boardId;
+    for (std::size_t i = 0; i < users.size(); ++i)
+        ASSERT_TRUE(first.UploadScore(board, users[i], 100 - static_cast<std::int32_t>(i) * 10, {}, false));
+    const auto ranks = [&](COnlineStore& store)
+    {
+        std::vector<std::int32_t> out;
+        for (std::uint32_t user : users)
+        {
+            const auto entry = store.FindEntry(board, user);
+            out.push_back(entry ? entry->rank : 0);
+        }
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3, 4}), ranks(first));
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2, 3, 4}), ranks(second));
+
+    // D climbs to the top through the other connection; the first sees it at its next look.
+    ASSERT_TRUE(second.UploadScore(board, users[3], 500, {}, false));
+    EXPECT_EQ((std::vector<std::int32_t>{2, 3, 4, 1}), ranks(first));
+    const auto around = first.ListEntriesAround(board, users[1], -1, 1);
+    ASSERT_EQ(3u, around.size());
+    EXPECT_EQ(users[0], around[0].accountId);
+    EXPECT_EQ(2, around[0].rank);
+    EXPECT_EQ(users[2], around[2].accountId);
+
+    // An equal score set later ranks after the earlier one; a removed account leaves the board.
+    ASSERT_TRUE(first.UploadScore(board, users[2], 100, {}, false));
+    EXPECT_EQ((std::vector<std::int32_t>{2, 4, 3, 1}), ranks(first));
+    ASSERT_TRUE(first.RemoveUser(users[0]));
+    EXPECT_EQ((std::vector<std::int32_t>{0, 3, 2, 1}), ranks(first));
+    EXPECT_EQ((std::vector<std::int32_t>{0, 3, 2, 1}), ranks(second));
+    const auto friends = second.ListFriendEntries(board, users[1]);
+    ASSERT_EQ(1u, friends.size());
+    EXPECT_EQ(3, friends[0].rank);
+}
+
+} // namespace
