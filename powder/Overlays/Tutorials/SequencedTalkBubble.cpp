@@ -239,9 +239,9 @@ void CSequencedTalkBubble::HoldGame()
     if (!pScene)
         return;
     const CGameManager* pManager = gGlobalGameManager;
-    if (CurrentSpriteList() && pManager && !m_pPauseSprite)
+    if (CurrentSpriteList() && !m_pPauseSprite)
     {
-        m_pPauseSprite = new CTempSprite(pManager->m_apSharedTextures[kSharedBlackTexture],
+        m_pPauseSprite = new CTempSprite(pManager ? pManager->m_apSharedTextures[kSharedBlackTexture] : nullptr,
                                          D3DXVECTOR3(m_vPos.x, m_vPos.y, kPauseSpriteDepth), FLT_MAX, 0.0f,
                                          kPauseSpriteFade, 0.0f);
     }
