@@ -8,6 +8,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/App/SharedTextureSlots.h"
+#include "powder/Bodies/ActionEnvelope.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Clips/RecorderEvent.h"
@@ -261,6 +262,8 @@ void CSequencedTalkBubble::Close()
     m_bStarted = 0;
     m_nStartFrame = kClosedBubbleFrame;
     CGameScene* pScene = gGlobalPointerToScene;
+    if (m_pTarget && pScene && pScene->m_Groups.Find(m_pTarget) >= 0)
+        m_pTarget->m_nTalkLinesLeft = kNoTalkBubble;
     // The hold ends with the bubble, also where there was no sprite list for the pause sprite.
     if (m_bPauseWhile && m_bHoldsGame)
     {
@@ -329,6 +332,7 @@ void CSequencedTalkBubble::PlayVoiceLine()
         return;
     if (gGameTimers.GetSize() > kVoiceLineTimer)
         gGameTimers[kVoiceLineTimer].Start(fSeconds, 1);
+    m_pTarget->m_nTalkLinesLeft = static_cast<int>(m_nVoiceLinesLeft);
     m_pTarget->Say(LipPattern(nVariant), fSeconds);
     ++m_nVoiceLinesPlayed;
 }

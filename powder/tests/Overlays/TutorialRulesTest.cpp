@@ -1,6 +1,8 @@
 // The tutorial elements' rules on a bare scene with hand-moved groups: flip barriers, enforcers, the
 // talk bubbles' typing and tip, the sequenced bubble's hold and voice, the hints and the fade.
 
+#include "powder/Bodies/ActionEnvelope.h"
+#include "powder/Bodies/ActionModes.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Overlays/BillboardManager.h"
@@ -479,6 +481,18 @@ TEST_F(SequencedBubble, TheMouthSaysThePatternOfTheVariant)
     ASSERT_FALSE(face.m_Calls.empty());
     EXPECT_EQ(0u, face.m_Calls.back().rfind("say BBHaai Boouuddaa", 0)) << face.m_Calls.back();
     EXPECT_STREQ("Diaou Diaout", LipPattern(-1));
+}
+
+TEST_F(SequencedBubble, TheSenseiSwaysHalfASecondLongerForEveryLineLeft)
+{
+    EXPECT_FLOAT_EQ(1.0f, GetActionTiming(ACTION_MODE_TALKING, false, sensei->m_nTalkLinesLeft).fRise);
+    auto* pBubble = AddElement<CSequencedTalkBubble>();
+    pBubble->m_Text = "One two three four five six seven eight";
+    pBubble->m_pTarget = sensei;
+    pBubble->Start();
+    EXPECT_FLOAT_EQ(1.5f, GetActionTiming(ACTION_MODE_TALKING, false, sensei->m_nTalkLinesLeft).fRise);
+    pBubble->Close();
+    EXPECT_FLOAT_EQ(1.0f, GetActionTiming(ACTION_MODE_TALKING, false, sensei->m_nTalkLinesLeft).fRise);
 }
 
 TEST_F(SequencedBubble, ABubbleWhoseSenseiLeavesClosesOnItsNextUpdate)
