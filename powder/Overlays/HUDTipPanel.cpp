@@ -84,8 +84,8 @@ void CGameHUD::ShowTip()
     CTextureHandle* pTexture = nullptr;
     if (pManager)
     {
-        const String file = String("HUDTips/") + pszName +
-                            (pManager->m_bPadInputMode ? "_Controller.dds" : "_Keyboard.dds");
+        const String file =
+            String("HUDTips/") + pszName + (pManager->m_bPadInputMode ? "_Controller.dds" : "_Keyboard.dds");
         pManager->LoadGUITexture(file, &pTexture, 1);
     }
     m_pTipLayer->SetTexture(pTexture);

@@ -242,9 +242,9 @@ void CSequencedTalkBubble::HoldGame()
     const CGameManager* pManager = gGlobalGameManager;
     if (CurrentSpriteList() && !m_pPauseSprite)
     {
-        m_pPauseSprite = new CTempSprite(pManager ? pManager->m_apSharedTextures[kSharedBlackTexture] : nullptr,
-                                         D3DXVECTOR3(m_vPos.x, m_vPos.y, kPauseSpriteDepth), FLT_MAX, 0.0f,
-                                         kPauseSpriteFade, 0.0f);
+        m_pPauseSprite = new CTempSprite(
+            pManager ? pManager->m_apSharedTextures[kSharedBlackTexture] : nullptr,
+            D3DXVECTOR3(m_vPos.x, m_vPos.y, kPauseSpriteDepth), FLT_MAX, 0.0f, kPauseSpriteFade, 0.0f);
     }
     if (CFloatingCamera* pCamera = pScene->m_pCamera)
     {

@@ -484,4 +484,3 @@ TEST_F(HUDTest, IntroTipsAreSilentAndTheRoundsHUDTipsAskForTheirHints)
 }
 
 } // namespace
-

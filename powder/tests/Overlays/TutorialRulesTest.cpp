@@ -1,6 +1,7 @@
 // The tutorial elements' rules on a bare scene with hand-moved groups: flip barriers, enforcers, the
 // talk bubbles' typing and tip, the sequenced bubble's hold and voice, the hints and the fade.
 
+#include "coreengine/Graphics/Text/TextObject.h"
 #include "powder/Bodies/ActionEnvelope.h"
 #include "powder/Bodies/ActionModes.h"
 #include "powder/Bodies/JellyType.h"
@@ -17,7 +18,6 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
-#include "coreengine/Graphics/Text/TextObject.h"
 #include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingFace.h"
@@ -145,12 +145,13 @@ TEST_F(TutorialScene, FlipBarriersFireOnACrossingAlongTheirArrowsByTheirKind)
         {"past the upper end", kBarrierForAnyDrobble, JELLY_DROBBLE, 0, 0, D3DXVECTOR2(1010.0f, 1260.0f),
          D3DXVECTOR2(990.0f, 1260.0f), 0.0f, 0},
         {"during a flip", kBarrierForAnyDrobble, JELLY_DROBBLE, 0, 0, a, b, 0.5f, 0},
-        {"in its entry flight", kBarrierForAnyDrobble, JELLY_DROBBLE, GROUP_STATE_ENTRY_FLIGHT, 0, a, b, 0.0f, 0},
+        {"in its entry flight", kBarrierForAnyDrobble, JELLY_DROBBLE, GROUP_STATE_ENTRY_FLIGHT, 0, a, b, 0.0f,
+         0},
         {"a bomb at an any-Drobble barrier", kBarrierForAnyDrobble, JELLY_BOMB, 0, 0, a, b, 0.0f, 0},
         {"a Drobble at a bomb barrier", kBarrierForBombs, JELLY_DROBBLE, 0, 0, a, b, 0.0f, 0},
         {"a bomb at a bomb barrier", kBarrierForBombs, JELLY_BOMB, 0, 0, a, b, 0.0f, 13},
-        {"spinning after its action", kBarrierForSpinning, JELLY_DROBBLE, GROUP_STATE_AFTER_ACTION, 1, a, b, 0.0f,
-         13},
+        {"spinning after its action", kBarrierForSpinning, JELLY_DROBBLE, GROUP_STATE_AFTER_ACTION, 1, a, b,
+         0.0f, 13},
         {"not spinning", kBarrierForSpinning, JELLY_DROBBLE, 0, 1, a, b, 0.0f, 0},
         {"slammed", kBarrierForSlammed, JELLY_DROBBLE, 0, 1, a, b, 0.0f, 13},
         {"not slammed", kBarrierForSlammed, JELLY_DROBBLE, 0, 0, a, b, 0.0f, 0},
@@ -232,9 +233,12 @@ TEST_F(TutorialScene, EnforcersCountTheirDelayOnlyOnFramesThatMeetTheirRule)
         int bBlocks;
     };
     const TCase cases[] = {
-        {0, GROUP_STATE_AFTER_ACTION, 1, 0, 0.0f, 1, 7, 1},  {1, GROUP_STATE_AFTER_ACTION, 1, 0, 0.0f, 1, 7, 1},
-        {2, GROUP_STATE_AFTER_ACTION, 1, 0, 50.0f, 1, 2, 0}, {10, GROUP_STATE_NORMAL, 0, 0, 0.0f, 1, 7, 1},
-        {11, GROUP_STATE_AFTER_ACTION, 1, 1, 500.0f, 1, 4, 1}, {12, GROUP_STATE_AFTER_ACTION, 1, 1, 0.0f, 1, 7, 0},
+        {0, GROUP_STATE_AFTER_ACTION, 1, 0, 0.0f, 1, 7, 1},
+        {1, GROUP_STATE_AFTER_ACTION, 1, 0, 0.0f, 1, 7, 1},
+        {2, GROUP_STATE_AFTER_ACTION, 1, 0, 50.0f, 1, 2, 0},
+        {10, GROUP_STATE_NORMAL, 0, 0, 0.0f, 1, 7, 1},
+        {11, GROUP_STATE_AFTER_ACTION, 1, 1, 500.0f, 1, 4, 1},
+        {12, GROUP_STATE_AFTER_ACTION, 1, 1, 0.0f, 1, 7, 0},
         {13, GROUP_STATE_AFTER_ACTION, 1, 0, 500.0f, 1, 4, 1},
     };
     for (const TCase& c : cases)
@@ -444,10 +448,8 @@ TEST_F(SequencedBubble, EveryFourWordsAreAVoiceLineInTheSpeakersTone)
         int nSound;
     };
     const TCase cases[] = {
-        {"Hello my friend", 0, true, 170},
-        {"One two three four five six seven eight", 2, true, 170},
-        {"Flip it now!", 0, true, 169},
-        {"Ready to go?", 0, true, 171},
+        {"Hello my friend", 0, true, 170}, {"One two three four five six seven eight", 2, true, 170},
+        {"Flip it now!", 0, true, 169},    {"Ready to go?", 0, true, 171},
         {"Flip it now!", 0, false, 172},
     };
     for (const TCase& c : cases)
@@ -568,8 +570,8 @@ TEST_F(TutorialScene, TheFadeFollowsThePopupAndTakesOtherRoundsElementsAway)
     auto* pGone = new CTutorialElement();
     pGone->m_pRound = pOld;
     pOld->m_TutorialElements.Add(pGone);
-    for (CTutorialElement* pElement : {static_cast<CTutorialElement*>(pSign), static_cast<CTutorialElement*>(pTip),
-                                       pGone})
+    for (CTutorialElement* pElement :
+         {static_cast<CTutorialElement*>(pSign), static_cast<CTutorialElement*>(pTip), pGone})
         scene->m_TutorialElements.Add(pElement);
     pSign->m_Color.m_dwColor = 0x80FFFFFFu;
     pTip->m_Color.m_dwColor = 0x80FFFFFFu;
