@@ -90,3 +90,34 @@ void MeasureLines(const char* pszText, int& nLines, int& nLongest)
             nLongest = nColumn;
     }
 }
+
+int CountUtf16Units(const char* pszText)
+{
+    int nUnits = 0;
+    for (const char* p = pszText ? pszText : ""; *p != '\0'; ++p)
+    {
+        const auto c = static_cast<unsigned char>(*p);
+        if (!IsContinuation(*p))
+            nUnits += c >= 0xF0u ? 2 : 1;
+    }
+    return nUnits;
+}
+
+String LeftUtf16Units(const String& text, int nUnits)
+{
+    const char* pszText = text.c_str() ? text.c_str() : "";
+    int nUsed = 0;
+    int nByte = 0;
+    while (pszText[nByte] != '\0')
+    {
+        const auto c = static_cast<unsigned char>(pszText[nByte]);
+        const int nCost = c >= 0xF0u ? 2 : 1;
+        if (nUsed + nCost > nUnits)
+            break;
+        nUsed += nCost;
+        ++nByte;
+        while (pszText[nByte] != '\0' && IsContinuation(pszText[nByte]))
+            ++nByte;
+    }
+    return text.Left(nByte);
+}

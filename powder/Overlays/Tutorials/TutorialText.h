@@ -14,3 +14,7 @@ String MidCharacters(const String& text, int nStart, int nCount);
 int CountWords(const char* pszText);
 // Lines (separated by '\n') and the characters of the longest.
 void MeasureLines(const char* pszText, int& nLines, int& nLongest);
+// UTF-16 units of the text (characters beyond the basic plane take two).
+int CountUtf16Units(const char* pszText);
+// The longest start of the text within nUnits UTF-16 units, never cut inside a character.
+String LeftUtf16Units(const String& text, int nUnits);
