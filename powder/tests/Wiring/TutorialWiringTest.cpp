@@ -37,9 +37,10 @@ TEST_F(WiringTutorials, EveryRoundOfTheFreestyleEventPlaysAndDrawsItsTutorialEle
         scene.m_nCurrentRound = n;
         scene.m_pCurrentRound = scene.m_Rounds[n];
         scene.m_pCurrentRound->Start();
-        for (int frame = 0; frame < 20; ++frame)
+        // The elements fade in by 8 a drawn frame: 32 frames make them opaque.
+        for (int frame = 0; frame < 34; ++frame)
         {
-            RunUpdates(3);
+            RunUpdates(2);
             RenderFrame();
         }
     }
