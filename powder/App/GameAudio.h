@@ -16,6 +16,16 @@ public:
     virtual void LoadSoundEffects() = 0;
     // One interface sound at the effects volume times the factor.
     virtual void PlaySound(int nSoundId, float fVolumeFactor, float fPitch, float fPan) = 0;
+    // A talk bubble's voice line: the effect slot played once at the pitch; its length in seconds (at
+    // that pitch) and the variant that played. False when nothing played (no sound, an empty slot).
+    virtual bool PlayVoiceLine(int nSoundId, float fPitch, float& fSeconds, int& nVariant)
+    {
+        (void)nSoundId;
+        (void)fPitch;
+        (void)fSeconds;
+        (void)nVariant;
+        return false;
+    }
     // The engine's music and effects volume factors.
     virtual void SetEngineVolumes(float fMusic, float fEffects) = 0;
 

@@ -3,9 +3,9 @@
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/Clips/EventRecorder.h"
-#include "powder/NotBuiltYet.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/TutorialQueries.h"
+#include "powder/Overlays/Tutorials/SequencedTalkBubble.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
 
@@ -15,12 +15,17 @@ namespace
 constexpr float kMusicSpeedPerStep = 0.14285715f;
 constexpr int kHowToClip = 0;
 
-// A sequenced talk bubble the player wants past: the first request hurries its text, the second
-// closes it. Returns whether the bubble was closed.
-bool HurryOrCloseTalkBubble(CSequencedTalkBubble*)
+// A sequenced talk bubble the player wants past: a request while it types shows its whole text; a
+// later one closes it where that is the player's to do (a clip played back). Returns whether the
+// bubble was closed.
+bool HurryOrCloseTalkBubble(CSequencedTalkBubble* pBubble, bool bMayClose)
 {
-    NOT_BUILT_YET("CSequencedTalkBubble::Hurry");
-    return false;
+    if (pBubble->Hurry())
+        return false;
+    if (!bMayClose)
+        return false;
+    pBubble->Close();
+    return true;
 }
 
 } // namespace
@@ -46,13 +51,13 @@ void CGameManager::PreUpdate()
             return;
         CSequencedTalkBubble* bubble = FindActiveSequencedTalkBubble();
         const bool howTo = m_pScene->m_nClipKind == kHowToClip && !m_pScene->m_bSharedClip;
-        if (howTo && bubble && HurryOrCloseTalkBubble(bubble) && m_pScene->m_pRecorder)
+        if (howTo && bubble && HurryOrCloseTalkBubble(bubble, true) && m_pScene->m_pRecorder)
             m_pScene->m_pRecorder->SkipToSnapshot();
         return;
     }
     if (IsMouseButtonPressed(0) && GetActiveBillboardSprite())
     {
         if (CSequencedTalkBubble* bubble = FindActiveSequencedTalkBubble())
-            HurryOrCloseTalkBubble(bubble);
+            HurryOrCloseTalkBubble(bubble, false);
     }
 }

@@ -10,6 +10,7 @@
 #include "powder/App/UserInformation.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
+#include "powder/Overlays/Tutorials/SpecialTutorialLoader.h"
 
 #include <algorithm>
 
@@ -116,8 +117,8 @@ void CGameRoundServices::RecalculateProgress(int nWhat)
 
 void CGameRoundServices::ShowTutorialHint(int nKind)
 {
-    // The tutorials' hint panel is not built yet.
-    DEBUG_LOG_AT("tutorial hint %d not shown", nKind);
+    CSpecialTutorialLoader loader;
+    loader.ShowTutorialHint(nKind);
 }
 
 bool CGameRoundServices::HasSeenOffer(int nOffer)

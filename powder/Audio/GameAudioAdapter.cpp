@@ -1,6 +1,7 @@
 #include "powder/Audio/GameAudioAdapter.h"
 
 #include "coreengine/Audio/EffectsVolume.h"
+#include "coreengine/Audio/MySound.h"
 #include "coreengine/Audio/PlaySound.h"
 #include "coreengine/Audio/SoundBank.h"
 #include "coreengine/Audio/SoundManipulator.h"
@@ -23,6 +24,20 @@ void CGameAudioAdapter::LoadSoundEffects()
 void CGameAudioAdapter::PlaySound(int nSoundId, float fVolumeFactor, float fPitch, float fPan)
 {
     ::PlaySound(nSoundId, gEffectsVolume * fVolumeFactor, fPitch, fPan, nullptr, 0, -1);
+}
+
+bool CGameAudioAdapter::PlayVoiceLine(int nSoundId, float fPitch, float& fSeconds, int& nVariant)
+{
+    CMySound* pVoice = nullptr;
+    // Started silent: the volume is set once the line's length is known.
+    ::PlaySound(nSoundId, 0.0f, fPitch, 0.0f, &pVoice, 0, -1);
+    if (!pVoice)
+        return false;
+    fSeconds = fPitch > 0.0f ? pVoice->GetLengthSeconds() / fPitch : pVoice->GetLengthSeconds();
+    nVariant = pVoice->m_nVariant;
+    pVoice->SetVolume(gEffectsVolume);
+    pVoice->Release();
+    return true;
 }
 
 void CGameAudioAdapter::SetEngineVolumes(float fMusic, float fEffects)

@@ -10,6 +10,7 @@ public:
     void LoadStartupSounds() override;
     void LoadSoundEffects() override;
     void PlaySound(int nSoundId, float fVolumeFactor, float fPitch, float fPan) override;
+    bool PlayVoiceLine(int nSoundId, float fPitch, float& fSeconds, int& nVariant) override;
     void SetEngineVolumes(float fMusic, float fEffects) override;
     int IsMenuMusicOn() const override;
     int ChooseNextTrack(int nKind) override;

@@ -17,8 +17,10 @@ constexpr float kAirStrikeChargeRise = 0.65f;
 constexpr float kAirActionRise = 0.02f;
 constexpr float kAirStrikeRise = 0.06f;
 constexpr float kBallisticRise = 0.032f;
-// A talk bubble of one line; longer bubbles would keep the sway going half a second per line.
+// Talking without a bubble sways for a second; a bubble keeps the sway going half a second for each
+// voice line it still has to say, and half a second for the one it says now.
 constexpr float kTalkRise = 1.0f;
+constexpr float kTalkRisePerLine = 0.5f;
 constexpr float kLaunchFall = 0.05f;
 constexpr float kAirStrikeFall = 0.025f;
 constexpr float kRelaunchFall = 0.02f;
@@ -84,7 +86,12 @@ TActionEnvelope Rising(int nActionMode, float fRise, bool bAirStrikeTalent, cons
 }
 } // namespace
 
-TActionTiming GetActionTiming(int nActionMode, bool bAirStrikeTalent)
+float GetTalkRise(int nTalkLinesLeft)
+{
+    return nTalkLinesLeft < 0 ? kTalkRise : static_cast<float>(nTalkLinesLeft + 1) * kTalkRisePerLine;
+}
+
+TActionTiming GetActionTiming(int nActionMode, bool bAirStrikeTalent, int nTalkLinesLeft)
 {
     switch (nActionMode)
     {
@@ -101,7 +108,7 @@ TActionTiming GetActionTiming(int nActionMode, bool bAirStrikeTalent)
     case ACTION_MODE_RELAUNCH:
         return {0.0f, kRelaunchFall};
     case ACTION_MODE_TALKING:
-        return {kTalkRise, 0.0f};
+        return {GetTalkRise(nTalkLinesLeft), 0.0f};
     default:
         return {};
     }

@@ -8,8 +8,12 @@ struct TActionTiming
     float fFall = 0.0f;
 };
 
-// The charging pose winds up longer for a player who has the air strike.
-TActionTiming GetActionTiming(int nActionMode, bool bAirStrikeTalent);
+// The charging pose winds up longer for a player who has the air strike; talking sways as long as the
+// bubble that speaks through the group still talks (kNoTalkBubble: no bubble).
+inline constexpr int kNoTalkBubble = -1;
+TActionTiming GetActionTiming(int nActionMode, bool bAirStrikeTalent, int nTalkLinesLeft = kNoTalkBubble);
+// The talking sway's length for a bubble with that many voice lines left.
+float GetTalkRise(int nTalkLinesLeft);
 
 // The clocks one reaction step reads: seconds in the mode after this step, and the scene's two clocks
 // the talking sway runs on.

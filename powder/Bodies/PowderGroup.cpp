@@ -55,6 +55,7 @@ void CPowderGroup::StoreResetState(float fSceneTime)
     m_bActed = 0;
     m_bTalent11Used = 0;
     m_bTalent9Used = 0;
+    m_nTalkLinesLeft = -1;
     m_dwNormalPowdersAtEnd = 0;
     m_fStateTime = 0.0f;
     m_fNextSpinSound = 0.0f;

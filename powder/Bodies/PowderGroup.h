@@ -313,6 +313,8 @@ public:
     CMySound* m_pActionSound = nullptr;
     // 0 none, 1 charging, 2 launched from rest, 3 plain mid-air action, 4-6 talent actions, 128 talking.
     int m_nActionMode = 0;
+    // Voice lines the talk bubble speaking through the group still has to say; -1 while none shows.
+    int m_nTalkLinesLeft = -1;
     float m_fActionTime = 0.0f;
     D3DXVECTOR2 m_vPrevVelocity;
     D3DXVECTOR2 m_vLaunchPos;

@@ -180,7 +180,7 @@ void CPowderGroup::UpdateActionReaction()
     if (!pScene)
         return;
     const bool bAirStrikeTalent = ProfileHasTalent(TALENT_AIR_STRIKE) != 0;
-    const TActionTiming timing = GetActionTiming(m_nActionMode, bAirStrikeTalent);
+    const TActionTiming timing = GetActionTiming(m_nActionMode, bAirStrikeTalent, m_nTalkLinesLeft);
     SetUpDirection(*this, *pScene);
 
     const float t0 = m_fActionTime;

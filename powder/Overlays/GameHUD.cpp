@@ -151,6 +151,7 @@ void CGameHUD::Update()
     if (m_bHasComboPanel)
         UpdateComboPanel();
     UpdateTrophyRow();
+    UpdateTips();
 }
 
 void CGameHUD::Render()

@@ -18,12 +18,21 @@
 #include <cstdint>
 
 class CGUILayer;
+class CGameScene;
 class CTextObject;
 class CTextureHandle;
 class CVideoWrapper;
 
 inline constexpr int kHUDTrophySlots = 3;
 inline constexpr int kHUDOlympicsStars = 3;
+
+// The event whose fast-forward tip new players see in the level intro while it is locked (the first
+// event of the first theme's fourth stage, by index).
+inline constexpr int kFastForwardTheme = 0;
+inline constexpr int kFastForwardStage = 3;
+inline constexpr int kFastForwardEvent = 0;
+// Whether that event is in the catalogue and still locked.
+bool IsFastForwardEventLocked();
 
 class CGameHUD
 {
@@ -56,6 +65,13 @@ public:
     bool IsLive() const;
     // The screen point (back-buffer pixels) of the target for the icon; false when no marker matches.
     bool GetCounterScreenPoint(const CTextureHandle* pIcon, float& x, float& y) const;
+
+    // The tip panel: a request hides a resting tip and waits for it to fade; ShowTip slides the
+    // current tip in, HideTip fades it out, UpdateTips runs the panel once per HUD update.
+    void RequestTip(int nTip, int nValue);
+    void ShowTip();
+    void HideTip();
+    void UpdateTips();
 
     // Fields; the level intro sets m_bHidden while it holds the HUD back.
     CTextureHandle* m_pStarTexture = nullptr;
@@ -131,6 +147,8 @@ private:
     void UpdateOlympicsPanel();
     void DrawOlympicsPanel();
     void BuildFlipBanner();
+    // The round's HUD tips: a linked one while its element is active, an unlinked one once idle.
+    void UpdateRoundTips(const CGameScene& scene);
     void UpdateFlipBanner();
     void DrawFlipBanner();
     void LoadTrophyVideos();

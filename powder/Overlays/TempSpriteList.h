@@ -88,6 +88,8 @@ struct TScreenPlacement
     float fStretchX = 1.0f;
 };
 TScreenPlacement PlaceOnScreen(const CTempSprite& sprite);
+// The same for any quad at a level position with a scale in level units per texel.
+TScreenPlacement PlaceOnScreen(const D3DXVECTOR3& vLevelPosition, float fLevelScale);
 
 // Whether the clip playback overlay has hidden its buttons (the player's aim and flip sprites are then
 // not drawn); false until the overlay exists.

@@ -65,9 +65,14 @@ void SetDepthTest(bool bOn)
 
 TScreenPlacement PlaceOnScreen(const CTempSprite& sprite)
 {
+    return PlaceOnScreen(sprite.m_vPosition, sprite.m_fShownScale);
+}
+
+TScreenPlacement PlaceOnScreen(const D3DXVECTOR3& vLevelPosition, float fLevelScale)
+{
     TScreenPlacement placement;
-    placement.vPosition = sprite.m_vPosition;
-    placement.fScale = sprite.m_fShownScale;
+    placement.vPosition = vLevelPosition;
+    placement.fScale = fLevelScale;
     const CGameScene* pScene = gGlobalPointerToScene;
     if (!pScene)
         return placement;
@@ -80,15 +85,15 @@ TScreenPlacement PlaceOnScreen(const CTempSprite& sprite)
         return out.w > kNearW;
     };
     D3DXVECTOR4 centre, right, up;
-    const float x = sprite.m_vPosition.x;
-    const float y = sprite.m_vPosition.y;
+    const float x = vLevelPosition.x;
+    const float y = vLevelPosition.y;
     if (!project(x, y, centre) || !project(x + 1.0f, y, right) || !project(x, y + 1.0f, up))
         return placement;
     const float fPerUnitX = std::fabs(right.x / right.w - centre.x / centre.w);
     const float fPerUnitY = std::fabs(up.y / up.w - centre.y / centre.w);
     // On the near plane: a sprite is drawn over the level, never hidden in it.
     placement.vPosition = D3DXVECTOR3(centre.x / centre.w, centre.y / centre.w, 0.0f);
-    placement.fScale = sprite.m_fShownScale * fPerUnitY;
+    placement.fScale = fLevelScale * fPerUnitY;
     placement.fStretchX = fPerUnitY > 0.0f ? fPerUnitX / fPerUnitY : 1.0f;
     return placement;
 }

@@ -94,6 +94,13 @@ protected:
     // "BarrierIndex" when the linked element is in this element's round; 1 when nothing was due.
     int WriteLinkIndex(CXMLWriter& writer) const;
 
+    // The text as it is written: the whole of it, or cut on a character boundary where the file's
+    // tag could not hold it (the cut is logged).
+    const String& WrittenText() const;
+
 private:
     void LeaveShownList();
+    String TextThatFits() const;
+    // While the element writes itself: the text it writes.
+    mutable const String* m_pWrittenText = nullptr;
 };

@@ -99,15 +99,6 @@ std::string CheckAttachment(const CGameRound& round, const GroupLoadInfo& group,
 }
 } // namespace
 
-std::string CheckTutorialElementText(const TXMLAttribute* pAttributes, int nCount)
-{
-    const TXMLAttribute* pText = FindXMLAttribute("Text", pAttributes, nCount);
-    if (pText && pText->m_nValueLength > kMaxTutorialTextLength)
-        return Text("a tutorial element's Text has ", pText->m_nValueLength) +
-               Text(" characters, more than the ", kMaxTutorialTextLength) + " the format holds";
-    return {};
-}
-
 std::string CheckPowderColorID(const PowderLoadInfo& powder)
 {
     if (powder.m_nColorID < kSmallestColorID || powder.m_nColorID > kLargestColorID)

@@ -12,8 +12,6 @@ struct PowderLoadInfo;
 // something the round holds, inside the powder, group or attachment it belongs to. Each check gives
 // the reason for refusing the file, or an empty text when the record is sound.
 
-// "Text" of a tutorial element fits the format's limit.
-std::string CheckTutorialElementText(const TXMLAttribute* pAttributes, int nCount);
 // The colour id is a palette index (0..3) or -1 for none.
 std::string CheckPowderColorID(const PowderLoadInfo& powder);
 // The big-boom jelly has no spawning path, so a group record of that kind cannot be played.

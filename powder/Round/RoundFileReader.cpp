@@ -41,9 +41,7 @@ int ReadTarget(CGameRound& round, const char16_t* pName, int nNameLength, const 
 
 int ReadTutorialElement(CGameRound& round, const TXMLAttribute* pAttributes, int nCount)
 {
-    const std::string reason = CheckTutorialElementText(pAttributes, nCount);
-    if (!reason.empty())
-        return Refuse(round, reason);
+    // The element's own reader refuses a "Text" beyond the format's limit.
     std::string damage;
     if (!ReadTutorialElementOfRound(round, pAttributes, nCount, damage))
         return Refuse(round, damage);

@@ -14,4 +14,6 @@ public:
     virtual CPowderGroup* Update() = 0;
     // The mouse-drag forces of the editor on the group being settled.
     virtual void ApplyDragForces(CPowderGroup* pGroup) = 0;
+    // The round-target editor is on: the tutorial elements then show their editor labels.
+    virtual bool IsTargetEditorOn() const { return false; }
 };

@@ -16,6 +16,7 @@
 #include "powder/NotDrawnYet.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
+#include "powder/Overlays/Tutorials/ShownTutorials.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
@@ -106,8 +107,7 @@ void CGameScene::Render()
         for (int nKind : {kSpriteKindRoundEndVideo, kSpriteKindCameraTarget, kSpriteKindPopup})
             m_pSprites->RenderKind(nKind, 1.0f);
     }
-    if (!m_TutorialElements.IsEmpty())
-        NOT_DRAWN_YET("CTutorialElement::Render");
+    RenderShownBubbles(*this);
     D3DXMatrixIdentity(&m_matWorld);
     if (CWGraphicsDevice* device = Device())
     {

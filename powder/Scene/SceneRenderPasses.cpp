@@ -14,10 +14,10 @@
 #include "powder/Effects/ConfettiRibbon.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/Effects/ParticleSystem.h"
-#include "powder/NotDrawnYet.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
+#include "powder/Overlays/Tutorials/ShownTutorials.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Player/SceneLineBatch.h"
 #include "powder/Render/CutOutMesh.h"
@@ -259,8 +259,7 @@ void CGameScene::RenderGlowPass()
     }
     // The glow's dashes come after the displayers' lines were flushed: they are drawn here, in the glow.
     GetSceneLines().Flush(0);
-    if (!m_TutorialElements.IsEmpty())
-        NOT_DRAWN_YET("CTutorialElement::RenderOverlay");
+    RenderShownBubbleOverlays(*this);
     if (m_pHUD)
         m_pHUD->RenderGlow();
     pManager->ClearScreenLetterboxed();
@@ -274,8 +273,7 @@ void CGameScene::RenderGlowPass()
 void CGameScene::RenderMainLayerPass()
 {
     CWGraphicsDevice* device = Device();
-    if (!m_TutorialElements.IsEmpty())
-        NOT_DRAWN_YET("CTutorialElement fades");
+    FadeShownTutorials(*this);
     CBaseRenderTarget* pSecond = ManagerTarget(GAME_RT_SCENE_COPY);
     if (device && pSecond && pSecond->GetColorSurface())
         device->SetRenderTarget(1, pSecond->GetColorSurface());
@@ -311,8 +309,7 @@ void CGameScene::RenderMainLayerPass()
         pEffect->SetTextureHandle(pEffect->GetParameterByName("NormalMap"), m_pNormalMap);
         pEffect->SetTechnique(pEffect->GetTechnique(0));
     }
-    if (!m_TutorialElements.IsEmpty())
-        NOT_DRAWN_YET("CTutorialElement::Render (layers)");
+    RenderShownSigns(*this);
     if (m_pSprites)
         m_pSprites->RenderOverlay(1.0f);
     SetState(D3DRS_ZENABLE, TRUE);

@@ -6,6 +6,9 @@
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/ConfettiShape.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/Tutorials/TipTalkBubble.h"
+#include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Trophies/BaseTrophy.h"
@@ -16,6 +19,7 @@
 #include <cfloat>
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 
 namespace
 {
@@ -181,6 +185,64 @@ private:
 };
 } // namespace
 
+namespace
+{
+// The tutorial moments of a play: talk bubbles started and closed (with their text), popups opened
+// and closed, hints made and voice lines spoken.
+class CTutorialWatch
+{
+public:
+    explicit CTutorialWatch(std::vector<std::string>& lines) : m_Lines(lines) {}
+
+    void AfterUpdate(const CGameScene& scene, int nUpdate)
+    {
+        const CBillboardManager* pBillboards = GetBillboardManagerIfExists();
+        const int nPopup = pBillboards && pBillboards->m_pPopupSprite ? pBillboards->m_nPopupType : 0;
+        if (nPopup != m_nPopup)
+            m_Lines.push_back(nPopup ? Format("update %d: popup %d opens", nUpdate, nPopup)
+                                     : Format("update %d: popup %d closes", nUpdate, m_nPopup));
+        m_nPopup = nPopup;
+        const CGameRound* pRound = scene.m_pCurrentRound;
+        if (!pRound)
+            return;
+        for (const CTutorialElement* pElement : pRound->m_TutorialElements)
+        {
+            if (pElement->m_nKind != kTutorialSequencedTalkBubble &&
+                pElement->m_nKind != kTutorialTipTalkBubble)
+                continue;
+            const auto* pBubble = static_cast<const CSequencedTalkBubble*>(pElement);
+            TBubbleSeen& seen = m_Bubbles[pBubble];
+            if (!seen.bKnown && pElement->m_nKind == kTutorialTipTalkBubble)
+            {
+                const int nAppear = static_cast<const CTipTalkBubble*>(pElement)->m_nAppearKind;
+                if (nAppear >= kAppearFailOnBombs && nAppear <= kAppearNoRepositioning &&
+                    nAppear != kAppearDummy)
+                    m_Lines.push_back(Format("update %d: hint %d", nUpdate, nAppear));
+            }
+            seen.bKnown = true;
+            if (pBubble->m_bStarted != seen.bStarted)
+                m_Lines.push_back(Format("update %d: bubble %s \"%s\"", nUpdate,
+                                         pBubble->m_bStarted ? "starts" : "closes", pBubble->m_Text.c_str()));
+            seen.bStarted = pBubble->m_bStarted;
+            for (; seen.nVoiceLines < pBubble->m_nVoiceLinesPlayed; ++seen.nVoiceLines)
+                m_Lines.push_back(
+                    Format("update %d: voice line of \"%s\"", nUpdate, pBubble->m_Text.c_str()));
+        }
+    }
+
+private:
+    struct TBubbleSeen
+    {
+        bool bKnown = false;
+        int bStarted = 0;
+        int nVoiceLines = 0;
+    };
+    std::vector<std::string>& m_Lines;
+    std::map<const CSequencedTalkBubble*, TBubbleSeen> m_Bubbles;
+    int m_nPopup = 0;
+};
+} // namespace
+
 bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, TRoundsEventPlay& play,
                      std::string& error, IRoundsEventObserver* pObserver)
 {
@@ -193,6 +255,7 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
     input.Start(level.Manager());
     CRoundsEventPlayer player(level.Scene(), input);
     CEventWatch watch(level, play.lines);
+    CTutorialWatch tutorials(play.lines);
     play.hashes.clear();
     for (int n = 0; n < nLongestUpdates; ++n)
     {
@@ -204,6 +267,7 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
         play.hashes.push_back(level.Update(input, n));
         counter.AfterUpdate(level.Scene(), play.particles);
         watch.AfterUpdate(n);
+        tutorials.AfterUpdate(level.Scene(), n);
         if (!AskedForScoreMenu(level))
             continue;
         const CGameScene& scene = level.Scene();

@@ -1,6 +1,7 @@
 // Damaged round files are refused whole, before anything could be spawned from them, with the file,
 // the line and the reason.
 
+#include "powder/Overlays/TutorialElement.h"
 #include "powder/Round/RoundFileChecks.h"
 #include "powder/tests/RoundFileFixture.h"
 
@@ -112,6 +113,7 @@ TEST_F(RoundFileTest, DamagedFilesAreRefusedWholeWithFileLineAndReason)
     }
 }
 
+// The limit is checked once, by the element's reader, which the round reader runs.
 TEST(RoundFileChecks, TutorialTextFitsTheFormatsLimit)
 {
     for (const int nLength : {0, 2039, 2040, 5000})
@@ -119,7 +121,9 @@ TEST(RoundFileChecks, TutorialTextFitsTheFormatsLimit)
         const std::u16string name = u"Text";
         const std::u16string value(static_cast<std::size_t>(nLength), u'a');
         const TXMLAttribute attributes[] = {{name.data(), 4, value.data(), nLength}};
-        const std::string reason = CheckTutorialElementText(attributes, 1);
+        CTutorialElement element;
+        std::string reason;
+        EXPECT_EQ(nLength <= 2039, element.ReadAttributes(attributes, 1, reason)) << nLength;
         EXPECT_EQ(nLength > 2039, !reason.empty()) << nLength;
     }
 }

@@ -1,4 +1,4 @@
-#include "powder/Overlays/Tutorials/TalkBubble.h"
+#include "powder/NotBuiltYet.h"
 #include "testkit/AssertCatcher.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace
 
 // Operations of the game that are declared but not built yet, and pictures of neighbours not drawn yet. Each
 // change that builds some of them lowers this number; scripts/list-stubs.sh lists them.
-constexpr int kExpectedStubCount = 26;
+constexpr int kExpectedStubCount = 1;
 
 int CountStubsIn(const std::filesystem::path& file)
 {
@@ -50,10 +50,10 @@ TEST(NotBuiltYet, StubCountMatchesTheRecordedCount)
     EXPECT_EQ(kExpectedStubCount, CountStubsInTheGame());
 }
 
+// The game reaches no stub any more; the marker itself must still stop the program by name.
 TEST(NotBuiltYet, ReachingAStubReportsItsName)
 {
-    CTalkBubble bubble;
-    EXPECT_RUNTIME_ASSERT(bubble.Update(), "CTalkBubble::Update");
+    EXPECT_RUNTIME_ASSERT(NOT_BUILT_YET("CExample::Operation"), "CExample::Operation");
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "powder/Overlays/Tutorials/TutorialEnforcer.h"
 #include "powder/Overlays/Tutorials/TutorialFlipBarrier.h"
 #include "powder/Overlays/Tutorials/TutorialHUDTip.h"
+#include "powder/Overlays/Tutorials/TutorialText.h"
 #include "powder/tests/TutorialTestSupport.h"
 
 #include <string>
@@ -54,6 +55,24 @@ void FillWithEveryKind(CGameRound& round)
     pHUDTip->m_nTipKind = 5;
     pHUDTip->LinkTo(pBarrier);
     AddNew(round, kTutorialSign)->m_nImageIndex = 2;
+}
+
+// The longest text the format holds does not fit a tag with the sign's other attributes: the writer
+// cuts it on a character boundary, so the round reads back.
+TEST_F(TutorialTest, ATextTooLongForTheTagIsCutSoTheRoundReadsBack)
+{
+    CTutorialElement* pSign = AddNew(*round, kTutorialSign);
+    pSign->m_Text = String((std::string(kMaxTutorialTextLength - 1, 'a') + "\xC3\xA9").c_str());
+    const std::string written = Write(*round);
+    CGameRound again;
+    std::string error;
+    ASSERT_TRUE(ReadInto(again, written, error)) << error;
+    ASSERT_EQ(1, again.m_TutorialElements.GetSize());
+    const String& text = again.m_TutorialElements[0]->m_Text;
+    EXPECT_GT(text.Length(), 1500);
+    EXPECT_LT(text.Length(), kMaxTutorialTextLength);
+    EXPECT_EQ('a', text.c_str()[text.Length() - 1]) << "never inside a character";
+    EXPECT_EQ(kMaxTutorialTextLength, CountCharacters(pSign->m_Text.c_str())) << "the element keeps its text";
 }
 
 } // namespace

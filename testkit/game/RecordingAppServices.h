@@ -116,6 +116,15 @@ public:
         m_Sounds.push_back(nSoundId);
         Note("Audio::PlaySound " + std::to_string(nSoundId));
     }
+    bool PlayVoiceLine(int nSoundId, float fPitch, float& fSeconds, int& nVariant) override
+    {
+        m_VoiceLines.push_back(nSoundId);
+        m_VoicePitches.push_back(fPitch);
+        fSeconds = m_fVoiceSeconds / fPitch;
+        nVariant = m_nVoiceVariant;
+        Note("Audio::PlayVoiceLine " + std::to_string(nSoundId));
+        return m_bVoices;
+    }
     void SetEngineVolumes(float, float) override {}
     int IsMenuMusicOn() const override { return m_bMenuMusicOn; }
     int ChooseNextTrack(int nKind) override
@@ -162,6 +171,12 @@ public:
     int m_bInPlay = -1;
     float m_fWindowVolume = -1.0f;
     std::vector<int> m_Sounds;
+    // The voice lines asked for, their pitches, and what every line answers.
+    std::vector<int> m_VoiceLines;
+    std::vector<float> m_VoicePitches;
+    float m_fVoiceSeconds = 0.5f;
+    int m_nVoiceVariant = 0;
+    bool m_bVoices = true;
 
 private:
     void Note(const std::string& call)

@@ -1,13 +1,10 @@
 #include "powder/Overlays/Tutorials/TextObjectRelease.h"
 
-#include "powder/NotBuiltYet.h"
+#include "coreengine/Graphics/Text/TextObject.h"
 
 void ReleaseTextObject(CTextObject*& pObject)
 {
-    // Text objects are made only by the drawing, which comes with the sprites; until then there is
-    // never one to delete.
-    if (!pObject)
-        return;
-    NOT_BUILT_YET("ReleaseTextObject");
+    // Text objects go back to their own pool.
+    delete pObject;
     pObject = nullptr;
 }

@@ -2,11 +2,19 @@
 
 #include "powder/Overlays/Tutorials/SequencedTalkBubble.h"
 
+class CGameScene;
+
 // When a tip bubble starts by itself ("AppearType"); every value outside 0..9 never starts.
 inline constexpr int kAppearAtRoundStart = 0;
 inline constexpr int kAppearOnBarrier = 1;
 inline constexpr int kAppearFailOnBombs = 2;
+inline constexpr int kAppearFailOnGoldBags = 3;
+inline constexpr int kAppearFailOnClouds = 4;
 inline constexpr int kAppearShowMeHow = 5;
+inline constexpr int kAppearDummy = 6;
+inline constexpr int kAppearLevelPraise = 7;
+inline constexpr int kAppearRoundPraise = 8;
+inline constexpr int kAppearNoRepositioning = 9;
 inline constexpr int kLastAppearKind = 9;
 inline constexpr int kAppearNever = 10;
 
@@ -30,4 +38,8 @@ public:
 
 protected:
     int WriteAttributes(CXMLWriter& writer) const override;
+
+private:
+    // The appear kind's rule for a started bubble.
+    bool ClosesNow(const CGameScene& scene) const;
 };

@@ -1,6 +1,8 @@
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/XML/XMLWriter.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "powder/Overlays/Tutorials/TutorialAttributes.h"
+#include "powder/Overlays/Tutorials/TutorialText.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
 
@@ -8,6 +10,9 @@
 
 namespace
 {
+
+// The XML parser's room for one start tag, in UTF-16 units.
+constexpr int kParserTagUnits = 2048;
 
 // Signs stay this far inside the play area, so none is placed where the camera never looks.
 constexpr float kPlayAreaMargin = 50.0f;
@@ -68,23 +73,57 @@ bool CTutorialElement::ReadAttributes(const TXMLAttribute* pAttributes, int nCou
 
 int CTutorialElement::WriteXML(CXMLWriter& writer) const
 {
+    const String text = TextThatFits();
+    m_pWrittenText = &text;
     int bOk = writer.StartElement(kTutorialElementName);
     bOk &= WriteAttributes(writer);
     bOk &= writer.EndElement();
+    m_pWrittenText = nullptr;
     return bOk;
+}
+
+String CTutorialElement::TextThatFits() const
+{
+    // The parser holds a whole start tag (its names and values) in 2,048 units: the rest of the tag,
+    // measured as written (quotes, spaces and the document around it included), leaves the text less.
+    const String empty;
+    m_pWrittenText = &empty;
+    CXMLWriter probe;
+    std::size_t nRest = 0;
+    if (probe.OpenInMemory())
+    {
+        probe.StartElement(kTutorialElementName);
+        WriteAttributes(probe);
+        probe.EndElement();
+        probe.Close();
+        const char* pData = nullptr;
+        probe.GetBuffer(&pData, &nRest);
+    }
+    m_pWrittenText = nullptr;
+    const int nRoom = std::max(0, kParserTagUnits - static_cast<int>(nRest));
+    if (CountUtf16Units(m_Text.c_str()) <= nRoom)
+        return m_Text;
+    DEBUG_LOG_AT("a tutorial element's Text of %d units is cut to %d to fit the file's tag",
+                 CountUtf16Units(m_Text.c_str()), nRoom);
+    return LeftUtf16Units(m_Text, nRoom);
+}
+
+const String& CTutorialElement::WrittenText() const
+{
+    return m_pWrittenText ? *m_pWrittenText : m_Text;
 }
 
 int CTutorialElement::WriteAttributes(CXMLWriter& writer) const
 {
     int bOk = HasImage() ? WriteIntAttribute(writer, "ImageID", m_nImageIndex)
-                         : writer.AddAttribute("Text", m_Text);
+                         : writer.AddAttribute("Text", WrittenText());
     bOk &= WritePlacement(writer);
     return bOk;
 }
 
 int CTutorialElement::WriteTextAndPlacement(CXMLWriter& writer) const
 {
-    int bOk = writer.AddAttribute("Text", m_Text);
+    int bOk = writer.AddAttribute("Text", WrittenText());
     bOk &= WritePlacement(writer);
     return bOk;
 }

@@ -7,6 +7,10 @@ inline constexpr int kNoHUDTip = 0;
 inline constexpr int kLastStoredHUDTipKind = 16;
 inline constexpr int kFastForwardHUDTip = 17;
 
+// The name of the tip kind's HUD picture (without the "_Controller.dds" or "_Keyboard.dds" ending);
+// null for kind 0 and kinds outside the table.
+const char* HUDTipPictureName(int nTipKind);
+
 // Names the control hint the HUD's tip panel shows, at once when unlinked, or while the element it
 // is linked to is active.
 class CTutorialHUDTip : public CTutorialElement

@@ -14,6 +14,8 @@
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/HUDParts.h"
 #include "powder/Overlays/TempSpriteList.h"
+#include "powder/Overlays/Tutorials/TutorialFlipBarrier.h"
+#include "powder/Overlays/Tutorials/TutorialHUDTip.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
@@ -420,6 +422,65 @@ TEST_F(HUDWithoutPicturesTest, EveryModeRunsSixHundredUpdatesWithoutItsPictures)
         }
         EXPECT_NEAR(1.0f, hud->m_fFade, 1e-5f) << type;
     }
+}
+
+// The tip panel: a tip slides in for half a second and fades out in 0.16 s; a request waits for the
+// tip up to go.
+TEST_F(HUDTest, ARequestOverARestingTipShowsAfterItsFadeAndOverASlidingOneOnlyWaits)
+{
+    MakeHUD(GAME_MODE_FREESTYLE);
+    MakeRound({});
+    hud->RequestTip(2, 0);
+    Update();
+    EXPECT_EQ(2, hud->m_nCurrentTip);
+    EXPECT_EQ(1, m_Sounds.CountOf(209));
+    hud->RequestTip(3, 0);
+    EXPECT_EQ(3, hud->m_nPendingTip) << "sliding in: the tip is not hidden, the request waits";
+    EXPECT_EQ(0, m_Sounds.CountOf(210));
+    hud->RequestTip(4, 0);
+    EXPECT_EQ(4, hud->m_nPendingTip) << "only the pending request is replaced";
+    EXPECT_EQ(2, hud->m_nCurrentTip);
+
+    Update(40);
+    hud->RequestTip(5, 0);
+    EXPECT_EQ(1, m_Sounds.CountOf(210)) << "resting: hidden at once";
+    Update();
+    EXPECT_EQ(2, hud->m_nCurrentTip) << "until the fade has ended";
+    Update(15);
+    EXPECT_EQ(5, hud->m_nCurrentTip);
+    EXPECT_EQ(2, m_Sounds.CountOf(209));
+}
+
+TEST_F(HUDTest, IntroTipsAreSilentAndTheRoundsHUDTipsAskForTheirHints)
+{
+    MakeHUD(GAME_MODE_FREESTYLE);
+    MakeRound({});
+    hud->RequestTip(16, 0);
+    Update(40);
+    EXPECT_EQ(16, hud->m_nCurrentTip);
+    EXPECT_EQ(0, m_Sounds.CountOf(209));
+    EXPECT_FALSE(IsFastForwardEventLocked()) << "the sample catalogue has no fourth stage";
+
+    MakeHUD(GAME_MODE_FREESTYLE);
+    MakeRound({});
+    auto* pNone = new CTutorialHUDTip();
+    round.m_TutorialElements.Add(pNone);
+    Update(2);
+    EXPECT_EQ(0, hud->m_nCurrentTip) << "kind 0 asks for no tip";
+    round.m_TutorialElements.DeleteAll();
+
+    auto* pBarrier = new CTutorialFlipBarrier();
+    auto* pLinked = new CTutorialHUDTip();
+    pLinked->m_nTipKind = 2;
+    pLinked->LinkTo(pBarrier);
+    round.m_TutorialElements.Add(pBarrier);
+    round.m_TutorialElements.Add(pLinked);
+    Update(2);
+    EXPECT_EQ(0, hud->m_nCurrentTip) << "the barrier is not active";
+    pBarrier->m_bActive = 1;
+    Update(2);
+    EXPECT_EQ(2, hud->m_nCurrentTip);
+    round.m_TutorialElements.DeleteAll();
 }
 
 } // namespace
