@@ -4,6 +4,7 @@
 #include "powder/App/GameGraphicsServices.h"
 #include "powder/App/GameManager.h"
 #include "powder/DigitFont.h"
+#include "powder/Overlays/TempSprite.h"
 #include "powder/Scoring/FloatingDigits.h"
 #include "powder/Scoring/StuntLines.h"
 
@@ -23,11 +24,14 @@ CGameWiring::CGameWiring(CGameManager& manager)
     m_pPreviousFlowServices = SetRoundFlowServices(&m_RoundServices);
     m_pPreviousComboVideo = manager.m_pComboVideo;
     manager.m_pComboVideo = &m_ComboVideo;
+    m_pfnPreviousRise = DigitFont::GetSpriteRiseReader();
+    DigitFont::SetSpriteRiseReader(&RiseOfTempSprite);
 }
 
 CGameWiring::~CGameWiring()
 {
     SetDigitFont(nullptr);
+    DigitFont::SetSpriteRiseReader(m_pfnPreviousRise);
     if (m_Manager.m_pComboVideo == &m_ComboVideo)
         m_Manager.m_pComboVideo = m_pPreviousComboVideo;
     SetRoundFlowServices(m_pPreviousFlowServices);

@@ -2,6 +2,7 @@
 
 #include "powder/App/GameRoundServices.h"
 #include "powder/App/GameTextServices.h"
+#include "powder/DigitFont.h"
 #include "powder/Overlays/GameComboVideo.h"
 #include "powder/Overlays/GameControllerBillboard.h"
 #include "powder/Overlays/GameStuntSprites.h"
@@ -10,7 +11,6 @@
 #include "powder/Player/SceneLineBatch.h"
 
 class CGameManager;
-class DigitFont;
 class IControllerPresentation;
 class IFloatingDigits;
 class IStuntLines;
@@ -19,9 +19,10 @@ class IStuntLines;
 // the rendering layer's game and text services, the game clip's link, the level world's lines on the
 // wide-line renderer, the player controllers' cursors and glow, and (once the loader has made it) the
 // digit font as the floating scores; the overlays' temporary sprites for the stunts, the round targets,
-// the combo videos and the controllers' popups; and the round services. The booted game manager holds one
-// from its construction to its end; a tool that draws a level through a bare manager makes its own. What was
-// installed before comes back when the wiring goes.
+// the combo videos and the controllers' popups, and how fast digits climb with the sprite they ride on;
+// and the round services. The booted game manager holds one from its construction to its end; a tool that
+// draws a level through a bare manager makes its own. What was installed before comes back when the
+// wiring goes.
 class CGameWiring
 {
 public:
@@ -51,6 +52,7 @@ private:
     IRoundServices* m_pPreviousRoundServices = nullptr;
     IRoundFlowServices* m_pPreviousFlowServices = nullptr;
     IComboVideoPlayer* m_pPreviousComboVideo = nullptr;
+    DigitFont::SpriteRiseReader m_pfnPreviousRise = nullptr;
     CGameManager& m_Manager;
     bool m_bDigitsInstalled = false;
 };

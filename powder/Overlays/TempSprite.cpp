@@ -170,3 +170,9 @@ const ICameraFocusSprite* CameraFocusOf(const CTempSprite* pSprite)
 {
     return pSprite;
 }
+
+float RiseOfTempSprite(const IParticleTimedOwner* pOwner)
+{
+    const auto* pSprite = dynamic_cast<const CTempSprite*>(pOwner);
+    return pSprite ? pSprite->m_fRise : 0.0f;
+}

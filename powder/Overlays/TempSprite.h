@@ -124,3 +124,7 @@ private:
     CVideoWrapper* m_pGivenVideo = nullptr;
     CVideoWrapper* m_pOwnedVideo = nullptr;
 };
+
+// How fast the digits riding on a sprite climb: the sprite's own rise (units a second), 0 for an owner
+// that is not a temporary sprite. The game installs it as the digit font's sprite-rise reader.
+float RiseOfTempSprite(const IParticleTimedOwner* pOwner);

@@ -10,7 +10,7 @@
 #include "powder/Effects/JellyFace.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/bench/BenchTiming.h"
-#include "powder/tests/FaceBodies.h"
+#include "powder/scenes/LatticeMesh.h"
 #include "testkit/game/RecordingGameManager.h"
 
 #include <benchmark/benchmark.h>

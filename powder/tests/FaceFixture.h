@@ -2,7 +2,7 @@
 
 #include "powder/Effects/ClipOnPool.h"
 #include "powder/Effects/JellyFace.h"
-#include "powder/tests/FaceBodies.h"
+#include "powder/scenes/LatticeMesh.h"
 #include "testkit/game/RecordingGameManager.h"
 
 #include <gtest/gtest.h>

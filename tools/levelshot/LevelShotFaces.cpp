@@ -6,9 +6,11 @@
 #include "powder/Physics/BasicBall.h"
 #include "powder/Scene/GameScene.h"
 
+#include <algorithm>
+
 namespace
 {
-// The face's edge as a share of the body's diameter.
+// The face's edge as a share of the body's diameter, for a body too small for the game's face.
 constexpr float kFaceShareOfBody = 0.8f;
 constexpr float kPropShareOfFace = 0.7f;
 constexpr float kLineSeconds = 3.0f;
@@ -58,7 +60,7 @@ void PutFacesOn(CGameScene& scene)
             return;
         pGroup->UpdateCenterAndVelocity();
         pGroup->UpdateBoundingRadius();
-        pFace->m_fSize = 2.0f * pGroup->m_fRadius * kFaceShareOfBody;
+        pFace->m_fSize = std::min(pFace->m_fSize, 2.0f * pGroup->m_fRadius * kFaceShareOfBody);
         pGroup->m_pFace = pFace;
         if (!pFace->InitFromGroup(pGroup))
             continue;

@@ -4,8 +4,8 @@
 
 class CGameScene;
 
-// Faces on the shot's Drobbles: each gets a face sized to its body (the shot's Drobbles are smaller
-// than the game's face), a prop on top, and the first one talks.
+// Faces on the shot's Drobbles: each gets the game's face, or one sized to its body where the body is
+// too small for it (the Drobbles the shot drops), a prop on top, and the first one talks.
 void PutFacesOn(CGameScene& scene);
 
 // Per face: its group, the fitted ball and score, the fit checks made, and whether its group holds to

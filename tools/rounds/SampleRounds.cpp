@@ -2,6 +2,7 @@
 
 #include "powder/Round/GameRound.h"
 #include "powder/scenes/CollisionScene.h"
+#include "powder/scenes/LatticeMesh.h"
 #include "tools/rounds/EventLevel.h"
 
 #include <initializer_list>
@@ -15,6 +16,9 @@ constexpr int kTriangle = 1;
 constexpr int kBar = 2;
 constexpr int kBlock = 3;
 constexpr int kFlower = 4;
+// Not a builder's shape: a meshed disc of kFacedRadius, big enough for the game's face to fit.
+constexpr int kFacedDisc = -1;
+constexpr float kFacedRadius = 40.0f;
 // Target types by their place in the target names.
 constexpr int kTargetStuntCount = 2;
 constexpr int kTargetComboCount = 3;
@@ -24,6 +28,8 @@ constexpr int kTargetSplit = 8;
 // Heights just above the sample map's ground floor (y 40) and its left platform (y 259).
 constexpr float kGround = 52.0f;
 constexpr float kPlatform = 271.0f;
+// The centre height of a faced disc resting just above the ground floor.
+constexpr float kFacedGround = 40.0f + kFacedRadius + 4.0f;
 // A 3 x 3 block's columns lie 4 apart; the facing columns of two blocks this far apart press together.
 constexpr float kJoinedBlockDistance = 11.9f;
 constexpr float kTargetRadius = 256.0f;
@@ -60,8 +66,10 @@ bool AddShapes(CCollisionScene& world, const std::vector<TShape>& shapes, std::s
 {
     for (const TShape& shape : shapes)
     {
-        CPowderGroup* pGroup =
-            world.AddShape(D3DXVECTOR2(shape.x, shape.y), shape.nJellyType, shape.nShapeKind);
+        const D3DXVECTOR2 vCentre(shape.x, shape.y);
+        CPowderGroup* pGroup = shape.nShapeKind == kFacedDisc
+                                   ? AddMesh(world, DiscMesh(vCentre, kFacedRadius), shape.nJellyType)
+                                   : world.AddShape(vCentre, shape.nJellyType, shape.nShapeKind);
         if (!pGroup)
         {
             error = "a shape builder failed";
@@ -105,11 +113,14 @@ std::string SaveCapturedRound(const std::string& path, const std::vector<TTarget
 std::string WriteFirstRound(const std::string& folder, std::string& error)
 {
     CCollisionScene world(CCollisionScene::kGameFrames);
-    const std::vector<TShape> shapes = {
-        {420.0f, kGround, JELLY_DROBBLE, kRing, 0},   {560.0f, kGround, JELLY_BOMB, kBar, 0},
-        {700.0f, kGround, JELLY_DROBBLE, kRing, 0},   {980.0f, kGround, JELLY_DROBBLE, kRing, 1},
-        {1120.0f, kGround, JELLY_BOMB, kBar, 1},      {1260.0f, kGround, JELLY_DROBBLE, kRing, 1},
-        {480.0f, kPlatform, JELLY_DROBBLE, kRing, 1}, {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};
+    const std::vector<TShape> shapes = {{420.0f, kGround, JELLY_DROBBLE, kRing, 0},
+                                        {560.0f, kGround, JELLY_BOMB, kBar, 0},
+                                        {700.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 0},
+                                        {980.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 1},
+                                        {1120.0f, kGround, JELLY_BOMB, kBar, 1},
+                                        {1260.0f, kGround, JELLY_DROBBLE, kRing, 1},
+                                        {480.0f, kPlatform, JELLY_DROBBLE, kRing, 1},
+                                        {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};
     if (!AddShapes(world, shapes, error))
         return {};
     return SaveCapturedRound(folder + "Round1.XML",

@@ -9,6 +9,8 @@
 #include "powder/App/DrobblesMain.h"
 #include "powder/App/GameSettings.h"
 #include "powder/Audio/GameSound.h"
+#include "powder/GUI/LevelIntro.h"
+#include "powder/Overlays/GameHUD.h"
 #include "powder/scenes/HeadlessLevel.h"
 #include "testkit/game/RecordingCamera.h"
 
@@ -66,7 +68,7 @@ void BootedGameTest::TearDown()
     RestartDebugLogFile();
 }
 
-CGameScene& BootedGameTest::LoadEvent(int nWorld, int nStage, int nEvent)
+CGameScene& BootedGameTest::LoadStage(int nWorld, int nStage, int nEvent)
 {
     CGameManager& manager = Manager();
     manager.SelectTheme(nWorld - 1);
@@ -76,7 +78,22 @@ CGameScene& BootedGameTest::LoadEvent(int nWorld, int nStage, int nEvent)
     manager.m_nGameState = GAME_STATE_IN_STAGE;
     // The level's fade-in has ended.
     manager.m_fSceneBrightness = 1.0f;
-    CGameScene& scene = *manager.m_pScene;
+    return *manager.m_pScene;
+}
+
+CGameScene& BootedGameTest::LoadEventWithOverlays(int nWorld, int nStage, int nEvent)
+{
+    CGameScene& scene = LoadStage(nWorld, nStage, nEvent);
+    delete scene.m_pLevelIntro;
+    scene.m_pLevelIntro = nullptr;
+    delete scene.m_pHUD;
+    scene.m_pHUD = nullptr;
+    return scene;
+}
+
+CGameScene& BootedGameTest::LoadEvent(int nWorld, int nStage, int nEvent)
+{
+    CGameScene& scene = LoadStage(nWorld, nStage, nEvent);
     ::LeaveOutUnbuiltPresentation(scene);
     // The floating camera's moves are not built yet either: a recording one takes its place.
     delete scene.m_pCamera;

@@ -31,6 +31,9 @@ protected:
     // out (its intro, the HUD and the sprite list; a recording camera), so that the game's own update
     // and render run it.
     CGameScene& LoadEvent(int nWorld, int nStage, int nEvent);
+    // The same, but the level keeps its sprite list and the game's floating camera: the sprites, the
+    // popup and the camera's turn to a sprite run as in play (only the intro and the HUD are left out).
+    CGameScene& LoadEventWithOverlays(int nWorld, int nStage, int nEvent);
     // The game's update steps and frames as its main loop runs them.
     void RunUpdates(int nUpdates);
     void RenderFrame();
@@ -42,6 +45,8 @@ protected:
     testkit::TempDir m_Folder;
 
 private:
+    CGameScene& LoadStage(int nWorld, int nStage, int nEvent);
+
     bool m_bFolders = MakeFolders();
     bool MakeFolders() const;
 

@@ -1,5 +1,6 @@
 // The hooks of scripts/hook-table.txt against the game as it runs: booted on the null device through the
-// loader's last stage, with the sample event's level loaded, every hook the table says the program
+// loader's last stage, with the sample event's level played (its overlays kept) until the round's targets
+// show and a popup is open, every hook the table says the program
 // installs holds an object of exactly that class, the open ones hold nothing, and the open ones number
 // the recorded count.
 
@@ -41,6 +42,8 @@
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PhysicsStepRules.h"
 #include "powder/Physics/PowderPhysics.h"
+#include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/TempSprite.h"
 #include "powder/Player/ControllerBillboard.h"
 #include "powder/Player/ControllerFrontEnd.h"
 #include "powder/Player/ControllerPresentation.h"
@@ -59,6 +62,7 @@
 #include "powder/Scoring/StuntLines.h"
 #include "powder/Scoring/StuntSprites.h"
 #include "powder/tests/Wiring/BootedGameFixture.h"
+#include "powder/tests/Wiring/OverlayPlay.h"
 
 #include <cxxabi.h>
 
@@ -78,7 +82,7 @@ namespace
 
 // Hooks with nothing real installed: each one installed lowers this count (and changes its row of
 // scripts/hook-table.txt); scripts/list-hooks.sh prints the same number.
-constexpr int kExpectedOpenHooks = 5;
+constexpr int kExpectedOpenHooks = 2;
 
 struct THookRow
 {
@@ -202,7 +206,7 @@ std::map<std::string, std::function<std::string()>> InstalledHooks(CGameManager&
         {"IStuntLines", [] { return ClassOfSwapped(&SetStuntLines); }},
         {"IFloatingDigits", [] { return ClassOfSwapped(&SetFloatingDigits); }},
         {"DigitFont::SetSpriteRiseReader",
-         [] { return NameIf(DigitFont::GetSpriteRiseReader() != nullptr, "a sprite-rise reader"); }},
+         [] { return NameIf(DigitFont::GetSpriteRiseReader() == &RiseOfTempSprite, "RiseOfTempSprite"); }},
         {"IStuntSprites", [] { return ClassOfSwapped(&SetStuntSprites); }},
         {"IRoundServices", [] { return ClassOfSwapped(&SetRoundServices); }},
         {"IRoundFlowServices", [] { return ClassOfSwapped(&SetRoundFlowServices); }},
@@ -228,9 +232,15 @@ std::map<std::string, std::function<std::string()>> InstalledHooks(CGameManager&
         {"IParticleEmission", [pParticles] { return pParticles ? ClassOf(pParticles->m_pEmission) : ""; }},
         {"IParticleRecords", [pParticles] { return pParticles ? ClassOf(pParticles->m_pRecords) : ""; }},
         {"IEmitterRunner", [pParticles] { return pParticles ? ClassOf(pParticles->m_pEmitterRunner) : ""; }},
-        // Nothing holds a timed owner yet: the particles that would ask one are not emitted.
-        {"IParticleTimedOwner", [] { return std::string(); }},
-        // The overlays' sprites will hand the camera their focus; no sprite reaches it yet.
+        // The owner of the glyphs riding on a sprite (the round target's count).
+        {"IParticleTimedOwner",
+         [pParticles]
+         {
+             const std::vector<TParticle*> glyphs =
+                 pParticles ? GlyphsRidingOn(*pParticles, nullptr) : std::vector<TParticle*>();
+             return glyphs.empty() ? std::string() : ClassOf(ParticleTimedOwner(glyphs.front()->m_nOwner));
+         }},
+        // The sprite the camera is turned to (the open popup).
         {"ICameraFocusSprite",
          [&scene] { return scene.m_pCamera ? ClassOf(scene.m_pCamera->GetFocusSprite()) : std::string(); }},
         // The booted game runs without --edit: the overlay the game installs under it is looked at by
@@ -266,13 +276,29 @@ std::map<std::string, std::function<std::string()>> InstalledHooks(CGameManager&
     };
 }
 
+// The sample event played with its overlays until its round shows the target that carries a count,
+// then a popup opened over the level: the sprites then reach the particles and the camera as in play.
 class Hooks : public BootedGameTest
 {
+protected:
+    CGameScene& PlayTheSampleEvent()
+    {
+        CGameScene& scene = LoadEventWithOverlays(1, 1, 1);
+        EXPECT_NE(nullptr, PlayUntilTheCountShows(scene,
+                                                  [this]
+                                                  {
+                                                      RunUpdates(1);
+                                                      RenderFrame();
+                                                  }));
+        RunUpdates(1);
+        EXPECT_EQ(1, GetBillboardManager()->ShowBillboard(12, D3DXVECTOR2(scene.m_fLeft, scene.m_fBottom)));
+        return scene;
+    }
 };
 
 TEST_F(Hooks, EveryHookHoldsWhatTheTableSaysAndTheOpenOnesNumberTheRecordedCount)
 {
-    CGameScene& scene = LoadEvent(1, 1, 1);
+    CGameScene& scene = PlayTheSampleEvent();
     const std::vector<THookRow> rows = ReadHookTable();
     ASSERT_FALSE(rows.empty()) << "scripts/hook-table.txt";
     std::map<std::string, std::function<std::string()>> hooks = InstalledHooks(Manager(), scene);

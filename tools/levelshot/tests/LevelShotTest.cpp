@@ -257,10 +257,11 @@ TEST(LevelShot, ADrobbleAtRestStandsOnThePaintedFloor)
 {
     if (!std::getenv("DISPLAY"))
         GTEST_SKIP() << "needs a display (xvfb-run -a)";
-    // The test map: no lift picture whose dark squares would read as red. The round brings bodies of
-    // its own, some red: the Drobbles are what the same shot without them does not show.
-    const TPicture picture = Shoot("--map TestMap.XML", "--updates 240");
-    const TPicture bare = Shoot("--map TestMap.XML --drobbles 0", "--updates 240");
+    // The test map: no lift picture whose dark squares would read as red. The rounds event made for
+    // it brings a body of its own (the Freestyle event's large meshed Drobbles would be pushed about
+    // by the dropped ones): the Drobbles are what the same shot without them does not show.
+    const TPicture picture = Shoot("--event 1,1,7 --map TestMap.XML", "--updates 240");
+    const TPicture bare = Shoot("--event 1,1,7 --map TestMap.XML --drobbles 0", "--updates 240");
     ASSERT_NE(nullptr, picture.pixels);
     ASSERT_NE(nullptr, bare.pixels);
     const int nPixels = picture.nWidth * picture.nHeight;

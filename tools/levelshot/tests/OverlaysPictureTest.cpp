@@ -1,13 +1,14 @@
 // The temporary sprites and the billboard popup on OpenGL (llvmpipe under xvfb-run), read back from
 // the screen over the sample event's level: a round clip, round-target icons and a stunt icon in its
-// flight show where they are placed, and an open popup's small black sprite sits where it was placed;
-// each against the same frame
-// drawn without the sprites. With RE_TEST_SCREENSHOTS the frames are kept as "sprites.png" and
+// flight show where they are placed, and an open popup's small black sprite sits where it was placed,
+// also after the game manager has paused and resumed the devices; each against the same frame drawn
+// without the sprites. With RE_TEST_SCREENSHOTS the frames are kept as "sprites.png" and
 // "popup.png".
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
+#include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/SharedTextureSlots.h"
 #include "powder/Effects/ScreenRay.h"
@@ -229,6 +230,35 @@ TEST_F(OverlaysPicture, AnOpenPopupsSmallBlackSpriteSitsWhereItWasPlaced)
     // A couple of pixels across: some of the 3 x 3 around its centre are covered.
     EXPECT_GT(ChangedAround(pPopup->m_vPosition, &fBrightening, kPopupProbeRadius), 0.25);
     EXPECT_LT(fBrightening, -5.0) << "the popup is black";
+    EXPECT_LT(ChangedAround(LevelPoint(0.9f, 0.9f, 0.0f)), 0.05) << "nothing else changed";
+}
+
+TEST_F(OverlaysPicture, AnOpenPopupIsDrawnAgainAfterTheDevicesArePausedAndResumed)
+{
+    CBillboardManager* pBillboards = GetBillboardManager();
+    const D3DXVECTOR3 vBody = LevelPoint(0.3f, 0.5f, 0.0f);
+    ASSERT_EQ(1, pBillboards->ShowBillboard(12, D3DXVECTOR2(vBody.x, vBody.y)));
+    CTempSprite* pPopup = GetActiveBillboardSprite();
+    ASSERT_NE(nullptr, pPopup);
+    Scene().m_pSprites->Update();
+
+    // The game manager pauses and resumes the scene it plays: the session's, lent to it for the reset.
+    CGameManager& manager = *gGlobalGameManager;
+    struct TLentScene
+    {
+        CGameManager& manager;
+        ~TLentScene() { manager.m_pScene = nullptr; }
+    } lent{manager};
+    manager.m_pScene = &Scene();
+    manager.m_bDevicesActive = 1;
+    manager.PauseDevices();
+    D3D9TestLoseDevice(m_Session->Device().GetDeviceWrapper()->GetD3DDevice(), TRUE);
+    ASSERT_EQ(1, manager.ResumeDevices());
+    ASSERT_EQ(pPopup, GetActiveBillboardSprite()) << "the popup stays open across the reset";
+
+    Scene().m_pSprites->Update();
+    DrawWithAndWithout();
+    EXPECT_GT(ChangedAround(pPopup->m_vPosition, nullptr, kPopupProbeRadius), 0.25);
     EXPECT_LT(ChangedAround(LevelPoint(0.9f, 0.9f, 0.0f)), 0.05) << "nothing else changed";
 }
 

@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-// Meshed bodies for the face tests, as the editor meshes Drobbles: a triangular lattice of balls 5 apart
-// cut to a shape, springs along the triangle edges only.
+// Meshed bodies, as the editor meshes Drobbles: a triangular lattice of balls 5 apart cut to a shape,
+// springs along the triangle edges only. The sample rounds' large Drobbles (big enough to wear a face)
+// and the face tests are made this way.
 struct TLatticeMesh
 {
     std::vector<D3DXVECTOR2> points;
