@@ -77,6 +77,7 @@ void GameMenu::Update()
         if (m_eState == GMS_MAIN || m_eState == GMS_THEMES)
             ReadDebugKeys();
     }
+    m_LeaderboardReader.Update();
     UpdateMessageBoxFade();
     UpdateTransition();
     UpdateTrophyCursor();
