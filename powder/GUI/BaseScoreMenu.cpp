@@ -501,7 +501,9 @@ void CBaseScoreMenu::UpdateButtons()
 {
     GameMenu* pMenu = GetGameMenu();
     CGameManager* pManager = Manager();
-    if (!pMenu)
+    // While the manager's transition runs, the menu base takes no input: the acceptance of the step
+    // that started it is still set and must not act again.
+    if (!pMenu || pMenu->m_bTransition)
         return;
     if (m_bAccepted)
     {
@@ -513,7 +515,7 @@ void CBaseScoreMenu::UpdateButtons()
             m_bAccepted = 0;
         return;
     }
-    if (m_bHidden || pMenu->m_bTransition)
+    if (m_bHidden)
         return;
     if (pManager && pManager->IsKeyDown(VK_ESCAPE))
         GoNext();

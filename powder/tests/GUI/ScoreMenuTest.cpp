@@ -221,7 +221,13 @@ TEST_F(ScoreMenuTest, ButtonsLeadOnAsTheirTableSays)
         StepScreen(c.keys);
         EXPECT_EQ(c.nNextState, Menu().GetNextState());
         EXPECT_EQ(c.bPushesScore, Menu().IsInHistory(GMS_SCORE) != 0);
-        Step();
+        // The screen keeps its step while the transition runs: the button acts once.
+        for (int i = 0; i < 3; ++i)
+            StepScreen();
+        int nPushed = 0;
+        while (!Menu().IsHistoryEmpty())
+            nPushed += Menu().PopHistory() == GMS_SCORE ? 1 : 0;
+        EXPECT_EQ(c.bPushesScore ? 1 : 0, nPushed);
     }
 }
 
