@@ -143,7 +143,8 @@ void CBaseScoreMenu::RenderLabels(float fAlpha)
     const int anX[2] = {188, 297};
     for (int i = 0; i < 2; ++i)
     {
-        const float fLayerAlpha = static_cast<float>(m_ItemLayers[i]->GetDrawColor() >> 24) / 255.0f;
+        // The button's own alpha (a button without its picture draws no vertices to read it from).
+        const float fLayerAlpha = static_cast<float>(m_ItemLayers[i]->GetColor() >> 24) / 255.0f;
         const D3DCOLOR dwColor =
             Faded(i == nSelected ? kColorLabelSelected : kGUIColorUnselectedLine, fLayerAlpha * fAlpha);
         DrawAtPixel(*pMenu->m_pLabelText, String(apszLabel[i]), anX[i], 580, kLabelFlags, kLabelScale,
