@@ -213,6 +213,10 @@ TEST_F(ScoreMenuTest, ButtonsLeadOnAsTheirTableSays)
         for (int i = 0; i < 120 && m_pScreen->m_bHidden; ++i)
             StepScreen();
         ASSERT_FALSE(m_pScreen->m_bHidden);
+        for (int i = 0; i < 30; ++i)
+            StepScreen();
+        ASSERT_EQ(2, m_pScreen->m_ItemLayers.GetSize());
+        EXPECT_GT(m_pScreen->m_ItemLayers[1]->GetColor() >> 24, 200u) << "the buttons have faded in";
         m_pScreen->m_nSelection = c.nSelection;
         m_pScreen->m_nPrevSelection = c.nSelection;
         Menu().HideCursor();
