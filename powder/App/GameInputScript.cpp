@@ -8,6 +8,7 @@
 #include "platform/xinput/XInputScript.h"
 #include "powder/App/DeveloperKeys.h"
 #include "powder/App/GameManager.h"
+#include "powder/App/GameMenuSeam.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/Scene/GameScene.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace
 {
@@ -154,10 +156,16 @@ void SaveGameInputScriptShots()
     }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
+    // "walk.log" beside the pictures: a line per picture with the menu state it shows.
+    std::ofstream log(folder / "walk.log", std::ios::app);
+    const IGameMenu* pMenu = gGlobalGameManager ? gGlobalGameManager->m_pGameMenu : nullptr;
     for (const std::string& name : shots)
     {
         const std::string path = (folder / (name + ".png")).string();
-        if (WriteBackBufferPng(*pDevice, path))
+        const bool bSaved = WriteBackBufferPng(*pDevice, path);
+        if (bSaved)
             DebugLogAt("SaveGameInputScriptShots", kLogSource, __LINE__, "saved %s", path.c_str());
+        log << name << " state " << (pMenu ? pMenu->GetState() : -1) << (bSaved ? " saved" : " not saved")
+            << '\n';
     }
 }

@@ -43,6 +43,15 @@ public:
     void Load() override;
     int Save() override;
     void RemoveUnlockEventsOfType(int nKind) override;
+    int TakeUnlockEvent(int nKind, int nTheme, int nStage) override
+    {
+        return RemoveUnlockEvent(TUnlockEvent{nKind, nTheme, nStage}) ? 1 : 0;
+    }
+    void StoreOwnBoardEntry(int nBoardIndex, std::uint32_t dwRank, std::uint32_t dwScore,
+                            std::uint32_t dwLevelCRC, std::uint64_t qwClip) override
+    {
+        OwnBoardEntry = TOwnBoardEntry{1, dwScore, dwRank, nBoardIndex, dwLevelCRC, qwClip};
+    }
     void RecalculateProgress(int bIncludeCurrent) override;
     CUserLevelPerformance* GetCurrentLevelRecord() override { return CurrentLevelRecord; }
     void SelectTheme(int nIndex) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class CUserLevelPerformance;
 
 // The player's profile as the game writes to it: its records of themes, stages and events, the unlock
@@ -25,6 +27,8 @@ public:
     virtual void UpdateUGC() {}
     // Drops the queued unlock notices of a kind (12: every kind).
     virtual void RemoveUnlockEventsOfType(int) {}
+    // Removes the queued notice (kind, theme, stage); 1 when there was one.
+    virtual int TakeUnlockEvent(int, int, int) { return 0; }
     // Forgets the two requests that wait for the title to be accepted.
     virtual void ClearPendingRequests() {}
     // Recomputes progress points, talents and stunt flags (the flag also counts the current event's
@@ -56,6 +60,14 @@ public:
     virtual void CountPod() = 0;
     // Awards the achievements whose stunt or pod milestones the totals have reached.
     virtual void CheckMilestoneAchievements() = 0;
+
+    // The player's own entry on a board, as the leaderboard reader's lookup found it (all ones: the
+    // player has none there).
+    virtual void StoreOwnBoardEntry(int nBoardIndex, std::uint32_t dwRank, std::uint32_t dwScore,
+                                    std::uint32_t dwLevelCRC, std::uint64_t qwClip)
+    {
+        (void)nBoardIndex, (void)dwRank, (void)dwScore, (void)dwLevelCRC, (void)qwClip;
+    }
 
     // --- What the front end asks of the profile
     // The talent (0..11) opens in the player's progress.

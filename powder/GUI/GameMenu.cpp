@@ -93,8 +93,8 @@ GameMenu::~GameMenu()
     // The box's menu only borrows the buttons in its item list: the game menu destroys them, once.
     if (m_pMessageBoxMenu)
         m_pMessageBoxMenu->m_ItemLayers.RemoveAll();
-    for (CGUILayer** ppLayer :
-         {&m_pMessageButtonRight, &m_pMessageButtonLeft, &m_pTipLayer, &m_pTrophyCursor})
+    for (CGUILayer** ppLayer : {&m_pMessageButtonRight, &m_pMessageButtonLeft, &m_pTipLayer, &m_pTrophyCursor,
+                                &m_pPanelIcon, &m_pPanelButton})
     {
         CGUILayer::Destroy(*ppLayer);
         *ppLayer = nullptr;

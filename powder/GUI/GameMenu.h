@@ -12,6 +12,7 @@
 #include "platform/d3d9/D3D9Color.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/App/GameMenuSeam.h"
+#include "powder/App/LeaderboardReader.h"
 #include "powder/GUI/GameControllerFrontEnd.h"
 #include "powder/GUI/GameMenuAssets.h"
 
@@ -104,6 +105,9 @@ public:
     int GetHUDFont() const override { return m_nFontSAF42; }
     CTextureHandle* GetBackgroundVideoFrame(float* pUVRect) override;
     int IsOverlayActive() const override { return m_bPauseVisible; }
+    // The summary tip picture of the slot (0 .. 4) as its texture slot (EGUITexture); 0 while it is not
+    // loaded or the slot is outside the five.
+    int GetTipValue(int nSlot) const override;
     int IsPaused() const override { return m_bPauseVisible; }
     void RequestStageEnd() override;
     void SetMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) override;
@@ -116,6 +120,16 @@ public:
     // The cursor's step: X steps it over the current menu's badges and asks the menu for their tips.
     void UpdateTrophyCursor();
     void DrawTrophyTipAndCursor();
+
+    // --- The DrobbleTV panel and the mini leaderboard (GameMenuDrobbleTV.cpp)
+    // Resets the panel and its reader whenever a transition ends in the level, stage, event or score
+    // state.
+    void PrepareDrobbleTVPanel();
+    // One step of the panel's input and animation; the menus then read m_bPanelClicked.
+    void UpdateDrobbleTVPanel();
+    void DrawDrobbleTVPanel(float fAlpha);
+    // The mini leaderboard's texts and rows, and the panel.
+    void DrawMiniLeaderboard(float fAlpha);
 
     // --- The state machine's steps (GameMenuStates.cpp)
     void EndTransition();
@@ -178,6 +192,15 @@ public:
     CVideoWrapper* GetClip(EGUIClip eClip) const { return m_apClips[eClip]; }
 
     // --- The record (fields read by every front-end piece and written by the concrete menus)
+    CLeaderboardReader m_LeaderboardReader;
+    // The DrobbleTV panel.
+    int m_bBoardAvailable = 0;
+    int m_bRowsShown = 0;
+    int m_bPanelPressed = 0;
+    int m_bPanelClicked = 0;
+    int m_bPanelHover = 0;
+    CGUILayer* m_pPanelIcon = nullptr;
+    CGUILayer* m_pPanelButton = nullptr;
     CGUILayer* m_pFrontRoot = nullptr;
     CGUILayer* m_pPauseRoot = nullptr;
     int m_bMenusActive = 0;
@@ -274,6 +297,7 @@ private:
     void ReadDebugKeys();
     void UpdateCurrentMenuSlot(int bFrontWasPlaying);
     void PublishState() const;
+    void AnimatePanelIcon(CGUILayer& icon);
     // The current menu's badges the cursor steps over (null: none in this state) and its resting place.
     const DynArray<CGUILayer*>* CursorBadges(D3DXVECTOR3* pRest) const;
     void CreateFontsAndTextObjects();

@@ -335,6 +335,8 @@ void GameMenu::EndTransition()
     SelectEntryOfNewMenu(eLeft);
     if (m_pMenu)
         m_pMenu->OnActivate();
+    if (m_eState == GMS_LEVELS || IsStageMenuState(m_eState) || m_eState == GMS_SCORE)
+        PrepareDrobbleTVPanel();
     m_fTransitionClock = 0.0f;
     UpdateGUIAlpha();
     PublishState();

@@ -77,6 +77,7 @@ void GameMenu::Update()
         if (m_eState == GMS_MAIN || m_eState == GMS_THEMES)
             ReadDebugKeys();
     }
+    m_LeaderboardReader.Update();
     UpdateMessageBoxFade();
     UpdateTransition();
     UpdateTrophyCursor();
@@ -146,8 +147,11 @@ void GameMenu::UpdatePauseRequest(int bFrontWasPlaying)
     CGameScene* pScene = Scene();
     if (!KeyPressed(VK_ESCAPE) || m_bTransition || m_eNextState != GMS_PLAYING)
         return;
-    if (pScene && pScene->m_pLevelIntro &&
-        !gGameTimers[kTimerLevelIntro].HasPassed(pScene->m_pLevelIntro->m_fDuration))
+    // Ignored while the intro runs. The intro's clock is read by its elapsed time: its one-step crossing
+    // test would allow a pause in that single step alone.
+    const CGameTimer& intro = gGameTimers[kTimerLevelIntro];
+    if (pScene && pScene->m_pLevelIntro && intro.IsStarted() &&
+        intro.GetElapsedTime() <= pScene->m_pLevelIntro->m_fDuration)
         return;
     const bool bPauseRootPlaying = m_pPauseRoot && m_pPauseRoot->m_bPlaying;
     const bool bSceneAllows =

@@ -1,12 +1,35 @@
 #include "powder/GUI/MenuFactory.h"
 
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/GenericScoreMenu.h"
 #include "powder/GUI/PlaceholderMenu.h"
+
+#include <array>
 
 namespace
 {
 
-FMenuMaker gMenuMakers[kGameMenuStateCount] = {};
+// The menus built so far; the others show placeholders.
+constexpr FMenuMaker MakerOfBuiltMenu(int nState)
+{
+    switch (nState)
+    {
+    case GMS_SCORE:
+        return MakeGenericScoreMenu;
+    default:
+        return nullptr;
+    }
+}
+
+constexpr auto BuiltMenuMakers()
+{
+    std::array<FMenuMaker, kGameMenuStateCount> makers{};
+    for (int i = 0; i < kGameMenuStateCount; ++i)
+        makers[static_cast<std::size_t>(i)] = MakerOfBuiltMenu(i);
+    return makers;
+}
+
+std::array<FMenuMaker, kGameMenuStateCount> gMenuMakers = BuiltMenuMakers();
 
 bool HasMenu(int nState)
 {
@@ -19,8 +42,8 @@ FMenuMaker SetMenuMaker(int nState, FMenuMaker pMaker)
 {
     if (!HasMenu(nState))
         return nullptr;
-    FMenuMaker pBefore = gMenuMakers[nState];
-    gMenuMakers[nState] = pMaker;
+    FMenuMaker pBefore = gMenuMakers[static_cast<std::size_t>(nState)];
+    gMenuMakers[static_cast<std::size_t>(nState)] = pMaker ? pMaker : MakerOfBuiltMenu(nState);
     return pBefore;
 }
 
@@ -28,7 +51,7 @@ CBaseMenu* CreateMenuOfState(int nState)
 {
     if (!HasMenu(nState))
         return nullptr;
-    if (FMenuMaker pMaker = gMenuMakers[nState])
+    if (FMenuMaker pMaker = gMenuMakers[static_cast<std::size_t>(nState)])
         return pMaker(nState);
     return new CPlaceholderMenu(nState);
 }

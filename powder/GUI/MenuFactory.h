@@ -11,7 +11,8 @@ class CGUILayer;
 
 using FMenuMaker = CBaseMenu* (*)(int nState);
 
-// Installs the maker of the state's menu (null: the placeholder again); returns the one before.
+// Installs the maker of the state's menu (null: the built menu again, or the placeholder where none is
+// built yet); returns the one before.
 // States outside the enumeration are refused (null returned, nothing installed).
 FMenuMaker SetMenuMaker(int nState, FMenuMaker pMaker);
 // A new menu for the state, or null for the states without a menu (0 and the unused 1 and 2).

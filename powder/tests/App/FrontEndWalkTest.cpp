@@ -13,51 +13,36 @@
 #include <vector>
 
 // The pad walk through the front end, run by the game's program on the null device over the sample
-// content: every menu state it enters is left again.
+// content: every menu state it enters is left again, the event among them (its intro, the pause, its
+// end into the score screen), and walk.log lists the pictures.
 
 namespace
 {
 
 const std::string kProgram = RE_GAME_PROGRAM;
-// The walk's event half needs the in-game overlays; until they are built the walk is cut before the
-// event starts and backs out of the event choice instead.
-constexpr char kEventHalf[] = "# The first event";
-constexpr char kBackOut[] = "pad B for 3\nuntil state-11\nwait 40\n"
-                            "pad B for 3\nuntil state-9\nwait 40\n"
-                            "pad B for 3\nuntil state-3\nwait 40\n"
-                            "pad B for 3\nwait 60\npad B for 3\nwait 60\nquit\n";
-
 // The scripted pad does not reach the game's key tables without a window, so the null device plays the
 // walk on the keys the pad's buttons stand for (A Return, B Escape, the D-pad the arrows).
 std::string OnTheKeys(const std::string& line)
 {
-    static const std::regex pad(R"(^pad (A|B|UP|DOWN)( for \d+)?$)");
+    static const std::regex pad(R"(^pad (A|B|UP|DOWN|START)( for \d+)?$)");
     std::smatch match;
     if (line == "pad-only" || line == "plug")
         return "";
     if (!std::regex_match(line, match, pad))
         return line;
     const std::string button = match[1];
-    const std::string key = button == "A" ? "RETURN" : (button == "B" ? "ESCAPE" : button);
+    const std::string key =
+        button == "A" ? "RETURN" : (button == "B" || button == "START" ? "ESCAPE" : button);
     return "key " + key + std::string(match[2]);
 }
 
-std::string FrontEndHalfOfTheWalk()
+std::string WalkOnTheKeys()
 {
     std::ifstream in(std::string(RE_SOURCE_DIR) + "/content/Scripts/frontend-walk-pad.txt");
     std::ostringstream out;
-    std::istringstream backOut(kBackOut);
     for (std::string line; std::getline(in, line);)
-    {
-        if (line.rfind(kEventHalf, 0) == 0)
-        {
-            for (std::string tail; std::getline(backOut, tail);)
-                out << OnTheKeys(tail) << '\n';
-            return out.str();
-        }
         out << OnTheKeys(line) << '\n';
-    }
-    return {};
+    return out.str();
 }
 
 struct TStateChange
@@ -80,8 +65,8 @@ TEST(FrontEndWalk, TheWalkReachesAndLeavesEveryMenuStateOfTheFrontEnd)
     testkit::TempDir folder;
     testkit::ScopedWorkingDir workingDir{folder.Path()};
     std::filesystem::create_directory_symlink(RE_BUILT_DATA_DIR, folder.Path() / "Data");
-    const std::string script = FrontEndHalfOfTheWalk();
-    ASSERT_FALSE(script.empty()) << "the walk has no event half to cut";
+    const std::string script = WalkOnTheKeys();
+    ASSERT_FALSE(script.empty()) << "the walk script is missing";
     std::ofstream(folder.Path() / "walk.txt") << script;
 
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -91,8 +76,11 @@ TEST(FrontEndWalk, TheWalkReachesAndLeavesEveryMenuStateOfTheFrontEnd)
     setenv("XDG_DATA_HOME", (folder.Path() / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder.Path() / "cache").c_str(), 1);
     setenv("RE_INPUT_SCRIPT", (folder.Path() / "walk.txt").c_str(), 1);
+    setenv("REZ_DEVELOPER_KEYS", "1", 1);
+    setenv("RE_TEST_SCREENSHOTS", (folder.Path() / "shots").c_str(), 1);
     const testkit::ProgramRun run = testkit::RunProgram({kProgram});
-    for (const char* name : {"ASAN_OPTIONS", "SDL_VIDEODRIVER", "RE_INPUT_SCRIPT", "RE_D3D9_BACKEND"})
+    for (const char* name : {"ASAN_OPTIONS", "SDL_VIDEODRIVER", "RE_INPUT_SCRIPT", "RE_D3D9_BACKEND",
+                             "REZ_DEVELOPER_KEYS", "RE_TEST_SCREENSHOTS"})
         unsetenv(name);
     EXPECT_EQ(0, run.exitCode) << run.err;
 
@@ -105,11 +93,13 @@ TEST(FrontEndWalk, TheWalkReachesAndLeavesEveryMenuStateOfTheFrontEnd)
         entered.insert(change.nTo);
         left.insert(change.nFrom);
     }
-    for (int state : {3, 4, 5, 6, 7, 8, 9, 11, 12, 18, 19, 21})
+    for (int state : {3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 18, 19, 21})
     {
         EXPECT_TRUE(entered.count(state)) << "state " << state << " never reached";
         EXPECT_TRUE(left.count(state)) << "state " << state << " never left";
     }
+    const std::string log = testkit::ReadWholeFile(folder.Path() / "shots" / "walk.log");
+    EXPECT_NE(std::string::npos, log.find("state-16 state 16")) << "walk.log:\n" << log;
 }
 
 } // namespace

@@ -1,0 +1,416 @@
+// The score screen of state 16 on the null device: its timeline (stars, commit, unlock videos, when it
+// becomes usable), its buttons, its slot texts and the move reveal.
+
+#include "platform/win32/VirtualKeys.h"
+#include "powder/App/GameLevelData.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameTheme.h"
+#include "powder/App/GameTimer.h"
+#include "powder/GUI/BaseScoreMenu.h"
+#include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GameMenu.h"
+#include "powder/GUI/GenericScoreMenu.h"
+#include "powder/GUI/MenuFactory.h"
+#include "powder/GUI/ScoreRecordingKey.h"
+#include "powder/Scoring/ScoreCombo.h"
+#include "powder/tests/GUI/GUIFixture.h"
+#include "testkit/game/RecordingProfile.h"
+#include "testkit/game/ScriptedVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace gui_test
+{
+namespace
+{
+
+constexpr float kFrame = kGameFrameStep;
+
+// The score-screen clock's time now.
+float ClockNow()
+{
+    return gGameTimers[kTimerScoreMenu4].GetElapsedTime();
+}
+
+class ScoreMenuTest : public GUITest
+{
+protected:
+    void SetUp() override
+    {
+        GUITest::SetUp();
+        Menu().LoadAssets();
+        m_pTheme = new CGameTheme(String("Theme"));
+        const String nowhere = (m_World.Root() / "no-worlds/").string().c_str();
+        CGameStage* pStage = new CGameStage(m_pTheme, String("Stage"), nowhere);
+        m_pEvent = new CGameLevelData();
+        m_pEvent->m_nTargetType = 20;
+        m_pEvent->m_nScoreTarget[0] = 1;
+        m_pEvent->m_nScoreTarget[1] = 10;
+        m_pEvent->m_nScoreTarget[2] = 20;
+        pStage->m_Events.Add(m_pEvent);
+        m_pTheme->m_Stages.Add(pStage);
+        Manager().m_Themes.Add(m_pTheme);
+        Manager().m_nCurrentTheme = Manager().m_nCurrentStage = Manager().m_nCurrentEvent = 0;
+        m_pSavedProfile = Manager().m_pUserInformation;
+        Manager().m_pUserInformation = &m_Profile;
+        Menu().m_nUnlockedTheme = IGameMenu::kNoNotification;
+    }
+    void TearDown() override
+    {
+        m_pScreen.reset();
+        Manager().m_pUserInformation = m_pSavedProfile;
+        Manager().m_pUnlockPlayer = nullptr;
+        std::fill(std::begin(Manager().m_apUnlockVideos), std::end(Manager().m_apUnlockVideos), nullptr);
+        Manager().m_Themes.RemoveAll();
+        delete m_pTheme;
+        GUITest::TearDown();
+    }
+
+    CGenericScoreMenu& OpenScreen()
+    {
+        m_pScreen = std::make_unique<CGenericScoreMenu>();
+        m_pScreen->Open();
+        return *m_pScreen;
+    }
+    // One game update of the screen as the manager runs it: the menu base's input step, then its own.
+    int StepScreen(const std::vector<int>& keys = {})
+    {
+        BeginInput(keys);
+        m_pScreen->CBaseMenu::Update();
+        const int nResult = m_pScreen->Update();
+        EndInput();
+        return nResult;
+    }
+
+    CGameTheme* m_pTheme = nullptr;
+    CGameLevelData* m_pEvent = nullptr;
+    IUserInformation* m_pSavedProfile = nullptr;
+    CRecordingProfile m_Profile;
+    std::unique_ptr<CGenericScoreMenu> m_pScreen;
+};
+
+TEST_F(ScoreMenuTest, TheFactoryGivesStateSixteenTheScoreScreen)
+{
+    std::unique_ptr<CBaseMenu> pMenu(CreateMenuOfState(GMS_SCORE));
+    EXPECT_NE(nullptr, dynamic_cast<CGenericScoreMenu*>(pMenu.get()));
+    EXPECT_NE(nullptr, AsTrophyBadges(pMenu.get()));
+}
+
+// Without trophies won or unlocks: stars at 0.5, 0.65 and 0.8 s, the commit at 0.5 + 0.7 + 0.25 and
+// the screen usable at 0.5 + 0.7 + 0.35; the run is recorded on the first step.
+TEST_F(ScoreMenuTest, StarsCommitAndTheUsableScreenFollowTheStarTime)
+{
+    m_Profile.m_nStars = 3;
+    OpenScreen();
+    EXPECT_TRUE(m_pScreen->m_bHidden) << "the screen opens hidden";
+    std::vector<float> merges;
+    float fCommit = -1.0f;
+    float fShown = -1.0f;
+    for (int i = 0; i < 150 && fShown < 0.0f; ++i)
+    {
+        const std::size_t nCallsBefore = m_Profile.m_Calls.size();
+        StepScreen();
+        for (std::size_t c = nCallsBefore; c < m_Profile.m_Calls.size(); ++c)
+        {
+            if (m_Profile.m_Calls[c] == "merge")
+                merges.push_back(ClockNow());
+            if (m_Profile.m_Calls[c] == "commit+save")
+                fCommit = ClockNow();
+        }
+        if (!m_pScreen->m_bHidden)
+            fShown = ClockNow();
+    }
+    ASSERT_FALSE(m_Profile.m_Calls.empty());
+    EXPECT_EQ("finished", m_Profile.m_Calls.front());
+    ASSERT_EQ(3u, merges.size());
+    EXPECT_NEAR(0.5f, merges[0], kFrame);
+    EXPECT_NEAR(0.65f, merges[1], kFrame);
+    EXPECT_NEAR(0.8f, merges[2], kFrame);
+    EXPECT_NEAR(1.45f, fCommit, kFrame);
+    EXPECT_NEAR(1.55f, fShown, kFrame);
+    EXPECT_EQ(1, m_Profile.m_Record.RunStar3);
+    EXPECT_EQ(1, m_Sounds.CountOf(153)) << "three stars";
+}
+
+TEST_F(ScoreMenuTest, OneStarRunShowsOneStarAndLightsOnlyTheFirstSlot)
+{
+    m_Profile.m_nStars = 1;
+    OpenScreen();
+    for (int i = 0; i < 60; ++i)
+        StepScreen();
+    EXPECT_EQ(1, std::count(m_Profile.m_Calls.begin(), m_Profile.m_Calls.end(), "merge"));
+    EXPECT_EQ(1, m_Sounds.CountOf(151));
+    ASSERT_EQ(kStatSlotCount, m_pScreen->m_StatSlots.GetSize());
+    EXPECT_EQ(Menu().GetTexture(GUITEX_SMALL_GOLD_STAR), m_pScreen->m_StatSlots[0]->m_pTexture);
+    EXPECT_EQ(Menu().GetTexture(GUITEX_SMALL_GRAY_STAR), m_pScreen->m_StatSlots[1]->m_pTexture);
+}
+
+// Two unlocks: the first plays at the first check, the second when the clock passes that check time
+// plus the first video's duration plus 0.5 s, and only then is the screen shown.
+TEST_F(ScoreMenuTest, TwoPendingUnlocksPlayOneAfterTheOther)
+{
+    CScriptedVideo player("player", 1.0f);
+    CScriptedVideo first("first", 1.0f);
+    CScriptedVideo second("second", 1.0f);
+    Manager().m_pUnlockPlayer = &player;
+    Manager().m_apUnlockVideos[1] = &first;
+    Manager().m_apUnlockVideos[3] = &second;
+    m_Profile.m_Unlocks = {{3, -1, -1}, {1, -1, -1}};
+    OpenScreen();
+    std::map<int, float> played;
+    float fShown = -1.0f;
+    for (int i = 0; i < 400 && fShown < 0.0f; ++i)
+    {
+        const int nBefore175 = m_Sounds.CountOf(175);
+        const int nBefore176 = m_Sounds.CountOf(176);
+        StepScreen();
+        if (m_Sounds.CountOf(176) > nBefore176)
+            played[1] = ClockNow();
+        if (m_Sounds.CountOf(175) > nBefore175)
+            played[3] = ClockNow();
+        if (!m_pScreen->m_bHidden)
+            fShown = ClockNow();
+    }
+    ASSERT_EQ(2u, played.size()) << "kind 1 (sound 176) and kind 3 (sound 175) both play";
+    EXPECT_NEAR(1.55f, played[1], kFrame) << "the lower kind first";
+    EXPECT_NEAR(1.55f + 1.0f + 0.5f, played[3], kFrame);
+    EXPECT_NEAR(1.55f + 2.0f * 1.5f, fShown, 2.0f * kFrame);
+    EXPECT_TRUE(m_Profile.m_Unlocks.empty());
+    m_pScreen.reset();
+}
+
+struct TButtonCase
+{
+    const char* pszName;
+    std::vector<int> keys;
+    int nSelection;
+    int nNextState;
+    bool bPushesScore;
+};
+
+TEST_F(ScoreMenuTest, ButtonsLeadOnAsTheirTableSays)
+{
+    const TButtonCase cases[] = {
+        {"Escape held acts as Next", {VK_ESCAPE}, 1, GMS_EVENTS, true},
+        {"Next", {VK_RETURN}, 1, GMS_EVENTS, true},
+        {"Play Again", {VK_RETURN}, 0, GMS_LOADING, false},
+    };
+    for (const TButtonCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        while (!Menu().IsHistoryEmpty())
+            Menu().PopHistory();
+        delete Menu().m_pPendingMenu;
+        Menu().m_pPendingMenu = nullptr;
+        Menu().m_bTransition = 0;
+        Menu().m_eNextState = GMS_NONE;
+        OpenScreen();
+        for (int i = 0; i < 120 && m_pScreen->m_bHidden; ++i)
+            StepScreen();
+        ASSERT_FALSE(m_pScreen->m_bHidden);
+        for (int i = 0; i < 30; ++i)
+            StepScreen();
+        ASSERT_EQ(2, m_pScreen->m_ItemLayers.GetSize());
+        EXPECT_GT(m_pScreen->m_ItemLayers[1]->GetColor() >> 24, 200u) << "the buttons have faded in";
+        m_pScreen->m_nSelection = c.nSelection;
+        m_pScreen->m_nPrevSelection = c.nSelection;
+        Menu().HideCursor();
+        // The front root rests while the screen is up.
+        Menu().m_pFrontRoot->StopVideo(0);
+        StepScreen(c.keys);
+        EXPECT_EQ(c.nNextState, Menu().GetNextState());
+        EXPECT_EQ(c.bPushesScore, Menu().IsInHistory(GMS_SCORE) != 0);
+        // The screen keeps its step while the transition runs: the button acts once.
+        for (int i = 0; i < 3; ++i)
+            StepScreen();
+        int nPushed = 0;
+        while (!Menu().IsHistoryEmpty())
+            nPushed += Menu().PopHistory() == GMS_SCORE ? 1 : 0;
+        EXPECT_EQ(c.bPushesScore ? 1 : 0, nPushed);
+    }
+}
+
+struct TTargetCase
+{
+    int nValue;
+    int nType;
+    const char* pszText;
+};
+
+TEST(StarTargetText, ReadsByTheEventTypesUnit)
+{
+    const TTargetCase cases[] = {
+        {1500, 50, "1K Views"}, {2500000, 50, "2.5M Views"}, {999999, 50, "999K Views"},
+        {12, 20, "12 Stunts"},  {40, 30, "40 Stunts"},       {7, 40, "7 Coins"},
+        {3, 10, "3 "},
+    };
+    for (const TTargetCase& c : cases)
+        EXPECT_STREQ(c.pszText, FormatStarTarget(c.nValue, c.nType).c_str())
+            << c.nValue << " of type " << c.nType;
+}
+
+// Equal targets: only "Complete Level" by the last slot; slots 0, 2 and 4 go off screen, 1, 3 and 5
+// move in.
+TEST_F(ScoreMenuTest, EqualTargetsPushTheOtherSlotsOffScreen)
+{
+    m_pEvent->m_nScoreTarget[0] = m_pEvent->m_nScoreTarget[1] = m_pEvent->m_nScoreTarget[2] = 5;
+    OpenScreen();
+    BeginFrame();
+    m_pScreen->Render(1.0f);
+    EndFrame();
+    ASSERT_EQ(kStatSlotCount, m_pScreen->m_StatSlots.GetSize());
+    for (int i : {0, 2, 4})
+        EXPECT_LT(m_pScreen->m_StatSlots[i]->m_vPosition.x, -1.0f) << "slot " << i;
+    for (int i : {1, 3, 5})
+        EXPECT_GT(m_pScreen->m_StatSlots[i]->m_vPosition.x, -1.0f) << "slot " << i;
+}
+
+TEST_F(ScoreMenuTest, TheFullRecordingIsNamedByTheEventInTheUserFolder)
+{
+    Manager().m_nCurrentTheme = 1;
+    Manager().m_nCurrentStage = 2;
+    Manager().m_nCurrentEvent = 3;
+    const std::string path = FullRecordingPath(Manager()).c_str();
+    EXPECT_NE(std::string::npos, path.rfind("FullRecordings/Rec_1_2_3.BIN")) << path;
+    EXPECT_EQ(0, ReplayRecordedRun(Manager())) << "no scene, no recording: nothing replays";
+}
+
+// --- The move reveal
+
+class MoveRevealTest : public ScoreMenuTest
+{
+protected:
+    void SetMoves(std::initializer_list<int> types)
+    {
+        m_pScreen->m_ScoreMoves.RemoveAll();
+        for (int nType : types)
+            m_pScreen->m_ScoreMoves.Add(static_cast<enScoreMove>(nType));
+    }
+};
+
+TEST_F(MoveRevealTest, FiveMovesFillFourSlotsInTurnAtTheirTimes)
+{
+    OpenScreen();
+    SetMoves({1, 2, 3, 4, 5});
+    std::vector<float> times;
+    std::vector<int> slots;
+    std::vector<float> icons;
+    for (int i = 0; i < 120; ++i)
+    {
+        const int nSlot = m_pScreen->m_nNextSlot;
+        const int nRevealed = m_pScreen->m_nSlotsRevealed;
+        const int nIcons = m_pScreen->m_nIconsRevealed;
+        StepScreen();
+        if (m_pScreen->m_nSlotsRevealed > nRevealed)
+        {
+            times.push_back(ClockNow() - CGenericScoreMenu::kRevealStart);
+            slots.push_back(nSlot);
+        }
+        if (m_pScreen->m_nIconsRevealed > nIcons)
+            icons.push_back(ClockNow() - CGenericScoreMenu::kRevealStart);
+    }
+    ASSERT_EQ(5u, times.size());
+    // Times fall on whole frames: one frame either way.
+    const float expected[] = {0.0f, 0.1333f, 0.2667f, 0.4f, 0.5333f};
+    for (std::size_t i = 0; i < 5; ++i)
+    {
+        EXPECT_NEAR(expected[i], times[i], 1.01f * kFrame) << "move " << i;
+        EXPECT_NEAR(expected[i] + 1.0f / 3.0f, icons[i], 1.01f * kFrame) << "icon " << i;
+    }
+    EXPECT_EQ((std::vector<int>{0, 1, 2, 3, 0}), slots);
+    EXPECT_EQ(5, m_Sounds.CountOf(148));
+    EXPECT_EQ(5, m_Sounds.CountOf(149));
+    EXPECT_EQ(5, m_Profile.m_nMilestoneChecks);
+    EXPECT_GT(m_pScreen->m_fStarStart, 0.5f) << "the stars wait for the reveal";
+}
+
+TEST_F(MoveRevealTest, ARunWithoutMovesEndsAtOnceWithTheIconHidden)
+{
+    OpenScreen();
+    SetMoves({});
+    StepScreen();
+    EXPECT_EQ(0, m_pScreen->UpdateMoveReveal());
+    EXPECT_EQ(0, m_Sounds.CountOf(148));
+    EXPECT_EQ(0u, m_pScreen->m_pIconLayer->GetColor() >> 24);
+    EXPECT_FLOAT_EQ(CGenericScoreMenu::kStarTime, m_pScreen->m_fStarStart);
+}
+
+TEST_F(MoveRevealTest, AReturnFromTheBoardsSkipsTheMilestoneCheck)
+{
+    Menu().m_anScoreShared[0] = 1;
+    OpenScreen();
+    SetMoves({1, 2});
+    for (int i = 0; i < 60; ++i)
+        StepScreen();
+    EXPECT_EQ(2, m_pScreen->m_nIconsRevealed);
+    EXPECT_EQ(0, m_Profile.m_nMilestoneChecks);
+    Menu().m_anScoreShared[0] = 0;
+}
+
+// --- Collecting the moves from the scene's trackers
+
+CStunt Stunt(int nType, int nPoints, int nHits = 0)
+{
+    CStunt stunt;
+    stunt.m_nStuntType = nType;
+    stunt.m_nPoints = nPoints;
+    stunt.m_nHits = nHits;
+    return stunt;
+}
+
+struct TCollectCase
+{
+    const char* pszName;
+    std::vector<CStunt> stunts;
+    int nMoves;
+    unsigned long nCounted;
+    bool bVarietyAward;
+};
+
+TEST_F(ScoreMenuTest, MovesAreCollectedFromEveryTrackerAndEightTypesEarnTheAward)
+{
+    const TCollectCase cases[] = {
+        {"a split of three pairs is three moves", {Stunt(3, 100, 3)}, 3, 3, false},
+        {"a stunt without points is no move", {Stunt(1, 0), Stunt(2, 50)}, 1, 1, false},
+        {"seven types",
+         {Stunt(1, 5), Stunt(2, 5), Stunt(4, 5), Stunt(5, 5), Stunt(6, 5), Stunt(7, 5), Stunt(8, 5)},
+         7,
+         7,
+         false},
+        {"eight types",
+         {Stunt(1, 5), Stunt(2, 5), Stunt(4, 5), Stunt(5, 5), Stunt(6, 5), Stunt(7, 5), Stunt(8, 5),
+          Stunt(9, 5)},
+         8,
+         8,
+         true},
+        {"a type outside the table is no move", {Stunt(40, 5), Stunt(-2, 5), Stunt(2, 5)}, 1, 1, false},
+    };
+    for (const TCollectCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        m_Profile.m_Achievements.clear();
+        CScoreCombo tracker;
+        for (const CStunt& stunt : c.stunts)
+            tracker.m_Stunts.Add(stunt);
+        DynArray<CScoreCombo*> trackers;
+        trackers.Add(&tracker);
+        CBaseScoreMenu screen;
+        screen.CollectScoreMovesOf(trackers);
+        EXPECT_EQ(c.nMoves, screen.m_ScoreMoves.GetSize());
+        unsigned long nCounted = 0;
+        for (unsigned long n : screen.m_MoveCounts)
+            nCounted += n;
+        EXPECT_EQ(kScoreMoveTypes, screen.m_MoveCounts.GetSize());
+        EXPECT_EQ(c.nCounted, nCounted);
+        EXPECT_EQ(c.bVarietyAward, std::find(m_Profile.m_Achievements.begin(), m_Profile.m_Achievements.end(),
+                                             16) != m_Profile.m_Achievements.end());
+    }
+}
+
+} // namespace
+} // namespace gui_test
