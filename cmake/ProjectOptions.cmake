@@ -40,15 +40,19 @@ find_package(Threads REQUIRED)
 target_link_libraries(project_options INTERFACE Threads::Threads)
 
 # Registers a GoogleTest executable of a library with CTest.
-#   re_add_test(NAME <exe> SOURCES ... LIBS ... [LABELS ...])
+#   re_add_test(NAME <exe> SOURCES ... LIBS ... [LABELS ...] [TIMEOUT seconds])
 # Labels: `threads` (run under ThreadSanitizer by the tsan preset) and `display` (opens a window or an
 # OpenGL device: the only tests the test script runs a second time after a failure). The main is
-# testkit's: it answers every message box without putting it on screen.
+# testkit's: it answers every message box without putting it on screen. Each test may take 300 s unless
+# TIMEOUT says otherwise (the game played whole by a script, under the sanitizers, takes longer).
 function(re_add_test)
-  cmake_parse_arguments(ARG "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${ARG_NAME} ${ARG_SOURCES})
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} testkit_main GTest::gmock project_options)
-  set(_re_test_props TIMEOUT 300)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(_re_test_props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)
     list(APPEND _re_test_props LABELS "${ARG_LABELS}")
   endif()
