@@ -144,7 +144,9 @@ void GameMenu::UpdatePlayingState(int bFrontWasPlaying)
 void GameMenu::UpdatePauseRequest(int bFrontWasPlaying)
 {
     CGameScene* pScene = Scene();
-    if (!KeyPressed(VK_ESCAPE) || m_bTransition || m_eNextState != GMS_PLAYING)
+    // A pad lost in play pauses as Start would, so a player on the pad alone is not left running.
+    const bool bPadLost = Manager() && Manager()->m_MergedPad.bJustLost;
+    if ((!KeyPressed(VK_ESCAPE) && !bPadLost) || m_bTransition || m_eNextState != GMS_PLAYING)
         return;
     if (pScene && pScene->m_pLevelIntro &&
         !gGameTimers[kTimerLevelIntro].HasPassed(pScene->m_pLevelIntro->m_fDuration))

@@ -22,16 +22,17 @@ const std::string kProgram = RE_GAME_PROGRAM;
 // The walk's event half needs the in-game overlays; until they are built the walk is cut before the
 // event starts and backs out of the event choice instead.
 constexpr char kEventHalf[] = "# The first event";
+// The main menu's Exit question is answered Yes: the end screen ends the run.
 constexpr char kBackOut[] = "pad B for 3\nuntil state-11\nwait 40\n"
                             "pad B for 3\nuntil state-9\nwait 40\n"
                             "pad B for 3\nuntil state-3\nwait 40\n"
-                            "pad B for 3\nwait 60\npad B for 3\nwait 60\nquit\n";
+                            "pad B for 3\nwait 60\npad A for 3\nuntil state-19\nwait 120\nquit\n";
 
 // The scripted pad does not reach the game's key tables without a window, so the null device plays the
 // walk on the keys the pad's buttons stand for (A Return, B Escape, the D-pad the arrows).
 std::string OnTheKeys(const std::string& line)
 {
-    static const std::regex pad(R"(^pad (A|B|UP|DOWN)( for \d+)?$)");
+    static const std::regex pad(R"(^pad (A|B|UP|DOWN|LEFT|RIGHT)( for \d+)?$)");
     std::smatch match;
     if (line == "pad-only" || line == "plug")
         return "";
@@ -105,11 +106,15 @@ TEST(FrontEndWalk, TheWalkReachesAndLeavesEveryMenuStateOfTheFrontEnd)
         entered.insert(change.nTo);
         left.insert(change.nFrom);
     }
-    for (int state : {3, 4, 5, 6, 7, 8, 9, 11, 12, 18, 19, 21})
+    // The menus lead to DrobbleTV through the leaderboards (5); nothing enters state 4 any more.
+    for (int state : {3, 5, 6, 7, 8, 9, 11, 12, 18, 21})
     {
         EXPECT_TRUE(entered.count(state)) << "state " << state << " never reached";
         EXPECT_TRUE(left.count(state)) << "state " << state << " never left";
     }
+    // The end screen is the last state of a run.
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(19, changes.back().nTo);
 }
 
 } // namespace
