@@ -17,7 +17,7 @@ inline constexpr DWORD kMenuTextLeft = 0x1100;
 // A pixel of the reference screen in normalised units (x -1..1 to the right, y -1..1 upwards).
 D3DXVECTOR3 ReferencePoint(int px, int py);
 
-// Draws the text at the normalised point; returns its width in normalised units.
+// Draws the text at the normalised point; returns its width in pixels.
 float DrawMenuFreeText(CTextObject& text, const String& what, DWORD dwFlags, float fScale, D3DCOLOR dwColor,
                        const D3DXVECTOR3& vAt);
 float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags, float fScale,

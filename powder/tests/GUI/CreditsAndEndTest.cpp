@@ -34,11 +34,11 @@ void TwoLines(CCreditsRoll& roll)
     roll.AddString(u"Two", 0.00075f, 0xFFFFFFFFu, 0x400, 0.0f, TCreditsString::kUnplaced, 0);
 }
 
-// Six lines on one height just below the top: they leave in the same step.
+// Six lines placed on one height where the list starts: they rise together and leave in one step.
 void SixLinesTogether(CCreditsRoll& roll)
 {
     for (int i = 0; i < 6; ++i)
-        roll.AddString(u"Together", 0.00075f, 0xFFFFFFFFu, 0x400, 0.0f, 1.099f, 0);
+        roll.AddString(u"Together", 0.00075f, 0xFFFFFFFFu, 0x400, 0.0f, CCreditsRoll::kFirstLineY, 0);
 }
 
 class CreditsAndEndTest : public GUITest
@@ -56,11 +56,15 @@ protected:
         ClearCreditsRoll();
         GUITest::TearDown();
     }
+    // A game update, then a frame drawn (which moves the menus' fades on).
     void Frame(const std::vector<int>& keys = {})
     {
         BeginInput(keys);
         Menu().Update();
         EndInput();
+        BeginFrame();
+        Menu().Render();
+        EndFrame();
     }
     void Enter(enGameMenuState eState, const std::vector<int>& held = {})
     {
@@ -102,8 +106,9 @@ TEST_F(CreditsAndEndTest, TheRollEndsWithFewLinesAndWhenLinesLeaveTogether)
     CCreditsRoll together;
     together.Start(Menu().m_pLabelText, &SixLinesTogether);
     EXPECT_FALSE(together.IsFinished());
-    RollFrame(together, 0.1f);
-    EXPECT_EQ(6, together.GetFirstLine());
+    for (int i = 0; i < 200 && together.GetFirstLine() == 0; ++i)
+        RollFrame(together, CCreditsRoll::kLongestStep);
+    EXPECT_EQ(6, together.GetFirstLine()) << "all six left in the same step";
     EXPECT_TRUE(together.IsFinished());
 }
 

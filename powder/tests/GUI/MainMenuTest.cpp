@@ -32,9 +32,7 @@ protected:
         ASSERT_NE(nullptr, Menu().m_pFrontRoot);
         Manager().m_pUserInformation = &m_Profile;
         Menu().SetState(GMS_MAIN, 0);
-        for (int i = 0; i < 600 && Menu().m_bTransition; ++i)
-            Frame();
-        Menu().m_pFrontRoot->StopVideo(0);
+        SettleFrontRoot();
         ASSERT_NE(nullptr, Main());
         Menu().m_bCursorShown = 0;
     }
@@ -43,17 +41,27 @@ protected:
         Manager().m_pUserInformation = nullptr;
         GUITest::TearDown();
     }
+    // A game update, then a frame drawn (which moves the menus' fades on).
     void Frame(const std::vector<int>& keys = {})
     {
         BeginInput(keys);
         Menu().Update();
         EndInput();
+        BeginFrame();
+        Menu().Render();
+        EndFrame();
     }
     // A key pressed for one update, then released.
     void Press(int nKey)
     {
         Frame({nKey});
         Frame();
+    }
+    // The menus' fade runs with the front root's first travel: the travel ends before input counts.
+    void SettleFrontRoot()
+    {
+        for (int i = 0; i < 900 && (Menu().m_bTransition || Menu().m_pFrontRoot->m_bPlaying); ++i)
+            Frame();
     }
     CGUIFirstMenu* Main() const { return dynamic_cast<CGUIFirstMenu*>(Menu().m_pMenu); }
     // Updates until every button has appeared and settled (3 s).
@@ -79,6 +87,14 @@ protected:
 
 TEST_F(MainMenuTest, ButtonsAppearATenthApartThenTheSelectedOneLoopsAndTheOthersRest)
 {
+    // The entrance again from its start, as at Open.
+    gGameTimers[kTimerMainMenu].Reset();
+    for (int i = 0; i < CGUIFirstMenu::kButtonCount; ++i)
+    {
+        Main()->GetButton(i)->StopVideo(0);
+        Main()->GetButton(i)->Hide();
+    }
+    const int whooshes = m_Sounds.CountOf(46);
     int appearedAt[CGUIFirstMenu::kButtonCount];
     std::fill(std::begin(appearedAt), std::end(appearedAt), -1);
     for (int step = 0; step < 60; ++step)
@@ -96,7 +112,7 @@ TEST_F(MainMenuTest, ButtonsAppearATenthApartThenTheSelectedOneLoopsAndTheOthers
     for (int i = 0; i < CGUIFirstMenu::kButtonCount; ++i)
         EXPECT_NEAR(expected[i], appearedAt[i] - appearedAt[0], 1) << "button " << i;
     EXPECT_TRUE(Main()->GetStrip()->m_bVisible);
-    EXPECT_EQ(1, m_Sounds.CountOf(46));
+    EXPECT_EQ(whooshes + 1, m_Sounds.CountOf(46));
 
     Settle();
     Main()->m_nSelection = CGUIFirstMenu::BUTTON_OPTIONS;
@@ -132,7 +148,7 @@ TEST_F(MainMenuTest, ThePointerSelectsWithinEachButtonsHitRectangle)
         int hovered;
     } cases[] = {
         {482, 331, 0}, {482, 360, 0},  {482, 305, -1}, {798, 331, 1},  {858, 331, 1},
-        {368, 571, 2}, {420, 571, 2},  {760, 571, 3},  {800, 571, -1}, {848, 571, 4},
+        {368, 571, 2}, {420, 571, 2},  {760, 571, 3},  {760, 596, -1}, {848, 571, 4},
         {936, 571, 5}, {936, 596, -1}, {100, 100, -1},
     };
     for (const auto& c : cases)
@@ -217,7 +233,7 @@ TEST_F(MainMenuTest, EveryButtonButExitReloadsTheProfileAndGoesWhereItLeads)
         Menu().Reset();
         Menu().m_History.RemoveAll();
         Menu().SetState(GMS_MAIN, 0);
-        Menu().m_pFrontRoot->StopVideo(0);
+        SettleFrontRoot();
         Menu().m_bCursorShown = 0;
         Settle();
         m_Log.Clear();

@@ -43,11 +43,15 @@ protected:
         gGameTimers[kTimerRoundLogicAtLoad].Reset();
         GUITest::TearDown();
     }
+    // A game update, then a frame drawn (which moves the menus' fades on).
     void Frame(const std::vector<int>& keys = {})
     {
         BeginInput(keys);
         Menu().Update();
         EndInput();
+        BeginFrame();
+        Menu().Render();
+        EndFrame();
     }
     void Press(int nKey)
     {
@@ -63,6 +67,8 @@ protected:
         Menu().SetState(GMS_PAUSE, 1);
         for (int i = 0; i < 300 && (Menu().m_bTransition || Menu().m_pPauseRoot->m_bPlaying); ++i)
             Frame();
+        // The pause takes no choice while the front root still moves.
+        Menu().m_pFrontRoot->StopVideo(0);
         ASSERT_EQ(GMS_PAUSE, Menu().m_eState);
         ASSERT_NE(nullptr, PauseMenu());
     }
@@ -114,8 +120,9 @@ TEST_F(PauseMenuTest, TheSkipLineAndTheHigherBlockComeOnlyForAnUnfinishedEventAf
 
 TEST_F(PauseMenuTest, ThirtySecondsInTheSkipWaitsAnotherMinuteAndAHalfAndOnlyClicks)
 {
-    StartFailureClock(30.0f);
+    StartFailureClock(0.0f);
     Pause();
+    gGameTimers[kTimerRoundLogicAtLoad].SetElapsedTime(30.0f);
     EXPECT_EQ(std::string("Ready in 1:30"), PauseMenu()->SkipCountdownText().c_str());
     const int clicks = m_Sounds.CountOf(kSoundBoxConfirm);
     Choose(CPauseMenu::LINE_SKIP);

@@ -84,11 +84,15 @@ protected:
         ApplySettingsVolumes();
         GUITest::TearDown();
     }
+    // A game update, then a frame drawn (which moves the menus' fades on).
     void Frame(const std::vector<int>& keys = {})
     {
         BeginInput(keys);
         Menu().Update();
         EndInput();
+        BeginFrame();
+        Menu().Render();
+        EndFrame();
     }
     void Press(int nKey)
     {
