@@ -81,6 +81,16 @@ void PlayAppear(CGUILayer* pButton)
     pButton->SetVideoSegmentEnd(kAppearEndMarker, 0);
 }
 
+// The front root's travel to another view, which carries the change of state.
+void TravelFront(CGUILayer* pFront, unsigned nSegment, unsigned nEndMarker)
+{
+    if (!pFront)
+        return;
+    pFront->PlayVideoSegment(nSegment, 0);
+    pFront->SetVideoSegmentEnd(nEndMarker, 0);
+    pFront->PlayToNextMarker(0);
+}
+
 void PlayFromMarker(CGUILayer* pButton, unsigned nMarker)
 {
     pButton->PlayVideoSegment(nMarker, 0);
@@ -260,11 +270,7 @@ void CGUIFirstMenu::Act(int nButton)
     {
     case BUTTON_PLAY:
         pMenu->SetState(GMS_THEMES, 0);
-        if (pFront)
-        {
-            pFront->PlayVideoSegment(0, 0);
-            pFront->SetVideoSegmentEnd(1, 0);
-        }
+        TravelFront(pFront, 0, 1);
         Sound(kSoundMainToOneScreen);
         return;
     case BUTTON_DROBBLE_TV:
@@ -279,11 +285,7 @@ void CGUIFirstMenu::Act(int nButton)
     case BUTTON_SHOW_OFF:
         pMenu->PushHistory(GMS_MAIN);
         pMenu->SetState(nButton == BUTTON_SHOW_OFF ? GMS_SHOW_OFF : GMS_LEADERBOARDS, 0);
-        if (pFront)
-        {
-            pFront->PlayVideoSegment(10, 0);
-            pFront->SetVideoSegmentEnd(11, 0);
-        }
+        TravelFront(pFront, 10, 11);
         Sound(kSoundMainToTwoScreens);
         return;
     case BUTTON_OPTIONS:

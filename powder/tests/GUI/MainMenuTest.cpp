@@ -243,6 +243,8 @@ TEST_F(MainMenuTest, EveryButtonButExitReloadsTheProfileAndGoesWhereItLeads)
                   std::find(m_Log.Calls().begin(), m_Log.Calls().end(), "Profile::RemoveUnlockEvents 12"));
         EXPECT_EQ(c.state, Menu().m_eNextState);
         EXPECT_EQ(c.pushesMain, Menu().IsInHistory(GMS_MAIN) != 0);
+        const bool travels = c.state == GMS_THEMES || c.state == GMS_LEADERBOARDS || c.state == GMS_SHOW_OFF;
+        EXPECT_EQ(travels, Menu().m_pFrontRoot->m_bPlaying != 0) << "the front root's travel carries the change";
     }
     ClearShellExecuteRecords();
 }
