@@ -96,15 +96,20 @@ CGameSettings::ReadResult CGameSettings::ReadFile()
     bool exists = false;
     if (!ReadWholeFile(SettingsPath.c_str(), bytes, exists))
         return exists ? ReadResult::Damaged : ReadResult::Missing;
+    return Parse(bytes.data(), bytes.size()) ? ReadResult::Read : ReadResult::Damaged;
+}
+
+bool CGameSettings::Parse(const void* data, std::size_t size)
+{
     // Parsed into a copy, so a file that breaks off half way changes nothing.
     CGameSettings read = *this;
     CXMLParser parser;
     parser.SetCallback(&read);
-    if (FAILED(parser.ParseBuffer(bytes.data(), bytes.size())))
-        return ReadResult::Damaged;
+    if (FAILED(parser.ParseBuffer(data, size)))
+        return false;
     *this = read;
     ClampValues();
-    return ReadResult::Read;
+    return true;
 }
 
 bool CGameSettings::Reload()

@@ -3,6 +3,7 @@
 #include "coreengine/Templates/String.h"
 #include "coreengine/XML/SAXCallback.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The player's options and their file "Settings.XML" in the player's folder.
@@ -52,6 +53,9 @@ public:
     bool Save() const;
     // Reads SettingsPath again; false, with the values unchanged, when it is missing or damaged.
     bool Reload();
+    // Reads the options from a file's bytes and holds them to their ranges; false, with the values
+    // unchanged, when the bytes are not a whole settings document.
+    bool Parse(const void* data, std::size_t size);
     // Whether every option the player can change is the same (LastLBID and the processor flag are
     // not options).
     bool Equals(const CGameSettings& other) const;

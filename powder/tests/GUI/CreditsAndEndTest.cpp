@@ -56,21 +56,11 @@ protected:
         ClearCreditsRoll();
         GUITest::TearDown();
     }
-    // A game update, then a frame drawn (which moves the menus' fades on).
-    void Frame(const std::vector<int>& keys = {})
-    {
-        BeginInput(keys);
-        Menu().Update();
-        EndInput();
-        BeginFrame();
-        Menu().Render();
-        EndFrame();
-    }
     void Enter(enGameMenuState eState, const std::vector<int>& held = {})
     {
         Menu().SetState(eState, 1);
         for (int i = 0; i < 600 && Menu().m_bTransition; ++i)
-            Frame(held);
+            MenuFrame(held);
         Menu().m_pFrontRoot->StopVideo(0);
         ASSERT_EQ(eState, Menu().m_eState);
     }
@@ -138,12 +128,12 @@ TEST_F(CreditsAndEndTest, AKeyHeldFromTheSettingsDoesNotLeaveTheCreditsButAFresh
         Enter(GMS_SETTINGS);
         Enter(GMS_CREDITS, {VK_RETURN});
         for (int i = 0; i < 10; ++i)
-            Frame({VK_RETURN});
+            MenuFrame({VK_RETURN});
         EXPECT_EQ(GMS_CREDITS, Menu().m_eNextState) << "the held key is not new";
-        Frame();
+        MenuFrame();
         if (way.key)
         {
-            Frame({way.key});
+            MenuFrame({way.key});
         }
         else
         {
@@ -154,7 +144,7 @@ TEST_F(CreditsAndEndTest, AKeyHeldFromTheSettingsDoesNotLeaveTheCreditsButAFresh
             EndInput();
         }
         EXPECT_EQ(GMS_SETTINGS, Menu().m_eNextState);
-        Frame();
+        MenuFrame();
     }
 }
 
@@ -162,7 +152,7 @@ TEST_F(CreditsAndEndTest, TheRollsEndLeavesTheCredits)
 {
     Enter(GMS_CREDITS);
     gCreditsRoll.Start(Menu().m_pLabelText, &TwoLines);
-    Frame();
+    MenuFrame();
     EXPECT_EQ(GMS_SETTINGS, Menu().m_eNextState);
 }
 
@@ -170,7 +160,7 @@ TEST_F(CreditsAndEndTest, BackFromTheControlsReturnsToTheSettings)
 {
     Enter(GMS_CONTROLS);
     ASSERT_NE(nullptr, dynamic_cast<CControlsMenu*>(Menu().m_pMenu));
-    Frame({VK_ESCAPE});
+    MenuFrame({VK_ESCAPE});
     EXPECT_EQ(GMS_SETTINGS, Menu().m_eNextState);
     EXPECT_GE(m_Sounds.CountOf(kSoundBoxCancel), 1);
 }
@@ -187,10 +177,10 @@ TEST_F(CreditsAndEndTest, TheEndScreenQuitsAfterItsFadeAndLeavesASceneFirst)
         if (withScene)
             Manager().m_pScene = new CGameScene();
         Menu().SetState(GMS_END_VIDEO, 1);
-        Frame();
+        MenuFrame();
         EXPECT_EQ(0, gExitRequested.load()) << "not during the fade";
         for (int i = 0; i < 40; ++i)
-            Frame();
+            MenuFrame();
         EXPECT_EQ(1, gExitRequested.load());
         EXPECT_EQ(nullptr, Manager().GetCurrentScene());
     }

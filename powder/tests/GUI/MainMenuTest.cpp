@@ -41,39 +41,23 @@ protected:
         Manager().m_pUserInformation = nullptr;
         GUITest::TearDown();
     }
-    // A game update, then a frame drawn (which moves the menus' fades on).
-    void Frame(const std::vector<int>& keys = {})
-    {
-        BeginInput(keys);
-        Menu().Update();
-        EndInput();
-        BeginFrame();
-        Menu().Render();
-        EndFrame();
-    }
-    // A key pressed for one update, then released.
-    void Press(int nKey)
-    {
-        Frame({nKey});
-        Frame();
-    }
     // The menus' fade runs with the front root's first travel: the travel ends before input counts.
     void SettleFrontRoot()
     {
         for (int i = 0; i < 900 && (Menu().m_bTransition || Menu().m_pFrontRoot->m_bPlaying); ++i)
-            Frame();
+            MenuFrame();
     }
     CGUIFirstMenu* Main() const { return dynamic_cast<CGUIFirstMenu*>(Menu().m_pMenu); }
     // Updates until every button has appeared and settled (3 s).
     void Settle()
     {
         for (int i = 0; i < 180; ++i)
-            Frame();
+            MenuFrame();
     }
     void Select(int nButton)
     {
         Main()->m_nSelection = nButton;
-        Press(VK_RETURN);
+        PressInMenus(VK_RETURN);
     }
     int ProfileLoads() const
     {
@@ -99,7 +83,7 @@ TEST_F(MainMenuTest, ButtonsAppearATenthApartThenTheSelectedOneLoopsAndTheOthers
     std::fill(std::begin(appearedAt), std::end(appearedAt), -1);
     for (int step = 0; step < 60; ++step)
     {
-        Frame();
+        MenuFrame();
         for (int i = 0; i < CGUIFirstMenu::kButtonCount; ++i)
         {
             const CGUILayer* pButton = Main()->GetButton(i);
@@ -117,7 +101,7 @@ TEST_F(MainMenuTest, ButtonsAppearATenthApartThenTheSelectedOneLoopsAndTheOthers
     Settle();
     Main()->m_nSelection = CGUIFirstMenu::BUTTON_OPTIONS;
     for (int i = 0; i < 120; ++i)
-        Frame();
+        MenuFrame();
     for (int i = 0; i < CGUIFirstMenu::kButtonCount; ++i)
     {
         const CGUILayer* pButton = Main()->GetButton(i);
@@ -154,8 +138,8 @@ TEST_F(MainMenuTest, ThePointerSelectsWithinEachButtonsHitRectangle)
     for (const auto& c : cases)
     {
         Pointer(c.x, c.y, false);
-        Frame();
-        Frame();
+        MenuFrame();
+        MenuFrame();
         EXPECT_EQ(c.hovered, Main()->m_nHovered) << c.x << ", " << c.y;
     }
 }
@@ -163,20 +147,20 @@ TEST_F(MainMenuTest, ThePointerSelectsWithinEachButtonsHitRectangle)
 TEST_F(MainMenuTest, EscapeAsksNoStaysAndYesGoesToTheEndScreen)
 {
     Settle();
-    Press(VK_ESCAPE);
+    PressInMenus(VK_ESCAPE);
     ASSERT_TRUE(Menu().m_bMessageBoxOpen);
     EXPECT_EQ(MSGBTN_YES | MSGBTN_NO, Menu().m_nMessageBoxButtons);
-    Press(VK_ESCAPE);
-    Frame();
+    PressInMenus(VK_ESCAPE);
+    MenuFrame();
     EXPECT_FALSE(Menu().m_bMessageBoxOpen);
     EXPECT_EQ(GMS_MAIN, Menu().m_eState);
     EXPECT_EQ(GMS_MAIN, Menu().m_eNextState);
     EXPECT_FALSE(Menu().m_bTransition);
 
-    Press(VK_ESCAPE);
+    PressInMenus(VK_ESCAPE);
     ASSERT_TRUE(Menu().m_bMessageBoxOpen);
-    Press(VK_RETURN);
-    Frame();
+    PressInMenus(VK_RETURN);
+    MenuFrame();
     EXPECT_EQ(GMS_END_VIDEO, Menu().m_eNextState);
     EXPECT_GE(m_Sounds.CountOf(186), 1);
     EXPECT_EQ(0, ProfileLoads()) << "Exit does not reload the profile";
@@ -189,8 +173,8 @@ TEST_F(MainMenuTest, SignedOutDrobbleTVGivesABackOnlyNoticeAndTheMenuStays)
     Select(CGUIFirstMenu::BUTTON_DROBBLE_TV);
     ASSERT_TRUE(Menu().m_bMessageBoxOpen);
     EXPECT_EQ(MSGBTN_BACK, Menu().m_nMessageBoxButtons);
-    Press(VK_RETURN);
-    Frame();
+    PressInMenus(VK_RETURN);
+    MenuFrame();
     EXPECT_FALSE(Menu().m_bMessageBoxOpen);
     EXPECT_EQ(GMS_MAIN, Menu().m_eNextState);
     Select(CGUIFirstMenu::BUTTON_OPTIONS);
@@ -244,7 +228,8 @@ TEST_F(MainMenuTest, EveryButtonButExitReloadsTheProfileAndGoesWhereItLeads)
         EXPECT_EQ(c.state, Menu().m_eNextState);
         EXPECT_EQ(c.pushesMain, Menu().IsInHistory(GMS_MAIN) != 0);
         const bool travels = c.state == GMS_THEMES || c.state == GMS_LEADERBOARDS || c.state == GMS_SHOW_OFF;
-        EXPECT_EQ(travels, Menu().m_pFrontRoot->m_bPlaying != 0) << "the front root's travel carries the change";
+        EXPECT_EQ(travels, Menu().m_pFrontRoot->m_bPlaying != 0)
+            << "the front root's travel carries the change";
     }
     ClearShellExecuteRecords();
 }

@@ -43,30 +43,15 @@ protected:
         gGameTimers[kTimerRoundLogicAtLoad].Reset();
         GUITest::TearDown();
     }
-    // A game update, then a frame drawn (which moves the menus' fades on).
-    void Frame(const std::vector<int>& keys = {})
-    {
-        BeginInput(keys);
-        Menu().Update();
-        EndInput();
-        BeginFrame();
-        Menu().Render();
-        EndFrame();
-    }
-    void Press(int nKey)
-    {
-        Frame({nKey});
-        Frame();
-    }
     // In play, then paused as the manager pauses, the pause root settled.
     void Pause()
     {
         Menu().SetState(GMS_PLAYING, 0);
         for (int i = 0; i < 300 && Menu().m_bTransition; ++i)
-            Frame();
+            MenuFrame();
         Menu().SetState(GMS_PAUSE, 1);
         for (int i = 0; i < 300 && (Menu().m_bTransition || Menu().m_pPauseRoot->m_bPlaying); ++i)
-            Frame();
+            MenuFrame();
         // The pause takes no choice while the front root still moves.
         Menu().m_pFrontRoot->StopVideo(0);
         ASSERT_EQ(GMS_PAUSE, Menu().m_eState);
@@ -76,7 +61,7 @@ protected:
     void Choose(int nLine)
     {
         PauseMenu()->m_nSelection = nLine;
-        Press(VK_RETURN);
+        PressInMenus(VK_RETURN);
     }
     void StartFailureClock(float fSecondsAgo)
     {
@@ -139,14 +124,14 @@ TEST_F(PauseMenuTest, ATakenSkipShowsTheShameCardThenEndsTheEventAsCompletedWith
     Choose(CPauseMenu::LINE_SKIP);
     ASSERT_TRUE(Menu().m_bMessageBoxOpen);
     EXPECT_TRUE(PauseMenu()->IsSkipConfirmPending());
-    Press(VK_RETURN);
-    Frame();
+    PressInMenus(VK_RETURN);
+    MenuFrame();
     ASSERT_TRUE(Menu().m_bMessageBoxOpen) << "the Thanks box";
     EXPECT_EQ(MSGBTN_THANKS, Menu().m_nMessageBoxButtons);
     EXPECT_NE(nullptr, PauseMenu()->GetShameCard());
     EXPECT_EQ(1, m_Sounds.CountOf(69));
-    Press(VK_RETURN);
-    Frame();
+    PressInMenus(VK_RETURN);
+    MenuFrame();
     EXPECT_EQ(GMS_PLAYING, Menu().m_eNextState);
     EXPECT_EQ(1, Manager().m_bStageEndRequest);
     EXPECT_EQ(1, Manager().m_bStageCompleted);
@@ -159,12 +144,12 @@ TEST_F(PauseMenuTest, ExitEventAsksAndYesLeavesTheEventUncompleted)
     Pause();
     Choose(CPauseMenu::LINE_EXIT);
     ASSERT_TRUE(Menu().m_bMessageBoxOpen);
-    Press(VK_ESCAPE);
-    Frame();
+    PressInMenus(VK_ESCAPE);
+    MenuFrame();
     EXPECT_EQ(GMS_PAUSE, Menu().m_eNextState) << "No stays";
     Choose(CPauseMenu::LINE_EXIT);
-    Press(VK_RETURN);
-    Frame();
+    PressInMenus(VK_RETURN);
+    MenuFrame();
     EXPECT_EQ(GMS_PLAYING, Menu().m_eNextState);
     EXPECT_EQ(1, Manager().m_bStageEndRequest);
     EXPECT_EQ(0, Manager().m_bStageCompleted);
@@ -221,11 +206,11 @@ TEST_F(PauseMenuTest, EscapeResumesWithTheBackSoundOnlyWhileThePauseRootIsStill)
 {
     Pause();
     Menu().m_pPauseRoot->PlayVideo(0, 0);
-    Press(VK_ESCAPE);
+    PressInMenus(VK_ESCAPE);
     EXPECT_EQ(GMS_PAUSE, Menu().m_eNextState);
     Menu().m_pPauseRoot->StopVideo(0);
     const int backs = m_Sounds.CountOf(kSoundBoxCancel);
-    Press(VK_ESCAPE);
+    PressInMenus(VK_ESCAPE);
     EXPECT_EQ(GMS_PLAYING, Menu().m_eNextState);
     EXPECT_EQ(backs + 1, m_Sounds.CountOf(kSoundBoxCancel));
     EXPECT_TRUE(Menu().m_pPauseRoot->m_bPlaying) << "the pause root closes";
@@ -236,9 +221,9 @@ TEST_F(PauseMenuTest, APadLostInPlayPausesAsStartWould)
     Manager().m_pScene = nullptr;
     Menu().SetState(GMS_PLAYING, 0);
     for (int i = 0; i < 300 && Menu().m_bTransition; ++i)
-        Frame();
+        MenuFrame();
     Menu().m_pFrontRoot->StopVideo(0);
-    Frame();
+    MenuFrame();
     ASSERT_EQ(GMS_PLAYING, Menu().m_eNextState);
     BeginInput({});
     Manager().m_MergedPad.bJustLost = 1;

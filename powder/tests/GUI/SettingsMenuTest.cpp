@@ -84,21 +84,6 @@ protected:
         ApplySettingsVolumes();
         GUITest::TearDown();
     }
-    // A game update, then a frame drawn (which moves the menus' fades on).
-    void Frame(const std::vector<int>& keys = {})
-    {
-        BeginInput(keys);
-        Menu().Update();
-        EndInput();
-        BeginFrame();
-        Menu().Render();
-        EndFrame();
-    }
-    void Press(int nKey)
-    {
-        Frame({nKey});
-        Frame();
-    }
     // The settings screen, entered from the state given, with its transition over.
     void Open(enGameMenuState eFrom)
     {
@@ -108,7 +93,7 @@ protected:
             Menu().PushHistory(GMS_PAUSE);
         Menu().SetState(GMS_SETTINGS, 1);
         for (int i = 0; i < 600 && Menu().m_bTransition; ++i)
-            Frame();
+            MenuFrame();
         Menu().m_pFrontRoot->StopVideo(0);
         Menu().m_bCursorShown = 0;
         ASSERT_NE(nullptr, Settings());
@@ -149,7 +134,7 @@ TEST_F(SettingsMenuTest, ValuesStopAtTheirBoundsFlagsToggleAndEveryRequestClicks
         gGameSettings.*c.field = c.before;
         OnLine(c.line);
         const int clicks = m_Sounds.CountOf(191);
-        Press(c.key);
+        PressInMenus(c.key);
         EXPECT_EQ(c.after, gGameSettings.*c.field);
         EXPECT_EQ(clicks + 1, m_Sounds.CountOf(191));
     }
@@ -163,7 +148,7 @@ TEST_F(SettingsMenuTest, AnEffectsChangeIsHeardInTheStepItIsMade)
     ApplySettingsVolumes();
     OnLine(CSettingsMenu::LINE_EFFECTS);
     CVolumeNotingPlayer player;
-    Press(VK_LEFT);
+    PressInMenus(VK_LEFT);
     ASSERT_FALSE(player.m_Played.empty());
     EXPECT_EQ(191, player.m_Played.front().first);
     EXPECT_FLOAT_EQ(0.9f * kDefaultEffectsVolume, player.m_Played.front().second);
@@ -192,13 +177,13 @@ TEST_F(SettingsMenuTest, EveryWayOutSavesTheProfileThenTheSettingsAndBackFollows
         Open(c.from);
         if (c.item < 0)
         {
-            Press(VK_ESCAPE);
+            PressInMenus(VK_ESCAPE);
         }
         else
         {
             Settings()->m_bInLineList = 0;
             Settings()->m_nSelection = Settings()->ControlsItem() + c.item;
-            Press(VK_RETURN);
+            PressInMenus(VK_RETURN);
         }
         EXPECT_EQ(c.to, Menu().m_eNextState);
         EXPECT_EQ(1, m_Profile.m_nSaves);
