@@ -85,6 +85,15 @@ void SetUpEditorOverlay()
                GetEditorDataRoot().c_str());
 }
 
+// The player's "Settings.XML" over the first-run defaults of this desktop.
+void LoadPlayerSettings()
+{
+    String folder;
+    GetSaveFolder(folder);
+    gGameSettings.StartUp(static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)),
+                          static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)), folder);
+}
+
 } // namespace
 
 void InstallQuitSignals()
@@ -172,6 +181,7 @@ int DrobblesMain(const char* commandLine)
     ReadCommandLineSwitches(commandLine);
     // Without the online service the game runs on without online features.
     SteamInitialize();
+    LoadPlayerSettings();
     TWindowDesc desc;
     if (!FillWindowDesc(&desc))
         return 0;

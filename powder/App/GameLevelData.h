@@ -75,6 +75,7 @@ public:
     // 10 training, 20 Master Shots, 30 Freestyle, 40 Diz Eduvor Oruzivoz, 50 Combo Rush, 60 Pro
     // Qualification; 4 unnumbered.
     int m_nTargetType = 0;
+    static constexpr int kTrainingType = 10;
     int m_nASTimeLimit = 60;
     int m_nScoreTarget[kTrophySlots] = {};
     // A type of 0 ends the list.

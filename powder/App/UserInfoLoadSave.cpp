@@ -17,7 +17,6 @@ namespace
 
 constexpr char kMsgBoxIdSaveFailed[] = "SAVEFAILED";
 constexpr wchar_t kSaveFailedText[] = L"Your progress could not be saved.";
-constexpr float kVolumeStep = 0.1f;
 
 // Whether the profile's records have the catalogue's shape: as many themes, and in each theme as
 // many stages, and in each stage as many events.
@@ -120,12 +119,7 @@ void CUserInformation::ReportSaveFailure()
                                     kMsgBoxIdSaveFailed, kSaveFailedText, nullptr, 0, nullptr);
 }
 
-// The settings' tenths: music and effects for the engine, and the effects volume every game sound
-// passes (0.42 at full volume).
 void CUserInformation::ApplySoundVolumes() const
 {
-    const float fMusic = static_cast<float>(gGameSettings.MusicVolume) * kVolumeStep;
-    const float fEffects = static_cast<float>(gGameSettings.SFXVolume) * kVolumeStep;
-    SetEngineVolumes(fMusic, fEffects);
-    gEffectsVolume = fEffects * kDefaultEffectsVolume;
+    ApplySettingsVolumes();
 }

@@ -1,5 +1,6 @@
 #include "powder/GUI/GameControllerFrontEnd.h"
 
+#include "powder/App/GameSettings.h"
 #include "powder/GUI/GameMenu.h"
 
 int CGameControllerFrontEnd::IsInputBlocked()
@@ -11,4 +12,9 @@ int CGameControllerFrontEnd::IsInputBlocked()
 int CGameControllerFrontEnd::IsLaunchLocked()
 {
     return m_Menu.IsMenuActive();
+}
+
+float CGameControllerFrontEnd::GetMouseSpeed()
+{
+    return gGameSettings.MouseSpeed;
 }

@@ -2,7 +2,7 @@
 
 // The menu manager's answer to the player controllers: while a menu is active (any state but an event
 // in play, or the pause overlay up) no gameplay input is read and no launch is made. The mouse speed
-// and the resting stick keep their defaults until the profile's settings answer them.
+// is the player's setting; the resting stick keeps its default.
 
 #include "powder/Player/ControllerFrontEnd.h"
 
@@ -16,7 +16,7 @@ public:
     int IsInputBlocked() override;
     int IsLaunchLocked() override;
     void ClearPlaybackAimHint() override {}
-    float GetMouseSpeed() override { return 1.0f; }
+    float GetMouseSpeed() override;
     int IsStickReleaseOn() override { return 1; }
 
 private:

@@ -145,7 +145,9 @@ void GameMenu::UpdatePlayingState(int bFrontWasPlaying)
 void GameMenu::UpdatePauseRequest(int bFrontWasPlaying)
 {
     CGameScene* pScene = Scene();
-    if (!KeyPressed(VK_ESCAPE) || m_bTransition || m_eNextState != GMS_PLAYING)
+    // A pad lost in play pauses as Start would, so a player on the pad alone is not left running.
+    const bool bPadLost = Manager() && Manager()->m_MergedPad.bJustLost;
+    if ((!KeyPressed(VK_ESCAPE) && !bPadLost) || m_bTransition || m_eNextState != GMS_PLAYING)
         return;
     // Ignored while the intro runs. The intro's clock is read by its elapsed time: its one-step crossing
     // test would allow a pause in that single step alone.

@@ -1,19 +1,42 @@
 #include "powder/GUI/MenuFactory.h"
 
+#include "powder/GUI/ControlsMenu.h"
+#include "powder/GUI/CreditsMenu.h"
+#include "powder/GUI/EndVideoMenu.h"
+#include "powder/GUI/GUIFirstMenu.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/GenericScoreMenu.h"
+#include "powder/GUI/PauseMenu.h"
 #include "powder/GUI/PlaceholderMenu.h"
+#include "powder/GUI/SettingsMenu.h"
 
 #include <array>
 
 namespace
 {
 
+template <typename TMenu> CBaseMenu* MakeMenu(int /*nState*/)
+{
+    return new TMenu;
+}
+
 // The menus built so far; the others show placeholders.
 constexpr FMenuMaker MakerOfBuiltMenu(int nState)
 {
     switch (nState)
     {
+    case GMS_MAIN:
+        return MakeMenu<CGUIFirstMenu>;
+    case GMS_PAUSE:
+        return MakeMenu<CPauseMenu>;
+    case GMS_SETTINGS:
+        return MakeMenu<CSettingsMenu>;
+    case GMS_CONTROLS:
+        return MakeMenu<CControlsMenu>;
+    case GMS_CREDITS:
+        return MakeMenu<CCreditsMenu>;
+    case GMS_END_VIDEO:
+        return MakeMenu<CEndVideoMenu>;
     case GMS_SCORE:
         return MakeGenericScoreMenu;
     default:

@@ -256,7 +256,6 @@ void CPlaceholderMenu::Perform(const TAction& action)
 void CPlaceholderMenu::GoBack()
 {
     GameMenu* pMenu = GetGameMenu();
-    const bool bInEvent = Manager() && Manager()->GetCurrentScene();
     switch (m_nState)
     {
     case GMS_MAIN:
@@ -272,7 +271,9 @@ void CPlaceholderMenu::GoBack()
     }
     case GMS_CONTROLS:
     case GMS_VIDEO_SETTINGS:
-        GoTo(bInEvent ? GMS_PAUSE : GMS_SETTINGS);
+    case GMS_CREDITS:
+        // The settings menu finds its way back to the pause menu through the history.
+        GoTo(GMS_SETTINGS);
         return;
     case GMS_THEMES:
         GoTo(GMS_MAIN);

@@ -212,7 +212,10 @@ public:
     }
     void AwardAchievement(int nAchievement) override { m_Achievements.push_back(nAchievement); }
     void ClearAllAchievements() override { ++m_nAchievementClears; }
+    void ClearPendingStats() override { m_SessionCalls.push_back("ClearPending"); }
+    int IsSignedIn() const override { return m_bSignedIn; }
 
+    int m_bSignedIn = 1;
     int m_bOverlayActive = 0;
     int m_bSessionOpen = 0;
     std::vector<int> m_Presence;

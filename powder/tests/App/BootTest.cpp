@@ -8,6 +8,7 @@
 #include "powder/App/DrobblesMain.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
+#include "powder/App/GameSettings.h"
 #include "powder/App/ProgramGlobals.h"
 #include "testkit/TempDir.h"
 #include "testkit/game/FakePacingClock.h"
@@ -120,6 +121,8 @@ protected:
         SetProcessExitHook(nullptr);
         SetGameAudio(nullptr);
         RestartDebugLogFile();
+        // The boot read the player's settings over the plain defaults the other tests expect.
+        gGameSettings = CGameSettings{};
     }
 
     testkit::TempDir folder;

@@ -24,7 +24,7 @@ const std::string kProgram = RE_GAME_PROGRAM;
 // walk on the keys the pad's buttons stand for (A Return, B Escape, the D-pad the arrows).
 std::string OnTheKeys(const std::string& line)
 {
-    static const std::regex pad(R"(^pad (A|B|UP|DOWN|START)( for \d+)?$)");
+    static const std::regex pad(R"(^pad (A|B|UP|DOWN|LEFT|RIGHT|START)( for \d+)?$)");
     std::smatch match;
     if (line == "pad-only" || line == "plug")
         return "";
@@ -93,13 +93,17 @@ TEST(FrontEndWalk, TheWalkReachesAndLeavesEveryMenuStateOfTheFrontEnd)
         entered.insert(change.nTo);
         left.insert(change.nFrom);
     }
-    for (int state : {3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 18, 19, 21})
+    // The menus lead to DrobbleTV through the leaderboards (5); nothing enters state 4 any more. The end
+    // screen (19) is the last state of the run.
+    for (int state : {3, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 18, 21})
     {
         EXPECT_TRUE(entered.count(state)) << "state " << state << " never reached";
         EXPECT_TRUE(left.count(state)) << "state " << state << " never left";
     }
     const std::string log = testkit::ReadWholeFile(folder.Path() / "shots" / "walk.log");
     EXPECT_NE(std::string::npos, log.find("state-16 state 16")) << "walk.log:\n" << log;
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(19, changes.back().nTo);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "powder/App/GameTimer.h"
 #include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/GameMenu.h"
 
 #include <algorithm>
 
@@ -55,6 +56,22 @@ void GUITest::Step(const std::vector<int>& keys)
 void GUITest::Pointer(int x, int y, bool bLeft)
 {
     Manager().OnMouse(x, y, bLeft ? 1 : 0, 0, 0, 0);
+}
+
+void GUITest::MenuFrame(const std::vector<int>& keys)
+{
+    BeginInput(keys);
+    Menu().Update();
+    EndInput();
+    BeginFrame();
+    Menu().Render();
+    EndFrame();
+}
+
+void GUITest::PressInMenus(int nKey)
+{
+    MenuFrame({nKey});
+    MenuFrame();
 }
 
 int GUITest::StepMenu(CBaseMenu& menu, const std::vector<int>& keys)

@@ -36,6 +36,11 @@ protected:
     void EndInput();
     // The pointer at (x, y) with the left button down or up, from the next update on.
     void Pointer(int x, int y, bool bLeft);
+    // A game update with the menu manager's step, then a frame it draws (which moves the menus' fades
+    // on), as the game runs them.
+    void MenuFrame(const std::vector<int>& keys = {});
+    // A key pressed for one such update, then released for one.
+    void PressInMenus(int nKey);
     // The menu's base step for one update with the keys held.
     int StepMenu(CBaseMenu& menu, const std::vector<int>& keys = {});
 

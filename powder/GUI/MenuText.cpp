@@ -1,0 +1,44 @@
+#include "powder/GUI/MenuText.h"
+
+#include "coreengine/Graphics/Text/TextObject.h"
+#include "powder/GUI/GUILayer.h"
+
+namespace
+{
+
+template <typename SetContent>
+float DrawAt(CTextObject& text, SetContent setContent, DWORD dwFlags, float fScale, D3DCOLOR dwColor,
+             const D3DXVECTOR3& vAt)
+{
+    text.SetFlags(dwFlags);
+    text.m_fStretchX = 1.0f;
+    text.m_fScale = fScale;
+    text.SetColor(dwColor);
+    setContent(text);
+    text.SetPosition(vAt, nullptr);
+    text.Draw();
+    const RECT& box = text.GetTextRect();
+    return static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX();
+}
+
+} // namespace
+
+D3DXVECTOR3 ReferencePoint(int px, int py)
+{
+    return D3DXVECTOR3(static_cast<float>(px) / (kGUIReferenceWidth / 2.0f) - 1.0f,
+                       1.0f - static_cast<float>(py) / (kGUIReferenceHeight / 2.0f), 1.0f);
+}
+
+float DrawMenuFreeText(CTextObject& text, const String& what, DWORD dwFlags, float fScale, D3DCOLOR dwColor,
+                       const D3DXVECTOR3& vAt)
+{
+    return DrawAt(
+        text, [&what](CTextObject& t) { t.SetText(what); }, dwFlags, fScale, dwColor, vAt);
+}
+
+float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags, float fScale,
+                       D3DCOLOR dwColor, const D3DXVECTOR3& vAt)
+{
+    return DrawAt(
+        text, [pszWhat](CTextObject& t) { t.SetTextW(pszWhat); }, dwFlags, fScale, dwColor, vAt);
+}

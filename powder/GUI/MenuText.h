@@ -1,0 +1,24 @@
+#pragma once
+
+// Free texts the concrete menus draw beside their lines (values, labels, countdowns) with one of the
+// menu manager's shared text objects, placed on the 1280 x 720 reference screen or in normalised units.
+
+#include "coreengine/Templates/String.h"
+#include "platform/d3d9/D3D9Color.h"
+#include "platform/d3dx9/D3DXVector.h"
+#include "platform/win32/WinTypes.h"
+
+class CTextObject;
+
+// Text flags: centred on the point; left-aligned and vertically centred.
+inline constexpr DWORD kMenuTextCentred = 0x1400;
+inline constexpr DWORD kMenuTextLeft = 0x1100;
+
+// A pixel of the reference screen in normalised units (x -1..1 to the right, y -1..1 upwards).
+D3DXVECTOR3 ReferencePoint(int px, int py);
+
+// Draws the text at the normalised point; returns its width in pixels.
+float DrawMenuFreeText(CTextObject& text, const String& what, DWORD dwFlags, float fScale, D3DCOLOR dwColor,
+                       const D3DXVECTOR3& vAt);
+float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags, float fScale,
+                       D3DCOLOR dwColor, const D3DXVECTOR3& vAt);

@@ -1,0 +1,13 @@
+// Replays the options file fuzz target's corpus: any broken rule stops the test program.
+
+#include "coreengine/fuzz/CorpusRunner.h"
+#include "powder/fuzz/SettingsFuzz.h"
+
+#include <gtest/gtest.h>
+
+TEST(SettingsFuzzCorpus, Replays)
+{
+    EXPECT_GE(
+        fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/settings", SettingsFuzzOne),
+        5u);
+}
