@@ -44,10 +44,10 @@ std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, float t)
 
 std::vector<std::string> StatLines(const char* pszWhat, const TEditorStats& s, const char* pszCoinLabel)
 {
-    return {Format("%s Data - Average Difficulty %.2f", pszWhat, AverageDifficulty(s)),
+    return {Format("%s Data - Average Difficulty %.2f", pszWhat, static_cast<double>(AverageDifficulty(s))),
             Format("%s : %d", "Bomb Groups", s.nBombGroups),
             Format("%s           : %d", "Bombs", s.nBombs),
-            Format("%s       : %.2f (~%d bombs)", "Liquid(cc)", s.fLiquid,
+            Format("%s       : %.2f (~%d bombs)", "Liquid(cc)", static_cast<double>(s.fLiquid),
                    static_cast<int>(s.fLiquid * kBombsPerLiquid)),
             Format("%s        : %d", "Drobbles", s.nDrobbleGroups),
             Format("%s        : %d", pszCoinLabel, s.nCoinPickups)};

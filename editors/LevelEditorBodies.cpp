@@ -361,7 +361,9 @@ bool CLevelEditor::RebuildWheeledBomb(CGameScene& scene)
     if (n == 0 || m_pHeldBankCreature || !pBomb || pBomb->m_nJellyType != JELLY_BOMB || !pBomb->m_pGroup ||
         pBomb->m_pGroup->m_Powders.GetSize() != 1 || pBomb->m_Balls.IsEmpty())
         return false;
-    int nStep = static_cast<int>(pBomb->m_Balls[0]->m_fRadius) - 3;
+    // The size step back from the first ball's radius, which the shape builder made as the powder
+    // ball radius plus the step (plus a fraction for the ring's centre).
+    int nStep = static_cast<int>(pBomb->m_Balls[0]->m_fRadius - scene.m_Setup.fPowderBallRadius);
     const int nColor = pBomb->m_nColorID;
     scene.RemovePowderGroup(pBomb->m_pGroup);
     m_pHoveredPowder = nullptr;

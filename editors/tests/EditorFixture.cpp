@@ -1,5 +1,6 @@
 #include "editors/tests/EditorFixture.h"
 
+#include "coreengine/FileIO/BaseFolder.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
@@ -17,6 +18,8 @@ EditorTest::EditorTest(std::string eventPath)
 
 void EditorTest::SetUp()
 {
+    // The game's folder, as the game's start names it: installed paths are taken relative to it.
+    SetBaseFolder(std::filesystem::current_path().string());
     SetEditorDataRoot(String((m_Player.Path().string() + "/").c_str()));
     InstallEditorOverlay();
     THeadlessLevelOptions options;
@@ -26,6 +29,15 @@ void EditorTest::SetUp()
     ASSERT_TRUE(m_pLevel->Load(error)) << error;
     Scene().m_pEditorHook = &m_Editor;
     Scene().SetEditMode(1);
+    MakeCurrent(0);
+}
+
+void EditorTest::MakeCurrent(int nIndex)
+{
+    Scene().m_nCurrentRound = nIndex;
+    Scene().m_pCurrentRound = Scene().m_Rounds[nIndex];
+    Scene().RemoveAllPowderGroups();
+    Scene().m_pCurrentRound->Start();
 }
 
 void EditorTest::TearDown()
@@ -35,6 +47,7 @@ void EditorTest::TearDown()
     m_pLevel.reset();
     RemoveEditorOverlay();
     SetEditorDataRoot(String());
+    SetBaseFolder("");
 }
 
 CGameScene& EditorTest::Scene()
@@ -57,12 +70,24 @@ void EditorTest::Step(const TFrame& frame)
     m_Last = input;
     Scene().UpdatePhysicsFrame();
     Scene().PostStepUpdate();
+    // The frame's render ends the single step a drag asked for.
+    Scene().m_bSingleStep = 0;
+}
+
+void EditorTest::MoveTo(const D3DXVECTOR2& vMouse)
+{
+    TFrame frame;
+    frame.vMouse = vMouse;
+    Step(frame);
 }
 
 void EditorTest::Chord(const std::vector<int>& keys, const D3DXVECTOR2& vMouse)
 {
-    Step({vMouse, keys});
-    Step({vMouse, {}});
+    TFrame frame;
+    frame.vMouse = vMouse;
+    frame.keys = keys;
+    Step(frame);
+    MoveTo(vMouse);
 }
 
 CPowderBall* EditorTest::LoneBombAt(const D3DXVECTOR2& vPos)

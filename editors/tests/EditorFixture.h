@@ -40,9 +40,13 @@ protected:
     void TearDown() override;
 
     void Step(const TFrame& frame);
+    // One update with the mouse at the point and nothing held.
+    void MoveTo(const D3DXVECTOR2& vMouse);
     // Presses and releases a key chord at the mouse position (two updates).
     void Chord(const std::vector<int>& keys, const D3DXVECTOR2& vMouse = {0.0f, 0.0f});
     CGameScene& Scene();
+    // The round at the index becomes current and starts again (in edit mode: all its groups at once).
+    void MakeCurrent(int nIndex);
     // Every group of the scene taken out, then one bomb built by F5 at the point; its powder.
     CPowderBall* LoneBombAt(const D3DXVECTOR2& vPos);
     // The overlay's copy of a file of the event folder.

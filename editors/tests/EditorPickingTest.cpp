@@ -35,7 +35,7 @@ protected:
     {
         Step({vMouse, std::move(keys), true});
     }
-    void ReleaseAt(const D3DXVECTOR2& vMouse) { Step({vMouse}); }
+    void ReleaseAt(const D3DXVECTOR2& vMouse) { MoveTo(vMouse); }
 };
 
 TEST_F(EditorPicking, TheDistanceFromThePowderChoosesThePowderOneBallOrNothing)
@@ -53,7 +53,7 @@ TEST_F(EditorPicking, TheDistanceFromThePowderChoosesThePowderOneBallOrNothing)
         CPowderBall* pBomb = LoneBombAt(kOpenAir);
         ASSERT_NE(nullptr, pBomb);
         const D3DXVECTOR2 vMouse = pBomb->m_vCenter + D3DXVECTOR2(c.fDistance, 0.0f);
-        Step({vMouse});
+        MoveTo(vMouse);
         EXPECT_EQ(c.bPowder, m_Editor.m_pHoveredPowder == pBomb);
         PressLeftAt(vMouse);
         EXPECT_EQ(c.bPowder, m_Editor.m_pGrabbedPowder == pBomb);
@@ -85,7 +85,8 @@ TEST_F(EditorPicking, AFarMousePullsAsTenUnitsAndCancelsGravity)
     for (const CBasicBall* pBall : pBomb->m_Balls)
     {
         EXPECT_NEAR(0.0f, pBall->m_vForce.x, 1e-3f);
-        EXPECT_NEAR(10.0f * 500000.0f * pBall->m_fMass, pBall->m_vForce.y, 1.0f);
+        const float fExpected = 10.0f * 500000.0f * pBall->m_fMass;
+        EXPECT_NEAR(fExpected, pBall->m_vForce.y, fExpected * 1e-6f);
         EXPECT_EQ(0.0f, Length(pBall->m_vVel));
     }
 }
@@ -96,7 +97,7 @@ TEST_F(EditorPicking, AGrabbedBallThatBindsToALineLetsGo)
     CPowderBall* pBomb = LoneBombAt(kOpenAir);
     ASSERT_NE(nullptr, pBomb);
     const D3DXVECTOR2 vMouse = pBomb->m_vCenter + D3DXVECTOR2(20.0f, 0.0f);
-    Step({vMouse});
+    MoveTo(vMouse);
     PressLeftAt(vMouse);
     ASSERT_NE(nullptr, m_Editor.m_pGrabbedBall);
     m_Editor.m_pGrabbedBall->m_pStickyLine = Scene().m_LineObjects[0];
@@ -111,7 +112,7 @@ TEST_F(EditorPicking, ADraggedBodyFollowsTheMouseWithoutSagging)
     CPowderBall* pBomb = LoneBombAt(kOpenAir);
     ASSERT_NE(nullptr, pBomb);
     D3DXVECTOR2 vMouse = pBomb->m_vCenter;
-    Step({vMouse});
+    MoveTo(vMouse);
     PressLeftAt(vMouse);
     ASSERT_EQ(pBomb, m_Editor.m_pGrabbedPowder);
     for (int i = 0; i < 40; ++i)
@@ -184,7 +185,7 @@ TEST_F(EditorPicking, CtrlClicksPutGroupsFirstAndSecondAndStartAgainWithoutCtrl)
     EXPECT_EQ(pX, Scene().m_Groups[0]);
     EXPECT_EQ(pY, Scene().m_Groups[1]);
     EXPECT_EQ(0, pX->m_nSceneIndex);
-    Step({vY});
+    MoveTo(vY);
     PressLeftAt(vY, {VK_CONTROL});
     EXPECT_EQ(pY, Scene().m_Groups[0]) << "without Ctrl in between, the order starts at the first place";
 }
@@ -197,7 +198,7 @@ TEST_F(EditorPicking, RightPressDeletesTheHoveredGroupButNotWithShift)
     Step({vCentre, {VK_SHIFT}});
     Step({vCentre, {VK_SHIFT}, false, true});
     EXPECT_EQ(1, Scene().m_Groups.GetSize());
-    Step({vCentre});
+    MoveTo(vCentre);
     Step({vCentre, {}, false, true});
     EXPECT_EQ(0, Scene().m_Groups.GetSize());
 }
@@ -210,7 +211,10 @@ TEST_F(EditorPicking, OneBodyPerUpdateAndTheWheelKeepsBombsBetweenStepsOneAndEig
     EXPECT_EQ(JELLY_BOMB, Scene().m_Groups[0]->m_nJellyType);
 
     auto stepOfTheBomb = [this]
-    { return static_cast<int>(Scene().m_Groups[0]->m_Powders[0]->m_Balls[0]->m_fRadius) - 3; };
+    {
+        return static_cast<int>(Scene().m_Groups[0]->m_Powders[0]->m_Balls[0]->m_fRadius -
+                                Scene().m_Setup.fPowderBallRadius);
+    };
     ASSERT_EQ(1, stepOfTheBomb());
     for (int i = 0; i < 10; ++i)
     {

@@ -7,6 +7,7 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/MessageBoxScript.h"
 #include "platform/win32/VirtualKeys.h"
+#include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Round/GameRound.h"
@@ -65,13 +66,6 @@ protected:
         for (const auto& [name, bytes] : m_Installed)
             EXPECT_EQ(bytes, Bytes(InstalledFile(name))) << name << ": the install is never written";
     }
-    void MakeCurrent(int nIndex)
-    {
-        Scene().m_nCurrentRound = nIndex;
-        Scene().m_pCurrentRound = Scene().m_Rounds[nIndex];
-        Scene().RemoveAllPowderGroups();
-        Scene().m_pCurrentRound->Start();
-    }
     // A new bomb changes the round.
     void EditTheRound() { Chord({VK_F5}, kOpenAir); }
 
@@ -85,7 +79,10 @@ TEST_F(EditorRoundKeys, SavingAChangedRoundAsksAndWritesTheRoundAndLevelInfoInto
     EditTheRound();
     script.Answer(IDNO);
     Chord({VK_CONTROL, 'S'});
-    EXPECT_FALSE(fs::exists(OverlayFile("Round1.XML"))) << "No writes nothing";
+    // The event folder is copied whole before its first write; No leaves the copy as installed.
+    EXPECT_TRUE(!fs::exists(OverlayFile("Round1.XML")) ||
+                Bytes(OverlayFile("Round1.XML")) == m_Installed["Round1.XML"])
+        << "No writes nothing";
     EXPECT_FALSE(fs::exists(OverlayFile("LevelInfo.XML")) &&
                  Bytes(OverlayFile("LevelInfo.XML")) != m_Installed["LevelInfo.XML"]);
     script.Answer(IDYES);
@@ -105,7 +102,10 @@ TEST_F(EditorRoundKeys, AnUnchangedRoundSavesWithoutAQuestion)
     MessageBoxScript script;
     Chord({VK_CONTROL, 'S'});
     EXPECT_TRUE(script.Shown().empty());
-    ASSERT_TRUE(fs::exists(OverlayFile("Round1.XML")));
+    std::string report;
+    for (const std::string& line : m_Editor.m_FileReport)
+        report += line + "\n";
+    ASSERT_TRUE(fs::exists(OverlayFile("Round1.XML"))) << report;
 }
 
 TEST_F(EditorRoundKeys, CtrlNInsertsAnEmptyRoundAfterTheCurrentOneAndMovesTheLaterFilesUp)
@@ -142,7 +142,7 @@ TEST_F(EditorRoundKeys, CtrlDOnTheLastRoundDeletesItsFileAndTheDeletedRoundNever
 
 TEST_F(EditorRoundKeys, CtrlDOnTheOnlyRoundKeepsItAndCopiesItsBodies)
 {
-    while (Scene().m_Rounds.GetSize() > 1)
+    for (int nTries = 0; nTries < 3 && Scene().m_Rounds.GetSize() > 1; ++nTries)
     {
         MakeCurrent(Scene().m_Rounds.GetSize() - 1);
         Chord({VK_CONTROL, 'D'});
@@ -171,8 +171,8 @@ TEST_F(EditorRoundKeys, ABusySceneNeverDiscardsAnUnsavedEdit)
     EditTheRound();
     const int nGroups = Scene().m_Groups.GetSize();
     Scene().m_bGroupsPending = 1;
-    Step({kOpenAir});
-    Step({kOpenAir});
+    MoveTo(kOpenAir);
+    MoveTo(kOpenAir);
     EXPECT_EQ(nGroups, Scene().m_Groups.GetSize());
     EXPECT_EQ(1, m_Editor.m_bKeptUnsavedEdits);
     Scene().m_bGroupsPending = 0;
@@ -185,10 +185,10 @@ TEST_F(EditorRoundKeys, ABusySceneWithoutEditsIsReloadedOncePerBusySpell)
     const int nGroups = Scene().m_Groups.GetSize();
     ASSERT_GT(nGroups, 0);
     Scene().m_bGroupsPending = 1;
-    Step({kOpenAir});
+    MoveTo(kOpenAir);
     EXPECT_EQ(nGroups, Scene().m_Groups.GetSize());
     EditTheRound();
-    Step({kOpenAir});
+    MoveTo(kOpenAir);
     EXPECT_EQ(nGroups + 1, Scene().m_Groups.GetSize()) << "no second reload in the same busy spell";
     Scene().m_bGroupsPending = 0;
 }
@@ -224,8 +224,10 @@ TEST(RoundFolderSwap, AFailureAtAnyStepLeavesTheOldSetWhole)
     {
         SCOPED_TRACE(failing);
         makeFolder();
-        EXPECT_FALSE(RenumberRoundFiles(folder, {1, 3}, error,
+        EXPECT_FALSE(RenumberRoundFiles(folder, {1, 0, 2, 3}, error,
                                         [&](const std::string& step) { return step == failing; }));
+        EXPECT_EQ("round 1", Bytes(folder / "Round1.XML"));
+        EXPECT_FALSE(fs::exists(folder / "Round4.XML"));
         EXPECT_EQ("round 2", Bytes(folder / "Round2.XML"));
         EXPECT_EQ("round 3", Bytes(folder / "Round3.XML"));
         EXPECT_EQ("info", Bytes(folder / "LevelInfo.XML"));

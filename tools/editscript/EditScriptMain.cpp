@@ -3,6 +3,7 @@
 // folder, size, CRC-32) and, with --overlay, the overlay's lines at the end.
 
 #include "coreengine/Checksum/Crc32.h"
+#include "coreengine/FileIO/BaseFolder.h"
 #include "editors/EditorQuestions.h"
 #include "editors/LevelEditor.h"
 #include "platform/win32/InputScript.h"
@@ -216,6 +217,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "re-editscript: %s\n", error.c_str());
         return kExitFailed;
     }
+    // The game's folder: installed paths are taken relative to it.
+    SetBaseFolder(std::filesystem::current_path().string());
     String playerFolder;
     GetSaveFolder(playerFolder);
     SetEditorDataRoot(playerFolder);
@@ -278,6 +281,8 @@ int main(int argc, char** argv)
         script.TakeShots();
         sink.FillFrame(input.At(n));
         level.Update(input, n);
+        // A headless run draws no frames: the single step a drag asked for ends as the render would end it.
+        scene.m_bSingleStep = 0;
         for (const std::string& report : editor.m_FileReport)
         {
             if (report.rfind("wrote ", 0) == 0)
