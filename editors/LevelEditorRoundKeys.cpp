@@ -188,7 +188,10 @@ void CLevelEditor::SaveRound(CGameScene& scene)
     const int bWritten = SaveRoundFile(roundPath, &round);
     ForgetEditorOverlayListing();
     if (bWritten)
+    {
         m_FileReport.push_back(std::string("wrote ") + roundPath.c_str());
+        m_bKeptUnsavedEdits = 0;
+    }
     else if (round.m_dwCurrentCRC != dwSavedBefore && round.m_dwSavedCRC == dwSavedBefore)
         m_FileReport.push_back("refused: the round was not saved");
     if (round.m_dwCurrentCRC != round.m_dwSavedCRC)

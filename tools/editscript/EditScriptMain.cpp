@@ -240,11 +240,12 @@ int main(int argc, char** argv)
     CEditorRoundSaveAsker asker;
     SetRoundSaveQuestion(&asker);
     scene.m_pEditorHook = &editor;
+    // In edit mode a round's start puts all its groups in place at once.
+    scene.SetEditMode(1);
     scene.m_nCurrentRound = options.nRound - 1;
     scene.m_pCurrentRound = scene.m_Rounds[options.nRound - 1];
     scene.RemoveAllPowderGroups();
     scene.m_pCurrentRound->Start();
-    scene.SetEditMode(1);
 
     std::vector<int> answers;
     const std::string text = TranslateScript(ReadFile(options.script), scene, answers);
