@@ -1,5 +1,7 @@
 #include "editors/EditorOverlayLines.h"
 
+#include "powder/ColorARGB.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -28,18 +30,12 @@ std::string Format(const char* pszFormat, ...)
     return buffer;
 }
 
-// Linear blend of two packed colours per channel.
+// The game's colour blend, t clamped to 0..1 (a timer may run past its start value).
 std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, float t)
 {
-    t = std::clamp(t, 0.0f, 1.0f);
-    std::uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-    {
-        const float ca = static_cast<float>((a >> shift) & 0xFFu);
-        const float cb = static_cast<float>((b >> shift) & 0xFFu);
-        out |= static_cast<std::uint32_t>(ca + (cb - ca) * t + 0.5f) << shift;
-    }
-    return out;
+    TColorARGB colour;
+    colour.Lerp(TColorARGB(a), TColorARGB(b), std::clamp(t, 0.0f, 1.0f));
+    return colour.m_dwColor;
 }
 
 std::vector<std::string> StatLines(const char* pszWhat, const TEditorStats& s, const char* pszCoinLabel)
