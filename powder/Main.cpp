@@ -3,6 +3,7 @@
 #include "powder/App/CommandLine.h"
 #include "powder/App/CrashReport.h"
 #include "powder/App/DrobblesMain.h"
+#include "powder/App/LevelEditorInstall.h"
 #include "powder/App/ProgramGlobals.h"
 
 #include <cstdio>
@@ -20,7 +21,7 @@ void PrintUsage()
         "       rozar-ezadeviz --help | --version\n\n"
         "Runs %s from the folder that holds Data/ (or Data.pak).\n\n"
         "  --edit           read the editors' files (Editor/Data/ in the player's folder) before\n"
-        "                   the installed ones\n"
+        "                   the installed ones; F12 in a stage turns the level editor on and off\n"
         "  --help           print this and exit\n"
         "  --version        print the version and exit\n"
         "  /wXsYeZ          start world X (hexadecimal 1-F), stage Y, event Z (1-9) at once;\n"
@@ -58,6 +59,8 @@ int main(int argc, char** argv)
         return 0;
     }
     gEditorMode = switches.bEdit ? 1 : 0;
+    if (gEditorMode)
+        MakeProgramLevelEditor();
     InstallCrashReport();
     InstallQuitSignals();
     KeepFreedMemoryForReuse();

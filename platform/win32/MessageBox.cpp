@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -52,35 +53,46 @@ Uint32 SdlIconFlags(UINT type)
     }
 }
 
+// The buttons of the box's type, left to right; the escape key answers as UnseenAnswerOf.
+std::vector<SDL_MessageBoxButtonData> SdlButtons(UINT type)
+{
+    const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    const Uint32 escape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    switch (type & MB_TYPEMASK)
+    {
+    case MB_OKCANCEL:
+        return {{enter, IDOK, "OK"}, {escape, IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+        return {{enter, IDYES, "Yes"}, {escape, IDNO, "No"}};
+    case MB_YESNOCANCEL:
+        return {{enter, IDYES, "Yes"}, {0, IDNO, "No"}, {escape, IDCANCEL, "Cancel"}};
+    default:
+        return {{enter | escape, IDOK, "OK"}};
+    }
+}
+
 // The answer, or 0 when SDL could not show the box.
 int ShowWithSdl(const std::string& text, const std::string& caption, UINT type)
 {
-    const bool withCancel = (type & 0xF) == MB_OKCANCEL;
-    const Uint32 okFlags = withCancel ? Uint32{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT}
-                                      : Uint32{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT} |
-                                            Uint32{SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT};
-    const SDL_MessageBoxButtonData buttons[] = {
-        {okFlags, IDOK, "OK"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"},
-    };
+    const std::vector<SDL_MessageBoxButtonData> buttons = SdlButtons(type);
     SDL_MessageBoxData data{};
     data.flags = SdlIconFlags(type);
     data.title = caption.c_str();
     data.message = text.c_str();
-    data.numbuttons = withCancel ? 2 : 1;
-    data.buttons = buttons;
+    data.numbuttons = static_cast<int>(buttons.size());
+    data.buttons = buttons.data();
     int pressed = -1;
     gBoxesShownOnDisplay.fetch_add(1, std::memory_order_relaxed);
     if (SDL_ShowMessageBox(&data, &pressed) != 0)
         return 0;
     // Closing the window counts as the escape button.
     if (pressed < 0)
-        return withCancel ? IDCANCEL : IDOK;
+        return UnseenAnswerOf(type);
     return pressed;
 }
 
 // Without a display the box goes where a person will look for it afterwards.
-int ShowWithoutDisplay(const std::string& text, const std::string& caption)
+int ShowWithoutDisplay(const std::string& text, const std::string& caption, UINT type)
 {
     std::fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
@@ -89,7 +101,7 @@ int ShowWithoutDisplay(const std::string& text, const std::string& caption)
         std::fprintf(log, "[%s] %s\n", caption.c_str(), text.c_str());
         std::fclose(log);
     }
-    return IDOK;
+    return UnseenAnswerOf(type);
 }
 } // namespace
 
@@ -102,7 +114,7 @@ int MessageBoxW(HWND /*owner*/, LPCWSTR text, LPCWSTR caption, UINT type)
     if (!AnswersWithoutShowing() && DisplayPresent())
         if (int answer = ShowWithSdl(utf8Text, utf8Caption, type))
             return answer;
-    return ShowWithoutDisplay(utf8Text, utf8Caption);
+    return ShowWithoutDisplay(utf8Text, utf8Caption, type);
 }
 
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
@@ -110,6 +122,19 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     const std::wstring wideText = Utf8ToWide(text ? text : "");
     const std::wstring wideCaption = Utf8ToWide(caption ? caption : "Error");
     return MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), type);
+}
+
+int UnseenAnswerOf(UINT type)
+{
+    switch (type & MB_TYPEMASK)
+    {
+    case MB_YESNO:
+        return IDNO;
+    case MB_YESNOCANCEL:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
 }
 
 unsigned MessageBoxesShownOnDisplay()

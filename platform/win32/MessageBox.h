@@ -2,7 +2,8 @@
 
 // The modal message box. With a display it is an SDL message box; without one (no DISPLAY or
 // WAYLAND_DISPLAY, or SDL_VIDEODRIVER offscreen/dummy), or when SDL cannot show it, the caption and text
-// are written to stderr and appended to "debug.txt" and the answer is IDOK. The same happens, display or
+// are written to stderr and appended to "debug.txt" and the answer is UnseenAnswerOf(type) (IDOK for
+// the OK boxes). The same happens, display or
 // not, when the environment variable REZ_MESSAGE_BOXES is "default": every test program sets it, so no
 // box ever waits for a person in a test run. Tests script the answers with MessageBoxScript
 // (MessageBoxScript.h).
@@ -14,6 +15,9 @@ using HWND = HWND__*;
 
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_OKCANCEL = 0x00000001;
+inline constexpr UINT MB_YESNOCANCEL = 0x00000003;
+inline constexpr UINT MB_YESNO = 0x00000004;
+inline constexpr UINT MB_TYPEMASK = 0x0000000F;
 inline constexpr UINT MB_ICONHAND = 0x00000010;
 inline constexpr UINT MB_ICONSTOP = MB_ICONHAND;
 inline constexpr UINT MB_ICONERROR = MB_ICONHAND;
@@ -29,6 +33,12 @@ inline constexpr UINT MB_TOPMOST = 0x00040000;
 
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// The answer of a box nobody saw (no display, or answered without showing): OK for the OK boxes; for
+// the questions the answer that changes nothing, Cancel where there is one, else No.
+int UnseenAnswerOf(UINT type);
 
 // Shows the box and blocks until it is closed; returns the button (IDOK, or IDCANCEL for a cancelled
 // OK/Cancel box), or 0 on failure with the last error set.

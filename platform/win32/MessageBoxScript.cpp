@@ -32,7 +32,7 @@ std::optional<int> AnswerFromScript(LPCWSTR text, LPCWSTR caption, UINT type)
         return std::nullopt;
     state.shown.push_back({text ? text : L"", caption ? caption : L"", type});
     if (state.answers.empty())
-        return IDOK;
+        return UnseenAnswerOf(type);
     const int answer = state.answers.front();
     state.answers.pop_front();
     return answer;

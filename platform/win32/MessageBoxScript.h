@@ -1,8 +1,8 @@
 #pragma once
 
 // Scripted answers for message boxes, for tests: while a MessageBoxScript is alive, MessageBoxW shows
-// nothing, records the box and returns the next queued answer (IDOK once the queue is empty). Only one
-// script may be alive at a time.
+// nothing, records the box and returns the next queued answer (once the queue is empty, the answer of a box
+// nobody saw: UnseenAnswerOf). Only one script may be alive at a time.
 
 #include "platform/win32/WinTypes.h"
 

@@ -204,6 +204,9 @@ int CGameLevelData::Write(CXMLWriter& writer) const
     writer.AddAttribute("TrainingType", FormatNumber(m_nTrainingType));
     writer.AddAttribute("AbilityUnlock", FormatNumber(m_nAbilityUnlock));
     writer.AddAttribute("UnlockingFlags", FormatNumber(static_cast<int>(m_dwUnlockingFlags)));
+    // A two-player event keeps its player count through an editor's save; one player is the default.
+    if (m_nNumPlayers == 2)
+        writer.AddAttribute("NumPlayers", FormatNumber(m_nNumPlayers));
     for (int k = 0; k < kTrophySlots; ++k)
     {
         if (m_nTrophyType[k] == 0)

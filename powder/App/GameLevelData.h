@@ -37,7 +37,7 @@ public:
     // cannot be read or parsed changes nothing but the round count.
     void Load(const String& path);
     // Writes the file; it replaces the previous one only once all of it is written. 1 on success.
-    // NumPlayers is not written.
+    // NumPlayers is written only for two players (one is the default).
     int Save(const String& path) const;
     // Writes the one element into an open writer and closes it; 1 when the document is complete.
     int Write(CXMLWriter& writer) const;

@@ -1,4 +1,6 @@
 #include "powder/App/GameManager.h"
+#include "powder/App/LevelEditorInstall.h"
+#include "powder/Round/RoundSaveQuestion.h"
 
 #include "coreengine/CoreEngine.h"
 #include "coreengine/Diagnostics/DebugLog.h"
@@ -120,6 +122,8 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
     RUNTIME_ASSERT_AT(gGlobalGameManager == nullptr, "gGlobalGameManager == NULL", kSource);
     gGlobalGameManager = this;
     m_pWiring = std::make_unique<CGameWiring>(*this);
+    if (IRoundSaveQuestion* pAsker = GetInstalledRoundSaveAsker())
+        SetRoundSaveQuestion(pAsker);
 
     LoadPackages();
     GetLocalizedStringsBank().LoadLanguage(gLanguage);
@@ -165,6 +169,8 @@ CGameManager::CGameManager(CWGraphicsDevice* pDevice, void*)
 
 CGameManager::~CGameManager()
 {
+    if (GetInstalledRoundSaveAsker())
+        SetRoundSaveQuestion(nullptr);
     UnbindDevice();
     if (m_pDevice)
     {

@@ -6,6 +6,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTimer.h"
+#include "powder/App/LevelEditorInstall.h"
 #include "powder/App/UserInformation.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Scene/GameScene.h"
@@ -42,6 +43,7 @@ int CGameManager::FindCurrentMap()
 CGameScene* CGameManager::CreateLoadedScene(int bPlayback)
 {
     std::unique_ptr<CGameScene> scene(new CGameScene());
+    scene->m_pEditorHook = GetInstalledLevelEditor();
     if (bPlayback)
         scene->m_bPlaybackRequest = 1;
     scene->LoadLevel();

@@ -198,6 +198,9 @@ void CGameManager::UpdateScene()
     if (AreDeveloperKeysOn() && IsKeyPressed('A') && IsKeyDown(VK_MENU) && IsKeyDown(VK_CONTROL) &&
         !m_pScene->m_bEditMode)
         m_pScene->SaveRoundScreenshots();
+    // F12 hands the stage to the level editor of a game started with --edit, and back.
+    if (m_nGameState == GAME_STATE_IN_STAGE && m_pScene->m_pEditorHook && IsKeyPressed(VK_F12))
+        m_pScene->SetEditMode(!m_pScene->m_bEditMode);
     if (m_nGameState == GAME_STATE_IN_STAGE)
         m_pScene->Update();
     m_pScene->PostStepUpdate();

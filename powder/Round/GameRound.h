@@ -57,6 +57,11 @@ public:
     void ShowMissedTargets();
     // Destroys every powder and group record.
     void ClearLoadInfo();
+    // Takes every tutorial element off the scene's shown list and deletes it.
+    void ReleaseTutorialElements();
+    // This round becomes a copy of the other: its values, targets, records (deep copies) and lists of
+    // spawned objects; its own tutorial elements and clips are released and none are taken over.
+    void CopyFrom(const CGameRound& other);
     // Rebuilds the records from the live scene (the editor's capture): powders and balls are numbered
     // by their place in the scene's lists, groups by their place in the active list.
     void CaptureScene();

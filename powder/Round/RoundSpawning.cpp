@@ -14,6 +14,7 @@
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Round/RoundSpawnCheck.h"
+#include "powder/Round/RoundXMLValues.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/PlayerColors.h"
 
@@ -270,7 +271,11 @@ void CGameRound::CaptureScene()
     m_Groups.Resize(pScene->m_Groups.GetSize());
     m_Powders.Resize(pScene->m_Powders.GetSize());
     for (int k = 0; k < m_Powders.GetSize(); ++k)
+    {
         m_Powders[k].Capture(*pScene->m_Powders[k]);
+        for (D3DXVECTOR2& vPos : m_Powders[k].m_Positions)
+            vPos = D3DXVECTOR2(AsWrittenRoundFloat(vPos.x), AsWrittenRoundFloat(vPos.y));
+    }
     for (int k = 0; k < m_Groups.GetSize(); ++k)
         m_Groups[k].Capture(*pScene->m_Groups[k]);
 }

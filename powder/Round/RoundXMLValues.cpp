@@ -3,6 +3,7 @@
 #include "coreengine/XML/XMLWriter.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace
 {
@@ -38,4 +39,12 @@ int WriteRoundFloat(CXMLWriter& writer, const char* pszName, float fValue, const
     std::snprintf(text, sizeof(text), pszFormat, static_cast<double>(fValue));
 #pragma GCC diagnostic pop
     return writer.AddAttribute(pszName, text);
+}
+
+float AsWrittenRoundFloat(float fValue)
+{
+    char text[kNumberTextSize];
+    std::snprintf(text, sizeof(text), "%f", static_cast<double>(fValue));
+    // Read as the reader reads it: a double, then the nearest float.
+    return static_cast<float>(std::strtod(text, nullptr));
 }

@@ -17,6 +17,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameMode.h"
+#include "powder/Scene/LevelEditorHook.h"
 #include "powder/Scoring/ScoreCombo.h"
 
 CGameScene* gGlobalPointerToScene = nullptr;
@@ -136,6 +137,17 @@ CGameScene::~CGameScene()
 
     if (gGlobalPointerToScene == this)
         gGlobalPointerToScene = nullptr;
+}
+
+void CGameScene::SetEditMode(int bOn)
+{
+    m_bEditMode = bOn ? 1 : 0;
+    if (!m_pEditorHook)
+        return;
+    if (m_bEditMode)
+        m_pEditorHook->OnEnterEditMode();
+    else
+        m_pEditorHook->OnExitEditMode();
 }
 
 float CGameScene::GetStepTime() const

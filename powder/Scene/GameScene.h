@@ -148,6 +148,8 @@ public:
     void LoadColors();
     void LoadLevelTargets();
     void RestartLevel();
+    // Edit mode on (non-zero) or off; the attached editor hears of it (the F12 key under --edit).
+    void SetEditMode(int bOn);
     // Replays every round of the level from its start and writes a picture of each into the player's
     // folder (a developer's chord).
     void SaveRoundScreenshots();

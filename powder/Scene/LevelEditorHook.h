@@ -14,6 +14,11 @@ public:
     virtual CPowderGroup* Update() = 0;
     // The mouse-drag forces of the editor on the group being settled.
     virtual void ApplyDragForces(CPowderGroup* pGroup) = 0;
-    // The round-target editor is on: the tutorial elements then show their editor labels.
+    // The scene's edit mode was switched on or off (CGameScene::SetEditMode).
+    virtual void OnEnterEditMode() = 0;
+    virtual void OnExitEditMode() = 0;
+    // The editor's texts and statistics over the drawn scene, once per frame in edit mode.
+    virtual void DrawOverlay() = 0;
+    // The round-target editor is active: the tutorial elements show their editor labels.
     virtual bool IsTargetEditorOn() const { return false; }
 };

@@ -19,6 +19,7 @@
 #include "powder/Overlays/Tutorials/ShownTutorials.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/LevelEditorHook.h"
 #include "powder/Scoring/ScoreBoard.h"
 
 #include <algorithm>
@@ -134,7 +135,7 @@ void CGameScene::Render()
     m_bRefreshMasks = 0;
     m_bSingleStep = 0;
     if (m_bEditMode && m_pEditorHook)
-        NOT_DRAWN_YET("CLevelEditor::DrawOverlay");
+        m_pEditorHook->DrawOverlay();
 }
 
 void CGameScene::SetLiquidFrameParameters()

@@ -263,6 +263,9 @@ class SettlingEditor : public ILevelEditorHook
 public:
     CPowderGroup* Update() override { return pSettle; }
     void ApplyDragForces(CPowderGroup* pGroup) override { dragged.push_back(pGroup); }
+    void OnEnterEditMode() override {}
+    void OnExitEditMode() override {}
+    void DrawOverlay() override {}
     CPowderGroup* pSettle = nullptr;
     std::vector<CPowderGroup*> dragged;
 };

@@ -13,7 +13,7 @@ namespace
 
 // Operations of the game that are declared but not built yet, and pictures of neighbours not drawn yet. Each
 // change that builds some of them lowers this number; scripts/list-stubs.sh lists them.
-constexpr int kExpectedStubCount = 1;
+constexpr int kExpectedStubCount = 0;
 
 int CountStubsIn(const std::filesystem::path& file)
 {

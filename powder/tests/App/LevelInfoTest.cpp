@@ -29,7 +29,7 @@ protected:
     testkit::TempDir folder;
 };
 
-TEST_F(LevelInfoTest, WrittenFieldsReadBackTheSameAndNumPlayersIsNotWritten)
+TEST_F(LevelInfoTest, WrittenFieldsReadBackTheSameAndTwoPlayersAreKept)
 {
     CGameLevelData written;
     written.m_strDisplayName = "Slides & \"Jumps\"";
@@ -75,7 +75,7 @@ TEST_F(LevelInfoTest, WrittenFieldsReadBackTheSameAndNumPlayersIsNotWritten)
     EXPECT_STREQ("Screens", read.m_strLEDScreenCMF.c_str());
     EXPECT_STREQ("Crowd", read.m_strLEDContent.c_str());
     EXPECT_EQ(2, read.m_nDifficulty);
-    EXPECT_EQ(1, read.m_nNumPlayers);
+    EXPECT_EQ(2, read.m_nNumPlayers) << "an editor's save keeps a two-player event's count";
     EXPECT_EQ(0x80000001u, read.m_dwLevelCRC32);
     EXPECT_EQ(50, read.m_nTargetType);
     EXPECT_EQ(45, read.m_nASTimeLimit);

@@ -18,9 +18,10 @@
 #include "powder/App/FramePacing.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameMenuSeam.h"
+#include "powder/App/LevelEditorInstall.h"
+#include "powder/App/ProgramGlobals.h"
 #include "powder/App/UserInformation.h"
 #include "powder/App/UserManager.h"
-#include "powder/Online/SteamClient.h"
 #include "powder/Clips/ClipGameLink.h"
 #include "powder/DigitFont.h"
 #include "powder/EditorFiles/EditorOverlay.h"
@@ -34,6 +35,7 @@
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/MenuFactory.h"
+#include "powder/Online/SteamClient.h"
 #include "powder/Physics/AnimationSequence.h"
 #include "powder/Physics/CollisionRules.h"
 #include "powder/Physics/LineObject.h"
@@ -82,7 +84,7 @@ namespace
 
 // Hooks with nothing real installed: each one installed lowers this count (and changes its row of
 // scripts/hook-table.txt); scripts/list-hooks.sh prints the same number.
-constexpr int kExpectedOpenHooks = 2;
+constexpr int kExpectedOpenHooks = 0;
 
 struct THookRow
 {
@@ -276,11 +278,25 @@ std::map<std::string, std::function<std::string()>> InstalledHooks(CGameManager&
     };
 }
 
-// The sample event played with its overlays until its round shows the target that carries a count,
-// then a popup opened over the level: the sprites then reach the particles and the camera as in play.
+// The game booted as "--edit" boots it (the program's start makes the level editor before the game),
+// the sample event played with its overlays until its round shows the target that carries a count, then
+// a popup opened over the level: the sprites then reach the particles and the camera as in play.
 class Hooks : public BootedGameTest
 {
 protected:
+    void SetUp() override
+    {
+        gEditorMode = 1;
+        MakeProgramLevelEditor();
+        BootedGameTest::SetUp();
+    }
+    void TearDown() override
+    {
+        BootedGameTest::TearDown();
+        InstallLevelEditor(nullptr, nullptr);
+        RemoveEditorOverlay();
+        gEditorMode = 0;
+    }
     CGameScene& PlayTheSampleEvent()
     {
         CGameScene& scene = LoadEventWithOverlays(1, 1, 1);

@@ -1,0 +1,197 @@
+// The editor's update, its mouse, its mode keys and the switches of edit mode.
+#include "editors/LevelEditor.h"
+
+#include "coreengine/Graphics/Render/DebugDraw.h"
+#include "editors/EditorQuestions.h"
+#include "platform/win32/VirtualKeys.h"
+#include "powder/App/GameManager.h"
+#include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/BackScreens.h"
+#include "powder/Round/RoundServices.h"
+#include "powder/Scene/GameScene.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kCursorRadius = 8.0f;
+constexpr float kCursorPulse = 40.0f;
+constexpr DWORD kCursorSegments = 20;
+constexpr D3DCOLOR kBlack = 0xFF000000u;
+constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
+
+void ClearKeyInGame(int nKey)
+{
+    if (!gGlobalGameManager)
+        return;
+    gGlobalGameManager->m_anKeys[nKey] = 0;
+    gGlobalGameManager->m_anPrevKeys[nKey] = 0;
+}
+} // namespace
+
+bool EditorMayTouchRounds(const CGameScene& scene)
+{
+    return (!scene.m_bRecording && !scene.m_bPlaying) || scene.m_bSharedClip;
+}
+
+CLevelEditor::CLevelEditor() = default;
+
+CLevelEditor::~CLevelEditor() = default;
+
+void CLevelEditor::FeedInput(const TEditorInput& input)
+{
+    m_Input = input;
+    m_bFedInput = 1;
+}
+
+CPowderGroup* CLevelEditor::Update()
+{
+    CGameScene* pScene = gGlobalPointerToScene;
+    if (!pScene)
+        return nullptr;
+    if (!m_bFedInput && gGlobalGameManager)
+        m_Input = ReadEditorInput(*gGlobalGameManager);
+    pScene->CountRoundCreatures();
+    UpdateMouse(*pScene);
+    HandleModeKeys(*pScene);
+    if (m_bTargetEditorOn)
+    {
+        HandleRoundKeys(*pScene);
+        return nullptr;
+    }
+    if (m_bBackgroundEditorOn)
+        return nullptr;
+    return UpdateRoundEditor(*pScene);
+}
+
+CPowderGroup* CLevelEditor::UpdateRoundEditor(CGameScene& scene)
+{
+    m_pActiveTarget = nullptr;
+    PickBody(scene);
+    DeleteBody(scene);
+    GrabAndMove(scene);
+    DrawStickyBindings(scene);
+    EditFaceAndProps(scene);
+    CPowderGroup* pDragged =
+        m_Input.ButtonHeld(kEditorLeftButton) && m_pGrabbedPowder ? m_pGrabbedPowder->m_pGroup : nullptr;
+    CreateBodies(scene);
+    HandleRoundKeys(scene);
+    // A body the round keys removed is no longer dragged.
+    if (!m_pGrabbedPowder)
+        pDragged = nullptr;
+    return pDragged;
+}
+
+void CLevelEditor::UpdateMouse(CGameScene& scene)
+{
+    m_vPrevMouse = m_vMouse;
+    if (m_Input.bWorldMouse)
+        m_vMouse = m_Input.vWorldMouse;
+    else
+    {
+        const float fx = static_cast<float>(m_Input.nMouseX) / m_Input.fWidth;
+        const float fy = static_cast<float>(m_Input.nMouseY) / m_Input.fHeight;
+        m_vMouse.x = scene.m_fLeft + (scene.m_fRight - scene.m_fLeft) * fx;
+        m_vMouse.y = scene.m_fTop - (scene.m_fTop - scene.m_fBottom) * fy;
+    }
+    float afScreen[2] = {};
+    WorldToScreen(afScreen, m_vMouse.x, m_vMouse.y);
+    m_vMouseScreen = D3DXVECTOR2(afScreen[0], afScreen[1]);
+    DrawCursor(scene);
+}
+
+void CLevelEditor::DrawCursor(const CGameScene& scene) const
+{
+    CDebugDraw* pDraw = GetDeviceDebugDraw();
+    if (!m_bMarkersVisible || !pDraw)
+        return;
+    const float fRadius = kCursorRadius + std::sin(kCursorPulse * scene.m_fRealTime);
+    pDraw->AddCircle(nullptr, m_vMouseScreen, fRadius, kCursorSegments, kBlack, 5.0f, TRUE, TRUE);
+    pDraw->AddCircle(nullptr, m_vMouseScreen, fRadius, kCursorSegments, kWhite, 3.0f, TRUE, TRUE);
+}
+
+void CLevelEditor::HandleModeKeys(CGameScene& scene)
+{
+    if (!EditorMayTouchRounds(scene))
+        return;
+    if (m_Input.Pressed('B') && !m_bTargetEditorOn)
+    {
+        if (m_bBackgroundEditorOn)
+            m_bBackgroundEditorOn = 0;
+        else if (scene.m_pBackScreens)
+        {
+            m_bBackgroundEditorOn = 1;
+            m_nSelectedScreen = static_cast<std::uint32_t>(scene.m_pBackScreens->Screens().GetSize());
+            m_bBackgroundChanged = 0;
+        }
+    }
+    if (m_Input.Pressed('T') && !m_bBackgroundEditorOn)
+    {
+        if (!m_bTargetEditorOn)
+        {
+            m_bTargetEditorOn = 1;
+            ReloadCurrentRound(scene);
+            return;
+        }
+        if (m_bTargetsChanged)
+        {
+            m_Input.ClearKey('T');
+            ClearKeyInGame('T');
+            const int nAnswer = AskTutorialsChanged();
+            if (nAnswer == kEditorAnswerCancel)
+                return;
+            if (nAnswer == kEditorAnswerYes)
+                SaveRound(scene);
+            else
+                ReloadCurrentRound(scene);
+        }
+        m_bTargetEditorOn = 0;
+    }
+}
+
+void CLevelEditor::OnEnterEditMode()
+{
+    m_pHeldBankCreature = nullptr;
+    m_bBackgroundEditorOn = 0;
+    m_bBackgroundChanged = 0;
+    CGameScene* pScene = gGlobalPointerToScene;
+    if (!pScene)
+        return;
+    if (pScene->IsClipPlayback())
+    {
+        m_bTargetEditorOn = 1;
+        return;
+    }
+    if (pScene->m_bRecording)
+    {
+        pScene->m_bRecording = 0;
+        pScene->m_bPlaying = 0;
+        if (IRoundServices* pServices = GetRoundServices())
+            pServices->SetSwitchTarget(0);
+    }
+    m_bTargetEditorOn = 0;
+}
+
+void CLevelEditor::OnExitEditMode()
+{
+    CGameScene* pScene = gGlobalPointerToScene;
+    if (pScene && EditorMayTouchRounds(*pScene) && m_bTargetEditorOn && m_bTargetsChanged)
+    {
+        const int nAnswer = AskTutorialsChanged();
+        if (nAnswer == kEditorAnswerCancel)
+        {
+            pScene->m_bEditMode = 1;
+            return;
+        }
+        if (nAnswer == kEditorAnswerYes)
+            SaveRound(*pScene);
+        else
+            ReloadCurrentRound(*pScene);
+    }
+    // Bank creatures keep no bank index until the banks exist; letting go is all there is to do.
+    m_pHeldBankCreature = nullptr;
+    m_pGrabbedPowder = nullptr;
+    m_pGrabbedBall = nullptr;
+    m_pMovedGroup = nullptr;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "coreengine/Templates/DynArray.h"
+#include "editors/EditorInput.h"
+#include "editors/EditorOverlayLines.h"
+#include "platform/d3dx9/D3DXVector.h"
+#include "powder/Effects/LEDScreen.h"
+#include "powder/Round/GameRound.h"
+#include "powder/Scene/LevelEditorHook.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CBasicBall;
+class CGameScene;
+class CJellyClipOn;
+class CPowderBall;
+class CPowderGroup;
+class CRoundTarget;
+class CTutorialElement;
+struct COrientedBoundingBox2D;
+
+// The level designers' editor built into the game. While the scene is in edit mode every game update
+// goes to it: the designer picks, pulls, moves, deletes and creates the bodies of the current round
+// with the mouse over the halted scene, and saves, reloads, inserts, deletes, copies and pastes rounds
+// with the keyboard. It reaches the scene through the global scene pointer and reads the game
+// manager's input once per update (or the input a scripted run feeds it).
+class CLevelEditor final : public ILevelEditorHook
+{
+public:
+    CLevelEditor();
+    ~CLevelEditor() override;
+    CLevelEditor(const CLevelEditor&) = delete;
+    CLevelEditor& operator=(const CLevelEditor&) = delete;
+
+    CPowderGroup* Update() override;
+    void ApplyDragForces(CPowderGroup* pGroup) override;
+    void OnEnterEditMode() override;
+    void OnExitEditMode() override;
+    void DrawOverlay() override;
+    bool IsTargetEditorOn() const override { return m_bTargetEditorOn != 0; }
+
+    // A scripted run or a test gives the input of the coming updates itself; the game manager's
+    // input is then no longer read.
+    void FeedInput(const TEditorInput& input);
+
+    // The parts of an update, in the order Update runs them (public for the tests).
+    void UpdateMouse(CGameScene& scene);
+    void PickBody(CGameScene& scene);
+    void DeleteBody(CGameScene& scene);
+    void GrabAndMove(CGameScene& scene);
+    void DrawStickyBindings(CGameScene& scene);
+    void EditFaceAndProps(CGameScene& scene);
+    void CreateBodies(CGameScene& scene);
+    void HandleRoundKeys(CGameScene& scene);
+    // The five level totals from the live scene (current round) and the other rounds' records.
+    void UpdateLevelStats(CGameScene& scene);
+    // The overlay's lines as DrawOverlay prints them (empty when nothing is shown).
+    std::vector<TOverlayLine> BuildOverlay(CGameScene& scene, int nLineHeight);
+
+    // What the last file operation wrote or refused, for the overlay and scripted runs: one line per
+    // file ("wrote <path>", "deleted <path>", "refused: <reason>").
+    std::vector<std::string> m_FileReport;
+
+    // --- The editor's state
+    CPowderBall* m_pHoveredPowder = nullptr;
+    CBasicBall* m_pHoveredBall = nullptr;
+    CPowderGroup* m_pMovedGroup = nullptr;
+    CPowderBall* m_pGrabbedPowder = nullptr;
+    CBasicBall* m_pGrabbedBall = nullptr;
+    CRoundTarget* m_pActiveTarget = nullptr;
+    CTutorialElement* m_pActiveElement = nullptr;
+    D3DXVECTOR2 m_vPrevMouse{0.0f, 0.0f};
+    D3DXVECTOR2 m_vMouse{0.0f, 0.0f};
+    D3DXVECTOR2 m_vMouseScreen{0.0f, 0.0f};
+    D3DXVECTOR2 m_vPropAnchor{0.0f, 0.0f};
+    int m_bPropMove = 0;
+    int m_bPropRotate = 0;
+    COrientedBoundingBox2D* m_pEditedBox = nullptr;
+    CJellyClipOn* m_pEditedClipOn = nullptr;
+    int m_bMarkersVisible = 1;
+    int m_bTargetEditorOn = 0;
+    int m_bTargetsChanged = 0;
+    int m_bBackgroundEditorOn = 0;
+    int m_bBackgroundChanged = 0;
+    std::uint32_t m_nSelectedScreen = 0;
+    ScreenTone m_CopiedScreenTone{};
+    DynArray<ScreenTone> m_CopiedScreenTones;
+    int m_nCurrentColor = 0;
+    CGameRound m_ClipboardRound;
+    CPowderGroup* m_pHeldBankCreature = nullptr;
+    float m_fAddedTimer = 0.0f;
+    float m_fRemovedTimer = 0.0f;
+    int m_nDrobbleBankIndex = 0;
+    int m_nBombBankIndex = 0;
+    DynArray<CPowderBall*> m_SplitList;
+    int m_nOrderCursor = 0;
+    float m_fLevelLiquid = 0.0f;
+    int m_nLevelBombs = 0;
+    int m_nLevelBombGroups = 0;
+    int m_nLevelDrobbleGroups = 0;
+    int m_nLevelCoinPickups = 0;
+
+    // The input of this update.
+    TEditorInput m_Input;
+    int m_bFedInput = 0;
+    // The scene was busy (a group waiting or flying in) in the last update: the reload of the current
+    // round runs once at the start of a busy spell, not in every update of it.
+    int m_bWasBusy = 0;
+    // The last busy spell found unsaved edits and kept them: the overlay says so.
+    int m_bKeptUnsavedEdits = 0;
+
+private:
+    CPowderGroup* UpdateRoundEditor(CGameScene& scene);
+    void HandleModeKeys(CGameScene& scene);
+    // One new body of the scene's pool at the mouse; null when the pool is full.
+    CPowderGroup* BuildBody(CGameScene& scene, int nJellyType, int nShapeKind, int nSizeStep, int nColor);
+    void SettleNewGroup(CGameScene& scene, CPowderGroup* pGroup);
+    bool RebuildWheeledBomb(CGameScene& scene);
+    void DrawCursor(const CGameScene& scene) const;
+    void DrawPickMarkers(float fBest) const;
+    void ReloadCurrentRound(CGameScene& scene);
+    void ReloadWhenBusy(CGameScene& scene);
+    bool HasUnsavedEdits(CGameScene& scene);
+    void SaveRound(CGameScene& scene);
+    void InsertRound(CGameScene& scene);
+    void DeleteRound(CGameScene& scene);
+    void PasteRound(CGameScene& scene);
+};
+
+// The clip condition of the mode keys: no game clip records or plays back, or the recording is a
+// whole-level one.
+bool EditorMayTouchRounds(const CGameScene& scene);
