@@ -214,7 +214,7 @@ std::string CheckClipFile(std::span<const std::uint8_t> bytes)
 
 bool IsKnownKind(const std::string& kind)
 {
-    for (const char* known : {"dds", "jpg", "fnt", "ogg", "zvd", "xml", "fx", "txt", "cmf", "bin"})
+    for (const char* known : {"dds", "jpg", "fnt", "ogg", "zvd", "xml", "fx", "txt", "cmf", "clip", "bin"})
         if (kind == known)
             return true;
     return false;
@@ -238,9 +238,9 @@ std::string CheckKind(const TManifestRow& row, const std::string& name, std::spa
         return CheckXml(row, bytes);
     if (row.sKind == "cmf")
         return CheckGeometry(bytes);
-    if (row.sKind == "bin")
+    if (row.sKind == "clip")
         return CheckClipFile(bytes);
-    if (row.sKind == "fx" || row.sKind == "txt")
+    if (row.sKind == "fx" || row.sKind == "txt" || row.sKind == "bin")
         return {};
     return "unknown kind " + row.sKind;
 }

@@ -9,7 +9,8 @@
 //         frame exists), with or without its alpha plane; its first and last frames decode
 //   xml   root=NAME: parses, and its first element has that name (any case)
 //   fx    an effect's text (the display test compiles it; techniques=... params=... are its needs)
-//   txt   any text; cmf a render geometry file; bin a game clip of the current format
+//   txt   any text; cmf a render geometry file; clip a game clip of the current format; bin any
+//         other binary file
 // Words a kind does not know (notes such as "optional" or "lang=en") are ignored.
 
 #include "tools/manifest/ManifestFile.h"
