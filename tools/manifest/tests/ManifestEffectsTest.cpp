@@ -85,9 +85,6 @@ TEST_F(ManifestEffectsTest, EveryEffectCompilesWithItsListedTechniquesAndParamet
         {
             const std::string fileName = name.substr(name.find_last_of('/') + 1);
             SCOPED_TRACE(fileName);
-            // A listed effect the package lacks is failed or listed as known-missing by the package test.
-            if (!ExistsInPackages(name.c_str()))
-                continue;
             StageFromPackage(name, fileName);
             CBaseEffect* effect = m_Device->GetEffect(fileName.c_str());
             ASSERT_NE(nullptr, effect) << "does not build:\n" << LogText();
