@@ -74,6 +74,11 @@ std::string RowError(int line, const std::string& reason)
 }
 } // namespace
 
+bool ParseTextureFormat(const std::string& text, D3DFORMAT& format)
+{
+    return ParseFormat(text, format);
+}
+
 bool ParseRecipe(const std::string& text, std::vector<TTextureRow>* pRows, std::string* pError)
 {
     std::istringstream lines(text);

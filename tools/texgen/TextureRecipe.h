@@ -29,4 +29,7 @@ struct TTextureRow
 // The rows of a recipe; false with "line N: reason" in *pError at the first line that is not a row.
 bool ParseRecipe(const std::string& text, std::vector<TTextureRow>* pRows, std::string* pError);
 
+// The format of one of the recipe's format names; false for any other word.
+bool ParseTextureFormat(const std::string& text, D3DFORMAT& format);
+
 } // namespace texgen
