@@ -7,8 +7,11 @@
 #include "powder/App/UserManager.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // Fakes of the game manager's neighbours (menus, sound, online services, profile). Each notes what it
@@ -228,18 +231,21 @@ private:
     CCallLog* m_pLog;
 };
 
-// A profile with one event record, which the end of an event writes into.
+// A profile with one event record, which the end of an event writes into. It notes the front end's
+// profile calls in the call log, and records what the score screens and the leaderboard reader ask of
+// it: the result calls in order, the achievements, the own board entry. The stars it answers and the
+// unlock notices it holds are set by the test.
 class CRecordingProfile final : public IUserInformation
 {
 public:
     explicit CRecordingProfile(CCallLog* pLog = nullptr) : m_pLog(pLog) {}
 
     void IncrementMammothCount() override {}
-    void AwardAchievementOnce(int) override {}
+    void AwardAchievementOnce(int nIndex) override { m_Achievements.push_back(nIndex); }
     bool HasStunt(int) const override { return true; }
     int CountStunt(int) override { return 0; }
     void CountPod() override {}
-    void CheckMilestoneAchievements() override {}
+    void CheckMilestoneAchievements() override { ++m_nMilestoneChecks; }
     void Load() override { Note("Profile::Load"); }
     int Save() override
     {
@@ -254,8 +260,55 @@ public:
     void ClearPendingRequests() override { Note("Profile::ClearPendingRequests"); }
     void RecalculateProgress(int) override { Note("Profile::RecalculateProgress"); }
     CUserLevelPerformance* GetCurrentLevelRecord() override { return &m_Record; }
+    int EvaluateLevelStars(int* pStar2, int* pStar3) override
+    {
+        if (pStar2)
+            *pStar2 = m_nStars >= 2;
+        if (pStar3)
+            *pStar3 = m_nStars >= 3;
+        return m_nStars;
+    }
+    void OnEventFinished() override { m_Calls.push_back("finished"); }
+    void MergeLevelStars() override { m_Calls.push_back("merge"); }
+    int CommitLevelResults(int bSave) override
+    {
+        m_Calls.push_back(bSave ? "commit+save" : "commit");
+        return 0;
+    }
+    int TakeUnlockEvent(int nKind, int nTheme, int nStage) override
+    {
+        for (auto it = m_Unlocks.begin(); it != m_Unlocks.end(); ++it)
+        {
+            if (*it == std::make_tuple(nKind, nTheme, nStage))
+            {
+                m_Unlocks.erase(it);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    void StoreOwnBoardEntry(int nBoardIndex, std::uint32_t dwRank, std::uint32_t dwScore,
+                            std::uint32_t dwLevelCRC, std::uint64_t qwClip) override
+    {
+        m_OwnEntries.push_back(TOwnEntry{nBoardIndex, dwRank, dwScore, dwLevelCRC, qwClip});
+    }
+
+    struct TOwnEntry
+    {
+        int nBoardIndex;
+        std::uint32_t dwRank;
+        std::uint32_t dwScore;
+        std::uint32_t dwLevelCRC;
+        std::uint64_t qwClip;
+    };
 
     CUserLevelPerformance m_Record;
+    int m_nStars = 1;
+    std::vector<std::string> m_Calls;
+    std::vector<int> m_Achievements;
+    int m_nMilestoneChecks = 0;
+    std::deque<std::tuple<int, int, int>> m_Unlocks;
+    std::vector<TOwnEntry> m_OwnEntries;
 
 private:
     void Note(const std::string& call)

@@ -14,7 +14,7 @@
 #include "powder/GUI/ScoreRecordingKey.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/tests/GUI/GUIFixture.h"
-#include "testkit/game/RecordingProfile.h"
+#include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/ScriptedVideo.h"
 
 #include <gtest/gtest.h>
