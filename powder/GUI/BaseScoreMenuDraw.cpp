@@ -13,6 +13,7 @@
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GUIPalette.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuText.h"
 #include "powder/Scene/SceneSounds.h"
 #include "powder/Trophies/TrophyFactory.h"
 
@@ -69,26 +70,6 @@ float DrawAtPixel(CTextObject& text, const String& value, int x, int y, DWORD dw
     text.Draw();
     const RECT& box = text.GetTextRect();
     return static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX() * kPixelsPerUnitX;
-}
-
-void DrawAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
-            D3DCOLOR dwColor)
-{
-    text.SetFlags(dwFlags);
-    text.m_fStretchX = 1.0f;
-    text.m_fScale = fScale;
-    text.SetColor(dwColor);
-    text.SetText(value);
-    text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
-    text.Draw();
-}
-
-String LocalizedText(int nId)
-{
-    const char16_t* pszText = GetLocalizedStringsBank().GetString(nId);
-    String text;
-    XMLTextToString(pszText, static_cast<int>(WideTextLength(pszText)), text);
-    return text;
 }
 
 } // namespace
@@ -182,8 +163,8 @@ void CBaseScoreMenu::DrawStatTexts()
         String name;
         GetTrophyName(name, pEvent->m_nTrophyType[i], pEvent->m_nTrophyValue[i]);
         const D3DXVECTOR3& vBadge = m_TrophyBadges[i]->m_vPosition;
-        DrawAt(text, name, vBadge.x - 0.0035f, vBadge.y - 0.065f, kTrophyNameFlags, kStatusScale,
-               Faded(kGUIColorHighlight, 1.0f));
+        DrawMenuTextAt(text, name, vBadge.x - 0.0035f, vBadge.y - 0.065f, kTrophyNameFlags, kStatusScale,
+                       Faded(kGUIColorHighlight, 1.0f));
     }
     text.SetMaskTexture(nullptr);
 
@@ -218,8 +199,8 @@ void CBaseScoreMenu::RenderStatusLine(float fAlpha)
     if (pManager && pManager->HasPendingSerial(kPendingResults))
     {
         const float l = (std::sin(3.0f * pManager->m_fTotalTime) + 1.0f) / 2.0f;
-        DrawAt(text, LocalizedText(LS_POSTING_GAME_RESULTS), pMenu->m_fFrontX + 0.46f, -0.5f, kLabelFlags,
-               kStatusScale, Faded(kGUIColorHighlight, (1.0f - l * l) * fAlpha));
+        DrawMenuTextAt(text, LocalizedMenuText(LS_POSTING_GAME_RESULTS), pMenu->m_fFrontX + 0.46f, -0.5f,
+                       kLabelFlags, kStatusScale, Faded(kGUIColorHighlight, (1.0f - l * l) * fAlpha));
         return;
     }
     CGameTimer& status = gGameTimers[kTimerScoreMenu3];
@@ -246,6 +227,6 @@ void CBaseScoreMenu::RenderStatusLine(float fAlpha)
         const float fByte = static_cast<float>((dwFrom >> nShift) & 0xFFu) * (1.0f - v);
         dwColor |= static_cast<D3DCOLOR>(std::clamp(fByte, 0.0f, 255.0f)) << nShift;
     }
-    DrawAt(text, bShared ? String("Clip shared on Drobble TV") : LocalizedText(LS_GAME_SAVED), 0.46f, -0.51f,
-           kLabelFlags, kStatusScale, dwColor);
+    DrawMenuTextAt(text, bShared ? String("Clip shared on Drobble TV") : LocalizedMenuText(LS_GAME_SAVED),
+                   0.46f, -0.51f, kLabelFlags, kStatusScale, dwColor);
 }

@@ -17,6 +17,7 @@
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuText.h"
 #include "powder/GUI/MiniLeaderboard.h"
 #include "powder/Scene/SceneSounds.h"
 
@@ -50,26 +51,6 @@ D3DCOLOR WithAlpha(D3DCOLOR rgb, float fAlpha)
 {
     const int nAlpha = static_cast<int>(std::clamp(fAlpha, 0.0f, 1.0f) * 255.0f);
     return (rgb & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(nAlpha) << 24);
-}
-
-void DrawText(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
-              D3DCOLOR dwColor)
-{
-    text.SetFlags(dwFlags);
-    text.m_fStretchX = 1.0f;
-    text.m_fScale = fScale;
-    text.SetColor(dwColor);
-    text.SetText(value);
-    text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
-    text.Draw();
-}
-
-String Localized(int nId)
-{
-    const char16_t* pszText = GetLocalizedStringsBank().GetString(nId);
-    String text;
-    XMLTextToString(pszText, static_cast<int>(WideTextLength(pszText)), text);
-    return text;
 }
 
 int IsSignedIn()
@@ -239,8 +220,8 @@ void GameMenu::DrawDrobbleTVPanel(float fAlpha)
     {
         const D3DCOLOR dwColor =
             m_bPanelHover ? WithAlpha(kOrange, fFade * fAlpha) : WithAlpha(kBeige, fFade);
-        DrawText(*m_pLabelText, String("Watch the best shows\r\non Drobble TV"), m_fFrontX + 0.65f, -0.767f,
-                 0x1200, 0.0006f, dwColor);
+        DrawMenuTextAt(*m_pLabelText, String("Watch the best shows\r\non Drobble TV"), m_fFrontX + 0.65f,
+                       -0.767f, 0x1200, 0.0006f, dwColor);
     }
     if (fAlpha != 1.0f)
         return;
@@ -269,7 +250,7 @@ void GameMenu::DrawMiniLeaderboard(float fAlpha)
     const D3DCOLOR dwOrange = WithAlpha(kOrange, F * fAlpha);
     const bool bTopList = m_LeaderboardReader.GetWantedFilter() == kReaderFilterWorld;
     const auto message = [&](const char* pszText)
-    { DrawText(text, String(pszText), x0 + 0.46f, -0.51f, 0x1400, 0.0007f, dwOrange); };
+    { DrawMenuTextAt(text, String(pszText), x0 + 0.46f, -0.51f, 0x1400, 0.0007f, dwOrange); };
     if (!IsSignedIn())
         return message("Please sign in or renew connection\r\nto use Drobble TV");
     if (!m_bBoardAvailable)
@@ -282,16 +263,17 @@ void GameMenu::DrawMiniLeaderboard(float fAlpha)
                                   : "Retrieving leaderboard\r\nInformation\r\n...");
     }
     m_bRowsShown = 1;
-    DrawText(text, Localized(LS_FRIENDS), x0 + 0.125f, -0.28f, 0x1100, 0.0007f, dwOrange);
+    DrawMenuTextAt(text, LocalizedMenuText(LS_FRIENDS), x0 + 0.125f, -0.28f, 0x1100, 0.0007f, dwOrange);
     if (!bTopList)
     {
-        DrawText(text, Localized(LS_OVERALL_RANK), x0 + 0.8f, -0.28f, 0x1200, 0.0007f, dwOrange);
+        DrawMenuTextAt(text, LocalizedMenuText(LS_OVERALL_RANK), x0 + 0.8f, -0.28f, 0x1200, 0.0007f,
+                       dwOrange);
         const RECT& box = text.GetTextRect();
         const float g = static_cast<float>(box.bottom - box.top) * text.GetUnitsPerPixelY();
         String rank;
         rank.SetNumberWithCommas(static_cast<std::uint32_t>(std::max(0, m_LeaderboardReader.GetMyRank())));
-        DrawText(text, rank, x0 + 0.72f, -0.345f - g - 0.0505f, 0x1400, 0.0008f,
-                 WithAlpha(kBeige, F * fAlpha));
+        DrawMenuTextAt(text, rank, x0 + 0.72f, -0.345f - g - 0.0505f, 0x1400, 0.0008f,
+                       WithAlpha(kBeige, F * fAlpha));
     }
     DrawDrobbleTVPanel(fAlpha);
 
@@ -306,9 +288,10 @@ void GameMenu::DrawMiniLeaderboard(float fAlpha)
                                 : (fAlpha < 1.0f ? 0u : WithAlpha(kOtherRow, F));
         String value;
         value.Format("%d", i + 1);
-        DrawText(text, value, x0 + 0.135f, y, 0x1400, 0.0006f, dwColor);
-        DrawText(text, FitMiniRowName(text, row.szName, 0.0006f), x0 + 0.18f, y, 0x1100, 0.0006f, dwColor);
+        DrawMenuTextAt(text, value, x0 + 0.135f, y, 0x1400, 0.0006f, dwColor);
+        DrawMenuTextAt(text, FitMiniRowName(text, row.szName, 0.0006f), x0 + 0.18f, y, 0x1100, 0.0006f,
+                       dwColor);
         value.SetNumberWithCommas(static_cast<std::uint32_t>(row.nScore));
-        DrawText(text, value, x0 + 0.55f, y, 0x1200, 0.0006f, dwColor);
+        DrawMenuTextAt(text, value, x0 + 0.55f, y, 0x1200, 0.0006f, dwColor);
     }
 }

@@ -1,6 +1,9 @@
 #include "powder/GUI/MenuText.h"
 
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/Text/WideText.h"
+#include "coreengine/Localization/LocalizedStringsBank.h"
+#include "coreengine/XML/XMLText.h"
 #include "powder/GUI/GUILayer.h"
 
 namespace
@@ -41,4 +44,24 @@ float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags
 {
     return DrawAt(
         text, [pszWhat](CTextObject& t) { t.SetTextW(pszWhat); }, dwFlags, fScale, dwColor, vAt);
+}
+
+void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
+                    D3DCOLOR dwColor)
+{
+    text.SetFlags(dwFlags);
+    text.m_fStretchX = 1.0f;
+    text.m_fScale = fScale;
+    text.SetColor(dwColor);
+    text.SetText(value);
+    text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
+    text.Draw();
+}
+
+String LocalizedMenuText(int nId)
+{
+    const char16_t* pszText = GetLocalizedStringsBank().GetString(nId);
+    String text;
+    XMLTextToString(pszText, static_cast<int>(WideTextLength(pszText)), text);
+    return text;
 }

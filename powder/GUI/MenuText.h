@@ -22,3 +22,10 @@ float DrawMenuFreeText(CTextObject& text, const String& what, DWORD dwFlags, flo
                        const D3DXVECTOR3& vAt);
 float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags, float fScale,
                        D3DCOLOR dwColor, const D3DXVECTOR3& vAt);
+
+// Draws the text at (x, y) in normalised units, unstretched, with the flags, scale and colour given.
+void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
+                    D3DCOLOR dwColor);
+
+// The localized string of that id, as the menus' texts hold it.
+String LocalizedMenuText(int nId);
