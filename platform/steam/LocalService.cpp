@@ -10,7 +10,9 @@
 namespace
 {
 
-std::unique_ptr<CLocalService> gpService;
+// A plain pointer, never destroyed at exit: the game's own objects shut the service down from their
+// destructors, which may run after this file's statics are gone.
+CLocalService* gpService = nullptr;
 std::string gProblem;
 
 constexpr char kUnknownName[] = "[unknown]";
@@ -141,14 +143,15 @@ bool SteamAPI_Init()
     auto service = std::make_unique<CLocalService>();
     if (!service->Start(config, gProblem))
         return false;
-    gpService = std::move(service);
+    gpService = service.release();
     return true;
 }
 
 void SteamAPI_Shutdown()
 {
     GetCallbackDispatch().DropQueued();
-    gpService.reset();
+    delete gpService;
+    gpService = nullptr;
 }
 
 void SteamAPI_RunCallbacks()
@@ -159,37 +162,37 @@ void SteamAPI_RunCallbacks()
 
 CLocalService* GetLocalService()
 {
-    return gpService.get();
+    return gpService;
 }
 
 ISteamClient* SteamClient()
 {
-    return gpService.get();
+    return gpService;
 }
 
 ISteamUser* SteamUser()
 {
-    return gpService.get();
+    return gpService;
 }
 
 ISteamFriends* SteamFriends()
 {
-    return gpService.get();
+    return gpService;
 }
 
 ISteamUtils* SteamUtils()
 {
-    return gpService.get();
+    return gpService;
 }
 
 ISteamUserStats* SteamUserStats()
 {
-    return gpService.get();
+    return gpService;
 }
 
 ISteamRemoteStorage* SteamRemoteStorage()
 {
-    return gpService.get();
+    return gpService;
 }
 
 const std::string& GetLocalServiceProblem()
