@@ -42,6 +42,18 @@ public:
     // reading back (empty until the level is first written, when it reads as zeros).
     bool decodedBlocks = false;
     std::vector<std::vector<BYTE>> blockLevels;
+    // What a depth-stencil surface's stencil holds: while every texel is either `stencilValue` or was
+    // never given one by the caller, a depth clear may take the stencil along at that value (software
+    // rasterisers clear a packed depth-stencil buffer in one fill, but only its depth in a slower
+    // masked pass).
+    enum class StencilContent
+    {
+        Undefined,
+        Uniform,
+        Written
+    };
+    StencilContent stencilContent = StencilContent::Undefined;
+    DWORD stencilValue = 0;
 };
 
 class GLBuffer final : public d3d9core::BackendObject

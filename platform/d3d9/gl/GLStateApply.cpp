@@ -64,6 +64,16 @@ StencilFace StencilOf(const RenderStates& rs, bool counterClockwise)
     return face;
 }
 
+bool ChangesStencil(const StencilFace& face)
+{
+    return face.fail != GL_KEEP || face.depthFail != GL_KEEP || face.pass != GL_KEEP;
+}
+
+bool MayWriteStencil(const StencilFace& front, const StencilFace& back, DWORD writeMask)
+{
+    return (writeMask & 0xFFu) != 0 && (ChangesStencil(front) || ChangesStencil(back));
+}
+
 GLenum CullOf(DWORD cull)
 {
     // Direct3D names the winding it culls: counter-clockwise faces are the back ones.
@@ -98,8 +108,11 @@ void GLBackend::ApplyRenderStates(const d3d9core::DeviceState& state)
     const bool stencil = hasDepth && rs[D3DRS_STENCILENABLE] &&
                          (state.depthStencil->GetStorage().Format().caps & d3d9core::kFormatStencil);
     const StencilFace front = StencilOf(rs, false);
-    state_.SetStencil(stencil, front, rs[D3DRS_TWOSIDEDSTENCILMODE] ? StencilOf(rs, true) : front,
-                      rs[D3DRS_STENCILWRITEMASK]);
+    const StencilFace back = rs[D3DRS_TWOSIDEDSTENCILMODE] ? StencilOf(rs, true) : front;
+    state_.SetStencil(stencil, front, back, rs[D3DRS_STENCILWRITEMASK]);
+    if (stencil && MayWriteStencil(front, back, rs[D3DRS_STENCILWRITEMASK]))
+        static_cast<GLStorage&>(state.depthStencil->GetStorage()).stencilContent =
+            GLStorage::StencilContent::Written;
     state_.SetCull(CullOf(rs[D3DRS_CULLMODE]));
     state_.SetPolygonMode(FillOf(rs[D3DRS_FILLMODE]));
     if (rs[D3DRS_SCISSORTESTENABLE])

@@ -24,6 +24,43 @@ GLColourAttachments AttachmentsOf(const d3d9core::TargetBinding& target)
     return colours;
 }
 
+bool CoversStorage(const std::vector<RECT>& rects, const GLStorage& storage)
+{
+    const auto width = static_cast<LONG>(storage.LevelWidth(0));
+    const auto height = static_cast<LONG>(storage.LevelHeight(0));
+    for (const RECT& r : rects)
+        if (r.left <= 0 && r.top <= 0 && r.right >= width && r.bottom >= height)
+            return true;
+    return false;
+}
+
+// Whether this clear writes the stencil, and at which value; keeps the surface's record of its stencil.
+// A depth clear takes a stencil along that holds one value (or none the caller gave it): the result
+// is the same, and the driver clears both in one fill.
+bool ClearsStencil(GLStorage& depth, const std::vector<RECT>& rects, DWORD flags, DWORD& stencil)
+{
+    using Content = GLStorage::StencilContent;
+    if (!(depth.Format().caps & d3d9core::kFormatStencil))
+        return false;
+    if (flags & D3DCLEAR_STENCIL)
+    {
+        const bool staysUniform =
+            depth.stencilContent == Content::Undefined ||
+            (depth.stencilContent == Content::Uniform && depth.stencilValue == stencil) ||
+            CoversStorage(rects, depth);
+        depth.stencilContent = staysUniform ? Content::Uniform : Content::Written;
+        depth.stencilValue = stencil;
+        return true;
+    }
+    if (!(flags & D3DCLEAR_ZBUFFER) || depth.stencilContent == Content::Written)
+        return false;
+    if (depth.stencilContent == Content::Undefined)
+        depth.stencilValue = 0;
+    depth.stencilContent = Content::Uniform;
+    stencil = depth.stencilValue;
+    return true;
+}
+
 float Channel(D3DCOLOR colour, unsigned shift)
 {
     return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f;
@@ -56,7 +93,7 @@ HRESULT GLBackend::Clear(const d3d9core::TargetBinding& target, const std::vecto
         gl.ClearDepth(z);
         mask |= GL_DEPTH_BUFFER_BIT;
     }
-    if ((flags & D3DCLEAR_STENCIL) && depthStorage)
+    if (depthStorage && ClearsStencil(*depthStorage, rects, flags, stencil))
     {
         state_.SetStencil(false, StencilFace{}, StencilFace{}, 0xFFFFFFFFu);
         gl.ClearStencil(static_cast<GLint>(stencil));

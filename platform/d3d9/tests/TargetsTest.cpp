@@ -196,6 +196,48 @@ TEST_P(Targets, DepthClearValueDecidesWhatPassesTheTest)
     EXPECT_TRUE(ColourNear(pixels[32 * 64 + 50], kGreen)) << "in front of the cleared depth";
 }
 
+// A depth clear may take the stencil along only while that changes nothing: a stencil a draw wrote
+// survives it, and one cleared to a value keeps that value.
+TEST_P(Targets, DepthClearsKeepWhatTheStencilHolds)
+{
+    auto declaration = d3d9test::ScreenDeclaration(Device());
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kWhite, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_STENCILENABLE, TRUE));
+    const auto drawWhereStencilIs = [&](DWORD reference, float left, float right, D3DCOLOR colour)
+    {
+        ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_STENCILREF, reference));
+        ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL));
+        ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP));
+        ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), left, -0.5f, right, 63.5f, 0.5f, colour));
+    };
+
+    // The left half's stencil becomes 1 by a draw; depth clears follow.
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_STENCILREF, 1));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_COLORWRITEENABLE, 0));
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 31.5f, 63.5f, 0.5f, kWhite));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+    drawWhereStencilIs(1, -0.5f, 63.5f, kRed);
+
+    // The stencil cleared to 7 alone keeps 7 through a depth clear.
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 7));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.5f, 0));
+    drawWhereStencilIs(7, -0.5f, 15.5f, kGreen);
+    if (GetParam() == D3D9Backend::Null)
+        return; // the null device draws nothing
+    const auto pixels = d3d9test::ReadBackBuffer(Device());
+    ASSERT_EQ(64u * 64u, pixels.size());
+    EXPECT_TRUE(ColourNear(pixels[32 * 64 + 20], kRed)) << "where the draw wrote the stencil";
+    EXPECT_TRUE(ColourNear(pixels[32 * 64 + 40], kWhite)) << "where it did not";
+    EXPECT_TRUE(ColourNear(pixels[32 * 64 + 10], kGreen)) << "where the stencil was cleared to 7";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Targets, ::testing::Values(D3D9Backend::Null, D3D9Backend::OpenGL),
                          d3d9test::BackendName);
 
