@@ -25,6 +25,9 @@ cmake --build --preset ci -j "$jobs" || fail "build"
 step "Checking that no two libraries define one class"
 bash scripts/check-class-names.sh build/ci || fail "class defined in more than one library"
 
+step "Checking that the sample content is made the same twice"
+bash scripts/check-data-pak-repeatable.sh build/ci || fail "Data.pak differs when made again"
+
 step "Running the tests"
 # Window and rendering tests need a display: use the machine's, or a virtual one.
 runner=()
