@@ -16,6 +16,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 step "Checking that no folders include each other"
 bash scripts/check-include-cycles.sh || fail "include cycle between folders"
 
+step "Checking that the README names every environment variable the code reads"
+bash scripts/check-readme-variables.sh || fail "README.md misses an environment variable"
+
 step "Configuring (preset ci)"
 cmake --preset ci || fail "configure"
 
