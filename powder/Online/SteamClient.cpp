@@ -57,6 +57,8 @@ int CSteamClient::Update()
 {
     if (!m_bInitialized)
         return 0;
+    // Before the callbacks run, so that the share's result comes in as many pumps as any other call's.
+    ShareCompressedUpload();
     SteamAPI_RunCallbacks();
     UpdateLeaderboards();
     return 1;
@@ -74,6 +76,8 @@ void CSteamClient::ForgetCallsInFlight()
     m_UGCDownloadResult.Cancel();
     m_DeleteResult.Cancel();
     m_PendingUpload = TUGCUpload{};
+    // A compression still running is waited for here, and its result dropped.
+    m_UploadCompression = {};
     m_PendingDownload = TUGCDownload{};
     m_PriorityLeaderboards.clear();
     m_bDownloadReady = false;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
+#include <memory>
 #include <vector>
 
 class CMemoryStream;
@@ -101,6 +103,8 @@ public:
     const TUGCResult* GetUGCResults(std::uint32_t* pCount, std::uint32_t* pStart, std::uint32_t* pTotal);
     std::uint32_t GetUGCTotal();
     bool IsUGCUploadPending() const { return m_PendingUpload.pResult != nullptr; }
+    // Waits until the upload in flight has its clip compressed (tests; the pump then goes on with it).
+    void WaitForUploadCompression() const;
     bool IsUGCDownloadPending() const { return m_PendingDownload.hFile != 0; }
 
 private:
@@ -122,6 +126,7 @@ private:
     void OnAttachUGC(LeaderboardUGCSet_t* pResult, bool bIOFailure);
     void OnDownloadScore(LeaderboardScoresDownloaded_t* pResult, bool bIOFailure);
     void ClearPendingUpload(int nReason);
+    void ShareCompressedUpload();
     void OnShareUGC(RemoteStorageFileShareResult_t* pResult, bool bIOFailure);
     void OnDownloadUGC(RemoteStorageDownloadUGCResult_t* pResult, bool bIOFailure);
     void OnDeleteUGC(RemoteStorageDeletePublishedFileResult_t* pResult, bool bIOFailure);
@@ -144,6 +149,9 @@ private:
     CCallResult<CSteamClient, LeaderboardScoresDownloaded_t> m_DownloadResult;
 
     TUGCUpload m_PendingUpload{};
+    // The pending upload's clip, compressed on a worker (a clip of minutes takes zlib's best
+    // compression far longer than a frame): null when compression failed.
+    std::future<std::unique_ptr<CMemoryStream>> m_UploadCompression;
     TUGCDownload m_PendingDownload{};
     TUGCResult m_UGCResults[TUGCResult::kListingSize]{};
     std::uint32_t m_dwNumResults = 0;

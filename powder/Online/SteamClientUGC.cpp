@@ -11,8 +11,10 @@
 #include "powder/Online/SteamFunctions.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -63,42 +65,73 @@ int CSteamClient::UGCUpload(const char* pszFileName, const TUGCTagList* pTags, C
         return kOnlineFailed;
     DEBUG_LOG_AT("Uploading data %d, blob %d", static_cast<int>(pData->GetSize()),
                  pMetadata ? static_cast<int>(pMetadata->GetSize()) : 0);
-    CMemoryStream compressed;
-    if (!ZipCompress(compressed, *pData))
-        return kOnlineFailed;
-    char szName[256] = {};
+    m_PendingUpload = TUGCUpload{};
     if (pszFileName && *pszFileName)
-        std::snprintf(szName, sizeof szName, "%s", pszFileName);
+        std::snprintf(m_PendingUpload.szFileName, sizeof m_PendingUpload.szFileName, "%s", pszFileName);
     else
     {
-        SteamMakeGuidString(sizeof szName, szName);
-        DEBUG_LOG_AT("No filename supplied! Using guid '%s' as filename.", szName);
+        SteamMakeGuidString(sizeof m_PendingUpload.szFileName, m_PendingUpload.szFileName);
+        DEBUG_LOG_AT("No filename supplied! Using guid '%s' as filename.", m_PendingUpload.szFileName);
     }
+    m_PendingUpload.pResult = pResult ? pResult : &m_PendingUpload.hShared;
+    m_PendingUpload.pCallback = pCallback;
+    m_PendingUpload.nUserData = nUserData;
     // The service keeps neither tags nor metadata of a shared file: they are counted for the log.
     TUGCTagList tags;
     CopyTagList(pTags, tags);
     char szUser[24];
     SteamFormatSteamID(szUser, sizeof szUser, qwUser);
     InsertTag(tags, szUser, true);
-    DEBUG_LOG_AT("Writing file: '%s', data %d, tags %d", szName, static_cast<int>(compressed.GetSize()),
-                 static_cast<int>(tags.m_dwCount));
-    if (!WriteCloudFile(szName, &compressed))
+    DEBUG_LOG_AT("Compressing file: '%s', data %d, tags %d", m_PendingUpload.szFileName,
+                 static_cast<int>(pData->GetSize()), static_cast<int>(tags.m_dwCount));
+    // The worker compresses its own copy: the caller's clip may go as soon as this returns.
+    auto clip = std::make_shared<CMemoryStream>();
+    if (!clip->SetSize(pData->GetSize()))
+    {
+        m_PendingUpload = TUGCUpload{};
         return kOnlineFailed;
-    const SteamAPICall_t call = storage->FileShare(szName);
+    }
+    std::memcpy(clip->GetData(), pData->GetData(), pData->GetSize());
+    m_UploadCompression = std::async(std::launch::async,
+                                     [clip]
+                                     {
+                                         auto compressed = std::make_unique<CMemoryStream>();
+                                         if (!ZipCompress(*compressed, *clip))
+                                             compressed.reset();
+                                         return compressed;
+                                     });
+    return kOnlineDone;
+}
+
+void CSteamClient::WaitForUploadCompression() const
+{
+    if (m_UploadCompression.valid())
+        m_UploadCompression.wait();
+}
+
+// Once the worker is done: the cloud file written and shared, or the upload failed with only its own
+// file deleted.
+void CSteamClient::ShareCompressedUpload()
+{
+    if (!m_UploadCompression.valid() ||
+        m_UploadCompression.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    const std::unique_ptr<CMemoryStream> compressed = m_UploadCompression.get();
+    ISteamRemoteStorage* storage = SteamRemoteStorage();
+    if (!compressed || !storage || !WriteCloudFile(m_PendingUpload.szFileName, compressed.get()))
+    {
+        DEBUG_LOG_AT("Failed to write the shared file '%s'", m_PendingUpload.szFileName);
+        ClearPendingUpload(1);
+        return;
+    }
+    const SteamAPICall_t call = storage->FileShare(m_PendingUpload.szFileName);
     if (call == k_uAPICallInvalid)
     {
         DEBUG_LOG_AT("Failed to upload!");
-        // The cloud file this upload wrote goes with it; nothing else is touched.
-        storage->FileDelete(szName);
-        return kOnlineFailed;
+        ClearPendingUpload(1);
+        return;
     }
-    m_PendingUpload = TUGCUpload{};
-    std::memcpy(m_PendingUpload.szFileName, szName, sizeof szName);
-    m_PendingUpload.pResult = pResult ? pResult : &m_PendingUpload.hShared;
-    m_PendingUpload.pCallback = pCallback;
-    m_PendingUpload.nUserData = nUserData;
     m_ShareResult.Set(call, this, &CSteamClient::OnShareUGC);
-    return kOnlineDone;
 }
 
 void CSteamClient::OnShareUGC(RemoteStorageFileShareResult_t* pResult, bool bIOFailure)

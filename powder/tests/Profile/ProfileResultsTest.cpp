@@ -251,11 +251,13 @@ TEST_F(ProfileResultsTest, ADownloadIsAskedOnceAndACancelledOneIsNotCreditedToTh
     std::memcpy(raw.GetData(), "clip!", 5);
     std::uint64_t handle = 0;
     ASSERT_EQ(kOnlineDone, SteamUGCUpload(0, "clip", nullptr, &raw, nullptr, &handle, nullptr, 0));
+    gSteamClient.WaitForUploadCompression();
     SteamUpdate();
     ASSERT_NE(0u, handle);
     std::memcpy(raw.GetData(), "other", 5);
     std::uint64_t other = 0;
     ASSERT_EQ(kOnlineDone, SteamUGCUpload(0, "other", nullptr, &raw, nullptr, &other, nullptr, 0));
+    gSteamClient.WaitForUploadCompression();
     SteamUpdate();
 
     EXPECT_EQ(0, profile.RequestClipDownload(0)) << "refused by the service: nothing is left requested";

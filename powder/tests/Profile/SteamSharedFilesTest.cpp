@@ -45,8 +45,10 @@ protected:
         Fill(data, size);
         return SteamUGCUpload(0, name, nullptr, &data, nullptr, pHandle, NoteCompletion, nUserData);
     }
+    // Each pump as the game's, once the upload's worker has compressed its clip.
     void Update(int count = 1)
     {
+        gSteamClient.WaitForUploadCompression();
         for (int i = 0; i < count; ++i)
             SteamUpdate();
     }
@@ -60,6 +62,7 @@ TEST_F(SteamSharedFilesTest, AClipOfThreeMegabytesIsSharedAndDownloadedIntoAnEmp
     EXPECT_EQ(kOnlineFailed, Upload("too big", kLimit + 1, &handle));
     EXPECT_EQ(0u, CloudFileCount()) << "nothing written";
     ASSERT_EQ(kOnlineDone, Upload("Part 1 - Stage 1 - Event 7 {a}", kLimit, &handle));
+    EXPECT_EQ(0u, CloudFileCount()) << "compressed on a worker, written by a later pump";
     EXPECT_EQ(kOnlineFailed, Upload("second", 10, &handle)) << "one upload at a time";
     Update();
     ASSERT_EQ((std::vector<int>{1}), gCompletions);
@@ -132,7 +135,9 @@ TEST_F(SteamSharedFilesTest, AFailedShareDeletesOnlyItsOwnFileAndTheEarlierBestS
     EXPECT_EQ(0u, CloudFiles().count("Board {2}"));
 
     SetRunningOnlineFailure("fileshare", EOnlineFailure::NoCall);
-    EXPECT_EQ(kOnlineFailed, Upload("Board {3}", 1000, &next));
+    ASSERT_EQ(kOnlineDone, Upload("Board {3}", 1000, &next, 3));
+    Update();
+    EXPECT_EQ(88003, gCompletions.back()) << "a share refused at once";
     EXPECT_EQ(0u, CloudFiles().count("Board {3}"));
 
     CMemoryStream target;
@@ -192,6 +197,7 @@ TEST_F(SteamSharedFilesTest, WithoutANameAGuidNamesTheCloudFile)
 {
     std::uint64_t handle = 0;
     ASSERT_EQ(kOnlineDone, Upload(nullptr, 10, &handle));
+    Update();
     const auto files = CloudFiles();
     ASSERT_EQ(1u, files.size());
     const std::string name = files.begin()->first;
