@@ -2,6 +2,7 @@
 #include "editors/LevelEditor.h"
 
 #include "coreengine/Graphics/Render/DebugDraw.h"
+#include "editors/CreatureBanks.h"
 #include "editors/EditorQuestions.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameManager.h"
@@ -52,6 +53,8 @@ CPowderGroup* CLevelEditor::Update()
         return nullptr;
     if (!m_bFedInput && gGlobalGameManager)
         m_Input = ReadEditorInput(*gGlobalGameManager);
+    if (!m_pBanks)
+        m_pBanks = std::make_unique<CCreatureBanks>();
     pScene->CountRoundCreatures();
     UpdateMouse(*pScene);
     HandleModeKeys(*pScene);
@@ -152,7 +155,7 @@ void CLevelEditor::HandleModeKeys(CGameScene& scene)
 
 void CLevelEditor::OnEnterEditMode()
 {
-    m_pHeldBankCreature = nullptr;
+    LetGoOfHeldCreature();
     m_bBackgroundEditorOn = 0;
     m_bBackgroundChanged = 0;
     CGameScene* pScene = gGlobalPointerToScene;
@@ -189,8 +192,7 @@ void CLevelEditor::OnExitEditMode()
         else
             ReloadCurrentRound(*pScene);
     }
-    // Bank creatures keep no bank index until the banks exist; letting go is all there is to do.
-    m_pHeldBankCreature = nullptr;
+    LetGoOfHeldCreature();
     m_pGrabbedPowder = nullptr;
     m_pGrabbedBall = nullptr;
     m_pMovedGroup = nullptr;

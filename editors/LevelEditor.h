@@ -9,10 +9,12 @@
 #include "powder/Scene/LevelEditorHook.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class CBasicBall;
+class CCreatureBanks;
 class CGameScene;
 class CJellyClipOn;
 class CPowderBall;
@@ -53,6 +55,8 @@ public:
     void DrawStickyBindings(CGameScene& scene);
     void EditFaceAndProps(CGameScene& scene);
     void CreateBodies(CGameScene& scene);
+    // Alt+A, Alt+R, F4, F8 and the wheel over a held creature: the creature banks' keys.
+    void HandleBankKeys(CGameScene& scene);
     void HandleRoundKeys(CGameScene& scene);
     // The five level totals from the live scene (current round) and the other rounds' records.
     void UpdateLevelStats(CGameScene& scene);
@@ -90,6 +94,11 @@ public:
     int m_nCurrentColor = 0;
     CGameRound m_ClipboardRound;
     CPowderGroup* m_pHeldBankCreature = nullptr;
+    // The bank entry the held creature was spawned from, followed through stores and removals
+    // before it; -1 when nothing is held or its entry is gone.
+    int m_nHeldBankEntry = -1;
+    // Made by the first update.
+    std::unique_ptr<CCreatureBanks> m_pBanks;
     float m_fAddedTimer = 0.0f;
     float m_fRemovedTimer = 0.0f;
     int m_nDrobbleBankIndex = 0;
@@ -118,6 +127,14 @@ private:
     CPowderGroup* BuildBody(CGameScene& scene, int nJellyType, int nShapeKind, int nSizeStep, int nColor);
     void SettleNewGroup(CGameScene& scene, CPowderGroup* pGroup);
     bool RebuildWheeledBomb(CGameScene& scene);
+    // F1, F2, F3, F5, F6, F7 and F9 without Ctrl: the first pressed makes its creature or body.
+    CPowderGroup* MakePressedCreature(CGameScene& scene);
+    CPowderGroup* SpawnHeldCreature(CGameScene& scene, int nBank, int nIndex);
+    void StoreHoveredCreature();
+    void RemoveHeldEntry();
+    void WheelHeldCreature(CGameScene& scene, int nNotches);
+    // Lets the held creature go (it stays in the scene) and forgets its entry.
+    void LetGoOfHeldCreature();
     void DrawCursor(const CGameScene& scene) const;
     void DrawPickMarkers(float fBest) const;
     void ReloadCurrentRound(CGameScene& scene);
