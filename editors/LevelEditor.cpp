@@ -60,6 +60,7 @@ CPowderGroup* CLevelEditor::Update()
     HandleModeKeys(*pScene);
     if (m_bTargetEditorOn)
     {
+        UpdateTargetEditor(*pScene);
         HandleRoundKeys(*pScene);
         return nullptr;
     }
@@ -68,9 +69,16 @@ CPowderGroup* CLevelEditor::Update()
     return UpdateRoundEditor(*pScene);
 }
 
-CPowderGroup* CLevelEditor::UpdateRoundEditor(CGameScene& scene)
+void CLevelEditor::ForgetActiveObjects()
 {
     m_pActiveTarget = nullptr;
+    m_nActiveTarget = -1;
+    m_pActiveElement = nullptr;
+}
+
+CPowderGroup* CLevelEditor::UpdateRoundEditor(CGameScene& scene)
+{
+    ForgetActiveObjects();
     PickBody(scene);
     DeleteBody(scene);
     GrabAndMove(scene);

@@ -58,6 +58,10 @@ public:
     // Alt+A, Alt+R, F4, F8 and the wheel over a held creature: the creature banks' keys.
     void HandleBankKeys(CGameScene& scene);
     void HandleRoundKeys(CGameScene& scene);
+    // The round-target editor's input: clouds and tutorial elements of the current round.
+    void UpdateTargetEditor(CGameScene& scene);
+    // The element's circle marker, in screen space.
+    void DrawElementMarker(const CTutorialElement& element) const;
     // The five level totals from the live scene (current round) and the other rounds' records.
     void UpdateLevelStats(CGameScene& scene);
     // The overlay's lines as DrawOverlay prints them (empty when nothing is shown).
@@ -74,6 +78,8 @@ public:
     CPowderBall* m_pGrabbedPowder = nullptr;
     CBasicBall* m_pGrabbedBall = nullptr;
     CRoundTarget* m_pActiveTarget = nullptr;
+    // The active target's place in the round's target list (the list may move when it grows).
+    int m_nActiveTarget = -1;
     CTutorialElement* m_pActiveElement = nullptr;
     D3DXVECTOR2 m_vPrevMouse{0.0f, 0.0f};
     D3DXVECTOR2 m_vMouse{0.0f, 0.0f};
@@ -122,6 +128,21 @@ public:
 
 private:
     CPowderGroup* UpdateRoundEditor(CGameScene& scene);
+    // The round-target editor's parts.
+    CTutorialElement* AddElement(CGameRound& round, int nKind);
+    void CreateTargetObjects(CGameRound& round);
+    // True when a held (or just released) left button moved, turned or linked the active object.
+    bool DragActiveObject(CGameRound& round);
+    void TurnElement(CTutorialElement& element);
+    void LinkElement(CGameRound& round, CTutorialElement& element, bool bReleased);
+    void MoveElement(CTutorialElement& element, const D3DXVECTOR2& vMove);
+    void HoverTargetObject(CGameRound& round);
+    CRoundTarget* ActiveTarget(CGameRound& round);
+    void EditHoveredElement(CGameRound& round, CTutorialElement& element);
+    void TurnElementKind(CTutorialElement& element, int nNotches);
+    void DeleteElement(CGameRound& round, CTutorialElement& element);
+    void EditHoveredTarget(CGameRound& round, int nTarget);
+    void ForgetActiveObjects();
     void HandleModeKeys(CGameScene& scene);
     // One new body of the scene's pool at the mouse; null when the pool is full.
     CPowderGroup* BuildBody(CGameScene& scene, int nJellyType, int nShapeKind, int nSizeStep, int nColor);

@@ -100,6 +100,8 @@ void CLevelEditor::HandleRoundKeys(CGameScene& scene)
 void CLevelEditor::ReloadCurrentRound(CGameScene& scene)
 {
     LetGoOfHeldCreature();
+    // The round's targets and elements are read again: the old ones are gone.
+    ForgetActiveObjects();
     m_pGrabbedPowder = nullptr;
     m_pGrabbedBall = nullptr;
     m_pHoveredPowder = nullptr;
