@@ -84,6 +84,7 @@ CPowderGroup* CLevelEditor::UpdateRoundEditor(CGameScene& scene)
     GrabAndMove(scene);
     DrawStickyBindings(scene);
     EditFaceAndProps(scene);
+    EditColors(scene);
     CPowderGroup* pDragged =
         m_Input.ButtonHeld(kEditorLeftButton) && m_pGrabbedPowder ? m_pGrabbedPowder->m_pGroup : nullptr;
     CreateBodies(scene);

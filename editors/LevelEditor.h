@@ -54,6 +54,8 @@ public:
     void GrabAndMove(CGameScene& scene);
     void DrawStickyBindings(CGameScene& scene);
     void EditFaceAndProps(CGameScene& scene);
+    // Keys 1 to 3, H held and Ctrl+H: the current colour, repainting and the player colours.
+    void EditColors(CGameScene& scene);
     void CreateBodies(CGameScene& scene);
     // Alt+A, Alt+R, F4, F8 and the wheel over a held creature: the creature banks' keys.
     void HandleBankKeys(CGameScene& scene);
@@ -143,6 +145,8 @@ private:
     void DeleteElement(CGameRound& round, CTutorialElement& element);
     void EditHoveredTarget(CGameRound& round, int nTarget);
     void ForgetActiveObjects();
+    void SaveColors(CGameScene& scene);
+    void TunePlayerColor(CGameScene& scene, int nColor);
     void HandleModeKeys(CGameScene& scene);
     // One new body of the scene's pool at the mouse; null when the pool is full.
     CPowderGroup* BuildBody(CGameScene& scene, int nJellyType, int nShapeKind, int nSizeStep, int nColor);
@@ -166,6 +170,10 @@ private:
     void DeleteRound(CGameScene& scene);
     void PasteRound(CGameScene& scene);
 };
+
+// The palette written as the colour file ("Colors" with R0 G0 B0 .. R3 G3 B3): 1 when the whole
+// document was written.
+int WritePlayerColors(const CGameScene& scene, const String& path);
 
 // The clip condition of the mode keys: no game clip records or plays back, or the recording is a
 // whole-level one.
