@@ -65,7 +65,10 @@ CPowderGroup* CLevelEditor::Update()
         return nullptr;
     }
     if (m_bBackgroundEditorOn)
+    {
+        UpdateBackgroundEditor(*pScene);
         return nullptr;
+    }
     return UpdateRoundEditor(*pScene);
 }
 
@@ -130,7 +133,11 @@ void CLevelEditor::HandleModeKeys(CGameScene& scene)
     if (m_Input.Pressed('B') && !m_bTargetEditorOn)
     {
         if (m_bBackgroundEditorOn)
+        {
             m_bBackgroundEditorOn = 0;
+            if (m_bBackgroundChanged)
+                PromptSaveBackground(scene);
+        }
         else if (scene.m_pBackScreens)
         {
             m_bBackgroundEditorOn = 1;
@@ -200,6 +207,13 @@ void CLevelEditor::OnExitEditMode()
             SaveRound(*pScene);
         else
             ReloadCurrentRound(*pScene);
+    }
+    if (pScene && m_bBackgroundEditorOn && m_bBackgroundChanged)
+    {
+        m_bBackgroundEditorOn = 0;
+        PromptSaveBackground(*pScene);
+        if (m_bBackgroundEditorOn)
+            return;
     }
     LetGoOfHeldCreature();
     m_pGrabbedPowder = nullptr;

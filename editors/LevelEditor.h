@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+class CBackScreens;
 class CBasicBall;
+class CTextPrinter;
 class CCreatureBanks;
 class CGameScene;
 class CJellyClipOn;
@@ -62,6 +64,13 @@ public:
     void HandleRoundKeys(CGameScene& scene);
     // The round-target editor's input: clouds and tutorial elements of the current round.
     void UpdateTargetEditor(CGameScene& scene);
+    // The background editor's input over the scene's LED back screens.
+    void UpdateBackgroundEditor(CGameScene& scene);
+    // Asks whether to save changed LED settings: Yes saves, No reloads, Cancel stays in the mode.
+    void PromptSaveBackground(CGameScene& scene);
+    // The background editor's printed lines (title, help, speed), without the bar and swatches.
+    std::vector<TOverlayLine> BuildBackgroundOverlay(const CGameScene& scene, int nLineHeight) const;
+    void DrawBackgroundOverlay(CGameScene& scene, CTextPrinter& printer);
     // The element's circle marker, in screen space.
     void DrawElementMarker(const CTutorialElement& element) const;
     // The five level totals from the live scene (current round) and the other rounds' records.
@@ -99,6 +108,8 @@ public:
     std::uint32_t m_nSelectedScreen = 0;
     ScreenTone m_CopiedScreenTone{};
     DynArray<ScreenTone> m_CopiedScreenTones;
+    // Which entries of the all-screens clipboard a copy filled.
+    std::vector<bool> m_CopiedScreenFilled;
     int m_nCurrentColor = 0;
     CGameRound m_ClipboardRound;
     CPowderGroup* m_pHeldBankCreature = nullptr;
@@ -145,6 +156,10 @@ private:
     void DeleteElement(CGameRound& round, CTutorialElement& element);
     void EditHoveredTarget(CGameRound& round, int nTarget);
     void ForgetActiveObjects();
+    void SelectScreen(std::uint32_t nCount);
+    void CopyAndPasteTones(CBackScreens& backScreens);
+    void EditTone(CBackScreens& backScreens);
+    void MoveScreens(CBackScreens& backScreens);
     void SaveColors(CGameScene& scene);
     void TunePlayerColor(CGameScene& scene, int nColor);
     void HandleModeKeys(CGameScene& scene);

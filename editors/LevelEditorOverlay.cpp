@@ -119,6 +119,12 @@ void CLevelEditor::DrawOverlay()
     CTextPrinter* pPrinter = gGlobalGameManager->BeginTextPrinter();
     if (!pPrinter)
         return;
+    if (m_bBackgroundEditorOn)
+    {
+        DrawBackgroundOverlay(*pScene, *pPrinter);
+        gGlobalGameManager->EndTextPrinter(pPrinter);
+        return;
+    }
     for (const TOverlayLine& line : BuildOverlay(*pScene, pPrinter->m_nLineHeight))
     {
         pPrinter->m_nX = line.nX;
