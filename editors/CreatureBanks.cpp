@@ -179,6 +179,7 @@ int CCreatureBanks::Write(EBank bank)
     if (path.IsEmpty())
     {
         DebugLog("creature banks: %s cannot be written into the editor's folder\n", kFileNames[bank]);
+        m_Reports.push_back(std::string("refused: ") + kFileNames[bank] + " cannot be written");
         return 0;
     }
     if (m_abDamaged[bank])
@@ -189,5 +190,12 @@ int CCreatureBanks::Write(EBank bank)
     // The round's own question about a changed CRC may be asked; No keeps the bank in memory only.
     const int bWritten = SaveRoundFile(path, m_apRounds[bank]);
     ForgetEditorOverlayListing();
+    m_Reports.push_back(bWritten ? std::string("wrote ") + path.c_str()
+                                 : std::string("refused: ") + kFileNames[bank] + " was not saved");
     return bWritten;
+}
+
+std::vector<std::string> CCreatureBanks::TakeReports()
+{
+    return std::exchange(m_Reports, {});
 }

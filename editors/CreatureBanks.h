@@ -4,6 +4,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CGameRound;
 class CPowderGroup;
@@ -56,6 +58,9 @@ public:
     bool RemoveBomb(int r) { return RemoveEntry(kBombBank, r); }
     bool RemoveEntry(EBank bank, int r);
 
+    // What the writes since the last call did, one line per file ("wrote <path>", "refused: ...").
+    std::vector<std::string> TakeReports();
+
     int EntryCount(EBank bank) const;
     const CGameRound& Round(EBank bank) const { return *m_apRounds[bank]; }
     // The bank's path as the game names it ("<data folder>Creatures/<file>").
@@ -69,4 +74,5 @@ private:
 
     std::array<CGameRound*, kBankCount> m_apRounds{};
     std::array<bool, kBankCount> m_abDamaged{};
+    std::vector<std::string> m_Reports;
 };

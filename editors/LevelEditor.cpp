@@ -8,6 +8,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/EditorFiles/EditorOverlay.h"
 #include "powder/Effects/BackScreens.h"
 #include "powder/Round/RoundServices.h"
 #include "powder/Scene/GameScene.h"
@@ -177,6 +178,7 @@ void CLevelEditor::OnEnterEditMode()
     CGameScene* pScene = gGlobalPointerToScene;
     if (!pScene)
         return;
+    FillBackScreens(*pScene);
     if (pScene->IsClipPlayback())
     {
         m_bTargetEditorOn = 1;
@@ -190,6 +192,22 @@ void CLevelEditor::OnEnterEditMode()
             pServices->SetSwitchTarget(0);
     }
     m_bTargetEditorOn = 0;
+}
+
+void CLevelEditor::FillBackScreens(CGameScene& scene)
+{
+    // Play makes no LED screens; a game started to edit ("--edit") gives the background editor the
+    // screens the event's level description names.
+    if (scene.m_pBackScreens || !IsEditorOverlayInstalled())
+        return;
+    auto* pScreens = new CBackScreens();
+    pScreens->Create();
+    if (pScreens->Screens().IsEmpty())
+    {
+        delete pScreens;
+        return;
+    }
+    scene.m_pBackScreens = pScreens;
 }
 
 void CLevelEditor::OnExitEditMode()

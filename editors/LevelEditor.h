@@ -156,6 +156,7 @@ private:
     void DeleteElement(CGameRound& round, CTutorialElement& element);
     void EditHoveredTarget(CGameRound& round, int nTarget);
     void ForgetActiveObjects();
+    void FillBackScreens(CGameScene& scene);
     void SelectScreen(std::uint32_t nCount);
     void CopyAndPasteTones(CBackScreens& backScreens);
     void EditTone(CBackScreens& backScreens);

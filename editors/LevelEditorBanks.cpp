@@ -10,6 +10,8 @@
 #include "powder/Scene/GameScene.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -58,6 +60,8 @@ void CLevelEditor::HandleBankKeys(CGameScene& scene)
                          m_Input.ButtonPressed(kEditorMiddleButton);
     if (bButton)
         LetGoOfHeldCreature();
+    for (std::string& report : m_pBanks->TakeReports())
+        m_FileReport.push_back(std::move(report));
 }
 
 CPowderGroup* CLevelEditor::SpawnHeldCreature(CGameScene& scene, int nBank, int nIndex)
