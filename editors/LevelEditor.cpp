@@ -73,6 +73,15 @@ CPowderGroup* CLevelEditor::Update()
     return UpdateRoundEditor(*pScene);
 }
 
+void CLevelEditor::ForgetPickedBodies()
+{
+    m_pGrabbedPowder = nullptr;
+    m_pGrabbedBall = nullptr;
+    m_pHoveredPowder = nullptr;
+    m_pHoveredBall = nullptr;
+    m_pMovedGroup = nullptr;
+}
+
 void CLevelEditor::ForgetActiveObjects()
 {
     m_pActiveTarget = nullptr;

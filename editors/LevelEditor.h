@@ -156,6 +156,8 @@ private:
     void DeleteElement(CGameRound& round, CTutorialElement& element);
     void EditHoveredTarget(CGameRound& round, int nTarget);
     void ForgetActiveObjects();
+    // No body is hovered, grabbed or moved any more (they left the scene).
+    void ForgetPickedBodies();
     void FillBackScreens(CGameScene& scene);
     void SelectScreen(std::uint32_t nCount);
     void CopyAndPasteTones(CBackScreens& backScreens);

@@ -111,11 +111,7 @@ void CLevelEditor::WheelHeldCreature(CGameScene& scene, int nNotches)
 {
     const CCreatureBanks::EBank bank = HeldBankOf(*m_pHeldBankCreature);
     scene.RemovePowderGroup(m_pHeldBankCreature);
-    m_pHoveredPowder = nullptr;
-    m_pHoveredBall = nullptr;
-    m_pGrabbedPowder = nullptr;
-    m_pGrabbedBall = nullptr;
-    m_pMovedGroup = nullptr;
+    ForgetPickedBodies();
     LetGoOfHeldCreature();
     int& nIndex = bank == CCreatureBanks::kBombBank ? m_nBombBankIndex : m_nDrobbleBankIndex;
     nIndex = Clamped(nIndex + nNotches, m_pBanks->EntryCount(bank));

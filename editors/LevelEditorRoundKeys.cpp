@@ -88,11 +88,7 @@ void CLevelEditor::HandleRoundKeys(CGameScene& scene)
     // Whatever removed bodies above took the grabbed one with it.
     if (scene.m_Groups.IsEmpty())
     {
-        m_pGrabbedPowder = nullptr;
-        m_pGrabbedBall = nullptr;
-        m_pHoveredPowder = nullptr;
-        m_pHoveredBall = nullptr;
-        m_pMovedGroup = nullptr;
+        ForgetPickedBodies();
         LetGoOfHeldCreature();
     }
 }
@@ -102,11 +98,7 @@ void CLevelEditor::ReloadCurrentRound(CGameScene& scene)
     LetGoOfHeldCreature();
     // The round's targets and elements are read again: the old ones are gone.
     ForgetActiveObjects();
-    m_pGrabbedPowder = nullptr;
-    m_pGrabbedBall = nullptr;
-    m_pHoveredPowder = nullptr;
-    m_pHoveredBall = nullptr;
-    m_pMovedGroup = nullptr;
+    ForgetPickedBodies();
     if (!scene.m_pCurrentRound)
         return;
     LoadLevelRounds(EventFolder(), 0);
