@@ -122,3 +122,22 @@ std::vector<TOverlayLine> BuildOverlayLines(const TOverlayContent& c, int nLineH
     }
     return out;
 }
+
+std::vector<TOverlayLine> BuildTargetEditorLines(float fWidth, int nLineHeight)
+{
+    static const std::vector<std::string> help = {"F1 - Create Cloud Target",
+                                                  "F2 - Create Tutorial Image",
+                                                  "F3 - Create Tutorial Text-Box",
+                                                  "F4 - Create Flip-Barrier",
+                                                  "F5 - Create Air-Strike \"Enforcer\" ",
+                                                  "F6 - Create Sensei-Tip \"Speach-Bubble\" ",
+                                                  "F7 - Create a dummy speach bubble ",
+                                                  "F8 - Create HUD Tip"};
+    const int W = static_cast<int>(fWidth);
+    std::vector<TOverlayLine> out;
+    out.push_back({W / 2 - 262, 8, 0xFF000000u, "Round-Target Editor (CLOUDS)"});
+    out.push_back({W / 2 - 265, 5, 0xFFFFB050u, "Round-Target Editor (CLOUDS)"});
+    AddBlock(out, 5, 30, nLineHeight, help, std::vector<std::uint32_t>(help.size(), kShadow));
+    AddBlock(out, 6, 31, nLineHeight, help, std::vector<std::uint32_t>(help.size(), kHelpColour));
+    return out;
+}

@@ -45,3 +45,6 @@ struct TOverlayContent
 
 // The title, bank notes, statistics (twice: shadow, then colour) and help, as printed.
 std::vector<TOverlayLine> BuildOverlayLines(const TOverlayContent& content, int nLineHeight);
+
+// The round-target editor's title and help (twice: shadow, then colour), as printed.
+std::vector<TOverlayLine> BuildTargetEditorLines(float fWidth, int nLineHeight);

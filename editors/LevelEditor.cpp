@@ -2,11 +2,13 @@
 #include "editors/LevelEditor.h"
 
 #include "coreengine/Graphics/Render/DebugDraw.h"
+#include "editors/CreatureBanks.h"
 #include "editors/EditorQuestions.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/EditorFiles/EditorOverlay.h"
 #include "powder/Effects/BackScreens.h"
 #include "powder/Round/RoundServices.h"
 #include "powder/Scene/GameScene.h"
@@ -52,27 +54,50 @@ CPowderGroup* CLevelEditor::Update()
         return nullptr;
     if (!m_bFedInput && gGlobalGameManager)
         m_Input = ReadEditorInput(*gGlobalGameManager);
+    if (!m_pBanks)
+        m_pBanks = std::make_unique<CCreatureBanks>();
     pScene->CountRoundCreatures();
     UpdateMouse(*pScene);
     HandleModeKeys(*pScene);
     if (m_bTargetEditorOn)
     {
+        UpdateTargetEditor(*pScene);
         HandleRoundKeys(*pScene);
         return nullptr;
     }
     if (m_bBackgroundEditorOn)
+    {
+        UpdateBackgroundEditor(*pScene);
         return nullptr;
+    }
     return UpdateRoundEditor(*pScene);
+}
+
+void CLevelEditor::ForgetPickedBodies()
+{
+    m_pGrabbedPowder = nullptr;
+    m_pGrabbedBall = nullptr;
+    m_pHoveredPowder = nullptr;
+    m_pHoveredBall = nullptr;
+    m_pMovedGroup = nullptr;
+}
+
+void CLevelEditor::ForgetActiveObjects()
+{
+    m_pActiveTarget = nullptr;
+    m_nActiveTarget = -1;
+    m_pActiveElement = nullptr;
 }
 
 CPowderGroup* CLevelEditor::UpdateRoundEditor(CGameScene& scene)
 {
-    m_pActiveTarget = nullptr;
+    ForgetActiveObjects();
     PickBody(scene);
     DeleteBody(scene);
     GrabAndMove(scene);
     DrawStickyBindings(scene);
     EditFaceAndProps(scene);
+    EditColors(scene);
     CPowderGroup* pDragged =
         m_Input.ButtonHeld(kEditorLeftButton) && m_pGrabbedPowder ? m_pGrabbedPowder->m_pGroup : nullptr;
     CreateBodies(scene);
@@ -118,7 +143,11 @@ void CLevelEditor::HandleModeKeys(CGameScene& scene)
     if (m_Input.Pressed('B') && !m_bTargetEditorOn)
     {
         if (m_bBackgroundEditorOn)
+        {
             m_bBackgroundEditorOn = 0;
+            if (m_bBackgroundChanged)
+                PromptSaveBackground(scene);
+        }
         else if (scene.m_pBackScreens)
         {
             m_bBackgroundEditorOn = 1;
@@ -152,12 +181,13 @@ void CLevelEditor::HandleModeKeys(CGameScene& scene)
 
 void CLevelEditor::OnEnterEditMode()
 {
-    m_pHeldBankCreature = nullptr;
+    LetGoOfHeldCreature();
     m_bBackgroundEditorOn = 0;
     m_bBackgroundChanged = 0;
     CGameScene* pScene = gGlobalPointerToScene;
     if (!pScene)
         return;
+    FillBackScreens(*pScene);
     if (pScene->IsClipPlayback())
     {
         m_bTargetEditorOn = 1;
@@ -171,6 +201,22 @@ void CLevelEditor::OnEnterEditMode()
             pServices->SetSwitchTarget(0);
     }
     m_bTargetEditorOn = 0;
+}
+
+void CLevelEditor::FillBackScreens(CGameScene& scene)
+{
+    // Play makes no LED screens; a game started to edit ("--edit") gives the background editor the
+    // screens the event's level description names.
+    if (scene.m_pBackScreens || !IsEditorOverlayInstalled())
+        return;
+    auto* pScreens = new CBackScreens();
+    pScreens->Create();
+    if (pScreens->Screens().IsEmpty())
+    {
+        delete pScreens;
+        return;
+    }
+    scene.m_pBackScreens = pScreens;
 }
 
 void CLevelEditor::OnExitEditMode()
@@ -189,8 +235,14 @@ void CLevelEditor::OnExitEditMode()
         else
             ReloadCurrentRound(*pScene);
     }
-    // Bank creatures keep no bank index until the banks exist; letting go is all there is to do.
-    m_pHeldBankCreature = nullptr;
+    if (pScene && m_bBackgroundEditorOn && m_bBackgroundChanged)
+    {
+        m_bBackgroundEditorOn = 0;
+        PromptSaveBackground(*pScene);
+        if (m_bBackgroundEditorOn)
+            return;
+    }
+    LetGoOfHeldCreature();
     m_pGrabbedPowder = nullptr;
     m_pGrabbedBall = nullptr;
     m_pMovedGroup = nullptr;

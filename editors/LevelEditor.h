@@ -9,10 +9,14 @@
 #include "powder/Scene/LevelEditorHook.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+class CBackScreens;
 class CBasicBall;
+class CTextPrinter;
+class CCreatureBanks;
 class CGameScene;
 class CJellyClipOn;
 class CPowderBall;
@@ -52,8 +56,23 @@ public:
     void GrabAndMove(CGameScene& scene);
     void DrawStickyBindings(CGameScene& scene);
     void EditFaceAndProps(CGameScene& scene);
+    // Keys 1 to 3, H held and Ctrl+H: the current colour, repainting and the player colours.
+    void EditColors(CGameScene& scene);
     void CreateBodies(CGameScene& scene);
+    // Alt+A, Alt+R, F4, F8 and the wheel over a held creature: the creature banks' keys.
+    void HandleBankKeys(CGameScene& scene);
     void HandleRoundKeys(CGameScene& scene);
+    // The round-target editor's input: clouds and tutorial elements of the current round.
+    void UpdateTargetEditor(CGameScene& scene);
+    // The background editor's input over the scene's LED back screens.
+    void UpdateBackgroundEditor(CGameScene& scene);
+    // Asks whether to save changed LED settings: Yes saves, No reloads, Cancel stays in the mode.
+    void PromptSaveBackground(CGameScene& scene);
+    // The background editor's printed lines (title, help, speed), without the bar and swatches.
+    std::vector<TOverlayLine> BuildBackgroundOverlay(const CGameScene& scene, int nLineHeight) const;
+    void DrawBackgroundOverlay(CGameScene& scene, CTextPrinter& printer);
+    // The element's circle marker, in screen space.
+    void DrawElementMarker(const CTutorialElement& element) const;
     // The five level totals from the live scene (current round) and the other rounds' records.
     void UpdateLevelStats(CGameScene& scene);
     // The overlay's lines as DrawOverlay prints them (empty when nothing is shown).
@@ -70,6 +89,8 @@ public:
     CPowderBall* m_pGrabbedPowder = nullptr;
     CBasicBall* m_pGrabbedBall = nullptr;
     CRoundTarget* m_pActiveTarget = nullptr;
+    // The active target's place in the round's target list (the list may move when it grows).
+    int m_nActiveTarget = -1;
     CTutorialElement* m_pActiveElement = nullptr;
     D3DXVECTOR2 m_vPrevMouse{0.0f, 0.0f};
     D3DXVECTOR2 m_vMouse{0.0f, 0.0f};
@@ -87,9 +108,16 @@ public:
     std::uint32_t m_nSelectedScreen = 0;
     ScreenTone m_CopiedScreenTone{};
     DynArray<ScreenTone> m_CopiedScreenTones;
+    // Which entries of the all-screens clipboard a copy filled.
+    std::vector<bool> m_CopiedScreenFilled;
     int m_nCurrentColor = 0;
     CGameRound m_ClipboardRound;
     CPowderGroup* m_pHeldBankCreature = nullptr;
+    // The bank entry the held creature was spawned from, followed through stores and removals
+    // before it; -1 when nothing is held or its entry is gone.
+    int m_nHeldBankEntry = -1;
+    // Made by the first update.
+    std::unique_ptr<CCreatureBanks> m_pBanks;
     float m_fAddedTimer = 0.0f;
     float m_fRemovedTimer = 0.0f;
     int m_nDrobbleBankIndex = 0;
@@ -113,11 +141,43 @@ public:
 
 private:
     CPowderGroup* UpdateRoundEditor(CGameScene& scene);
+    // The round-target editor's parts.
+    CTutorialElement* AddElement(CGameRound& round, int nKind);
+    void CreateTargetObjects(CGameRound& round);
+    // True when a held (or just released) left button moved, turned or linked the active object.
+    bool DragActiveObject(CGameRound& round);
+    void TurnElement(CTutorialElement& element);
+    void LinkElement(CGameRound& round, CTutorialElement& element, bool bReleased);
+    void MoveElement(CTutorialElement& element, const D3DXVECTOR2& vMove);
+    void HoverTargetObject(CGameRound& round);
+    CRoundTarget* ActiveTarget(CGameRound& round);
+    void EditHoveredElement(CGameRound& round, CTutorialElement& element);
+    void TurnElementKind(CTutorialElement& element, int nNotches);
+    void DeleteElement(CGameRound& round, CTutorialElement& element);
+    void EditHoveredTarget(CGameRound& round, int nTarget);
+    void ForgetActiveObjects();
+    // No body is hovered, grabbed or moved any more (they left the scene).
+    void ForgetPickedBodies();
+    void FillBackScreens(CGameScene& scene);
+    void SelectScreen(std::uint32_t nCount);
+    void CopyAndPasteTones(CBackScreens& backScreens);
+    void EditTone(CBackScreens& backScreens);
+    void MoveScreens(CBackScreens& backScreens);
+    void SaveColors(CGameScene& scene);
+    void TunePlayerColor(CGameScene& scene, int nColor);
     void HandleModeKeys(CGameScene& scene);
     // One new body of the scene's pool at the mouse; null when the pool is full.
     CPowderGroup* BuildBody(CGameScene& scene, int nJellyType, int nShapeKind, int nSizeStep, int nColor);
     void SettleNewGroup(CGameScene& scene, CPowderGroup* pGroup);
     bool RebuildWheeledBomb(CGameScene& scene);
+    // F1, F2, F3, F5, F6, F7 and F9 without Ctrl: the first pressed makes its creature or body.
+    CPowderGroup* MakePressedCreature(CGameScene& scene);
+    CPowderGroup* SpawnHeldCreature(CGameScene& scene, int nBank, int nIndex);
+    void StoreHoveredCreature();
+    void RemoveHeldEntry();
+    void WheelHeldCreature(CGameScene& scene, int nNotches);
+    // Lets the held creature go (it stays in the scene) and forgets its entry.
+    void LetGoOfHeldCreature();
     void DrawCursor(const CGameScene& scene) const;
     void DrawPickMarkers(float fBest) const;
     void ReloadCurrentRound(CGameScene& scene);
@@ -128,6 +188,10 @@ private:
     void DeleteRound(CGameScene& scene);
     void PasteRound(CGameScene& scene);
 };
+
+// The palette written as the colour file ("Colors" with R0 G0 B0 .. R3 G3 B3): 1 when the whole
+// document was written.
+int WritePlayerColors(const CGameScene& scene, const String& path);
 
 // The clip condition of the mode keys: no game clip records or plays back, or the recording is a
 // whole-level one.

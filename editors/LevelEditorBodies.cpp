@@ -1,5 +1,6 @@
 // Round editing in the live scene: picking, pulling, moving, ordering, deleting and creating bodies.
 #include "coreengine/Graphics/Render/DebugDraw.h"
+#include "editors/CreatureBanks.h"
 #include "editors/LevelEditor.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameManager.h"
@@ -304,6 +305,8 @@ void CLevelEditor::DeleteBody(CGameScene& scene)
     }
     if (m_pMovedGroup == pVictim)
         m_pMovedGroup = nullptr;
+    if (m_pHeldBankCreature == pVictim)
+        LetGoOfHeldCreature();
     m_pHoveredPowder = nullptr;
     m_pHoveredBall = nullptr;
 }
@@ -381,7 +384,9 @@ bool CLevelEditor::RebuildWheeledBomb(CGameScene& scene)
 
 void CLevelEditor::CreateBodies(CGameScene& scene)
 {
-    if (RebuildWheeledBomb(scene))
+    const bool bRebuiltBomb = RebuildWheeledBomb(scene);
+    HandleBankKeys(scene);
+    if (bRebuiltBomb)
         return;
     CPowderGroup* pNew = nullptr;
     if (m_Input.Held(VK_CONTROL))
@@ -394,10 +399,29 @@ void CLevelEditor::CreateBodies(CGameScene& scene)
             pNew = BuildBody(scene, JELLY_COIN, kCoinShape, nSize, kCoinColor);
     }
     else
-    {
-        for (int i = 0; i < 3 && !pNew; ++i)
-            if (m_Input.Pressed(VK_F5 + i))
-                pNew = BuildBody(scene, JELLY_BOMB, kBombShapes[i], 1, m_nCurrentColor);
-    }
+        pNew = MakePressedCreature(scene);
     SettleNewGroup(scene, pNew);
+}
+
+CPowderGroup* CLevelEditor::MakePressedCreature(CGameScene& scene)
+{
+    // The three little-blob keys: the current colour, then colours 1 and 2.
+    const int anFragmentColors[3] = {m_nCurrentColor, 1, 2};
+    for (int i = 0; i < 3; ++i)
+        if (m_Input.Pressed(VK_F1 + i))
+        {
+            CPowderGroup* pFragment = m_pBanks ? m_pBanks->SpawnFragment(m_vMouse) : nullptr;
+            if (pFragment)
+                pFragment->SetColorIndex(anFragmentColors[i]);
+            return pFragment;
+        }
+    for (int i = 0; i < 3; ++i)
+        if (m_Input.Pressed(VK_F5 + i))
+            return BuildBody(scene, JELLY_BOMB, kBombShapes[i], 1, m_nCurrentColor);
+    if (!m_Input.Pressed(VK_F9) || !m_pBanks)
+        return nullptr;
+    CPowderGroup* pSensei = m_pBanks->SpawnSensei(m_vMouse, 0);
+    if (pSensei)
+        pSensei->SetOverrideColor(true);
+    return pSensei;
 }

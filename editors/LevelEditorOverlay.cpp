@@ -78,8 +78,10 @@ void CLevelEditor::UpdateLevelStats(CGameScene& scene)
 
 std::vector<TOverlayLine> CLevelEditor::BuildOverlay(CGameScene& scene, int nLineHeight)
 {
-    if (!m_bMarkersVisible || m_bBackgroundEditorOn || m_bTargetEditorOn)
+    if (!m_bMarkersVisible || m_bBackgroundEditorOn)
         return {};
+    if (m_bTargetEditorOn)
+        return BuildTargetEditorLines(m_Input.fWidth, nLineHeight);
     TOverlayContent content;
     content.fWidth = m_Input.fWidth;
     content.fHeight = m_Input.fHeight;
@@ -117,6 +119,12 @@ void CLevelEditor::DrawOverlay()
     CTextPrinter* pPrinter = gGlobalGameManager->BeginTextPrinter();
     if (!pPrinter)
         return;
+    if (m_bBackgroundEditorOn)
+    {
+        DrawBackgroundOverlay(*pScene, *pPrinter);
+        gGlobalGameManager->EndTextPrinter(pPrinter);
+        return;
+    }
     for (const TOverlayLine& line : BuildOverlay(*pScene, pPrinter->m_nLineHeight))
     {
         pPrinter->m_nX = line.nX;

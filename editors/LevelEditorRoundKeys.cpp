@@ -1,7 +1,7 @@
 // The round keys: save, reload, copy, cut, paste, insert and delete rounds. Every file goes into the
 // editors' overlay in the player's folder; the install is never written.
 #include "coreengine/Diagnostics/DebugLog.h"
-#include "coreengine/FileIO/PathResolver.h"
+#include "editors/EditorOverlayFile.h"
 #include "editors/LevelEditor.h"
 #include "editors/RoundFolderSwap.h"
 #include "platform/win32/VirtualKeys.h"
@@ -23,16 +23,6 @@ constexpr char kLevelInfoFile[] = "LevelInfo.XML";
 String EventFolder()
 {
     return gGlobalGameManager ? gGlobalGameManager->m_strEventFolder : String();
-}
-
-// The overlay's copy of an installed file of the event, its event folder copied first; the name is
-// matched against the folder's entries without regard to case. Empty when the overlay cannot hold it.
-String OverlayFileOf(const String& installPath)
-{
-    const String path = PrepareEditorFile(installPath);
-    if (path.IsEmpty())
-        return path;
-    return String(ResolveDiskPath(path.c_str()).c_str());
 }
 
 String RoundInstallPath(int nIndex)
@@ -98,21 +88,17 @@ void CLevelEditor::HandleRoundKeys(CGameScene& scene)
     // Whatever removed bodies above took the grabbed one with it.
     if (scene.m_Groups.IsEmpty())
     {
-        m_pGrabbedPowder = nullptr;
-        m_pGrabbedBall = nullptr;
-        m_pHoveredPowder = nullptr;
-        m_pHoveredBall = nullptr;
-        m_pMovedGroup = nullptr;
+        ForgetPickedBodies();
+        LetGoOfHeldCreature();
     }
 }
 
 void CLevelEditor::ReloadCurrentRound(CGameScene& scene)
 {
-    m_pGrabbedPowder = nullptr;
-    m_pGrabbedBall = nullptr;
-    m_pHoveredPowder = nullptr;
-    m_pHoveredBall = nullptr;
-    m_pMovedGroup = nullptr;
+    LetGoOfHeldCreature();
+    // The round's targets and elements are read again: the old ones are gone.
+    ForgetActiveObjects();
+    ForgetPickedBodies();
     if (!scene.m_pCurrentRound)
         return;
     LoadLevelRounds(EventFolder(), 0);

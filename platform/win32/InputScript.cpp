@@ -41,7 +41,7 @@ constexpr TNamedKey kNamedKeys[] = {
     {"escape", VK_ESCAPE}, {"return", VK_RETURN},   {"enter", VK_RETURN},  {"space", VK_SPACE},
     {"tab", VK_TAB},       {"backspace", VK_BACK},  {"insert", VK_INSERT}, {"delete", VK_DELETE},
     {"left", VK_LEFT},     {"right", VK_RIGHT},     {"up", VK_UP},         {"down", VK_DOWN},
-    {"shift", VK_SHIFT},   {"control", VK_CONTROL},
+    {"shift", VK_SHIFT},   {"control", VK_CONTROL}, {"alt", VK_MENU},
 };
 
 struct TNamedButton

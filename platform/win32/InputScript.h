@@ -26,7 +26,7 @@
 //                             run from the next update on
 //   quit                      the game ends
 // Key names: Escape, Return, Space, Tab, Backspace, Insert, Delete, Left, Right, Up, Down, Shift,
-// Control, F1 .. F12, a letter or a digit. A line that does not parse, a pad command while no pad is
+// Control, Alt, F1 .. F12, a letter or a digit. A line that does not parse, a pad command while no pad is
 // plugged, keys or mouse in a pad-only script, a signal nobody takes, a mark that does not come in
 // time and a script still running past its limit fail the run: the game ends with exit code 3 and says which
 // line.

@@ -6,9 +6,32 @@
 #include "tools/rounds/RoundsPlay.h"
 #include "tools/rounds/RoundsReport.h"
 
+#include "powder/Round/GameRound.h"
+
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace
+{
+// One round or bank file: its line, or why it was refused.
+int ReportRoundFile(const std::string& path)
+{
+    CGameRound* pRound = nullptr;
+    TRoundFileProblem problem;
+    if (!LoadRoundFile(String(path.c_str()), &pRound, &problem))
+    {
+        std::fprintf(stderr, "re-rounds: %s\n",
+                     problem.IsSet() ? problem.Describe().c_str() : (path + ": no such file").c_str());
+        return 1;
+    }
+    const std::unique_ptr<CGameRound> round(pRound);
+    std::printf("%s\n", DescribeRound(*round, std::filesystem::path(path).filename().string()).c_str());
+    return 0;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -20,6 +43,8 @@ int main(int argc, char** argv)
         return 2;
     }
     CLevelWithoutClips companions;
+    if (!options.filePath.empty())
+        return ReportRoundFile(options.filePath);
     CEventLevel level;
     std::vector<std::string> problems;
     if (!level.Load(options.eventFolder, options.mapPath, problems))

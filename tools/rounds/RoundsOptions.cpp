@@ -29,7 +29,7 @@ bool ParseRoundsOptions(const std::vector<std::string>& args, TRoundsOptions& op
     {
         const std::string& arg = args[i];
         const bool bHasValue = i + 1 < args.size();
-        if (arg == "--map" || arg == "--play" || arg == "--png" || arg == "--every")
+        if (arg == "--map" || arg == "--play" || arg == "--png" || arg == "--every" || arg == "--file")
         {
             if (!bHasValue)
             {
@@ -39,6 +39,8 @@ bool ParseRoundsOptions(const std::vector<std::string>& args, TRoundsOptions& op
             const std::string& value = args[++i];
             if (arg == "--map")
                 options.mapPath = value;
+            else if (arg == "--file")
+                options.filePath = value;
             else if (arg == "--png")
                 options.play.pngPrefix = value;
             else if (!ReadCount(value, arg == "--play" ? options.play.nRound : options.play.nEvery))
@@ -63,6 +65,15 @@ bool ParseRoundsOptions(const std::vector<std::string>& args, TRoundsOptions& op
             return false;
         }
     }
+    if (!options.filePath.empty())
+    {
+        if (!options.eventFolder.empty() || options.bPlay || !options.mapPath.empty())
+        {
+            error = "--file reads one file alone";
+            return false;
+        }
+        return true;
+    }
     if (options.eventFolder.empty())
     {
         error = "no event folder";
@@ -79,7 +90,8 @@ bool ParseRoundsOptions(const std::vector<std::string>& args, TRoundsOptions& op
 std::string RoundsUsage()
 {
     return "usage: re-rounds EVENT_FOLDER [--map MAPFILE] [--play N [--png PREFIX] [--every K]]\n"
+           "       re-rounds --file PATH\n"
            "  prints each round's contents and CRC and the level CRC; --play starts round N headless and\n"
            "  runs it until its groups have flown in and landed, writing PREFIX0000.png ... every K "
-           "updates\n";
+           "updates; --file reads one round or creature bank file and prints its line\n";
 }

@@ -10,6 +10,8 @@
 struct TRoundsOptions
 {
     std::string eventFolder;
+    // --file: one round or creature bank file is read and reported instead of an event.
+    std::string filePath;
     // Empty: the map the level description names, under Data/Maps/.
     std::string mapPath;
     bool bPlay = false;

@@ -1,5 +1,7 @@
 #include "tools/rounds/SampleRounds.h"
 
+#include "editors/CreatureBankRecords.h"
+#include "editors/CreatureBanks.h"
 #include "powder/Round/GameRound.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/scenes/LatticeMesh.h"
@@ -194,6 +196,115 @@ std::string WriteLeftoverRound(const std::string& folder, std::string& error)
     return SaveCapturedRound(folder + "Round3.XML", {}, error);
 }
 
+// --- The sample creature banks: each creature made on its own, stored as the editor stores it.
+
+// A row of blocks side by side, pressed together into one Drobble of that many powders.
+constexpr float kBankRowY = 300.0f;
+
+bool JoinedBlocks(CCollisionScene& world, int nBlocks, std::string& error)
+{
+    std::vector<TShape> row;
+    for (int k = 0; k < nBlocks; ++k)
+        row.push_back(
+            {400.0f + kJoinedBlockDistance * static_cast<float>(k), kBankRowY, JELLY_DROBBLE, kBlock, 0});
+    if (!AddShapes(world, row, error))
+        return false;
+    CGameScene& scene = world.Scene();
+    scene.MergeTouchingGroups();
+    if (scene.m_Groups.GetSize() != 1 || scene.m_Groups[0]->m_Powders.GetSize() != nBlocks)
+    {
+        error = "a row of " + std::to_string(nBlocks) + " blocks did not join into one Drobble";
+        return false;
+    }
+    return true;
+}
+
+// Makes one creature in a world of its own and stores it in the bank round; false with the reason.
+template <typename TMake> bool StoreCreature(CGameRound& bank, TMake make, std::string& error)
+{
+    CCollisionScene world(CCollisionScene::kGameFrames);
+    if (!make(world, error))
+        return false;
+    CGameScene& scene = world.Scene();
+    if (scene.m_Groups.GetSize() != 1)
+    {
+        error = "a bank creature was not one group";
+        return false;
+    }
+    InsertBankEntry(bank, CaptureBankEntry(*scene.m_Groups[0]));
+    return true;
+}
+
+bool SaveBank(const std::string& folder, CCreatureBanks::EBank which, CGameRound& bank,
+              std::vector<std::string>& written, std::string& error)
+{
+    const std::string path = folder + CCreatureBanks::FileName(which);
+    if (!SaveRoundFile(String(path.c_str()), &bank))
+    {
+        error = "cannot write \"" + path + "\"";
+        return false;
+    }
+    written.push_back(path);
+    return true;
+}
+
+bool WriteFragmentBank(const std::string& folder, std::vector<std::string>& written, std::string& error)
+{
+    CGameRound bank;
+    for (int nKind : {kRing, kTriangle, kFlower})
+    {
+        const auto make = [nKind](CCollisionScene& world, std::string& why) {
+            return AddShapes(world, {{400.0f, kBankRowY, JELLY_DROBBLE, nKind, 0}}, why);
+        };
+        if (!StoreCreature(bank, make, error))
+            return false;
+    }
+    return SaveBank(folder, CCreatureBanks::kFragmentBank, bank, written, error);
+}
+
+bool WriteDrobbleBank(const std::string& folder, std::vector<std::string>& written, std::string& error)
+{
+    CGameRound bank;
+    for (int nBlocks = 2; nBlocks <= 5; ++nBlocks)
+    {
+        const auto make = [nBlocks](CCollisionScene& world, std::string& why)
+        { return JoinedBlocks(world, nBlocks, why); };
+        if (!StoreCreature(bank, make, error))
+            return false;
+    }
+    return SaveBank(folder, CCreatureBanks::kDrobbleBank, bank, written, error);
+}
+
+bool WriteBombBank(const std::string& folder, std::vector<std::string>& written, std::string& error)
+{
+    CGameRound bank;
+    for (int nKind : {kRing, kBar, kBlock})
+    {
+        const auto make = [nKind](CCollisionScene& world, std::string& why) {
+            return AddShapes(world, {{400.0f, kBankRowY, JELLY_BOMB, nKind, 0}}, why);
+        };
+        if (!StoreCreature(bank, make, error))
+            return false;
+    }
+    return SaveBank(folder, CCreatureBanks::kBombBank, bank, written, error);
+}
+
+bool WriteSenseiBank(const std::string& folder, std::vector<std::string>& written, std::string& error)
+{
+    CGameRound bank;
+    const auto make = [](CCollisionScene& world, std::string& why)
+    {
+        if (!AddShapes(world, {{400.0f, kBankRowY, JELLY_DROBBLE, kFacedDisc, 0}}, why))
+            return false;
+        // The sensei's mark: the override colour.
+        world.Scene().m_Groups[0]->SetOverrideColor(true);
+        return true;
+    };
+    if (!StoreCreature(bank, make, error))
+        return false;
+    return SaveBank(folder, CCreatureBanks::kSenseiBank, bank, written, error);
+}
+
 using TRoundWriter = std::string (*)(const std::string&, std::string&);
 
 std::vector<std::string> WriteRounds(const std::string& folder, std::initializer_list<TRoundWriter> writers,
@@ -220,4 +331,14 @@ std::vector<std::string> WriteRoundsEventRounds(const std::string& folder, std::
 std::vector<std::string> WriteSampleRounds(const std::string& folder, std::string& error)
 {
     return WriteRounds(folder, {&WriteFirstRound, &WriteSecondRound}, error);
+}
+
+std::vector<std::string> WriteSampleBanks(const std::string& folder, std::string& error)
+{
+    const std::string into = WithSeparator(folder);
+    std::vector<std::string> written;
+    if (!WriteFragmentBank(into, written, error) || !WriteDrobbleBank(into, written, error) ||
+        !WriteBombBank(into, written, error) || !WriteSenseiBank(into, written, error))
+        return {};
+    return written;
 }

@@ -18,3 +18,9 @@ std::vector<std::string> WriteSampleRounds(const std::string& folder, std::strin
 // stunt; Round3.XML two Drobbles on the ground far apart, without targets. Written as WriteSampleRounds
 // writes.
 std::vector<std::string> WriteRoundsEventRounds(const std::string& folder, std::string& error);
+
+// The four sample creature banks (content/Data/Creatures): three fragments, four Drobbles of rising
+// size (rows of two to five blocks pressed together), three bomb formations and the sensei with a
+// face. Writes "FragmentBank.XML", "DrobbleBank.XML", "BombBank.XML" and "SenseiBank.XML" into the
+// folder (which must exist); the paths written, or none with the reason in `error`.
+std::vector<std::string> WriteSampleBanks(const std::string& folder, std::string& error);

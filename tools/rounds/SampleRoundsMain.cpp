@@ -7,17 +7,21 @@
 
 int main(int argc, char** argv)
 {
-    const bool bRoundsEvent = argc == 3 && std::string(argv[1]) == "--rounds-event";
-    if (argc != 2 && !bRoundsEvent)
+    const std::string option = argc == 3 ? argv[1] : "";
+    const bool bRoundsEvent = option == "--rounds-event";
+    const bool bBanks = option == "--banks";
+    if (argc != 2 && !bRoundsEvent && !bBanks)
     {
-        std::fprintf(stderr, "usage: re-sample-rounds [--rounds-event] OUTPUT_FOLDER\n"
-                             "  writes Round1.XML and Round2.XML of the sample Freestyle event, or with\n"
-                             "  --rounds-event Round1.XML to Round3.XML of the sample rounds event\n");
+        std::fprintf(stderr, "usage: re-sample-rounds [--rounds-event | --banks] OUTPUT_FOLDER\n"
+                             "  writes Round1.XML and Round2.XML of the sample Freestyle event; with\n"
+                             "  --rounds-event Round1.XML to Round3.XML of the sample rounds event; with\n"
+                             "  --banks the four sample creature banks\n");
         return 2;
     }
     std::string error;
-    const std::vector<std::string> written =
-        bRoundsEvent ? WriteRoundsEventRounds(argv[2], error) : WriteSampleRounds(argv[1], error);
+    const std::vector<std::string> written = bRoundsEvent ? WriteRoundsEventRounds(argv[2], error)
+                                             : bBanks     ? WriteSampleBanks(argv[2], error)
+                                                          : WriteSampleRounds(argv[1], error);
     if (written.empty())
     {
         std::fprintf(stderr, "re-sample-rounds: %s\n", error.c_str());

@@ -132,6 +132,15 @@ TEST(InputScript, CommandsHappenInTheUpdatesTheyAreTimedIn)
     EXPECT_TRUE(run.script.IsFinished());
 }
 
+TEST(InputScript, TheModifierKeysHaveNames)
+{
+    TRun run("key Shift\nkey Control\nkey Alt\n");
+    run.Steps(2);
+    const std::vector<std::string> expected = {"1: down 16", "1: down 17", "1: down 18",
+                                               "2: up 16",   "2: up 17",   "2: up 18"};
+    EXPECT_EQ(expected, run.sink.events);
+}
+
 TEST(InputScript, AMarkIsWaitedForOnceForEachTimeItIsPostedAndAMissedOneFails)
 {
     TRun run("until ready\n"

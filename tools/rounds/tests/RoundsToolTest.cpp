@@ -149,6 +149,24 @@ TEST(SampleEventTest, RegeneratingTheRoundsEventGivesTheSameBytes)
     }
 }
 
+TEST(SampleEventTest, RegeneratingTheSampleBanksGivesTheSameBytes)
+{
+    const std::string creatures = kContent + "/Data/Creatures";
+    testkit::TempDir dir;
+    const testkit::ProgramRun run =
+        testkit::RunProgram({RE_SAMPLE_ROUNDS_EXE, "--banks", dir.Path().string()});
+    ASSERT_EQ(0, run.exitCode) << run.err;
+    EXPECT_EQ(4, CountLines(run.out, "Bank.XML"));
+    for (const char* pszFile : {"FragmentBank.XML", "DrobbleBank.XML", "BombBank.XML", "SenseiBank.XML"})
+    {
+        const std::string made = FileText(dir.Path() / pszFile);
+        ASSERT_FALSE(made.empty()) << pszFile;
+        EXPECT_EQ(FileText(std::filesystem::path(creatures) / pszFile), made)
+            << pszFile
+            << " differs from what re-sample-rounds --banks writes: run it into content/Data/Creatures";
+    }
+}
+
 // --- re-rounds
 
 TEST(RoundsToolTest, ItPrintsEachRoundAndTheLevelCRC)
@@ -223,6 +241,30 @@ TEST(RoundsToolTest, ARoundWithTutorialElementsDoesNotPlayYet)
     EXPECT_TRUE(Contains(missing.err, "no round 4")) << missing.err;
 }
 
+TEST(RoundsToolTest, OneFileIsReportedOrRefusedWithFileLineAndReason)
+{
+    const testkit::ProgramRun bank =
+        testkit::RunProgram({RE_ROUNDS_EXE, "--file", kContent + "/Data/Creatures/DrobbleBank.XML"});
+    ASSERT_EQ(0, bank.exitCode) << bank.err;
+    EXPECT_EQ(1, CountLines(bank.out, "DrobbleBank.XML: 4 groups (4 Drobbles")) << bank.out;
+
+    testkit::TempDir dir;
+    std::string text = FileText(kContent + "/Data/Creatures/BombBank.XML");
+    const std::size_t at = text.find("<Spring Ball0=\"");
+    ASSERT_NE(std::string::npos, at);
+    text.replace(at, 16, "<Spring Ball0=\"9999\" Old=\"");
+    WriteText(dir.Path() / "BombBank.XML", text);
+    const int nLine =
+        1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<long>(at), '\n'));
+    const testkit::ProgramRun damaged =
+        testkit::RunProgram({RE_ROUNDS_EXE, "--file", (dir.Path() / "BombBank.XML").string()});
+    EXPECT_EQ(1, damaged.exitCode);
+    EXPECT_TRUE(
+        Contains(damaged.err, "BombBank.XML line " + std::to_string(nLine) + ": a spring's ball 9999"))
+        << damaged.err;
+    EXPECT_TRUE(damaged.out.empty());
+}
+
 TEST(RoundsToolTest, TheCommandLineIsChecked)
 {
     struct TCase
@@ -236,7 +278,9 @@ TEST(RoundsToolTest, TheCommandLineIsChecked)
                            {{"a", "--play", "0"}, "--play takes a positive number"},
                            {{"a", "--every", "x"}, "--every takes a positive number"},
                            {{"a", "--png", "p"}, "--png goes with --play"},
-                           {{"a", "--frobnicate"}, "unknown option --frobnicate"}};
+                           {{"a", "--frobnicate"}, "unknown option --frobnicate"},
+                           {{"a", "--file", "f.XML"}, "--file reads one file alone"},
+                           {{"--file"}, "--file needs a value"}};
     for (const TCase& c : cases)
     {
         TRoundsOptions options;
