@@ -279,8 +279,7 @@ void CTutorialEnforcer::ApplyBurstRule(CGameScene& scene, CPowderGroup& group)
             Wait(scene, 0.05f);
         return;
     case 7:
-        if (fDistance < m_fScale * kUnitsPerScale && IsSecondShotAvailable(scene, group) &&
-            Wait(scene, 0.5f))
+        if (fDistance < m_fScale * kUnitsPerScale && IsSecondShotAvailable(scene, group) && Wait(scene, 0.5f))
             MarkSecondShot(scene, group);
         return;
     default:
