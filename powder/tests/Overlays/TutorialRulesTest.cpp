@@ -345,7 +345,9 @@ TEST_F(TutorialScene, TheSecondShotRuleWaitsHalfASecondOfAnAvailableSecondShotNe
         EXPECT_EQ(c.bFires ? 1 : 0, pEnforcer->m_bTriggered);
         EXPECT_EQ(0, pEnforcer->BlocksRoundEnd());
         if (c.bFires)
+        {
             EXPECT_LT(nSprites, scene->m_pSprites->GetSize()) << "the glow on the group";
+        }
     }
 }
 
