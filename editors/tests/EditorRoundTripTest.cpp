@@ -32,10 +32,7 @@ std::vector<std::string> SampleEvents()
             continue;
         const std::string event =
             std::filesystem::relative(entry.path().parent_path(), worlds).generic_string();
-        // The Master Shots events' tutorial elements cannot make their sprites headless: restarting
-        // their rounds without the game's presentation stops at that assertion.
-        if (event.find("MasterShots") == std::string::npos)
-            events.push_back(event);
+        events.push_back(event);
     }
     std::sort(events.begin(), events.end());
     return events;
@@ -55,9 +52,6 @@ TEST_P(EditorRoundTrip, EveryRoundSavesWithoutAQuestionAndReadsBackWithItsCRC)
     for (int i = 0; i < Scene().m_Rounds.GetSize(); ++i)
     {
         SCOPED_TRACE(i + 1);
-        // A headless restart of a round with talk bubbles stops at their missing presentation.
-        if (!Scene().m_Rounds[i]->m_TutorialElements.IsEmpty())
-            continue;
         MakeCurrent(i);
         const std::uint32_t dwRead = Scene().m_pCurrentRound->m_dwSavedCRC;
         Chord({VK_CONTROL, 'S'});

@@ -149,6 +149,9 @@ private:
     void BuildFlipBanner();
     // The round's HUD tips: a linked one while its element is active, an unlinked one once idle.
     void UpdateRoundTips(const CGameScene& scene);
+    // The tips around the round's intro clip (watch it, skip it); false when the round's own tips
+    // wait for this update.
+    bool UpdateIntroClipTips(const CGameScene& scene);
     void UpdateFlipBanner();
     void DrawFlipBanner();
     void LoadTrophyVideos();

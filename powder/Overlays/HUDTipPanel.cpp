@@ -4,14 +4,19 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/GameTheme.h"
+#include "powder/App/GameTimer.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TutorialQueries.h"
 #include "powder/Overlays/Tutorials/TutorialHUDTip.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneRoundState.h"
 #include "powder/Scene/SceneSounds.h"
+
+#include <cfloat>
 
 namespace
 {
@@ -23,6 +28,8 @@ constexpr int kTipShownSound = 209;
 constexpr int kTipHiddenSound = 210;
 constexpr int kWatchIntroTip = 15;
 constexpr int kSkipIntroTip = 16;
+// How long the watch-the-intro tip may stay up.
+constexpr float kWatchIntroSeconds = 5.0f;
 
 bool IsIntroTip(int nTip)
 {
@@ -48,6 +55,23 @@ bool IsLayerAtRest(const CGUILayer& layer)
 bool IsClipRunningWithoutPlayer(const CGameScene& scene)
 {
     return (scene.m_bRecording || scene.m_bPlaying) && !scene.m_bLiveDuringClip;
+}
+
+bool HasIntroClip(const CGameScene& scene)
+{
+    return scene.m_pCurrentRound && scene.m_pCurrentRound->m_pHowToClip;
+}
+
+// The round's intro (how-to) clip is being shown.
+bool ShowsIntroClip(const CGameScene& scene)
+{
+    return scene.m_bPlaying && scene.m_bHowToClip && scene.m_nClipKind == kClipHowTo;
+}
+
+// Guards the intro tips: started once a round's intro tip was asked for, reset at each round start.
+CGameTimer& IntroTipTimer()
+{
+    return gGameTimers[kTimerHUDRound];
 }
 
 } // namespace
@@ -159,12 +183,46 @@ void CGameHUD::UpdateTips()
     }
     if (pIntro && pIntro->IsNearEnd() && m_nCurrentTip == kFastForwardHUDTip)
         HideTip();
+    const bool bRoundTips = UpdateIntroClipTips(*pScene);
     const CPlayerController* pController = pScene->m_nControllers > 0 ? pScene->m_apControllers[0] : nullptr;
-    if (m_nCurrentTip == kWatchIntroTip && pController && pController->m_nRoundMoves > 0)
+    const bool bWatchOver = IntroTipTimer().IsExpired() || (pController && pController->m_nRoundMoves > 0);
+    if (m_nCurrentTip == kWatchIntroTip && bWatchOver)
         HideTip();
-    if (IsIntroTip(m_nCurrentTip))
+    if (IsIntroTip(m_nCurrentTip) || !bRoundTips)
         return;
     UpdateRoundTips(*pScene);
+}
+
+bool CGameHUD::UpdateIntroClipTips(const CGameScene& scene)
+{
+    const bool bShowsClip = ShowsIntroClip(scene);
+    if (bShowsClip && !scene.m_bRecording && !IsIntroOnlyTip(m_nCurrentTip))
+    {
+        HideTip();
+        RequestTip(kSkipIntroTip, 0);
+    }
+    if (m_nCurrentTip == kSkipIntroTip && !bShowsClip)
+        HideTip();
+    CGameTimer& timer = IntroTipTimer();
+    if (!HasIntroClip(scene) || timer.IsStarted())
+        return true;
+    const CLevelIntro* pIntro = scene.m_pLevelIntro;
+    if (!scene.m_bPlaying && pIntro && pIntro->IsNearEnd())
+    {
+        // The player may watch the round's intro clip: said once, for a few seconds.
+        timer.Start(kWatchIntroSeconds, 1);
+        HideTip();
+        RequestTip(kWatchIntroTip, 0);
+        return false;
+    }
+    if (scene.m_bPlaying && bShowsClip && m_nCurrentTip != kSkipIntroTip)
+    {
+        HideTip();
+        RequestTip(kSkipIntroTip, 0);
+        timer.Start(FLT_MAX, 1);
+        return false;
+    }
+    return true;
 }
 
 void CGameHUD::UpdateRoundTips(const CGameScene& scene)

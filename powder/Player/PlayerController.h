@@ -147,6 +147,10 @@ public:
     float m_fLaunchSpeed = 0.0f;
     D3DXVECTOR2 m_vAimDir{1.0f, 0.0f};
     int m_bShowAim = 0;
+    // 1 while a second shot is available to the player (the training enforcers watch it), and set
+    // once the second-shot tip has been shown.
+    int m_nSecondShotState = 0;
+    int m_bSecondShotTip = 0;
 
 private:
     // Steps of Update.

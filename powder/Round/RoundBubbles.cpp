@@ -196,8 +196,10 @@ void OfferHints(CGameRound& round, CGameScene& scene)
     {
         if (pElement->m_nKind != kTutorialTipTalkBubble)
             continue;
+        // Only the round's opening words: a dummy only places hints, a barrier's bubble waits for it,
+        // and hints start themselves. Each start closes the one before, so the last of them stays.
         auto* pTip = static_cast<CTipTalkBubble*>(pElement);
-        if (!pTip->m_bShownOnce)
+        if (pTip->m_nAppearKind == kAppearAtRoundStart && !pTip->m_bShownOnce)
             pTip->Start();
     }
 }

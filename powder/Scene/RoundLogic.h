@@ -3,6 +3,10 @@
 class CGameRound;
 class CGameScene;
 
+// Whether the sensei praises a cleared round: about one time in three (one draw of the counted
+// generator, always made), and always after the very first round of the game.
+bool DrawsRoundPraise(const CGameScene& scene);
+
 // One logic tick of the round flow (CGameScene::UpdateRoundLogic): how-to offers and requests, the
 // wait for the score menu, the census of what is left, the activity and settle countdown, the
 // verdict of a settled round, the countdown cues and the advance to the next round or the retry.

@@ -282,6 +282,8 @@ void CRoundLogic::TakeCensus()
     s.m_bPickupPresent = 0;
     s.m_bBombsExist = 0;
     s.m_bBombTriggered = 0;
+    // The round start sets it; once the last group has entered, the scene is idle again.
+    s.m_bGroupsPending = s.m_pCurrentRound && s.m_pCurrentRound->HasGroupsToSpawn() ? 1 : 0;
     for (int c = 0; c < kSceneColorCounts; ++c)
     {
         s.m_anColorDrobbles[c] = 0;

@@ -98,6 +98,13 @@ bool IsVeryFirstRoundOfTheGame(const CGameScene& scene)
 }
 } // namespace
 
+bool DrawsRoundPraise(const CGameScene& scene)
+{
+    // The counted generator is drawn every time, as the recording drew it.
+    const bool bLucky = DCR_GetCountedRandomUnit() < kSmileChance;
+    return bLucky || IsVeryFirstRoundOfTheGame(scene);
+}
+
 void CRoundLogic::Settle(bool bMet)
 {
     CGameScene& s = m_Scene;
@@ -138,8 +145,7 @@ void CRoundLogic::PassRound()
     CPowderGroup* pMarked = s.FindMarkedGroup();
     if (pMarked && pMarked->m_pFace && !bLast && IsLevelPlay())
     {
-        // The counted generator is drawn only here, as the recording drew it.
-        if (DCR_GetCountedRandomUnit() < kSmileChance || IsVeryFirstRoundOfTheGame(s))
+        if (DrawsRoundPraise(s))
         {
             pMarked->m_pFace->Smile();
             if (IRoundServices* pServices = GetRoundServices())

@@ -1,5 +1,16 @@
 // The sample rounds event played headless on one core against the time the game takes to play it
 // (its updates at 60 per second), and the level's restart against one scene update of the level.
+// Also the updates of 20 tutorial elements of every kind watching 50 groups, against the same scene
+// update of the level (goal: at most 20 us, under 1 % of it).
+#include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderGroup.h"
+#include "powder/Overlays/TutorialElement.h"
+#include "powder/Overlays/Tutorials/TipTalkBubble.h"
+#include "powder/Overlays/Tutorials/TutorialEnforcer.h"
+#include "powder/Overlays/Tutorials/TutorialFlipBarrier.h"
+#include "powder/Overlays/Tutorials/TutorialHUDTip.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/scenes/HeadlessLevel.h"
 #include "powder/scenes/RoundsEventPlay.h"
@@ -7,7 +18,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cfloat>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace
@@ -116,6 +129,120 @@ void BM_RestartLevel(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RestartLevel)->Unit(benchmark::kMicrosecond);
+
+// 20 tutorial elements of every kind in a round of a bare scene with 50 groups in flight after their
+// mid-air action: the barriers test every group for a crossing (none of the right sort crosses), the
+// enforcers run their rules (far from their circles, their delays never run out), the bubbles look
+// for their sensei. One iteration is one update of every element.
+constexpr int kTutorialGroups = 50;
+constexpr double kElementsGoalUs = 20.0;
+
+class CTutorialLoad
+{
+public:
+    CTutorialLoad()
+    {
+        m_pScene = std::make_unique<CGameScene>();
+        CGameScene& scene = *m_pScene;
+        scene.m_fLeft = 0.0f;
+        scene.m_fRight = 2000.0f;
+        scene.m_fTop = 1200.0f;
+        scene.m_fFrameTime = 1.0f / 60.0f;
+        scene.m_GroupPool.Init(kTutorialGroups, 1);
+        for (int i = 0; i < kTutorialGroups; ++i)
+        {
+            CPowderGroup* pGroup = scene.m_GroupPool.Allocate(1);
+            pGroup->Reset();
+            pGroup->m_nJellyType = JELLY_DROBBLE;
+            pGroup->m_nState = GROUP_STATE_AFTER_ACTION;
+            pGroup->m_bActed = 1;
+            // Every group passes the barriers' lines against their arrows.
+            const float x = 40.0f * static_cast<float>(i);
+            pGroup->m_vPrevCentre = D3DXVECTOR2(x - 5.0f, 300.0f);
+            pGroup->m_vCentre = D3DXVECTOR2(x + 5.0f, 300.0f);
+            scene.m_Groups.Add(pGroup);
+        }
+        scene.m_Groups[kTutorialGroups - 1]->m_dwFlags |= GROUP_FLAG_OVERRIDE_COLOR;
+        m_pController = new CPlayerController(0, -1);
+        m_pController->m_pGroup = scene.m_Groups[0];
+        m_pController->m_nRoundMoves = 1;
+        scene.m_apControllers[0] = m_pController;
+        scene.m_nControllers = 1;
+        m_pRound = new CGameRound();
+        scene.m_Rounds.Add(m_pRound);
+        scene.m_pCurrentRound = m_pRound;
+        AddElements();
+    }
+    ~CTutorialLoad()
+    {
+        m_pScene->m_apControllers[0] = nullptr;
+        m_pScene->m_nControllers = 0;
+        delete m_pController;
+        m_pScene->m_Groups.RemoveAll();
+    }
+    CTutorialLoad(const CTutorialLoad&) = delete;
+    CTutorialLoad& operator=(const CTutorialLoad&) = delete;
+
+    void UpdateElements()
+    {
+        for (CTutorialElement* pElement : m_pRound->m_TutorialElements)
+            pElement->Update();
+    }
+    int Count() const { return m_pRound->m_TutorialElements.GetSize(); }
+
+private:
+    template <typename T> T* Add()
+    {
+        auto* pElement = new T();
+        pElement->m_pRound = m_pRound;
+        m_pRound->m_TutorialElements.Add(pElement);
+        return pElement;
+    }
+    void AddElements()
+    {
+        Add<CTutorialElement>();
+        for (int nKind = 0; nKind < 4; ++nKind)
+        {
+            auto* pBarrier = Add<CTutorialFlipBarrier>();
+            pBarrier->m_nBarrierKind = nKind;
+            pBarrier->m_vPos = D3DXVECTOR2(200.0f + 400.0f * static_cast<float>(nKind), 300.0f);
+            pBarrier->m_vDir = D3DXVECTOR2(0.0f, 1.0f);
+            pBarrier->m_fScale = 5.0f;
+        }
+        for (int nKind : {0, 1, 2, 4, 5, 7, 9, 10, 11, 12, 13})
+        {
+            auto* pEnforcer = Add<CTutorialEnforcer>();
+            pEnforcer->m_nEnforceKind = nKind;
+            pEnforcer->m_vPos = D3DXVECTOR2(-5000.0f, -5000.0f);
+            pEnforcer->m_fDelay = -FLT_MAX;
+        }
+        for (int nAppear : {kAppearAtRoundStart, kAppearOnBarrier, kAppearDummy})
+        {
+            auto* pTip = Add<CTipTalkBubble>();
+            pTip->m_nAppearKind = nAppear;
+            pTip->m_Text = "Launch the Drobble down the ramp and watch for the line.";
+        }
+        Add<CTutorialHUDTip>()->m_nTipKind = 2;
+    }
+
+    std::unique_ptr<CGameScene> m_pScene;
+    CPlayerController* m_pController = nullptr;
+    CGameRound* m_pRound = nullptr;
+};
+
+void BM_TutorialElementUpdates(benchmark::State& state)
+{
+    CTutorialLoad load;
+    for (auto _ : state)
+    {
+        load.UpdateElements();
+        benchmark::ClobberMemory();
+    }
+    state.counters["elements"] = load.Count();
+    state.counters["groups"] = kTutorialGroups;
+    state.counters["goal_us"] = kElementsGoalUs;
+}
+BENCHMARK(BM_TutorialElementUpdates)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "powder/scenes/HeadlessLevel.h"
 
 #include "coreengine/math/Random.h"
+#include "powder/App/GameAudio.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTheme.h"
 #include "powder/Clips/EventRecorder.h"
@@ -57,11 +58,18 @@ CHeadlessLevel::CHeadlessLevel(const THeadlessLevelOptions& options)
     // The bodies wear the game's faces: they steer the sticky floor rule, so a replay needs them.
     m_pManager->ServeFaces();
     m_pLink = std::make_unique<CGameClipLink>();
+    if (!GetGameAudio())
+    {
+        m_pAudio = std::make_unique<CRecordingGameAudio>();
+        SetGameAudio(m_pAudio.get());
+    }
 }
 
 CHeadlessLevel::~CHeadlessLevel()
 {
     m_pLink.reset();
+    if (m_pAudio && GetGameAudio() == m_pAudio.get())
+        SetGameAudio(nullptr);
 }
 
 CGameScene& CHeadlessLevel::Scene()
@@ -130,7 +138,12 @@ void LeaveOutUnbuiltPresentation(CGameScene& scene)
 void CHeadlessLevel::LeaveOutPresentation()
 {
     CGameScene& scene = Scene();
-    LeaveOutUnbuiltPresentation(scene);
+    // No intro and no HUD: nobody watches. The temporary sprites stay: a tutorial's popup is one, and
+    // it holds the game until the player accepts it.
+    delete scene.m_pLevelIntro;
+    scene.m_pLevelIntro = nullptr;
+    delete scene.m_pHUD;
+    scene.m_pHUD = nullptr;
     delete scene.m_pCamera;
     scene.m_pCamera = new CRecordingCamera();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/App/GameClipLink.h"
+#include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingGameManager.h"
 #include "testkit/game/RecordingRoundFlowServices.h"
@@ -73,4 +74,7 @@ private:
     CScopedTalents m_Talents;
     std::unique_ptr<CRecordingGameManager> m_pManager;
     std::unique_ptr<CGameClipLink> m_pLink;
+    // The voices of the sensei's bubbles, when nobody installed a sound engine: their lines and
+    // lengths go into the recording as in the game.
+    std::unique_ptr<CRecordingGameAudio> m_pAudio;
 };

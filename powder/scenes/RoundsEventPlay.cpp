@@ -223,7 +223,11 @@ public:
             if (pBubble->m_bStarted != seen.bStarted)
                 m_Lines.push_back(Format("update %d: bubble %s \"%s\"", nUpdate,
                                          pBubble->m_bStarted ? "starts" : "closes", pBubble->m_Text.c_str()));
+            else if (!pBubble->m_bStarted && pBubble->m_bShownOnce && !seen.bShownOnce)
+                m_Lines.push_back(Format("update %d: bubble starts and closes at once \"%s\"", nUpdate,
+                                         pBubble->m_Text.c_str()));
             seen.bStarted = pBubble->m_bStarted;
+            seen.bShownOnce = pBubble->m_bShownOnce;
             for (; seen.nVoiceLines < pBubble->m_nVoiceLinesPlayed; ++seen.nVoiceLines)
                 m_Lines.push_back(
                     Format("update %d: voice line of \"%s\"", nUpdate, pBubble->m_Text.c_str()));
@@ -235,6 +239,7 @@ private:
     {
         bool bKnown = false;
         int bStarted = 0;
+        int bShownOnce = 0;
         int nVoiceLines = 0;
     };
     std::vector<std::string>& m_Lines;

@@ -4,9 +4,11 @@
 #include "powder/Bodies/ActionModes.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Overlays/BillboardManager.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Round/RoundTarget.h"
+#include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "testkit/game/ScriptedInput.h"
 
@@ -29,6 +31,10 @@ constexpr float kLeftAimX = -100.0f;
 constexpr float kLeftAimY = 0.0f;
 constexpr float kRestingSpeed = 2.0f;
 constexpr char kSkipKey = 'R';
+// Updates between two clicks on an open popup: past its opening, and slow enough for a typing bubble
+// to be seen before the click shows it whole.
+constexpr int kClickEvery = 45;
+constexpr int kClickButton = 1;
 } // namespace
 
 CRoundsEventPlayer::CRoundsEventPlayer(CGameScene& scene, CScriptedInput& input)
@@ -81,8 +87,29 @@ void CRoundsEventPlayer::Skip(int nUpdate)
     m_bSkipped = true;
 }
 
+int CRoundsEventPlayer::ScriptRound() const
+{
+    return m_Scene.m_nGameMode == GAME_MODE_TRAINING ? 1 : m_nRound;
+}
+
+bool CRoundsEventPlayer::ClickAwayPopup(int nUpdate)
+{
+    if (!GetActiveBillboardSprite())
+        return false;
+    if (m_nLastClick < 0 || nUpdate - m_nLastClick >= kClickEvery)
+    {
+        if (m_nLastClick >= 0)
+            m_Input.HoldMouse(kClickButton, nUpdate, nUpdate + 1);
+        m_nLastClick = nUpdate;
+    }
+    return true;
+}
+
 void CRoundsEventPlayer::Act(int nUpdate)
 {
+    if (ClickAwayPopup(nUpdate))
+        return;
+    m_nLastClick = -1;
     if (m_Scene.m_nCurrentRound != m_nRound || m_Scene.m_nRetryCount != m_nRetries)
     {
         m_nRound = m_Scene.m_nCurrentRound;
@@ -97,10 +124,11 @@ void CRoundsEventPlayer::Act(int nUpdate)
         return;
     // A launch down the ramp while the Drobble slides on the first round and on the second round's
     // retry; on the third round the first Drobble is launched level to the left, into the wall.
-    const bool bLaunchNow = m_nRound != 1 || m_nRetries > 0;
+    const int nScript = ScriptRound();
+    const bool bLaunchNow = nScript != 1 || m_nRetries > 0;
     if (bLaunchNow && !m_bLaunched && HoldsLandedBody())
     {
-        if (m_nRound == 2)
+        if (nScript == 2)
             AimAndCharge(nUpdate, kLeftAimX, kLeftAimY);
         else
             AimAndCharge(nUpdate, kRampAimX, kRampAimY);
@@ -109,7 +137,7 @@ void CRoundsEventPlayer::Act(int nUpdate)
     m_nRestingUpdates = IsAtRest() ? m_nRestingUpdates + 1 : 0;
     if (m_nRestingUpdates < (m_bLaunched ? kRestAfterLaunch : kRestBeforeActing))
         return;
-    switch (m_nRound)
+    switch (nScript)
     {
     case 0:
         if (m_Scene.AreRoundTargetsMet())

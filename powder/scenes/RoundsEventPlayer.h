@@ -15,6 +15,10 @@ class CScriptedInput;
 // - round 2, retry: launches it down the ramp as in round 1 and skips;
 // - round 3: launches the first Drobble level to the left, into the wall, waits until it is spent
 //   and skips, leaving the other one over.
+// The training event (one round, its Drobble above the ramp beside the sensei) is played as round 2:
+// the first try fails, the retry launches down the ramp past the tutorial's barrier.
+// Whenever a popup is open (a tutorial's prompt holds the game) it is clicked away, a click every
+// few updates: the first shows a typing bubble's whole text, the next closes the popup.
 // The Drobble groups in the scene.
 int CountDrobbleGroups(const CGameScene& scene);
 
@@ -32,6 +36,10 @@ private:
     // Turns the aim to the cursor offset (pixels, y downwards) and holds the button for a quick launch.
     void AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY);
     void Skip(int nUpdate);
+    // The round whose script is played: the training event has one, played as the second.
+    int ScriptRound() const;
+    // True while a popup holds the game (and clicks it away now and then).
+    bool ClickAwayPopup(int nUpdate);
 
     CGameScene& m_Scene;
     CScriptedInput& m_Input;
@@ -42,4 +50,5 @@ private:
     int m_nActedAt = -1;
     bool m_bLaunched = false;
     bool m_bSkipped = false;
+    int m_nLastClick = -1;
 };

@@ -48,7 +48,7 @@ TEST_F(HeadlessLevelTest, TheEventLoadsAsTheGameLoadsItWithoutItsPresentation)
     EXPECT_EQ(2, level.Manager().trophies.GetCount()) << "the level description's two trophies";
     EXPECT_EQ(nullptr, scene.m_pLevelIntro);
     EXPECT_EQ(nullptr, scene.m_pHUD);
-    EXPECT_EQ(nullptr, scene.m_pSprites);
+    EXPECT_NE(nullptr, scene.m_pSprites) << "a tutorial's popup is a sprite and holds the game";
     EXPECT_NE(nullptr, scene.m_pCamera);
 }
 

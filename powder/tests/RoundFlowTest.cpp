@@ -569,8 +569,14 @@ TEST_F(RoundFlowTest, AStuckPlayerWithTheMarkedGroupIsOfferedHintsAndTheTipBubbl
     auto* pShown = new CRecordingTip();
     pShown->m_bShownOnce = 1;
     auto* pWaiting = new CRecordingTip();
+    auto* pDummy = new CRecordingTip();
+    pDummy->m_nAppearKind = kAppearDummy;
+    auto* pOnBarrier = new CRecordingTip();
+    pOnBarrier->m_nAppearKind = kAppearOnBarrier;
     round.m_TutorialElements.Add(pShown);
+    round.m_TutorialElements.Add(pDummy);
     round.m_TutorialElements.Add(pWaiting);
+    round.m_TutorialElements.Add(pOnBarrier);
     AddController();
     round.SpawnNextGroup()->m_nState = GROUP_STATE_NORMAL;
     Scene().m_bGroupsPending = 0;
@@ -590,6 +596,8 @@ TEST_F(RoundFlowTest, AStuckPlayerWithTheMarkedGroupIsOfferedHintsAndTheTipBubbl
     EXPECT_EQ((std::vector<std::string>{"tutorial hint 3"}), services.m_Calls) << "flag 4 comes first";
     EXPECT_EQ(0, pShown->m_nStarts);
     EXPECT_EQ(1, pWaiting->m_nStarts);
+    EXPECT_EQ(0, pDummy->m_nStarts) << "only the round's opening bubbles start here";
+    EXPECT_EQ(0, pOnBarrier->m_nStarts);
 
     services.m_Calls.clear();
     Scene().m_bGroupsPending = 1;

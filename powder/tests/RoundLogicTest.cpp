@@ -5,6 +5,7 @@
 #include "powder/tests/RoundSpawnFixture.h"
 
 #include "coreengine/Templates/MemoryStream.h"
+#include "coreengine/math/Random.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/xinput/XInput.h"
 #include "powder/App/GameLevelData.h"
@@ -18,6 +19,7 @@
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/RoundFlowServices.h"
+#include "powder/Scene/RoundLogic.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/Scoring/Stunt.h"
@@ -126,6 +128,33 @@ TEST_F(RoundLogicTest, ARoundSettlesOnlyAfterTheCountdownRunsOut)
     EXPECT_EQ(FLT_MAX, Scene().m_fRoundFailTime);
     EXPECT_GE(TicksToSettle(), 1);
     EXPECT_EQ(0, Scene().m_bRoundFailed);
+}
+
+// The sensei's praise of a cleared round: about one time in three over many draws of the counted
+// generator, one draw each time; after the very first round of the game always, drawing all the same.
+TEST_F(RoundLogicTest, TheSenseiPraisesAboutOneClearedRoundInThreeAndAlwaysTheGamesFirst)
+{
+    MakeRounds({true, true});
+    manager->m_nCurrentTheme = 0;
+    manager->m_nCurrentStage = 0;
+    manager->m_nCurrentEvent = 1;
+    DCR_GetCountedGenerator().Reset();
+    constexpr int kDraws = 10000;
+    int nPraised = 0;
+    for (int i = 0; i < kDraws; ++i)
+        nPraised += DrawsRoundPraise(Scene()) ? 1 : 0;
+    EXPECT_NEAR(0.35, static_cast<double>(nPraised) / kDraws, 0.01);
+
+    manager->m_nCurrentEvent = 0;
+    const std::uint32_t dwDrawn = DCR_GetCountedGenerator().GetDrawCount();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_TRUE(DrawsRoundPraise(Scene()));
+    EXPECT_EQ(dwDrawn + 100u, DCR_GetCountedGenerator().GetDrawCount()) << "the replay draws as the play did";
+    Scene().m_nCurrentRound = 1;
+    int nSecond = 0;
+    for (int i = 0; i < 100; ++i)
+        nSecond += DrawsRoundPraise(Scene()) ? 1 : 0;
+    EXPECT_LT(nSecond, 100) << "only the first round";
 }
 
 TEST_F(RoundLogicTest, APassSavesTheCheckpointAndMovesOnAfterTheCues)

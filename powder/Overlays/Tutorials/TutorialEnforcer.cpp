@@ -23,6 +23,7 @@ namespace
 constexpr int kSlideStunt = 1;
 constexpr float kUnitsPerScale = 100.0f;
 constexpr float kCircleUnitsPerScale = 50.0f;
+constexpr float kSecondShotGlowSize = 0.000001f;
 constexpr D3DCOLOR kLabelColour = 0xFFFFFF4Fu;
 constexpr const char* kLabels[] = {"Force Air-Strike",
                                    "Force Ballistic",
@@ -68,6 +69,21 @@ EGate GateB(const CPowderGroup& group)
     if (IsFreshOnGround(group))
         return EGate::Reset;
     return group.m_nState == GROUP_STATE_AFTER_ACTION ? EGate::Pass : EGate::Stop;
+}
+
+bool IsSecondShotAvailable(const CGameScene& scene, CPowderGroup& group)
+{
+    const CPlayerController* pController = scene.FindControllerOfGroup(&group);
+    return pController && pController->m_nSecondShotState == 1;
+}
+
+// The fired second-shot rule points at the group with an all but invisible glow and tells its
+// controller the tip was given.
+void MarkSecondShot(const CGameScene& scene, CPowderGroup& group)
+{
+    AttachFollowGlow(group, kSecondShotGlowSize);
+    if (CPlayerController* pController = scene.FindControllerOfGroup(&group))
+        pController->m_bSecondShotTip = 1;
 }
 
 bool IsSlideUnderWay(const CGameScene& scene, CPowderGroup& group)
@@ -263,7 +279,8 @@ void CTutorialEnforcer::ApplyBurstRule(CGameScene& scene, CPowderGroup& group)
             Wait(scene, 0.05f);
         return;
     case 7:
-        // The controller keeps no second-shot state yet: the rule waits for it.
+        if (fDistance < m_fScale * kUnitsPerScale && IsSecondShotAvailable(scene, group) && Wait(scene, 0.5f))
+            MarkSecondShot(scene, group);
         return;
     default:
         if (fDistance <= m_fScale * kCircleUnitsPerScale)

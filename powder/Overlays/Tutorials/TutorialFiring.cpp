@@ -23,7 +23,10 @@ constexpr std::uint32_t kGlowFlags = 0xc43u;
 
 bool TutorialsWatchPlay(const CGameScene& scene)
 {
-    return (!scene.m_bRecording && !scene.m_bPlaying) || scene.m_bLiveDuringClip;
+    // Every attempt records the whole level for sharing: that recording, and its replay, is the
+    // player's own play. Only a round clip (a how-to or cinematic run) keeps the tutorials quiet.
+    const bool bRoundClip = (scene.m_bRecording || scene.m_bPlaying) && !scene.m_bSharedClip;
+    return !bRoundClip || scene.m_bLiveDuringClip;
 }
 
 CPlayerController* FirstController(const CGameScene& scene)

@@ -16,7 +16,8 @@ inline constexpr int kBarrierFlipPopup = 13;
 inline constexpr int kLinkedBubblePopup = 14;
 inline constexpr int kLinkedFlipPopup = 15;
 
-// The scene runs the elements: not while a clip records or plays, unless play was handed back.
+// The scene runs the elements: not while a round clip records or plays, unless play was handed back
+// (the whole-level recording of every attempt and its replay are play).
 bool TutorialsWatchPlay(const CGameScene& scene);
 // The first player controller; null without one.
 CPlayerController* FirstController(const CGameScene& scene);

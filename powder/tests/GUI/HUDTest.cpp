@@ -8,8 +8,10 @@
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTimer.h"
+#include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/LevelIntro.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/HUDParts.h"
@@ -20,6 +22,7 @@
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneRoundState.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/tests/GUI/FlyingIcons.h"
 #include "powder/tests/GUI/GUIFixture.h"
@@ -481,6 +484,43 @@ TEST_F(HUDTest, IntroTipsAreSilentAndTheRoundsHUDTipsAskForTheirHints)
     Update(2);
     EXPECT_EQ(2, hud->m_nCurrentTip);
     round.m_TutorialElements.DeleteAll();
+}
+
+// The tips around a round's intro clip: near the level intro's end the player is told once that the
+// clip can be watched (for five seconds at most); while the clip shows, how to skip it.
+TEST_F(HUDTest, TheIntroClipTipsAskToWatchItOnceAndToSkipItWhileItShows)
+{
+    MakeHUD(GAME_MODE_TRAINING);
+    MakeRound({});
+    round.m_pHowToClip = new CEventRecorder(0, 0);
+    CLevelIntro intro;
+    intro.m_fDuration = 1.0f;
+    gGameTimers[kTimerLevelIntro].Start(0.0f, 1);
+    scene->m_pLevelIntro = &intro;
+    gGameTimers[kTimerHUDRound].Reset();
+    Update(2);
+    EXPECT_EQ(15, hud->m_nCurrentTip) << "the intro is in its last two seconds";
+    EXPECT_EQ(0, m_Sounds.CountOf(209)) << "intro tips are silent";
+    Update(4 * 60);
+    EXPECT_EQ(15, hud->m_nCurrentTip);
+    Update(90);
+    EXPECT_EQ(0, hud->m_nCurrentTip) << "gone once its five seconds are over";
+    Update(60);
+    EXPECT_EQ(0, hud->m_nCurrentTip) << "said once per round";
+
+    scene->m_bPlaying = 1;
+    scene->m_bHowToClip = 1;
+    scene->m_nClipKind = kClipHowTo;
+    Update(2);
+    EXPECT_EQ(16, hud->m_nCurrentTip) << "the clip shows: how to skip it";
+    Update(60);
+    EXPECT_EQ(16, hud->m_nCurrentTip);
+    scene->m_bPlaying = 0;
+    scene->m_bHowToClip = 0;
+    Update(60);
+    EXPECT_EQ(0, hud->m_nCurrentTip) << "gone with the clip";
+    EXPECT_EQ(0, m_Sounds.CountOf(210));
+    scene->m_pLevelIntro = nullptr;
 }
 
 } // namespace

@@ -305,6 +305,128 @@ TEST_F(TutorialScene, AnAirStrikeInsideTheCircleSettlesWhileTheTrainingTipStillF
     EXPECT_EQ(1, pTip->m_bTriggered);
 }
 
+// The second-shot rule: after the mid-air action, near the enforcer and with a second shot available
+// for half a second; it then marks the controller's tip as given and points at the group.
+TEST_F(TutorialScene, TheSecondShotRuleWaitsHalfASecondOfAnAvailableSecondShotNearby)
+{
+    struct TCase
+    {
+        const char* pszWhat;
+        int nSecondShot;
+        float fDistance;
+        bool bFires;
+    };
+    const TCase cases[] = {
+        {"available and near", 1, 50.0f, true},
+        {"not available", 0, 50.0f, false},
+        {"out of reach", 1, 100.0f, false},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        TearDown();
+        SetUp();
+        auto* pEnforcer = AddElement<CTutorialEnforcer>();
+        pEnforcer->m_nEnforceKind = 7;
+        pEnforcer->m_vPos = D3DXVECTOR2(1000.0f, 600.0f);
+        const D3DXVECTOR2 vAt(1000.0f + c.fDistance, 600.0f);
+        CPowderGroup* pGroup = AddGroup(JELLY_DROBBLE, GROUP_STATE_AFTER_ACTION, vAt, vAt);
+        pGroup->m_bActed = 1;
+        controller->m_pGroup = pGroup;
+        controller->m_nSecondShotState = c.nSecondShot;
+        // 0.51 s of frames: 16 frames are 0.48 s.
+        for (int n = 0; n < 16; ++n)
+            pEnforcer->Update();
+        EXPECT_TRUE(billboards->m_Popups.empty()) << "not before half a second";
+        const int nSprites = scene->m_pSprites->GetSize();
+        pEnforcer->Update();
+        EXPECT_EQ(c.bFires ? 1u : 0u, billboards->m_Popups.size());
+        EXPECT_EQ(c.bFires ? 1 : 0, controller->m_bSecondShotTip);
+        EXPECT_EQ(c.bFires ? 1 : 0, pEnforcer->m_bTriggered);
+        EXPECT_EQ(0, pEnforcer->BlocksRoundEnd());
+        if (c.bFires)
+        {
+            EXPECT_LT(nSprites, scene->m_pSprites->GetSize()) << "the glow on the group";
+        }
+    }
+}
+
+// The skill-shot rule of Master Shots: it needs the no-repositioning hint given and a tip bubble
+// speaking, then fires at once at that bubble, once, and does not hold the round itself.
+TEST_F(TutorialScene, TheSkillShotRuleFiresAtOnceAtTheSpeakingBubbleOnceTheHintWasGiven)
+{
+    auto* pEnforcer = AddElement<CTutorialEnforcer>();
+    pEnforcer->m_nEnforceKind = 9;
+    auto* pTip = AddElement<CTipTalkBubble>();
+    pTip->m_nAppearKind = kAppearNoRepositioning;
+    pTip->m_vPos = D3DXVECTOR2(250.0f, 700.0f);
+    const D3DXVECTOR2 v(1000.0f, 600.0f);
+    controller->m_pGroup = AddGroup(JELLY_DROBBLE, GROUP_STATE_NORMAL, v, v);
+    scene->m_abHintShown[1] = 0;
+    pTip->Start();
+    pEnforcer->Update();
+    EXPECT_TRUE(billboards->m_Popups.empty()) << "the hint was not given";
+    scene->m_abHintShown[1] = 1;
+    pTip->Close();
+    pEnforcer->Update();
+    EXPECT_TRUE(billboards->m_Popups.empty()) << "nobody speaks";
+    pTip->Start();
+    pEnforcer->Update();
+    ASSERT_EQ(1u, billboards->m_Popups.size());
+    EXPECT_EQ(kLinkedBubblePopup, billboards->m_Popups[0].nType);
+    EXPECT_FLOAT_EQ(250.0f, billboards->m_Popups[0].vAt.x);
+    EXPECT_EQ(1, pEnforcer->m_bTriggered);
+    EXPECT_EQ(0, pEnforcer->BlocksRoundEnd());
+    ClosePopup();
+    pEnforcer->Update();
+    pEnforcer->Update();
+    EXPECT_EQ(1u, billboards->m_Popups.size()) << "once";
+}
+
+// The stunt lessons (3, 6, 8) have no rule of their own: the stunt code fires them, and only those
+// with a tip bubble to speak for them.
+TEST_F(TutorialScene, StuntLessonEnforcersFireFromTheStuntCodeOnlyWithALinkedBubble)
+{
+    for (int nKind : {3, 6, 8})
+    {
+        for (bool bLinked : {false, true})
+        {
+            SCOPED_TRACE("enforce kind " + std::to_string(nKind) + (bLinked ? " linked" : " alone"));
+            TearDown();
+            SetUp();
+            auto* pEnforcer = AddElement<CTutorialEnforcer>();
+            pEnforcer->m_nEnforceKind = nKind;
+            CTipTalkBubble* pTip = nullptr;
+            if (bLinked)
+            {
+                pTip = AddElement<CTipTalkBubble>();
+                pTip->m_nAppearKind = kAppearNever;
+                pTip->m_vPos = D3DXVECTOR2(300.0f, 200.0f);
+                pTip->LinkTo(pEnforcer);
+            }
+            const D3DXVECTOR2 v(1000.0f, 600.0f);
+            CPowderGroup* pGroup = AddGroup(JELLY_DROBBLE, GROUP_STATE_AFTER_ACTION, v, v);
+            pGroup->m_bActed = 1;
+            controller->m_pGroup = pGroup;
+            for (int n = 0; n < 60; ++n)
+                pEnforcer->Update();
+            EXPECT_TRUE(billboards->m_Popups.empty()) << "no rule of its own";
+
+            round->StartLinkedBubbles();
+            ASSERT_EQ(bLinked ? 1u : 0u, billboards->m_Popups.size());
+            EXPECT_EQ(bLinked ? 1 : 0, pEnforcer->m_bTriggered);
+            EXPECT_EQ(bLinked ? 1 : 0, pEnforcer->IsActive());
+            EXPECT_EQ(0, pEnforcer->BlocksRoundEnd());
+            if (!bLinked)
+                continue;
+            EXPECT_EQ(kLinkedBubblePopup, billboards->m_Popups[0].nType);
+            EXPECT_EQ("", billboards->m_Popups[0].text);
+            EXPECT_FLOAT_EQ(300.0f, billboards->m_Popups[0].vAt.x) << "at the bubble";
+            EXPECT_EQ(1, pTip->m_bStarted);
+        }
+    }
+}
+
 class CTypingBubble final : public CSequencedTalkBubble
 {
 public:
@@ -558,6 +680,66 @@ TEST_F(SequencedBubble, HintsReuseTheirBubbleOncePerTryAlongTheDummysDirection)
         pHint->Reset();
         again.ShowTutorialHint(kAppearFailOnGoldBags);
         EXPECT_EQ(1, pHint->m_bStarted) << "a new try";
+    }
+}
+
+// When a started tip bubble goes, by its appear kind: the opening words at the first move (unless they
+// stay), the hints after a failed try 240 frames on or at the first move, the barrier's bubble once the
+// barrier is done and the text was read, the dummy at once outside the editor, the rest never.
+TEST_F(SequencedBubble, EachAppearKindClosesByItsOwnRule)
+{
+    struct TCase
+    {
+        const char* pszWhat;
+        int nAppear;
+        int nMoves;
+        int bStays;
+        int nFramesAgo;
+        int bLinkedActive;
+        int bFullyTyped;
+        int bEditMode;
+        bool bCloses;
+    };
+    const TCase cases[] = {
+        {"opening, no move yet", kAppearAtRoundStart, 0, 0, 0, 0, 0, 0, false},
+        {"opening, moved", kAppearAtRoundStart, 1, 0, 0, 0, 0, 0, true},
+        {"opening that stays, moved", kAppearAtRoundStart, 1, 1, 0, 0, 0, 0, false},
+        {"show me how, moved", kAppearShowMeHow, 1, 0, 0, 0, 0, 0, true},
+        {"fail on bombs at 240 frames", kAppearFailOnBombs, 0, 0, 240, 0, 0, 0, false},
+        {"fail on bombs at 241 frames", kAppearFailOnBombs, 0, 0, 241, 0, 0, 0, true},
+        {"fail on gold bags at 241 frames", kAppearFailOnGoldBags, 0, 0, 241, 0, 0, 0, true},
+        {"fail on clouds, moved", kAppearFailOnClouds, 1, 0, 0, 0, 0, 0, true},
+        {"barrier still active", kAppearOnBarrier, 1, 0, 0, 1, 1, 0, false},
+        {"barrier done, text still typing", kAppearOnBarrier, 1, 0, 0, 0, 0, 0, false},
+        {"barrier done, text read", kAppearOnBarrier, 1, 0, 0, 0, 1, 0, true},
+        {"dummy in play", kAppearDummy, 0, 0, 0, 0, 0, 0, true},
+        {"dummy in the editor", kAppearDummy, 0, 0, 0, 0, 0, 1, false},
+        {"level praise", kAppearLevelPraise, 1, 0, 1000, 0, 1, 0, false},
+        {"round praise", kAppearRoundPraise, 1, 0, 1000, 0, 1, 0, false},
+        {"no repositioning", kAppearNoRepositioning, 1, 0, 1000, 0, 1, 0, false},
+        {"never", kAppearNever, 1, 0, 1000, 0, 1, 0, false},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        round->m_TutorialElements.DeleteAll();
+        auto* pBarrier = AddElement<CTutorialFlipBarrier>();
+        auto* pTip = AddElement<CTipTalkBubble>();
+        pTip->m_Text = "Four words said here.";
+        pTip->m_nAppearKind = c.nAppear;
+        pTip->m_bStayWhilePlay = c.bStays;
+        pTip->LinkTo(pBarrier);
+        controller->m_nRoundMoves = 0;
+        pTip->Start();
+        ASSERT_EQ(1, pTip->m_bStarted);
+        pBarrier->m_bActive = c.bLinkedActive;
+        pTip->m_bFullyTyped = c.bFullyTyped;
+        pTip->m_nStartFrame -= c.nFramesAgo;
+        controller->m_nRoundMoves = c.nMoves;
+        scene->m_bEditMode = c.bEditMode;
+        pTip->Update();
+        EXPECT_EQ(c.bCloses ? 0 : 1, pTip->m_bStarted);
+        scene->m_bEditMode = 0;
     }
 }
 

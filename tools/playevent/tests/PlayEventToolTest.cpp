@@ -57,6 +57,40 @@ TEST(PlayEventToolTest, TheEventPlaysToTheScoreMenuRestartsCleanAndItsRecordingR
         << "the faces did the same in the replay";
 }
 
+// The training event: the sensei's bubbles speak, the barrier's popup holds the game at its linked
+// bubble until it is clicked away, the first try fails and the retry passes; the replay of the
+// attempt, popups and voice lines read back from the recording, matches every update.
+TEST(PlayEventToolTest, TheTrainingEventShowsItsTutorialMomentsAndReplaysExactly)
+{
+    const testkit::ProgramRun run =
+        testkit::RunProgram({RE_PLAYEVENT_EXE, "W01_Sample/S01_Basics/E03_FlipTraining"});
+    ASSERT_EQ(0, run.exitCode) << run.out << run.err;
+    // In this order, not necessarily next to each other.
+    const char* const expected[] = {
+        R"(update \d+: bubble starts "Welcome! .*")",
+        R"(update \d+: voice line of "Welcome! .*")",
+        R"(update (\d+): popup 14 opens)",
+        R"(update \d+: bubble starts "Hold on! .*")",
+        R"(update \d+: voice line of "Hold on! .*")",
+        R"(update \d+: popup 14 closes)",
+        R"(round 1 failed, retried from the checkpoint: .*)",
+        R"(update \d+: popup 14 opens)",
+        R"(round 1 passed with 1 leftover paid .*)",
+        R"(event end: .*)",
+        R"(replay: (\d+) updates, \1 hashes equal, first difference none, desync 0)",
+    };
+    const std::vector<std::string> lines = Lines(run.out);
+    std::size_t nNext = 0;
+    for (const std::string& line : lines)
+    {
+        if (nNext < std::size(expected) && std::regex_match(line, std::regex(expected[nNext])))
+            ++nNext;
+    }
+    EXPECT_EQ(std::size(expected), nNext)
+        << "missing: " << (nNext < std::size(expected) ? expected[nNext] : "") << "\n"
+        << run.out;
+}
+
 // The first capture of the pattern in the output; empty when no line matches.
 std::string Find(const std::string& text, const char* pattern)
 {
