@@ -46,6 +46,14 @@ float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags
         text, [pszWhat](CTextObject& t) { t.SetTextW(pszWhat); }, dwFlags, fScale, dwColor, vAt);
 }
 
+float DrawMenuTextAtPixel(CTextObject& text, const String& what, int px, int py, DWORD dwFlags, float fScale,
+                          D3DCOLOR dwColor)
+{
+    // Normalised units span half the reference width each.
+    return DrawMenuFreeText(text, what, dwFlags, fScale, dwColor, ReferencePoint(px, py)) *
+           (kGUIReferenceWidth / 2.0f);
+}
+
 void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
                     D3DCOLOR dwColor)
 {
