@@ -76,6 +76,9 @@ protected:
     }
     CGameScene& MakeScene()
     {
+        // One scene at a time.
+        Manager().m_pScene = nullptr;
+        m_pScene.reset();
         m_pScene = std::make_unique<CGameScene>();
         Manager().m_pScene = m_pScene.get();
         return *m_pScene;
