@@ -48,10 +48,12 @@ void CFreestyleScoreMenu::Render(float fAlpha)
 
 void CFreestyleScoreMenu::RenderComboRushCounts(float fAlpha)
 {
-    const float fCount = DrawValue(NumberWithCommas(static_cast<std::uint64_t>(ShownMoves())), 420, 125, fAlpha,
-                                   kComboRushValueScale, kMenuTextLeft);
-    DrawLabel(String("Stunts"), 430 + static_cast<int>(fCount), 125, fAlpha, kComboRushLabelScale, kMenuTextLeft);
-    const float fBest = DrawLabel(String("Best Combo"), 395, 150, fAlpha, kComboRushLabelScale, kMenuTextLeft);
+    const float fCount = DrawValue(NumberWithCommas(static_cast<std::uint64_t>(ShownMoves())), 420, 125,
+                                   fAlpha, kComboRushValueScale, kMenuTextLeft);
+    DrawLabel(String("Stunts"), 430 + static_cast<int>(fCount), 125, fAlpha, kComboRushLabelScale,
+              kMenuTextLeft);
+    const float fBest =
+        DrawLabel(String("Best Combo"), 395, 150, fAlpha, kComboRushLabelScale, kMenuTextLeft);
     const CUserLevelPerformance* pRecord = RunRecord();
     String combo;
     combo.Format("x%s", NumberWithCommas(pRecord ? pRecord->LastCombo : 0).c_str());

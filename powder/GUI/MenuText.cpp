@@ -5,6 +5,7 @@
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/XML/XMLText.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GameMenu.h"
 
 namespace
 {
@@ -49,9 +50,16 @@ float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags
 float DrawMenuTextAtPixel(CTextObject& text, const String& what, int px, int py, DWORD dwFlags, float fScale,
                           D3DCOLOR dwColor)
 {
+    text.SetFlags(dwFlags);
+    text.m_fStretchX = 1.0f;
+    text.m_fScale = fScale;
+    text.SetColor(dwColor);
+    text.SetText(what);
+    text.SetPixelPosition(px, py, nullptr);
+    text.Draw();
+    const RECT& box = text.GetTextRect();
     // Normalised units span half the reference width each.
-    return DrawMenuFreeText(text, what, dwFlags, fScale, dwColor, ReferencePoint(px, py)) *
-           (kGUIReferenceWidth / 2.0f);
+    return static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX() * (kGUIReferenceWidth / 2.0f);
 }
 
 void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
@@ -64,6 +72,14 @@ void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DW
     text.SetText(value);
     text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
     text.Draw();
+}
+
+D3DCOLOR FadedMenuColor(int nColor, float fFactor)
+{
+    D3DCOLOR dwColor = 0;
+    if (const GameMenu* pMenu = GetGameMenu())
+        pMenu->GetFadedGUIColor(&dwColor, nColor, fFactor);
+    return dwColor;
 }
 
 String LocalizedMenuText(int nId)

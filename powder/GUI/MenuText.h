@@ -31,5 +31,8 @@ float DrawMenuTextAtPixel(CTextObject& text, const String& what, int px, int py,
 void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
                     D3DCOLOR dwColor);
 
+// The GUI palette's colour at that alpha factor, faded with the menus (0 without a menu manager).
+D3DCOLOR FadedMenuColor(int nColor, float fFactor);
+
 // The localized string of that id, as the menus' texts hold it.
 String LocalizedMenuText(int nId);

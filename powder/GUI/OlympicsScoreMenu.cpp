@@ -35,14 +35,6 @@ const CGameScene* Scene()
     return gGlobalGameManager ? gGlobalGameManager->GetCurrentScene() : nullptr;
 }
 
-D3DCOLOR Faded(int nColor, float fFactor)
-{
-    D3DCOLOR dwColor = 0;
-    if (const GameMenu* pMenu = GetGameMenu())
-        pMenu->GetFadedGUIColor(&dwColor, nColor, fFactor);
-    return dwColor;
-}
-
 } // namespace
 
 COlympicsScoreMenu::~COlympicsScoreMenu()
@@ -161,13 +153,13 @@ void COlympicsScoreMenu::Render(float fAlpha)
     {
         CTextObject& text = *pMenu->m_pMenuText;
         const bool bDimmed = fAlpha < kFullFade;
-        const D3DCOLOR dwResult = Faded(bDimmed ? kGUIColorWarning : kGUIColorHighlight, fAlpha);
+        const D3DCOLOR dwResult = FadedMenuColor(bDimmed ? kGUIColorWarning : kGUIColorHighlight, fAlpha);
         String first;
         String second;
         ResultLines(first, second);
         DrawMenuTextAtPixel(text, first, 475, 135, kMenuTextCentred, kResultScale, dwResult);
         DrawMenuTextAtPixel(text, second, 475, 160, kMenuTextCentred, kResultScale, dwResult);
-        const D3DCOLOR dwTarget = Faded(bDimmed ? kColorTargetDimmed : kColorTarget, fAlpha);
+        const D3DCOLOR dwTarget = FadedMenuColor(bDimmed ? kColorTargetDimmed : kColorTarget, fAlpha);
         const CGameManager* pManager = gGlobalGameManager;
         const CGameLevelData* pEvent = pManager ? pManager->GetCurrentLevelData() : nullptr;
         const int anTargetY[2] = {216, 316};

@@ -23,14 +23,6 @@ constexpr float kFullFade = 0.999999f;
 constexpr int kColorValue = 14;
 constexpr int kColorDimmed = kGUIColorWarning;
 
-D3DCOLOR Faded(int nColor, float fFactor)
-{
-    D3DCOLOR dwColor = 0;
-    if (const GameMenu* pMenu = GetGameMenu())
-        pMenu->GetFadedGUIColor(&dwColor, nColor, fFactor);
-    return dwColor;
-}
-
 void PlayFromStartToFirstMarker(CGUILayer* pLayer)
 {
     if (!pLayer)
@@ -122,8 +114,10 @@ float CPanelScoreMenu::DrawValue(const String& what, int px, int py, float fAlph
     if (!pMenu || !pMenu->m_pMenuText)
         return 0.0f;
     const float a = m_fFadeAlpha;
-    const D3DCOLOR dwColor = fAlpha < kFullFade ? Faded(kColorDimmed, kDimmedAlpha * a) : Faded(kColorValue, a);
-    return DrawMenuTextAtPixel(*pMenu->m_pMenuText, what, px, py, dwFlags, kValueScale * fScaleFactor, dwColor);
+    const D3DCOLOR dwColor =
+        fAlpha < kFullFade ? FadedMenuColor(kColorDimmed, kDimmedAlpha * a) : FadedMenuColor(kColorValue, a);
+    return DrawMenuTextAtPixel(*pMenu->m_pMenuText, what, px, py, dwFlags, kValueScale * fScaleFactor,
+                               dwColor);
 }
 
 float CPanelScoreMenu::DrawLabel(const String& what, int px, int py, float fAlpha, float fScaleFactor,
@@ -133,9 +127,10 @@ float CPanelScoreMenu::DrawLabel(const String& what, int px, int py, float fAlph
     if (!pMenu || !pMenu->m_pLabelText)
         return 0.0f;
     const float a = m_fFadeAlpha;
-    const D3DCOLOR dwColor =
-        fAlpha < kFullFade ? Faded(kColorDimmed, kDimmedAlpha * a) : Faded(kGUIColorCounter, kLabelAlpha * a);
-    return DrawMenuTextAtPixel(*pMenu->m_pLabelText, what, px, py, dwFlags, kLabelScale * fScaleFactor, dwColor);
+    const D3DCOLOR dwColor = fAlpha < kFullFade ? FadedMenuColor(kColorDimmed, kDimmedAlpha * a)
+                                                : FadedMenuColor(kGUIColorCounter, kLabelAlpha * a);
+    return DrawMenuTextAtPixel(*pMenu->m_pLabelText, what, px, py, dwFlags, kLabelScale * fScaleFactor,
+                               dwColor);
 }
 
 const CUserLevelPerformance* CPanelScoreMenu::RunRecord()

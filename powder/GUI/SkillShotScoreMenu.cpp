@@ -8,7 +8,8 @@
 
 TScorePanelLayout CSkillShotScoreMenu::Layout() const
 {
-    return TScorePanelLayout{"Score\\Score_Master_Shots.bik", 475, 233, "Score\\Score_Sensei.bik", 800, 230, 325};
+    return TScorePanelLayout{
+        "Score\\Score_Master_Shots.bik", 475, 233, "Score\\Score_Sensei.bik", 800, 230, 325};
 }
 
 void CSkillShotScoreMenu::OpenOwnParts()

@@ -19,8 +19,8 @@
 
 #include <cfloat>
 #include <functional>
-#include <stdexcept>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,9 +118,9 @@ template <typename T> std::function<bool(CBaseMenu*)> Is()
 TEST_F(EventScoreScreensTest, StateSixteenShowsTheScreenOfTheEventsType)
 {
     const TChoiceCase cases[] = {
-        {10, "training", Is<CTrainingScoreMenu>()},       {20, "Master Shots", Is<CSkillShotScoreMenu>()},
-        {30, "Freestyle", Is<CFreestyleScoreMenu>()},     {40, "Diz Eduvor Oruzivoz", Is<COlympicsScoreMenu>()},
-        {50, "Combo Rush", Is<CFreestyleScoreMenu>()},    {60, "other types", Is<CFreestyleScoreMenu>()},
+        {10, "training", Is<CTrainingScoreMenu>()},    {20, "Master Shots", Is<CSkillShotScoreMenu>()},
+        {30, "Freestyle", Is<CFreestyleScoreMenu>()},  {40, "Diz Eduvor Oruzivoz", Is<COlympicsScoreMenu>()},
+        {50, "Combo Rush", Is<CFreestyleScoreMenu>()}, {60, "other types", Is<CFreestyleScoreMenu>()},
     };
     for (const TChoiceCase& c : cases)
     {
