@@ -7,6 +7,7 @@
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GenericScoreMenu.h"
 #include "powder/GUI/MenuFactory.h"
+#include "powder/GUI/MenuText.h"
 #include "powder/GUI/OlympicsScoreMenu.h"
 #include "powder/GUI/SkillShotScoreMenu.h"
 #include "powder/GUI/TrainingScoreMenu.h"
@@ -136,13 +137,30 @@ TEST_F(EventScoreScreensTest, StateSixteenShowsTheScreenOfTheEventsType)
     EXPECT_NE(nullptr, dynamic_cast<CTutorialScoreMenu*>(pTutorial.get()));
 }
 
-TEST_F(EventScoreScreensTest, ComboRushHasItsOwnPanelAndFreestyleNot)
+struct TComboRushCase
 {
-    for (int nType : {30, 50})
+    int nType;
+    int bComboRush;
+    const char* pszLastValue;
+    DWORD dwLastFlags;
+};
+
+// Combo Rush draws its values left-aligned, the best combo last; Freestyle only the centred count.
+TEST_F(EventScoreScreensTest, ComboRushShowsStuntsAndBestComboSideBySide)
+{
+    m_Profile.m_Record.LastCombo = 1200;
+    const TComboRushCase cases[] = {{30, 0, "0", kMenuTextCentred}, {50, 1, "x1,200", kMenuTextLeft}};
+    for (const TComboRushCase& c : cases)
     {
-        CFreestyleScoreMenu& screen = OpenScreenOfType<CFreestyleScoreMenu>(nType);
-        EXPECT_EQ(nType == 50 ? 1 : 0, screen.m_bComboRush) << nType;
+        SCOPED_TRACE(c.nType);
+        CFreestyleScoreMenu& screen = OpenScreenOfType<CFreestyleScoreMenu>(c.nType);
+        EXPECT_EQ(c.bComboRush, screen.m_bComboRush);
         EXPECT_TRUE(screen.m_bHidden) << "the screen opens hidden";
+        BeginFrame();
+        screen.Render(1.0f);
+        EndFrame();
+        EXPECT_STREQ(c.pszLastValue, Menu().m_pMenuText->GetText().c_str());
+        EXPECT_EQ(c.dwLastFlags, Menu().m_pMenuText->GetFlags());
     }
 }
 
