@@ -6,7 +6,6 @@
 
 #include "powder/GUI/BaseScoreMenu.h"
 
-class CTextObject;
 class CUserLevelPerformance;
 
 // Where a screen's clips and stars sit on the 1280 x 720 reference screen.

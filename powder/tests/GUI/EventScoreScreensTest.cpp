@@ -1,6 +1,7 @@
 // The score screens by event type on the null device: which screen state 16 makes, their clips'
 // timeline, how each counts the run out, and the tutorial summary's record and ways out.
 
+#include "coreengine/Graphics/Text/TextObject.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameTimer.h"
 #include "powder/GUI/FreestyleScoreMenu.h"
