@@ -1,5 +1,6 @@
 #include "powder/GUI/MenuText.h"
 
+#include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Text/WideText.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
@@ -25,6 +26,18 @@ float DrawAt(CTextObject& text, SetContent setContent, DWORD dwFlags, float fSca
     return static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX();
 }
 
+// The last drawn text's width on the reference screen. A text drawn straight to the screen measures in
+// screen pixels (the viewport spans the reference width); one drawn through its target in normalised
+// units (each spans half the reference width).
+float DrawnWidthInReferencePixels(const CTextObject& text)
+{
+    const RECT& box = text.GetTextRect();
+    const float fWidth = static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX();
+    if (!text.IsDirectDraw())
+        return fWidth * (kGUIReferenceWidth / 2.0f);
+    const D3DVIEWPORT9 viewport = GetTextGameServices().GetViewport();
+    return viewport.Width > 0 ? fWidth * kGUIReferenceWidth / static_cast<float>(viewport.Width) : 0.0f;
+}
 } // namespace
 
 D3DXVECTOR3 ReferencePoint(int px, int py)
@@ -57,9 +70,7 @@ float DrawMenuTextAtPixel(CTextObject& text, const String& what, int px, int py,
     text.SetText(what);
     text.SetPixelPosition(px, py, nullptr);
     text.Draw();
-    const RECT& box = text.GetTextRect();
-    // Normalised units span half the reference width each.
-    return static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX() * (kGUIReferenceWidth / 2.0f);
+    return DrawnWidthInReferencePixels(text);
 }
 
 void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,

@@ -162,6 +162,10 @@ TEST_F(EventScoreScreensTest, ComboRushShowsStuntsAndBestComboSideBySide)
         EndFrame();
         EXPECT_STREQ(c.pszLastValue, Menu().m_pMenuText->GetText().c_str());
         EXPECT_EQ(c.dwLastFlags, Menu().m_pMenuText->GetFlags());
+        // Placed after the width of the text before it: on the screen, right of where it begins.
+        const float x = Menu().m_pMenuText->m_vPosition.x;
+        EXPECT_GT(x, ReferencePoint(c.bComboRush ? 405 : 474, 0).x);
+        EXPECT_LT(x, ReferencePoint(c.bComboRush ? 800 : 476, 0).x);
     }
 }
 
