@@ -8,6 +8,7 @@
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/XML/XMLText.h"
+#include "coreengine/math/Random.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameLevelData.h"
@@ -203,6 +204,39 @@ void CBaseScoreMenu::ShowScreenLayers()
         pSlot->Show();
     for (CGUILayer* pBadge : m_TrophyBadges)
         pBadge->Show();
+}
+
+CGUILayer* CBaseScoreMenu::CreateClipLayer(const char* pszClip, int px, int py)
+{
+    CGUILayer* pLayer = CreateOwnedLayer();
+    if (!pLayer)
+        return nullptr;
+    if (pszClip)
+        pLayer->SetVideo(String(pszClip));
+    pLayer->SetPixelCentre(px, py, 1.0f);
+    pLayer->SetColor(kOpaqueWhite);
+    pLayer->Hide();
+    if (m_pRoot)
+        m_pRoot->AddChild(pLayer);
+    return pLayer;
+}
+
+float ScoreClockTime()
+{
+    return ScoreClock().GetElapsedTime();
+}
+
+void PlayScoreWhoosh(float fLowestPitch)
+{
+    constexpr int kSoundWhoosh = 45;
+    PlaySceneSound(kSoundWhoosh, 1.0f, fLowestPitch + 0.4f * DCR_GetRandomUnit());
+}
+
+int CurrentEventType()
+{
+    const CGameManager* pManager = Manager();
+    const CGameLevelData* pEvent = pManager ? pManager->GetCurrentLevelData() : nullptr;
+    return pEvent ? pEvent->m_nTargetType : 0;
 }
 
 void CBaseScoreMenu::ShowMenuAndButtons()

@@ -56,6 +56,9 @@ public:
     void CreateMoveRevealLayers();
     // Shows the monitor, the star slots and the badges (the bar and the buttons show with the menu).
     void ShowScreenLayers();
+    // A clip layer of a concrete screen: the GUI clip of that name centred on the reference pixel,
+    // opaque white, scale 1, hidden, a child of the root and in the layer list (no clip for null).
+    CGUILayer* CreateClipLayer(const char* pszClip, int px, int py);
 
     // --- What the concrete screens call every step
     // Stars, slot spin, trophy flashes and twinkle; needs m_fStarStart (nothing before it is set).
@@ -136,6 +139,13 @@ private:
     void RenderStatusLine(float fAlpha);
     CGUILayer* CreateOwnedLayer();
 };
+
+// The score-screen clock's time (game timer 56).
+float ScoreClockTime();
+// The screens' whoosh (sound 45) at a pitch between fLowestPitch and 0.4 above it.
+void PlayScoreWhoosh(float fLowestPitch);
+// The finished event's TargetType; 0 without a current event.
+int CurrentEventType();
 
 // A star target as the slot row writes it: "%d %s" with the event type's unit word, Combo Rush (50)
 // in thousands ("1K Views") or millions with one decimal ("2.5M Views").

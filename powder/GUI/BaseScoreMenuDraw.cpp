@@ -41,35 +41,9 @@ constexpr int kColorEventType = 16;
 constexpr int kColorSharedStatus = 7;
 constexpr int kPendingResults = 1;
 
-// Reference pixels per normalised unit across the screen.
-constexpr float kPixelsPerUnitX = 640.0f;
-
 const CGameLevelData* CurrentEvent()
 {
     return gGlobalGameManager ? gGlobalGameManager->GetCurrentLevelData() : nullptr;
-}
-
-D3DCOLOR Faded(int nColor, float fFactor)
-{
-    D3DCOLOR dwColor = 0;
-    if (const GameMenu* pMenu = GetGameMenu())
-        pMenu->GetFadedGUIColor(&dwColor, nColor, fFactor);
-    return dwColor;
-}
-
-// Draws the text at the reference pixel; returns its width in reference pixels.
-float DrawAtPixel(CTextObject& text, const String& value, int x, int y, DWORD dwFlags, float fScale,
-                  D3DCOLOR dwColor)
-{
-    text.SetFlags(dwFlags);
-    text.m_fStretchX = 1.0f;
-    text.m_fScale = fScale;
-    text.SetColor(dwColor);
-    text.SetText(value);
-    text.SetPixelPosition(x, y, nullptr);
-    text.Draw();
-    const RECT& box = text.GetTextRect();
-    return static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX() * kPixelsPerUnitX;
 }
 
 } // namespace
@@ -126,10 +100,10 @@ void CBaseScoreMenu::RenderLabels(float fAlpha)
     {
         // The button's own alpha (a button without its picture draws no vertices to read it from).
         const float fLayerAlpha = static_cast<float>(m_ItemLayers[i]->GetColor() >> 24) / 255.0f;
-        const D3DCOLOR dwColor =
-            Faded(i == nSelected ? kColorLabelSelected : kGUIColorUnselectedLine, fLayerAlpha * fAlpha);
-        DrawAtPixel(*pMenu->m_pLabelText, String(apszLabel[i]), anX[i], 580, kLabelFlags, kLabelScale,
-                    dwColor);
+        const D3DCOLOR dwColor = FadedMenuColor(
+            i == nSelected ? kColorLabelSelected : kGUIColorUnselectedLine, fLayerAlpha * fAlpha);
+        DrawMenuTextAtPixel(*pMenu->m_pLabelText, String(apszLabel[i]), anX[i], 580, kLabelFlags, kLabelScale,
+                            dwColor);
     }
 }
 
@@ -139,13 +113,13 @@ void CBaseScoreMenu::RenderHeader()
     if (!pMenu || !pMenu->m_pLabelText)
         return;
     CTextObject& text = *pMenu->m_pLabelText;
-    const float fName = DrawAtPixel(text, m_EventName, 260, kHeaderY, kHeaderFlags, kHeaderScale,
-                                    Faded(kColorEventName, 1.0f));
+    const float fName = DrawMenuTextAtPixel(text, m_EventName, 260, kHeaderY, kHeaderFlags, kHeaderScale,
+                                            FadedMenuColor(kColorEventName, 1.0f));
     const int nTypeX = 270 + static_cast<int>(fName);
-    const float fType = DrawAtPixel(text, m_EventTypeName, nTypeX, kHeaderY, kHeaderFlags, kHeaderScale,
-                                    Faded(kColorEventType, 1.0f));
-    DrawAtPixel(text, m_DifficultyName, nTypeX + static_cast<int>(fType) + 10, kHeaderY, kHeaderFlags,
-                kHeaderScale, Faded(m_nDifficultyColor, 1.0f));
+    const float fType = DrawMenuTextAtPixel(text, m_EventTypeName, nTypeX, kHeaderY, kHeaderFlags,
+                                            kHeaderScale, FadedMenuColor(kColorEventType, 1.0f));
+    DrawMenuTextAtPixel(text, m_DifficultyName, nTypeX + static_cast<int>(fType) + 10, kHeaderY, kHeaderFlags,
+                        kHeaderScale, FadedMenuColor(m_nDifficultyColor, 1.0f));
 }
 
 void CBaseScoreMenu::DrawStatTexts()
@@ -164,11 +138,11 @@ void CBaseScoreMenu::DrawStatTexts()
         GetTrophyName(name, pEvent->m_nTrophyType[i], pEvent->m_nTrophyValue[i]);
         const D3DXVECTOR3& vBadge = m_TrophyBadges[i]->m_vPosition;
         DrawMenuTextAt(text, name, vBadge.x - 0.0035f, vBadge.y - 0.065f, kTrophyNameFlags, kStatusScale,
-                       Faded(kGUIColorHighlight, 1.0f));
+                       FadedMenuColor(kGUIColorHighlight, 1.0f));
     }
     text.SetMaskTexture(nullptr);
 
-    const D3DCOLOR dwColor = Faded(kGUIColorUnselectedLine, 1.0f);
+    const D3DCOLOR dwColor = FadedMenuColor(kGUIColorUnselectedLine, 1.0f);
     const int* pTargets = pEvent->m_nScoreTarget;
     if (pTargets[0] == pTargets[1] && pTargets[1] == pTargets[2])
     {
@@ -177,16 +151,16 @@ void CBaseScoreMenu::DrawStatTexts()
             m_StatSlots[2 * i]->SetPixelCentre(g_StatSlotX[i] - kOffScreen, kSlotY, 0.85f);
             m_StatSlots[2 * i + 1]->SetPixelCentre(g_StatSlotX[3 + i] - 200, kSlotY, 0.85f);
         }
-        DrawAtPixel(text, String("Complete Level"), g_StatSlotX[5] - 180, kSlotY, kHeaderFlags, kTargetScale,
-                    dwColor);
+        DrawMenuTextAtPixel(text, String("Complete Level"), g_StatSlotX[5] - 180, kSlotY, kHeaderFlags,
+                            kTargetScale, dwColor);
         return;
     }
-    DrawAtPixel(text, String("Complete Level"), g_StatSlotX[0] + 20, kSlotY, kHeaderFlags, kTargetScale,
-                dwColor);
-    DrawAtPixel(text, FormatStarTarget(pTargets[1], pEvent->m_nTargetType), g_StatSlotX[2] + 20, kSlotY,
-                kHeaderFlags, kTargetScale, dwColor);
-    DrawAtPixel(text, FormatStarTarget(pTargets[2], pEvent->m_nTargetType), g_StatSlotX[5] + 20, kSlotY,
-                kHeaderFlags, kTargetScale, dwColor);
+    DrawMenuTextAtPixel(text, String("Complete Level"), g_StatSlotX[0] + 20, kSlotY, kHeaderFlags,
+                        kTargetScale, dwColor);
+    DrawMenuTextAtPixel(text, FormatStarTarget(pTargets[1], pEvent->m_nTargetType), g_StatSlotX[2] + 20,
+                        kSlotY, kHeaderFlags, kTargetScale, dwColor);
+    DrawMenuTextAtPixel(text, FormatStarTarget(pTargets[2], pEvent->m_nTargetType), g_StatSlotX[5] + 20,
+                        kSlotY, kHeaderFlags, kTargetScale, dwColor);
 }
 
 void CBaseScoreMenu::RenderStatusLine(float fAlpha)
@@ -200,7 +174,8 @@ void CBaseScoreMenu::RenderStatusLine(float fAlpha)
     {
         const float l = (std::sin(3.0f * pManager->m_fTotalTime) + 1.0f) / 2.0f;
         DrawMenuTextAt(text, LocalizedMenuText(LS_POSTING_GAME_RESULTS), pMenu->m_fFrontX + 0.46f, -0.5f,
-                       kLabelFlags, kStatusScale, Faded(kGUIColorHighlight, (1.0f - l * l) * fAlpha));
+                       kLabelFlags, kStatusScale,
+                       FadedMenuColor(kGUIColorHighlight, (1.0f - l * l) * fAlpha));
         return;
     }
     CGameTimer& status = gGameTimers[kTimerScoreMenu3];
@@ -220,7 +195,7 @@ void CBaseScoreMenu::RenderStatusLine(float fAlpha)
         return;
     }
     const float v = 1.0f - (1.0f - g) * f;
-    const D3DCOLOR dwFrom = Faded(bShared ? kColorSharedStatus : kGUIColorHighlight, 1.0f);
+    const D3DCOLOR dwFrom = FadedMenuColor(bShared ? kColorSharedStatus : kGUIColorHighlight, 1.0f);
     D3DCOLOR dwColor = 0;
     for (int nShift = 0; nShift < 32; nShift += 8)
     {

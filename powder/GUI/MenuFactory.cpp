@@ -5,10 +5,11 @@
 #include "powder/GUI/EndVideoMenu.h"
 #include "powder/GUI/GUIFirstMenu.h"
 #include "powder/GUI/GameMenu.h"
-#include "powder/GUI/GenericScoreMenu.h"
 #include "powder/GUI/PauseMenu.h"
 #include "powder/GUI/PlaceholderMenu.h"
+#include "powder/GUI/ScoreMenuChoice.h"
 #include "powder/GUI/SettingsMenu.h"
+#include "powder/GUI/TutorialScoreMenu.h"
 
 #include <array>
 
@@ -38,7 +39,9 @@ constexpr FMenuMaker MakerOfBuiltMenu(int nState)
     case GMS_END_VIDEO:
         return MakeMenu<CEndVideoMenu>;
     case GMS_SCORE:
-        return MakeGenericScoreMenu;
+        return MakeScoreMenuOfEvent;
+    case GMS_TUTORIAL_SCORE:
+        return MakeMenu<CTutorialScoreMenu>;
     default:
         return nullptr;
     }

@@ -1,10 +1,12 @@
 #include "powder/GUI/MenuText.h"
 
+#include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Text/WideText.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/XML/XMLText.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GameMenu.h"
 
 namespace
 {
@@ -24,6 +26,18 @@ float DrawAt(CTextObject& text, SetContent setContent, DWORD dwFlags, float fSca
     return static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX();
 }
 
+// The last drawn text's width on the reference screen. A text drawn straight to the screen measures in
+// screen pixels (the viewport spans the reference width); one drawn through its target in normalised
+// units (each spans half the reference width).
+float DrawnWidthInReferencePixels(const CTextObject& text)
+{
+    const RECT& box = text.GetTextRect();
+    const float fWidth = static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX();
+    if (!text.IsDirectDraw())
+        return fWidth * (kGUIReferenceWidth / 2.0f);
+    const D3DVIEWPORT9 viewport = GetTextGameServices().GetViewport();
+    return viewport.Width > 0 ? fWidth * kGUIReferenceWidth / static_cast<float>(viewport.Width) : 0.0f;
+}
 } // namespace
 
 D3DXVECTOR3 ReferencePoint(int px, int py)
@@ -46,6 +60,19 @@ float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags
         text, [pszWhat](CTextObject& t) { t.SetTextW(pszWhat); }, dwFlags, fScale, dwColor, vAt);
 }
 
+float DrawMenuTextAtPixel(CTextObject& text, const String& what, int px, int py, DWORD dwFlags, float fScale,
+                          D3DCOLOR dwColor)
+{
+    text.SetFlags(dwFlags);
+    text.m_fStretchX = 1.0f;
+    text.m_fScale = fScale;
+    text.SetColor(dwColor);
+    text.SetText(what);
+    text.SetPixelPosition(px, py, nullptr);
+    text.Draw();
+    return DrawnWidthInReferencePixels(text);
+}
+
 void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
                     D3DCOLOR dwColor)
 {
@@ -56,6 +83,14 @@ void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DW
     text.SetText(value);
     text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
     text.Draw();
+}
+
+D3DCOLOR FadedMenuColor(int nColor, float fFactor)
+{
+    D3DCOLOR dwColor = 0;
+    if (const GameMenu* pMenu = GetGameMenu())
+        pMenu->GetFadedGUIColor(&dwColor, nColor, fFactor);
+    return dwColor;
 }
 
 String LocalizedMenuText(int nId)

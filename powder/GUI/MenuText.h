@@ -23,9 +23,16 @@ float DrawMenuFreeText(CTextObject& text, const String& what, DWORD dwFlags, flo
 float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags, float fScale,
                        D3DCOLOR dwColor, const D3DXVECTOR3& vAt);
 
+// Draws the text at the pixel of the reference screen; returns its width in reference pixels.
+float DrawMenuTextAtPixel(CTextObject& text, const String& what, int px, int py, DWORD dwFlags, float fScale,
+                          D3DCOLOR dwColor);
+
 // Draws the text at (x, y) in normalised units, unstretched, with the flags, scale and colour given.
 void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
                     D3DCOLOR dwColor);
+
+// The GUI palette's colour at that alpha factor, faded with the menus (0 without a menu manager).
+D3DCOLOR FadedMenuColor(int nColor, float fFactor);
 
 // The localized string of that id, as the menus' texts hold it.
 String LocalizedMenuText(int nId);

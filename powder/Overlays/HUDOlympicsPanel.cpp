@@ -31,13 +31,6 @@ constexpr float kStarPopPeak = 1.15f;
 constexpr float kStarPopGrow = 0.7f;
 constexpr float kStarPopSettle = 0.3f;
 
-// The time the event has run, held at its end once it has ended.
-float ElapsedEventTime(const CGameScene& scene, float fLimit)
-{
-    const float stop = scene.m_fAirStrikeResult == FLT_MAX ? fLimit : scene.m_fAirStrikeResult;
-    return std::min(scene.GetPlayTime(), stop);
-}
-
 float TimeLimit(const CGameScene& scene)
 {
     return scene.m_fAirStrikeTimeLimit;
@@ -47,7 +40,7 @@ float TimeLimit(const CGameScene& scene)
 float TimeLeft(const CGameScene& scene)
 {
     const float limit = TimeLimit(scene);
-    return std::max(0.0f, limit - ElapsedEventTime(scene, limit));
+    return std::max(0.0f, limit - EventRunTime(scene));
 }
 
 CGUILayer* MakeLayer()

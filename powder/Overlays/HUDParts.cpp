@@ -67,14 +67,6 @@ float HUDGameTime()
     return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
 }
 
-void SplitClockTime(float fSeconds, int& nMinutes, int& nSeconds, int& nHundredths)
-{
-    const long centis = fSeconds > 0.0f ? std::lround(fSeconds * 100.0f) : 0;
-    nMinutes = static_cast<int>(centis / 6000);
-    nSeconds = static_cast<int>(centis / 100 % 60);
-    nHundredths = static_cast<int>(centis % 100);
-}
-
 int FlyingIconCount()
 {
     const CGameScene* pScene = gGlobalPointerToScene;

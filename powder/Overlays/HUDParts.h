@@ -5,6 +5,7 @@
 
 #include "platform/d3d9/D3D9RenderStates.h"
 #include "platform/win32/WinTypes.h"
+#include "powder/Scene/EventClock.h"
 
 class CGameRound;
 class CGUILayer;
@@ -39,6 +40,3 @@ CGameRound* CurrentHUDRound();
 float HUDGameTime();
 // The number of stunt icons still flying to the HUD.
 int FlyingIconCount();
-// A clock's time as minutes, seconds and hundredths, rounded to the hundredth first (so 83.45 s
-// reads 01:23:45 whatever the float's last bits); below 0 is 0.
-void SplitClockTime(float fSeconds, int& nMinutes, int& nSeconds, int& nHundredths);

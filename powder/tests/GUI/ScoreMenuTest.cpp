@@ -13,7 +13,7 @@
 #include "powder/GUI/MenuFactory.h"
 #include "powder/GUI/ScoreRecordingKey.h"
 #include "powder/Scoring/ScoreCombo.h"
-#include "powder/tests/GUI/GUIFixture.h"
+#include "powder/tests/GUI/ScoreScreenFixture.h"
 #include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/ScriptedVideo.h"
 
@@ -37,38 +37,13 @@ float ClockNow()
     return gGameTimers[kTimerScoreMenu4].GetElapsedTime();
 }
 
-class ScoreMenuTest : public GUITest
+class ScoreMenuTest : public ScoreScreenTest
 {
 protected:
-    void SetUp() override
-    {
-        GUITest::SetUp();
-        Menu().LoadAssets();
-        m_pTheme = new CGameTheme(String("Theme"));
-        const String nowhere = (m_World.Root() / "no-worlds/").string().c_str();
-        CGameStage* pStage = new CGameStage(m_pTheme, String("Stage"), nowhere);
-        m_pEvent = new CGameLevelData();
-        m_pEvent->m_nTargetType = 20;
-        m_pEvent->m_nScoreTarget[0] = 1;
-        m_pEvent->m_nScoreTarget[1] = 10;
-        m_pEvent->m_nScoreTarget[2] = 20;
-        pStage->m_Events.Add(m_pEvent);
-        m_pTheme->m_Stages.Add(pStage);
-        Manager().m_Themes.Add(m_pTheme);
-        Manager().m_nCurrentTheme = Manager().m_nCurrentStage = Manager().m_nCurrentEvent = 0;
-        m_pSavedProfile = Manager().m_pUserInformation;
-        Manager().m_pUserInformation = &m_Profile;
-        Menu().m_nUnlockedTheme = IGameMenu::kNoNotification;
-    }
     void TearDown() override
     {
         m_pScreen.reset();
-        Manager().m_pUserInformation = m_pSavedProfile;
-        Manager().m_pUnlockPlayer = nullptr;
-        std::fill(std::begin(Manager().m_apUnlockVideos), std::end(Manager().m_apUnlockVideos), nullptr);
-        Manager().m_Themes.RemoveAll();
-        delete m_pTheme;
-        GUITest::TearDown();
+        ScoreScreenTest::TearDown();
     }
 
     CGenericScoreMenu& OpenScreen()
@@ -77,29 +52,10 @@ protected:
         m_pScreen->Open();
         return *m_pScreen;
     }
-    // One game update of the screen as the manager runs it: the menu base's input step, then its own.
-    int StepScreen(const std::vector<int>& keys = {})
-    {
-        BeginInput(keys);
-        m_pScreen->CBaseMenu::Update();
-        const int nResult = m_pScreen->Update();
-        EndInput();
-        return nResult;
-    }
+    int StepScreen(const std::vector<int>& keys = {}) { return StepScoreScreen(*m_pScreen, keys); }
 
-    CGameTheme* m_pTheme = nullptr;
-    CGameLevelData* m_pEvent = nullptr;
-    IUserInformation* m_pSavedProfile = nullptr;
-    CRecordingProfile m_Profile;
     std::unique_ptr<CGenericScoreMenu> m_pScreen;
 };
-
-TEST_F(ScoreMenuTest, TheFactoryGivesStateSixteenTheScoreScreen)
-{
-    std::unique_ptr<CBaseMenu> pMenu(CreateMenuOfState(GMS_SCORE));
-    EXPECT_NE(nullptr, dynamic_cast<CGenericScoreMenu*>(pMenu.get()));
-    EXPECT_NE(nullptr, AsTrophyBadges(pMenu.get()));
-}
 
 // Without trophies won or unlocks: stars at 0.5, 0.65 and 0.8 s, the commit at 0.5 + 0.7 + 0.25 and
 // the screen usable at 0.5 + 0.7 + 0.35; the run is recorded on the first step.
