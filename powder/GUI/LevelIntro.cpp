@@ -149,10 +149,12 @@ void SetSceneBrightness(float fBrightness)
         gGlobalGameManager->m_fSceneBrightness = fBrightness;
 }
 
+// While on, the camera holds the fit of the level's main layer; once off it eases out on its springs.
 void SetCameraOverview(int bOn)
 {
-    // The camera has no overview switch yet: the intro's wide framing waits for it.
-    (void)bOn;
+    CGameScene* pScene = gGlobalPointerToScene;
+    if (pScene && pScene->m_pCamera)
+        pScene->m_pCamera->SetRefit(bOn);
 }
 
 void SetHUDHidden(int bHidden)

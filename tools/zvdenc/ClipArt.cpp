@@ -61,6 +61,28 @@ void PanelAlpha(const TClipEntry& clip, std::vector<std::uint8_t>& rgba)
         }
 }
 
+// A bare panel: a dark glassy ground under a rim that brightens and dims over the clip, so that the
+// game's segments of it still show movement; the game draws its numbers and icons on top.
+void BarePanel(const TClipEntry& clip, std::uint32_t frame, std::vector<std::uint8_t>& rgba)
+{
+    const double glow = 0.5 + 0.5 * std::sin(frame * 2.0 * kPi / 20.0);
+    const double rimWidth = 4.0;
+    for (std::uint32_t y = 0; y < clip.height; ++y)
+        for (std::uint32_t x = 0; x < clip.width; ++x)
+        {
+            const double edge = std::min({x + 0.5, clip.width - x - 0.5, y + 0.5, clip.height - y - 0.5});
+            const double rim = std::clamp(1.0 - (edge - 3.0) / rimWidth, 0.0, 1.0) * (0.4 + 0.6 * glow);
+            const double shade = 0.8 - 0.3 * y / clip.height;
+            const double ground[3] = {24.0 * shade, 34.0 * shade, 58.0 * shade};
+            const double light[3] = {120.0, 200.0, 255.0};
+            std::uint8_t* p = &rgba[(std::size_t{y} * clip.width + x) * 4];
+            for (int k = 0; k < 3; ++k)
+                p[k] = static_cast<std::uint8_t>(
+                    std::clamp(ground[k] + (light[k] - ground[k]) * rim, 0.0, 255.0));
+            p[3] = 255;
+        }
+}
+
 void Disc(const TClipEntry& clip, std::uint32_t frame, std::vector<std::uint8_t>& rgba)
 {
     const double r = std::max(4.0, clip.height / 6.0);
@@ -86,9 +108,14 @@ void Disc(const TClipEntry& clip, std::uint32_t frame, std::vector<std::uint8_t>
 std::vector<std::uint8_t> DrawClipFrame(const TClipEntry& clip, std::uint32_t frame, const CTextRaster& text)
 {
     std::vector<std::uint8_t> rgba(std::size_t{clip.width} * clip.height * 4);
-    Background(clip, frame, rgba);
+    if (clip.bare)
+        BarePanel(clip, frame, rgba);
+    else
+        Background(clip, frame, rgba);
     if (clip.alpha)
         PanelAlpha(clip, rgba);
+    if (clip.bare)
+        return rgba;
     Disc(clip, frame, rgba);
     const std::string title = Title(clip.path);
     float size = static_cast<float>(clip.height) * 0.22f;

@@ -2,7 +2,8 @@
 
 // Procedural frames of a sample clip: a coloured background (scrolling stripes in inter clips), a
 // bouncing disc, the clip's name as a title and the frame number. Alpha clips are an opaque rounded
-// panel with a soft edge on a transparent ground.
+// panel with a soft edge on a transparent ground. Bare clips (HUD panels the game writes on) are only the
+// panel: a dark ground under a rim that glows and dims over the frames.
 
 #include "tools/zvdenc/ClipManifest.h"
 #include "tools/zvdenc/TextRaster.h"

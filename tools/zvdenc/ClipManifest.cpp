@@ -22,9 +22,18 @@ bool ParseLine(const std::string& line, TClipEntry& clip)
     std::vector<std::string> tokens;
     for (std::string token; fields >> token;)
         tokens.push_back(token);
-    while (!tokens.empty() && (tokens.back() == "inter" || tokens.back() == "audio"))
+    for (;;)
     {
-        (tokens.back() == "inter" ? clip.inter : clip.audio) = true;
+        bool* flag = nullptr;
+        if (!tokens.empty() && tokens.back() == "inter")
+            flag = &clip.inter;
+        else if (!tokens.empty() && tokens.back() == "audio")
+            flag = &clip.audio;
+        else if (!tokens.empty() && tokens.back() == "bare")
+            flag = &clip.bare;
+        if (!flag)
+            break;
+        *flag = true;
         tokens.pop_back();
     }
     std::uint32_t alpha = 0;
@@ -54,7 +63,8 @@ bool ParseClipManifest(const std::string& text, std::vector<TClipEntry>& clips, 
         if (!ParseLine(line, clip))
         {
             error = "manifest line " + std::to_string(number) +
-                    ": expected <path> <width> <height> <frames> <alpha 0|1> [inter] [audio], sizes "
+                    ": expected <path> <width> <height> <frames> <alpha 0|1> [inter] [audio] [bare], "
+                    "sizes "
                     "multiples of 16";
             return false;
         }

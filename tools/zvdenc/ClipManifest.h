@@ -1,7 +1,7 @@
 #pragma once
 
 // The list of sample clips the build encodes: one clip a line, "<path under Data/> <width> <height>
-// <frames> <alpha 0|1> [inter] [audio]"; '#' starts a comment line.
+// <frames> <alpha 0|1> [inter] [audio] [bare]"; '#' starts a comment line.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,8 @@ struct TClipEntry
     bool alpha = false;
     bool inter = false;
     bool audio = false;
+    // A panel the game writes its own numbers and icons over: no title, frame number or moving disc.
+    bool bare = false;
 };
 
 // Reads the manifest text; false with a message naming the line when a line does not parse.

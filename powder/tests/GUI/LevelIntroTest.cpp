@@ -13,6 +13,7 @@
 #include "powder/Scene/GameScene.h"
 #include "powder/tests/GUI/GUIFixture.h"
 #include "testkit/game/RecordingAppServices.h"
+#include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingOverlays.h"
 #include "testkit/game/RecordingRoundFlowServices.h"
 
@@ -55,6 +56,8 @@ protected:
         scene->m_pLevelData = &level;
         hud = new CRecordingHUD();
         scene->m_pHUD = hud;
+        camera = new CRecordingCamera();
+        scene->m_pCamera = camera;
         // The scene owns its intro, as a loaded level's does; the switch wipe reaches it there.
         intro = new CLevelIntro();
         scene->m_pLevelIntro = intro;
@@ -75,6 +78,7 @@ protected:
     std::unique_ptr<CGameScene> scene;
     CLevelIntro* intro = nullptr;
     CRecordingHUD* hud = nullptr;
+    CRecordingCamera* camera = nullptr;
     CRecordingRoundFlowServices flow;
     CScopedAppServices app;
 };
@@ -104,15 +108,19 @@ TEST_F(LevelIntroTest, EachEventTypeRunsItsTimeline)
         int confetti;
         float confettiAt;
         float brightnessAtOne;
+        // Until when the camera holds the fit of the main layer (never in the short timelines).
+        float overviewUntil;
     } cases[] = {
-        {GAME_MODE_TRAINING, 0, false, true, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f},
-        {GAME_MODE_TRAINING, 4, false, false, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f},
-        {GAME_MODE_MASTER_SHOTS, 0, false, true, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f},
-        {GAME_MODE_FREESTYLE, 0, true, true, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f},
-        {GAME_MODE_DIZ_EDUVOR_ORUZIVOZ, 0, false, false, 8.6f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f},
-        {GAME_MODE_COMBO_RUSH, 0, true, true, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f},
+        {GAME_MODE_TRAINING, 0, false, true, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f, kNever},
+        {GAME_MODE_TRAINING, 4, false, false, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f, kNever},
+        {GAME_MODE_MASTER_SHOTS, 0, false, true, 3.0f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f, kNever},
+        {GAME_MODE_FREESTYLE, 0, true, true, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f, 5.5f},
+        {GAME_MODE_DIZ_EDUVOR_ORUZIVOZ, 0, false, false, 8.6f, 6.0f, 2.5f, 3.0f, kCannonRain, 6.0f, 1.0f,
+         kNever},
+        {GAME_MODE_COMBO_RUSH, 0, true, true, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f, 5.5f},
         // Pro Qualification runs the Freestyle timeline, so its scene does not stay black.
-        {GAME_MODE_PRO_QUALIFICATION, 0, false, false, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f},
+        {GAME_MODE_PRO_QUALIFICATION, 0, false, false, 8.6f, 8.6f, 4.5f, 5.6f, kCannonBurst, 5.6f, 0.0f,
+         5.5f},
     };
     for (const auto& c : cases)
     {
@@ -129,10 +137,18 @@ TEST_F(LevelIntroTest, EachEventTypeRunsItsTimeline)
         float confettiAt = kNever;
         float musicAt = kNever;
         float brightnessAtOne = kNever;
+        float overviewUntil = kNever;
+        bool bOverviewSeen = false;
+        // A refit left over from another level does not survive the short timelines.
+        camera->SetRefit(1);
         for (int step = 0; step < 60 * 9; ++step)
         {
             Update();
             const float t = IntroTime();
+            if (camera->GetRefit() && step > 0)
+                bOverviewSeen = true;
+            if (!camera->GetRefit() && bOverviewSeen && overviewUntil == kNever)
+                overviewUntil = t;
             if (readyAt == kNever && intro->m_bDone)
                 readyAt = t;
             if (shownAt == kNever && !hud->m_bHidden)
@@ -152,6 +168,11 @@ TEST_F(LevelIntroTest, EachEventTypeRunsItsTimeline)
         EXPECT_EQ(c.confetti, FiredPattern());
         EXPECT_EQ(c.brightnessAtOne, brightnessAtOne);
         EXPECT_EQ(1.0f, Manager().m_fSceneBrightness);
+        if (c.overviewUntil == kNever)
+            EXPECT_FALSE(bOverviewSeen);
+        else
+            EXPECT_NEAR(c.overviewUntil, overviewUntil, 1.0f / 60.0f);
+        EXPECT_EQ(0, camera->GetRefit());
     }
 }
 

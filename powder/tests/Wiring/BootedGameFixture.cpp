@@ -91,6 +91,18 @@ CGameScene& BootedGameTest::LoadEventWithOverlays(int nWorld, int nStage, int nE
     return scene;
 }
 
+CGameScene& BootedGameTest::LoadEventAsPlayed(int nWorld, int nStage, int nEvent)
+{
+    return LoadStage(nWorld, nStage, nEvent);
+}
+
+void BootedGameTest::PressKey(int nKey)
+{
+    Manager().SetKey(nKey, 1);
+    RunUpdates(1);
+    Manager().SetKey(nKey, 0);
+}
+
 CGameScene& BootedGameTest::LoadEvent(int nWorld, int nStage, int nEvent)
 {
     CGameScene& scene = LoadStage(nWorld, nStage, nEvent);

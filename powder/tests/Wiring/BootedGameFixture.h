@@ -34,6 +34,11 @@ protected:
     // The same, but the level keeps its sprite list and the game's floating camera: the sprites, the
     // popup and the camera's turn to a sprite run as in play (only the intro and the HUD are left out).
     CGameScene& LoadEventWithOverlays(int nWorld, int nStage, int nEvent);
+    // The level as a player starts it: its intro, the HUD, the sprite list and the game's floating
+    // camera all run.
+    CGameScene& LoadEventAsPlayed(int nWorld, int nStage, int nEvent);
+    // One update with a key pressed in it (the key table's edge), then released.
+    void PressKey(int nKey);
     // The game's update steps and frames as its main loop runs them.
     void RunUpdates(int nUpdates);
     void RenderFrame();
