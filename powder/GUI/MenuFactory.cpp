@@ -6,6 +6,7 @@
 #include "powder/GUI/GUIFirstMenu.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/GenericScoreMenu.h"
+#include "powder/GUI/LeaderboardsTVMenu.h"
 #include "powder/GUI/PauseMenu.h"
 #include "powder/GUI/PlaceholderMenu.h"
 #include "powder/GUI/SettingsMenu.h"
@@ -39,6 +40,8 @@ constexpr FMenuMaker MakerOfBuiltMenu(int nState)
         return MakeMenu<CEndVideoMenu>;
     case GMS_SCORE:
         return MakeGenericScoreMenu;
+    case GMS_LEADERBOARDS:
+        return MakeMenu<CLeaderboardsTVMenu>;
     default:
         return nullptr;
     }
