@@ -4,7 +4,6 @@
 // the double click that asks for a clip, and a download that fails without starting a replay.
 
 #include "powder/GUI/LeaderboardsTVMenu.h"
-#include "coreengine/Templates/MemoryStream.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
@@ -14,6 +13,7 @@
 #include "powder/App/UserInformation.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/tests/GUI/GUIFixture.h"
+#include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/ScriptedUserManager.h"
 
 #include <gtest/gtest.h>
@@ -27,31 +27,6 @@ namespace
 {
 
 constexpr std::uint32_t kLevelCRC = 0x1234u;
-
-// A profile that answers the clip download as the test says.
-class CDownloadProfile final : public IUserInformation
-{
-public:
-    void IncrementMammothCount() override {}
-    void AwardAchievementOnce(int) override {}
-    bool HasStunt(int) const override { return true; }
-    int CountStunt(int) override { return 0; }
-    void CountPod() override {}
-    void CheckMilestoneAchievements() override {}
-    int RequestClipDownload(std::uint64_t qwHandle) override
-    {
-        m_Requests.push_back(qwHandle);
-        return 1;
-    }
-    int GetDownloadedClipState() const override { return m_bFinished; }
-    CMemoryStream* GetDownloadedClip() override { return m_bFinished ? &m_Clip : nullptr; }
-    void ReleaseDownloadedClip() override { ++m_nReleases; }
-
-    std::vector<std::uint64_t> m_Requests;
-    int m_bFinished = 0;
-    int m_nReleases = 0;
-    CMemoryStream m_Clip;
-};
 
 class LeaderboardsTVMenuTest : public GUITest
 {
@@ -150,7 +125,7 @@ protected:
 
     CGameTheme* m_pTheme = nullptr;
     CScriptedUserManager m_Users;
-    CDownloadProfile m_Profile;
+    CRecordingProfile m_Profile;
     IUserManager* m_pPreviousUsers = nullptr;
     IUserInformation* m_pPreviousProfile = nullptr;
     int m_nLastBoard = -1;
@@ -258,15 +233,15 @@ TEST_F(LeaderboardsTVMenuTest, ADoubleClickOnOneRowAsksForItsClipAndAMoveBetween
     StepScreen();
     click(nRow1);
     EXPECT_EQ(0, screen.m_bWatchPending) << "the move to another row cancelled the first click";
-    EXPECT_TRUE(m_Profile.m_Requests.empty());
+    EXPECT_TRUE(m_Profile.m_ClipRequests.empty());
     click(nRow1);
     EXPECT_EQ(1, screen.m_bDownloading) << "two presses on one row within 0.5 s";
-    ASSERT_EQ(1u, m_Profile.m_Requests.size());
-    EXPECT_EQ(55u, m_Profile.m_Requests[0]);
+    ASSERT_EQ(1u, m_Profile.m_ClipRequests.size());
+    EXPECT_EQ(55u, m_Profile.m_ClipRequests[0]);
     EXPECT_STREQ("Player", Menu().m_SharedText.c_str()) << "the watched clip's owner";
 
     // The download finishes empty (and the service is not signed on): the failure message, no replay.
-    m_Profile.m_bFinished = 1;
+    m_Profile.m_bClipFinished = 1;
     StepScreen();
     EXPECT_EQ(1, screen.m_bDownloadFailed);
     EXPECT_EQ(0, screen.m_bClipLoaded);
