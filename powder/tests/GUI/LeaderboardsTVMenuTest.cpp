@@ -104,13 +104,15 @@ protected:
         StepScreen(1);
     }
     int Board() const { return Menu().m_LeaderboardReader.GetWantedBoard(); }
-    // Reads go out once the selection has rested a second; the scripted service answers the last.
+    // Reads go out once the selection has rested a second; the scripted service answers the oldest
+    // read not yet answered.
     void AnswerNextRead(std::vector<TStatsRowValues> rows, std::uint32_t dwTotal)
     {
-        const std::size_t before = m_Users.m_Reads.size();
-        for (int i = 0; i < 150 && m_Users.m_Reads.size() == before; ++i)
+        for (int i = 0; i < 150 && m_Users.m_Reads.size() <= m_nAnswered; ++i)
             StepScreen();
-        ASSERT_GT(m_Users.m_Reads.size(), before) << "no read went out";
+        ASSERT_GT(m_Users.m_Reads.size(), m_nAnswered) << "no read went out";
+        m_AnsweredRead = m_Users.m_Reads[m_nAnswered];
+        ++m_nAnswered;
         m_Users.Answer(std::move(rows), dwTotal);
         StepScreen(3);
     }
@@ -130,6 +132,8 @@ protected:
     IUserInformation* m_pPreviousProfile = nullptr;
     int m_nLastBoard = -1;
     std::unique_ptr<CLeaderboardsTVMenu> m_pScreen;
+    std::size_t m_nAnswered = 0;
+    CScriptedUserManager::TRead m_AnsweredRead{};
 };
 
 TEST_F(LeaderboardsTVMenuTest, OpensOnThePendingBoardOnceThenTheLastBoardThenTheFirstEventBoard)
@@ -195,10 +199,10 @@ TEST_F(LeaderboardsTVMenuTest, MyScoreOpensAroundThePlayersRank)
     Menu().m_nLeaderboardFilter = static_cast<int>(kReaderFilterMyScore);
     CLeaderboardsTVMenu& screen = OpenScreen();
     AnswerNextRead({BoardRow(m_Users.m_qwUser, 120, 500, kLevelCRC)}, 500);
-    ASSERT_EQ("around", m_Users.m_Reads.back().sKind);
+    ASSERT_EQ("around", m_AnsweredRead.sKind) << "the player's own place is looked up first";
     AnswerNextRead(Ranks(70, 100), 500);
-    ASSERT_EQ("rank", m_Users.m_Reads.back().sKind);
-    EXPECT_EQ(70u, m_Users.m_Reads.back().dwStartRank);
+    ASSERT_EQ("rank", m_AnsweredRead.sKind);
+    EXPECT_EQ(70u, m_AnsweredRead.dwStartRank) << "50 ranks above the player";
     StepScreen(2);
     EXPECT_EQ(116, screen.m_nPageTop);
     EXPECT_EQ(120, screen.m_nPageTop + screen.m_nCursorRow);
