@@ -117,13 +117,32 @@ void CLeaderboardsTVMenu::ReleaseAssets()
         ReleaseTextureHandle(&pBoard);
     ReleaseTextureHandle(&m_pStageBarTexture);
     ReleaseTextureHandle(&m_pFlagAtlasTexture);
-    if (m_pWatchButton)
-        m_pWatchButton->SetTexture(nullptr);
+    DetachWatchVideo();
+    delete m_pWatchVideo;
+    m_pWatchVideo = nullptr;
+}
+
+// The watch button borrows the screen's clip video: it lets go before the video goes.
+void CLeaderboardsTVMenu::DetachWatchVideo()
+{
     if (m_pWatchButton && m_bWatchShowsClip)
         m_pWatchButton->SetVideoObject(nullptr, 1);
     m_bWatchShowsClip = 0;
-    delete m_pWatchVideo;
-    m_pWatchVideo = nullptr;
+}
+
+void CLeaderboardsTVMenu::ReleaseLayers()
+{
+    DetachWatchVideo();
+    CBaseMenu::ReleaseLayers();
+    // Every layer went with the owned list.
+    m_pBackdrop = m_pTitleStrip = m_pWatchButton = m_pPlayerCard = m_pFilterButton = m_pEventButton = nullptr;
+    m_pBoardPicture = m_pArrowUp = m_pArrowDown = m_pArrowLeft = m_pArrowRight = nullptr;
+    m_pRowHighlight = m_pHintA = m_pHintX = m_pHintY = nullptr;
+    for (int i = 0; i < kLeaderboardEventIcons; ++i)
+        m_apEventIcons[i] = nullptr;
+    for (int i = 0; i < kBoardPageRows; ++i)
+        m_apRowFlags[i] = m_apRowClipIcons[i] = nullptr;
+    m_RetiredLayers.RemoveAll();
 }
 
 CGUILayer* CLeaderboardsTVMenu::AddLayer(CTextureHandle* pTexture, int px, int py, float fScale, bool bMasked)

@@ -53,6 +53,8 @@ public:
     void Open() override;
     int Update() override;
     void Render(float fAlpha) override { Draw(fAlpha); }
+    // Lets go of the borrowed clip video, then every layer.
+    void ReleaseLayers() override;
 
     int UpdateActions();
     int UpdateNavigation();
@@ -139,6 +141,7 @@ private:
     // The board's event becomes the game manager's selection and its name is read.
     void SelectBoardEvent();
     void FreeRetiredLayers();
+    void DetachWatchVideo();
     void Retire(CGUILayer* pLayer);
 
     // Update's steps.
