@@ -1,6 +1,7 @@
 // The leaderboards screen's drawing: the board's title, the table of eight rows (or the retrieving,
 // downloading and empty-board texts), the button captions and the clip information of the cursor row.
 // Every text goes through the menu manager's shared text objects, one after the other.
+// Line breaks are plain "\n": the text objects draw a carriage return as a glyph.
 
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Localization/LocalizedStringIds.h"
@@ -75,13 +76,13 @@ const char* EventTypeLine(int nType, float* pFactor)
     {
     case 20:
         *pFactor = 0.9f;
-        return "Master Shots\r\n";
+        return "Master Shots\n";
     case 30:
-        return "Freestyle\r\n";
+        return "Freestyle\n";
     case 40:
-        return "Bonus Event\r\n";
+        return "Bonus Event\n";
     case 50:
-        return "Combo Rush\r\n";
+        return "Combo Rush\n";
     default:
         return "";
     }
@@ -239,7 +240,7 @@ void CLeaderboardsTVMenu::DrawBoard(float fAlpha, CTextObject& text)
     }
     if (m_bDownloading)
     {
-        String waiting("Downloading Game-Clip\r\nStand by to be amazed!\r\n");
+        String waiting("Downloading Game-Clip\nStand by to be amazed!\n");
         for (int i = 0; i < DotsNow(); ++i)
             waiting += ".";
         DrawMenuTextAt(text, waiting, 0.15f, 0.3f, kMenuTextCentred, 0.00075f,
@@ -393,11 +394,11 @@ void CLeaderboardsTVMenu::DrawButtons(float fAlpha, CTextObject& text)
     if (m_bRowHasClip)
         caption(LBTV_ITEM_WATCH, m_pWatchButton, "Watch Clip", 0.0007f, 1.2f);
     else
-        caption(LBTV_ITEM_WATCH, m_pWatchButton, "No Video\r\nAttached", 0.0005f, 1.2f);
+        caption(LBTV_ITEM_WATCH, m_pWatchButton, "No Video\nAttached", 0.0005f, 1.2f);
     constexpr const char* kFilters[] = {"Filter:Friends", "Filter:My Score", "Filter:World"};
     const std::uint32_t dwFilter = menu.m_LeaderboardReader.GetWantedFilter();
     caption(LBTV_ITEM_FILTER, m_pFilterButton, kFilters[dwFilter < 3 ? dwFilter : 2], 0.00054f, 1.2f);
-    caption(LBTV_ITEM_EVENT, m_pEventButton, "Go To\r\nSelected Event", 0.00054f, 1.2f);
+    caption(LBTV_ITEM_EVENT, m_pEventButton, "Go To\nSelected Event", 0.00054f, 1.2f);
     DrawClipInfo(fAlpha, text);
 }
 
