@@ -79,6 +79,13 @@ public:
     int NeedsRead() const { return m_bNeedRead; }
     int HasFailed() const { return m_bFailed; }
     int IsActive() const { return m_bActive; }
+    // The shown window of ranks, [start, end).
+    std::uint32_t GetWindowStart() const { return m_dwShownStart; }
+    std::uint32_t GetWindowEnd() const { return m_dwShownEnd; }
+    // The read around the player (My Score) has come back.
+    int IsLookupDone() const { return m_bLookupDone; }
+    // The player's own entry was among the rows of the lookup.
+    int IsMyRowFound() const { return m_bMyRowFound; }
     float GetDelay() const { return m_fDelay; }
 
 private:

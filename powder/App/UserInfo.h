@@ -93,11 +93,11 @@ public:
     void UGCIDRequestDone(int nResult);
     void UGCDownloadDone(int nResult);
     // 1 when the download was accepted; 0 while another runs or when the service refuses it.
-    int RequestClipDownload(std::uint64_t qwHandle);
-    int GetDownloadedClipState() const { return DownloadFinished; }
+    int RequestClipDownload(std::uint64_t qwHandle) override;
+    int GetDownloadedClipState() const override { return DownloadFinished; }
     // The downloaded clip once the download finished (empty when it failed); else null.
-    CMemoryStream* GetDownloadedClip();
-    void ReleaseDownloadedClip();
+    CMemoryStream* GetDownloadedClip() override;
+    void ReleaseDownloadedClip() override;
     // Forgets the download in flight; a late result is dropped.
     void CancelClipDownload();
     // The 24-byte metadata record of the run's clip.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+class CMemoryStream;
 class CUserLevelPerformance;
 
 // The player's profile as the game writes to it: its records of themes, stages and events, the unlock
@@ -68,6 +69,19 @@ public:
     {
         (void)nBoardIndex, (void)dwRank, (void)dwScore, (void)dwLevelCRC, (void)qwClip;
     }
+
+    // --- A shared clip's download (the DrobbleTV screen watches one at a time)
+    // 1 when the download of the clip was accepted.
+    virtual int RequestClipDownload(std::uint64_t qwHandle)
+    {
+        (void)qwHandle;
+        return 0;
+    }
+    // 1 once the download has finished (failed or not).
+    virtual int GetDownloadedClipState() const { return 0; }
+    // The downloaded clip once finished (empty when it failed); else null.
+    virtual CMemoryStream* GetDownloadedClip() { return nullptr; }
+    virtual void ReleaseDownloadedClip() {}
 
     // --- What the front end asks of the profile
     // The talent (0..11) opens in the player's progress.

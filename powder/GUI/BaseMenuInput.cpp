@@ -243,7 +243,7 @@ void CBaseMenu::UpdateSelection()
 
 void CBaseMenu::SetItemHighlight(int nNow, int nBefore, int bWasOnBack)
 {
-    if (nNow >= 0 && nNow < m_ItemLayers.GetSize() && !m_bInLineList)
+    if (nNow >= 0 && nNow < m_ItemLayers.GetSize() && m_ItemLayers[nNow] && !m_bInLineList)
     {
         float afMin[2] = {};
         float afMax[2] = {};

@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "powder/App/GameManager.h"
 #include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 
 #include <algorithm>
@@ -83,4 +84,19 @@ D3DVIEWPORT9 GetGUIViewport()
 {
     return gGlobalGameManager && gGlobalGameManager->m_bViewportSet ? gGlobalGameManager->m_Viewport
                                                                     : DeviceViewport();
+}
+
+void GetGUIPointerReference(float* pX, float* pY)
+{
+    *pX = *pY = -1.0f;
+    const CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    const D3DVIEWPORT9& vp = pManager->m_Viewport;
+    if (vp.Width)
+        *pX = static_cast<float>(pManager->m_nMouseX - static_cast<int>(vp.X)) /
+              static_cast<float>(vp.Width) * kGUIReferenceWidth;
+    if (vp.Height)
+        *pY = static_cast<float>(pManager->m_nMouseY - static_cast<int>(vp.Y)) /
+              static_cast<float>(vp.Height) * kGUIReferenceHeight;
 }

@@ -30,3 +30,6 @@ D3DVIEWPORT9 GetGUIBackBufferLetterbox();
 D3DVIEWPORT9 GetGUILetterbox(float fAspect);
 // The game's viewport.
 D3DVIEWPORT9 GetGUIViewport();
+// The pointer on the 1280 x 720 reference screen of the game manager's viewport; (-1, -1) without a
+// viewport.
+void GetGUIPointerReference(float* pX, float* pY);

@@ -217,8 +217,9 @@ public:
     // For the DrobbleTV menu (2 and 1 after loading).
     int m_anDrobbleTVShared[2] = {};
     int m_bScoreAltSelection = 0;
-    // For the leaderboard menu and the clip overlay.
+    // For the leaderboard menu and the clip overlay: the watched clip's owner and row.
     String m_SharedText;
+    TLeaderboardRow m_WatchedClip;
     int m_nReturnTheme = 0;
     int m_nReturnStage = 0;
     int m_nReturnEvent = 0;

@@ -135,13 +135,9 @@ void GameMenu::UpdateDrobbleTVPanel()
     {
         if (m_pPanelIcon)
             AnimatePanelIcon(*m_pPanelIcon);
-        const D3DVIEWPORT9& vp = pManager->m_Viewport;
-        const float x = vp.Width ? static_cast<float>(pManager->m_nMouseX - static_cast<int>(vp.X)) /
-                                       static_cast<float>(vp.Width) * kGUIReferenceWidth
-                                 : -1.0f;
-        const float y = vp.Height ? static_cast<float>(pManager->m_nMouseY - static_cast<int>(vp.Y)) /
-                                        static_cast<float>(vp.Height) * kGUIReferenceHeight
-                                  : -1.0f;
+        float x = 0.0f;
+        float y = 0.0f;
+        GetGUIPointerReference(&x, &y);
         if (x >= kPanelLeft && x <= kPanelRight && y >= kPanelTop && y <= kPanelBottom)
         {
             m_bPanelHover = 1;
@@ -149,6 +145,7 @@ void GameMenu::UpdateDrobbleTVPanel()
                 PlaySceneSound(kSoundHover, 1.0f, 1.0f);
             if (m_pMenu)
             {
+                const D3DVIEWPORT9& vp = pManager->m_Viewport;
                 const auto toPixelsX = [&vp](int px)
                 { return static_cast<float>(px) * static_cast<float>(vp.Width) / kGUIReferenceWidth + vp.X; };
                 const auto toPixelsY = [&vp](int py) {

@@ -5,6 +5,7 @@
 #include "powder/GUI/EndVideoMenu.h"
 #include "powder/GUI/GUIFirstMenu.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/LeaderboardsTVMenu.h"
 #include "powder/GUI/PauseMenu.h"
 #include "powder/GUI/PlaceholderMenu.h"
 #include "powder/GUI/ScoreMenuChoice.h"
@@ -42,6 +43,8 @@ constexpr FMenuMaker MakerOfBuiltMenu(int nState)
         return MakeScoreMenuOfEvent;
     case GMS_TUTORIAL_SCORE:
         return MakeMenu<CTutorialScoreMenu>;
+    case GMS_LEADERBOARDS:
+        return MakeMenu<CLeaderboardsTVMenu>;
     default:
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "coreengine/Templates/MemoryStream.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/UserInformation.h"
@@ -292,6 +293,15 @@ public:
     {
         m_OwnEntries.push_back(TOwnEntry{nBoardIndex, dwRank, dwScore, dwLevelCRC, qwClip});
     }
+    // Clip downloads: every request is noted; the test says when one has finished and what came.
+    int RequestClipDownload(std::uint64_t qwHandle) override
+    {
+        m_ClipRequests.push_back(qwHandle);
+        return 1;
+    }
+    int GetDownloadedClipState() const override { return m_bClipFinished; }
+    CMemoryStream* GetDownloadedClip() override { return m_bClipFinished ? &m_DownloadedClip : nullptr; }
+    void ReleaseDownloadedClip() override { ++m_nClipReleases; }
 
     struct TOwnEntry
     {
@@ -309,6 +319,10 @@ public:
     int m_nMilestoneChecks = 0;
     std::deque<std::tuple<int, int, int>> m_Unlocks;
     std::vector<TOwnEntry> m_OwnEntries;
+    std::vector<std::uint64_t> m_ClipRequests;
+    int m_bClipFinished = 0;
+    int m_nClipReleases = 0;
+    CMemoryStream m_DownloadedClip;
 
 private:
     void Note(const std::string& call)

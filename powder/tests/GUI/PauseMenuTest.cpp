@@ -196,7 +196,9 @@ TEST_F(PauseMenuTest, DrobbleTVFromTrainingTakesTheNextEventThatIsNotTrainingWra
         EXPECT_EQ(c.current, Menu().m_nReturnEvent);
         EXPECT_EQ(GMS_LEADERBOARDS, Menu().m_eNextState);
         EXPECT_TRUE(Menu().IsInHistory(GMS_PAUSE));
-        EXPECT_EQ(2, Menu().m_nLeaderboardFilter);
+        // The leaderboards screen opened on the World filter, which used the pending pair up.
+        EXPECT_EQ(kReaderFilterWorld, Menu().m_LeaderboardReader.GetWantedFilter());
+        EXPECT_EQ(-1, Menu().m_nLeaderboardBoard);
         Manager().m_Themes.RemoveAll();
         delete pTheme;
     }
