@@ -27,5 +27,8 @@ float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags
 void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,
                     D3DCOLOR dwColor);
 
+// Alpha blending on for the texts a menu draws itself (source alpha over the frame).
+void EnableMenuTextBlending();
+
 // The localized string of that id, as the menus' texts hold it.
 String LocalizedMenuText(int nId);
