@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <climits>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -67,6 +68,13 @@ bool IsBarWanted(int nState)
     default:
         return false;
     }
+}
+
+// The tick timer has reached its end: one point each 0.05 s makes twenty a second, so the next tick
+// counts from this frame, not the one after.
+bool HasReachedEnd(const CGameTimer& timer)
+{
+    return timer.IsStarted() && timer.m_nEndFrame != INT_MAX && timer.GetTimePastEnd() >= 0.0f;
 }
 
 float PixelX(const CGUILayer& layer)
@@ -289,7 +297,7 @@ void CRankBar::CountUp()
     {
         if (!timer.IsStarted())
             timer.Start(kTickSeconds, 1);
-        if (!timer.IsExpired())
+        if (!HasReachedEnd(timer))
             return;
         if (m_nShownProgress < m_nShownTotal)
         {
@@ -310,7 +318,7 @@ void CRankBar::CountUp()
     {
         if (!timer.IsStarted())
             timer.Start(kTickSeconds, 1);
-        if (timer.IsExpired())
+        if (HasReachedEnd(timer))
         {
             ++m_nShownProgress;
             Tick();
@@ -344,7 +352,7 @@ float CRankBar::FillFraction() const
         return 1.0f;
     float f = static_cast<float>(m_nShownProgress) / static_cast<float>(m_nShownTotal);
     const CGameTimer& timer = gGameTimers[kTimerTicks];
-    if (timer.IsStarted() && !timer.IsExpired())
+    if (timer.IsStarted() && !HasReachedEnd(timer))
         f += std::clamp(kPointsPerSecond * timer.GetElapsedTime(), 0.0f, 1.0f) / static_cast<float>(m_nShownTotal);
     return std::min(f, 1.0f);
 }

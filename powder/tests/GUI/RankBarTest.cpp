@@ -167,7 +167,9 @@ TEST_F(RankBarTest, ARankUpFillsTheOldBarHitsWaitsASecondAndFilesOneNotice)
             EXPECT_EQ(50u, m_pBar->GetShownBase());
         }
         if (nHitFrame < 0)
+        {
             EXPECT_EQ(0u, m_pBar->GetShownBase()) << "the old rank shows until its bar is full";
+        }
     }
     ASSERT_GT(nHitFrame, 0);
     EXPECT_NEAR(32.0, nHitFrame, 5.0) << "ten points at twenty a second";

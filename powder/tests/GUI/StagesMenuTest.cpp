@@ -229,7 +229,8 @@ TEST_F(StageMenusTest, EveryEventCardOfTheSevenEventStageIsReachedByKeysAndByMou
     EXPECT_EQ(static_cast<std::size_t>(events), clicked.size()) << "by mouse";
 }
 
-TEST_F(StageMenusTest, ALockedEventIsRefusedAndAnOpenOneStarts)
+// Starting an open event is the walk's part (FrontEndWalkTest): it loads the level.
+TEST_F(StageMenusTest, ALockedEventIsRefusedWithAMessage)
 {
     Enter(GMS_EVENTS);
     ASSERT_TRUE(Stages()->IsEventMode());
@@ -239,7 +240,6 @@ TEST_F(StageMenusTest, ALockedEventIsRefusedAndAnOpenOneStarts)
     for (int i = 0; i < pStage->m_Events.GetSize() && locked < 0; ++i)
         locked = pStage->m_Events[i]->m_bLocked ? i : -1;
     ASSERT_GE(locked, 0) << "a fresh profile has locked events";
-    ASSERT_FALSE(pStage->m_Events[0]->m_bLocked);
 
     Stages()->m_nSelection = locked;
     MenuFrame();
@@ -249,16 +249,6 @@ TEST_F(StageMenusTest, ALockedEventIsRefusedAndAnOpenOneStarts)
     PressInMenus(VK_RETURN);
     EXPECT_TRUE(Menu().m_bMessageBoxOpen);
     EXPECT_EQ(GMS_EVENTS, Menu().GetNextState());
-    PressInMenus(VK_RETURN);
-    for (int i = 0; i < 30; ++i)
-        MenuFrame();
-
-    Stages()->m_nSelection = 0;
-    MenuFrame();
-    for (int i = 0; i < 30; ++i)
-        MenuFrame();
-    PressInMenus(VK_RETURN);
-    EXPECT_EQ(GMS_LOADING, Menu().GetNextState());
 }
 
 } // namespace
