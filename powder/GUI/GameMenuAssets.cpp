@@ -4,8 +4,8 @@
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "powder/App/GameManager.h"
 #include "powder/GUI/GUILayer.h"
-#include "powder/GUI/RankBar.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/RankBar.h"
 
 #include <algorithm>
 #include <atomic>

@@ -211,7 +211,8 @@ std::uint32_t CRankBar::CurrentPoints()
     const CGameManager* pManager = gGlobalGameManager;
     if (!pManager)
         return 0;
-    if (const IUserInformation* pProfile = pManager->GetUserInfo(); pProfile && pProfile->GetProgressPoints() >= 0)
+    if (const IUserInformation* pProfile = pManager->GetUserInfo();
+        pProfile && pProfile->GetProgressPoints() >= 0)
         return static_cast<std::uint32_t>(pProfile->GetProgressPoints());
     return static_cast<std::uint32_t>(std::max(pManager->m_nRankPoints, 0));
 }
@@ -353,7 +354,8 @@ float CRankBar::FillFraction() const
     float f = static_cast<float>(m_nShownProgress) / static_cast<float>(m_nShownTotal);
     const CGameTimer& timer = gGameTimers[kTimerTicks];
     if (timer.IsStarted() && !HasReachedEnd(timer))
-        f += std::clamp(kPointsPerSecond * timer.GetElapsedTime(), 0.0f, 1.0f) / static_cast<float>(m_nShownTotal);
+        f += std::clamp(kPointsPerSecond * timer.GetElapsedTime(), 0.0f, 1.0f) /
+             static_cast<float>(m_nShownTotal);
     return std::min(f, 1.0f);
 }
 
@@ -371,7 +373,8 @@ void CRankBar::PlaceLayers()
     }
     m_pBackLayer->SetPixelCentre(m_nBarX, m_nBarY, kBarScale);
     m_pFillLayer->SetPixelCentre(m_nBarX, m_nBarY, kBarScale);
-    const float u = std::clamp((PixelX(*m_pIndicatorLayer) - static_cast<float>(m_nFillLeft)) / span, 0.0f, 1.0f);
+    const float u =
+        std::clamp((PixelX(*m_pIndicatorLayer) - static_cast<float>(m_nFillLeft)) / span, 0.0f, 1.0f);
     m_pFillLayer->SetHorizontalFill(u, kFillFrom, kFillTo);
     m_pBackLayer->Show();
     m_pFillLayer->Show();
@@ -421,7 +424,8 @@ void CRankBar::Render()
     const GameMenu* pMenu = GetGameMenu();
     if (m_fAlpha < kHiddenAlpha)
     {
-        if (m_nLayout == 1 && pMenu && pMenu->m_eNextState != kShowOffState && pMenu->m_eState != kShowOffState)
+        if (m_nLayout == 1 && pMenu && pMenu->m_eNextState != kShowOffState &&
+            pMenu->m_eState != kShowOffState)
             SetLayout(0);
         return;
     }

@@ -45,7 +45,8 @@ void CRankBar::DrawTexts()
         const D3DXVECTOR3 vName = ReferencePoint(m_nFillLeft - kNameGap, m_nBarY);
         const float w = DrawMenuFreeText(second, m_sShownName, kTextRightAligned, kNameScale,
                                          PaletteAt(kGUIColorHighlight, m_fAlpha), vName);
-        DrawMenuFreeText(second, String("Popularity"), kTextRightAligned, kNameScale, PaletteAt(kColorLabel, m_fAlpha),
+        DrawMenuFreeText(second, String("Popularity"), kTextRightAligned, kNameScale,
+                         PaletteAt(kColorLabel, m_fAlpha),
                          D3DXVECTOR3(vName.x - w - PixelsToUnits(kLabelGap), vName.y, 1.0f));
     }
     else
@@ -61,8 +62,9 @@ void CRankBar::DrawTexts()
         // Measured first, unseen, so the two colours make one centred line.
         const float total = DrawMenuFreeText(first, whole, kMenuTextLeft, fScale, 0, vCentre);
         const float left = vCentre.x - total / 2.0f;
-        const float label = DrawMenuFreeText(first, String(pszLabel), kMenuTextLeft, fScale,
-                                             PaletteAt(kColorLabel, m_fAlpha), D3DXVECTOR3(left, vCentre.y, 1.0f));
+        const float label =
+            DrawMenuFreeText(first, String(pszLabel), kMenuTextLeft, fScale, PaletteAt(kColorLabel, m_fAlpha),
+                             D3DXVECTOR3(left, vCentre.y, 1.0f));
         DrawMenuFreeText(first, m_sShownName, kMenuTextLeft, fScale, PaletteAt(kGUIColorHighlight, m_fAlpha),
                          D3DXVECTOR3(left + label + PixelsToUnits(kLabelGap), vCentre.y, 1.0f));
     }

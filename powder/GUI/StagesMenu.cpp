@@ -64,7 +64,8 @@ void CStagesMenu::Open()
     GameMenu* pMenu = GetGameMenu();
     CGameManager* pManager = Manager();
     IUserInformation* pProfile = pManager ? pManager->GetUserInfo() : nullptr;
-    const bool bFromResult = (pMenu && pMenu->m_eState == GMS_SCORE) || (pManager && pManager->m_bStageCompleted);
+    const bool bFromResult =
+        (pMenu && pMenu->m_eState == GMS_SCORE) || (pManager && pManager->m_bStageCompleted);
     if (!bFromResult && pManager)
     {
         pManager->UpdateProgress();
@@ -147,8 +148,8 @@ void CStagesMenu::BuildStageCard(int i, CGUILayer* pRoot)
     if (pCard)
     {
         if (pManager)
-            pCard->SetVideo(pManager->m_strMapFolder + ((!pStage || pStage->m_bLocked || bPending) ? "Locked.BIK"
-                                                                                                 : "Unlocked.BIK"));
+            pCard->SetVideo(pManager->m_strMapFolder +
+                            ((!pStage || pStage->m_bLocked || bPending) ? "Locked.BIK" : "Unlocked.BIK"));
         PlaceLayer(*pCard, vAt.x - rootX, vAt.y, 1.0f);
         pCard->SetColor(0xFFFFFFFFu);
         if (pMenu)
@@ -218,8 +219,8 @@ int CStagesMenu::OnActivate()
     const CGameManager* pManager = Manager();
     GameMenu* pMenu = GetGameMenu();
     if (pManager && pMenu && !m_aStageCards.IsEmpty())
-        m_nSelectedStage = std::clamp(pMenu->StageSelectionOf(pManager->m_nCurrentTheme), 0,
-                                      m_aStageCards.GetSize() - 1);
+        m_nSelectedStage =
+            std::clamp(pMenu->StageSelectionOf(pManager->m_nCurrentTheme), 0, m_aStageCards.GetSize() - 1);
     return 0;
 }
 
@@ -345,7 +346,8 @@ CGUILayer* CStagesMenu::AddNewOverlay(CGUILayer& card, float dx, float dy, float
     const bool bStage = fScale > 0.55f;
     if (pMenu)
     {
-        pOverlay->SetVideoObject(pMenu->GetClip(bStage ? GUICLIP_NEW_STAGE_POPUP : GUICLIP_NEW_EVENT_POPUP), 0);
+        pOverlay->SetVideoObject(pMenu->GetClip(bStage ? GUICLIP_NEW_STAGE_POPUP : GUICLIP_NEW_EVENT_POPUP),
+                                 0);
         pOverlay->SetMask(pMenu->GetTexture(GUITEX_TWO_MAIN_MONITOR_MATTE), GetRoot());
     }
     PlaceLayer(*pOverlay, card.m_vPosition.x + dx, card.m_vPosition.y + dy, fScale);

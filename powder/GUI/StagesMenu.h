@@ -40,7 +40,10 @@ public:
     void SetSelectedStage(int nStage) override { m_nSelectedStage = nStage; }
     void OpenStageChoice() override { ShowStageGrid(); }
     // --- ITrophyBadges: the selected event's trophy icons in the event view.
-    const DynArray<CGUILayer*>* GetTrophyBadges() override { return m_bEventView ? &m_aTrophyIcons : nullptr; }
+    const DynArray<CGUILayer*>* GetTrophyBadges() override
+    {
+        return m_bEventView ? &m_aTrophyIcons : nullptr;
+    }
 
     void ShowStageGrid();
     void EnterEventView();

@@ -72,7 +72,8 @@ TCounters CountCurrentStage()
         pProfile ? pProfile->FindStageRecord(pManager->m_nCurrentTheme, pManager->m_nCurrentStage) : nullptr;
     if (!pRecord || !pStage)
         return counters;
-    const int n = std::min({static_cast<int>(pRecord->m_Levels.size()), kMaxCountedEvents, pStage->m_Events.GetSize()});
+    const int n =
+        std::min({static_cast<int>(pRecord->m_Levels.size()), kMaxCountedEvents, pStage->m_Events.GetSize()});
     for (int e = 0; e < n; ++e)
     {
         const CGameLevelData& event = *pStage->m_Events[e];
@@ -158,19 +159,20 @@ void CStagesMenu::Render(float fAlpha)
         DrawMenuTextAt(large, String("Stages"), vTitle.x, vTitle.y, kMenuTextCentred, 0.00035f,
                        Faded(kColorTitle, h * fAlpha));
         CTextObject& small = *pMenu->m_pSmallText;
-        DrawMenuTextAt(small, Pair(counters.nStarsEarned, counters.nStarsPossible), pStarIcon->m_vPosition.x, -0.62f,
-                       kMenuTextCentred, 0.001f, Faded(kGUIColorHighlight, h * fAlpha));
+        DrawMenuTextAt(small, Pair(counters.nStarsEarned, counters.nStarsPossible), pStarIcon->m_vPosition.x,
+                       -0.62f, kMenuTextCentred, 0.001f, Faded(kGUIColorHighlight, h * fAlpha));
         DrawMenuTextAt(small, Pair(counters.nTrophiesEarned, counters.nTrophiesPossible),
                        pTrophyIcon->m_vPosition.x, -0.62f, kMenuTextCentred, 0.001f,
                        Faded(kGUIColorHighlight, h * fAlpha));
-        DrawMenuTextAt(small, String("Stage"), -0.8f, -0.54f, kMenuTextLeft, 0.001f, Faded(kColorLabel, h * fAlpha));
+        DrawMenuTextAt(small, String("Stage"), -0.8f, -0.54f, kMenuTextLeft, 0.001f,
+                       Faded(kColorLabel, h * fAlpha));
         if (m_nSelectedStage >= 0 && m_nSelectedStage < m_aStageNames.GetSize())
             DrawMenuTextAt(large, m_aStageNames[m_nSelectedStage], -0.8f, -0.603f, kMenuTextLeft, 0.0005f,
                            Faded(kColorTitle, h * fAlpha));
     }
     if (m_fEventTextAlpha > 0.000001f && m_nSelectedStage >= 0 && m_nSelectedStage < m_aStageNames.GetSize())
-        DrawMenuTextAt(*pMenu->m_pMenuText, String("Stage: ") + m_aStageNames[m_nSelectedStage], -0.525f, 0.7625f,
-                       kMenuTextLeft, 0.00025f, Faded(kColorLabel, m_fEventTextAlpha * fAlpha));
+        DrawMenuTextAt(*pMenu->m_pMenuText, String("Stage: ") + m_aStageNames[m_nSelectedStage], -0.525f,
+                       0.7625f, kMenuTextLeft, 0.00025f, Faded(kColorLabel, m_fEventTextAlpha * fAlpha));
     DrawTrophyNames(fAlpha);
     if (m_bEventView)
         DrawEventInfo(fAlpha);
@@ -193,8 +195,8 @@ void CStagesMenu::DrawTrophyNames(float fAlpha)
             continue;
         String name;
         GetTrophyName(name, pEvent->m_nTrophyType[k], pEvent->m_nTrophyValue[k]);
-        DrawMenuTextAt(text, name, pIcon->m_vPosition.x - 0.0035f, pIcon->m_vPosition.y - 0.065f, kTextPlainCentred,
-                       0.0007f, Faded(kGUIColorHighlight, m_fEventTextAlpha * fAlpha));
+        DrawMenuTextAt(text, name, pIcon->m_vPosition.x - 0.0035f, pIcon->m_vPosition.y - 0.065f,
+                       kTextPlainCentred, 0.0007f, Faded(kGUIColorHighlight, m_fEventTextAlpha * fAlpha));
     }
     text.SetMaskTexture(nullptr);
 }
@@ -212,15 +214,15 @@ void CStagesMenu::DrawEventInfo(float fAlpha)
     CTextObject& medium = *pMenu->m_pLabelText;
     if (pEvent->m_bLocked)
     {
-        DrawMenuFreeText(medium, String("Complete Earlier Events\r\nTo Play this one."), kMenuTextCentred, 0.0006f,
-                         Faded(kGUIColorHighlight, fAlpha), D3DXVECTOR3(-0.21f, -0.515f, 1.0f));
+        DrawMenuFreeText(medium, String("Complete Earlier Events\r\nTo Play this one."), kMenuTextCentred,
+                         0.0006f, Faded(kGUIColorHighlight, fAlpha), D3DXVECTOR3(-0.21f, -0.515f, 1.0f));
         return;
     }
     const CUserLevelPerformance* pRecord = LevelRecord(m_nSelectedEvent);
     const float rootX = pMenu->m_fFrontX;
     const float y = -0.75f;
-    DrawMenuFreeText(medium, LocalizedMenuText(LS_HIGH_SCORE), kTextRightAligned, 0.0006f, Faded(kColorLabel, fAlpha),
-                     D3DXVECTOR3(rootX - 0.61f, y, 1.0f));
+    DrawMenuFreeText(medium, LocalizedMenuText(LS_HIGH_SCORE), kTextRightAligned, 0.0006f,
+                     Faded(kColorLabel, fAlpha), D3DXVECTOR3(rootX - 0.61f, y, 1.0f));
     DrawMenuFreeText(medium, WithCommas(pRecord ? pRecord->BestScore : 0u), kMenuTextLeft, 0.0006f,
                      Faded(kGUIColorHighlight, fAlpha), D3DXVECTOR3(rootX - 0.59f, y, 1.0f));
     const float x = rootX + SecondResultLineOffset(GetLocalizedStringsBank().GetLanguage());
@@ -246,8 +248,8 @@ void CStagesMenu::DrawEventInfo(float fAlpha)
     }
     if (!value.IsEmpty())
     {
-        const float w = DrawMenuFreeText(medium, value, kTextRightAligned, 0.0006f, Faded(kGUIColorHighlight, fAlpha),
-                                         D3DXVECTOR3(x, y, 1.0f));
+        const float w = DrawMenuFreeText(medium, value, kTextRightAligned, 0.0006f,
+                                         Faded(kGUIColorHighlight, fAlpha), D3DXVECTOR3(x, y, 1.0f));
         DrawMenuFreeText(medium, label, kTextRightAligned, 0.0006f, Faded(kColorLabel, fAlpha),
                          D3DXVECTOR3(x - w - 0.02f, y, 1.0f));
     }
@@ -268,8 +270,8 @@ void CStagesMenu::DrawStarTargets(const CGameLevelData& event)
             continue;
         const D3DXVECTOR3& vStar = m_aStarBoxes[star]->m_vPosition;
         const int target = event.m_nScoreTarget[row];
-        const float w = DrawMenuFreeText(text, StarTargetText(event.m_nTargetType, target), kMenuTextLeft, 0.0005f,
-                                         dwColor, D3DXVECTOR3(vStar.x + 0.035f, vStar.y, 1.0f));
+        const float w = DrawMenuFreeText(text, StarTargetText(event.m_nTargetType, target), kMenuTextLeft,
+                                         0.0005f, dwColor, D3DXVECTOR3(vStar.x + 0.035f, vStar.y, 1.0f));
         if (target <= 0)
             continue;
         String label;
@@ -279,7 +281,8 @@ void CStagesMenu::DrawStarTargets(const CGameLevelData& event)
             label = "coins";
         else
             label = LocalizedMenuText(LS_PTS);
-        DrawMenuFreeText(text, label, kMenuTextLeft, 0.0005f, dwColor, D3DXVECTOR3(vStar.x + 0.05f + w, vStar.y, 1.0f));
+        DrawMenuFreeText(text, label, kMenuTextLeft, 0.0005f, dwColor,
+                         D3DXVECTOR3(vStar.x + 0.05f + w, vStar.y, 1.0f));
     }
     text.SetMaskTexture(nullptr);
 }

@@ -46,7 +46,7 @@ struct TPixel
     int y;
 };
 constexpr TPixel kPyramid[CStagesMenu::kPyramidStars] = {{500, 525}, {500, 549}, {480, 549},
-                                                          {500, 573}, {482, 573}, {464, 573}};
+                                                         {500, 573}, {482, 573}, {464, 573}};
 // The pyramid's row of each star: one star for the first star earned, two for the second, three for
 // the third.
 constexpr int kPyramidRow[CStagesMenu::kPyramidStars] = {0, 1, 1, 2, 2, 2};
@@ -103,7 +103,8 @@ const CUserLevelPerformance* CStagesMenu::LevelRecord(int i) const
 {
     CGameManager* pManager = Manager();
     IUserInformation* pProfile = pManager ? pManager->GetUserInfo() : nullptr;
-    return pProfile ? pProfile->FindLevelRecord(pManager->m_nCurrentTheme, pManager->m_nCurrentStage, i) : nullptr;
+    return pProfile ? pProfile->FindLevelRecord(pManager->m_nCurrentTheme, pManager->m_nCurrentStage, i)
+                    : nullptr;
 }
 
 void CStagesMenu::BuildEventView()
@@ -155,9 +156,9 @@ void CStagesMenu::BuildEventCard(int i, CGUILayer* pRoot)
     if (CGUILayer* pTitle = CGUILayer::Create())
     {
         pCard->AddChild(pTitle);
-        pTitle->SetVideoObject(
-            *pMenu->GetEventTitleVideo(pEvent->m_nTargetType, pEvent->m_nDifficulty, bTraining ? pEvent->m_nTrainingType : -1),
-            0);
+        pTitle->SetVideoObject(*pMenu->GetEventTitleVideo(pEvent->m_nTargetType, pEvent->m_nDifficulty,
+                                                          bTraining ? pEvent->m_nTrainingType : -1),
+                               0);
         PlaceLayer(*pTitle, vAt.x - rootX, vAt.y - 0.12f, 0.5f);
     }
     int stars = pRecord ? pRecord->Star1 + pRecord->Star2 + pRecord->Star3 : 0;
@@ -245,8 +246,8 @@ void CStagesMenu::RetireEventView()
         if (!pStar)
             continue;
         const int k = stars - 1 - i;
-        AnimateLayer(*pStar, D3DXVECTOR3(pStar->m_vPosition.x - 1.0f, pStar->m_vPosition.y, 0.0f), pStar->m_vScale.y,
-                     0.5f + 0.05f * static_cast<float>(k));
+        AnimateLayer(*pStar, D3DXVECTOR3(pStar->m_vPosition.x - 1.0f, pStar->m_vPosition.y, 0.0f),
+                     pStar->m_vScale.y, 0.5f + 0.05f * static_cast<float>(k));
         Retire(pStar);
     }
     m_aEventCards.RemoveAll();
@@ -264,7 +265,8 @@ void CStagesMenu::RetireTrophyIcons()
         if (!pIcon)
             continue;
         const int k = icons - 1 - i;
-        AnimateLayer(*pIcon, D3DXVECTOR3(-1.0f, pIcon->m_vPosition.y, 0.0f), 1.0f, 0.5f + 0.05f * static_cast<float>(k));
+        AnimateLayer(*pIcon, D3DXVECTOR3(-1.0f, pIcon->m_vPosition.y, 0.0f), 1.0f,
+                     0.5f + 0.05f * static_cast<float>(k));
         Retire(pIcon);
     }
     m_aTrophyIcons.RemoveAll();
@@ -349,7 +351,8 @@ void CStagesMenu::UpdateEventCards()
         if (!pCard || !pEvent || !IsLayerIdle(*pCard))
             continue;
         const float due = kCardInterval * static_cast<float>(i);
-        if (pCard->GetCurrentVideoSegment() == static_cast<int>(kSegmentIn) && IsHalted(*pCard) && elapsed >= due)
+        if (pCard->GetCurrentVideoSegment() == static_cast<int>(kSegmentIn) && IsHalted(*pCard) &&
+            elapsed >= due)
         {
             if (const int sound = CardSound(pEvent->m_nTargetType); sound >= 0)
                 PlaySceneSound(sound, 1.0f, 1.0f);
@@ -359,7 +362,8 @@ void CStagesMenu::UpdateEventCards()
                 PlaySegmentToMarker(*pCard, kSegmentIn, kSegmentIn + 1, 1);
             continue;
         }
-        if (!IsHalted(*pCard) || elapsed <= due + 0.01f || pCard->GetCurrentVideoSegment() == static_cast<int>(kSegmentIn))
+        if (!IsHalted(*pCard) || elapsed <= due + 0.01f ||
+            pCard->GetCurrentVideoSegment() == static_cast<int>(kSegmentIn))
             continue;
         if (pEvent->m_bOpen && pCard->GetChildCount() == 2 && pMenu)
         {
@@ -384,7 +388,8 @@ int CStagesMenu::UpdateEventView()
     if (WaitForFirstSelection())
         return 0;
     GameMenu* pMenu = GetGameMenu();
-    if (m_nSelectedEvent >= 0 && m_nSelectedEvent < m_aEventCards.GetSize() && m_aEventCards[m_nSelectedEvent])
+    if (m_nSelectedEvent >= 0 && m_nSelectedEvent < m_aEventCards.GetSize() &&
+        m_aEventCards[m_nSelectedEvent])
     {
         float afMin[2] = {};
         float afMax[2] = {};
@@ -520,7 +525,8 @@ void CStagesMenu::ShowTrophyInfo(int nIndex)
     const CGUILayer* pIcon = m_aTrophyIcons[nIndex];
     D3DXVECTOR3 vAt = pIcon->m_bAnimating ? pIcon->m_vPosKey[2] : pIcon->m_vPosition;
     vAt.y += 0.25f;
-    const char16_t* pszTip = GetLocalizedStringsBank().GetTrophyTip(pEvent->m_nTrophyType[slot], pEvent->m_nTrophyValue[slot]);
+    const char16_t* pszTip =
+        GetLocalizedStringsBank().GetTrophyTip(pEvent->m_nTrophyType[slot], pEvent->m_nTrophyValue[slot]);
     String tip;
     XMLTextToString(pszTip, static_cast<int>(WideTextLength(pszTip)), tip);
     pMenu->ShowTrophyTip(vAt, tip);
@@ -580,8 +586,8 @@ int CStagesMenu::ActOnEventView(int nActivated, int bSelectionChanged)
         pMenu->m_nLastTheme = pManager->m_nCurrentTheme;
         pMenu->m_nLastStage = pManager->m_nCurrentStage;
         pMenu->m_nLastEvent = pManager->m_nCurrentEvent;
-        pMenu->m_nLeaderboardBoard =
-            FindLeaderboardIndex(pManager->m_nCurrentTheme, pManager->m_nCurrentStage, pManager->m_nCurrentEvent);
+        pMenu->m_nLeaderboardBoard = FindLeaderboardIndex(
+            pManager->m_nCurrentTheme, pManager->m_nCurrentStage, pManager->m_nCurrentEvent);
         pMenu->m_nLeaderboardFilter = kLeaderboardFilterFriends;
         pMenu->PushHistory(GMS_EVENTS);
         pMenu->SetState(GMS_LEADERBOARDS, 1);

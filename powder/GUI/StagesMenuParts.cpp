@@ -41,10 +41,11 @@ void LogOnce(ELogOnce eWhich, int nCount)
     if (gLogged[static_cast<std::size_t>(eWhich)].exchange(true))
         return;
     if (eWhich == kLogManyStages)
-        DebugLogAt("CStagesMenu", __FILE__, __LINE__, "a world of %d stages: the grid reaches the first six", nCount);
-    else
-        DebugLogAt("CStagesMenu", __FILE__, __LINE__, "a stage of %d events: cards past the fifth go one row lower",
+        DebugLogAt("CStagesMenu", __FILE__, __LINE__, "a world of %d stages: the grid reaches the first six",
                    nCount);
+    else
+        DebugLogAt("CStagesMenu", __FILE__, __LINE__,
+                   "a stage of %d events: cards past the fifth go one row lower", nCount);
 }
 
 D3DXVECTOR3 StageGridPosition(int i)

@@ -281,8 +281,8 @@ int CThemeMenu::Update()
     Clock().UpdateElapsed();
     PlayIdleMoves();
     CGameManager* pManager = Manager();
-    if (pManager && m_nSelection >= 0 && m_nSelection < kThemeCards && m_nSelection < pManager->m_Themes.GetSize() &&
-        m_nSelection != pManager->m_nCurrentTheme)
+    if (pManager && m_nSelection >= 0 && m_nSelection < kThemeCards &&
+        m_nSelection < pManager->m_Themes.GetSize() && m_nSelection != pManager->m_nCurrentTheme)
         pManager->SelectTheme(m_nSelection);
     if (HoldForUnlock())
         return 0;
@@ -336,7 +336,8 @@ void CThemeMenu::SlideBanner()
         return;
     const float d = selection > m_nShownBanner ? 1.0f : -1.0f;
     CGUILayer* pIncoming = m_apBanners[selection];
-    CGUILayer* pOutgoing = m_nShownBanner >= 0 && m_nShownBanner < kThemeCards ? m_apBanners[m_nShownBanner] : nullptr;
+    CGUILayer* pOutgoing =
+        m_nShownBanner >= 0 && m_nShownBanner < kThemeCards ? m_apBanners[m_nShownBanner] : nullptr;
     const D3DXVECTOR3 vScale(kBannerScale, kBannerScale, kBannerScale);
     if (pIncoming)
     {
@@ -473,11 +474,14 @@ void CThemeMenu::Render(float fAlpha)
         const CUserThemePerformance* pRecord = pProfile ? pProfile->FindThemeRecord(i) : nullptr;
         const CGUILayer* pIcon = m_pStarIcons[i];
         const float iconAlpha = pIcon ? static_cast<float>(pIcon->GetColor() >> 24) / 255.0f : 1.0f;
-        const D3DCOLOR dwColor = WithAlphaFactor(GetGUIPaletteRGB(kGUIColorHighlight), iconAlpha * f * fAlpha);
+        const D3DCOLOR dwColor =
+            WithAlphaFactor(GetGUIPaletteRGB(kGUIColorHighlight), iconAlpha * f * fAlpha);
         String stars;
         String trophies;
-        stars.Format("%u/%u", pRecord ? pRecord->GetStarsEarned() : 0u, pRecord ? pRecord->StarsPossible : 0u);
-        trophies.Format("%u/%u", pRecord ? pRecord->TrophiesWon : 0u, pRecord ? pRecord->TrophiesPossible : 0u);
+        stars.Format("%u/%u", pRecord ? pRecord->GetStarsEarned() : 0u,
+                     pRecord ? pRecord->StarsPossible : 0u);
+        trophies.Format("%u/%u", pRecord ? pRecord->TrophiesWon : 0u,
+                        pRecord ? pRecord->TrophiesPossible : 0u);
         DrawCounter(text, stars, m_vCardTextPos[i].x - 0.05f, dwColor);
         DrawCounter(text, trophies, m_vCardTextPos[i].x + 0.05f, dwColor);
     }

@@ -29,8 +29,8 @@ int RanksFuzzOne(const std::uint8_t* data, std::size_t size)
     Require(n >= 1, "at least one rank");
     for (int i = 1; i < n; ++i)
         Require(bar.GetRankValue(i - 1) <= bar.GetRankValue(i), "ranks ascending");
-    for (std::uint32_t points : {0u, bar.GetRankValue(0), bar.GetRankValue(n - 1), bar.GetRankValue(n - 1) + 1u,
-                                 0xFFFFFFFFu})
+    for (std::uint32_t points :
+         {0u, bar.GetRankValue(0), bar.GetRankValue(n - 1), bar.GetRankValue(n - 1) + 1u, 0xFFFFFFFFu})
     {
         const CRankBar::TRank rank = bar.FindRank(points);
         bool bListed = false;

@@ -1,9 +1,9 @@
 // The rank bar (null device): its ranks file, the rank search, the count-up with the held ticker, the
 // rank-up with its hit, pause and notice, the snap down, the top rank and the show-off layout.
+#include "powder/GUI/RankBar.h"
 #include "powder/App/GameTimer.h"
 #include "powder/App/UserInfo.h"
 #include "powder/GUI/GameMenu.h"
-#include "powder/GUI/RankBar.h"
 #include "powder/tests/GUI/GUIFixture.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +34,26 @@ TEST(RankBarFile, ReadsRanksWhateverTheCaseAndMendsEmptyAndUnsortedLists)
         std::vector<std::string> names;
     };
     const TCase cases[] = {
-        {"sample", "<Ranks><Rank Value=\"0\" Name=\"A\"/><Rank Value=\"50\" Name=\"B\"/></Ranks>", {0, 50}, {"A", "B"}},
-        {"case-blind names", "<r><RANK VALUE=\"0\" NAME=\"A\"/><rank value=\"7\" name=\"B\"/></r>", {0, 7}, {"A", "B"}},
+        {"sample",
+         "<Ranks><Rank Value=\"0\" Name=\"A\"/><Rank Value=\"50\" Name=\"B\"/></Ranks>",
+         {0, 50},
+         {"A", "B"}},
+        {"case-blind names",
+         "<r><RANK VALUE=\"0\" NAME=\"A\"/><rank value=\"7\" name=\"B\"/></r>",
+         {0, 7},
+         {"A", "B"}},
         {"missing value and name", "<r><Rank Name=\"A\"/><Rank Value=\"9\"/></r>", {0, 9}, {"A", ""}},
-        {"other elements ignored", "<r><Rank Value=\"0\" Name=\"A\"/><Level Value=\"3\" Name=\"X\"/></r>", {0}, {"A"}},
+        {"other elements ignored",
+         "<r><Rank Value=\"0\" Name=\"A\"/><Level Value=\"3\" Name=\"X\"/></r>",
+         {0},
+         {"A"}},
         {"empty file", "", {0}, {""}},
         {"truncated file", "<r><Rank Value=\"0\" Name=\"A\"/><Rank Val", {0}, {"A"}},
-        {"unsorted", "<r><Rank Value=\"150\" Name=\"C\"/><Rank Value=\"0\" Name=\"A\"/><Rank Value=\"50\" Name=\"B\"/></r>",
-         {0, 50, 150}, {"A", "B", "C"}},
+        {"unsorted",
+         "<r><Rank Value=\"150\" Name=\"C\"/><Rank Value=\"0\" Name=\"A\"/><Rank Value=\"50\" "
+         "Name=\"B\"/></r>",
+         {0, 50, 150},
+         {"A", "B", "C"}},
     };
     for (const TCase& c : cases)
     {
@@ -123,8 +135,9 @@ protected:
         return static_cast<int>(std::count(events.begin(), events.end(), TUnlockEvent{11, -1, -1}));
     }
 
-    const std::string kSample = "<Ranks><Rank Value=\"0\" Name=\"Rookie\"/><Rank Value=\"50\" Name=\"Hero\"/>"
-                                "<Rank Value=\"150\" Name=\"Favourite\"/><Rank Value=\"400\" Name=\"Star\"/></Ranks>";
+    const std::string kSample =
+        "<Ranks><Rank Value=\"0\" Name=\"Rookie\"/><Rank Value=\"50\" Name=\"Hero\"/>"
+        "<Rank Value=\"150\" Name=\"Favourite\"/><Rank Value=\"400\" Name=\"Star\"/></Ranks>";
     CUserInformation m_Profile;
     IUserInformation* m_pSavedProfile = nullptr;
     std::unique_ptr<CRankBar> m_pBar;

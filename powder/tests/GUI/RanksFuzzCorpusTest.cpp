@@ -7,5 +7,6 @@
 
 TEST(RanksFuzzCorpus, Replays)
 {
-    EXPECT_GE(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/ranks", RanksFuzzOne), 5u);
+    EXPECT_GE(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/ranks", RanksFuzzOne),
+              5u);
 }

@@ -2,6 +2,7 @@
 // world cards and locked worlds, an announced world's unlock, the stage grid's progress boxes, the event
 // view's cards reachable by keys and mouse, a locked event refused and an open one started, and the
 // texts of the event information.
+#include "powder/GUI/StagesMenu.h"
 #include "coreengine/Templates/String.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
@@ -9,7 +10,6 @@
 #include "powder/App/UserInfo.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
-#include "powder/GUI/StagesMenu.h"
 #include "powder/GUI/StagesMenuParts.h"
 #include "powder/GUI/ThemeMenu.h"
 #include "powder/tests/GUI/GUIFixture.h"
@@ -46,7 +46,8 @@ TEST(StagesMenuText, EventInformationNumbers)
     String score;
     score.SetNumberWithCommas(1234567);
     EXPECT_STREQ("1,234,567", score.c_str());
-    EXPECT_FLOAT_EQ(0.05f, SecondResultLineOffset(1) - SecondResultLineOffset(0)) << "French starts further right";
+    EXPECT_FLOAT_EQ(0.05f, SecondResultLineOffset(1) - SecondResultLineOffset(0))
+        << "French starts further right";
 }
 
 TEST(StagesMenuText, ProgressBoxesAreTenthsOfTheProgressAndNoneWithoutAny)
