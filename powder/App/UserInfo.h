@@ -62,6 +62,16 @@ public:
     {
         AddUnlockEvent(TUnlockEvent{nKind, nTheme, nStage});
     }
+    const CUserThemePerformance* FindThemeRecord(int nTheme) const override { return GetThemeRecord(nTheme); }
+    const CUserStagePerformance* FindStageRecord(int nTheme, int nStage) const override
+    {
+        return GetStageRecord(nTheme, nStage);
+    }
+    int HasUnlockEvent(int nKind, int nTheme, int nStage) const override
+    {
+        return HasUnlockEvent(TUnlockEvent{nKind, nTheme, nStage}) ? 1 : 0;
+    }
+    int GetProgressPoints() const override { return static_cast<int>(ProgressPoints); }
     void RecountStars() override;
     int HasTalent(int nIndex) const override;
     bool HasStunt(int nStuntType) const override;

@@ -4,6 +4,8 @@
 
 class CMemoryStream;
 class CUserLevelPerformance;
+class CUserStagePerformance;
+class CUserThemePerformance;
 
 // The player's profile as the game writes to it: its records of themes, stages and events, the unlock
 // notices, the achievements and the stunt totals. The game manager's own profile (CUserInformation)
@@ -47,6 +49,13 @@ public:
     virtual CUserLevelPerformance* FindLevelRecord(int, int, int) { return nullptr; }
     // Queues an unlock notice (kind, theme, stage) unless an equal one is queued.
     virtual void AddUnlockEvent(int, int, int) {}
+    // What the world and stage menus and the rank bar read: the records of a theme and a stage (null
+    // when the profile has none), whether a notice is queued, and the progress points (negative when
+    // the profile keeps none).
+    virtual const CUserThemePerformance* FindThemeRecord(int) const { return nullptr; }
+    virtual const CUserStagePerformance* FindStageRecord(int, int) const { return nullptr; }
+    virtual int HasUnlockEvent(int, int, int) const { return 0; }
+    virtual int GetProgressPoints() const { return -1; }
     // Recounts the stars and trophies won and possible, per stage, theme and in total.
     virtual void RecountStars() {}
 

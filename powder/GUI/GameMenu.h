@@ -112,6 +112,7 @@ public:
     void RequestStageEnd() override;
     void SetMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) override;
     void ShowMessage(const char* pszTitle, const char* pszText) override;
+    void RefreshRankBar() override;
 
     // --- The trophy tip and the gamepad cursor over the badges (GameMenuTrophyTip.cpp)
     // Shows the tip with the text at the normalised position, fading in from transparent.

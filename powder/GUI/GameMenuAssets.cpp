@@ -5,6 +5,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/RankBar.h"
 
 #include <algorithm>
 #include <atomic>
@@ -335,7 +336,9 @@ void GameMenu::LoadAssets()
             }
         });
     LoadTexture(manager, kLockTexture, &m_apTextures[kLockTexture.nSlot]);
-    // The rank bar belongs to the stage menus; m_pRankBar stays null until they make it.
+    delete m_pRankBar;
+    m_pRankBar = new CRankBar;
+    m_pRankBar->Initialize();
     m_anDrobbleTVShared[0] = kDrobbleTVSharedAfterLoad[0];
     m_anDrobbleTVShared[1] = kDrobbleTVSharedAfterLoad[1];
     m_bScoreAltSelection = 0;
@@ -349,6 +352,9 @@ void GameMenu::LoadControllerMap()
 
 void GameMenu::ReleaseAssets()
 {
+    // The bar's star shows a clip of the tables below.
+    delete m_pRankBar;
+    m_pRankBar = nullptr;
     for (CGUILayer** ppLayer : {&m_pFrontRoot, &m_pPauseRoot, &m_pDrobbleTVTop, &m_pDrobbleTVBottom})
     {
         CGUILayer::Destroy(*ppLayer);

@@ -20,6 +20,7 @@
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/LevelIntro.h"
+#include "powder/GUI/RankBar.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
@@ -81,6 +82,8 @@ void GameMenu::Update()
     UpdateMessageBoxFade();
     UpdateTransition();
     UpdateTrophyCursor();
+    if (m_pRankBar)
+        m_pRankBar->Update();
     if (m_bMessageBoxOpen)
     {
         UpdateMessageBox();
@@ -245,6 +248,8 @@ void GameMenu::Render()
         m_pMenu->Render(1.0f);
         m_pMenu->DrawHighlights();
     }
+    if (m_pRankBar)
+        m_pRankBar->Render();
     DrawMessageBox(1.0f);
     DrawTrophyTipAndCursor();
     if (!pManager)
@@ -327,4 +332,10 @@ void GameMenu::ShowMessage(const char* pszTitle, const char* pszText)
     char16_t szText[kMessageTextCapacity] = {};
     Utf8ToWideText(szText, kMessageTextCapacity, text.c_str());
     ShowMessageBox(szText, MSGBTN_OK);
+}
+
+void GameMenu::RefreshRankBar()
+{
+    if (m_pRankBar)
+        m_pRankBar->Refresh();
 }

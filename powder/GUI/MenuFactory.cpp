@@ -6,10 +6,14 @@
 #include "powder/GUI/GUIFirstMenu.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/LeaderboardsTVMenu.h"
+#include "powder/GUI/LevelMenu.h"
 #include "powder/GUI/PauseMenu.h"
 #include "powder/GUI/PlaceholderMenu.h"
 #include "powder/GUI/ScoreMenuChoice.h"
 #include "powder/GUI/SettingsMenu.h"
+#include "powder/GUI/StagesMenu.h"
+#include "powder/GUI/ThemeMenu.h"
+#include "powder/GUI/ThemeUnlockVideoMenu.h"
 #include "powder/GUI/TutorialScoreMenu.h"
 
 #include <array>
@@ -45,6 +49,15 @@ constexpr FMenuMaker MakerOfBuiltMenu(int nState)
         return MakeMenu<CTutorialScoreMenu>;
     case GMS_LEADERBOARDS:
         return MakeMenu<CLeaderboardsTVMenu>;
+    case GMS_THEMES:
+        return MakeMenu<CThemeMenu>;
+    case GMS_LEVELS:
+        return MakeMenu<CLevelMenu>;
+    case GMS_STAGES:
+    case GMS_EVENTS:
+        return MakeMenu<CStagesMenu>;
+    case GMS_THEME_UNLOCK_VIDEO:
+        return MakeMenu<CThemeUnlockVideoMenu>;
     default:
         return nullptr;
     }

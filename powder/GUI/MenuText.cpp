@@ -1,10 +1,13 @@
 #include "powder/GUI/MenuText.h"
 
 #include "coreengine/Graphics/Text/TextGameServices.h"
+#include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Text/WideText.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/XML/XMLText.h"
+#include "powder/App/GameManager.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 
@@ -99,4 +102,14 @@ String LocalizedMenuText(int nId)
     String text;
     XMLTextToString(pszText, static_cast<int>(WideTextLength(pszText)), text);
     return text;
+}
+
+void EnableMenuTextBlending()
+{
+    CWGraphicsDevice* pDevice = gGlobalGameManager ? gGlobalGameManager->GetGraphicsDevice() : nullptr;
+    if (!pDevice)
+        return;
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    pDevice->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
 }

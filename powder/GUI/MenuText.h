@@ -33,6 +33,8 @@ void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DW
 
 // The GUI palette's colour at that alpha factor, faded with the menus (0 without a menu manager).
 D3DCOLOR FadedMenuColor(int nColor, float fFactor);
+// Alpha blending on for the texts a menu draws itself (source alpha over the frame).
+void EnableMenuTextBlending();
 
 // The localized string of that id, as the menus' texts hold it.
 String LocalizedMenuText(int nId);

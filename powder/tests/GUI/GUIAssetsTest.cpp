@@ -7,6 +7,7 @@
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/RankBar.h"
 #include "powder/tests/GUI/GUIFixture.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,9 @@ TEST_F(GUIAssetsPackageTest, TheLoaderThreadFillsEverySlotAndBothRootsFromThePac
     EXPECT_EQ(CVideoWrapper::kPlayLoop, Menu().GetClip(GUICLIP_RUZERA_SELECTION)->GetPlayMode());
     EXPECT_EQ(2, Menu().m_anDrobbleTVShared[0]);
     EXPECT_EQ(1, Menu().m_anDrobbleTVShared[1]);
-    EXPECT_EQ(nullptr, Menu().m_pRankBar);
+    // The rank bar is made with the assets, its ranks read from the sample's file.
+    ASSERT_NE(nullptr, Menu().m_pRankBar);
+    EXPECT_EQ(4, Menu().m_pRankBar->GetRankCount());
 
     ASSERT_NE(nullptr, Menu().m_pFrontRoot);
     ASSERT_NE(nullptr, Menu().m_pPauseRoot);

@@ -1,0 +1,12 @@
+// Replays the rank file fuzz target's corpus: any broken rule stops the test program.
+
+#include "coreengine/fuzz/CorpusRunner.h"
+#include "powder/fuzz/RanksFuzz.h"
+
+#include <gtest/gtest.h>
+
+TEST(RanksFuzzCorpus, Replays)
+{
+    EXPECT_GE(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/powder/fuzz/corpus/ranks", RanksFuzzOne),
+              5u);
+}
