@@ -1,8 +1,8 @@
 #include "powder/GUI/MenuText.h"
 
-#include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Text/WideText.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
