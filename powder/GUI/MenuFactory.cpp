@@ -9,6 +9,7 @@
 #include "powder/GUI/PauseMenu.h"
 #include "powder/GUI/PlaceholderMenu.h"
 #include "powder/GUI/SettingsMenu.h"
+#include "powder/GUI/VideoSettingsMenu.h"
 
 #include <array>
 
@@ -37,6 +38,8 @@ constexpr FMenuMaker MakerOfBuiltMenu(int nState)
         return MakeMenu<CCreditsMenu>;
     case GMS_END_VIDEO:
         return MakeMenu<CEndVideoMenu>;
+    case GMS_VIDEO_SETTINGS:
+        return MakeMenu<CVideoSettingsMenu>;
     case GMS_SCORE:
         return MakeGenericScoreMenu;
     default:

@@ -259,8 +259,13 @@ void CSettingsMenu::Change(const TRequest& request)
     }
 }
 
-// The level colours follow a colour-blind change; the profile, then the settings reach the disk.
 void CSettingsMenu::SaveOnLeaving()
+{
+    SaveProfileThenSettings();
+}
+
+// The level colours follow a colour-blind change; the profile, then the settings reach the disk.
+void SaveProfileThenSettings()
 {
     CGameManager* pManager = Manager();
     if (pManager && pManager->GetCurrentScene())

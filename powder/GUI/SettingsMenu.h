@@ -54,3 +54,7 @@ private:
 
     DynArray<CGUILayer*> m_aValueArrows;
 };
+
+// What every way out of the settings screens stores: the level colours are reloaded, then the profile
+// and the settings are saved, in that order.
+void SaveProfileThenSettings();
