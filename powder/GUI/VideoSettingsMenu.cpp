@@ -17,9 +17,6 @@
 namespace
 {
 
-constexpr int kButtonIcon = 19;
-constexpr float kButtonScale = 0.4f;
-constexpr D3DCOLOR kButtonTint = 0xFF9B9B9Bu;
 constexpr int kSoundValueClick = 191;
 constexpr int kSoundApplied = 188;
 constexpr int kSoundLeave = 186;
@@ -107,43 +104,12 @@ int CVideoSettingsMenu::OnActivate()
 
 CGUILayer* CVideoSettingsMenu::AddButton(int px, int py)
 {
-    CGUILayer* pButton = CGUILayer::Create();
-    if (!pButton)
-        return nullptr;
-    pButton->SetTexture(Manager() ? Manager()->GetControlIcon(kButtonIcon) : nullptr);
-    pButton->SetPixelCentre(px, py, kButtonScale);
-    pButton->SetColor(kButtonTint);
-    pButton->m_bOwnScreenScale = 1;
-    pButton->m_vScreenScale[0] = 2.0f;
-    pButton->m_vScreenScale[1] = 1.0f;
-    pButton->m_vScreenOffset[1] = -1.2f;
-    pButton->Hide();
-    if (m_pRoot)
-        m_pRoot->AddChild(pButton);
-    m_OwnedLayers.Add(pButton);
-    m_ItemLayers.Add(pButton);
-    return pButton;
+    return AddSettingsButton(*this, px, py, 2.0f);
 }
 
 CGUILayer* CVideoSettingsMenu::AddArrow(int px, bool bMirrored)
 {
-    GameMenu* pMenu = GetGameMenu();
-    CGUILayer* pArrow = CGUILayer::Create();
-    if (!pArrow)
-        return nullptr;
-    pArrow->SetTexture(pMenu ? pMenu->GetTexture(GUITEX_ARROW_STAGE) : nullptr);
-    pArrow->SetPixelCentre(px, 325, 1.0f);
-    if (bMirrored)
-        pArrow->m_vScale.x = -std::abs(pArrow->m_vScale.x);
-    pArrow->m_bOwnScreenScale = 1;
-    pArrow->m_vScreenScale[0] = 1.25f;
-    pArrow->m_vScreenScale[1] = 1.2f;
-    pArrow->Hide();
-    if (m_pRoot)
-        m_pRoot->AddChild(pArrow);
-    m_OwnedLayers.Add(pArrow);
-    m_ItemLayers.Add(pArrow);
-    return pArrow;
+    return AddSettingsArrow(*this, px, bMirrored);
 }
 
 void CVideoSettingsMenu::FindCurrentMode()
