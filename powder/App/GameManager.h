@@ -235,13 +235,18 @@ public:
     // The floating video of a stunt type, restarted; null (no stunt has one).
     CVideoWrapper* NextFloatingStuntVideo(int nStuntType);
 
-    // --- Viewport and letterbox (16:9 for videos and the title, 16:10 for the front end)
+    // --- Viewport and letterbox (16:9 for videos and the title; the picture's aspect for the scene and
+    // the front end: 16:10 on 16:10 screens, else 16:9)
     int SetViewport(const D3DVIEWPORT9& viewport);
     void ResetViewport(int bDoNotApply);
     void ComputeLetterbox(D3DVIEWPORT9* pOut, float fAspect) const;
     float GetLetterboxBarFraction(float fAspect) const;
     void ApplyLetterbox16x9();
+    // The picture's letterbox: on 16:9 and 16:10 screens the whole screen, on any other shape the
+    // 16:9 frame, so nothing is squeezed.
     void ApplyLetterbox16x10();
+    // The aspect the scene and the front end are drawn at on the back buffer.
+    float GetPictureAspect() const;
     // The letterbox of the back buffer's size rather than the current viewport's.
     void ComputeBackBufferLetterbox(D3DVIEWPORT9* pOut, float fAspect) const;
     // Two black bars, their height the letterbox bar of the aspect times the scale.
@@ -642,8 +647,10 @@ void MarkEventCompleted(CUserLevelPerformance& record);
 int LogMemoryChange();
 
 // The letterbox of a width x height picture for the aspect: full, or narrowed to the aspect's height
-// and centred when the picture is narrower than it (by more than 0.01 from 16:9).
+// and centred when the picture is narrower than it (and not 16:9 within one tolerance).
 void ComputeLetterboxOfSize(D3DVIEWPORT9* pOut, DWORD width, DWORD height, float fAspect);
+// The aspect the picture is drawn at on a screen of that size: 16:10 on a 16:10 screen, else 16:9.
+float PictureAspectOfSize(DWORD width, DWORD height);
 
 // The pixel position of a world point on the current viewport (from its top-left corner), through the
 // current scene's view-projection; the out pointer.

@@ -172,6 +172,9 @@ void CGameManager::MapPadToKeys()
 
 void CGameManager::PollGamepads()
 {
+    // A pad's arrival and loss last the one step after the poll that saw them.
+    m_MergedPad.bJustLost = 0;
+    m_MergedPad.bJustConnected = 0;
     if (m_bPadKnown)
     {
         PollPad0();

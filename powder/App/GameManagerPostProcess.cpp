@@ -33,7 +33,6 @@
 namespace
 {
 constexpr float kAspect16x9 = 1.7777778f;
-constexpr float kAspect16x10 = 1.6f;
 constexpr float kRampUp = 2.0f;
 constexpr float kFocusFall = 0.9f;
 constexpr int kAirStrikeTalent = 9;
@@ -82,6 +81,18 @@ TScreenRect RectOf(const D3DVIEWPORT9& v)
 {
     return TScreenRect{static_cast<float>(v.X), static_cast<float>(v.Y), static_cast<float>(v.X + v.Width),
                        static_cast<float>(v.Y + v.Height)};
+}
+
+// The frame's part of a target the size of the whole screen.
+TTextureRect PictureTextureRect(const D3DVIEWPORT9& frame, const D3DVIEWPORT9& screen)
+{
+    if (screen.Width == 0 || screen.Height == 0)
+        return TTextureRect{0.0f, 0.0f, 1.0f, 1.0f};
+    const auto w = static_cast<float>(screen.Width);
+    const auto h = static_cast<float>(screen.Height);
+    return TTextureRect{static_cast<float>(frame.X) / w, static_cast<float>(frame.Y) / h,
+                        static_cast<float>(frame.X + frame.Width) / w,
+                        static_cast<float>(frame.Y + frame.Height) / h};
 }
 
 RECT WinRectOf(const D3DVIEWPORT9& v)
@@ -297,8 +308,9 @@ void CGameManager::RenderFinalPass()
         std::clamp(m_fGradeAmount + (bOverlay ? -m_fFrameStep : m_fFrameStep), 0.0f, kGradeLimit);
     pEffect->SetFloat(pEffect->GetParameterByName("fGradeAmount"), m_fGradeAmount);
     ResetViewport(0);
+    // The scene target holds the picture in the same frame of the same size: it is copied, not scaled.
     D3DVIEWPORT9 box{};
-    ComputeLetterbox(&box, kAspect16x10);
+    ComputeLetterbox(&box, GetPictureAspect());
     float afUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     CTextureHandle* pFrame = m_pGameMenu ? m_pGameMenu->GetBackgroundVideoFrame(afUV) : nullptr;
     if (pFrame)
@@ -314,7 +326,7 @@ void CGameManager::RenderFinalPass()
         pEffect->SetTextureHandle(pEffect->GetParameterByName("VignetteTexture"), pFrame);
         pEffect->SetTechniqueByName("FinalPass_GlowCutout");
     }
-    DrawEffectQuad(pEffect, RectOf(box), TTextureRect{0.0f, 0.0f, 1.0f, 1.0f});
+    DrawEffectQuad(pEffect, RectOf(box), PictureTextureRect(box, m_Viewport));
 }
 
 void CGameManager::RenderTitleScreen(float)

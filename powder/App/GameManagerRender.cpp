@@ -22,7 +22,6 @@ namespace
 constexpr char kSource[] = "GameManager";
 constexpr D3DCOLOR kBlack = 0xFF000000u;
 constexpr float kAspect16x9 = 1.7777778f;
-constexpr float kAspect16x10 = 1.6f;
 constexpr float kVisibleFade = 0.000001f;
 constexpr float kFullFade = 0.999999f;
 constexpr int kRendersPerAverage = 180;
@@ -195,7 +194,7 @@ int CGameManager::PostRender()
     m_bRendering = 1;
     RenderFinalPass();
     if (m_fFrontEndBlend < kFullFade)
-        DrawLetterboxBars(1.0f, kAspect16x10);
+        DrawLetterboxBars(1.0f, GetPictureAspect());
     DrawDebugLines();
     UnbindDevice();
     m_bRendering = 0;

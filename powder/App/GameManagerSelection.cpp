@@ -5,6 +5,7 @@
 #include "coreengine/XML/XMLParser.h"
 #include "coreengine/XML/XMLText.h"
 #include "coreengine/math/Random.h"
+#include "powder/App/DisplayState.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
@@ -234,9 +235,7 @@ void CGameManager::BeginStatsSessionWhenReady()
 
 int CGameManager::ChangeDisplayMode(int nWidth, int nHeight, int bFullScreen, int bVSync)
 {
-    CCoreEngine* engine = GetCoreEngine();
-    CGraphicsDevice* graphics = engine ? engine->GetGraphicsDevice() : nullptr;
-    CGraphicsContext* context = graphics ? graphics->GetContext() : nullptr;
+    CGraphicsContext* context = CurrentGraphicsContext();
     if (!context)
         return 0;
     UINT refresh = bFullScreen ? kFullScreenRefresh : 0;

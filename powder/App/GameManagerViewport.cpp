@@ -9,8 +9,9 @@ namespace
 
 constexpr float kAspect16x9 = 1.7777778f;
 constexpr float kAspect16x10 = 1.6f;
-constexpr float kSixteenNineTolerance = 0.01f;
-constexpr float kBarTolerance = 0.000001f;
+// How far a screen's width over height may lie from an aspect and still count as that aspect. One
+// tolerance for the viewport and the bars: they must agree on whether there are bars at all.
+constexpr float kAspectTolerance = 0.01f;
 
 CGraphicsDevice* EngineGraphics()
 {
@@ -25,6 +26,22 @@ void CurrentTargetSize(DWORD& width, DWORD& height)
     GetCurrentRenderTargetSize(&w, &h);
     width = w;
     height = h;
+}
+
+float RatioOf(DWORD width, DWORD height)
+{
+    return static_cast<float>(width) / static_cast<float>(height);
+}
+
+bool IsAspect(float fRatio, float fAspect)
+{
+    return std::fabs(fAspect - fRatio) <= kAspectTolerance;
+}
+
+// The picture of that aspect needs bars above and below on a screen of that shape.
+bool NeedsBars(float fRatio, float fAspect)
+{
+    return !IsAspect(fRatio, kAspect16x9) && fAspect > fRatio;
 }
 
 } // namespace
@@ -62,8 +79,7 @@ void ComputeLetterboxOfSize(D3DVIEWPORT9* pOut, DWORD width, DWORD height, float
     *pOut = D3DVIEWPORT9{0, 0, width, height, 0.0f, 1.0f};
     if (height == 0)
         return;
-    const float ratio = static_cast<float>(width) / static_cast<float>(height);
-    if (std::fabs(kAspect16x9 - ratio) > kSixteenNineTolerance && fAspect > ratio)
+    if (NeedsBars(RatioOf(width, height), fAspect))
     {
         const DWORD letterboxed = static_cast<DWORD>(static_cast<float>(width) / fAspect);
         pOut->Y = (height - letterboxed) / 2;
@@ -82,8 +98,7 @@ float CGameManager::GetLetterboxBarFraction(float fAspect) const
     const DWORD height = m_Viewport.Height;
     if (height == 0)
         return 0.0f;
-    const float ratio = static_cast<float>(width) / static_cast<float>(height);
-    if (!(std::fabs(fAspect - ratio) > kBarTolerance && fAspect > ratio))
+    if (!NeedsBars(RatioOf(width, height), fAspect))
         return 0.0f;
     const unsigned bar = static_cast<unsigned>(
         (static_cast<float>(height) - static_cast<float>(width) / fAspect) * 0.5f + 1.0f);
@@ -95,8 +110,7 @@ void CGameManager::ApplyLetterbox(float fAspect)
     SetFullViewport();
     if (m_Viewport.Height == 0)
         return;
-    const float ratio = static_cast<float>(m_Viewport.Width) / static_cast<float>(m_Viewport.Height);
-    if (std::fabs(kAspect16x9 - ratio) > kSixteenNineTolerance && ratio < fAspect)
+    if (NeedsBars(RatioOf(m_Viewport.Width, m_Viewport.Height), fAspect))
     {
         D3DVIEWPORT9 letterboxed{};
         ComputeLetterbox(&letterboxed, fAspect);
@@ -109,7 +123,20 @@ void CGameManager::ApplyLetterbox16x9()
     ApplyLetterbox(kAspect16x9);
 }
 
+float PictureAspectOfSize(DWORD width, DWORD height)
+{
+    return height != 0 && IsAspect(RatioOf(width, height), kAspect16x10) ? kAspect16x10 : kAspect16x9;
+}
+
+float CGameManager::GetPictureAspect() const
+{
+    const CGraphicsDevice* graphics = EngineGraphics();
+    const D3DSURFACE_DESC back = graphics ? graphics->GetBackBufferDesc() : D3DSURFACE_DESC{};
+    return PictureAspectOfSize(back.Width, back.Height);
+}
+
 void CGameManager::ApplyLetterbox16x10()
 {
-    ApplyLetterbox(kAspect16x10);
+    SetFullViewport();
+    ApplyLetterbox(PictureAspectOfSize(m_Viewport.Width, m_Viewport.Height));
 }

@@ -42,7 +42,12 @@ void CGameManager::MergePadStates()
     for (int c = 0; c < kPadCount; ++c)
     {
         const PadRecord& pad = m_aPads[c];
-        if (!pad.bConnected || !(m_bPadSearch || c == m_nActivePad))
+        if (!(m_bPadSearch || c == m_nActivePad))
+            continue;
+        // A pad that has just gone is no longer connected, but its loss is news for this step.
+        m_MergedPad.bJustLost |= pad.bJustLost;
+        m_MergedPad.bJustConnected |= pad.bJustConnected;
+        if (!pad.bConnected)
             continue;
         const XINPUT_GAMEPAD& state = pad.Gamepad;
         const bool leftOut = Outside(state.sThumbLX, kLeftDeadZone) || Outside(state.sThumbLY, kLeftDeadZone);

@@ -177,10 +177,16 @@ void CFloatingCamera::PlaceFirstTime()
 
 void CFloatingCamera::UpdateProjection()
 {
+    // The projection has the shape of the picture's frame, so a letterboxed picture is not stretched.
+    // A frame without height keeps the last shape.
     if (gGlobalGameManager)
+    {
         gGlobalGameManager->ApplyLetterbox16x10();
-    // A window without height keeps the last shape.
-    if (const CGraphicsDevice* graphics = GetGraphicsDevice())
+        const D3DVIEWPORT9& frame = gGlobalGameManager->m_Viewport;
+        if (frame.Height != 0)
+            m_fAspect = static_cast<float>(frame.Width) / static_cast<float>(frame.Height);
+    }
+    else if (const CGraphicsDevice* graphics = GetGraphicsDevice())
     {
         const D3DSURFACE_DESC& back = graphics->GetBackBufferDesc();
         if (back.Height != 0)

@@ -15,6 +15,7 @@
 #include "powder/GUI/ThemeMenu.h"
 #include "powder/GUI/ThemeUnlockVideoMenu.h"
 #include "powder/GUI/TutorialScoreMenu.h"
+#include "powder/GUI/VideoSettingsMenu.h"
 
 #include <array>
 
@@ -43,6 +44,8 @@ constexpr FMenuMaker MakerOfBuiltMenu(int nState)
         return MakeMenu<CCreditsMenu>;
     case GMS_END_VIDEO:
         return MakeMenu<CEndVideoMenu>;
+    case GMS_VIDEO_SETTINGS:
+        return MakeMenu<CVideoSettingsMenu>;
     case GMS_SCORE:
         return MakeScoreMenuOfEvent;
     case GMS_TUTORIAL_SCORE:

@@ -98,7 +98,7 @@ int CSettingsMenu::OnActivate()
     return CBaseMenu::OnActivate();
 }
 
-CGUILayer* CSettingsMenu::AddButton(int px, int py, float fHitWidth)
+CGUILayer* AddSettingsButton(CBaseMenu& menu, int px, int py, float fHitWidth)
 {
     CGUILayer* pButton = CGUILayer::Create();
     if (!pButton)
@@ -111,14 +111,14 @@ CGUILayer* CSettingsMenu::AddButton(int px, int py, float fHitWidth)
     pButton->m_vScreenScale[1] = 1.0f;
     pButton->m_vScreenOffset[1] = -1.2f;
     pButton->Hide();
-    if (m_pRoot)
-        m_pRoot->AddChild(pButton);
-    m_OwnedLayers.Add(pButton);
-    m_ItemLayers.Add(pButton);
+    if (menu.m_pRoot)
+        menu.m_pRoot->AddChild(pButton);
+    menu.m_OwnedLayers.Add(pButton);
+    menu.m_ItemLayers.Add(pButton);
     return pButton;
 }
 
-CGUILayer* CSettingsMenu::AddArrow(int px, bool bMirrored)
+CGUILayer* AddSettingsArrow(CBaseMenu& menu, int px, bool bMirrored)
 {
     GameMenu* pMenu = GetGameMenu();
     CGUILayer* pArrow = CGUILayer::Create();
@@ -132,11 +132,21 @@ CGUILayer* CSettingsMenu::AddArrow(int px, bool bMirrored)
     pArrow->m_vScreenScale[0] = 1.25f;
     pArrow->m_vScreenScale[1] = 1.2f;
     pArrow->Hide();
-    if (m_pRoot)
-        m_pRoot->AddChild(pArrow);
-    m_OwnedLayers.Add(pArrow);
-    m_ItemLayers.Add(pArrow);
+    if (menu.m_pRoot)
+        menu.m_pRoot->AddChild(pArrow);
+    menu.m_OwnedLayers.Add(pArrow);
+    menu.m_ItemLayers.Add(pArrow);
     return pArrow;
+}
+
+CGUILayer* CSettingsMenu::AddButton(int px, int py, float fHitWidth)
+{
+    return AddSettingsButton(*this, px, py, fHitWidth);
+}
+
+CGUILayer* CSettingsMenu::AddArrow(int px, bool bMirrored)
+{
+    return AddSettingsArrow(*this, px, bMirrored);
 }
 
 int CSettingsMenu::Update()
@@ -259,8 +269,13 @@ void CSettingsMenu::Change(const TRequest& request)
     }
 }
 
-// The level colours follow a colour-blind change; the profile, then the settings reach the disk.
 void CSettingsMenu::SaveOnLeaving()
+{
+    SaveProfileThenSettings();
+}
+
+// The level colours follow a colour-blind change; the profile, then the settings reach the disk.
+void SaveProfileThenSettings()
 {
     CGameManager* pManager = Manager();
     if (pManager && pManager->GetCurrentScene())

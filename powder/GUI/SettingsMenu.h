@@ -54,3 +54,13 @@ private:
 
     DynArray<CGUILayer*> m_aValueArrows;
 };
+
+// What every way out of the settings screens stores: the level colours are reloaded, then the profile
+// and the settings are saved, in that order.
+void SaveProfileThenSettings();
+
+// The settings screens' pieces, added to the menu's owned and item layers under its root: a control
+// icon button (hit area fHitWidth wide) at a pixel of the reference screen, and a value arrow on the
+// row at pixel x, mirrored for "previous".
+CGUILayer* AddSettingsButton(CBaseMenu& menu, int px, int py, float fHitWidth);
+CGUILayer* AddSettingsArrow(CBaseMenu& menu, int px, bool bMirrored);

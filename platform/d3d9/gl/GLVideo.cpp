@@ -1,9 +1,11 @@
 #include "platform/d3d9/core/BackendFactory.h"
+#include "platform/d3d9/core/DisplayModeList.h"
 #include "platform/d3d9/gl/GLDriverPin.h"
 
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <tuple>
@@ -37,9 +39,8 @@ bool IsDesktopDepth(const SDL_DisplayMode& mode)
     return SDL_BITSPERPIXEL(mode.format) >= 24 || mode.format == SDL_PIXELFORMAT_UNKNOWN;
 }
 
-void ReadModes(AdapterInfo& adapter)
+void ReadDisplayModes(AdapterInfo& adapter)
 {
-    adapter.modes.clear();
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i)
     {
@@ -49,6 +50,30 @@ void ReadModes(AdapterInfo& adapter)
         adapter.modes.push_back(D3DDISPLAYMODE{static_cast<UINT>(mode.w), static_cast<UINT>(mode.h),
                                                RefreshOf(mode), D3DFMT_X8R8G8B8});
     }
+}
+
+// RE_DISPLAY_MODES stands in for the display's own list (a virtual display offers one size); true when
+// it is set.
+bool ReadModesFromEnvironment(AdapterInfo& adapter, UINT refresh)
+{
+    const char* text = std::getenv("RE_DISPLAY_MODES");
+    if (!text || !*text)
+        return false;
+    const TDisplayModeList list = ParseDisplayModeList(text);
+    for (const std::string& error : list.errors)
+        std::fprintf(stderr, "RE_DISPLAY_MODES: %s; left out\n", error.c_str());
+    for (const auto& [width, height] : list.sizes)
+        adapter.modes.push_back(D3DDISPLAYMODE{width, height, refresh, D3DFMT_X8R8G8B8});
+    return true;
+}
+
+void ReadModes(AdapterInfo& adapter)
+{
+    adapter.modes.clear();
+    SDL_DisplayMode desktop{};
+    const bool bDesktop = SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0;
+    if (!ReadModesFromEnvironment(adapter, bDesktop ? RefreshOf(desktop) : 60u))
+        ReadDisplayModes(adapter);
     const auto key = [](const D3DDISPLAYMODE& m) { return std::tuple(m.Width, m.Height, m.RefreshRate); };
     std::sort(adapter.modes.begin(), adapter.modes.end(),
               [&](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) { return key(a) < key(b); });
@@ -56,8 +81,7 @@ void ReadModes(AdapterInfo& adapter)
                                     [&](const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b)
                                     { return key(a) == key(b); }),
                         adapter.modes.end());
-    SDL_DisplayMode desktop{};
-    if (SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0)
+    if (bDesktop)
         adapter.current = D3DDISPLAYMODE{static_cast<UINT>(desktop.w), static_cast<UINT>(desktop.h),
                                          RefreshOf(desktop), D3DFMT_X8R8G8B8};
     else

@@ -148,10 +148,14 @@ TEST_F(InputTest, AnAbsentPadIsAskedForOnceASecondAndNoticedWhenPlugged)
     EXPECT_EQ(1, manager->m_bPadKnown);
     EndStep();
     EXPECT_EQ(1, manager->IsKeyDown(VK_ESCAPE)) << "Start is Escape outside the menus";
+    EXPECT_EQ(0, manager->m_MergedPad.bJustLost);
     XInputScriptPad(0, nullptr);
     EndStep();
     EXPECT_EQ(0, manager->m_bPadKnown);
     EXPECT_EQ(0, manager->IsKeyDown(VK_ESCAPE)) << "an unplugged pad holds no key";
+    EXPECT_EQ(1, manager->m_MergedPad.bJustLost) << "the loss reaches the merged pad the menus read";
+    EndStep();
+    EXPECT_EQ(0, manager->m_MergedPad.bJustLost) << "for one step";
 }
 
 TEST_F(InputTest, InTheMenusOnlyBBacksOutWhereStartHasAUseOfItsOwn)

@@ -28,8 +28,9 @@ constexpr TLetterboxCase kCases[] = {
     {"1280x1024 at 16:9", 1280, 1024, kAspect16x9, 152, 720, 153},
     {"1680x1050 at 16:9", 1680, 1050, kAspect16x9, 52, 945, 53},
     {"1680x1050 at 16:10", 1680, 1050, kAspect16x10, 0, 1050, 0},
-    // The picture keeps its full height, but the bars round up to one pixel.
-    {"1776x1000 is close enough to 16:9", 1776, 1000, kAspect16x9, 0, 1000, 1},
+    // Close enough to 16:9 for the viewport is close enough for the bars: none over the picture.
+    {"1776x1000 is close enough to 16:9", 1776, 1000, kAspect16x9, 0, 1000, 0},
+    {"1024x768 at 16:9", 1024, 768, kAspect16x9, 96, 576, 97},
     {"2560x1080 (21:9) at 16:9", 2560, 1080, kAspect16x9, 0, 1080, 0},
 };
 
@@ -68,6 +69,22 @@ TEST_F(LetterboxTest, AnEmptyPictureStaysEmpty)
     EXPECT_EQ(0u, out.Height);
     manager->m_Viewport = D3DVIEWPORT9{0, 0, 640, 0, 0.0f, 1.0f};
     EXPECT_FLOAT_EQ(0.0f, manager->GetLetterboxBarFraction(kAspect16x9));
+}
+
+TEST(PictureAspect, SixteenTenScreensShowTheirWholeShapeAndEveryOtherShapeTheSixteenNineFrame)
+{
+    const struct
+    {
+        DWORD width;
+        DWORD height;
+        float fAspect;
+    } cases[] = {
+        {1920, 1080, kAspect16x9}, {1776, 1000, kAspect16x9}, {1680, 1050, kAspect16x10},
+        {1280, 800, kAspect16x10}, {1280, 768, kAspect16x9},  {1024, 768, kAspect16x9},
+        {1280, 1024, kAspect16x9}, {2560, 1080, kAspect16x9}, {640, 0, kAspect16x9},
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(c.fAspect, PictureAspectOfSize(c.width, c.height)) << c.width << " x " << c.height;
 }
 
 } // namespace

@@ -1,0 +1,125 @@
+// The final pass on OpenGL, read back: the scene target's picture reaches the screen in the same
+// frame and at the same size, so a square stays square on every shape of screen; screens that are
+// neither 16:9 nor 16:10 show the 16:9 frame between black bars. RE_TEST_SCREENSHOTS keeps the pictures.
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "powder/App/GameRenderTargets.h"
+#include "powder/tests/GUI/GUIFixture.h"
+#include "testkit/ScopedEnvironment.h"
+#include "testkit/Screenshot.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+using gui_test::GUITest;
+
+struct TScreen
+{
+    UINT width;
+    UINT height;
+    // The picture's frame on it.
+    UINT frameY;
+    UINT frameHeight;
+};
+
+class FinalPassPixelTest : public GUITest, public ::testing::WithParamInterface<TScreen>
+{
+protected:
+    void SetUp() override
+    {
+        m_Options.eBackend = D3D9Backend::OpenGL;
+        m_Options.nWidth = GetParam().width;
+        m_Options.nHeight = GetParam().height;
+        m_Options.bMenu = false;
+        GUITest::SetUp();
+    }
+    CWGraphicsDevice& D3DDevice() const { return *Device().GetDeviceWrapper(); }
+
+    // A virtual display offers only its own size: the sizes under test stand in for its modes.
+    testkit::ScopedEnvironment m_Modes{"RE_DISPLAY_MODES", std::to_string(GetParam().width) + "x" +
+                                                               std::to_string(GetParam().height)};
+};
+
+bool IsLit(std::uint32_t argb)
+{
+    return ((argb >> 16) & 0xFF) > 128 && ((argb >> 8) & 0xFF) > 128 && (argb & 0xFF) > 128;
+}
+
+TEST_P(FinalPassPixelTest, TheSceneTargetIsCopiedIntoThePictureFrameWithoutScaling)
+{
+    const TScreen& screen = GetParam();
+    if (m_World.BackWidth() != screen.width || m_World.BackHeight() != screen.height)
+        GTEST_SKIP() << "the display offers no " << screen.width << " x " << screen.height << " back buffer";
+    CBaseRenderTarget* pScene = Manager().GetRenderTarget(GAME_RT_MAIN_SCENE);
+    CBaseRenderTarget* pGlow = Manager().GetRenderTarget(GAME_RT_GLOW);
+    ASSERT_NE(nullptr, pScene);
+    BeginFrame();
+    if (pGlow)
+    {
+        pGlow->Begin(0);
+        D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        pGlow->End();
+    }
+    // A white square in the middle of the frame the scene draws into, grey around it.
+    pScene->Begin(0);
+    Manager().ResetViewport(0);
+    D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040u, 1.0f, 0);
+    Manager().ApplyLetterbox16x10();
+    const D3DVIEWPORT9 frame = Manager().m_Viewport;
+    EXPECT_EQ(screen.frameY, frame.Y);
+    EXPECT_EQ(screen.frameHeight, frame.Height);
+    const LONG side = static_cast<LONG>(frame.Height / 2);
+    const LONG cx = static_cast<LONG>(frame.X + frame.Width / 2);
+    const LONG cy = static_cast<LONG>(frame.Y + frame.Height / 2);
+    const D3DRECT square{cx - side / 2, cy - side / 2, cx + side / 2, cy + side / 2};
+    Manager().ResetViewport(0);
+    D3DDevice().Clear(1, &square, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    pScene->End();
+    Manager().ResetViewport(0);
+    D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Manager().RenderFinalPass();
+    EndFrame();
+
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    testkit::SaveScreenshot("final-pass-" + std::to_string(screen.width) + "x" +
+                                std::to_string(screen.height),
+                            m_World.BackWidth(), m_World.BackHeight(), pixels);
+    int left = static_cast<int>(screen.width);
+    int right = -1;
+    int top = static_cast<int>(screen.height);
+    int bottom = -1;
+    for (int y = 0; y < static_cast<int>(screen.height); ++y)
+        for (int x = 0; x < static_cast<int>(screen.width); ++x)
+            if (IsLit(PixelAt(pixels, x, y)))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    ASSERT_GE(right, 0) << "the square reaches the screen";
+    EXPECT_NEAR(square.x2 - square.x1, right - left + 1, 2) << "its width is kept";
+    EXPECT_NEAR(square.y2 - square.y1, bottom - top + 1, 2) << "and its height";
+    EXPECT_NEAR(square.y1, top, 2) << "in the same place";
+    if (screen.frameY > 2)
+    {
+        const int x = static_cast<int>(screen.width / 2);
+        EXPECT_EQ(0xFF000000u, PixelAt(pixels, x, static_cast<int>(screen.frameY) - 2) | 0xFF000000u)
+            << "black above the frame";
+        EXPECT_NE(0xFF000000u, PixelAt(pixels, x, static_cast<int>(screen.frameY) + 2) | 0xFF000000u)
+            << "the picture inside it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FinalPassPixelTest,
+                         ::testing::Values(TScreen{1024, 768, 96, 576}, TScreen{1280, 800, 0, 800},
+                                           TScreen{1280, 720, 0, 720}, TScreen{1280, 768, 24, 720},
+                                           TScreen{2560, 1080, 0, 1080}),
+                         [](const ::testing::TestParamInfo<TScreen>& param) {
+                             return std::to_string(param.param.width) + "x" +
+                                    std::to_string(param.param.height);
+                         });
+
+} // namespace
