@@ -29,7 +29,7 @@ struct TManifestClip
     int alpha = 0;
 };
 
-// Manifest lines: <path, may hold spaces> <width> <height> <frames> <alpha> [inter] [audio].
+// Manifest lines: <path, may hold spaces> <width> <height> <frames> <alpha> [inter] [audio] [bare].
 std::vector<TManifestClip> ReadManifest()
 {
     std::ifstream in(RE_SOURCE_DIR "/tools/zvdenc/ClipManifest.txt");
@@ -42,7 +42,8 @@ std::vector<TManifestClip> ReadManifest()
         std::vector<std::string> tokens;
         for (std::string token; fields >> token;)
             tokens.push_back(token);
-        while (!tokens.empty() && (tokens.back() == "inter" || tokens.back() == "audio"))
+        while (!tokens.empty() &&
+               (tokens.back() == "inter" || tokens.back() == "audio" || tokens.back() == "bare"))
             tokens.pop_back();
         if (tokens.size() < 5)
             continue;
