@@ -118,6 +118,14 @@ CGUILayer* AddSettingsButton(CBaseMenu& menu, int px, int py, float fHitWidth)
     return pButton;
 }
 
+int ChosenSettingsItem(CBaseMenu& menu, const DynArray<CGUILayer*>& arrows, bool bMouse)
+{
+    for (CGUILayer* pArrow : arrows)
+        if (pArrow)
+            pArrow->m_bSkip = bMouse ? 0 : 1;
+    return menu.m_bAccepted ? (menu.m_bInLineList && !bMouse ? -1 : menu.m_nSelection) : -1;
+}
+
 CGUILayer* AddSettingsArrow(CBaseMenu& menu, int px, bool bMirrored)
 {
     GameMenu* pMenu = GetGameMenu();
@@ -154,11 +162,7 @@ int CSettingsMenu::Update()
     GameMenu* pMenu = GetGameMenu();
     if (!pMenu)
         return 0;
-    const bool mouse = pMenu->m_bCursorShown != 0;
-    for (CGUILayer* pArrow : m_aValueArrows)
-        if (pArrow)
-            pArrow->m_bSkip = mouse ? 0 : 1;
-    const int chosen = m_bAccepted ? (m_bInLineList && !mouse ? -1 : m_nSelection) : -1;
+    const int chosen = ChosenSettingsItem(*this, m_aValueArrows, pMenu->m_bCursorShown != 0);
     const TRequest request = ReadRequest(chosen);
     if (pMenu->m_bTransition)
         return 0;

@@ -64,3 +64,6 @@ void SaveProfileThenSettings();
 // row at pixel x, mirrored for "previous".
 CGUILayer* AddSettingsButton(CBaseMenu& menu, int px, int py, float fHitWidth);
 CGUILayer* AddSettingsArrow(CBaseMenu& menu, int px, bool bMirrored);
+// The item a settings screen acts on this update (-1 for none), its value arrows shown only while the
+// mouse is in use: keys and the pad step values without them.
+int ChosenSettingsItem(CBaseMenu& menu, const DynArray<CGUILayer*>& arrows, bool bMouse);

@@ -194,11 +194,7 @@ int CVideoSettingsMenu::Update()
     GameMenu* pMenu = GetGameMenu();
     if (!pMenu)
         return 0;
-    const bool mouse = pMenu->m_bCursorShown != 0;
-    for (CGUILayer* pArrow : m_aArrows)
-        if (pArrow)
-            pArrow->m_bSkip = mouse ? 0 : 1;
-    const int chosen = m_bAccepted ? (m_bInLineList && !mouse ? -1 : m_nSelection) : -1;
+    const int chosen = ChosenSettingsItem(*this, m_aArrows, pMenu->m_bCursorShown != 0);
     const TRequest request = ReadRequest(chosen);
     bool bSave = false;
     bool bLeave = false;
