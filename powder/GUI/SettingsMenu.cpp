@@ -118,6 +118,22 @@ CGUILayer* AddSettingsButton(CBaseMenu& menu, int px, int py, float fHitWidth)
     return pButton;
 }
 
+bool ReadSettingsArrow(int nChosen, int nLastArrow, int& nRow, int& nDirection)
+{
+    if (nChosen < 1 || nChosen > nLastArrow)
+        return false;
+    nRow = (nChosen - 1) / 2;
+    nDirection = nChosen % 2 == 1 ? -1 : 1;
+    return true;
+}
+
+int SettingsKeyStep(const CGameManager& manager)
+{
+    if (manager.IsKeyPressed(VK_LEFT))
+        return -1;
+    return manager.IsKeyPressed(VK_RIGHT) ? 1 : 0;
+}
+
 int ChosenSettingsItem(CBaseMenu& menu, const DynArray<CGUILayer*>& arrows, bool bMouse)
 {
     for (CGUILayer* pArrow : arrows)
@@ -186,20 +202,13 @@ CSettingsMenu::TRequest CSettingsMenu::ReadRequest(int nChosen)
     const CGameManager* pManager = Manager();
     if (pMenu && pMenu->m_bCursorShown)
     {
-        if (nChosen > 0 && nChosen < m_ItemLayers.GetSize() - 3)
-        {
-            request.nLine = (nChosen - 1) / 2;
-            request.nDirection = nChosen % 2 == 1 ? -1 : 1;
+        if (ReadSettingsArrow(nChosen, m_ItemLayers.GetSize() - 4, request.nLine, request.nDirection))
             m_bAccepted = 0;
-        }
         return request;
     }
     if (!pManager || !m_bInLineList)
         return request;
-    if (pManager->IsKeyPressed(VK_LEFT))
-        request.nDirection = -1;
-    else if (pManager->IsKeyPressed(VK_RIGHT))
-        request.nDirection = 1;
+    request.nDirection = SettingsKeyStep(*pManager);
     if (request.nDirection != 0)
         request.nLine = std::clamp(m_nSelection, 0, kLineCount - 1);
     return request;

@@ -9,6 +9,7 @@
 #include "powder/GUI/BaseMenu.h"
 
 class CGUILayer;
+class CGameManager;
 
 class CSettingsMenu final : public CBaseMenu
 {
@@ -67,3 +68,7 @@ CGUILayer* AddSettingsArrow(CBaseMenu& menu, int px, bool bMirrored);
 // The item a settings screen acts on this update (-1 for none), its value arrows shown only while the
 // mouse is in use: keys and the pad step values without them.
 int ChosenSettingsItem(CBaseMenu& menu, const DynArray<CGUILayer*>& arrows, bool bMouse);
+// A value arrow clicked: items 1 .. nLastArrow are the rows' arrows in pairs, "previous" first.
+bool ReadSettingsArrow(int nChosen, int nLastArrow, int& nRow, int& nDirection);
+// Left or Right this update: -1, 1, or 0.
+int SettingsKeyStep(const CGameManager& manager);

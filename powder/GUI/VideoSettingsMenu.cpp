@@ -222,10 +222,8 @@ CVideoSettingsMenu::TRequest CVideoSettingsMenu::ReadRequest(int nChosen)
     const CGameManager* pManager = Manager();
     if (pMenu && pMenu->m_bCursorShown)
     {
-        if (nChosen >= 1 && nChosen <= m_ItemLayers.GetSize() - 3)
+        if (ReadSettingsArrow(nChosen, m_ItemLayers.GetSize() - 3, request.nRow, request.nDirection))
         {
-            request.nRow = (nChosen - 1) / 2;
-            request.nDirection = nChosen % 2 == 1 ? -1 : 1;
             m_dwHighlightColor = 0;
             m_bAccepted = 0;
         }
@@ -235,10 +233,7 @@ CVideoSettingsMenu::TRequest CVideoSettingsMenu::ReadRequest(int nChosen)
         m_dwHighlightColor = 0;
     if (!pManager)
         return request;
-    if (pManager->IsKeyPressed(VK_LEFT))
-        request.nDirection = -1;
-    else if (pManager->IsKeyPressed(VK_RIGHT))
-        request.nDirection = 1;
+    request.nDirection = SettingsKeyStep(*pManager);
     if (request.nDirection != 0 && m_bInLineList)
         request.nRow = std::clamp(m_nSelection, 0, kRowCount - 1);
     return request;
