@@ -24,6 +24,10 @@ namespace
 constexpr int kSpareRecords = 8;
 constexpr float kCollinear = 1e-6f;
 constexpr float kElementSizeShare = 0.2f;
+// The jelly under a face rounds the face square out: a record's size is a radius (a ball's is its
+// own), so the fill takes half the square's edge. The whole edge made a blob twice the face, wider
+// than the bodies that wear one (a 40-unit disc with a 50-unit face showed a smeared disc 140 across).
+constexpr float kFaceFillShare = 0.5f;
 constexpr float kBombBlobScale = 5.0f;
 constexpr float kBombBlobScaleMode40 = 8.0f;
 constexpr float kSlowStreaks = 166.66667f;
@@ -218,7 +222,7 @@ void CPowderGroup::BuildDrawRecords()
         const CBasicBall& first = *m_Balls[0];
         BallA(first, a);
         if (TParticle* p = next())
-            WriteBlob(*p, eyes.m_vCenter, std::max(eyes.m_fWidth, eyes.m_fHeight),
+            WriteBlob(*p, eyes.m_vCenter, std::max(eyes.m_fWidth, eyes.m_fHeight) * kFaceFillShare,
                       bBomb ? Dimmed(groupColour, 0) : groupColour, a, first.m_vTexGradient, k);
     }
     particles.ReturnParticles(nType, nReserved - nWritten);

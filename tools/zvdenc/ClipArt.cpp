@@ -103,11 +103,84 @@ void Disc(const TClipEntry& clip, std::uint32_t frame, std::vector<std::uint8_t>
             p[3] = static_cast<std::uint8_t>(std::max(static_cast<double>(p[3]), 255.0 * cover));
         }
 }
+
+// Face parts are drawn on a body: only the part itself is opaque. Eyes: two whites side by side with
+// a dark rim (the game puts the pupils in), closing for a blink over the clip's last fifth; narrow
+// eyes are flatter. A mouth: a dark smile that widens over the clip ("_IN") or narrows ("_OUT").
+double SmoothCover(double inside)
+{
+    return std::clamp(inside + 0.5, 0.0, 1.0);
+}
+
+void Put(std::vector<std::uint8_t>& rgba, std::size_t i, const double colour[3], double alpha)
+{
+    for (int k = 0; k < 3; ++k)
+        rgba[i * 4 + k] = static_cast<std::uint8_t>(std::clamp(colour[k], 0.0, 255.0));
+    rgba[i * 4 + 3] = static_cast<std::uint8_t>(std::clamp(alpha * 255.0, 0.0, 255.0));
+}
+
+void EyesFrame(const TClipEntry& clip, std::uint32_t frame, std::vector<std::uint8_t>& rgba)
+{
+    const bool narrow = clip.path.find("Narrow") != std::string::npos;
+    const double halfWidth = clip.width / 2.0;
+    const double blinkStart = clip.frames * 0.8;
+    const double blink =
+        frame < blinkStart ? 0.0 : std::sin((frame - blinkStart) / (clip.frames - blinkStart) * kPi);
+    const double rx = halfWidth * 0.38;
+    const double ry = clip.height * (narrow ? 0.26 : 0.4) * std::max(0.08, 1.0 - blink);
+    const double white[3] = {246.0, 244.0, 236.0};
+    const double rim[3] = {40.0, 28.0, 28.0};
+    for (std::uint32_t y = 0; y < clip.height; ++y)
+        for (std::uint32_t x = 0; x < clip.width; ++x)
+        {
+            const double cx = (x < halfWidth ? 0.5 : 1.5) * halfWidth;
+            const double dx = (x + 0.5 - cx) / rx;
+            const double dy = (y + 0.5 - clip.height / 2.0) / ry;
+            // Distance inside the ellipse's rim, roughly in pixels.
+            const double inside = (1.0 - std::sqrt(dx * dx + dy * dy)) * std::min(rx, ry);
+            const double cover = SmoothCover(inside);
+            const double t = SmoothCover(inside - 1.5);
+            double colour[3];
+            for (int k = 0; k < 3; ++k)
+                colour[k] = rim[k] + (white[k] - rim[k]) * t;
+            Put(rgba, std::size_t{y} * clip.width + x, colour, cover);
+        }
+}
+
+void MouthFrame(const TClipEntry& clip, std::uint32_t frame, std::vector<std::uint8_t>& rgba)
+{
+    const bool widening = clip.path.find("_IN") != std::string::npos;
+    const double t = clip.frames > 1 ? static_cast<double>(frame) / (clip.frames - 1) : 1.0;
+    const double smile = 0.15 + 0.85 * (widening ? t : 1.0 - t);
+    const double rx = clip.width * 0.36;
+    const double cy = clip.height * 0.35;
+    const double ry = clip.height * 0.45 * smile + 1.5;
+    const double lip[3] = {96.0, 22.0, 34.0};
+    for (std::uint32_t y = 0; y < clip.height; ++y)
+        for (std::uint32_t x = 0; x < clip.width; ++x)
+        {
+            // The lower half of an ellipse, with the upper lip's curve cut out of it.
+            const double dx = (x + 0.5 - clip.width / 2.0) / rx;
+            const double dy = (y + 0.5 - cy) / ry;
+            const double outer = (1.0 - std::sqrt(dx * dx + dy * dy)) * std::min(rx, ry);
+            const double upper = (y + 0.5) - (cy + ry * 0.35 * (1.0 - dx * dx));
+            const double cover = SmoothCover(std::min(outer, upper + 1.0));
+            Put(rgba, std::size_t{y} * clip.width + x, lip, cover);
+        }
+}
 } // namespace
 
 std::vector<std::uint8_t> DrawClipFrame(const TClipEntry& clip, std::uint32_t frame, const CTextRaster& text)
 {
     std::vector<std::uint8_t> rgba(std::size_t{clip.width} * clip.height * 4);
+    if (clip.face)
+    {
+        if (clip.path.find("Eye") != std::string::npos)
+            EyesFrame(clip, frame, rgba);
+        else
+            MouthFrame(clip, frame, rgba);
+        return rgba;
+    }
     if (clip.bare)
         BarePanel(clip, frame, rgba);
     else

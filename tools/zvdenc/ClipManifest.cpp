@@ -31,6 +31,8 @@ bool ParseLine(const std::string& line, TClipEntry& clip)
             flag = &clip.audio;
         else if (!tokens.empty() && tokens.back() == "bare")
             flag = &clip.bare;
+        else if (!tokens.empty() && tokens.back() == "face")
+            flag = &clip.face;
         if (!flag)
             break;
         *flag = true;
@@ -63,7 +65,7 @@ bool ParseClipManifest(const std::string& text, std::vector<TClipEntry>& clips, 
         if (!ParseLine(line, clip))
         {
             error = "manifest line " + std::to_string(number) +
-                    ": expected <path> <width> <height> <frames> <alpha 0|1> [inter] [audio] [bare], "
+                    ": expected <path> <width> <height> <frames> <alpha 0|1> [inter] [audio] [bare] [face], "
                     "sizes "
                     "multiples of 16";
             return false;

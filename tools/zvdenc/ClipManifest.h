@@ -1,7 +1,7 @@
 #pragma once
 
 // The list of sample clips the build encodes: one clip a line, "<path under Data/> <width> <height>
-// <frames> <alpha 0|1> [inter] [audio] [bare]"; '#' starts a comment line.
+// <frames> <alpha 0|1> [inter] [audio] [bare] [face]"; '#' starts a comment line.
 
 #include <cstdint>
 #include <string>
@@ -18,6 +18,9 @@ struct TClipEntry
     bool audio = false;
     // A panel the game writes its own numbers and icons over: no title, frame number or moving disc.
     bool bare = false;
+    // A face's eyes or mouth, drawn on a body: only the part is opaque, with no title, frame number or
+    // disc.
+    bool face = false;
 };
 
 // Reads the manifest text; false with a message naming the line when a line does not parse.

@@ -3,7 +3,8 @@
 // darker towards their lower edge and faded by "ScaleColor"'s alpha like the bodies they sit on.
 // Both blend by the picture's alpha. "Prop" draws a face's prop: a quad whose corners all lie at the
 // origin, placed by the clip-on's rectangle ("ClipCenter", and the full-length axes "ClipDirX",
-// "ClipDirY"), scaled about its centre by "vClipScale" and faded by "fAmount".
+// "ClipDirY"), scaled about its centre by "vClipScale" and faded by "fAmount"; it is drawn into the
+// bodies' height image by destination alpha, so its colour leaves premultiplied by its alpha.
 
 texture BaseTexture;
 
@@ -152,6 +153,7 @@ in vec2 vUv;
 void main()
 {
     vec4 picture = texture(Bank, vUv);
-    d3d9_FragColor = vec4(picture.rgb, picture.a * fAmount);
+    float alpha = picture.a * fAmount;
+    d3d9_FragColor = vec4(picture.rgb * alpha, alpha);
 }
 %}

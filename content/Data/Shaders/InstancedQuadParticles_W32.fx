@@ -3,13 +3,18 @@
 // owner, colour).
 //
 // The render states are the caller's (each particle type sets its pass's blend); the techniques choose
-// the shape and the shading. "Liquid_FinalBlend" draws the bodies' records as soft round blobs of
-// their colour that refract the scene copy behind them ("Background") along the blob's rounded
-// surface, lit from the top left and greyed by the flip effect ("BWTinter"). The confetti are flat
-// square pieces turned in space by their spin axis and lit by how they face the light; the text
-// glyphs are the rectangles of the digit sheet their records name; the streaks are stretched along
-// their velocity; the sparkles are four-pointed twinkles. The other techniques draw the type's
-// texture ("BaseTexture") times the record's colour on a quad around the record.
+// the shape and the shading. "HeightMap" leaves each record's colour times its sprite's height and
+// the height, so that the piled-up image holds the bodies' mean colour over their height.
+// "Liquid_FinalBlend" draws the jelly from that image ("BaseTexture") at each pixel its quad covers:
+// where the height passes the edge there is jelly of the image's colour, with faces and clip-ons
+// drawn into it, refracting the scene copy behind it ("Background") along the height's slope, lit
+// from the top left and greyed by the flip effect ("BWTinter"). "ClipOnHeighMap" draws the bombs'
+// clip-ons into the height image over the bodies, their colours premultiplied by alpha for its
+// destination-alpha blend. The confetti are flat square pieces turned in space by their spin axis and
+// lit by how they face the light; the text glyphs are the rectangles of the digit sheet their records
+// name; the streaks are stretched along their velocity; the sparkles are four-pointed twinkles. The
+// other techniques draw the type's texture ("BaseTexture") times the record's colour on a quad around
+// the record.
 
 texture BaseTexture;
 texture BallTexture;
@@ -72,7 +77,7 @@ technique Liquid_FinalBlend
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = BlobPixel;
+        PixelShader = HeightJellyPixel;
         CullMode = None;
     }
 }
@@ -102,7 +107,7 @@ technique HeightMap
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = HeightSpritePixel;
         CullMode = None;
     }
 }
@@ -172,7 +177,7 @@ technique ClipOnHeighMap
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = PremultipliedSpritePixel;
         CullMode = None;
     }
 }
@@ -254,30 +259,66 @@ void main()
 }
 %}
 
-pixelshader BlobPixel
+pixelshader HeightJellyPixel
 %{
+uniform sampler2D Base;
 uniform sampler2D Behind;
 uniform vec4 ScaleColor;
+uniform float UVStep;
 uniform float BWTinter;
-in vec4 vColour;
-in vec2 vUv;
 const vec3 kLight = vec3(-0.36, -0.48, 0.8);
-const float kRefraction = 0.02;
+const float kEdgeLow = 0.15;
+const float kEdgeHigh = 0.3;
+const float kRefraction = 0.025;
 void main()
 {
-    vec2 fromCentre = vUv * 2.0 - 1.0;
-    float r = length(fromCentre);
-    float soft = 1.0 - smoothstep(0.35, 1.0, r);
-    // A rounded surface: flat in the middle, turning away towards the rim.
-    vec3 normal = normalize(vec3(fromCentre * 0.6, 1.0));
-    vec2 frame = max(vec2(textureSize(Behind, 0)), vec2(1.0));
-    vec3 behind = texture(Behind, (D3D9_VPOS + 0.5) / frame + normal.xy * kRefraction).rgb;
-    // Lit relative to the flat middle, which keeps the body's own colour.
-    float light = 1.0 + 0.3 * (dot(normal, normalize(kLight)) - normalize(kLight).z);
-    vec3 jelly = mix(behind, vColour.rgb, 0.85) * light;
+    vec2 pixel = 1.0 / max(vec2(textureSize(Base, 0)), vec2(1.0));
+    vec2 here = (D3D9_VPOS + 0.5) * pixel;
+    vec4 height = texture(Base, here);
+    float body = smoothstep(kEdgeLow, kEdgeHigh, height.a);
+    if (body <= 0.0)
+        discard;
+    float reach = max(UVStep, 0.05) * 10.0;
+    vec2 dx = vec2(pixel.x * reach, 0.0);
+    vec2 dy = vec2(0.0, pixel.y * reach);
+    float slopeX = texture(Base, here + dx).a - texture(Base, here - dx).a;
+    float slopeY = texture(Base, here + dy).a - texture(Base, here - dy).a;
+    vec3 normal = normalize(vec3(-slopeX, -slopeY, 0.35));
+    vec3 colour = clamp(height.rgb / max(height.a, 0.001), 0.0, 1.0);
+    vec3 behind = texture(Behind, here + normal.xy * kRefraction).rgb;
+    float diffuse = clamp(dot(normal, normalize(kLight)), 0.0, 1.0);
+    vec3 halfway = normalize(normalize(kLight) + vec3(0.0, 0.0, 1.0));
+    float highlight = pow(clamp(dot(normal, halfway), 0.0, 1.0), 24.0);
+    vec3 jelly = mix(behind, colour, 0.7) * (0.55 + 0.5 * diffuse) + vec3(highlight * 0.45);
     float grey = dot(jelly, vec3(0.299, 0.587, 0.114));
     jelly = mix(jelly, vec3(grey), clamp(BWTinter, 0.0, 1.0));
-    d3d9_FragColor = vec4(clamp(jelly, 0.0, 1.0) * ScaleColor.rgb, vColour.a * soft);
+    d3d9_FragColor = vec4(clamp(jelly, 0.0, 1.0) * ScaleColor.rgb, body * ScaleColor.a);
+}
+%}
+
+pixelshader HeightSpritePixel
+%{
+uniform sampler2D Base;
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    // Colour times height: the height passes pile the sprites up under one another, so the image's
+    // colour over its height is the mean colour of the bodies there.
+    float height = texture(Base, vUv).a * vColour.a;
+    d3d9_FragColor = vec4(vColour.rgb * height, height);
+}
+%}
+
+pixelshader PremultipliedSpritePixel
+%{
+uniform sampler2D Base;
+in vec4 vColour;
+in vec2 vUv;
+void main()
+{
+    vec4 picture = texture(Base, vUv) * vColour;
+    d3d9_FragColor = vec4(picture.rgb * picture.a, picture.a);
 }
 %}
 

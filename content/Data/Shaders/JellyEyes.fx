@@ -2,7 +2,8 @@
 // origin, placed by the clip-on's rectangle ("ClipCenter", and the full-length axes "ClipDirX",
 // "ClipDirY"). The pupils ("PupilTexture") sit in each eye's white, moved by "EyeLookDir" (the look
 // direction in the rectangle's axes, length at most 1), and close with the lids where the clip's
-// white goes.
+// white goes. The eyes are drawn into the bodies' height image by destination alpha, so the colour
+// leaves premultiplied by the clip's alpha.
 
 texture YTexture;
 texture cRTexture;
@@ -131,6 +132,6 @@ void main()
     if (all(greaterThanEqual(pupilUv, vec2(0.0))) && all(lessThanEqual(pupilUv, vec2(1.0))))
         pupil = texture(PupilSampler, pupilUv).a;
     vec3 colour = mix(white.rgb, vec3(0.0), pupil * white.a);
-    d3d9_FragColor = vec4(colour, white.a);
+    d3d9_FragColor = vec4(colour * white.a, white.a);
 }
 %}

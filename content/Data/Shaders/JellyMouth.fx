@@ -1,6 +1,7 @@
 // A face's mouth: "MouthImage" shows a mouth shape of talking ("BaseTexture"), "MouthVideo" the smile
 // clip's planes, on a quad whose corners all lie at the origin, placed by the clip-on's rectangle
-// ("ClipCenter", and the full-length axes "ClipDirX", "ClipDirY").
+// ("ClipCenter", and the full-length axes "ClipDirX", "ClipDirY"). The mouth is drawn into the
+// bodies' height image by destination alpha, so the colour leaves premultiplied by its alpha.
 
 texture BaseTexture;
 texture YTexture;
@@ -128,7 +129,8 @@ uniform sampler2D Shape;
 in vec2 vUv;
 void main()
 {
-    d3d9_FragColor = texture(Shape, vUv);
+    vec4 shape = texture(Shape, vUv);
+    d3d9_FragColor = vec4(shape.rgb * shape.a, shape.a);
 }
 %}
 
@@ -136,6 +138,7 @@ pixelshader VideoPixel
 %{
 void main()
 {
-    d3d9_FragColor = VideoRgba(vUv);
+    vec4 mouth = VideoRgba(vUv);
+    d3d9_FragColor = vec4(mouth.rgb * mouth.a, mouth.a);
 }
 %}

@@ -123,7 +123,7 @@ uniform float UseDepthJelly;
 uniform float BWTinter;
 in vec3 vWorld;
 const vec3 kLight = vec3(-0.36, -0.48, 0.8);
-const float kEdgeLow = 0.04;
+const float kEdgeLow = 0.15;
 const float kEdgeHigh = 0.3;
 const float kRefraction = 0.025;
 float HeightAt(vec2 uv)
@@ -150,9 +150,9 @@ void main()
         vec3 level = texture(LevelNormals, vec2(levelUv.x, 1.0 - levelUv.y)).xyz * 2.0 - 1.0;
         normal = normalize(normal + 0.5 * level);
     }
-    // The height pass adds each body's colour where nothing covered the pixel yet, so the colour is
-    // there whole however low the height.
-    vec3 colour = clamp(height.rgb, 0.0, 1.0);
+    // The height pass piles each body's colour times its height under what is there, so the colour
+    // over the height is the mean colour of the bodies at the pixel.
+    vec3 colour = clamp(height.rgb / max(height.a, 0.001), 0.0, 1.0);
     vec3 behind = texture(Behind, here + normal.xy * kRefraction).rgb;
     float diffuse = clamp(dot(normal, normalize(kLight)), 0.0, 1.0);
     vec3 toCamera = normalize(vec3(CamPos.xy - vWorld.xy, max(CamPos.z - vWorld.z, 1.0)));

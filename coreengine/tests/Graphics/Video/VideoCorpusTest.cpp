@@ -42,8 +42,8 @@ std::vector<TManifestClip> ReadManifest()
         std::vector<std::string> tokens;
         for (std::string token; fields >> token;)
             tokens.push_back(token);
-        while (!tokens.empty() &&
-               (tokens.back() == "inter" || tokens.back() == "audio" || tokens.back() == "bare"))
+        while (!tokens.empty() && (tokens.back() == "inter" || tokens.back() == "audio" ||
+                                   tokens.back() == "bare" || tokens.back() == "face"))
             tokens.pop_back();
         if (tokens.size() < 5)
             continue;
