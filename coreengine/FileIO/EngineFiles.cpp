@@ -70,6 +70,19 @@ int LoadTextFile(const char* path, String& text)
     return LoadTextFromDisk(path, text);
 }
 
+int LoadNameFile(const char* path, String& name)
+{
+    String text;
+    if (!LoadTextFile(path, text))
+        return 0;
+    const char* pszText = text.c_str();
+    int nLength = text.Length();
+    while (nLength > 0 && (pszText[nLength - 1] == '\n' || pszText[nLength - 1] == '\r'))
+        --nLength;
+    name = text.Left(nLength);
+    return 1;
+}
+
 int SaveTextFile(const char* path, const String& text)
 {
     return ReplaceFileContents(path, text.c_str(), static_cast<std::size_t>(text.Length())) ? 1 : 0;

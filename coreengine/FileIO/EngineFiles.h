@@ -7,6 +7,9 @@
 
 // Reads the whole file, from the packages or the disk, into `text`: 1, or 0 with `text` unchanged.
 int LoadTextFile(const char* path, String& text);
+// Reads a one-line name file (an event's or a stage's name) as LoadTextFile does, without the line
+// ends after the name that a text editor leaves there.
+int LoadNameFile(const char* path, String& name);
 // Replaces the disk file with the text's characters (no terminator), written beside it and renamed
 // over it once on the disk: 1; or 0 with the previous file untouched and the thread's last error set.
 int SaveTextFile(const char* path, const String& text);

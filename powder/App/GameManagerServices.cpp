@@ -93,7 +93,7 @@ void CGameManager::GetDifficultyName(String& out, int& nColourIndex) const
 void CGameManager::LoadEventName(String& out) const
 {
     const String path = m_strMapFolder + "Name.txt";
-    LoadTextFile(path.c_str(), out);
+    LoadNameFile(path.c_str(), out);
 }
 
 void CGameManager::RequestQuit()

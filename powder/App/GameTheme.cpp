@@ -20,7 +20,7 @@ CGameStage::CGameStage(CGameTheme* pTheme, const String& folder, const String& w
     if (FileExists(basePath.c_str()))
         m_BaseLevelData.Load(basePath);
     // The install is read-only: a stage without a display name shows its folder's name.
-    if (!LoadTextFile((stagePath + "DisplayName.txt").c_str(), m_strDisplayName))
+    if (!LoadNameFile((stagePath + "DisplayName.txt").c_str(), m_strDisplayName))
         m_strDisplayName = folder;
     LoadEvents(stagePath);
 }

@@ -15,6 +15,7 @@ namespace
 {
 constexpr int kSpace = 32;
 constexpr int kLineFeed = 10;
+constexpr int kCarriageReturn = 13;
 constexpr float kUnboundedWidth = 10000.0f;
 constexpr float kUnboundedHeight = 100000.0f;
 constexpr float kLineDepth = 1.0f;
@@ -78,9 +79,14 @@ int WalkLines(const TBitmapFont& font, const std::uint8_t* pText, std::size_t le
                 finish(length);
             return lines;
         }
-        if (codePoint == kLineFeed)
+        if (codePoint == kLineFeed || codePoint == kCarriageReturn)
         {
             finish(words > 0 ? lineEnd : wordStart);
+            // A carriage return and a line feed after it end one line, as texts written on Windows do.
+            std::size_t after = next;
+            if (codePoint == kCarriageReturn && next < length &&
+                Decode(font, pText, length, &after) == kLineFeed)
+                next = after;
             position = next;
             lineStart = next;
             continue;
@@ -90,7 +96,7 @@ int WalkLines(const TBitmapFont& font, const std::uint8_t* pText, std::size_t le
         {
             std::size_t after = wordEnd;
             const int c = Decode(font, pText, length, &after);
-            if (c == kSpace || c == kLineFeed)
+            if (c == kSpace || c == kLineFeed || c == kCarriageReturn)
                 break;
             wordEnd = after;
         }

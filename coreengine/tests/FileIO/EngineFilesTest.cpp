@@ -70,6 +70,29 @@ TEST_F(EngineFilesTest, TextFilesRoundTripAndAFailedReadChangesNothing)
     EXPECT_EQ(0, SaveTextFile("no/such/folder/file.txt", "x"));
 }
 
+TEST_F(EngineFilesTest, ANameFileLosesTheLineEndsAfterTheNameOnly)
+{
+    const struct
+    {
+        const char* content;
+        const char* name;
+    } cases[] = {{"Sample\n", "Sample"},
+                 {"Sunny Ramps\r\n", "Sunny Ramps"},
+                 {"Two\r\nLines\n\n", "Two\r\nLines"},
+                 {"Bare", "Bare"},
+                 {"\r\n", ""}};
+    for (const auto& c : cases)
+    {
+        m_Dir.WriteFile("Name.txt", c.content);
+        String name = "before";
+        ASSERT_EQ(1, LoadNameFile("Name.txt", name)) << c.content;
+        EXPECT_STREQ(c.name, name.c_str());
+    }
+    String name = "before";
+    EXPECT_EQ(0, LoadNameFile("Missing.txt", name));
+    EXPECT_STREQ("before", name.c_str());
+}
+
 TEST_F(EngineFilesTest, ASaveReplacesTheWholeFileAndLeavesNothingElse)
 {
     ASSERT_EQ(1, SaveTextFile("note.txt", "a first version that is rather long"));

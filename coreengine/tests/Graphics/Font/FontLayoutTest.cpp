@@ -10,6 +10,7 @@
 #include "coreengine/tests/Graphics/Font/FontTestSupport.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -117,21 +118,25 @@ TEST_F(FontLayoutTest, SeveralLinesAlignWithinTheMeasuredBox)
     // "ab" is 20 wide, "cdef" 40; the box of 40 lies at 80 centred in 200, at 160 right-aligned.
     const TCase cases[] = {
         {0, 0.0f, 0.0f}, {0x400, 90.0f, 80.0f}, {0x200, 180.0f, 160.0f}, {0x600, 180.0f, 160.0f}};
-    for (const TCase& c : cases)
+    // A line ends at a line feed, a carriage return, or both together, and draws none of them.
+    for (const char* text : {"ab\ncdef", "ab\r\ncdef", "ab\rcdef"})
     {
-        SCOPED_TRACE(c.flags);
-        ClearDraws();
-        Draw("ab\ncdef", RECT{0, 10, 200, 100}, c.flags);
-        const auto corners = DrawnCorners();
-        ASSERT_EQ(6u, corners.size());
-        EXPECT_FLOAT_EQ(c.firstLineX + 1.0f, corners[0].first);
-        EXPECT_FLOAT_EQ(10.0f + 2.0f, corners[0].second);
-        EXPECT_FLOAT_EQ(c.secondLineX + 1.0f, corners[2].first);
-        EXPECT_FLOAT_EQ(10.0f + kSmallLineHeight + 2.0f, corners[2].second);
-        // The ink lies inside the measured box.
-        RECT box{0, 10, 200, 100};
-        m_pFont->MeasureText("ab\ncdef", -1, &box, c.flags);
-        EXPECT_LE(static_cast<float>(box.left), corners[2].first);
+        for (const TCase& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.flags << " " << testing::PrintToString(std::string(text)));
+            ClearDraws();
+            Draw(text, RECT{0, 10, 200, 100}, c.flags);
+            const auto corners = DrawnCorners();
+            ASSERT_EQ(6u, corners.size());
+            EXPECT_FLOAT_EQ(c.firstLineX + 1.0f, corners[0].first);
+            EXPECT_FLOAT_EQ(10.0f + 2.0f, corners[0].second);
+            EXPECT_FLOAT_EQ(c.secondLineX + 1.0f, corners[2].first);
+            EXPECT_FLOAT_EQ(10.0f + kSmallLineHeight + 2.0f, corners[2].second);
+            // The ink lies inside the measured box.
+            RECT box{0, 10, 200, 100};
+            m_pFont->MeasureText(text, -1, &box, c.flags);
+            EXPECT_LE(static_cast<float>(box.left), corners[2].first);
+        }
     }
 }
 
