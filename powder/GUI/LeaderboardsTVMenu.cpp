@@ -11,6 +11,7 @@
 #include "powder/App/UserManager.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuReturn.h"
 #include "powder/Online/SteamFunctions.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
@@ -21,12 +22,6 @@ namespace
 {
 
 constexpr int kSoundDownloadStarts = 76;
-constexpr int kSoundBackToPause = 165;
-constexpr int kSoundBackToMain = 167;
-constexpr int kFrontToPauseSegment = 8;
-constexpr int kFrontToPauseEnd = 9;
-constexpr int kFrontToMainSegment = 11;
-constexpr int kFrontToMainEnd = 12;
 constexpr float kDoubleClickSeconds = 0.5f;
 constexpr int kDownloadFinished = 1;
 
@@ -242,20 +237,7 @@ void CLeaderboardsTVMenu::UpdateBack(int bWasDownloading)
     switch (LastHistoryState(menu))
     {
     case GMS_PAUSE:
-        SelectEventOf(*pManager, menu.m_nReturnTheme, menu.m_nReturnStage, menu.m_nReturnEvent);
-        menu.SetState(GMS_PAUSE, 0);
-        if (menu.m_pPauseRoot)
-        {
-            menu.m_pPauseRoot->PlayVideo(0, 0);
-            menu.m_pPauseRoot->SetVideoSegmentEnd(0, 0);
-        }
-        if (menu.m_pFrontRoot)
-        {
-            menu.m_pFrontRoot->PlayVideoSegment(kFrontToPauseSegment, 0);
-            menu.m_pFrontRoot->SetVideoSegmentEnd(kFrontToPauseEnd, 0);
-            menu.m_pFrontRoot->PlayToNextMarker(0);
-        }
-        Sound(kSoundBackToPause);
+        ReturnToPauseMenu(menu);
         break;
     case GMS_EVENTS:
     case GMS_STAGES:
@@ -272,14 +254,7 @@ void CLeaderboardsTVMenu::UpdateBack(int bWasDownloading)
         menu.SetState(GMS_SCORE, 1);
         break;
     default:
-        menu.SetState(GMS_MAIN, 0);
-        if (menu.m_pFrontRoot)
-        {
-            menu.m_pFrontRoot->PlayVideoSegment(kFrontToMainSegment, 0);
-            menu.m_pFrontRoot->SetVideoSegmentEnd(kFrontToMainEnd, 0);
-            menu.m_pFrontRoot->PlayToNextMarker(0);
-        }
-        Sound(kSoundBackToMain);
+        ReturnToMainMenu(menu);
         break;
     }
     menu.PopHistory();
