@@ -41,7 +41,6 @@ constexpr int kSoundSixthIcon = 174;
 constexpr int kSoundMarkerHome = 27;
 constexpr int kSoundTickLow = 55;
 constexpr int kSoundTickHigh = 68;
-constexpr int kSoundBackToMain = kSoundBoxCancel;
 
 CGameManager* Manager()
 {
@@ -403,7 +402,7 @@ void CShowOffMenu::TakeInput()
         {
             pMenu->m_History.RemoveAll();
             ReturnToMainMenu(*pMenu);
-            PlaySceneSound(kSoundBackToMain, 1.0f, 1.0f);
+            PlaySceneSound(kSoundBoxCancel, 1.0f, 1.0f);
         }
         m_bAccepted = 0;
         return;

@@ -58,8 +58,6 @@ protected:
     }
     void TearDown() override
     {
-        if (Menu().m_pMenu)
-            Menu().SetState(GMS_MAIN, 0);
         SetUserManager(m_pPreviousUsers);
         Manager().m_pUserInformation = m_pPreviousProfile;
         Manager().m_Themes.RemoveAll();
