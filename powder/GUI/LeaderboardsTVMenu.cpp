@@ -181,7 +181,8 @@ int CLeaderboardsTVMenu::Update()
     if (!UpdateActions() || !UpdateNavigation())
         return 0;
     FreeRetiredLayers();
-    UpdateBack(bWasDownloading);
+    if (UpdateBack(bWasDownloading))
+        return 0;
     return m_bAccepted;
 }
 
@@ -224,14 +225,14 @@ void CLeaderboardsTVMenu::Retire(CGUILayer* pLayer)
 }
 
 // Back keeps the board for the next opening and returns where the screen was entered from.
-void CLeaderboardsTVMenu::UpdateBack(int bWasDownloading)
+bool CLeaderboardsTVMenu::UpdateBack(int bWasDownloading)
 {
     GameMenu& menu = *GetGameMenu();
     CGameManager* pManager = Manager();
     const bool bFrontPlaying = menu.m_pFrontRoot && menu.m_pFrontRoot->m_bPlaying;
     if (!pManager || menu.m_bTransition || bWasDownloading || bFrontPlaying || IsMessageBoxUp(menu) ||
         !IsBackPressed())
-        return;
+        return false;
     menu.m_nLeaderboardBoard = menu.m_LeaderboardReader.GetWantedBoard();
     menu.m_nLeaderboardFilter = static_cast<int>(menu.m_LeaderboardReader.GetWantedFilter());
     switch (LastHistoryState(menu))
@@ -259,6 +260,7 @@ void CLeaderboardsTVMenu::UpdateBack(int bWasDownloading)
     }
     menu.PopHistory();
     Sound(kSoundBoxCancel);
+    return true;
 }
 
 int CLeaderboardsTVMenu::UpdateActions()

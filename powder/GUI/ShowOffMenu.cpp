@@ -306,7 +306,8 @@ int CShowOffMenu::Update()
     if (clock.HasPassed(kMarkerFrom + kMarkerSeconds))
         PlaySceneSound(kSoundMarkerHome, 1.0f, 1.0f);
     PlayTicks(fFill);
-    TakeInput();
+    if (TakeInput())
+        return 0;
     PlaceTip();
     clock.UpdateElapsed();
     return m_bAccepted;
@@ -386,13 +387,15 @@ void CShowOffMenu::PlayTicks(float fFill)
     }
 }
 
-void CShowOffMenu::TakeInput()
+// True when the screen was left: the state switch may have deleted it already.
+bool CShowOffMenu::TakeInput()
 {
     GameMenu* pMenu = GetGameMenu();
     if (!pMenu || pMenu->m_bMessageBoxOpen)
-        return;
+        return false;
     if (IsBackPressed())
     {
+        m_bAccepted = 0;
         if (!pMenu->m_History.IsEmpty() && pMenu->m_History[pMenu->m_History.GetSize() - 1] == GMS_PAUSE)
         {
             pMenu->PopHistory();
@@ -404,14 +407,14 @@ void CShowOffMenu::TakeInput()
             ReturnToMainMenu(*pMenu);
             PlaySceneSound(kSoundBoxCancel, 1.0f, 1.0f);
         }
-        m_bAccepted = 0;
-        return;
+        return true;
     }
     if (m_bAccepted && m_nSelection == m_ItemLayers.GetSize() - 1)
     {
         SteamShowAchievementsOverlay(0);
         m_bAccepted = 0;
     }
+    return false;
 }
 
 int CShowOffMenu::GetHighlightedIcon() const

@@ -75,7 +75,7 @@ private:
     void PlayTicks(float fFill);
     // The fill the marker has reached: its move's time over its length, x 1.2, clamped to 0..1.
     float MarkerFill() const;
-    void TakeInput();
+    bool TakeInput();
     void PlaceTip();
     void DrawTip(float fAlpha);
     void DrawStuntNames(float fAlpha);

@@ -230,7 +230,9 @@ TEST_F(CountryFlagAtlasTest, AnIndexWhoseCountPassesItsSizeIsRefusedAndCodesMatc
         EXPECT_EQ(c.bAccepted, ReadCountryFlagIndex(c.bytes.data(), c.bytes.size(), codes, nullptr))
             << c.pszWhat;
         if (!c.bAccepted)
+        {
             EXPECT_EQ(std::vector<_scountry_ID>{7}, codes) << c.pszWhat;
+        }
     }
 
     CCountryFlagAtlas atlas;

@@ -83,10 +83,17 @@ protected:
         pTheme->NumLevelsWith1Star = nStars;
         m_Profile.Themes.push_back(std::move(pTheme));
     }
-    CShowOffMenu* Open()
+    // The screen once the transition into it has ended; with bInput also once the front root's travel
+    // has ended, so that the screen takes input.
+    CShowOffMenu* Open(bool bInput = false)
     {
         Menu().SetState(GMS_SHOW_OFF, 0);
-        for (int i = 0; i < 600 && (Menu().m_bTransition || Menu().m_eState != GMS_SHOW_OFF); ++i)
+        const auto busy = [&]
+        {
+            return Menu().m_bTransition || Menu().m_eState != GMS_SHOW_OFF ||
+                   (bInput && Menu().m_pFrontRoot->m_bPlaying);
+        };
+        for (int i = 0; i < 900 && busy(); ++i)
             MenuFrame();
         return Screen();
     }
@@ -106,6 +113,7 @@ TEST_F(ShowOffMenuTest, NeverPerformedStuntsAreGreyAndTheIntroKeepsItsTimes)
 {
     for (int nType = 1; nType <= 9; ++nType)
         m_Profile.StuntCount[nType] = nType == 2 ? 0u : 4u;
+    // (2 stars + 10 x 1 event + 1 trophy) of (6 + 10 x 2 + 4): 13 / 30.
     ProfileTheme({1, 0}, 2, 1);
     CShowOffMenu* pScreen = Open();
     ASSERT_NE(nullptr, pScreen);
@@ -114,11 +122,19 @@ TEST_F(ShowOffMenuTest, NeverPerformedStuntsAreGreyAndTheIntroKeepsItsTimes)
         EXPECT_EQ(0.0f, pScreen->GetStuntIcon(i)->m_fGrey) << "icon " << i;
     EXPECT_EQ(pScreen->m_ItemLayers.GetSize() - 1, pScreen->m_nSelection) << "the achievements icon first";
     EXPECT_EQ(1, Menu().m_pRankBar ? Menu().m_pRankBar->GetLayout() : 1) << "the rank bar's show-off layout";
+    EXPECT_EQ(5u, pScreen->GetFigures().nAchieved) << "from the online side";
+    EXPECT_EQ(23u, pScreen->GetFigures().nAchievements);
+    ASSERT_LT(IntroTime(), 1.0f) << "the transition outlasted the icons' start";
+    // The intro from its start again, as the opening's first update starts it.
+    gGameTimers[kTimerShowOffMenu2].Reset();
+    gGameTimers[kTimerPauseMenu].Reset();
 
-    float afShown[CShowOffMenu::kStuntIcons] = {};
+    float afPopped[CShowOffMenu::kStuntIcons] = {};
     float fMarkerFrom = -1.0f;
     float fIdleFrom = -1.0f;
     float fHomeSound = -1.0f;
+    int nHomeSounds = 0;
+    std::vector<int> iconSounds;
     for (int i = 0; i < 300; ++i)
     {
         m_Sounds.Clear();
@@ -126,27 +142,37 @@ TEST_F(ShowOffMenuTest, NeverPerformedStuntsAreGreyAndTheIntroKeepsItsTimes)
         const float t = IntroTime();
         for (int n = 0; n < CShowOffMenu::kStuntIcons; ++n)
         {
-            if (afShown[n] == 0.0f && pScreen->GetStuntIcon(n)->m_bVisible)
-                afShown[n] = t;
+            if (afPopped[n] == 0.0f && pScreen->GetStuntIcon(n)->m_bAnimating)
+                afPopped[n] = t;
         }
-        if (fMarkerFrom < 0.0f && pScreen->GetMarker()->m_bVisible)
+        if (fMarkerFrom < 0.0f && pScreen->GetMarker()->m_bAnimating)
             fMarkerFrom = t;
         if (fIdleFrom < 0.0f && gGameTimers[kTimerPauseMenu].IsStarted())
             fIdleFrom = t;
         if (m_Sounds.CountOf(27) > 0)
         {
-            EXPECT_LT(fHomeSound, 0.0f) << "sound 27 once";
+            ++nHomeSounds;
             fHomeSound = t;
+        }
+        for (int nSound : {46, 174})
+        {
+            if (m_Sounds.CountOf(nSound) > 0)
+                iconSounds.push_back(nSound);
         }
     }
     const float kFrame = 1.0f / 60.0f + 0.001f;
     for (int n = 0; n < CShowOffMenu::kStuntIcons; ++n)
-        EXPECT_NEAR(1.0f + 0.075f * static_cast<float>(n), afShown[n], kFrame) << "icon " << n;
+        EXPECT_NEAR(1.0f + 0.075f * static_cast<float>(n), afPopped[n], kFrame) << "icon " << n;
+    EXPECT_EQ((std::vector<int>{46, 174}), iconSounds) << "at the second and the sixth icon";
     EXPECT_NEAR(1.675f, fMarkerFrom, kFrame);
+    EXPECT_EQ(1, nHomeSounds) << "sound 27 once";
     EXPECT_NEAR(1.675f + 1.33f, fHomeSound, kFrame);
     EXPECT_NEAR(3.675f, fIdleFrom, kFrame);
-    EXPECT_NEAR(336.0f, (0.5f - pScreen->GetStuntIcon(4)->m_vPosition.y * 0.5f) * 720.0f, 1.0f);
-    EXPECT_NEAR(0.475f, pScreen->GetStuntIcon(4)->m_fScale, 0.001f);
+    const CGUILayer& icon = *pScreen->GetStuntIcon(4);
+    EXPECT_NEAR(294.0f + 4 * 84.0f, PixelX(icon), 1.0f);
+    EXPECT_NEAR(336.0f, (0.5f - icon.m_vPosition.y * 0.5f) * 720.0f, 1.0f);
+    EXPECT_NEAR(0.475f, icon.m_fScale, 0.001f);
+    EXPECT_NEAR(310.0f + 660.0f * 13.0f / 30.0f, PixelX(*pScreen->GetMarker()), 1.0f);
 }
 
 TEST_F(ShowOffMenuTest, TheMarkerStopsWhereTheProgressSaysAndNothingPossibleIsNoProgress)
@@ -154,39 +180,42 @@ TEST_F(ShowOffMenuTest, TheMarkerStopsWhereTheProgressSaysAndNothingPossibleIsNo
     struct TCase
     {
         const char* pszWhat;
-        bool bTheme;
-        std::vector<int> complete;
-        std::uint32_t nStars;
-        std::uint32_t nTrophies;
-        float fMarkerX;
+        TShowOffFigures figures;
+        int nMarkerX;
     };
+    TShowOffFigures everything;
+    everything.nEventsCompleted = everything.nEvents = 2;
+    everything.nStarsEarned = everything.nStarsPossible = 6;
+    everything.nTrophiesWon = everything.nTrophiesPossible = 4;
+    TShowOffFigures nothingWon = everything;
+    nothingWon.nEventsCompleted = nothingWon.nStarsEarned = nothingWon.nTrophiesWon = 0;
+    TShowOffFigures half = everything;
+    half.nEventsCompleted = 1;
+    half.nStarsEarned = 3;
+    half.nTrophiesWon = 2;
     const TCase cases[] = {
-        {"an empty profile", false, {}, 0, 0, 310.0f},
-        {"nothing won yet", true, {0, 0}, 0, 0, 310.0f},
-        // (6 + 20 + 4) of (6 + 20 + 4): everything.
-        {"everything won", true, {1, 1}, 6, 4, 970.0f},
-        // (3 + 10 + 2) of 30: half.
-        {"half", true, {1, 0}, 3, 2, 640.0f},
+        {"an empty profile: nothing possible", TShowOffFigures{}, 310},
+        {"nothing won yet", nothingWon, 310},
+        {"everything won", everything, 970},
+        {"half", half, 640},
     };
     for (const TCase& c : cases)
     {
-        m_Profile.Themes.clear();
-        if (c.bTheme)
-            ProfileTheme(c.complete, c.nStars, c.nTrophies);
-        CShowOffMenu* pScreen = Open();
-        ASSERT_NE(nullptr, pScreen) << c.pszWhat;
-        EXPECT_FALSE(std::isnan(pScreen->GetProgress())) << c.pszWhat;
-        for (int i = 0; i < 240; ++i)
-            MenuFrame();
-        EXPECT_NEAR(c.fMarkerX, PixelX(*pScreen->GetMarker()), 1.0f) << c.pszWhat;
-        EXPECT_EQ(5u, pScreen->GetFigures().nAchieved) << c.pszWhat;
-        EXPECT_EQ(23u, pScreen->GetFigures().nAchievements) << c.pszWhat;
-        Menu().SetState(GMS_MAIN, 0);
-        MenuFrame();
+        const float fProgress = c.figures.Progress();
+        EXPECT_FALSE(std::isnan(fProgress)) << c.pszWhat;
+        EXPECT_EQ(c.nMarkerX, ShowOffMarkerX(fProgress)) << c.pszWhat;
     }
     EXPECT_EQ(0u, WholePercent(0, 0)) << "a total of 0 shows 0%";
     EXPECT_EQ(33u, WholePercent(1, 3));
     EXPECT_EQ(100u, WholePercent(4000000000u, 4000000000u)) << "no overflow on the way";
+
+    // The screen over an empty profile: the marker stays at the bar's start.
+    CShowOffMenu* pScreen = Open();
+    ASSERT_NE(nullptr, pScreen);
+    EXPECT_EQ(0.0f, pScreen->GetProgress());
+    for (int i = 0; i < 200; ++i)
+        MenuFrame();
+    EXPECT_NEAR(310.0f, PixelX(*pScreen->GetMarker()), 1.0f);
 }
 
 TEST_F(ShowOffMenuTest, TheAchievementsIconOpensTheServicePageWithoutLeaving)
@@ -195,9 +224,10 @@ TEST_F(ShowOffMenuTest, TheAchievementsIconOpensTheServicePageWithoutLeaving)
     const auto online = m_World.Root() / "online";
     config.root = online.string();
     config.bInMemoryDatabase = true;
+    config.nLatency = 2;
     SetLocalServiceConfig(&config);
     ASSERT_EQ(1, SteamInitialize()) << GetLocalServiceProblem();
-    CShowOffMenu* pScreen = Open();
+    CShowOffMenu* pScreen = Open(true);
     ASSERT_NE(nullptr, pScreen);
     for (int i = 0; i < 30; ++i)
         MenuFrame();
@@ -205,8 +235,13 @@ TEST_F(ShowOffMenuTest, TheAchievementsIconOpensTheServicePageWithoutLeaving)
     ASSERT_EQ(0, SteamIsOverlayActive());
     pScreen->m_nSelection = pScreen->m_ItemLayers.GetSize() - 1;
     PressInMenus(VK_RETURN);
-    SteamAPI_RunCallbacks();
-    EXPECT_EQ(1, SteamIsOverlayActive());
+    bool bOpened = false;
+    for (int i = 0; i < 6 && !bOpened; ++i)
+    {
+        SteamAPI_RunCallbacks();
+        bOpened = SteamIsOverlayActive() != 0;
+    }
+    EXPECT_TRUE(bOpened) << "the achievements page opened";
     EXPECT_EQ(GMS_SHOW_OFF, Menu().m_eState);
     EXPECT_EQ(GMS_SHOW_OFF, Menu().m_eNextState);
     EXPECT_EQ(pScreen, Screen());
