@@ -284,6 +284,7 @@ TEST_F(CountryFlagAtlasLoadTest, WithoutAnAtlasInTheDataTheGameBuildsOneIntoTheC
     atlas.SetLayerCell(pLayer, 10);
     EXPECT_FLOAT_EQ((FlagCellLeft(4) + 0.5f) / 1024.0f, pCorners[0].u0)
         << "a cell past the list changes nothing";
+    CGUILayer::Destroy(pLayer);
 
     // Once loaded, nothing is read again.
     fs::remove(cache / kFlagAtlasTextureName);
