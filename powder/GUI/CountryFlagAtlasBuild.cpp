@@ -2,6 +2,8 @@
 
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3dx9/Texture/D3DXTexture.h"
+#include "platform/d3dx9/TextureCodec/PixelConversion.h"
+#include "platform/d3dx9/TextureCodec/StbImageCodec.h"
 #include "platform/win32/AtomicFile.h"
 
 #include <algorithm>
@@ -35,39 +37,40 @@ std::vector<std::uint8_t> ReadWhole(const fs::path& path)
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The picture as a texture of its own size in A8R8G8B8 (whatever its file holds), or null.
-IDirect3DTexture9* LoadPicture(IDirect3DDevice9* pDevice, const fs::path& path)
+// A decoded flag picture: its pixels as 0xAARRGGBB, top row first, whatever its file holds (a
+// picture without alpha comes out opaque).
+struct TPicture
+{
+    unsigned nWidth = 0;
+    unsigned nHeight = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+bool DecodePicture(const fs::path& path, TPicture& picture)
 {
     const std::vector<std::uint8_t> file = ReadWhole(path);
-    IDirect3DTexture9* pPicture = nullptr;
-    if (file.empty() || FAILED(D3DXCreateTextureFromFileInMemoryEx(
-                            pDevice, file.data(), static_cast<UINT>(file.size()), D3DX_DEFAULT_NONPOW2,
-                            D3DX_DEFAULT_NONPOW2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, D3DX_FILTER_NONE,
-                            D3DX_FILTER_NONE, 0, nullptr, nullptr, &pPicture)))
-        return nullptr;
-    return pPicture;
+    d3dxtex::TextureImage image;
+    if (file.empty() || !d3dxtex::ReadStbImage(file, D3DXIFF_PNG, image).Ok() || image.levels.empty() ||
+        !d3dxtex::LevelToArgb(image.format, image.levels[0], picture.argb).Ok())
+        return false;
+    picture.nWidth = image.width;
+    picture.nHeight = image.height;
+    return picture.argb.size() >= static_cast<std::size_t>(picture.nWidth) * picture.nHeight;
 }
 
 // Copies at most the flag's 32 x 22 pixels of the picture into its cell.
-bool CopyIntoCell(IDirect3DTexture9* pPicture, const D3DLOCKED_RECT& atlas, int nCell)
+void CopyIntoCell(const TPicture& picture, const D3DLOCKED_RECT& atlas, int nCell)
 {
-    D3DSURFACE_DESC desc{};
-    D3DLOCKED_RECT from{};
-    if (FAILED(pPicture->GetLevelDesc(0, &desc)) ||
-        FAILED(pPicture->LockRect(0, &from, nullptr, D3DLOCK_READONLY)))
-        return false;
-    const int nWidth = std::min(static_cast<int>(desc.Width), kFlagWidth);
-    const int nHeight = std::min(static_cast<int>(desc.Height), kFlagHeight);
+    const int nWidth = std::min(static_cast<int>(picture.nWidth), kFlagWidth);
+    const int nHeight = std::min(static_cast<int>(picture.nHeight), kFlagHeight);
     auto* pTo = static_cast<std::uint8_t*>(atlas.pBits);
-    const auto* pFrom = static_cast<const std::uint8_t*>(from.pBits);
     for (int y = 0; y < nHeight; ++y)
     {
-        std::memcpy(
-            pTo + static_cast<std::ptrdiff_t>(FlagCellTop(nCell) + y) * atlas.Pitch + FlagCellLeft(nCell) * 4,
-            pFrom + static_cast<std::ptrdiff_t>(y) * from.Pitch, static_cast<std::size_t>(nWidth) * 4);
+        std::memcpy(pTo + static_cast<std::ptrdiff_t>(FlagCellTop(nCell) + y) * atlas.Pitch +
+                        FlagCellLeft(nCell) * 4,
+                    picture.argb.data() + static_cast<std::size_t>(y) * picture.nWidth,
+                    static_cast<std::size_t>(nWidth) * 4);
     }
-    pPicture->UnlockRect(0);
-    return true;
 }
 
 bool SaveAtlas(IDirect3DTexture9* pAtlas, const fs::path& target)
@@ -133,12 +136,11 @@ bool BuildCountryFlagAtlas(IDirect3DDevice9* pDevice, const std::string& sSource
         // The atlas is full: the others are left out.
         if (codes.size() == static_cast<std::size_t>(kFlagAtlasCells))
             break;
-        IDirect3DTexture9* pPicture = LoadPicture(pDevice, fs::path(sSourceFolder) / sName);
-        if (!pPicture)
+        TPicture picture;
+        if (!DecodePicture(fs::path(sSourceFolder) / sName, picture))
             continue;
-        if (CopyIntoCell(pPicture, atlas, static_cast<int>(codes.size())))
-            codes.push_back(MakeCountryID(sName[0], sName[1]));
-        pPicture->Release();
+        CopyIntoCell(picture, atlas, static_cast<int>(codes.size()));
+        codes.push_back(MakeCountryID(sName[0], sName[1]));
     }
     pAtlas->UnlockRect(0);
     std::error_code error;

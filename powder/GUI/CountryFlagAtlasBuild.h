@@ -4,8 +4,8 @@
 // extension in any case), in the order of their names, becomes one cell of a 1024 x 256 A8R8G8B8
 // texture (28 cells a row of 36 x 24 pixels, the flag at +2, +1), saved as "BigFlagTex.DDS" beside
 // "BigFlagTex.IDX", the codes of the cells. A picture is copied at most 32 x 22 pixels from its top
-// left (a larger one is cut), in any pixel format (converted to A8R8G8B8); a picture that does not
-// load takes no cell; flags past the 280th are left out. Both files replace older ones only once they
+// left (a larger one is cut), in any pixel format (decoded by the texture codec's PNG reader and
+// converted to A8R8G8B8); a picture that does not decode takes no cell; flags past the 280th are left out. Both files replace older ones only once they
 // are whole. Used by the game when it finds no atlas and by the content build (re-flagatlas).
 
 #include "powder/GUI/CountryFlagIndex.h"

@@ -61,7 +61,7 @@ bool DecodeAlone(const std::string& flags)
         d3dxtex::TextureImage image;
         if (!d3dxtex::ReadStbImage(file, D3DXIFF_PNG, image).Ok())
             return false;
-        benchmark::DoNotOptimize(image.levels[0].data());
+        benchmark::DoNotOptimize(image.levels[0].bytes.data());
     }
     return true;
 }

@@ -68,7 +68,9 @@ TEST(TexGenRecipe, RowsThatCannotBeMadeAreRefusedWithTheirLine)
         {"A.dds 4by4 A8R8G8B8 solid FFFFFFFF", "WIDTHxHEIGHT"},
         {"A.dds 4x4 R5G6B5 solid FFFFFFFF", "unknown format"},
         {"A.dds 6x4 DXT1 solid FFFFFFFF", "multiples of 4"},
-        {"A.dds 4x4 A8R8G8B8 stripes FFFFFFFF", "unknown pattern"},
+        {"A.dds 4x4 A8R8G8B8 waves FFFFFFFF", "unknown pattern"},
+        {"A.dds 4x4 A8R8G8B8 stripes FFFFFFFF", "takes 4 arguments"},
+        {"A.dds 4x4 A8R8G8B8 stripes FF000000 FFFFFFFF FF0000FF diagonal", "not valid"},
         {"A.dds 4x4 A8R8G8B8 solid FFFFFF", "not valid"},
         {"A.dds 4x4 A8R8G8B8 solid", "takes 1 arguments"},
         {"A.dds 4x4 A8R8G8B8 checker FF000000 FFFFFFFF 0", "not valid"},
@@ -170,8 +172,10 @@ TEST(TexGenFiles, ARowNamedPngBecomesAPictureOfThreeOrFourChannels)
     EXPECT_EQ((std::vector<std::uint32_t>{1, 1, 2, 2, 3, 3}), secondRow);
     const auto bands =
         texgen::PaintPattern("stripes", {"FF000001", "FF000002", "FF000003", "horizontal"}, 1, 22);
-    EXPECT_EQ(1u, bands[6] & 0xFFu);
-    EXPECT_EQ(2u, bands[7] & 0xFFu);
+    EXPECT_EQ(1u, bands[7] & 0xFFu);
+    EXPECT_EQ(2u, bands[8] & 0xFFu);
+    EXPECT_EQ(2u, bands[14] & 0xFFu);
+    EXPECT_EQ(3u, bands[15] & 0xFFu);
     EXPECT_EQ(3u, bands[21] & 0xFFu);
 
     std::vector<TTextureRow> rows;
