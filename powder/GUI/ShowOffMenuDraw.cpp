@@ -11,6 +11,7 @@
 #include "powder/Scoring/Stunt.h"
 
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -26,6 +27,14 @@ constexpr float kCountScale = 0.0003f;
 constexpr DWORD kCentredBelow = 0x400;
 // The gap between a statistics label and its value, in reference pixels.
 constexpr int kValueGap = 10;
+
+// The texts break their lines with "\r\n"; the menu font breaks at '\n' alone and would draw the '\r'.
+String WithLineBreaks(const char* pszText)
+{
+    std::string text(pszText);
+    std::erase(text, '\r');
+    return String(text.c_str());
+}
 
 String WithCommas(std::uint64_t nValue)
 {
@@ -76,8 +85,8 @@ void CShowOffMenu::DrawTip(float fAlpha)
     if (nIcon < 0 || !m_pTipPanel || !m_pTipPanel->m_bVisible)
         return;
     const D3DXVECTOR3 vAt(m_pTipPanel->m_vPosition.x - 0.12f, m_pTipPanel->m_vPosition.y + 0.025f, 1.0f);
-    DrawMenuFreeText(*GetGameMenu()->m_pLabelText, String(StuntTip(kStuntOrder[nIcon])), kMenuTextLeft,
-                     kTipScale, FadedMenuColor(kColorTip, fAlpha), vAt);
+    DrawMenuFreeText(*GetGameMenu()->m_pLabelText, WithLineBreaks(StuntTip(kStuntOrder[nIcon])),
+                     kMenuTextLeft, kTipScale, FadedMenuColor(kColorTip, fAlpha), vAt);
 }
 
 void CShowOffMenu::DrawStuntNames(float fAlpha)
@@ -90,14 +99,15 @@ void CShowOffMenu::DrawStuntNames(float fAlpha)
         if (!pIcon || !pIcon->m_bVisible || fIconAlpha < 0.000001f || pIcon->m_bAnimating)
             continue;
         const D3DXVECTOR3 vAt(pIcon->m_vPosition.x, pIcon->m_vPosition.y - 0.1f, 1.0f);
-        DrawMenuFreeText(text, String(GetStuntIconName(kStuntOrder[i])), kCentredBelow, kStuntNameScale,
-                         FadedMenuColor(kColorStuntName, fAlpha), vAt);
+        DrawMenuFreeText(text, WithLineBreaks(GetStuntIconName(kStuntOrder[i])), kCentredBelow,
+                         kStuntNameScale, FadedMenuColor(kColorStuntName, fAlpha), vAt);
     }
 }
 
+// The statistics with the larger menu font: at their small scale the label font is hard to read.
 void CShowOffMenu::DrawStatistics(float fAlpha)
 {
-    CTextObject& text = *GetGameMenu()->m_pLabelText;
+    CTextObject& text = *GetGameMenu()->m_pMenuText;
     const CGameManager* pManager = gGlobalGameManager;
     const IUserInformation* pProfile = pManager ? pManager->GetUserInfo() : nullptr;
     const std::uint64_t nStunts = pProfile ? pProfile->GetTotalStunts() : 0u;
@@ -119,9 +129,8 @@ void CShowOffMenu::DrawStatistics(float fAlpha)
     DrawMenuTextAtPixel(text, String("ACHIEVEMENTS"), 255, 532, kMenuTextLeft, kStatisticsScale, dwLabel);
     DrawMenuTextAtPixel(text, Fraction(f.nAchieved, f.nAchievements), 255, 556, kMenuTextLeft,
                         kStatisticsScale, dwValue);
-    CTextObject& counts = *GetGameMenu()->m_pMenuText;
-    DrawMenuTextAtPixel(counts, Fraction(f.nStarsEarned, f.nStarsPossible), 1030, 580, kMenuTextCentred,
+    DrawMenuTextAtPixel(text, Fraction(f.nStarsEarned, f.nStarsPossible), 1030, 580, kMenuTextCentred,
                         kCountScale, dwValue);
-    DrawMenuTextAtPixel(counts, Fraction(f.nTrophiesWon, f.nTrophiesPossible), 1120, 580, kMenuTextCentred,
+    DrawMenuTextAtPixel(text, Fraction(f.nTrophiesWon, f.nTrophiesPossible), 1120, 580, kMenuTextCentred,
                         kCountScale, dwValue);
 }
