@@ -138,7 +138,14 @@ public:
     int GetSawInfoBB(int nIndex) const;
     CUserThemePerformance* GetThemeRecord(int nTheme) const;
     CUserStagePerformance* GetStageRecord(int nTheme, int nStage) const;
-    int GetThemeCount() const { return static_cast<int>(Themes.size()); }
+    int GetThemeCount() const override { return static_cast<int>(Themes.size()); }
+    std::uint32_t GetStuntCount(int nStuntType) const override
+    {
+        return nStuntType >= 0 && nStuntType < kStuntTypes ? StuntCount[nStuntType] : 0u;
+    }
+    std::uint32_t GetTotalStunts() const override { return TotalStunts; }
+    std::uint32_t GetTotalScore() const override { return TotalScore; }
+    std::uint32_t GetBestAllTimeCombo() const override { return BestAllTimeCombo; }
     // Awards 17 when the finished Combo Rush event was played in one chain and is hard enough.
     void CheckChainsAchievement();
 

@@ -56,6 +56,18 @@ public:
     virtual const CUserStagePerformance* FindStageRecord(int, int) const { return nullptr; }
     virtual int HasUnlockEvent(int, int, int) const { return 0; }
     virtual int GetProgressPoints() const { return -1; }
+    // The theme records the profile keeps (themes 0 .. n - 1).
+    virtual int GetThemeCount() const { return 0; }
+    // The lifetime figures the show-off screen prints: stunts of one type and of all types, the summed
+    // event scores / 100 and the best combo ever (0 when the profile keeps none).
+    virtual std::uint32_t GetStuntCount(int nStuntType) const
+    {
+        (void)nStuntType;
+        return 0;
+    }
+    virtual std::uint32_t GetTotalStunts() const { return 0; }
+    virtual std::uint32_t GetTotalScore() const { return 0; }
+    virtual std::uint32_t GetBestAllTimeCombo() const { return 0; }
     // Recounts the stars and trophies won and possible, per stage, theme and in total.
     virtual void RecountStars() {}
 

@@ -9,6 +9,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/CountryFlagAtlas.h"
 #include "powder/GUI/FrontEndState.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUIPalette.h"
@@ -120,6 +121,8 @@ void GameMenu::Teardown()
     m_pPendingMenu = nullptr;
     delete m_pMenu;
     m_pMenu = nullptr;
+    // The flag atlas's texture goes with the device.
+    GetCountryFlagAtlas()->Release();
 }
 
 void GameMenu::Reset()

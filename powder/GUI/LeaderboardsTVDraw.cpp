@@ -9,6 +9,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/LeaderboardInfo.h"
+#include "powder/GUI/CountryFlagAtlas.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/LeaderboardsTVMenu.h"
@@ -343,7 +344,12 @@ void CLeaderboardsTVMenu::DrawTable(float fAlpha, CTextObject& text, float fShif
         if (m_apRowClipIcons[i])
             m_apRowClipIcons[i]->BlendAlpha(bClip ? 1.0f : 0.0f, 0.5f, 0);
         if (m_apRowFlags[i])
+        {
             m_apRowFlags[i]->BlendAlpha(1.0f, 0.5f, 0);
+            // A row not downloaded shows the unknown country's cell.
+            const auto country = static_cast<_scountry_ID>(nIndex >= 0 ? reader.GetRow(nIndex).nColumn3 : 0);
+            GetCountryFlagAtlas()->SetLayerFlag(m_apRowFlags[i], country);
+        }
 
         const bool bCursor = i == m_nCursorRow;
         const bool bHovered = i == m_nHoveredRow;

@@ -8,6 +8,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/LeaderboardInfo.h"
+#include "powder/GUI/CountryFlagAtlas.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/LeaderboardsTVMenu.h"
@@ -89,8 +90,10 @@ void PlaceOnReference(CGUILayer* pLayer, float x, float y, float fWidth, float f
 void CLeaderboardsTVMenu::InitScreen()
 {
     ReleaseAssets();
-    // The flag atlas comes first; until it is built the row flags show the default picture.
-    m_pFlagAtlasTexture = nullptr;
+    // The flag atlas comes first; the screen holds a reference of its own.
+    m_pFlagAtlasTexture = GetCountryFlagAtlas()->Load();
+    if (m_pFlagAtlasTexture)
+        m_pFlagAtlasTexture->AddRef();
     if (Manager())
         Manager()->LoadGUIVideo(String("DrobbleTV/Watch_Clip_Render.BIK"), &m_pWatchVideo, 0, 0, 0);
     for (const TNamedTexture& texture : kTextures)

@@ -11,6 +11,7 @@
 #include "powder/App/UserManager.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuReturn.h"
 #include "powder/Online/SteamFunctions.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
@@ -21,12 +22,6 @@ namespace
 {
 
 constexpr int kSoundDownloadStarts = 76;
-constexpr int kSoundBackToPause = 165;
-constexpr int kSoundBackToMain = 167;
-constexpr int kFrontToPauseSegment = 8;
-constexpr int kFrontToPauseEnd = 9;
-constexpr int kFrontToMainSegment = 11;
-constexpr int kFrontToMainEnd = 12;
 constexpr float kDoubleClickSeconds = 0.5f;
 constexpr int kDownloadFinished = 1;
 
@@ -186,7 +181,8 @@ int CLeaderboardsTVMenu::Update()
     if (!UpdateActions() || !UpdateNavigation())
         return 0;
     FreeRetiredLayers();
-    UpdateBack(bWasDownloading);
+    if (UpdateBack(bWasDownloading))
+        return 0;
     return m_bAccepted;
 }
 
@@ -229,33 +225,20 @@ void CLeaderboardsTVMenu::Retire(CGUILayer* pLayer)
 }
 
 // Back keeps the board for the next opening and returns where the screen was entered from.
-void CLeaderboardsTVMenu::UpdateBack(int bWasDownloading)
+bool CLeaderboardsTVMenu::UpdateBack(int bWasDownloading)
 {
     GameMenu& menu = *GetGameMenu();
     CGameManager* pManager = Manager();
     const bool bFrontPlaying = menu.m_pFrontRoot && menu.m_pFrontRoot->m_bPlaying;
     if (!pManager || menu.m_bTransition || bWasDownloading || bFrontPlaying || IsMessageBoxUp(menu) ||
         !IsBackPressed())
-        return;
+        return false;
     menu.m_nLeaderboardBoard = menu.m_LeaderboardReader.GetWantedBoard();
     menu.m_nLeaderboardFilter = static_cast<int>(menu.m_LeaderboardReader.GetWantedFilter());
     switch (LastHistoryState(menu))
     {
     case GMS_PAUSE:
-        SelectEventOf(*pManager, menu.m_nReturnTheme, menu.m_nReturnStage, menu.m_nReturnEvent);
-        menu.SetState(GMS_PAUSE, 0);
-        if (menu.m_pPauseRoot)
-        {
-            menu.m_pPauseRoot->PlayVideo(0, 0);
-            menu.m_pPauseRoot->SetVideoSegmentEnd(0, 0);
-        }
-        if (menu.m_pFrontRoot)
-        {
-            menu.m_pFrontRoot->PlayVideoSegment(kFrontToPauseSegment, 0);
-            menu.m_pFrontRoot->SetVideoSegmentEnd(kFrontToPauseEnd, 0);
-            menu.m_pFrontRoot->PlayToNextMarker(0);
-        }
-        Sound(kSoundBackToPause);
+        ReturnToPauseMenu(menu);
         break;
     case GMS_EVENTS:
     case GMS_STAGES:
@@ -272,18 +255,12 @@ void CLeaderboardsTVMenu::UpdateBack(int bWasDownloading)
         menu.SetState(GMS_SCORE, 1);
         break;
     default:
-        menu.SetState(GMS_MAIN, 0);
-        if (menu.m_pFrontRoot)
-        {
-            menu.m_pFrontRoot->PlayVideoSegment(kFrontToMainSegment, 0);
-            menu.m_pFrontRoot->SetVideoSegmentEnd(kFrontToMainEnd, 0);
-            menu.m_pFrontRoot->PlayToNextMarker(0);
-        }
-        Sound(kSoundBackToMain);
+        ReturnToMainMenu(menu);
         break;
     }
     menu.PopHistory();
     Sound(kSoundBoxCancel);
+    return true;
 }
 
 int CLeaderboardsTVMenu::UpdateActions()

@@ -145,7 +145,8 @@ private:
     void Retire(CGUILayer* pLayer);
 
     // Update's steps.
-    void UpdateBack(int bWasDownloading);
+    // True when the screen was left: the state switch may have deleted it already.
+    bool UpdateBack(int bWasDownloading);
     int StartReplay();
     int UpdateGoToEvent(bool bRequest);
     int UpdateDownload();

@@ -11,6 +11,7 @@
 #include "powder/GUI/PlaceholderMenu.h"
 #include "powder/GUI/ScoreMenuChoice.h"
 #include "powder/GUI/SettingsMenu.h"
+#include "powder/GUI/ShowOffMenu.h"
 #include "powder/GUI/StagesMenu.h"
 #include "powder/GUI/ThemeMenu.h"
 #include "powder/GUI/ThemeUnlockVideoMenu.h"
@@ -52,6 +53,8 @@ constexpr FMenuMaker MakerOfBuiltMenu(int nState)
         return MakeMenu<CTutorialScoreMenu>;
     case GMS_LEADERBOARDS:
         return MakeMenu<CLeaderboardsTVMenu>;
+    case GMS_SHOW_OFF:
+        return MakeMenu<CShowOffMenu>;
     case GMS_THEMES:
         return MakeMenu<CThemeMenu>;
     case GMS_LEVELS:

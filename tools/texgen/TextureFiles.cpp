@@ -12,12 +12,27 @@
 namespace texgen
 {
 
-bool IsJpegName(const std::string& name)
+namespace
+{
+
+bool HasExtension(const std::string& name, const char* pszExtension)
 {
     std::string lower = name;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.size() > 4 && lower.compare(lower.size() - 4, 4, ".jpg") == 0;
+    return lower.size() > 4 && lower.compare(lower.size() - 4, 4, pszExtension) == 0;
+}
+
+} // namespace
+
+bool IsJpegName(const std::string& name)
+{
+    return HasExtension(name, ".jpg");
+}
+
+bool IsPngName(const std::string& name)
+{
+    return HasExtension(name, ".png");
 }
 
 bool MakeTextureFile(const TTextureRow& row, std::vector<std::uint8_t>* pFile, std::string* pError)
@@ -39,8 +54,15 @@ bool MakeTextureFile(const TTextureRow& row, std::vector<std::uint8_t>* pFile, s
         status = d3dxtex::LevelFromArgb(
             row.Format, PaintPattern(row.sPattern, row.Arguments, row.nWidth, row.nHeight), image.levels[0]);
     if (status.Ok())
-        status = bJpeg ? d3dxtex::WriteJpg(image, d3dxtex::kDefaultJpegQuality, *pFile)
-                       : d3dxtex::WriteDds(image, *pFile);
+    {
+        if (bJpeg)
+            status = d3dxtex::WriteJpg(image, d3dxtex::kDefaultJpegQuality, *pFile);
+        else if (IsPngName(row.sName))
+            // X8R8G8B8 is written with three channels, A8R8G8B8 with four.
+            status = d3dxtex::WritePng(image, *pFile);
+        else
+            status = d3dxtex::WriteDds(image, *pFile);
+    }
     if (!status.Ok())
         *pError = row.sName + ": " + status.message;
     return status.Ok();

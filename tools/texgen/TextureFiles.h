@@ -1,6 +1,7 @@
 #pragma once
 
-// Turns recipe rows into DDS files, and rows whose name ends in ".JPG" (any case) into JPEG pictures.
+// Turns recipe rows into DDS files, rows whose name ends in ".JPG" (any case) into JPEG pictures and
+// rows whose name ends in ".png" into PNG pictures.
 
 #include "tools/texgen/TextureRecipe.h"
 
@@ -14,7 +15,8 @@ namespace texgen
 
 // A row of that name makes a JPEG picture.
 bool IsJpegName(const std::string& name);
-// The DDS file of a row (one level, the row's format), or its JPEG picture; false with the reason when
+bool IsPngName(const std::string& name);
+// The DDS file of a row (one level, the row's format), or its JPEG or PNG picture; false with the reason when
 // it cannot be made.
 bool MakeTextureFile(const TTextureRow& row, std::vector<std::uint8_t>* pFile, std::string* pError);
 

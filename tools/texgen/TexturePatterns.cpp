@@ -30,6 +30,7 @@ const std::vector<TPattern>& Patterns()
         {"gradient", {TArgument::Colour, TArgument::Colour, TArgument::Direction}},
         {"grid", {TArgument::Colour, TArgument::Colour, TArgument::Count}},
         {"frame", {TArgument::Colour, TArgument::Colour, TArgument::Count}},
+        {"stripes", {TArgument::Colour, TArgument::Colour, TArgument::Colour, TArgument::Direction}},
     };
     return patterns;
 }
@@ -148,6 +149,14 @@ std::vector<std::uint32_t> PaintPattern(const std::string& pattern, const std::v
         return Paint(width, height,
                      [&](unsigned x, unsigned y)
                      { return Mix(first, last, static_cast<float>(vertical ? y : x) / span); });
+    }
+    if (pattern == "stripes")
+    {
+        const std::uint32_t bands[3] = {Colour(arguments[0]), Colour(arguments[1]), Colour(arguments[2])};
+        const bool vertical = arguments[3] == "vertical";
+        return Paint(width, height,
+                     [&](unsigned x, unsigned y)
+                     { return bands[vertical ? x * 3 / width : y * 3 / height]; });
     }
     if (pattern == "frame")
     {

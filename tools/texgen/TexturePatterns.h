@@ -7,6 +7,8 @@
 //                                        to the edge's; outside the disc the edge colour
 //   gradient FIRST LAST vertical|horizontal   from the top (or left) to the bottom (or right)
 //   grid     BACKGROUND LINE SPACING     one-texel lines every SPACING texels, from the top left
+//   stripes  FIRST SECOND THIRD vertical|horizontal   three equal bands, side by side (vertical) or
+//                                        from the top down (horizontal), as a flag's
 //   frame    BORDER HOLE WIDTH           a border WIDTH texels wide around a rectangular hole (a matte
 //                                        whose hole lets through what it masks)
 

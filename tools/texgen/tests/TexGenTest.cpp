@@ -68,7 +68,9 @@ TEST(TexGenRecipe, RowsThatCannotBeMadeAreRefusedWithTheirLine)
         {"A.dds 4by4 A8R8G8B8 solid FFFFFFFF", "WIDTHxHEIGHT"},
         {"A.dds 4x4 R5G6B5 solid FFFFFFFF", "unknown format"},
         {"A.dds 6x4 DXT1 solid FFFFFFFF", "multiples of 4"},
-        {"A.dds 4x4 A8R8G8B8 stripes FFFFFFFF", "unknown pattern"},
+        {"A.dds 4x4 A8R8G8B8 waves FFFFFFFF", "unknown pattern"},
+        {"A.dds 4x4 A8R8G8B8 stripes FFFFFFFF", "takes 4 arguments"},
+        {"A.dds 4x4 A8R8G8B8 stripes FF000000 FFFFFFFF FF0000FF diagonal", "not valid"},
         {"A.dds 4x4 A8R8G8B8 solid FFFFFF", "not valid"},
         {"A.dds 4x4 A8R8G8B8 solid", "takes 1 arguments"},
         {"A.dds 4x4 A8R8G8B8 checker FF000000 FFFFFFFF 0", "not valid"},
@@ -159,6 +161,44 @@ TEST(TexGenFiles, ARowNamedJpgBecomesAJpegPictureWithoutAlpha)
     EXPECT_NE(std::string::npos, error.find("Maps/B.jpg"));
 }
 
+// Flags are three stripes; a 24-bit PNG comes from an X8R8G8B8 row, a 32-bit one from A8R8G8B8.
+TEST(TexGenFiles, ARowNamedPngBecomesAPictureOfThreeOrFourChannels)
+{
+    const auto stripes =
+        texgen::PaintPattern("stripes", {"FF000001", "FF000002", "FF000003", "vertical"}, 6, 2);
+    std::vector<std::uint32_t> secondRow;
+    for (int x = 0; x < 6; ++x)
+        secondRow.push_back(stripes[6 + x] & 0xFFu);
+    EXPECT_EQ((std::vector<std::uint32_t>{1, 1, 2, 2, 3, 3}), secondRow);
+    const auto bands =
+        texgen::PaintPattern("stripes", {"FF000001", "FF000002", "FF000003", "horizontal"}, 1, 22);
+    EXPECT_EQ(1u, bands[7] & 0xFFu);
+    EXPECT_EQ(2u, bands[8] & 0xFFu);
+    EXPECT_EQ(2u, bands[14] & 0xFFu);
+    EXPECT_EQ(3u, bands[15] & 0xFFu);
+    EXPECT_EQ(3u, bands[21] & 0xFFu);
+
+    std::vector<TTextureRow> rows;
+    std::string error;
+    ASSERT_TRUE(texgen::ParseRecipe("F/ee.png 32x22 X8R8G8B8 stripes FF0072CE FF000000 FFFFFFFF horizontal\n"
+                                    "F/fr.png 32x22 A8R8G8B8 stripes FF002395 FFFFFFFF FFED2939 vertical\n",
+                                    &rows, &error))
+        << error;
+    const int channels[] = {3, 4};
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(texgen::MakeTextureFile(rows[i], &file, &error)) << error;
+        ASSERT_TRUE(d3dxtex::HasPngSignature(file)) << rows[i].sName;
+        // The colour type of the header: 2 is RGB, 6 is RGBA.
+        EXPECT_EQ(channels[i] == 3 ? 2 : 6, file[25]) << rows[i].sName;
+        d3dxtex::TextureImage image;
+        ASSERT_TRUE(d3dxtex::ReadStbImage(file, D3DXIFF_PNG, image).Ok());
+        EXPECT_EQ(32u, image.width);
+        EXPECT_EQ(22u, image.height);
+    }
+}
+
 TEST(TexGenProgram, MakesEveryTextureOfTheProjectsRecipe)
 {
     testkit::TempDir dir;
@@ -174,8 +214,11 @@ TEST(TexGenProgram, MakesEveryTextureOfTheProjectsRecipe)
         d3dxtex::TextureImage image;
         const std::vector<std::uint8_t> file = Bytes(testkit::ReadWholeFile(dir.Path() / row.sName));
         const bool bJpeg = texgen::IsJpegName(row.sName);
-        ASSERT_TRUE(
-            (bJpeg ? d3dxtex::ReadStbImage(file, D3DXIFF_JPG, image) : d3dxtex::ReadDds(file, image)).Ok())
+        const bool bPng = texgen::IsPngName(row.sName);
+        ASSERT_TRUE((bJpeg  ? d3dxtex::ReadStbImage(file, D3DXIFF_JPG, image)
+                     : bPng ? d3dxtex::ReadStbImage(file, D3DXIFF_PNG, image)
+                            : d3dxtex::ReadDds(file, image))
+                        .Ok())
             << row.sName;
         EXPECT_EQ(row.nWidth, image.width) << row.sName;
         EXPECT_EQ(row.Format, image.format) << row.sName;
