@@ -93,7 +93,14 @@ void CGameManager::GetDifficultyName(String& out, int& nColourIndex) const
 void CGameManager::LoadEventName(String& out) const
 {
     const String path = m_strMapFolder + "Name.txt";
-    LoadTextFile(path.c_str(), out);
+    if (!LoadTextFile(path.c_str(), out))
+        return;
+    // A one-line file often ends with its line end, which is no part of the name.
+    int length = out.Length();
+    while (length > 0 && (out.c_str()[length - 1] == '\n' || out.c_str()[length - 1] == '\r'))
+        --length;
+    if (length < out.Length())
+        out = out.Left(length);
 }
 
 void CGameManager::RequestQuit()

@@ -15,14 +15,20 @@ namespace
 {
 constexpr int kSpace = 32;
 constexpr int kLineFeed = 10;
+constexpr int kCarriageReturn = 13;
 constexpr float kUnboundedWidth = 10000.0f;
 constexpr float kUnboundedHeight = 100000.0f;
 constexpr float kLineDepth = 1.0f;
 constexpr DWORD kEffectNoSaving = D3DXFX_DONOTSAVESTATE | D3DXFX_DONOTSAVESHADERSTATE;
 
+// A carriage return (the game's texts end lines with CR LF) takes neither a glyph nor room: the line
+// feed after it breaks the line. A text's last character alone reads as a space.
 int Decode(const TBitmapFont& font, const std::uint8_t* pText, std::size_t length, std::size_t* pPosition)
 {
-    return DecodeTextCharacter(font.encoding, pText, length, pPosition);
+    int codePoint = DecodeTextCharacter(font.encoding, pText, length, pPosition);
+    while (codePoint == kCarriageReturn && *pPosition < length)
+        codePoint = DecodeTextCharacter(font.encoding, pText, length, pPosition);
+    return codePoint == kCarriageReturn ? kSpace : codePoint;
 }
 
 float Advance(const TBitmapFont& font, int codePoint)

@@ -1,22 +1,25 @@
 // The world choice and the stage menu over the sample catalogue and a fresh profile (null device): the
 // world cards and locked worlds, an announced world's unlock, the stage grid's progress boxes, the event
-// view's cards reachable by keys and mouse, a locked event refused and an open one started, and the
-// texts of the event information.
+// view's cards reachable by keys and mouse with each card's sound by type, a locked event refused, the
+// mini leaderboard opening the event's board, and the texts of the event information.
 #include "powder/GUI/StagesMenu.h"
 #include "coreengine/Templates/String.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTheme.h"
+#include "powder/App/LeaderboardInfo.h"
 #include "powder/App/UserInfo.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/StagesMenuParts.h"
 #include "powder/GUI/ThemeMenu.h"
 #include "powder/tests/GUI/GUIFixture.h"
+#include "testkit/game/ScriptedUserManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -250,6 +253,91 @@ TEST_F(StageMenusTest, ALockedEventIsRefusedWithAMessage)
     PressInMenus(VK_RETURN);
     EXPECT_TRUE(Menu().m_bMessageBoxOpen);
     EXPECT_EQ(GMS_EVENTS, Menu().GetNextState());
+}
+
+TEST_F(StageMenusTest, EachEventCardComesInWithTheSoundOfItsType)
+{
+    Enter(GMS_EVENTS);
+    for (int i = 0; i < 240; ++i)
+        MenuFrame();
+    // Training 207, Master Shots 205, Freestyle and Combo Rush 206; the other types come in silently.
+    const std::map<int, int> soundOfType = {{10, 207}, {20, 205}, {30, 206}, {50, 206}};
+    std::map<int, int> expected = {{205, 0}, {206, 0}, {207, 0}};
+    const CGameStage* pStage = Manager().GetCurrentStage();
+    ASSERT_NE(nullptr, pStage);
+    int silent = 0;
+    for (const CGameLevelData* pEvent : pStage->m_Events)
+    {
+        const auto found = soundOfType.find(pEvent->m_nTargetType);
+        if (found == soundOfType.end())
+            ++silent;
+        else
+            ++expected[found->second];
+    }
+    ASSERT_GT(silent, 0) << "the sample stage holds an event of another type";
+    for (const auto& [sound, count] : expected)
+    {
+        ASSERT_GT(count, 0) << sound;
+        EXPECT_EQ(count, Played(sound)) << "sound " << sound;
+    }
+}
+
+// The mini leaderboard beside the event cards opens the selected event's board among friends, and the
+// leaderboards come back to the event view through the history; a training event has no board.
+TEST_F(StageMenusTest, TheMiniLeaderboardOpensTheEventsBoardAndTheHistoryLeadsBack)
+{
+    struct TInstalledUsers
+    {
+        TInstalledUsers() : pPrevious(SetUserManager(&users)) {}
+        ~TInstalledUsers() { SetUserManager(pPrevious); }
+        TInstalledUsers(const TInstalledUsers&) = delete;
+        TInstalledUsers& operator=(const TInstalledUsers&) = delete;
+        CScriptedUserManager users;
+        IUserManager* pPrevious;
+    } installed;
+    CScriptedUserManager& users = installed.users;
+    Enter(GMS_EVENTS);
+    UntilFirstEventSelected();
+    const auto clickPanel = [this]
+    {
+        Pointer(1000, 600, true);
+        MenuFrame();
+        Pointer(1000, 600, false);
+        MenuFrame();
+    };
+    const auto settle = [this, &users]
+    {
+        for (int i = 0; i < 70; ++i)
+            MenuFrame();
+        users.Answer({BoardRow(3, 1, 900), BoardRow(7, 2, 800)}, 2);
+        for (int i = 0; i < 3; ++i)
+            MenuFrame();
+    };
+
+    const CGameStage* pStage = Manager().GetCurrentStage();
+    int training = -1;
+    for (int i = 0; i < pStage->m_Events.GetSize() && training < 0; ++i)
+        training = pStage->m_Events[i]->m_nTargetType == CGameLevelData::kTrainingType ? i : -1;
+    ASSERT_GE(training, 0);
+    Stages()->m_nSelection = training;
+    settle();
+    ASSERT_EQ(training, Stages()->GetSelectedEvent());
+    clickPanel();
+    EXPECT_EQ(GMS_EVENTS, Menu().GetNextState()) << "a training event has no board";
+    EXPECT_TRUE(Menu().m_History.IsEmpty());
+
+    Stages()->m_nSelection = 0;
+    settle();
+    ASSERT_EQ(0, Stages()->GetSelectedEvent());
+    ASSERT_NE(CGameLevelData::kTrainingType, pStage->m_Events[0]->m_nTargetType);
+    ASSERT_TRUE(Menu().m_LeaderboardReader.IsIdle());
+    clickPanel();
+    EXPECT_EQ(GMS_LEADERBOARDS, Menu().GetNextState());
+    ASSERT_EQ(1, Menu().m_History.GetSize());
+    EXPECT_EQ(GMS_EVENTS, Menu().m_History[0]);
+    EXPECT_EQ(FindLeaderboardIndex(Manager().m_nCurrentTheme, Manager().m_nCurrentStage, 0),
+              Menu().m_nLeaderboardBoard);
+    EXPECT_EQ(2, Menu().m_nLeaderboardFilter) << "among friends";
 }
 
 } // namespace

@@ -95,6 +95,8 @@ TEST_F(FontLayoutTest, WrappingKeepsAFirstWordWiderThanTheBoxAndDropsTheSpaceAtT
         {"a b", 25, {0, 0, 25, kSmallLineHeight}},
         {"ab\n\ncd", 500, {0, 0, 20, 3 * kSmallLineHeight}},
         {"ab\n", 500, {0, 0, 20, kSmallLineHeight}},
+        // A CR LF line end is one break; the carriage return takes no room.
+        {"ab\r\ncd", 500, {0, 0, 20, 2 * kSmallLineHeight}},
         {"", 500, {0, 0, 0, 0}},
     };
     for (const TCase& c : cases)
