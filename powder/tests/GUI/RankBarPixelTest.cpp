@@ -2,6 +2,7 @@
 // bar in proportion to the points gained within the rank, and the top rank draws no bar at all.
 // RE_TEST_SCREENSHOTS keeps the pictures.
 #include "powder/App/UserInfo.h"
+#include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/RankBar.h"
 #include "powder/tests/GUI/GUIFixture.h"
@@ -17,10 +18,11 @@ namespace
 {
 using gui_test::GUITest;
 
-// The bar of the stage menus' layout lies on this row of the 1280 x 720 screen, within these columns.
+// The bar of the stage menus' layout lies on this row of the 1280 x 720 screen, within these columns
+// (the points still missing stand right of them).
 constexpr int kBarRow = 459;
 constexpr int kBarLeft = 300;
-constexpr int kBarRight = 700;
+constexpr int kBarRight = 570;
 
 bool IsOrange(std::uint32_t argb)
 {
@@ -62,6 +64,8 @@ protected:
             bar.Update();
         }
         EXPECT_FLOAT_EQ(1.0f, bar.GetAlpha());
+        // The star riding on the fill's end would hide where the fill ends.
+        bar.GetIndicatorLayer()->Hide();
         BeginFrame();
         bar.Render();
         EndFrame();

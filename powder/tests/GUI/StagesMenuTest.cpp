@@ -326,6 +326,9 @@ TEST_F(StageMenusTest, TheMiniLeaderboardOpensTheEventsBoardAndTheHistoryLeadsBa
     EXPECT_EQ(GMS_EVENTS, Menu().GetNextState()) << "a training event has no board";
     EXPECT_TRUE(Menu().m_History.IsEmpty());
 
+    // The keys choose again: the pointer rests away from the cards.
+    Pointer(10, 10, false);
+    Menu().m_bCursorShown = 0;
     Stages()->m_nSelection = 0;
     settle();
     ASSERT_EQ(0, Stages()->GetSelectedEvent());
