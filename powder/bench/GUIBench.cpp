@@ -438,6 +438,7 @@ void BM_EventViewFrame(benchmark::State& state)
     CGUIWorld& world = bench.world;
     CGameManager& manager = world.Manager();
     GameMenu& menu = world.Menu();
+    menu.LoadAssets();
     manager.LoadCatalogue();
     CUserInformation profile;
     IUserInformation* pSavedProfile = manager.m_pUserInformation;
@@ -456,6 +457,7 @@ void BM_EventViewFrame(benchmark::State& state)
     for (CGameLevelData* pEvent : pStage->m_Events)
         pEvent->m_bLocked = 0;
     manager.SelectStage(kStage);
+    menu.StageSelectionOf(0) = kStage;
     // As after an event's end, the menu builds its cards before it walks the progress again.
     manager.m_bStageCompleted = 1;
     menu.SetState(GMS_EVENTS, 1);

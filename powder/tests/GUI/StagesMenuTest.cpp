@@ -282,65 +282,74 @@ TEST_F(StageMenusTest, EachEventCardComesInWithTheSoundOfItsType)
     }
 }
 
-// The mini leaderboard beside the event cards opens the selected event's board among friends, and the
-// leaderboards come back to the event view through the history; a training event has no board.
-TEST_F(StageMenusTest, TheMiniLeaderboardOpensTheEventsBoardAndTheHistoryLeadsBack)
+// The mini leaderboard beside the event cards: a click on it opens the selected event's board among
+// friends, and the leaderboards come back to the event view through the history; a training event has
+// no board.
+class MiniLeaderboardTest : public StageMenusTest
 {
-    struct TInstalledUsers
+protected:
+    void SetUp() override
     {
-        TInstalledUsers() : pPrevious(SetUserManager(&users)) {}
-        ~TInstalledUsers() { SetUserManager(pPrevious); }
-        TInstalledUsers(const TInstalledUsers&) = delete;
-        TInstalledUsers& operator=(const TInstalledUsers&) = delete;
-        CScriptedUserManager users;
-        IUserManager* pPrevious;
-    } installed;
-    CScriptedUserManager& users = installed.users;
-    Enter(GMS_EVENTS);
-    UntilFirstEventSelected();
-    const auto clickPanel = [this]
+        StageMenusTest::SetUp();
+        m_pPreviousUsers = SetUserManager(&m_Users);
+        Enter(GMS_EVENTS);
+        UntilFirstEventSelected();
+    }
+    void TearDown() override
+    {
+        SetUserManager(m_pPreviousUsers);
+        StageMenusTest::TearDown();
+    }
+    // The board's first page answered and shown for the selected event.
+    void Settle()
+    {
+        for (int i = 0; i < 70; ++i)
+            MenuFrame();
+        m_Users.Answer({BoardRow(3, 1, 900), BoardRow(7, 2, 800)}, 2);
+        for (int i = 0; i < 3; ++i)
+            MenuFrame();
+    }
+    void ClickPanel()
     {
         Pointer(1000, 600, true);
         MenuFrame();
         Pointer(1000, 600, false);
         MenuFrame();
-    };
-    const auto settle = [this, &users]
-    {
-        for (int i = 0; i < 70; ++i)
-            MenuFrame();
-        users.Answer({BoardRow(3, 1, 900), BoardRow(7, 2, 800)}, 2);
-        for (int i = 0; i < 3; ++i)
-            MenuFrame();
-    };
+    }
 
+    CScriptedUserManager m_Users;
+    IUserManager* m_pPreviousUsers = nullptr;
+};
+
+TEST_F(MiniLeaderboardTest, AClickOpensTheEventsBoardAmongFriendsAndTheHistoryLeadsBack)
+{
     const CGameStage* pStage = Manager().GetCurrentStage();
-    int training = -1;
-    for (int i = 0; i < pStage->m_Events.GetSize() && training < 0; ++i)
-        training = pStage->m_Events[i]->m_nTargetType == CGameLevelData::kTrainingType ? i : -1;
-    ASSERT_GE(training, 0);
-    Stages()->m_nSelection = training;
-    settle();
-    ASSERT_EQ(training, Stages()->GetSelectedEvent());
-    clickPanel();
-    EXPECT_EQ(GMS_EVENTS, Menu().GetNextState()) << "a training event has no board";
-    EXPECT_TRUE(Menu().m_History.IsEmpty());
-
-    // The keys choose again: the pointer rests away from the cards.
-    Pointer(10, 10, false);
-    Menu().m_bCursorShown = 0;
-    Stages()->m_nSelection = 0;
-    settle();
     ASSERT_EQ(0, Stages()->GetSelectedEvent());
     ASSERT_NE(CGameLevelData::kTrainingType, pStage->m_Events[0]->m_nTargetType);
+    Settle();
     ASSERT_TRUE(Menu().m_LeaderboardReader.IsIdle());
-    clickPanel();
+    ClickPanel();
     EXPECT_EQ(GMS_LEADERBOARDS, Menu().GetNextState());
     ASSERT_EQ(1, Menu().m_History.GetSize());
     EXPECT_EQ(GMS_EVENTS, Menu().m_History[0]);
     EXPECT_EQ(FindLeaderboardIndex(Manager().m_nCurrentTheme, Manager().m_nCurrentStage, 0),
               Menu().m_nLeaderboardBoard);
     EXPECT_EQ(2, Menu().m_nLeaderboardFilter) << "among friends";
+}
+
+TEST_F(MiniLeaderboardTest, ATrainingEventHasNoBoardToOpen)
+{
+    const CGameStage* pStage = Manager().GetCurrentStage();
+    int training = -1;
+    for (int i = 0; i < pStage->m_Events.GetSize() && training < 0; ++i)
+        training = pStage->m_Events[i]->m_nTargetType == CGameLevelData::kTrainingType ? i : -1;
+    ASSERT_GE(training, 0);
+    Stages()->m_nSelection = training;
+    Settle();
+    ASSERT_EQ(training, Stages()->GetSelectedEvent());
+    ClickPanel();
+    EXPECT_EQ(GMS_EVENTS, Menu().GetNextState());
+    EXPECT_TRUE(Menu().m_History.IsEmpty());
 }
 
 } // namespace
