@@ -282,9 +282,9 @@ TEST_F(StageMenusTest, EachEventCardComesInWithTheSoundOfItsType)
     }
 }
 
-// The mini leaderboard beside the event cards: a click on it opens the selected event's board among
-// friends, and the leaderboards come back to the event view through the history; a training event has
-// no board.
+// The mini leaderboard beside the event cards: a click on it opens the leaderboards on the selected
+// event's board among friends, and the leaderboards come back to the event view through the history; a
+// training event has no board.
 class MiniLeaderboardTest : public StageMenusTest
 {
 protected:
@@ -321,7 +321,7 @@ protected:
     IUserManager* m_pPreviousUsers = nullptr;
 };
 
-TEST_F(MiniLeaderboardTest, AClickOpensTheEventsBoardAmongFriendsAndTheHistoryLeadsBack)
+TEST_F(MiniLeaderboardTest, AClickOpensTheLeaderboardsAndTheHistoryLeadsBackToTheEvents)
 {
     const CGameStage* pStage = Manager().GetCurrentStage();
     ASSERT_EQ(0, Stages()->GetSelectedEvent());
@@ -332,9 +332,10 @@ TEST_F(MiniLeaderboardTest, AClickOpensTheEventsBoardAmongFriendsAndTheHistoryLe
     EXPECT_EQ(GMS_LEADERBOARDS, Menu().GetNextState());
     ASSERT_EQ(1, Menu().m_History.GetSize());
     EXPECT_EQ(GMS_EVENTS, Menu().m_History[0]);
+    // The leaderboards screen opened at once on the event's board among friends.
     EXPECT_EQ(FindLeaderboardIndex(Manager().m_nCurrentTheme, Manager().m_nCurrentStage, 0),
-              Menu().m_nLeaderboardBoard);
-    EXPECT_EQ(2, Menu().m_nLeaderboardFilter) << "among friends";
+              Menu().m_LeaderboardReader.GetWantedBoard());
+    EXPECT_EQ(2u, Menu().m_LeaderboardReader.GetWantedFilter()) << "among friends";
 }
 
 TEST_F(MiniLeaderboardTest, ATrainingEventHasNoBoardToOpen)
