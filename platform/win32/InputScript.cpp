@@ -272,13 +272,18 @@ bool CInputScript::Parse(const std::string& text, const std::string& fileName, s
                 command.nButton = static_cast<int>(found - std::begin(kMouseButtons));
                 ++at;
             }
-            if (at < n)
+            if (at < n && Lower(words[at]) != "for")
             {
                 command.bMove = true;
-                if (n != at + 2 || !ParseInt(words[at], 0, kMostPixel, command.x) ||
+                if (n < at + 2 || !ParseInt(words[at], 0, kMostPixel, command.x) ||
                     !ParseInt(words[at + 1], 0, kMostPixel, command.y))
                     return bad("\"click\" takes a button and a pixel position X Y");
+                at += 2;
             }
+            // Held for N updates: a frame of the game may take in several updates at once, and a
+            // button pressed and released within one frame is never seen down.
+            if (!ParseFor(words, at, command.nCount))
+                return bad("after the click only \"for N\" may follow");
         }
         else if (verb == "plug" || verb == "unplug")
         {
@@ -455,7 +460,7 @@ bool CInputScript::Execute(const TCommand& command)
         }
         m_abMouse[command.nButton] = true;
         SendMouse();
-        m_Releases.push_back({m_nUpdate + 1, 0, command.nButton, 0, false});
+        m_Releases.push_back({m_nUpdate + command.nCount, 0, command.nButton, 0, false});
         return true;
     case ECommand::Plug:
     case ECommand::Unplug:

@@ -52,6 +52,9 @@ public:
 
     int IsCompanionEvent() const { return (m_dwUnlockingFlags & kCompanionEvent) != 0; }
     int IsKeyEvent() const { return (m_dwUnlockingFlags & kKeyEvent) != 0; }
+    // The unnumbered event is the stage's tutorial: it has no star targets to count out, so its end
+    // shows the short summary that always grants the first star instead of a score screen.
+    bool IsTutorial() const { return m_nTargetType == kUnnumberedEvent; }
 
     String m_strFolder;
     String m_strDisplayName;

@@ -182,6 +182,9 @@ void GameMenu::TravelFromEvent(enGameMenuState eTo)
         show();
         return;
     case GMS_THEMES:
+    // The tutorial's summary stands on the single monitor (its Continue travels on to the two), so an
+    // event that ends on it travels there as to the worlds; left out, the summary never came in.
+    case GMS_TUTORIAL_SCORE:
         travel(5, 6, true);
         show();
         return;

@@ -7,6 +7,7 @@ class CTempSprite;
 // Front-end states the round flow reads and sets.
 inline constexpr int kMenuStatePlaying = 14;
 inline constexpr int kMenuStateScore = 16;
+inline constexpr int kMenuStateTutorialScore = 17;
 
 // The clips the round flow shows as transient sprites (kind 1, or kind 3 for the level-complete star
 // video): the "watch this" and "you're up" titles of the how-to offer, in-game clip 15 of a passed

@@ -266,7 +266,8 @@ bool CRoundLogic::WaitForScoreMenu()
     PostInputScriptMark("event-end");
     if (!s.IsSharedClipPlayback())
     {
-        pServices->SetMenuState(kMenuStateScore);
+        const bool bTutorial = s.m_pLevelData && s.m_pLevelData->IsTutorial();
+        pServices->SetMenuState(bTutorial ? kMenuStateTutorialScore : kMenuStateScore);
         return true;
     }
     pServices->RequestStageEnd();

@@ -14,6 +14,10 @@
 //   one draw in a begun frame, against the same interface layers updated and drawn directly, in CPU
 //   time of the game's thread (the clips decode on two workers, as in the game). Goal: at most 60 us
 //   and within 1.5x.
+// - BM_EventViewFrame: the stage menu's event view of a five-event stage (the cards with their title
+//   and star clips, the pyramid, the trophies, the mini leaderboard, the rank bar) drawn by the menu
+//   manager at 1280 x 720 on OpenGL (llvmpipe), presented and waited for, against the same clips
+//   drawn as plain CVideoWrapper_ZVI::Render quads over the same rectangles. Goal: median within 1.2x.
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Text/TextObject.h"
@@ -22,9 +26,13 @@
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3d9/D3D9TestHooks.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameTheme.h"
+#include "powder/App/UserInfo.h"
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/StagesMenu.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/bench/BenchTiming.h"
 #include "powder/tests/GUI/GUIWorld.h"
@@ -57,6 +65,7 @@ constexpr double kUpdateGoalUs = 50.0;
 constexpr double kTextRatioGoal = 1.2;
 constexpr double kHUDRatioGoal = 1.5;
 constexpr double kHUDGoalUs = 60.0;
+constexpr double kEventViewRatioGoal = 1.2;
 
 double MicrosecondsSince(std::chrono::steady_clock::time_point start)
 {
@@ -409,6 +418,117 @@ void BM_HUDUpdateAndDraw(benchmark::State& state)
     Report(state, ours, yardstick, "us", kHUDRatioGoal, kHUDGoalUs);
 }
 BENCHMARK(BM_HUDUpdateAndDraw)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The visible layers of the tree that show a clip, parents first.
+void CollectClipLayers(CGUILayer* pLayer, std::vector<CGUILayer*>& out)
+{
+    if (!pLayer || !pLayer->m_bVisible)
+        return;
+    if (pLayer->m_pVideo && pLayer->GetRenderObject())
+        out.push_back(pLayer);
+    for (int i = 0; i < pLayer->GetChildCount(); ++i)
+        CollectClipLayers(pLayer->GetChild(i), out);
+}
+
+void BM_EventViewFrame(benchmark::State& state)
+{
+    TGUIBenchWorld bench(D3D9Backend::OpenGL);
+    if (!bench.Started(state))
+        return;
+    CGUIWorld& world = bench.world;
+    CGameManager& manager = world.Manager();
+    GameMenu& menu = world.Menu();
+    menu.LoadAssets();
+    manager.LoadCatalogue();
+    CUserInformation profile;
+    IUserInformation* pSavedProfile = manager.m_pUserInformation;
+    manager.m_pUserInformation = &profile;
+    manager.UpdateProgress();
+    // The sample's second stage holds five events; all open, so every card shows its title.
+    constexpr int kStage = 1;
+    if (manager.m_Themes.GetSize() < 1 || manager.m_Themes[0]->m_Stages.GetSize() <= kStage)
+    {
+        state.SkipWithError("the sample content has no second stage in its first world");
+        manager.m_pUserInformation = pSavedProfile;
+        return;
+    }
+    CGameStage* pStage = manager.m_Themes[0]->m_Stages[kStage];
+    pStage->m_bLocked = 0;
+    for (CGameLevelData* pEvent : pStage->m_Events)
+        pEvent->m_bLocked = 0;
+    manager.SelectStage(kStage);
+    menu.StageSelectionOf(0) = kStage;
+    // As after an event's end, the menu builds its cards before it walks the progress again.
+    manager.m_bStageCompleted = 1;
+    menu.SetState(GMS_EVENTS, 1);
+    CWGraphicsDevice* pDevice = world.Device().GetDeviceWrapper();
+    CGraphicsContext* pContext = world.Device().GetContext();
+    const auto step = [&]
+    {
+        Advance(manager);
+        menu.Update();
+    };
+    const auto finish = [&]
+    {
+        world.EndFrame();
+        pContext->Present();
+        pContext->WaitForGPU();
+    };
+    // The travel, the cards coming in one after another and the selected card's look: ten seconds.
+    for (int i = 0; i < 600; ++i)
+    {
+        step();
+        world.BeginFrame();
+        menu.Render();
+        finish();
+    }
+    auto* pStages = dynamic_cast<CStagesMenu*>(menu.m_pMenu);
+    if (!pStages || !pStages->IsEventMode())
+    {
+        state.SkipWithError("the event view did not open");
+        manager.m_pUserInformation = pSavedProfile;
+        return;
+    }
+    std::vector<double> ours;
+    std::vector<double> yardstick;
+    std::vector<CGUILayer*> clips;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        step();
+        clips.clear();
+        CollectClipLayers(menu.m_pFrontRoot, clips);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        world.BeginFrame();
+        menu.Render();
+        finish();
+        ours.push_back(MillisecondsSince(start));
+
+        state.PauseTiming();
+        start = std::chrono::steady_clock::now();
+        world.BeginFrame();
+        pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        for (CGUILayer* pLayer : clips)
+        {
+            float afMin[2] = {};
+            float afMax[2] = {};
+            pLayer->GetScreenRect(afMin, afMax);
+            const RECT rect{static_cast<LONG>(afMin[0]), static_cast<LONG>(afMin[1]),
+                            static_cast<LONG>(afMax[0]), static_cast<LONG>(afMax[1])};
+            pLayer->m_pVideo->Render(&rect, 1.0f);
+        }
+        finish();
+        yardstick.push_back(MillisecondsSince(start));
+        state.ResumeTiming();
+    }
+    state.counters["cards"] = static_cast<double>(pStages->GetEventCards().GetSize());
+    state.counters["clips"] = static_cast<double>(clips.size());
+    menu.Reset();
+    manager.m_pUserInformation = pSavedProfile;
+    Report(state, ours, yardstick, "ms", kEventViewRatioGoal, 0.0);
+}
+BENCHMARK(BM_EventViewFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

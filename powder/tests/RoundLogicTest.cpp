@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <string>
 
 namespace round_spawn_test
 {
@@ -211,6 +212,41 @@ TEST_F(RoundLogicTest, TheLastRoundEndsTheEventAndTheScoreMenuFollowsTheAcknowle
     Tick();
     EXPECT_EQ(1, services.CountOf("menu 16"));
 }
+
+// The unnumbered event of a stage is its tutorial: its end asks for the short summary (17); every
+// scored type, training included, asks for the score screen (16).
+struct TEventEndCase
+{
+    int nTargetType;
+    int nMenuState;
+};
+
+class EventEndMenuTest : public RoundLogicTest, public testing::WithParamInterface<TEventEndCase>
+{
+};
+
+TEST_P(EventEndMenuTest, TheEventsTypeChoosesTheMenuItsEndAsksFor)
+{
+    CGameLevelData level;
+    level.m_nTargetType = GetParam().nTargetType;
+    Scene().m_pLevelData = &level;
+    MakeRounds({true});
+    Tick(true);
+    ASSERT_EQ(-1, TicksToSettle(30));
+    const float fEnd = Scene().m_fEventEndTime;
+    while (Scene().m_fRealTime < fEnd + 4.2f)
+        Tick();
+    Scene().m_pLevelData = nullptr;
+    EXPECT_EQ(1, services.CountOf("menu"));
+    EXPECT_EQ(1, services.CountOf("menu " + std::to_string(GetParam().nMenuState)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByType, EventEndMenuTest,
+    testing::Values(TEventEndCase{CGameLevelData::kUnnumberedEvent, kMenuStateTutorialScore},
+                    TEventEndCase{CGameLevelData::kTrainingType, kMenuStateScore},
+                    TEventEndCase{20, kMenuStateScore}, TEventEndCase{30, kMenuStateScore},
+                    TEventEndCase{40, kMenuStateScore}));
 
 TEST_F(RoundLogicTest, TheAirStrikeModeEndsAtItsTimeLimitCountedFromFirstControl)
 {

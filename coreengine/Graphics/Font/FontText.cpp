@@ -21,9 +21,14 @@ constexpr float kUnboundedHeight = 100000.0f;
 constexpr float kLineDepth = 1.0f;
 constexpr DWORD kEffectNoSaving = D3DXFX_DONOTSAVESTATE | D3DXFX_DONOTSAVESHADERSTATE;
 
+// A carriage return (the game's texts end lines with CR LF) takes neither a glyph nor room: the line
+// feed after it breaks the line. A text's last character alone reads as a space.
 int Decode(const TBitmapFont& font, const std::uint8_t* pText, std::size_t length, std::size_t* pPosition)
 {
-    return DecodeTextCharacter(font.encoding, pText, length, pPosition);
+    int codePoint = DecodeTextCharacter(font.encoding, pText, length, pPosition);
+    while (codePoint == kCarriageReturn && *pPosition < length)
+        codePoint = DecodeTextCharacter(font.encoding, pText, length, pPosition);
+    return codePoint == kCarriageReturn ? kSpace : codePoint;
 }
 
 float Advance(const TBitmapFont& font, int codePoint)
@@ -79,14 +84,9 @@ int WalkLines(const TBitmapFont& font, const std::uint8_t* pText, std::size_t le
                 finish(length);
             return lines;
         }
-        if (codePoint == kLineFeed || codePoint == kCarriageReturn)
+        if (codePoint == kLineFeed)
         {
             finish(words > 0 ? lineEnd : wordStart);
-            // A carriage return and a line feed after it end one line, as texts written on Windows do.
-            std::size_t after = next;
-            if (codePoint == kCarriageReturn && next < length &&
-                Decode(font, pText, length, &after) == kLineFeed)
-                next = after;
             position = next;
             lineStart = next;
             continue;
@@ -96,7 +96,7 @@ int WalkLines(const TBitmapFont& font, const std::uint8_t* pText, std::size_t le
         {
             std::size_t after = wordEnd;
             const int c = Decode(font, pText, length, &after);
-            if (c == kSpace || c == kLineFeed || c == kCarriageReturn)
+            if (c == kSpace || c == kLineFeed)
                 break;
             wordEnd = after;
         }

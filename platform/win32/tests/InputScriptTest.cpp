@@ -84,6 +84,8 @@ TEST(InputScript, BadLinesAreRefusedNamingTheirLine)
         {"key A twice\n", "for N"},
         {"mouse 10\n", "pixel position"},
         {"click sideways\n", "left, right or middle"},
+        {"click left 10 20 for\n", "for N"},
+        {"click left 10\n", "pixel position"},
         {"pad A\n", "no pad is plugged in"},
         {"plug\npad Z\n", "test.txt:2: \"pad\" takes buttons"},
         {"plug\nstick 2 0\n", "between -1 and 1"},
@@ -130,6 +132,19 @@ TEST(InputScript, CommandsHappenInTheUpdatesTheyAreTimedIn)
     EXPECT_EQ(expected, run.sink.events);
     EXPECT_EQ(1, run.quits);
     EXPECT_TRUE(run.script.IsFinished());
+}
+
+// A frame of the game can take in two updates (at 30 frames a second): a click held for one update
+// would go down and up unseen, so a click can be held longer.
+TEST(InputScript, AClickHeldForSomeUpdatesComesUpAfterThem)
+{
+    TRun run("click left 10 20 for 3\n"
+             "wait 4\n"
+             "click right for 2\n");
+    run.Steps(10);
+    const std::vector<std::string> expected = {"1: mouse 10 20", "1: mouse 10 20 L", "4: mouse 10 20",
+                                               "5: mouse 10 20 R", "7: mouse 10 20"};
+    EXPECT_EQ(expected, run.sink.events);
 }
 
 TEST(InputScript, TheModifierKeysHaveNames)

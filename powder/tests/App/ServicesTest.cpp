@@ -140,6 +140,13 @@ TEST(EventName, AMissingNameFileLeavesTheText)
     maps.WriteFile("Name.txt", "Sunny Ramps");
     manager.LoadEventName(name);
     EXPECT_STREQ("Sunny Ramps", name.c_str());
+    // The file's own line end is no part of the name (it drew as a box after it).
+    for (const char* text : {"Sunny Ramps\n", "Sunny Ramps\r\n"})
+    {
+        maps.WriteFile("Name.txt", text);
+        manager.LoadEventName(name);
+        EXPECT_STREQ("Sunny Ramps", name.c_str());
+    }
 }
 
 } // namespace

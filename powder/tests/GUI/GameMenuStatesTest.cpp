@@ -137,6 +137,8 @@ TEST_F(GameMenuStatesTest, LeavingAnEventTravelsToTheViewOfTheStateItGoesTo)
         {GMS_EVENTS, 164, 8, false},
         {GMS_STAGES, 164, 8, false},
         {GMS_THEMES, 162, 6, false},
+        // The tutorial's summary stands on the worlds' single monitor, which its Continue leaves.
+        {GMS_TUTORIAL_SCORE, 162, 6, false},
         {GMS_MAIN, 156, 0, true},
     };
     for (const auto& c : cases)

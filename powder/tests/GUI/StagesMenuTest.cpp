@@ -1,22 +1,25 @@
 // The world choice and the stage menu over the sample catalogue and a fresh profile (null device): the
 // world cards and locked worlds, an announced world's unlock, the stage grid's progress boxes, the event
-// view's cards reachable by keys and mouse, a locked event refused and an open one started, and the
-// texts of the event information.
+// view's cards reachable by keys and mouse with each card's sound by type, a locked event refused, the
+// mini leaderboard opening the event's board, and the texts of the event information.
 #include "powder/GUI/StagesMenu.h"
 #include "coreengine/Templates/String.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameTheme.h"
+#include "powder/App/LeaderboardInfo.h"
 #include "powder/App/UserInfo.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/StagesMenuParts.h"
 #include "powder/GUI/ThemeMenu.h"
 #include "powder/tests/GUI/GUIFixture.h"
+#include "testkit/game/ScriptedUserManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 
@@ -250,6 +253,104 @@ TEST_F(StageMenusTest, ALockedEventIsRefusedWithAMessage)
     PressInMenus(VK_RETURN);
     EXPECT_TRUE(Menu().m_bMessageBoxOpen);
     EXPECT_EQ(GMS_EVENTS, Menu().GetNextState());
+}
+
+TEST_F(StageMenusTest, EachEventCardComesInWithTheSoundOfItsType)
+{
+    Enter(GMS_EVENTS);
+    for (int i = 0; i < 240; ++i)
+        MenuFrame();
+    // Training 207, Master Shots 205, Freestyle and Combo Rush 206; the other types come in silently.
+    const std::map<int, int> soundOfType = {{10, 207}, {20, 205}, {30, 206}, {50, 206}};
+    std::map<int, int> expected = {{205, 0}, {206, 0}, {207, 0}};
+    const CGameStage* pStage = Manager().GetCurrentStage();
+    ASSERT_NE(nullptr, pStage);
+    int silent = 0;
+    for (const CGameLevelData* pEvent : pStage->m_Events)
+    {
+        const auto found = soundOfType.find(pEvent->m_nTargetType);
+        if (found == soundOfType.end())
+            ++silent;
+        else
+            ++expected[found->second];
+    }
+    ASSERT_GT(silent, 0) << "the sample stage holds an event of another type";
+    for (const auto& [sound, count] : expected)
+    {
+        ASSERT_GT(count, 0) << sound;
+        EXPECT_EQ(count, Played(sound)) << "sound " << sound;
+    }
+}
+
+// The mini leaderboard beside the event cards: a click on it opens the leaderboards on the selected
+// event's board among friends, and the leaderboards come back to the event view through the history; a
+// training event has no board.
+class MiniLeaderboardTest : public StageMenusTest
+{
+protected:
+    void SetUp() override
+    {
+        StageMenusTest::SetUp();
+        m_pPreviousUsers = SetUserManager(&m_Users);
+        Enter(GMS_EVENTS);
+        UntilFirstEventSelected();
+    }
+    void TearDown() override
+    {
+        SetUserManager(m_pPreviousUsers);
+        StageMenusTest::TearDown();
+    }
+    // The board's first page answered and shown for the selected event.
+    void Settle()
+    {
+        for (int i = 0; i < 70; ++i)
+            MenuFrame();
+        m_Users.Answer({BoardRow(3, 1, 900), BoardRow(7, 2, 800)}, 2);
+        for (int i = 0; i < 3; ++i)
+            MenuFrame();
+    }
+    void ClickPanel()
+    {
+        Pointer(1000, 600, true);
+        MenuFrame();
+        Pointer(1000, 600, false);
+        MenuFrame();
+    }
+
+    CScriptedUserManager m_Users;
+    IUserManager* m_pPreviousUsers = nullptr;
+};
+
+TEST_F(MiniLeaderboardTest, AClickOpensTheLeaderboardsAndTheHistoryLeadsBackToTheEvents)
+{
+    const CGameStage* pStage = Manager().GetCurrentStage();
+    ASSERT_EQ(0, Stages()->GetSelectedEvent());
+    ASSERT_NE(CGameLevelData::kTrainingType, pStage->m_Events[0]->m_nTargetType);
+    Settle();
+    ASSERT_TRUE(Menu().m_LeaderboardReader.IsIdle());
+    ClickPanel();
+    EXPECT_EQ(GMS_LEADERBOARDS, Menu().GetNextState());
+    ASSERT_EQ(1, Menu().m_History.GetSize());
+    EXPECT_EQ(GMS_EVENTS, Menu().m_History[0]);
+    // The leaderboards screen opened at once on the event's board among friends.
+    EXPECT_EQ(FindLeaderboardIndex(Manager().m_nCurrentTheme, Manager().m_nCurrentStage, 0),
+              Menu().m_LeaderboardReader.GetWantedBoard());
+    EXPECT_EQ(2u, Menu().m_LeaderboardReader.GetWantedFilter()) << "among friends";
+}
+
+TEST_F(MiniLeaderboardTest, ATrainingEventHasNoBoardToOpen)
+{
+    const CGameStage* pStage = Manager().GetCurrentStage();
+    int training = -1;
+    for (int i = 0; i < pStage->m_Events.GetSize() && training < 0; ++i)
+        training = pStage->m_Events[i]->m_nTargetType == CGameLevelData::kTrainingType ? i : -1;
+    ASSERT_GE(training, 0);
+    Stages()->m_nSelection = training;
+    Settle();
+    ASSERT_EQ(training, Stages()->GetSelectedEvent());
+    ClickPanel();
+    EXPECT_EQ(GMS_EVENTS, Menu().GetNextState());
+    EXPECT_TRUE(Menu().m_History.IsEmpty());
 }
 
 } // namespace

@@ -96,6 +96,8 @@ TEST_F(FontLayoutTest, WrappingKeepsAFirstWordWiderThanTheBoxAndDropsTheSpaceAtT
         {"a b", 25, {0, 0, 25, kSmallLineHeight}},
         {"ab\n\ncd", 500, {0, 0, 20, 3 * kSmallLineHeight}},
         {"ab\n", 500, {0, 0, 20, kSmallLineHeight}},
+        // A CR LF line end is one break; the carriage return takes no room.
+        {"ab\r\ncd", 500, {0, 0, 20, 2 * kSmallLineHeight}},
         {"", 500, {0, 0, 0, 0}},
     };
     for (const TCase& c : cases)
@@ -118,8 +120,8 @@ TEST_F(FontLayoutTest, SeveralLinesAlignWithinTheMeasuredBox)
     // "ab" is 20 wide, "cdef" 40; the box of 40 lies at 80 centred in 200, at 160 right-aligned.
     const TCase cases[] = {
         {0, 0.0f, 0.0f}, {0x400, 90.0f, 80.0f}, {0x200, 180.0f, 160.0f}, {0x600, 180.0f, 160.0f}};
-    // A line ends at a line feed, a carriage return, or both together, and draws none of them.
-    for (const char* text : {"ab\ncdef", "ab\r\ncdef", "ab\rcdef"})
+    // A CR LF line end draws and places its lines as a line feed alone does.
+    for (const char* text : {"ab\ncdef", "ab\r\ncdef"})
     {
         for (const TCase& c : cases)
         {
