@@ -4,6 +4,7 @@
 // the intro, and the player's flags after a clip made with other talents.
 
 #include "powder/GUI/ClipPlaybackOverlay.h"
+#include "coreengine/Graphics/Text/TextObject.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/xinput/XInput.h"
 #include "powder/App/GameClipLink.h"
@@ -247,6 +248,35 @@ TEST_F(ClipPlaybackOverlayTest, ThePanelComesInAsTheIntroEndsAndLeavesFiveSecond
     gGameTimers[kTimerLevelIntro].SetElapsedTime(9.0f);
     MenuFrame();
     EXPECT_FALSE(panel.m_bPlaying) << "once per playback";
+}
+
+TEST_F(ClipPlaybackOverlayTest, DrawsNothingWhileClosedAndTheBarWithFourLitLabelsWhileOpen)
+{
+    Menu().m_SharedText = "Rival";
+    BeginFrame();
+    Overlay().Render();
+    EndFrame();
+    EXPECT_EQ(0, DrawCount()) << "closed and faded out, the panel not yet in";
+    OpenBar();
+    BeginFrame();
+    Overlay().Render();
+    EndFrame();
+    // The panel and the bar, the four button icons and their four labels, and the panel's texts.
+    EXPECT_GE(DrawCount(), 2 + 4 + 4 + 1);
+    const CTextObject& text = *Menu().m_pMenuText;
+    EXPECT_STREQ("Quit\r\nPlayback", text.GetText().c_str()) << "the labels come last";
+    EXPECT_FLOAT_EQ(1.0f, Overlay().m_fBarFadeIn * Overlay().m_fBarFadeOut) << "fully in";
+    EXPECT_FLOAT_EQ(-0.59f, text.m_vPosition.y);
+    // Closed, the bar fades out within half a second and is no longer drawn once it has left.
+    PadFrame(XINPUT_GAMEPAD_B);
+    for (int i = 0; i <= kFramesPerSecond / 2; ++i)
+        MenuFrame();
+    EXPECT_EQ(0.0f, Overlay().m_fBarFadeOut);
+    SettleBar();
+    BeginFrame();
+    Overlay().Render();
+    EndFrame();
+    EXPECT_LE(DrawCount(), 1 + 4) << "at most the leaving panel and its texts";
 }
 
 // A downloaded clip carries its player's flags, here with values other than 0 and 1: they answer while
