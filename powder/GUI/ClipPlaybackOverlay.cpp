@@ -1,5 +1,6 @@
 #include "powder/GUI/ClipPlaybackOverlay.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/xinput/XInput.h"
 #include "powder/App/GameAudio.h"
@@ -303,9 +304,8 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     (void)fNow;
     if (!IsIdle(m_pBar))
         return;
-    CGameScene* pScene = Scene();
-    const bool bDrifted = pScene && pScene->m_pRecorder && pScene->m_pRecorder->m_bDesync;
-    if (m_bQuitRequested || bDrifted)
+    // The clip's own end is the event's end: the round logic ends the stage then.
+    if (m_bQuitRequested)
     {
         EndPlayback();
         return;
@@ -320,12 +320,14 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     }
 }
 
-// The replay ends: the stage end is asked for (it gives the player's own flags back), the scene leaves
+// The player quit: the stage end is asked for (it gives the player's own flags back), the scene leaves
 // its clip and the menu music comes back.
 void CClipPlaybackOverlay::EndPlayback()
 {
     CGameManager& manager = *Manager();
     CGameScene* pScene = Scene();
+    DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__,
+               "the player quit the playback");
     HideBar();
     m_bQuitRequested = 0;
     manager.RequestStageEnd(0);

@@ -4,7 +4,7 @@
 // panel naming the clip's player and event (it slides in as the level intro ends and out five seconds
 // later), and a bottom bar of four buttons (resume, hide or show the replay's control hints, fast
 // forward, quit) that pauses the replay while it is open. The overlay also keeps the online presence
-// and the music in step with the bar and ends the playback on a quit or a replay that drifted.
+// and the music in step with the bar and ends the playback when the player quits.
 //
 // The menu manager owns the one overlay, lends it the two DrobbleTV strips (panel and bar), updates it
 // in the playing state and draws it first in its frame, both only while a shared clip plays back.

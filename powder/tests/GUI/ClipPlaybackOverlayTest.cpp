@@ -1,6 +1,6 @@
 // The clip playback overlay over a scene that plays a downloaded clip back (null device, the built
 // DrobbleTV strips): the inputs that open its bar and pause the scene, the hint toggle, the right
-// trigger, the presence while the bar is open, quitting, a drifted replay, the panel's timing after
+// trigger, the presence while the bar is open, quitting, the panel's timing after
 // the intro, and the player's flags after a clip made with other talents.
 
 #include "powder/GUI/ClipPlaybackOverlay.h"
@@ -206,17 +206,6 @@ TEST_F(ClipPlaybackOverlayTest, QuittingWhilePausedLetsTheSceneGoBeforeTheStageE
     EXPECT_FALSE(bHeldAtEnd);
     EXPECT_EQ(0, Manager().m_bStageCompleted);
     EXPECT_EQ(nullptr, m_Scene->m_pRecorder) << "the clip is done with";
-    EXPECT_EQ(0, m_Scene->IsSharedClipPlayback());
-}
-
-TEST_F(ClipPlaybackOverlayTest, AReplayThatDriftedEndsThePlaybackByItself)
-{
-    MenuFrame();
-    EXPECT_EQ(0, Manager().m_bStageEndRequest);
-    m_Scene->m_pRecorder->m_bDesync = 1;
-    MenuFrame();
-    EXPECT_EQ(1, Manager().m_bStageEndRequest);
-    EXPECT_EQ(0, Overlay().m_bMenuOpen);
     EXPECT_EQ(0, m_Scene->IsSharedClipPlayback());
 }
 
