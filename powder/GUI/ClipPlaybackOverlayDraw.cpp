@@ -10,6 +10,8 @@
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/MenuText.h"
 
+#include <string>
+
 namespace
 {
 
@@ -43,13 +45,25 @@ D3DCOLOR Palette(int nIndex, float fAlpha)
     return dwColor;
 }
 
+// The font draws a carriage return as a box: the label's lines are broken by its line feeds alone.
+String WithoutCarriageReturns(const char* pszText)
+{
+    std::string text;
+    for (const char* p = pszText; *p; ++p)
+    {
+        if (*p != '\r')
+            text += *p;
+    }
+    return String(text.c_str());
+}
+
 } // namespace
 
 void CClipPlaybackOverlay::Render()
 {
     GameMenu* pMenu = GetGameMenu();
     CGameManager* pManager = gGlobalGameManager;
-    if (!pMenu || !pManager || !pMenu->m_pMenuText)
+    if (!pMenu || !pManager || !pMenu->m_pLabelText)
         return;
     EnableMenuTextBlending();
     if (m_bMenuOpen && m_pPanel && m_pPanel->m_pVideo && !m_pPanel->m_bPlaying && !m_pPanel->m_bHalted)
@@ -79,7 +93,7 @@ void CClipPlaybackOverlay::DrawPanel()
 {
     const GameMenu& menu = *GetGameMenu();
     CGameManager& manager = *gGlobalGameManager;
-    CTextObject& text = *menu.m_pMenuText;
+    CTextObject& text = *menu.m_pLabelText;
     m_pPanel->Render(1.0f);
     const D3DCOLOR dwName = WithAlphaFactor(kNameRGB, m_fPanelAlpha);
     DrawMenuTextAtPixel(text, menu.m_SharedText, kNameX, kPanelTextY, kMenuTextLeft, kTextScale, dwName);
@@ -102,7 +116,7 @@ void CClipPlaybackOverlay::DrawBar()
 {
     const GameMenu& menu = *GetGameMenu();
     const CGameManager& manager = *gGlobalGameManager;
-    CTextObject& text = *menu.m_pMenuText;
+    CTextObject& text = *menu.m_pLabelText;
     const float a = m_fBarFadeIn * m_fBarFadeOut;
     if (m_pBar)
         m_pBar->Render(1.0f);
@@ -116,7 +130,7 @@ void CClipPlaybackOverlay::DrawBar()
         pButton->Render(1.0f);
         const bool bLit = bMouse && i == m_nSelection;
         const D3DXVECTOR3 vAt(ReferencePoint(kButtonX[i], kButtonY).x, kLabelY, 1.0f);
-        DrawMenuFreeText(text, String(ButtonLabel(i)), kMenuTextCentred, kTextScale,
+        DrawMenuFreeText(text, WithoutCarriageReturns(ButtonLabel(i)), kMenuTextCentred, kTextScale,
                          Palette(bLit ? kGUIColorHighlight : kPaletteLabel, a), vAt);
     }
     if (!bMouse || !m_bMenuOpen || m_nSelection < 0 || !m_apButtons[m_nSelection])

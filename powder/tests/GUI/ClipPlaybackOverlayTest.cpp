@@ -252,8 +252,8 @@ TEST_F(ClipPlaybackOverlayTest, DrawsNothingWhileClosedAndTheBarWithFourLitLabel
     EndFrame();
     // The panel and the bar, the four button icons and their four labels, and the panel's texts.
     EXPECT_GE(DrawCount(), 2 + 4 + 4 + 1);
-    const CTextObject& text = *Menu().m_pMenuText;
-    EXPECT_STREQ("Quit\r\nPlayback", text.GetText().c_str()) << "the labels come last";
+    const CTextObject& text = *Menu().m_pLabelText;
+    EXPECT_STREQ("Quit\nPlayback", text.GetText().c_str()) << "the labels come last";
     EXPECT_FLOAT_EQ(1.0f, Overlay().m_fBarFadeIn * Overlay().m_fBarFadeOut) << "fully in";
     EXPECT_FLOAT_EQ(-0.59f, text.m_vPosition.y);
     // Closed, the bar fades out within half a second and is no longer drawn once it has left.
