@@ -134,7 +134,10 @@ bool CGameManager::IsScoreBoardFocused() const
 void CGameManager::UpdateFocusBlur()
 {
     const float s = m_fFrameStep;
-    const bool bOverlay = m_pGameMenu && m_pGameMenu->IsOverlayActive();
+    // A menu over the game, or a watched clip paused under its playback bar.
+    const bool bClipBar =
+        m_pScene && m_pScene->IsSharedClipPlayback() && m_pGameMenu && m_pGameMenu->IsClipPlaybackBarOpen();
+    const bool bOverlay = (m_pGameMenu && m_pGameMenu->IsOverlayActive()) || bClipBar;
     if (bOverlay && !m_bTitlePhase && m_nGameState != GAME_STATE_INTRO)
         m_fFocusBlurAmount += kRampUp * s;
     else

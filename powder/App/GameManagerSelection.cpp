@@ -14,6 +14,7 @@
 #include "powder/App/GameTimer.h"
 #include "powder/App/UserInformation.h"
 #include "powder/App/UserManager.h"
+#include "powder/Clips/ClipGameLink.h"
 #include "powder/Scene/GameScene.h"
 
 namespace
@@ -118,6 +119,8 @@ void CGameManager::ScheduleExitToMenus()
 
 void CGameManager::RequestStageEnd(int bCompleted)
 {
+    // A clip played back answered with its own stunts and talents: the player's answer again.
+    GetClipGameLink().RestorePlayerFlags();
     m_bStageCompleted = bCompleted;
     m_bStageEndRequest = 1;
 }

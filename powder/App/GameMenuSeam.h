@@ -50,6 +50,10 @@ public:
     virtual void SetNewlyUnlockedTheme(int) {}
     // A stage starts: the clip-playback overlay shows its hint.
     virtual void ShowClipPlaybackHint() {}
+    // The player hid the replay's control hints on the clip-playback overlay.
+    virtual int AreClipButtonsHidden() const { return 0; }
+    // The clip-playback overlay's bar is open (the replay is paused under it).
+    virtual int IsClipPlaybackBarOpen() const { return 0; }
     // The front end's own assets, on the loader thread.
     virtual void LoadAssets() {}
     // Reloads the localized controller map after a language change.

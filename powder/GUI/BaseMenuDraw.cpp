@@ -11,6 +11,7 @@
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GUIPalette.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuText.h"
 
 #include <algorithm>
 
@@ -45,7 +46,7 @@ D3DCOLOR MoreColour(D3DCOLOR rgb, float a)
     return (rgb & 0x00FFFFFFu) | (static_cast<D3DCOLOR>(alpha) << 24);
 }
 
-// Draws one text with the menu font and gives back its size in pixels.
+// Draws one text with the menu font and gives back its size in screen pixels.
 void DrawMenuText(CTextObject& text, const char16_t* pszText, float x, float y, float fFontScale,
                   D3DCOLOR dwColor, float& width, float& height)
 {
@@ -56,9 +57,10 @@ void DrawMenuText(CTextObject& text, const char16_t* pszText, float x, float y, 
     text.SetTextW(pszText);
     text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
     text.Draw();
-    const RECT& box = text.GetTextRect();
-    width = static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX();
-    height = static_cast<float>(box.bottom - box.top) * text.GetUnitsPerPixelY();
+    const D3DXVECTOR2 size = DrawnMenuTextSize(text);
+    const D3DVIEWPORT9 viewport = GetTextGameServices().GetViewport();
+    width = size.x / 2.0f * static_cast<float>(viewport.Width);
+    height = size.y / 2.0f * static_cast<float>(viewport.Height);
 }
 } // namespace
 

@@ -2,10 +2,10 @@
 
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
-#include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "powder/App/GameManager.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuText.h"
 
 #include <algorithm>
 
@@ -214,11 +214,8 @@ float CCreditsRoll::DrawString(const TCreditsString& string, D3DCOLOR dwColor)
     m_pText->SetTextW(string.m_szText);
     m_pText->SetPosition(D3DXVECTOR3(string.m_fX, string.m_fY, 1.0f), nullptr);
     m_pText->Draw();
-    // The text's height in pixels, in the normalised units of the screen's height (2 from bottom to top).
-    const RECT& box = m_pText->GetTextRect();
-    const float pixels = static_cast<float>(box.bottom - box.top) * m_pText->GetUnitsPerPixelY();
-    const auto viewHeight = static_cast<float>(GetTextGameServices().GetViewport().Height);
-    return viewHeight > 0.0f ? pixels * 2.0f / viewHeight : 0.0f;
+    // The text's height in the normalised units of the screen's height (2 from bottom to top).
+    return DrawnMenuTextSize(*m_pText).y;
 }
 
 void StartCreditsRoll(CTextObject* pText)

@@ -113,6 +113,9 @@ public:
     void SetMusicTarget(float fVolume, float fVolumeRate, float fPitch, float fPitchRate) override;
     void ShowMessage(const char* pszTitle, const char* pszText) override;
     void RefreshRankBar() override;
+    void ShowClipPlaybackHint() override;
+    int AreClipButtonsHidden() const override;
+    int IsClipPlaybackBarOpen() const override;
 
     // --- The trophy tip and the gamepad cursor over the badges (GameMenuTrophyTip.cpp)
     // Shows the tip with the text at the normalised position, fading in from transparent.

@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "powder/App/GameManager.h"
+#include "powder/GUI/ClipPlaybackOverlay.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/RankBar.h"
@@ -282,6 +283,13 @@ void GameMenu::LoadDrobbleTVStrips()
             AddSegments(*m_pDrobbleTVTop, &kUpperStripSegment, 1, 0);
             AddSegments(*m_pDrobbleTVBottom, &kBottomStripSegment, 1, 0);
         });
+    // The clip playback overlay borrows the strips as its panel and bar.
+    gGlobalGameManager->RunOnMainThread(
+        [this]
+        {
+            delete m_pClipOverlay;
+            m_pClipOverlay = new CClipPlaybackOverlay(m_pDrobbleTVTop, m_pDrobbleTVBottom);
+        });
 }
 
 void GameMenu::LoadClipTables()
@@ -355,6 +363,9 @@ void GameMenu::ReleaseAssets()
     // The bar's star shows a clip of the tables below.
     delete m_pRankBar;
     m_pRankBar = nullptr;
+    // The overlay borrows the DrobbleTV strips.
+    delete m_pClipOverlay;
+    m_pClipOverlay = nullptr;
     for (CGUILayer** ppLayer : {&m_pFrontRoot, &m_pPauseRoot, &m_pDrobbleTVTop, &m_pDrobbleTVBottom})
     {
         CGUILayer::Destroy(*ppLayer);

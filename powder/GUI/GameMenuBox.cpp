@@ -9,6 +9,7 @@
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuText.h"
 #include "powder/Scene/SceneSounds.h"
 
 #include <algorithm>
@@ -284,8 +285,8 @@ void GameMenu::DrawMessageText(const TMessageBoxLayout& layout, float fAlpha)
         scale = language == kFrench || language == kJapanese ? 0.0004f : 0.00045f;
     // Laid out unseen once to measure it: a text wider than 760 pixels is shrunk to 760.
     DrawBoxText(*m_pMenuText, m_szMessageText, scale, kInvisibleWhite, layout.x0, layout.fTextY);
-    const RECT& box = m_pMenuText->GetTextRect();
-    const float width = static_cast<float>(box.right - box.left) * m_pMenuText->GetUnitsPerPixelX();
+    // In reference pixels: normalised units span half the reference width each.
+    const float width = DrawnMenuTextSize(*m_pMenuText).x * (kGUIReferenceWidth / 2.0f);
     scale *= kWidestText / std::max(kWidestText, width);
     std::uint32_t anBits[2] = {};
     const bool noButtons = AnsweringButtons(m_nMessageBoxButtons, anBits) == 0;

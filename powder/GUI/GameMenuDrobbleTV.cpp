@@ -265,8 +265,7 @@ void GameMenu::DrawMiniLeaderboard(float fAlpha)
     {
         DrawMenuTextAt(text, LocalizedMenuText(LS_OVERALL_RANK), x0 + 0.8f, -0.28f, 0x1200, 0.0007f,
                        dwOrange);
-        const RECT& box = text.GetTextRect();
-        const float g = static_cast<float>(box.bottom - box.top) * text.GetUnitsPerPixelY();
+        const float g = DrawnMenuTextSize(text).y;
         String rank;
         rank.SetNumberWithCommas(static_cast<std::uint32_t>(std::max(0, m_LeaderboardReader.GetMyRank())));
         DrawMenuTextAt(text, rank, x0 + 0.72f, -0.345f - g - 0.0505f, 0x1400, 0.0008f,

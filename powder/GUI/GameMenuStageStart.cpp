@@ -8,6 +8,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/GUI/ClipPlaybackOverlay.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
@@ -73,6 +74,9 @@ void GameMenu::StartStage(int nReplay)
         StageSelectionOf(m_nLastTheme) = m_nLastStage;
         EventSelectionOf(m_nLastTheme, m_nLastStage) = m_nLastEvent;
     }
+    // A cued clip is watched under the clip playback overlay.
+    if (nReplay && m_pClipOverlay && pManager->m_pEventRecorder)
+        m_pClipOverlay->BeginPlayback();
     pManager->StartStage(nReplay);
     SetState(GMS_LOADING, 0);
     if (m_pFrontRoot)

@@ -16,6 +16,7 @@
 #include "powder/App/GameTimer.h"
 #include "powder/App/UserInformation.h"
 #include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/ClipPlaybackOverlay.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
@@ -137,7 +138,11 @@ void GameMenu::UpdatePlayingState(int bFrontWasPlaying)
 {
     CGameScene* pScene = Scene();
     if (pScene && pScene->IsSharedClipPlayback())
+    {
+        if (m_pClipOverlay)
+            m_pClipOverlay->Update();
         return;
+    }
     if (m_bPauseVisible && (!m_pPauseRoot || !m_pPauseRoot->m_bPlaying) && !m_bTransition &&
         m_eNextState == GMS_PLAYING)
         m_bPauseVisible = 0;
@@ -230,6 +235,9 @@ void GameMenu::Render()
         return;
     if (pManager)
         pManager->ApplyLetterbox16x9();
+    const CGameScene* pScene = Scene();
+    if (m_pClipOverlay && pScene && pScene->IsSharedClipPlayback())
+        m_pClipOverlay->Render();
     int bDrew = 0;
     if (m_bPauseVisible && m_pPauseRoot)
     {
@@ -332,6 +340,22 @@ void GameMenu::ShowMessage(const char* pszTitle, const char* pszText)
     char16_t szText[kMessageTextCapacity] = {};
     Utf8ToWideText(szText, kMessageTextCapacity, text.c_str());
     ShowMessageBox(szText, MSGBTN_OK);
+}
+
+void GameMenu::ShowClipPlaybackHint()
+{
+    if (m_pClipOverlay)
+        m_pClipOverlay->ShowButtons();
+}
+
+int GameMenu::AreClipButtonsHidden() const
+{
+    return m_pClipOverlay ? m_pClipOverlay->AreButtonsHidden() : 0;
+}
+
+int GameMenu::IsClipPlaybackBarOpen() const
+{
+    return m_pClipOverlay ? m_pClipOverlay->IsBarOpen() : 0;
 }
 
 void GameMenu::RefreshRankBar()

@@ -25,23 +25,23 @@ float DrawAt(CTextObject& text, SetContent setContent, DWORD dwFlags, float fSca
     setContent(text);
     text.SetPosition(vAt, nullptr);
     text.Draw();
-    const RECT& box = text.GetTextRect();
-    return static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX();
+    return DrawnMenuTextSize(text).x;
 }
+} // namespace
 
-// The last drawn text's width on the reference screen. A text drawn straight to the screen measures in
-// screen pixels (the viewport spans the reference width); one drawn through its target in normalised
-// units (each spans half the reference width).
-float DrawnWidthInReferencePixels(const CTextObject& text)
+// A text drawn straight to the screen measures in screen pixels (the viewport spans the 16:9 area); one
+// drawn through its target already in normalised units.
+D3DXVECTOR2 DrawnMenuTextSize(const CTextObject& text)
 {
     const RECT& box = text.GetTextRect();
     const float fWidth = static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX();
+    const float fHeight = static_cast<float>(box.bottom - box.top) * text.GetUnitsPerPixelY();
     if (!text.IsDirectDraw())
-        return fWidth * (kGUIReferenceWidth / 2.0f);
+        return D3DXVECTOR2(fWidth, fHeight);
     const D3DVIEWPORT9 viewport = GetTextGameServices().GetViewport();
-    return viewport.Width > 0 ? fWidth * kGUIReferenceWidth / static_cast<float>(viewport.Width) : 0.0f;
+    return D3DXVECTOR2(viewport.Width > 0 ? 2.0f * fWidth / static_cast<float>(viewport.Width) : 0.0f,
+                       viewport.Height > 0 ? 2.0f * fHeight / static_cast<float>(viewport.Height) : 0.0f);
 }
-} // namespace
 
 D3DXVECTOR3 ReferencePoint(int px, int py)
 {
@@ -73,7 +73,8 @@ float DrawMenuTextAtPixel(CTextObject& text, const String& what, int px, int py,
     text.SetText(what);
     text.SetPixelPosition(px, py, nullptr);
     text.Draw();
-    return DrawnWidthInReferencePixels(text);
+    // Normalised units span half the reference width each.
+    return DrawnMenuTextSize(text).x * (kGUIReferenceWidth / 2.0f);
 }
 
 void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DWORD dwFlags, float fScale,

@@ -17,7 +17,12 @@ inline constexpr DWORD kMenuTextLeft = 0x1100;
 // A pixel of the reference screen in normalised units (x -1..1 to the right, y -1..1 upwards).
 D3DXVECTOR3 ReferencePoint(int px, int py);
 
-// Draws the text at the normalised point; returns its width in pixels.
+// The size of the text the object drew last, in normalised units (2 across the 16:9 area each way),
+// whether it was drawn straight to the screen (measured in screen pixels) or through its target.
+// Texts placed after another, frames around a text and shrinking to a width all measure with it.
+D3DXVECTOR2 DrawnMenuTextSize(const CTextObject& text);
+
+// Draws the text at the normalised point; returns its width in normalised units.
 float DrawMenuFreeText(CTextObject& text, const String& what, DWORD dwFlags, float fScale, D3DCOLOR dwColor,
                        const D3DXVECTOR3& vAt);
 float DrawMenuFreeText(CTextObject& text, const char16_t* pszWhat, DWORD dwFlags, float fScale,

@@ -1,6 +1,7 @@
 #include "powder/GUI/MiniLeaderboard.h"
 
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "powder/GUI/MenuText.h"
 
 #include <cstring>
 
@@ -59,9 +60,7 @@ String FitMiniRowName(CTextObject& text, const char* pszName, float fScale)
     text.SetText(name);
     text.SetPosition(D3DXVECTOR3(kOffScreen, kOffScreen, 1.0f), nullptr);
     text.RenderText();
-    const RECT& box = text.GetTextRect();
-    const float fWidth =
-        static_cast<float>(box.right - box.left) * text.GetUnitsPerPixelX() * kPixelsPerUnitX;
+    const float fWidth = DrawnMenuTextSize(text).x * kPixelsPerUnitX;
     const int nLength = name.Length();
     int nKept = MiniNameKeptLength(fWidth, nLength);
     // Never inside a character of several bytes.

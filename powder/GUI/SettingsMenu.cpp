@@ -1,6 +1,5 @@
 #include "powder/GUI/SettingsMenu.h"
 
-#include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "platform/win32/VirtualKeys.h"
@@ -342,8 +341,7 @@ void CSettingsMenu::Render(float)
             const char16_t* pszValue = GetLocalizedStringsBank().GetString(values[line] ? LS_YES : LS_NO);
             width = DrawMenuFreeText(text, pszValue, kMenuTextCentred, scale, colour, at);
         }
-        const auto viewWidth = static_cast<float>(GetTextGameServices().GetViewport().Width);
-        const float d = std::max(0.15f, (viewWidth > 0.0f ? width / viewWidth : 0.0f) + 0.05f);
+        const float d = std::max(0.15f, width / 2.0f + 0.05f);
         for (int side = 0; side < 2; ++side)
         {
             CGUILayer* pArrow = m_aValueArrows[2 * line + side];

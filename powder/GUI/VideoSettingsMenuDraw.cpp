@@ -1,6 +1,5 @@
 // The video settings screen's texts: the title, each row's value between its arrows, the button
 // labels and the countdown of the keep-or-restore question.
-#include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "powder/App/DisplayState.h"
 #include "powder/GUI/GUILayer.h"
@@ -132,8 +131,7 @@ void CVideoSettingsMenu::DrawValues(CTextObject& text, float fScale, int nAlpha)
             width = DrawMenuFreeText(text, m_bVSync ? u"YES" : u"NO", kMenuTextCentred, scale, colour, at);
             break;
         }
-        const auto viewWidth = static_cast<float>(GetTextGameServices().GetViewport().Width);
-        const float d = std::max(0.15f, (viewWidth > 0.0f ? width / viewWidth : 0.0f) + 0.05f);
+        const float d = std::max(0.15f, width / 2.0f + 0.05f);
         for (int side = 0; side < 2; ++side)
         {
             CGUILayer* pArrow = m_aArrows[2 * row + side];

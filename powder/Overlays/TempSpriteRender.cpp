@@ -5,6 +5,8 @@
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameMenuSeam.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
 #include "powder/Scene/GameScene.h"
@@ -100,7 +102,8 @@ TScreenPlacement PlaceOnScreen(const D3DXVECTOR3& vLevelPosition, float fLevelSc
 
 bool AreClipButtonsHidden()
 {
-    return false;
+    const CGameManager* pManager = gGlobalGameManager;
+    return pManager && pManager->m_pGameMenu && pManager->m_pGameMenu->AreClipButtonsHidden();
 }
 
 float CTempSpriteList::MainPassAlpha(const CTempSprite& sprite, float fFactor)

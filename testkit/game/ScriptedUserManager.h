@@ -59,6 +59,7 @@ public:
     }
     std::uint64_t GetLocalUserId(int) override { return m_qwUser; }
     int IsSignedIn() const override { return m_bSignedIn; }
+    void SetUserPresence(int nMode, int, int) override { m_Presence.push_back(nMode); }
 
     // The next GetReadStatsResults hands out these rows (total rows of the board as given).
     void Answer(std::vector<TStatsRowValues> rows, std::uint32_t dwTotal)
@@ -70,6 +71,8 @@ public:
     void Fail() { m_bFail = 1; }
 
     std::vector<TRead> m_Reads;
+    // Every presence set, in order.
+    std::vector<int> m_Presence;
     std::uint64_t m_qwUser = 7;
     int m_bSignedIn = 1;
 

@@ -4,6 +4,7 @@
 // the double click that asks for a clip, and a download that fails without starting a replay.
 
 #include "powder/GUI/LeaderboardsTVMenu.h"
+#include "coreengine/Graphics/Text/TextObject.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
@@ -12,6 +13,7 @@
 #include "powder/App/LeaderboardInfo.h"
 #include "powder/App/UserInformation.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuText.h"
 #include "powder/tests/GUI/GUIFixture.h"
 #include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/ScriptedUserManager.h"
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace gui_test
@@ -252,6 +255,39 @@ TEST_F(LeaderboardsTVMenuTest, ADoubleClickOnOneRowAsksForItsClipAndAMoveBetween
     EXPECT_EQ(1, Menu().m_bMessageBoxOpen);
     EXPECT_NE(GMS_LOADING, Menu().m_eState);
 }
+
+// The clip info's values stand right of their labels, placed by the label's width on the reference
+// screen: measured in screen pixels instead, they were pushed far off the screen's right edge.
+class LeaderboardsTVClipInfoTest : public LeaderboardsTVMenuTest,
+                                   public testing::WithParamInterface<std::pair<UINT, UINT>>
+{
+protected:
+    void SetUp() override
+    {
+        m_Options.nWidth = GetParam().first;
+        m_Options.nHeight = GetParam().second;
+        LeaderboardsTVMenuTest::SetUp();
+    }
+};
+
+TEST_P(LeaderboardsTVClipInfoTest, TheStuntsValueStandsJustRightOfItsLabel)
+{
+    Menu().m_nLeaderboardBoard = 4;
+    Menu().m_nLeaderboardFilter = static_cast<int>(kReaderFilterWorld);
+    OpenScreen();
+    AnswerNextRead(Ranks(1, 30, 55), 30);
+    ASSERT_EQ(1, Menu().m_LeaderboardReader.IsIdle());
+    StepScreen();
+    // The stunts value is the clip info's last text of a board that is not Combo Rush.
+    const CTextObject& text = *Menu().m_pLabelText;
+    ASSERT_EQ(kMenuTextLeft, text.GetFlags());
+    const float x = text.m_vPosition.x;
+    EXPECT_GT(x, ReferencePoint(410, 0).x) << "right of the label's start";
+    EXPECT_LT(x, ReferencePoint(560, 0).x) << "beside the label, on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowSizes, LeaderboardsTVClipInfoTest,
+                         testing::Values(std::make_pair(1280u, 720u), std::make_pair(1920u, 1080u)));
 
 } // namespace
 } // namespace gui_test
