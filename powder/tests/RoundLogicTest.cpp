@@ -375,9 +375,8 @@ TEST_F(RoundLogicTest, TheSecondShotHintHoldsTheRoundOncePerTry)
     pController->m_nRoundMoves = 2;
     Scene().m_apControllers[0] = pController;
     Scene().m_nControllers = 1;
-    const auto hints = [&] {
-        return std::count(roundServices.m_Calls.begin(), roundServices.m_Calls.end(), "tutorial hint 9");
-    };
+    const auto hints = [&]
+    { return std::count(roundServices.m_Calls.begin(), roundServices.m_Calls.end(), "tutorial hint 9"); };
 
     for (int i = 0; i < 600; ++i)
         Tick();

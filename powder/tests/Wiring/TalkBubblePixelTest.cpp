@@ -92,20 +92,19 @@ protected:
             ADD_FAILURE() << "the back buffer could not be read";
         return picture;
     }
-    // The training's welcome, once it shows: started, laid out and faded in.
+    // The training's welcome, once it shows: started, then drawn until laid out and faded in (the
+    // updates before it starts are not drawn, to keep the test short).
     CTipTalkBubble* WaitForWelcome(CGameScene& scene)
     {
-        int nShownFrames = 0;
-        for (int nWaited = 0; nWaited < kLongestWait; ++nWaited)
+        for (int nWaited = 0; nWaited < kLongestWait && !StartedWelcome(scene); ++nWaited)
+            RunUpdates(1);
+        for (int nFrame = 0; nFrame <= kFadeFrames + 2; ++nFrame)
         {
             RunUpdates(1);
             RenderFrame();
-            CTipTalkBubble* pWelcome = StartedWelcome(scene);
-            nShownFrames = pWelcome ? nShownFrames + 1 : 0;
-            if (pWelcome && nShownFrames > kFadeFrames && pWelcome->m_bPlaced)
-                return pWelcome;
         }
-        return nullptr;
+        CTipTalkBubble* pWelcome = StartedWelcome(scene);
+        return pWelcome && pWelcome->m_bPlaced ? pWelcome : nullptr;
     }
     static CTipTalkBubble* StartedWelcome(const CGameScene& scene)
     {
@@ -114,7 +113,7 @@ protected:
         for (CTutorialElement* pElement : scene.m_pCurrentRound->m_TutorialElements)
         {
             auto* pTip = pElement->m_nKind == kTutorialTipTalkBubble ? static_cast<CTipTalkBubble*>(pElement)
-                                                                    : nullptr;
+                                                                     : nullptr;
             if (pTip && pTip->m_nAppearKind == kAppearAtRoundStart && pTip->m_bStarted && pTip->m_pBody &&
                 pTip->m_pTarget && pTip->m_pTarget->m_pFace)
                 return pTip;
@@ -122,7 +121,8 @@ protected:
         return nullptr;
     }
     // The body's box on the screen, by the level layout the bubble keeps.
-    static TBox BodyOnScreen(const CGameScene& scene, const CTipTalkBubble& bubble, float fWidth, float fHeight)
+    static TBox BodyOnScreen(const CGameScene& scene, const CTipTalkBubble& bubble, float fWidth,
+                             float fHeight)
     {
         const D3DXVECTOR2 P = bubble.m_pTarget->m_pFace->m_vCenter + bubble.m_vFaceOffset;
         const D3DXVECTOR2 vSize = LevelSize(*bubble.m_pBody);
