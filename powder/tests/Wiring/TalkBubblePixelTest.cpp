@@ -104,7 +104,9 @@ protected:
             RenderFrame();
         }
         CTipTalkBubble* pWelcome = StartedWelcome(scene);
-        return pWelcome && pWelcome->m_bPlaced ? pWelcome : nullptr;
+        const bool bShown = pWelcome && pWelcome->m_bPlaced && pWelcome->m_pBody && pWelcome->m_pTarget &&
+                            pWelcome->m_pTarget->m_pFace;
+        return bShown ? pWelcome : nullptr;
     }
     static CTipTalkBubble* StartedWelcome(const CGameScene& scene)
     {
@@ -114,8 +116,7 @@ protected:
         {
             auto* pTip = pElement->m_nKind == kTutorialTipTalkBubble ? static_cast<CTipTalkBubble*>(pElement)
                                                                      : nullptr;
-            if (pTip && pTip->m_nAppearKind == kAppearAtRoundStart && pTip->m_bStarted && pTip->m_pBody &&
-                pTip->m_pTarget && pTip->m_pTarget->m_pFace)
+            if (pTip && pTip->m_nAppearKind == kAppearAtRoundStart && pTip->m_bStarted)
                 return pTip;
         }
         return nullptr;
