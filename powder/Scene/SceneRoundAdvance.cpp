@@ -164,6 +164,9 @@ void CRoundLogic::Advance()
     }
     s.m_bRoundFailed = 0;
     s.m_bFailCueShown = 0;
+    // The protest against a moved Drobble is made once per try: a retry or the next round may make it
+    // again.
+    s.m_abHintShown[1] = 0;
     if (s.m_nCurrentRound < nRounds)
         TakeRound(s.m_nCurrentRound, bRetry);
 }

@@ -165,8 +165,10 @@ void CRoundLogic::Run()
     bool bActive = IsAnythingActive();
     if (IsHeldByTutorial())
         bActive = false;
+    // A Drobble moved again after its one shot gets the sensei's protest, and the round waits while
+    // the body rests there: it ends only once the player plays on or skips.
     if (ShowSecondShotHint())
-        bActive = false;
+        bActive = true;
     AcknowledgeEnd();
     bActive = RunAirStrikeClock(bActive);
     if (IsMenuPaused())

@@ -397,6 +397,51 @@ TEST_F(RoundLogicTest, TheSecondShotHintWaitsForALaunchedBodyAtRest)
     delete pController;
 }
 
+// Master Shots: while a launched body rests where the player moved it again, the protest shows once
+// and the round waits; when the body plays on the round settles, and the retry may protest again.
+TEST_F(RoundLogicTest, TheSecondShotHintHoldsTheRoundOncePerTry)
+{
+    MakeRounds({false, true});
+    Scene().m_nGameMode = GAME_MODE_MASTER_SHOTS;
+    CPowderGroup group;
+    group.m_nState = GROUP_STATE_NORMAL;
+    group.m_afLaunchTime[0] = 2.0f;
+    auto* pController = new CPlayerController(0, -1);
+    pController->m_pGroup = &group;
+    pController->m_nRoundMoves = 2;
+    Scene().m_apControllers[0] = pController;
+    Scene().m_nControllers = 1;
+    const auto hints = [&]
+    { return std::count(roundServices.m_Calls.begin(), roundServices.m_Calls.end(), "tutorial hint 9"); };
+
+    for (int i = 0; i < 600; ++i)
+        Tick();
+    EXPECT_EQ(1, Scene().m_bRoundInPlay);
+    EXPECT_EQ(FLT_MAX, Scene().m_fRoundFailTime);
+    EXPECT_EQ(1, hints());
+
+    // A mid-air action: the body is no longer resting where it was put, so nothing holds the round.
+    group.m_bActed = 1;
+    ASSERT_GE(TicksToSettle(), 1);
+    EXPECT_EQ(1, Scene().m_bRoundFailed);
+    for (int i = 0; i < 600 && Scene().m_nRetryCount == 0; ++i)
+        Tick();
+    ASSERT_EQ(1, Scene().m_nRetryCount);
+
+    group.m_bActed = 0;
+    pController->m_pGroup = &group;
+    pController->m_nRoundMoves = 2;
+    for (int i = 0; i < 60; ++i)
+        Tick();
+    EXPECT_EQ(2, hints());
+    EXPECT_EQ(1, Scene().m_bRoundInPlay);
+
+    pController->m_pGroup = nullptr;
+    Scene().m_apControllers[0] = nullptr;
+    Scene().m_nControllers = 0;
+    delete pController;
+}
+
 // The round's how-to clip on the real playback: a demonstration file in the game's clip folder.
 class HowToKeyTest : public RoundLogicTest
 {
