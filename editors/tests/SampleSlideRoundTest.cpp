@@ -57,8 +57,8 @@ std::size_t Count(const std::string& text, const std::string& what)
 
 TEST_F(SlideRound, TheSavedRoundKeepsItsElementsColoursAndPlaysWithItsElements)
 {
-    const std::vector<int> kinds = {kTutorialSign,           kTutorialFlipBarrier,     kTutorialEnforcer,
-                                    kTutorialTalkBubble,     kTutorialSequencedTalkBubble, kTutorialTipTalkBubble,
+    const std::vector<int> kinds = {kTutorialSign,       kTutorialFlipBarrier,         kTutorialEnforcer,
+                                    kTutorialTalkBubble, kTutorialSequencedTalkBubble, kTutorialTipTalkBubble,
                                     kTutorialHUDTip};
     ASSERT_EQ(kinds, Kinds()) << "the sample round holds one element of every kind";
     ASSERT_EQ(2, Round().m_Targets.GetSize()) << "the slide and the cloud";

@@ -14,8 +14,17 @@ scripts=$source/editors/tests/scripts
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_DATA_HOME=$work/data
+# The display libraries keep blocks to the end of the process (as the booted-game tests find); the
+# sanitizers' other checks stay on.
+export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0
+export RE_AUDIO_OUTPUT=null
 editor_data=$XDG_DATA_HOME/RozarEzadeviz/Editor/Data
-cd "$build"
+# A game folder of the run's own (the log "debug.txt" is written there) over the built data.
+mkdir "$work/game"
+ln -s "$build/Data" "$work/game/Data"
+cd "$work/game"
+game=$build/powder/rozar-ezadeviz
+rounds=$build/tools/rounds/re-rounds
 
 fail() {
   echo "editor tours: $*" >&2
@@ -27,7 +36,7 @@ run() {
   local script=$1 shots=$2
   shift 2
   local status=0
-  RE_INPUT_SCRIPT=$script RE_TEST_SCREENSHOTS=$shots timeout 600 ./powder/rozar-ezadeviz "$@" \
+  RE_INPUT_SCRIPT=$script RE_TEST_SCREENSHOTS=$shots timeout 600 "$game" "$@" \
     >"$shots.log" 2>&1 || status=$?
   [ "$status" -eq 0 ] || { tail -20 "$shots.log" >&2; fail "$(basename "$script") with $* ended with $status"; }
 }
@@ -44,10 +53,10 @@ expect_shots() {
 # reads_back FILE: the round or bank file reads as the game reads it.
 reads_back() {
   [ -f "$1" ] || fail "the editor did not write $1"
-  ./tools/rounds/re-rounds --file "$1" || fail "re-rounds refuses $1"
+  "$rounds" --file "$1" || fail "re-rounds refuses $1"
 }
 
-install_sum() { find Data/Worlds Data/Creatures -type f -exec md5sum {} + | sort | md5sum; }
+install_sum() { find -L Data/Worlds Data/Creatures -type f -exec md5sum {} + | sort | md5sum; }
 installed_before=$(install_sum)
 
 run "$scripts/drag-and-save.txt" "$work/drag" /w1s1e2 --edit
@@ -55,8 +64,8 @@ expect_shots "$work/drag" edit-mode saved
 slam=$editor_data/Worlds/W01_Sample/S01_Basics/E02_SlamTraining
 reads_back "$slam/Round1.XML"
 [ -f "$slam/LevelInfo.XML" ] || fail "no LevelInfo.XML beside the saved round"
-./tools/rounds/re-rounds --file "$slam/Round1.XML" | grep -q "1 bombs" || fail "the saved round has no bomb"
-./tools/rounds/re-rounds --file Data/Worlds/W01_Sample/S01_Basics/E02_SlamTraining/Round1.XML |
+"$rounds" --file "$slam/Round1.XML" | grep -q "1 bombs" || fail "the saved round has no bomb"
+"$rounds" --file Data/Worlds/W01_Sample/S01_Basics/E02_SlamTraining/Round1.XML |
   grep -q " 0 bombs" || fail "the installed round changed"
 
 # The edited round is read under --edit only.

@@ -23,8 +23,8 @@ constexpr float kPanelDepth = 10.0f;
 // A panel of columns x rows vertices, u along its width and v down its height, behind the level's
 // plane (the camera looks down -z). The flat one stands left of the middle, the curved one right of
 // it, bowing back in its middle; each is turned 20 degrees so that their inner edges lie deepest and
-// the two face each other. The third stands flat and square to the camera above the middle, behind
-// the other two, so that the three can be told apart on the screen.
+// the two face each other. The third is flat and square to the camera, in the middle, a panel's
+// height off the other two and set further back, so that three screens can be told apart.
 std::vector<TRenderVertex> PanelVertices(int nPanel)
 {
     std::vector<TRenderVertex> vertices;

@@ -1,12 +1,17 @@
-// The round-target editor's update over 100 clouds and 100 tutorial elements (headless, no device),
-// the pointer moving from update to update, against a bare nearest-point loop over the same 200
-// positions; alternating in one run, medians compared: update_us (goal: at most 20) and
-// update_to_nearest (goal: at most 3).
+// Two of the editor's modes, headless (no device), each alternating with its comparator in one run,
+// medians compared:
+// - the round-target editor's update over 100 clouds and 100 tutorial elements, the pointer moving
+//   from update to update, against a bare nearest-point loop over the same 200 positions: update_us
+//   (goal: at most 20) and update_to_nearest (goal: at most 3);
+// - a tone edit with T held over all of 8 LED screens against SetToneAll and DeriveTones called
+//   directly with the same values: edit_to_direct (goal: at most 1.5).
 #include "coreengine/FileIO/BaseFolder.h"
 #include "editors/LevelEditor.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/EditorFiles/EditorDataPath.h"
 #include "powder/EditorFiles/EditorOverlay.h"
+#include "powder/Effects/BackScreens.h"
+#include "powder/Effects/LEDScreen.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
@@ -28,6 +33,7 @@ namespace
 constexpr int kClouds = 100;
 constexpr int kElements = 100;
 constexpr int kSpots = 64;
+constexpr int kScreens = 8;
 
 double Median(std::vector<double> samples)
 {
@@ -76,10 +82,25 @@ private:
     std::filesystem::path m_Player;
 };
 
-class CTargetEditorBench
+// LED screens without meshes: the editor only reads and sets their values.
+class CBenchBackScreens final : public CBackScreens
 {
 public:
-    CTargetEditorBench()
+    CBenchBackScreens(int nScreens, int nRounds)
+    {
+        for (int i = 0; i < nScreens; ++i)
+        {
+            auto* pScreen = new CLEDScreen();
+            pScreen->m_RoundTones.Resize(nRounds);
+            m_Screens.Add(pScreen);
+        }
+    }
+};
+
+class CEditorBench
+{
+public:
+    CEditorBench()
     {
         SetBaseFolder(std::filesystem::current_path().string());
         SetEditorDataRoot(String((m_Folders.Player().string() + "/").c_str()));
@@ -107,7 +128,7 @@ public:
             m_Positions.push_back(pElement->m_vPos);
     }
 
-    ~CTargetEditorBench()
+    ~CEditorBench()
     {
         if (m_pLevel)
             m_pLevel->Scene().m_pEditorHook = nullptr;
@@ -135,6 +156,32 @@ public:
     }
 
     void UpdateTargets() { m_Editor.UpdateTargetEditor(m_pLevel->Scene()); }
+
+    // Eight screens, all of them chosen, and T held; false when the scene has screens of its own.
+    bool HoldToneOverEightScreens()
+    {
+        CGameScene& scene = m_pLevel->Scene();
+        delete scene.m_pBackScreens;
+        scene.m_pBackScreens = new CBenchBackScreens(kScreens, scene.m_Rounds.GetSize());
+        m_Editor.m_nSelectedScreen = kScreens;
+        return scene.m_pBackScreens->Screens().GetSize() == kScreens;
+    }
+
+    // One update's pointer with T held, as the editor reads it before its modes run.
+    void PointHoldingT(const D3DXVECTOR2& vAt)
+    {
+        TEditorInput input;
+        input.anPrevKeys[static_cast<unsigned char>('T')] = 1;
+        input.anKeys[static_cast<unsigned char>('T')] = 1;
+        input.bWorldMouse = true;
+        input.vWorldMouse = vAt;
+        m_Editor.FeedInput(input);
+        m_Editor.UpdateMouse(m_pLevel->Scene());
+    }
+
+    void UpdateBackground() { m_Editor.UpdateBackgroundEditor(m_pLevel->Scene()); }
+
+    CBackScreens& Screens() { return *m_pLevel->Scene().m_pBackScreens; }
 
     float Nearest(const D3DXVECTOR2& vAt) const
     {
@@ -178,7 +225,7 @@ private:
 
 void BM_UpdateTargetEditor(benchmark::State& state)
 {
-    CTargetEditorBench bench;
+    CEditorBench bench;
     if (!bench.IsReady())
     {
         state.SkipWithError("the sample event did not load into the target editor");
@@ -206,7 +253,46 @@ void BM_UpdateTargetEditor(benchmark::State& state)
     state.counters["nearest_us"] = fNearest * 1e-3;
     state.counters["update_to_nearest"] = fUpdate / fNearest;
 }
+void BM_ToneEditOverEightScreens(benchmark::State& state)
+{
+    CEditorBench bench;
+    if (!bench.IsReady() || !bench.HoldToneOverEightScreens())
+    {
+        state.SkipWithError("the sample event did not load into the editor");
+        return;
+    }
+    std::vector<double> editSamples;
+    std::vector<double> directSamples;
+    int n = 0;
+    for (auto _ : state)
+    {
+        // The pointer sweeps right and back, so that the hue changes every update.
+        const float x = 400.0f + static_cast<float>(n % 50) * 4.0f;
+        ++n;
+        bench.PointHoldingT(D3DXVECTOR2(x, 500.0f));
+        editSamples.push_back(Nanoseconds([&] { bench.UpdateBackground(); }));
+        CBackScreens& screens = bench.Screens();
+        const float* afTone = screens.Screens()[0]->m_afTones[SCREEN_TONE_HIGH];
+        const float fHue = afTone[0] >= 359.0f ? 0.0f : afTone[0] + 1.0f;
+        const float fLightness = afTone[1];
+        const float fSaturation = afTone[2];
+        directSamples.push_back(Nanoseconds(
+            [&]
+            {
+                screens.SetToneAll(SCREEN_TONE_HIGH, fHue, fLightness, fSaturation);
+                for (CLEDScreen* pScreen : screens.Screens())
+                    pScreen->DeriveTones();
+            }));
+    }
+    const double fEdit = Median(editSamples);
+    const double fDirect = Median(directSamples);
+    state.counters["screens"] = kScreens;
+    state.counters["edit_us"] = fEdit * 1e-3;
+    state.counters["direct_us"] = fDirect * 1e-3;
+    state.counters["edit_to_direct"] = fEdit / fDirect;
+}
 } // namespace
 
 BENCHMARK(BM_UpdateTargetEditor)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ToneEditOverEightScreens)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();
