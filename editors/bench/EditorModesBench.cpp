@@ -115,6 +115,13 @@ public:
         CGameScene& scene = m_pLevel->Scene();
         scene.m_pEditorHook = &m_Editor;
         scene.SetEditMode(1);
+        if (scene.m_Rounds.IsEmpty())
+        {
+            m_bLoaded = false;
+            return;
+        }
+        scene.m_nCurrentRound = 0;
+        scene.m_pCurrentRound = scene.m_Rounds[0];
         scene.RemoveAllPowderGroups();
         scene.m_pCurrentRound->Start();
         Press('T', D3DXVECTOR2(0.0f, 0.0f));
