@@ -7,6 +7,7 @@
 //   directly with the same values: edit_to_direct (goal: at most 1.5).
 #include "coreengine/FileIO/BaseFolder.h"
 #include "editors/LevelEditor.h"
+#include "editors/bench/BenchTiming.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/EditorFiles/EditorDataPath.h"
 #include "powder/EditorFiles/EditorOverlay.h"
@@ -35,19 +36,8 @@ constexpr int kElements = 100;
 constexpr int kSpots = 64;
 constexpr int kScreens = 8;
 
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-template <typename F> double Nanoseconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    const auto stop = std::chrono::steady_clock::now();
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count());
-}
+using editors_bench::Median;
+using editors_bench::Nanoseconds;
 
 // A point of a 10 x 10 grid over the level, offset per kind so that clouds and elements do not meet.
 D3DXVECTOR2 GridPoint(int n, float fOffset)

@@ -104,30 +104,28 @@ bool ParseInt(const std::string& word, int lowest, int highest, int& value)
     return true;
 }
 
-bool ParseUnit(const std::string& word, float& value)
+// A finite number within -fMost .. fMost.
+bool ParseFloatWithin(const std::string& word, float fMost, float& value)
 {
     if (word.empty())
         return false;
     errno = 0;
     char* end = nullptr;
     const float parsed = std::strtof(word.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || parsed < -1.0f || parsed > 1.0f)
+    if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || std::fabs(parsed) > fMost)
         return false;
     value = parsed;
     return true;
 }
 
+bool ParseUnit(const std::string& word, float& value)
+{
+    return ParseFloatWithin(word, 1.0f, value);
+}
+
 bool ParseWorldUnit(const std::string& word, float& value)
 {
-    if (word.empty())
-        return false;
-    errno = 0;
-    char* end = nullptr;
-    const float parsed = std::strtof(word.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || std::fabs(parsed) > kMostWorldUnit)
-        return false;
-    value = parsed;
-    return true;
+    return ParseFloatWithin(word, kMostWorldUnit, value);
 }
 
 int VirtualKeyOfName(const std::string& name)
