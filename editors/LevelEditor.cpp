@@ -12,6 +12,7 @@
 #include "powder/Effects/BackScreens.h"
 #include "powder/Round/RoundServices.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneViewPixels.h"
 
 #include <cmath>
 
@@ -114,12 +115,8 @@ void CLevelEditor::UpdateMouse(CGameScene& scene)
     if (m_Input.bWorldMouse)
         m_vMouse = m_Input.vWorldMouse;
     else
-    {
-        const float fx = static_cast<float>(m_Input.nMouseX) / m_Input.fWidth;
-        const float fy = static_cast<float>(m_Input.nMouseY) / m_Input.fHeight;
-        m_vMouse.x = scene.m_fLeft + (scene.m_fRight - scene.m_fLeft) * fx;
-        m_vMouse.y = scene.m_fTop - (scene.m_fTop - scene.m_fBottom) * fy;
-    }
+        m_vMouse = WorldPointOfPixel(scene, static_cast<float>(m_Input.nMouseX),
+                                     static_cast<float>(m_Input.nMouseY), m_Input.fWidth, m_Input.fHeight);
     float afScreen[2] = {};
     WorldToScreen(afScreen, m_vMouse.x, m_vMouse.y);
     m_vMouseScreen = D3DXVECTOR2(afScreen[0], afScreen[1]);

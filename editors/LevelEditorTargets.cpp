@@ -55,6 +55,14 @@ float Distance(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// Nearest-object searches compare squares: no root for each object of the round.
+float DistanceSquared(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
+{
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
 D3DXVECTOR2 ToScreen(const D3DXVECTOR2& v)
 {
     float af[2] = {};
@@ -260,7 +268,7 @@ void CLevelEditor::HoverTargetObject(CGameRound& round)
     for (int i = 0; i < round.m_Targets.GetSize(); ++i)
     {
         const CRoundTarget& t = round.m_Targets[i];
-        const float d = Distance(m_vMouse, D3DXVECTOR2(t.m_fPosX, t.m_fPosY));
+        const float d = DistanceSquared(m_vMouse, D3DXVECTOR2(t.m_fPosX, t.m_fPosY));
         if (d < fBest)
         {
             fBest = d;
@@ -270,7 +278,7 @@ void CLevelEditor::HoverTargetObject(CGameRound& round)
     CTutorialElement* pElement = nullptr;
     for (CTutorialElement* pOther : round.m_TutorialElements)
     {
-        const float d = Distance(m_vMouse, pOther->m_vPos);
+        const float d = DistanceSquared(m_vMouse, pOther->m_vPos);
         // A tie goes to the target.
         if (d < fBest)
         {
@@ -280,11 +288,12 @@ void CLevelEditor::HoverTargetObject(CGameRound& round)
     }
     if (pElement)
     {
-        if (fBest < kElementReach)
+        if (fBest < kElementReach * kElementReach)
             m_pActiveElement = pElement;
         return;
     }
-    if (nTarget >= 0 && fBest < round.m_Targets[nTarget].m_fRadius)
+    const float fRadius = nTarget >= 0 ? round.m_Targets[nTarget].m_fRadius : 0.0f;
+    if (nTarget >= 0 && fBest < fRadius * fRadius)
     {
         m_nActiveTarget = nTarget;
         m_pActiveTarget = &round.m_Targets[nTarget];

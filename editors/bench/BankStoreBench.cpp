@@ -2,6 +2,7 @@
 // entry, and the bank's file) against writing that bank alone (SaveRoundFile of the same round),
 // alternating in one run, medians compared: store_to_save (goal: at most 1.5).
 #include "editors/CreatureBankRecords.h"
+#include "editors/bench/BenchTiming.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/Round/GameRound.h"
 #include "powder/scenes/CollisionScene.h"
@@ -19,19 +20,8 @@ namespace
 constexpr int kEntries = 200;
 constexpr int kShapeRing = 0;
 
-double Median(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    return samples[samples.size() / 2];
-}
-
-template <typename F> double Nanoseconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    const auto stop = std::chrono::steady_clock::now();
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count());
-}
+using editors_bench::Median;
+using editors_bench::Nanoseconds;
 
 void BM_StoreIntoBank(benchmark::State& state)
 {

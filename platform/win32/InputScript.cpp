@@ -1,6 +1,8 @@
 #include "platform/win32/InputScript.h"
 
 #include "platform/win32/DebugOutput.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/MessageBoxScript.h"
 #include "platform/win32/ProcessExit.h"
 #include "platform/win32/VirtualKeys.h"
 
@@ -20,6 +22,8 @@ enum class ECommand
     Wait,
     Key,
     Mouse,
+    MouseAt,
+    Wheel,
     Click,
     Plug,
     Unplug,
@@ -27,6 +31,7 @@ enum class ECommand
     Stick,
     Until,
     Signal,
+    Answer,
     Shot,
     Quit,
 };
@@ -61,6 +66,16 @@ constexpr TNamedButton kPadButtons[] = {
 constexpr const char* kMouseButtons[3] = {"left", "right", "middle"};
 constexpr int kMostUpdates = 1000000;
 constexpr int kMostPixel = 100000;
+constexpr int kMostNotches = 100;
+constexpr float kMostWorldUnit = 1.0e6f;
+
+struct TNamedAnswer
+{
+    const char* pszName;
+    int nAnswer;
+};
+
+constexpr TNamedAnswer kAnswers[] = {{"yes", IDYES}, {"no", IDNO}, {"cancel", IDCANCEL}, {"ok", IDOK}};
 
 std::string Lower(std::string text)
 {
@@ -89,17 +104,28 @@ bool ParseInt(const std::string& word, int lowest, int highest, int& value)
     return true;
 }
 
-bool ParseUnit(const std::string& word, float& value)
+// A finite number within -fMost .. fMost.
+bool ParseFloatWithin(const std::string& word, float fMost, float& value)
 {
     if (word.empty())
         return false;
     errno = 0;
     char* end = nullptr;
     const float parsed = std::strtof(word.c_str(), &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || parsed < -1.0f || parsed > 1.0f)
+    if (errno != 0 || *end != '\0' || !std::isfinite(parsed) || std::fabs(parsed) > fMost)
         return false;
     value = parsed;
     return true;
+}
+
+bool ParseUnit(const std::string& word, float& value)
+{
+    return ParseFloatWithin(word, 1.0f, value);
+}
+
+bool ParseWorldUnit(const std::string& word, float& value)
+{
+    return ParseFloatWithin(word, kMostWorldUnit, value);
 }
 
 int VirtualKeyOfName(const std::string& name)
@@ -259,6 +285,32 @@ bool CInputScript::Parse(const std::string& text, const std::string& fileName, s
                 !ParseInt(words[2], 0, kMostPixel, command.y))
                 return bad("\"mouse\" takes a pixel position X Y");
         }
+        else if (verb == "mouse-at")
+        {
+            command.eKind = ECommand::MouseAt;
+            if (n != 3 || !ParseWorldUnit(words[1], command.fX) || !ParseWorldUnit(words[2], command.fY))
+                return bad("\"mouse-at\" takes a point X Y of the level");
+        }
+        else if (verb == "wheel")
+        {
+            command.eKind = ECommand::Wheel;
+            if (n != 2 || !ParseInt(words[1], -kMostNotches, kMostNotches, command.nCount) ||
+                command.nCount == 0)
+                return bad("\"wheel\" takes a number of notches, -100 .. 100 and not 0");
+        }
+        else if (verb == "answer")
+        {
+            command.eKind = ECommand::Answer;
+            const TNamedAnswer* found = nullptr;
+            for (const TNamedAnswer& answer : kAnswers)
+            {
+                if (n == 2 && Lower(words[1]) == answer.pszName)
+                    found = &answer;
+            }
+            if (!found)
+                return bad("\"answer\" takes yes, no, cancel or ok");
+            command.nCount = found->nAnswer;
+        }
         else if (verb == "click")
         {
             command.eKind = ECommand::Click;
@@ -337,12 +389,19 @@ bool CInputScript::Parse(const std::string& text, const std::string& fileName, s
         else
             return bad("\"" + words[0] + "\" is not a command");
         const bool keyboardOrMouse = command.eKind == ECommand::Key || command.eKind == ECommand::Mouse ||
+                                     command.eKind == ECommand::MouseAt || command.eKind == ECommand::Wheel ||
                                      command.eKind == ECommand::Click;
         if (m_bPadOnly && keyboardOrMouse)
             return bad("a pad-only script may not use the keyboard or the mouse");
         m_Commands.push_back(command);
     }
     return true;
+}
+
+bool CInputScript::AnswersQuestions() const
+{
+    return std::any_of(m_Commands.begin(), m_Commands.end(),
+                       [](const TCommand& command) { return command.eKind == ECommand::Answer; });
 }
 
 bool CInputScript::IsFinished() const
@@ -451,6 +510,25 @@ bool CInputScript::Execute(const TCommand& command)
         m_nMouseY = command.y;
         SendMouse();
         return true;
+    case ECommand::MouseAt:
+        if (!m_Handlers.pixelOfWorldPoint ||
+            !m_Handlers.pixelOfWorldPoint(command.fX, command.fY, m_nMouseX, m_nMouseY))
+        {
+            Fail(command, "no level in play shows the point");
+            return true;
+        }
+        SendMouse();
+        return true;
+    case ECommand::Wheel:
+        if (m_pSink)
+            m_pSink->Wheel(command.nCount);
+        return true;
+    case ECommand::Answer:
+        if (!m_Handlers.answer)
+            Fail(command, "the game takes no answers");
+        else
+            m_Handlers.answer(command.nCount);
+        return true;
     case ECommand::Click:
         if (command.bMove)
         {
@@ -531,6 +609,8 @@ struct TGameScript
 {
     std::unique_ptr<IInputScriptSink> pSink;
     std::unique_ptr<CInputScript> pScript;
+    // The script's answers to the game's message boxes (none on the screen while it lives).
+    std::unique_ptr<MessageBoxScript> pBoxes;
     int nExitCode = 0;
 };
 
@@ -564,14 +644,20 @@ bool StartInputScriptFromEnvironment(std::unique_ptr<IInputScriptSink> pSink, TI
             ExitProcess(CInputScript::kFailedExitCode);
         }
     };
-    game.pScript->SetHandlers(handlers);
     std::string error;
     if (!game.pScript->Load(path, error))
     {
         // A bad file fails before the first update.
         handlers.fail(error);
         game.pScript.reset();
+        return true;
     }
+    if (!handlers.answer && game.pScript->AnswersQuestions())
+    {
+        game.pBoxes = std::make_unique<MessageBoxScript>();
+        handlers.answer = [](int answer) { GameScript().pBoxes->Answer(answer); };
+    }
+    game.pScript->SetHandlers(handlers);
     return true;
 }
 
@@ -585,6 +671,7 @@ void StopInputScript()
     TGameScript& game = GameScript();
     game.pScript.reset();
     game.pSink.reset();
+    game.pBoxes.reset();
 }
 
 void StepInputScript()

@@ -11,6 +11,9 @@
 //   wait N                    N game updates pass
 //   key NAME [for N]          the key goes down now and up N updates later (1 by default)
 //   mouse X Y                 the pointer moves to pixel (X, Y) of the window
+//   mouse-at X Y              the pointer moves to the pixel that shows point (X, Y) of the level in play
+//                             (world units; the game maps it)
+//   wheel N                   the mouse wheel turns N notches (positive away from the player)
 //   click [left|right|middle] [X Y]
 //                             the button goes down now (after moving there) and up at the next update
 //   plug / unplug             gamepad 0 is plugged in (at rest) or pulled out
@@ -21,15 +24,18 @@
 //   until MARK [within N]     waits until the game has posted the mark (again), at most N updates
 //                             (3600 by default)
 //   signal NAME               the game is sent the signal
+//   answer yes|no|cancel|ok   the next question the game asks (a message box) gets this answer; a script
+//                             with answers keeps every box of the run off the screen (one it did not
+//                             answer gets the answer of a box nobody saw)
 //   shot NAME                 the frame presented in this update is saved as NAME.png in the folder
 //                             RE_TEST_SCREENSHOTS names (nothing without it); the commands after it
 //                             run from the next update on
 //   quit                      the game ends
 // Key names: Escape, Return, Space, Tab, Backspace, Insert, Delete, Left, Right, Up, Down, Shift,
 // Control, Alt, F1 .. F12, a letter or a digit. A line that does not parse, a pad command while no pad is
-// plugged, keys or mouse in a pad-only script, a signal nobody takes, a mark that does not come in
-// time and a script still running past its limit fail the run: the game ends with exit code 3 and says which
-// line.
+// plugged, keys or mouse in a pad-only script, a signal nobody takes, a world point nobody maps, an answer
+// nobody takes, a mark that does not come in time and a script still running past its limit fail the run:
+// the game ends with exit code 3 and says which line.
 
 #include <functional>
 #include <map>
@@ -76,6 +82,8 @@ public:
     virtual void Mouse(int x, int y, const bool abButtons[3]) = 0;
     // The gamepad's whole state (unplugged when bPlugged is clear).
     virtual void Pad(const TScriptPad& pad) = 0;
+    // The wheel turns nNotches notches (positive away from the player) with the pointer where it is.
+    virtual void Wheel(int nNotches) = 0;
 };
 
 struct HWND__;
@@ -94,6 +102,10 @@ struct TInputScriptHandlers
     // The run failed (the message names the file and the line); without a handler the process ends
     // with exit code 3 after printing it.
     std::function<void(const std::string&)> fail;
+    // The window pixel that shows the level's point (x, y); false when no level is in play.
+    std::function<bool(float x, float y, int& nPixelX, int& nPixelY)> pixelOfWorldPoint;
+    // Queues the answer (IDYES, IDNO, IDCANCEL or IDOK) of the next question the game asks.
+    std::function<void(int)> answer;
 };
 
 class CInputScript
@@ -123,6 +135,8 @@ public:
     std::vector<std::string> TakeShots();
 
     bool IsPadOnly() const { return m_bPadOnly; }
+    // Whether a line answers a question (the game then keeps its message boxes off the screen).
+    bool AnswersQuestions() const;
     bool IsFinished() const;
     bool HasFailed() const { return m_bFailed; }
     const std::string& GetFailure() const { return m_Failure; }
@@ -173,6 +187,7 @@ private:
 // The game's one script, run from RE_INPUT_SCRIPT; every call does nothing while none runs.
 // Starts it with the sink (the script keeps it); false when the variable is unset. A bad file fails
 // the run at once.
+// Without an answer handler, a script that answers questions answers the game's message boxes.
 bool StartInputScriptFromEnvironment(std::unique_ptr<IInputScriptSink> pSink, TInputScriptHandlers handlers);
 // The script of the game, or null.
 CInputScript* GetInputScript();

@@ -25,7 +25,7 @@ constexpr TKeyCodes kKeys[] = {
     {VK_DELETE, SDL_SCANCODE_DELETE, SDLK_DELETE},     {VK_LEFT, SDL_SCANCODE_LEFT, SDLK_LEFT},
     {VK_RIGHT, SDL_SCANCODE_RIGHT, SDLK_RIGHT},        {VK_UP, SDL_SCANCODE_UP, SDLK_UP},
     {VK_DOWN, SDL_SCANCODE_DOWN, SDLK_DOWN},           {VK_SHIFT, SDL_SCANCODE_LSHIFT, SDLK_LSHIFT},
-    {VK_CONTROL, SDL_SCANCODE_LCTRL, SDLK_LCTRL},
+    {VK_CONTROL, SDL_SCANCODE_LCTRL, SDLK_LCTRL},      {VK_MENU, SDL_SCANCODE_LALT, SDLK_LALT},
 };
 
 struct TPadPair
@@ -147,6 +147,16 @@ public:
             SDL_PushEvent(&event);
             m_abButtons[i] = abButtons[i];
         }
+    }
+
+    void Wheel(int nNotches) override
+    {
+        SDL_Event event{};
+        event.type = SDL_MOUSEWHEEL;
+        event.wheel.windowID = m_nWindowId;
+        event.wheel.y = nNotches;
+        event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&event);
     }
 
     void Pad(const TScriptPad& pad) override

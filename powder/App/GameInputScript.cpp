@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Screen/BackBufferPicture.h"
+#include "platform/win32/InputMessages.h"
 #include "platform/win32/InputScript.h"
 #include "platform/xinput/XInputScript.h"
 #include "powder/App/DeveloperKeys.h"
@@ -11,7 +12,9 @@
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneViewPixels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -69,8 +72,18 @@ public:
 
     void Mouse(int x, int y, const bool abButtons[3]) override
     {
+        m_nX = x;
+        m_nY = y;
+        std::copy_n(abButtons, 3, m_abButtons);
         if (gGlobalGameManager)
             gGlobalGameManager->OnMouse(x, y, abButtons[0], abButtons[1], abButtons[2], 0);
+    }
+
+    void Wheel(int nNotches) override
+    {
+        if (gGlobalGameManager)
+            gGlobalGameManager->OnMouse(m_nX, m_nY, m_abButtons[0], m_abButtons[1], m_abButtons[2],
+                                        nNotches * WHEEL_DELTA);
     }
 
     void Pad(const TScriptPad& pad) override
@@ -98,6 +111,9 @@ public:
 
 private:
     bool m_bScriptedPads = false;
+    int m_nX = 0;
+    int m_nY = 0;
+    bool m_abButtons[3] = {};
 };
 
 std::filesystem::path ShotFolder()
@@ -109,10 +125,13 @@ std::filesystem::path ShotFolder()
 
 void StartGameInputScript(CGameManager& manager)
 {
-    (void)manager;
     std::unique_ptr<IInputScriptSink> pSink;
     if (gMainWindow)
         pSink = CreateWindowInputSink(gMainWindow);
+    // The window's events are pumped once a frame: at 30 frames a second two updates share a frame,
+    // and a scripted press released in the next update would come and go in one pump, unseen by the
+    // game. A scripted run keeps one update a frame, as "/no_30fps_drops" does.
+    const bool bThroughWindow = pSink != nullptr;
     if (!pSink)
         pSink = std::make_unique<CGameTablesInputSink>();
     TInputScriptHandlers handlers;
@@ -136,9 +155,22 @@ void StartGameInputScript(CGameManager& manager)
         pScene->EndRound();
         return true;
     };
-    if (StartInputScriptFromEnvironment(std::move(pSink), std::move(handlers)))
-        DebugLogAt("StartGameInputScript", kLogSource, __LINE__, "input script %s",
-                   std::getenv("RE_INPUT_SCRIPT"));
+    // "mouse-at" names a point of the level in play: the pixel of the viewport that shows it.
+    handlers.pixelOfWorldPoint = [&manager](float x, float y, int& nPixelX, int& nPixelY)
+    {
+        const CGameScene* pScene = manager.GetCurrentScene();
+        if (!pScene || manager.m_Viewport.Width == 0 || manager.m_Viewport.Height == 0)
+            return false;
+        PixelOfWorldPoint(*pScene, x, y, static_cast<float>(manager.m_Viewport.Width),
+                          static_cast<float>(manager.m_Viewport.Height), nPixelX, nPixelY);
+        return true;
+    };
+    if (!StartInputScriptFromEnvironment(std::move(pSink), std::move(handlers)))
+        return;
+    DebugLogAt("StartGameInputScript", kLogSource, __LINE__, "input script %s",
+               std::getenv("RE_INPUT_SCRIPT"));
+    if (bThroughWindow)
+        gAllow30FpsDrops = 0;
 }
 
 void SaveGameInputScriptShots()

@@ -75,7 +75,10 @@ public:
     // The sprite's horizontal axis, not normalised (its length scales the sprite); a barrier's line.
     D3DXVECTOR2 m_vDir = D3DXVECTOR2(1.0f, 0.0f);
     float m_fScale = 1.0f;
+    // What the player sees: the scene fades its alpha in and out (white text, an untinted picture).
     TColorARGB m_Color{0xFFFFFFFFu};
+    // The colour the round file gives, written back as it was read: the fade never reaches the file.
+    TColorARGB m_FileColor{0xFFFFFFFFu};
     // Owned; made on demand.
     CTextObject* m_pSprite = nullptr;
     CGameRound* m_pRound = nullptr;

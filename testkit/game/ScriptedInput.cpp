@@ -1,5 +1,6 @@
 #include "testkit/game/ScriptedInput.h"
 
+#include "platform/win32/InputMessages.h"
 #include "platform/xinput/XInputScript.h"
 #include "powder/App/GameManager.h"
 
@@ -140,8 +141,9 @@ void CScriptedInput::BeginUpdate(CGameManager& manager, int nUpdate)
     const bool bButtonsChanged = frame.abMouse[0] != abPrevious[0] || frame.abMouse[1] != abPrevious[1] ||
                                  frame.abMouse[2] != abPrevious[2];
     // A mouse message comes when the mouse moves or a button changes, as from the window.
-    if (frame.nMouseDX != 0 || frame.nMouseDY != 0 || bButtonsChanged)
-        manager.OnMouse(m_nMouseX, m_nMouseY, frame.abMouse[0], frame.abMouse[1], frame.abMouse[2], 0);
+    if (frame.nMouseDX != 0 || frame.nMouseDY != 0 || bButtonsChanged || frame.nWheelNotches != 0)
+        manager.OnMouse(m_nMouseX, m_nMouseY, frame.abMouse[0], frame.abMouse[1], frame.abMouse[2],
+                        frame.nWheelNotches * WHEEL_DELTA);
 }
 
 void CScriptedInput::EndUpdate(CGameManager& manager, int nUpdate)

@@ -12,6 +12,8 @@ struct TScriptedFrame
     int nMouseDX = 0;
     int nMouseDY = 0;
     int abMouse[3] = {};
+    // Notches the wheel turns in this update (positive away from the player).
+    int nWheelNotches = 0;
     std::vector<int> keys;
     bool bPad = false;
     std::uint16_t wPadButtons = 0;

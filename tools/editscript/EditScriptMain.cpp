@@ -15,6 +15,7 @@
 #include "powder/EditorFiles/EditorOverlay.h"
 #include "powder/Round/RoundSaveQuestion.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneViewPixels.h"
 #include "powder/scenes/HeadlessLevel.h"
 #include "testkit/game/ScriptedInput.h"
 
@@ -51,9 +52,8 @@ void PrintUsage()
                  "usage: re-editscript --event W,S,E [--round N] --script FILE [--overlay]\n"
                  "  run from the folder that holds Data/; the editors' files go to the player's folder\n"
                  "  ($XDG_DATA_HOME/RozarEzadeviz/Editor/). The script holds the game's input commands\n"
-                 "  (RE_INPUT_SCRIPT), and also:\n"
-                 "    mouse-at X Y          the pointer at world point (X, Y) of the level\n"
-                 "    answer yes|no|cancel  the next question of the editor is answered so\n");
+                 "  (RE_INPUT_SCRIPT: mouse-at X Y names a point of the level in world units,\n"
+                 "  answer yes|no|cancel the next question of the editor).\n");
 }
 
 bool ParseOptions(int argc, char** argv, TOptions& options)
@@ -104,44 +104,6 @@ bool EventPathOf(const int anEvent[3], std::string& path, std::string& error)
     return true;
 }
 
-// The script with its two editor commands turned into the game's: "mouse-at" into the pixel the
-// editor maps to the world point, "answer" into a queued answer (the line kept as a comment, so that
-// the lines keep their numbers).
-std::string TranslateScript(const std::string& text, const CGameScene& scene, std::vector<int>& answers)
-{
-    std::istringstream in(text);
-    std::ostringstream out;
-    std::string line;
-    while (std::getline(in, line))
-    {
-        std::istringstream words(line);
-        std::string command;
-        words >> command;
-        if (command == "mouse-at")
-        {
-            float x = 0.0f;
-            float y = 0.0f;
-            words >> x >> y;
-            const TEditorInput screen;
-            const int px = static_cast<int>(
-                (x - scene.m_fLeft) / (scene.m_fRight - scene.m_fLeft) * screen.fWidth + 0.5f);
-            const int py = static_cast<int>(
-                (scene.m_fTop - y) / (scene.m_fTop - scene.m_fBottom) * screen.fHeight + 0.5f);
-            out << "mouse " << px << ' ' << py << '\n';
-        }
-        else if (command == "answer")
-        {
-            std::string answer;
-            words >> answer;
-            answers.push_back(answer == "yes" ? IDYES : answer == "no" ? IDNO : IDCANCEL);
-            out << "# " << line << '\n';
-        }
-        else
-            out << line << '\n';
-    }
-    return out.str();
-}
-
 // The script's keys and pointer as one update's frame of the scripted input.
 class CFrameSink final : public IInputScriptSink
 {
@@ -161,9 +123,12 @@ public:
             m_abButtons[i] = abButtons[i];
     }
     void Pad(const TScriptPad&) override {}
+    void Wheel(int nNotches) override { m_nWheelNotches += nNotches; }
 
     void FillFrame(TScriptedFrame& frame)
     {
+        frame.nWheelNotches = m_nWheelNotches;
+        m_nWheelNotches = 0;
         frame.keys.assign(m_Keys.begin(), m_Keys.end());
         frame.nMouseDX = m_nX - m_nSentX;
         frame.nMouseDY = m_nY - m_nSentY;
@@ -180,6 +145,7 @@ private:
     int m_nSentX = 0;
     int m_nSentY = 0;
     bool m_abButtons[3] = {};
+    int m_nWheelNotches = 0;
 };
 
 std::string ReadFile(const std::string& path)
@@ -247,13 +213,9 @@ int main(int argc, char** argv)
     scene.RemoveAllPowderGroups();
     scene.m_pCurrentRound->Start();
 
-    std::vector<int> answers;
-    const std::string text = TranslateScript(ReadFile(options.script), scene, answers);
     MessageBoxScript boxes;
-    for (int answer : answers)
-        boxes.Answer(answer);
     CInputScript script;
-    if (!script.Parse(text, options.script, error))
+    if (!script.Parse(ReadFile(options.script), options.script, error))
     {
         std::fprintf(stderr, "re-editscript: %s\n", error.c_str());
         return kExitFailed;
@@ -264,8 +226,19 @@ int main(int argc, char** argv)
     CFrameSink sink;
     script.SetSink(&sink);
     bool bQuit = false;
-    script.SetHandlers({[](const std::string&) { return false; }, [&bQuit] { bQuit = true; },
-                        [&error](const std::string& message) { error = message; }});
+    TInputScriptHandlers handlers;
+    handlers.signal = [](const std::string&) { return false; };
+    handlers.quit = [&bQuit] { bQuit = true; };
+    handlers.fail = [&error](const std::string& message) { error = message; };
+    // A headless level has no viewport: the pointer's pixels are the editor's standard back buffer's.
+    handlers.pixelOfWorldPoint = [&scene](float x, float y, int& nPixelX, int& nPixelY)
+    {
+        const TEditorInput screen;
+        PixelOfWorldPoint(scene, x, y, screen.fWidth, screen.fHeight, nPixelX, nPixelY);
+        return true;
+    };
+    handlers.answer = [&boxes](int answer) { boxes.Answer(answer); };
+    script.SetHandlers(handlers);
 
     CScriptedInput input;
     input.Start(level.Manager());

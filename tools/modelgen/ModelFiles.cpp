@@ -23,12 +23,16 @@ constexpr float kPanelDepth = 10.0f;
 // A panel of columns x rows vertices, u along its width and v down its height, behind the level's
 // plane (the camera looks down -z). The flat one stands left of the middle, the curved one right of
 // it, bowing back in its middle; each is turned 20 degrees so that their inner edges lie deepest and
-// the two face each other.
+// the two face each other. The third is flat and square to the camera, in the middle, a panel's
+// height off the other two and set further back, so that three screens can be told apart.
 std::vector<TRenderVertex> PanelVertices(int nPanel)
 {
     std::vector<TRenderVertex> vertices;
-    const float fTurn = 20.0f * kPi / 180.0f;
-    const float fLeft = nPanel == 1 ? -150.0f : 30.0f;
+    const bool bTop = nPanel == 3;
+    const float fTurn = bTop ? 0.0f : 20.0f * kPi / 180.0f;
+    const float fLeft = nPanel == 1 ? -150.0f : (bTop ? -kPanelWidth * 0.5f : 30.0f);
+    const float fRaise = bTop ? kPanelHeight + 8.0f : 0.0f;
+    const float fBehind = bTop ? kPanelWidth * std::sin(20.0f * kPi / 180.0f) : 0.0f;
     for (unsigned r = 0; r < kRows; ++r)
     {
         for (unsigned c = 0; c < kColumns; ++c)
@@ -40,8 +44,8 @@ std::vector<TRenderVertex> PanelVertices(int nPanel)
             const float fBow = nPanel == 2 ? 12.0f * std::sin(u * kPi) : 0.0f;
             TRenderVertex vertex = kFreshRenderVertex;
             vertex.x = fLeft + fAlong * std::cos(fTurn);
-            vertex.y = kPanelHeight * 0.5f - v * kPanelHeight;
-            vertex.z = -(kPanelDepth + fInward * std::sin(fTurn) + fBow);
+            vertex.y = fRaise + kPanelHeight * 0.5f - v * kPanelHeight;
+            vertex.z = -(kPanelDepth + fBehind + fInward * std::sin(fTurn) + fBow);
             vertex.nz = -1.0f;
             vertex.color = 0xFFFFFFFFu;
             vertex.u0 = u;
@@ -158,7 +162,7 @@ std::string SampleSceneText()
 bool WriteSampleModels(const std::string& dataFolder, std::string* pError)
 {
     const std::filesystem::path data(dataFolder);
-    for (int n = 1; n <= 2; ++n)
+    for (int n = 1; n <= kPanelCount; ++n)
     {
         const std::vector<std::uint8_t> file = LEDPanelFile(n);
         const std::string name = "LEDSample0" + std::to_string(n) + ".CMF";

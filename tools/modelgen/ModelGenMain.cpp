@@ -1,4 +1,4 @@
-// re-modelgen DATA_FOLDER: writes the sample LED screen meshes ("CMF/LEDSample01.CMF", "02") and the
+// re-modelgen DATA_FOLDER: writes the sample LED screen meshes ("CMF/LEDSample01.CMF" .. "03") and the
 // sample text model ("Models/Sample01.txt") into the data folder.
 // re-modelgen --dump FILE: reads a text model scene and prints its models, curves and shapes.
 

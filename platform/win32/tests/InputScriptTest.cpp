@@ -1,9 +1,15 @@
 #include "platform/win32/InputScript.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/MessageBoxScript.h"
 #include "platform/win32/VirtualKeys.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -30,6 +36,7 @@ public:
                                 std::to_string(static_cast<int>(pad.fStickY * 100))
                           : std::string("unplugged"));
     }
+    void Wheel(int nNotches) override { Note("wheel " + std::to_string(nNotches)); }
     std::vector<std::string> events;
 
 private:
@@ -98,6 +105,17 @@ TEST(InputScript, BadLinesAreRefusedNamingTheirLine)
         {"pad-only\nplug\npad A\nkey Escape\n", "test.txt:4: a pad-only script"},
         {"click left\npad-only\n", "test.txt:1: a pad-only script"},
         {"limit\n", "test.txt:1: \"limit\" takes a number of updates"},
+        {"wheel\n", "\"wheel\" takes a number of notches"},
+        {"wheel 0\n", "\"wheel\" takes a number of notches"},
+        {"wheel 101\n", "\"wheel\" takes a number of notches"},
+        {"wheel 1.5\n", "\"wheel\" takes a number of notches"},
+        {"mouse-at 10\n", "\"mouse-at\" takes a point"},
+        {"mouse-at 10 nan\n", "\"mouse-at\" takes a point"},
+        {"mouse-at 1e9 0\n", "\"mouse-at\" takes a point"},
+        {"answer\n", "\"answer\" takes yes, no, cancel or ok"},
+        {"answer maybe\n", "\"answer\" takes yes, no, cancel or ok"},
+        {"pad-only\nwheel -1\n", "test.txt:2: a pad-only script"},
+        {"pad-only\nmouse-at 0 0\n", "test.txt:2: a pad-only script"},
         {"wait 1\nlimit 0\n", "test.txt:2: \"limit\" takes"},
     };
     for (const auto& c : cases)
@@ -216,3 +234,91 @@ TEST(InputScript, SignalsGoToTheGameAndShotsWaitForTheFramesPicture)
 }
 
 } // namespace
+
+TEST(InputScript, TheWheelTurnsAndWorldPointsAndAnswersGoThroughTheGame)
+{
+    TRun run("mouse 5 5\n"
+             "wheel 3\n"
+             "wheel -1\n"
+             "mouse-at 12.5 -4\n"
+             "answer yes\n"
+             "answer No\n"
+             "answer cancel\n"
+             "answer ok\n");
+    std::vector<std::pair<float, float>> points;
+    std::vector<int> answers;
+    TInputScriptHandlers handlers;
+    handlers.fail = [&run](const std::string& message) { run.failures.push_back(message); };
+    handlers.pixelOfWorldPoint = [&points](float x, float y, int& nPixelX, int& nPixelY)
+    {
+        points.emplace_back(x, y);
+        nPixelX = static_cast<int>(x * 10.0f);
+        nPixelY = static_cast<int>(-y * 10.0f);
+        return true;
+    };
+    handlers.answer = [&answers](int answer) { answers.push_back(answer); };
+    run.script.SetHandlers(handlers);
+    EXPECT_TRUE(run.script.AnswersQuestions());
+    run.Steps(1);
+    const std::vector<std::string> expected = {"1: mouse 5 5", "1: wheel 3", "1: wheel -1",
+                                               "1: mouse 125 40"};
+    EXPECT_EQ(expected, run.sink.events);
+    ASSERT_EQ(1u, points.size());
+    EXPECT_FLOAT_EQ(12.5f, points[0].first);
+    EXPECT_FLOAT_EQ(-4.0f, points[0].second);
+    EXPECT_EQ((std::vector<int>{IDYES, IDNO, IDCANCEL, IDOK}), answers);
+    EXPECT_TRUE(run.failures.empty());
+}
+
+TEST(InputScript, AWorldPointOrAnAnswerNobodyTakesFailsTheRun)
+{
+    TRun noLevel("wait 1\nmouse-at 1 2\n");
+    noLevel.Steps(3);
+    ASSERT_EQ(1u, noLevel.failures.size());
+    EXPECT_EQ("test.txt:2: no level in play shows the point", noLevel.failures[0]);
+    EXPECT_TRUE(noLevel.sink.events.empty()) << "the pointer stays where it was";
+
+    TRun refused("mouse-at 1 2\n");
+    TInputScriptHandlers handlers;
+    handlers.fail = [&refused](const std::string& message) { refused.failures.push_back(message); };
+    handlers.pixelOfWorldPoint = [](float, float, int&, int&) { return false; };
+    refused.script.SetHandlers(handlers);
+    refused.Steps(1);
+    EXPECT_EQ(1u, refused.failures.size());
+
+    TRun noAnswers("key Escape\nanswer yes\n");
+    noAnswers.Steps(1);
+    ASSERT_EQ(1u, noAnswers.failures.size());
+    EXPECT_EQ("test.txt:2: the game takes no answers", noAnswers.failures[0]);
+
+    TRun plain("key Escape\n");
+    EXPECT_FALSE(plain.script.AnswersQuestions());
+}
+
+TEST(InputScript, TheGamesScriptAnswersTheGamesQuestionsInItsOrder)
+{
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("answers-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(path) << "answer yes\nwait 1\nanswer cancel\n";
+    ASSERT_EQ(0, setenv("RE_INPUT_SCRIPT", path.string().c_str(), 1));
+    std::vector<std::string> failures;
+    TInputScriptHandlers handlers;
+    handlers.fail = [&failures](const std::string& message) { failures.push_back(message); };
+    ASSERT_TRUE(StartInputScriptFromEnvironment(nullptr, handlers));
+    StepInputScript();
+    EXPECT_EQ(IDYES, MessageBoxW(nullptr, L"Save?", L"Question", MB_YESNOCANCEL));
+    // Not answered yet: the answer of a box nobody saw, and still nothing on the screen.
+    EXPECT_EQ(IDCANCEL, MessageBoxW(nullptr, L"Save?", L"Question", MB_YESNOCANCEL));
+    EXPECT_EQ(IDNO, MessageBoxW(nullptr, L"Keep?", L"Question", MB_YESNO));
+    StepInputScript();
+    StepInputScript();
+    EXPECT_EQ(IDCANCEL, MessageBoxW(nullptr, L"Save?", L"Question", MB_YESNOCANCEL));
+    EXPECT_TRUE(failures.empty());
+    StopInputScript();
+    unsetenv("RE_INPUT_SCRIPT");
+    std::filesystem::remove(path);
+    // The game's script gave the boxes back: a test may script them again.
+    MessageBoxScript boxes;
+    boxes.Answer(IDNO);
+    EXPECT_EQ(IDNO, MessageBoxW(nullptr, L"Save?", L"Question", MB_YESNO));
+}

@@ -1,11 +1,13 @@
 #include "platform/win32/InputEvents.h"
 #include "platform/win32/InputMessages.h"
+#include "platform/win32/InputScript.h"
 #include "platform/win32/VirtualKeys.h"
 #include "platform/win32/Window.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -250,6 +252,35 @@ TEST_F(WindowInputTest, ClientAndScreenPointsDifferByTheWindowPosition)
     EXPECT_EQ(5, back.x);
     EXPECT_EQ(7, back.y);
     EXPECT_FALSE(ClientToScreen(nullptr, &point));
+}
+
+TEST_F(WindowInputTest, AScriptsModifierKeysAndWheelReachTheWindowAsAPlayersWould)
+{
+    std::unique_ptr<IInputScriptSink> pSink = CreateWindowInputSink(m_Window);
+    ASSERT_NE(nullptr, pSink);
+    const bool abNone[3] = {};
+    pSink->Mouse(60, 70, abNone);
+    pSink->Key(VK_CONTROL, true);
+    pSink->Key(VK_MENU, true);
+    pSink->Key('A', true);
+    pSink->Wheel(2);
+    pSink->Wheel(-1);
+    pSink->Key(VK_MENU, false);
+    Pump();
+
+    std::vector<UINT> messages;
+    for (const TReceived& received : gReceived)
+        messages.push_back(received.message);
+    const std::vector<UINT> expected = {WM_MOUSEMOVE,  WM_KEYDOWN,    WM_SYSKEYDOWN, WM_KEYDOWN,
+                                        WM_MOUSEWHEEL, WM_MOUSEWHEEL, WM_SYSKEYUP};
+    ASSERT_EQ(expected, messages);
+    EXPECT_EQ(static_cast<WPARAM>(VK_CONTROL), gReceived[1].wParam);
+    EXPECT_EQ(static_cast<WPARAM>(VK_MENU), gReceived[2].wParam);
+    EXPECT_EQ(static_cast<WPARAM>('A'), gReceived[3].wParam);
+    EXPECT_EQ(240, GET_WHEEL_DELTA_WPARAM(gReceived[4].wParam));
+    EXPECT_EQ(-120, GET_WHEEL_DELTA_WPARAM(gReceived[5].wParam));
+    EXPECT_EQ(static_cast<WPARAM>(VK_MENU), gReceived[6].wParam);
+    pSink.reset();
 }
 
 } // namespace

@@ -65,8 +65,9 @@ bool CTutorialElement::ReadAttributes(const TXMLAttribute* pAttributes, int nCou
     const int nGreen = in.ColorByte("Green");
     const int nBlue = in.ColorByte("Blue");
     const int nAlpha = in.ColorByte("Alpha");
-    m_Color.Set(static_cast<std::uint8_t>(nAlpha), static_cast<std::uint8_t>(nRed),
-                static_cast<std::uint8_t>(nGreen), static_cast<std::uint8_t>(nBlue));
+    m_FileColor.Set(static_cast<std::uint8_t>(nAlpha), static_cast<std::uint8_t>(nRed),
+                    static_cast<std::uint8_t>(nGreen), static_cast<std::uint8_t>(nBlue));
+    m_Color = m_FileColor;
     m_nLinkIndex = in.Int("BarrierIndex", kNoTutorialLink);
     return in.Ok();
 }
@@ -135,10 +136,10 @@ int CTutorialElement::WritePlacement(CXMLWriter& writer) const
     bOk &= WriteFloatAttribute(writer, "DirX", m_vDir.x);
     bOk &= WriteFloatAttribute(writer, "DirY", m_vDir.y);
     bOk &= WriteFloatAttribute(writer, "Scale", m_fScale);
-    bOk &= WriteIntAttribute(writer, "Red", ColorByte(m_Color, kByteShiftRed));
-    bOk &= WriteIntAttribute(writer, "Green", ColorByte(m_Color, kByteShiftGreen));
-    bOk &= WriteIntAttribute(writer, "Blue", ColorByte(m_Color, 0));
-    bOk &= WriteIntAttribute(writer, "Alpha", ColorByte(m_Color, kByteShiftAlpha));
+    bOk &= WriteIntAttribute(writer, "Red", ColorByte(m_FileColor, kByteShiftRed));
+    bOk &= WriteIntAttribute(writer, "Green", ColorByte(m_FileColor, kByteShiftGreen));
+    bOk &= WriteIntAttribute(writer, "Blue", ColorByte(m_FileColor, 0));
+    bOk &= WriteIntAttribute(writer, "Alpha", ColorByte(m_FileColor, kByteShiftAlpha));
     return bOk;
 }
 

@@ -17,7 +17,7 @@ namespace
 
 TEST(ModelGen, TheLEDPanelsAreWholeGeometryFilesWithTheirTextureCorners)
 {
-    for (int n = 1; n <= 2; ++n)
+    for (int n = 1; n <= modelgen::kPanelCount; ++n)
     {
         const std::vector<std::uint8_t> bytes = modelgen::LEDPanelFile(n);
         TRenderGeometryFile file;
