@@ -1,5 +1,7 @@
 #include "tools/texgen/TexturePatterns.h"
 
+#include "tools/texgen/TextureLabel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -12,7 +14,8 @@ enum class TArgument
 {
     Colour,
     Count,
-    Direction
+    Direction,
+    Text
 };
 
 struct TPattern
@@ -30,6 +33,7 @@ const std::vector<TPattern>& Patterns()
         {"gradient", {TArgument::Colour, TArgument::Colour, TArgument::Direction}},
         {"grid", {TArgument::Colour, TArgument::Colour, TArgument::Count}},
         {"frame", {TArgument::Colour, TArgument::Colour, TArgument::Count}},
+        {"label", {TArgument::Colour, TArgument::Colour, TArgument::Text}},
     };
     return patterns;
 }
@@ -99,12 +103,18 @@ bool CheckPatternArguments(const std::string& pattern, const std::vector<std::st
         const TArgument kind = found->Arguments[i];
         const bool fits = kind == TArgument::Colour  ? IsColour(text)
                           : kind == TArgument::Count ? IsCount(text)
+                          : kind == TArgument::Text  ? IsLabelText(text)
                                                      : text == "vertical" || text == "horizontal";
         if (!fits)
         {
             *pReason = "argument " + std::to_string(i + 1) + " of \"" + pattern + "\" is not valid: " + text;
             return false;
         }
+    }
+    if (pattern == "label" && !IsLabelFontReadable())
+    {
+        *pReason = std::string("\"label\" needs the font ") + LabelFontPath();
+        return false;
     }
     return true;
 }
@@ -149,6 +159,8 @@ std::vector<std::uint32_t> PaintPattern(const std::string& pattern, const std::v
                      [&](unsigned x, unsigned y)
                      { return Mix(first, last, static_cast<float>(vertical ? y : x) / span); });
     }
+    if (pattern == "label")
+        return PaintLabel(Colour(arguments[0]), Colour(arguments[1]), arguments[2], width, height);
     if (pattern == "frame")
     {
         const std::uint32_t border = Colour(arguments[0]);
