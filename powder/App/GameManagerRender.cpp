@@ -172,8 +172,12 @@ void CGameManager::RenderFrontEndVideo()
 {
     if (!m_pFrontEndVideo)
         return;
+    // The 16:9 frame is measured within the viewport (the picture's frame, between bars on a 4:3
+    // screen) and drawn on the target's own pixels.
     D3DVIEWPORT9 frame{};
     ComputeLetterbox(&frame, kAspect16x9);
+    frame.X += m_Viewport.X;
+    frame.Y += m_Viewport.Y;
     const float opacity = m_fFrontEndFade >= kFullFade ? 1.0f : m_fFrontEndFade;
     const RECT rect = RectOf(frame);
     m_pFrontEndVideo->Render(&rect, opacity);

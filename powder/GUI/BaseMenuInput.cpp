@@ -497,7 +497,9 @@ void CBaseMenu::UpdatePointerHover()
     if (m_ItemLayers.IsEmpty() && !m_Lines.IsEmpty() && m_LineRects.GetSize() == m_Lines.GetSize() &&
         Manager())
     {
-        const D3DVIEWPORT9 viewport = GetGUIViewport();
+        // The lines are measured in the picture's frame (as their highlight is placed), not in
+        // whatever viewport the last draw left set.
+        const D3DVIEWPORT9 viewport = GetGUIBackBufferLetterbox();
         const int x = Manager()->m_nMouseX - static_cast<int>(viewport.X);
         const int y = Manager()->m_nMouseY - static_cast<int>(viewport.Y);
         for (int i = 0; i < m_LineRects.GetSize(); ++i)

@@ -1,5 +1,7 @@
 #include "tools/texgen/TexturePatterns.h"
 
+#include "tools/texgen/TextureLabel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -12,7 +14,8 @@ enum class TArgument
 {
     Colour,
     Count,
-    Direction
+    Direction,
+    Text
 };
 
 struct TPattern
@@ -31,6 +34,7 @@ const std::vector<TPattern>& Patterns()
         {"grid", {TArgument::Colour, TArgument::Colour, TArgument::Count}},
         {"frame", {TArgument::Colour, TArgument::Colour, TArgument::Count}},
         {"stripes", {TArgument::Colour, TArgument::Colour, TArgument::Colour, TArgument::Direction}},
+        {"label", {TArgument::Colour, TArgument::Colour, TArgument::Text}},
     };
     return patterns;
 }
@@ -100,12 +104,18 @@ bool CheckPatternArguments(const std::string& pattern, const std::vector<std::st
         const TArgument kind = found->Arguments[i];
         const bool fits = kind == TArgument::Colour  ? IsColour(text)
                           : kind == TArgument::Count ? IsCount(text)
+                          : kind == TArgument::Text  ? IsLabelText(text)
                                                      : text == "vertical" || text == "horizontal";
         if (!fits)
         {
             *pReason = "argument " + std::to_string(i + 1) + " of \"" + pattern + "\" is not valid: " + text;
             return false;
         }
+    }
+    if (pattern == "label" && !IsLabelFontReadable())
+    {
+        *pReason = std::string("\"label\" needs the font ") + LabelFontPath();
+        return false;
     }
     return true;
 }
@@ -158,6 +168,8 @@ std::vector<std::uint32_t> PaintPattern(const std::string& pattern, const std::v
                      [&](unsigned x, unsigned y)
                      { return bands[vertical ? x * 3 / width : y * 3 / height]; });
     }
+    if (pattern == "label")
+        return PaintLabel(Colour(arguments[0]), Colour(arguments[1]), arguments[2], width, height);
     if (pattern == "frame")
     {
         const std::uint32_t border = Colour(arguments[0]);

@@ -11,6 +11,8 @@
 //                                        from the top down (horizontal), as a flag's
 //   frame    BORDER HOLE WIDTH           a border WIDTH texels wide around a rectangular hole (a matte
 //                                        whose hole lets through what it masks)
+//   label    BACKGROUND INK "TEXT"       lines of text ('|' between lines, UTF-8) in the ink over the
+//                                        background, in the sample art's font, as large as they fit
 
 #include <cstdint>
 #include <string>

@@ -68,6 +68,25 @@ bool IsSafeName(const std::string& name)
     return name.back() != '/';
 }
 
+// The words after the pattern up to a comment; a quoted argument keeps its spaces. False when a quote
+// is not closed on the line.
+bool ReadArguments(std::istringstream& words, std::vector<std::string>& arguments)
+{
+    while (words >> std::ws && words.peek() != std::char_traits<char>::eof())
+    {
+        std::string argument;
+        if (words.peek() == '"')
+        {
+            if (!std::getline(words.ignore(1), argument, '"') || words.eof())
+                return false;
+        }
+        else if (!(words >> argument) || argument.front() == '#')
+            break;
+        arguments.push_back(argument);
+    }
+    return true;
+}
+
 std::string RowError(int line, const std::string& reason)
 {
     return "line " + std::to_string(line) + ": " + reason;
@@ -106,10 +125,10 @@ bool ParseRecipe(const std::string& text, std::vector<TTextureRow>* pRows, std::
             *pError = RowError(number, "a row needs a name, a size, a format and a pattern");
             return false;
         }
-        for (std::string argument; words >> argument && argument.front() != '#';)
-            row.Arguments.push_back(argument);
         std::string reason;
-        if (!IsSafeName(row.sName))
+        if (!ReadArguments(words, row.Arguments))
+            reason = "a quoted argument needs its closing quote";
+        else if (!IsSafeName(row.sName))
             reason = "the name must be a relative path inside Data/";
         else if (!ParseSize(size, row.nWidth, row.nHeight))
             reason = "the size must be WIDTHxHEIGHT, each 1 to 4096";

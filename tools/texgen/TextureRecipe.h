@@ -4,8 +4,9 @@
 // the file's path inside Data/ (folders allowed, no "..", no leading '/'), size is WIDTHxHEIGHT (1 to
 // 4096; multiples of 4 for DXT formats), format is one of A8R8G8B8, X8R8G8B8, A8, L8, DXT1, DXT3,
 // DXT5, and the pattern and its arguments are those of TexturePatterns.h. Colours are written as
-// AARRGGBB in hexadecimal. Blank lines and lines starting with '#' are skipped; a word starting with
-// '#' ends a row (the rest of the line is a comment).
+// AARRGGBB in hexadecimal; an argument in double quotes keeps its spaces. Blank lines and lines
+// starting with '#' are skipped; a word starting with '#' ends a row (the rest of the line is a
+// comment).
 
 #include "platform/d3d9/D3D9Formats.h"
 

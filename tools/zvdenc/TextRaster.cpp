@@ -15,6 +15,37 @@
 #include <stb/stb_truetype.h>
 #pragma GCC diagnostic pop
 
+namespace
+{
+// The code points of UTF-8 text; a byte that starts no valid sequence stands for itself (Latin-1).
+std::vector<int> CodePoints(const std::string& text)
+{
+    std::vector<int> points;
+    for (std::size_t i = 0; i < text.size();)
+    {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        int point = length == 1 ? lead : lead & (0x7F >> length);
+        bool valid = length > 1 && i + length <= text.size();
+        for (std::size_t k = 1; valid && k < length; ++k)
+        {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (length > 1 && !valid)
+        {
+            points.push_back(lead);
+            ++i;
+            continue;
+        }
+        points.push_back(point);
+        i += length;
+    }
+    return points;
+}
+} // namespace
+
 CTextRaster::CTextRaster(const std::string& fontPath)
 {
     std::ifstream file(fontPath, std::ios::binary);
@@ -41,7 +72,7 @@ int CTextRaster::Measure(const std::string& text, float pixelHeight) const
     auto* font = static_cast<stbtt_fontinfo*>(m_pFont);
     const float scale = stbtt_ScaleForPixelHeight(font, pixelHeight);
     int width = 0;
-    for (unsigned char c : text)
+    for (int c : CodePoints(text))
     {
         int advance = 0, bearing = 0;
         stbtt_GetCodepointHMetrics(font, c, &advance, &bearing);
@@ -61,7 +92,7 @@ void CTextRaster::Draw(std::vector<std::uint8_t>& rgba, int width, int height, c
     stbtt_GetFontVMetrics(font, &ascent, &descent, &gap);
     const int baseline = y + static_cast<int>(static_cast<float>(ascent) * scale);
     int penX = x;
-    for (unsigned char c : text)
+    for (int c : CodePoints(text))
     {
         int w = 0, h = 0, offsetX = 0, offsetY = 0;
         unsigned char* glyph = stbtt_GetCodepointBitmap(font, scale, scale, c, &w, &h, &offsetX, &offsetY);

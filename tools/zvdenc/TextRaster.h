@@ -1,10 +1,13 @@
 #pragma once
 
-// Text drawn into RGBA frames with a TrueType font (stb_truetype).
+// Text drawn into RGBA frames with a TrueType font (stb_truetype). Texts are UTF-8.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The font the sample art is drawn with unless a tool is given another.
+inline constexpr char kSampleArtFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 class CTextRaster
 {

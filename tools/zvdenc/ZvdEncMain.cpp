@@ -19,8 +19,6 @@
 
 namespace
 {
-constexpr char kDefaultFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-
 void Usage()
 {
     std::fprintf(
@@ -87,7 +85,7 @@ int EncodeManifest(const std::string& manifestPath, const std::string& dataDir, 
 
 int main(int argc, char** argv)
 {
-    std::string manifest, data, stamp, out, font = kDefaultFont;
+    std::string manifest, data, stamp, out, font = kSampleArtFont;
     TClipEntry single;
     unsigned jobs = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
     for (int i = 1; i < argc; ++i)

@@ -74,8 +74,17 @@ void DrawEffectQuad(CBaseEffect* effect, const TScreenRect& rect, const TTexture
         return;
     if (rect.left >= width || rect.top >= height)
         return;
+    // The rectangle is in the target's pixels whatever the viewport (a letterboxed frame, say): its
+    // corners are placed within the viewport, whose transform then takes them back to those pixels.
+    D3DVIEWPORT9 viewport{};
+    if (!device->GetViewport(&viewport) || viewport.Width == 0 || viewport.Height == 0)
+        viewport = D3DVIEWPORT9{0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0.0f, 1.0f};
+    const auto x0 = static_cast<float>(viewport.X);
+    const auto y0 = static_cast<float>(viewport.Y);
+    const TScreenRect inViewport{rect.left - x0, rect.top - y0, rect.right - x0, rect.bottom - y0};
     TScreenQuadVertex corners[4];
-    BuildScreenQuad(rect, uv, width, height, corners);
+    BuildScreenQuad(inViewport, uv, static_cast<float>(viewport.Width), static_cast<float>(viewport.Height),
+                    corners);
     CQuadStateScope scope(device, graphics->GetDefaultVertexDeclaration());
     UINT passes = 0;
     if (!effect->Begin(&passes, 0))

@@ -30,7 +30,8 @@ struct TTextureRect
 void BuildScreenQuad(const TScreenRect& rect, const TTextureRect& uv, float width, float height,
                      TScreenQuadVertex corners[4]);
 
-// Draws the rectangle with every pass of the effect's technique, with depth test and culling off and
+// Draws the rectangle (in the target's pixels, whatever viewport is set) with every pass of the effect's
+// technique, with depth test and culling off and
 // the position-and-texture declaration, all three put back afterwards. Nothing is drawn when the
 // rectangle starts right of or below the target.
 void DrawEffectQuad(CBaseEffect* effect, const TScreenRect& rect, const TTextureRect& uv);

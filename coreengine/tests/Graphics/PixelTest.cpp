@@ -95,6 +95,42 @@ TEST_F(PixelTest, ARenderTargetIsDrawnAndReadBack)
     EXPECT_TRUE(ColourNear(pixels[2 * 64 + 40], 0xFF00FF00u, 1));
 }
 
+// A letterboxed frame is set as the viewport before a picture is copied into part of it: the copy
+// lands on the rectangle's own pixels, not on the rectangle scaled into the frame.
+TEST_F(PixelTest, AScreenRectangleIsDrawnOnItsOwnPixelsWhateverTheViewport)
+{
+    TextureTarget source(*m_Device, 8, 8);
+    source.WritePixels(std::vector<D3DCOLOR>(64, 0xFFFFFFFFu));
+    TextureTarget destination(*m_Device, 64, 64);
+    destination.Begin(0);
+    Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const D3DVIEWPORT9 frame{0, 16, 64, 32, 0.0f, 1.0f};
+    ASSERT_EQ(1, Wrapper()->SetViewport(&frame));
+    Wrapper()->BeginScene();
+    const TScreenRect rect{8.0f, 20.0f, 24.0f, 40.0f};
+    DrawTexturePassThrough(source.GetColorTexture(), 0, &rect, 0xFFFFFFFFu, 0, 0);
+    Wrapper()->EndScene();
+    destination.End();
+
+    const std::vector<D3DCOLOR> pixels = destination.ReadPixels();
+    ASSERT_EQ(64u * 64u, pixels.size());
+    int left = 64, right = -1, top = 64, bottom = -1;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (ColourNear(pixels[static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)],
+                           0xFFFFFFFFu, 8))
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    EXPECT_EQ(8, left);
+    EXPECT_EQ(23, right);
+    EXPECT_EQ(20, top);
+    EXPECT_EQ(39, bottom);
+}
+
 TEST_F(PixelTest, PassThroughColorCopiesATextureTexelForPixelTimesTheColour)
 {
     std::vector<D3DCOLOR> pattern(64 * 64);

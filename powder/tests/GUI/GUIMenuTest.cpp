@@ -4,6 +4,7 @@
 #include "platform/win32/VirtualKeys.h"
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GUIPalette.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/tests/GUI/GUIFixture.h"
@@ -234,6 +235,39 @@ TEST_F(GUIMenuTest, TheBackHintFollowsTheLastDevice)
         StepMenu(menu);
         EXPECT_EQ(Manager().GetControlIcon(pad ? 21 : 20), menu.m_pBackButton->m_pTexture) << pad;
     }
+}
+
+// On a 4:3 screen the menus sit in the 16:9 frame between bars: the pointer over a line's text, as it
+// is drawn there, finds that line.
+class GUIMenuBetweenBarsTest : public GUIMenuTest
+{
+protected:
+    void SetUp() override
+    {
+        m_Options.nWidth = 1024;
+        m_Options.nHeight = 768;
+        GUIMenuTest::SetUp();
+    }
+};
+
+TEST_F(GUIMenuBetweenBarsTest, ThePointerOverALineFindsThatLine)
+{
+    Menu().m_bShowMenus = 1;
+    MakeList(3);
+    menu.m_fTextScale = 0.3f;
+    menu.m_fLineSpacing = -0.05f;
+    StepMenu(menu);
+    BeginFrame();
+    menu.DrawText(1.0f);
+    EndFrame();
+    const int top = static_cast<int>(GetGUIBackBufferLetterbox().Y);
+    ASSERT_EQ(96, top) << "the frame's bar above";
+    const RECT& line = menu.m_LineRects[1];
+    ASSERT_GT(line.bottom, line.top);
+    Menu().m_bCursorShown = 1;
+    Pointer((line.left + line.right) / 2, top + (line.top + line.bottom) / 2, false);
+    StepMenu(menu);
+    EXPECT_EQ(1, menu.m_nHovered);
 }
 
 TEST_F(GUIMenuTest, OfHundredAndFiftyLinesAHundredAreDrawnAroundTheSelection)

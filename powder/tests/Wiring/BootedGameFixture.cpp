@@ -36,9 +36,11 @@ void BootedGameTest::SetUp()
     m_pEngine = std::make_unique<CCoreEngine>();
     TWindowDesc desc;
     desc.pfnWndProc = GameWndProc;
-    desc.nWidth = 1280;
-    desc.nHeight = 720;
+    desc.nWidth = m_nWindowWidth;
+    desc.nHeight = m_nWindowHeight;
     ASSERT_EQ(1, m_pEngine->Initialize(&desc));
+    gGameSettings.ResX = desc.nWidth;
+    gGameSettings.ResY = desc.nHeight;
     InitGame();
     m_bRunning = true;
     WaitForLoadingToFinish();

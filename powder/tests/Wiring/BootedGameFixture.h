@@ -48,6 +48,9 @@ protected:
     std::string DebugLog() const;
 
     testkit::TempDir m_Folder;
+    // The window the game starts in (chosen before SetUp).
+    unsigned m_nWindowWidth = 1280;
+    unsigned m_nWindowHeight = 720;
 
 private:
     CGameScene& LoadStage(int nWorld, int nStage, int nEvent);

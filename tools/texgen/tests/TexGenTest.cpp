@@ -7,11 +7,13 @@
 #include "testkit/RunProgram.h"
 #include "testkit/TempDir.h"
 #include "tools/texgen/TextureFiles.h"
+#include "tools/texgen/TextureLabel.h"
 #include "tools/texgen/TexturePatterns.h"
 #include "tools/texgen/TextureRecipe.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,11 @@ TEST(TexGenRecipe, RowsGiveNameSizeFormatPatternAndArguments)
         << error;
     EXPECT_EQ("GUI/Flying Icons/A.dds", rows[0].sName) << "a quoted name keeps its spaces";
     EXPECT_EQ("solid", rows[0].sPattern);
+    ASSERT_TRUE(texgen::ParseRecipe(
+        "A.dds 64x32 A8R8G8B8 label FF000000 FFFFFFFF \"Pause: Escape|Menus\" # x\n", &rows, &error))
+        << error;
+    EXPECT_EQ((std::vector<std::string>{"FF000000", "FFFFFFFF", "Pause: Escape|Menus"}), rows[0].Arguments)
+        << "a quoted argument keeps its spaces; the comment after it is none";
 }
 
 TEST(TexGenRecipe, RowsThatCannotBeMadeAreRefusedWithTheirLine)
@@ -76,6 +83,11 @@ TEST(TexGenRecipe, RowsThatCannotBeMadeAreRefusedWithTheirLine)
         {"A.dds 4x4 A8R8G8B8 checker FF000000 FFFFFFFF 0", "not valid"},
         {"A.dds 4x4 A8R8G8B8 gradient FF000000 FFFFFFFF diagonal", "not valid"},
         {"\"A B.dds 4x4 A8R8G8B8 solid FFFFFFFF", "closing quote"},
+        {"A.dds 8x8 A8R8G8B8 label FF000000 FFFFFFFF \"Pause", "closing quote"},
+        {"A.dds 8x8 A8R8G8B8 label FF000000 FFFFFFFF \"\"", "not valid"},
+        {"A.dds 8x8 A8R8G8B8 label FF000000 FFFFFFFF \"A||B\"", "not valid"},
+        {"A.dds 8x8 A8R8G8B8 label FF000000 FFFFFFFF \"A|\"", "not valid"},
+        {"A.dds 8x8 A8R8G8B8 label FF000000 \"A\"", "takes 3 arguments"},
     };
     for (const auto& c : cases)
     {
@@ -118,6 +130,71 @@ TEST(TexGenPatterns, TexelsAreWhereThePatternPutsThem)
     EXPECT_EQ(0xFFFFFFFFu, frame[3 * 8 + 5]);
     EXPECT_EQ(0u, frame[3 * 8 + 6]);
     EXPECT_EQ(0u, frame[4 * 8 + 3]);
+}
+
+// The rows and columns holding ink (texels that are not the background) in a painted label.
+struct TInk
+{
+    int left = -1;
+    int right = -1;
+    std::vector<bool> rows;
+};
+
+TInk InkOf(const std::vector<std::uint32_t>& texels, unsigned width, unsigned height,
+           std::uint32_t background)
+{
+    TInk ink;
+    ink.rows.assign(height, false);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x)
+            if (texels[y * width + x] != background)
+            {
+                ink.rows[y] = true;
+                const int column = static_cast<int>(x);
+                ink.left = ink.left < 0 ? column : std::min(ink.left, column);
+                ink.right = std::max(ink.right, column);
+            }
+    return ink;
+}
+
+// Bands of consecutive inked rows.
+int InkBands(const TInk& ink)
+{
+    int bands = 0;
+    for (std::size_t y = 0; y < ink.rows.size(); ++y)
+        if (ink.rows[y] && (y == 0 || !ink.rows[y - 1]))
+            ++bands;
+    return bands;
+}
+
+TEST(TexGenPatterns, ALabelDrawsEachLineInsideTheMarginInTheInk)
+{
+    ASSERT_TRUE(texgen::IsLabelFontReadable()) << texgen::LabelFontPath();
+    constexpr unsigned kWidth = 256;
+    constexpr unsigned kHeight = 128;
+    constexpr std::uint32_t kBackground = 0xFF202020u;
+    const auto label = texgen::PaintPattern(
+        "label",
+        {"FF202020", "FFE6D2C8", "Pause: Escape / Start|Fast forward: hold F / right shoulder|Menus"}, kWidth,
+        kHeight);
+    ASSERT_EQ(kWidth * kHeight, label.size());
+    const TInk ink = InkOf(label, kWidth, kHeight, kBackground);
+    EXPECT_EQ(3, InkBands(ink)) << "a band of text per line";
+    EXPECT_GE(ink.left, 4) << "the widest line is shrunk into the margin";
+    EXPECT_LE(ink.right, static_cast<int>(kWidth) - 5);
+    EXPECT_FALSE(ink.rows.front());
+    EXPECT_FALSE(ink.rows.back());
+    EXPECT_TRUE(std::find(label.begin(), label.end(), 0xFFE6D2C8u) != label.end())
+        << "full ink where glyphs cover";
+
+    // UTF-8 text draws one glyph per character: an accented letter is about as wide as its plain one.
+    const TInk plain =
+        InkOf(texgen::PaintPattern("label", {"FF202020", "FFFFFFFF", "e"}, 64, 64), 64, 64, kBackground);
+    const TInk accented = InkOf(texgen::PaintPattern("label", {"FF202020", "FFFFFFFF", "\xC3\xA9"}, 64, 64),
+                                64, 64, kBackground);
+    ASSERT_GE(plain.right, 0);
+    ASSERT_GE(accented.right, 0);
+    EXPECT_NEAR(plain.right - plain.left, accented.right - accented.left, 4);
 }
 
 TEST(TexGenFiles, ARowBecomesADdsFileOfItsSizeAndFormat)
