@@ -94,25 +94,48 @@ if [ "$mode" != null ]; then
 fi
 
 # --- Running the game -------------------------------------------------------------------------------
-# The script as the mode plays it: on the null device there are no pictures, and its "#null:" lines
-# are commands; "#event-end:" lines are replaced by the event's play script, or become commands.
+# The null device has no window, so no virtual pad reaches the game: its buttons become the keys they
+# stand for (A Return, B and Start Escape, the D-pad the arrows) and the pad's loss the pause it brings.
+on_the_keys() {
+  local line=$1
+  case "$line" in
+    pad-only | plug) return ;;
+    unplug) echo "key ESCAPE"; return ;;
+  esac
+  if [[ $line =~ ^pad\ (A|B|START|UP|DOWN|LEFT|RIGHT)(\ for\ [0-9]+)?$ ]]; then
+    local key=${BASH_REMATCH[1]}
+    case "$key" in A) key=RETURN ;; B | START) key=ESCAPE ;; esac
+    echo "key $key${BASH_REMATCH[2]}"
+    return
+  fi
+  echo "$line"
+}
+
+# The script as the mode plays it: on the null device there are no pictures, the pad is played on
+# the keys and its "#null:" lines are commands; "#event-end:" lines are replaced by the event's play
+# script, or become commands.
 prepare_script() {
   local from=$1 to=$2
   local play=""
   [ -n "$event_play_script" ] && play=$scripts_dir/$event_play_script
   while IFS= read -r line || [ -n "$line" ]; do
     case "$line" in
-      "#null: "*) [ "$mode" = null ] && line=${line#"#null: "} ;;
       "#event-end: "*)
-        if [ -n "$play" ]; then
-          grep -v '^[[:space:]]*#' "$play"
-          continue
-        fi
-        line=${line#"#event-end: "} ;;
-      "shot "*) [ "$mode" = null ] && continue ;;
+        if [ -n "$play" ]; then cat "$play"; else printf '%s\n' "${line#"#event-end: "}"; fi
+        continue ;;
     esac
     printf '%s\n' "$line"
-  done <"$from" >"$to"
+  done <"$from" | while IFS= read -r line || [ -n "$line" ]; do
+    case "$line" in
+      "#null: "*) [ "$mode" = null ] && line=${line#"#null: "} ;;
+      "shot "*) [ "$mode" = null ] && continue ;;
+    esac
+    if [ "$mode" = null ]; then
+      line=$(on_the_keys "$line")
+      [ -n "$line" ] || continue
+    fi
+    printf '%s\n' "$line"
+  done >"$to"
 }
 
 # Types the title's first key into the game's window once the script has pictured the title.

@@ -92,6 +92,7 @@ bool RecordFirstRoundClip(const THeadlessLevelOptions& options, int nLongestUpda
     CScriptedInput input;
     input.Start(level.Manager());
     CRoundsEventPlayer player(scene, input);
+    player.SkipFirstRoundAfterItsLaunch();
     bool bStarted = false;
     result.hashes.clear();
     for (int n = 0; n < nLongestUpdates; ++n)
