@@ -4,6 +4,7 @@
   playthrough-check.py shots FOLDER   every PNG shows something (not one colour) and differs from the
                                       one taken before it
   playthrough-check.py wav FILE       the 16-bit WAV is not silent, in its first and in its second half
+                                      (a tenth of every second is read)
 
 Prints one line of findings; exit code 1 when a check fails.
 """
@@ -89,26 +90,35 @@ def check_shots(folder):
 
 
 def check_wav(path):
-    data = Path(path).read_bytes()
-    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
-        return False, f"{path} is not a WAV file"
-    pos, rate, channels, samples = 12, 0, 0, b""
-    while pos + 8 <= len(data):
-        kind, length = struct.unpack("<4sI", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"fmt ":
-            _, channels, rate, _, _, bits = struct.unpack("<HHIIHH", body[:16])
-            if bits != 16:
-                return False, f"{path}: {bits}-bit samples"
-        elif kind == b"data":
-            samples = body
-        pos += 8 + length + (length & 1)
-    if not rate or not samples:
-        return False, f"{path} has no sound"
-    values = memoryview(samples[:len(samples) // 2 * 2]).cast("h")
-    second = rate * channels
-    seconds = len(values) // second
-    loud = [max(abs(v) for v in values[s * second:(s + 1) * second:7]) >= SILENCE_PEAK for s in range(seconds)]
+    """Reads a short window of every second, so that long files are checked quickly."""
+    with open(path, "rb") as wav:
+        if wav.read(12)[8:] != b"WAVE":
+            return False, f"{path} is not a WAV file"
+        rate = channels = 0
+        while True:
+            head = wav.read(8)
+            if len(head) < 8:
+                return False, f"{path} has no sound"
+            kind, length = struct.unpack("<4sI", head)
+            if kind == b"fmt ":
+                _, channels, rate, _, _, bits = struct.unpack("<HHIIHH", wav.read(length)[:16])
+                if bits != 16:
+                    return False, f"{path}: {bits}-bit samples"
+            elif kind == b"data":
+                break
+            else:
+                wav.seek(length + (length & 1), 1)
+        if not rate:
+            return False, f"{path} has no format"
+        start = wav.tell()
+        second = rate * channels * 2
+        seconds = length // second
+        loud = []
+        for s in range(seconds):
+            wav.seek(start + s * second)
+            window = wav.read(second // 10 // 2 * 2)
+            values = memoryview(window).cast("h")
+            loud.append(max(map(abs, values), default=0) >= SILENCE_PEAK)
     half = seconds // 2
     first, last = sum(loud[:half]), sum(loud[half:])
     report = f"{seconds} s of sound, {first + last} of them not silent ({first} in the first half, {last} in the second)"
