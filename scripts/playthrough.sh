@@ -180,8 +180,9 @@ run() {
   local status=0
   case "$mode" in
     null)
-      (cd "$out/stage" && env "${environment[@]}" ./rozar-ezadeviz /no_30fps_drops) >"$out/$name.log" 2>&1 \
-        || status=$?
+      # Frames of the null device under the sanitizers take far more than 20 ms: the game may draw
+      # every other update, which halves the run and changes nothing a script is timed in.
+      (cd "$out/stage" && env "${environment[@]}" ./rozar-ezadeviz) >"$out/$name.log" 2>&1 || status=$?
       ;;
     *)
       local runner=()
