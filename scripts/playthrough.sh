@@ -187,19 +187,21 @@ run() {
     *)
       local runner=()
       [ "$mode" = xvfb ] && runner=(xvfb-run -a -s "-screen 0 1280x800x24")
-      export PLAYTHROUGH_FIRST_KEY=$first_key PLAYTHROUGH_SHOTS=$shots
-      export -f type_first_key
-      (cd "$out/stage" && env "${environment[@]}" "${runner[@]}" bash -c '
-          ./rozar-ezadeviz /no_30fps_drops &
-          pid=$!
-          if [ -n "$PLAYTHROUGH_FIRST_KEY" ]; then
-            if type_first_key "$PLAYTHROUGH_SHOTS" "$pid" "$PLAYTHROUGH_FIRST_KEY"; then
-              echo "playthrough: xdotool typed Return into the title" >&2
-            else
-              echo "playthrough: xdotool could not type into the title" >&2
-            fi
+      # xvfb-run is a POSIX shell script, which drops exported functions: the helper goes in as text.
+      local inner
+      inner="$(declare -f type_first_key)
+        ./rozar-ezadeviz /no_30fps_drops &
+        pid=\$!
+        if [ -n '$first_key' ]; then
+          if type_first_key '$shots' \"\$pid\" '$first_key'; then
+            echo 'playthrough: xdotool typed Return into the title' >&2
+          else
+            echo 'playthrough: xdotool could not type into the title' >&2
           fi
-          wait "$pid"') >"$out/$name.log" 2>&1 || status=$?
+        fi
+        wait \"\$pid\""
+      (cd "$out/stage" && env "${environment[@]}" "${runner[@]}" bash -c "$inner") >"$out/$name.log" 2>&1 \
+        || status=$?
       ;;
   esac
   [ "$status" = 0 ] || { tail -15 "$out/$name.log"; fail "$name: the game ended with exit code $status (see $out/$name.log)"; }
