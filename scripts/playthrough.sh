@@ -270,6 +270,15 @@ fi
 
 (cd "$out/stage" && sha256sum --quiet -c "$out/stage.sha256") >/dev/null 2>&1 \
   || fail "stage: the staged folder changed"
-[ "$(ls "$out/stage" | wc -l)" = 2 ] || fail "stage: the staged folder gained files"
-pass "stage: the staged folder is unchanged"
+extra=$(ls -A "$out/stage" | grep -v -x -e rozar-ezadeviz -e Data.pak || true)
+if [ -n "$extra" ]; then
+  # The game writes its log, debug.txt, into its working folder: the folder's permissions keep it out
+  # for any user but root.
+  if [ "$(id -u)" = 0 ] && [ "$extra" = debug.txt ]; then
+    note "run as root, whom the folder's permissions do not hold back: the game wrote its log debug.txt there"
+  else
+    fail "stage: the staged folder gained $(echo "$extra" | paste -sd' ')"
+  fi
+fi
+pass "stage: rozar-ezadeviz and Data.pak unchanged"
 echo "All steps passed. Pictures: $out/shots/"
