@@ -28,6 +28,8 @@ packages=(
   libopenal-dev
   # headless display for window and rendering tests
   xvfb xauth
+  # the playthrough types the title's first key through the X server (scripts/playthrough.sh)
+  xdotool
   # the structure checks (scripts/check-include-cycles.sh, scripts/check-class-names.sh)
   python3 binutils
 )

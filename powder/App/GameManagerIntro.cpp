@@ -1,5 +1,6 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
+#include "platform/win32/InputScript.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
@@ -65,6 +66,8 @@ void CGameManager::EnterTitle()
     if (m_pIntroClip)
         m_pIntroClip->Pause();
     StartVideoOnce(m_pFrontEndVideo);
+    // A script waits for the title before it types the key that takes the player past it.
+    PostInputScriptMark("title");
     if (!gGameTimers[kTimerMenuMusicDelay].IsStarted())
         gGameTimers[kTimerMenuMusicDelay].Start(kMenuMusicDelay, 1);
     PlayInterfaceSound(kSoundTitleFirst);

@@ -13,6 +13,8 @@
 #include "powder/scenes/BallStateHash.h"
 #include "testkit/game/ScriptedInput.h"
 
+#include <cstdio>
+
 namespace
 {
 // The three folder names of "theme/stage/event"; fewer when the path has fewer parts.
@@ -36,6 +38,15 @@ std::vector<std::string> PathParts(const std::string& path)
     if (!part.empty())
         parts.push_back(part);
     return parts;
+}
+
+// "theme,stage,event" as three numbers from 1; false for anything else.
+bool ReadEventNumbers(const std::string& text, int (&anNumbers)[3])
+{
+    char cRest = 0;
+    return std::sscanf(text.c_str(), "%d,%d,%d%c", &anNumbers[0], &anNumbers[1], &anNumbers[2], &cRest) ==
+               3 &&
+           anNumbers[0] > 0 && anNumbers[1] > 0 && anNumbers[2] > 0;
 }
 
 template <typename T, typename F> int IndexWhere(const DynArray<T*>& items, F matches)
@@ -83,20 +94,26 @@ bool CHeadlessLevel::SelectEvent(std::string& error)
     manager.SetUpFolders();
     manager.LoadCatalogue();
     const std::vector<std::string> parts = PathParts(m_Options.eventPath);
-    if (parts.size() != 3)
+    int anNumbers[3] = {};
+    const bool bNumbered = ReadEventNumbers(m_Options.eventPath, anNumbers);
+    if (parts.size() != 3 && !bNumbered)
     {
         error = "\"" + m_Options.eventPath + "\" is not theme/stage/event";
         return false;
     }
-    const int nTheme =
-        IndexWhere(manager.m_Themes, [&](const CGameTheme& t) { return parts[0] == t.m_strFolder.c_str(); });
-    const int nStage = nTheme < 0 ? -1
-                                  : IndexWhere(manager.m_Themes[nTheme]->m_Stages, [&](const CGameStage& s)
-                                               { return parts[1] == s.m_strFolder.c_str(); });
-    const int nEvent =
-        nStage < 0 ? -1
-                   : IndexWhere(manager.m_Themes[nTheme]->m_Stages[nStage]->m_Events,
-                                [&](const CGameLevelData& e) { return parts[2] == e.m_strFolder.c_str(); });
+    // Folders are matched by name, numbers ("1,1,1") by their place in the catalogue.
+    auto matches = [&](int nPart, int nIndex, const String& folder)
+    { return bNumbered ? anNumbers[nPart] == nIndex + 1 : parts[nPart] == folder.c_str(); };
+    const int nTheme = IndexWhere(manager.m_Themes, [&, i = 0](const CGameTheme& t) mutable
+                                  { return matches(0, i++, t.m_strFolder); });
+    const int nStage =
+        nTheme < 0 ? -1
+                   : IndexWhere(manager.m_Themes[nTheme]->m_Stages, [&, i = 0](const CGameStage& s) mutable
+                                { return matches(1, i++, s.m_strFolder); });
+    const int nEvent = nStage < 0 ? -1
+                                  : IndexWhere(manager.m_Themes[nTheme]->m_Stages[nStage]->m_Events,
+                                               [&, i = 0](const CGameLevelData& e) mutable
+                                               { return matches(2, i++, e.m_strFolder); });
     if (nEvent < 0)
     {
         error = "the catalogue under " + std::string(manager.m_strWorldsFolder.c_str()) + " has no event " +

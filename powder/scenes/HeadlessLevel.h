@@ -24,7 +24,7 @@ void LeaveOutUnbuiltPresentation(CGameScene& scene);
 // Which event of the catalogue under "Data/Worlds/" of the working folder, and the player's talents.
 struct THeadlessLevelOptions
 {
-    // Theme, stage and event folders.
+    // Theme, stage and event folders, or their places in the catalogue counted from 1 ("1,1,1").
     std::string eventPath = "W01_Sample/S01_Basics/E07_Rounds";
     std::vector<int> talents = {2, 9, 10};
 };

@@ -19,6 +19,9 @@ namespace
 // Updates a body rests before the player acts, and after a launch before a skip.
 constexpr int kRestBeforeActing = 20;
 constexpr int kRestAfterLaunch = 40;
+// A how-to recording's round is skipped this long after its launch, whether or not everything rests
+// (a body on the lift never does).
+constexpr int kLaunchShownUpdates = 180;
 // A third of a second of scene time held: with the player's air strike talent (a 0.6 s charge) the
 // release is a quick launch.
 constexpr int kHoldUpdates = 25;
@@ -122,6 +125,11 @@ void CRoundsEventPlayer::Act(int nUpdate)
     if (!m_Scene.m_pCurrentRound || m_bSkipped || m_Scene.m_fEventEndTime < FLT_MAX ||
         (m_nActedAt >= 0 && nUpdate < m_nActedAt))
         return;
+    if (m_bSkipAfterLaunch && m_bLaunched && nUpdate >= m_nActedAt + kLaunchShownUpdates)
+    {
+        Skip(nUpdate);
+        return;
+    }
     // A launch down the ramp while the Drobble slides on the first round and on the second round's
     // retry; on the third round the first Drobble is launched level to the left, into the wall.
     const int nScript = ScriptRound();

@@ -29,6 +29,9 @@ public:
 
     // The input of update n; call once per update, in order, before the update runs.
     void Act(int nUpdate);
+    // The first round is skipped three seconds after its launch, its targets met or not: a how-to
+    // recording shows one launch.
+    void SkipFirstRoundAfterItsLaunch() { m_bSkipAfterLaunch = true; }
 
 private:
     bool IsAtRest() const;
@@ -51,4 +54,5 @@ private:
     bool m_bLaunched = false;
     bool m_bSkipped = false;
     int m_nLastClick = -1;
+    bool m_bSkipAfterLaunch = false;
 };

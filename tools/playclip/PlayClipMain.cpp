@@ -10,7 +10,10 @@ namespace
 {
 void PrintUsage()
 {
-    std::cerr << "usage: re-playclip record|replay [--workers N] [--map MAP.XML] CLIP.BIN\n";
+    std::cerr << "usage: re-playclip record|replay [--workers N] [--map MAP.XML] CLIP.BIN\n"
+                 "       re-playclip record --event T,S,E --round 1 CLIP.BIN\n"
+                 "       re-playclip replay --event T,S,E --round 1 [--updates N]\n"
+                 "  (round mode: run from the folder that holds Data/)\n";
 }
 } // namespace
 
@@ -47,6 +50,19 @@ int main(int argc, char** argv)
             }
             command.nWorkers = static_cast<int>(n);
         }
+        else if (arg == "--event" && i + 1 < argc)
+            command.event = argv[++i];
+        else if ((arg == "--round" || arg == "--updates") && i + 1 < argc)
+        {
+            char* pEnd = nullptr;
+            const long n = std::strtol(argv[++i], &pEnd, 10);
+            if (*pEnd != '\0' || n < 1 || n > 60 * 60 * 10)
+            {
+                std::cerr << "re-playclip: " << arg << " takes a number from 1\n";
+                return kPlayClipUsage;
+            }
+            (arg == "--round" ? command.nRound : command.nUpdates) = static_cast<int>(n);
+        }
         else if (arg == "--map" && i + 1 < argc)
             command.mapPath = argv[++i];
         else if (command.clipPath.empty() && !arg.empty() && arg[0] != '-')
@@ -57,7 +73,14 @@ int main(int argc, char** argv)
             return kPlayClipUsage;
         }
     }
-    if (command.clipPath.empty())
+    // Round mode records the first round only: later rounds start where the ones before them end.
+    const bool bRoundMode = !command.event.empty();
+    if (bRoundMode && command.nRound != 1)
+    {
+        std::cerr << "re-playclip: round mode takes --round 1 (the first round)\n";
+        return kPlayClipUsage;
+    }
+    if (command.clipPath.empty() && !(bRoundMode && command.mode == TPlayClipCommand::kReplay))
     {
         PrintUsage();
         return kPlayClipUsage;

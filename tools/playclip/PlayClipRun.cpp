@@ -3,7 +3,9 @@
 #include "coreengine/Templates/MemoryStream.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/scenes/ClipScenario.h"
+#include "powder/scenes/RoundClipRecording.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -14,6 +16,8 @@
 namespace
 {
 constexpr std::uint32_t kPoolSlots = 64;
+// A round settles well within a minute of play.
+constexpr int kLongestRoundUpdates = 60 * 60;
 
 // The worker pool of the physics update for the run; none for 0 workers.
 class CRunPool
@@ -41,15 +45,20 @@ private:
     std::unique_ptr<CThreadWorkManager> m_pPool;
 };
 
-void PrintPlay(const TClipPlayResult& result, std::ostream& out)
+void PrintHashes(const std::vector<std::uint64_t>& hashes, std::ostream& out)
 {
     char line[64];
-    for (std::size_t i = 0; i < result.hashes.size(); ++i)
+    for (std::size_t i = 0; i < hashes.size(); ++i)
     {
         std::snprintf(line, sizeof line, "update %zu hash %016llx\n", i,
-                      static_cast<unsigned long long>(result.hashes[i]));
+                      static_cast<unsigned long long>(hashes[i]));
         out << line;
     }
+}
+
+void PrintPlay(const TClipPlayResult& result, std::ostream& out)
+{
+    PrintHashes(result.hashes, out);
     out << "draws " << result.nDrawCount << "\n";
 }
 
@@ -114,6 +123,47 @@ int Record(const TPlayClipCommand& command, CThreadWorkManager* pPool, std::ostr
     return kPlayClipOk;
 }
 
+THeadlessLevelOptions RoundOptions(const TPlayClipCommand& command)
+{
+    THeadlessLevelOptions options;
+    options.eventPath = command.event;
+    return options;
+}
+
+int RecordRound(const TPlayClipCommand& command, std::ostream& out, std::ostream& err)
+{
+    TRoundClipRecording recording;
+    std::string error;
+    if (!RecordFirstRoundClip(RoundOptions(command), kLongestRoundUpdates, recording, error))
+    {
+        err << "re-playclip: " << error << "\n";
+        return kPlayClipUsage;
+    }
+    PrintHashes(recording.hashes, out);
+    CMemoryStream stream;
+    if (!stream.SetSize(recording.bytes.size()))
+        return kPlayClipUsage;
+    std::copy(recording.bytes.begin(), recording.bytes.end(), stream.GetData());
+    if (!WriteWhole(command.clipPath, stream, err))
+        return kPlayClipUsage;
+    out << "bytes " << recording.bytes.size() << "\n";
+    return kPlayClipOk;
+}
+
+int ReplayRound(const TPlayClipCommand& command, std::ostream& out, std::ostream& err)
+{
+    TRoundClipReplay replay;
+    std::string error;
+    if (!ReplayFirstRoundClip(RoundOptions(command), command.nUpdates, replay, error))
+    {
+        err << "re-playclip: " << error << "\n";
+        return kPlayClipRefused;
+    }
+    PrintHashes(replay.hashes, out);
+    out << "desync " << replay.bDesync << "\n";
+    return kPlayClipOk;
+}
+
 int Replay(const TPlayClipCommand& command, CThreadWorkManager* pPool, std::ostream& out, std::ostream& err)
 {
     std::vector<std::uint8_t> bytes;
@@ -143,6 +193,9 @@ int RunPlayClip(const TPlayClipCommand& command, std::ostream& out, std::ostream
         err << "re-playclip: the worker pool does not start\n";
         return kPlayClipUsage;
     }
+    if (!command.event.empty())
+        return command.mode == TPlayClipCommand::kRecord ? RecordRound(command, out, err)
+                                                         : ReplayRound(command, out, err);
     if (command.mode == TPlayClipCommand::kRecord)
         return Record(command, pool.Get(), out, err);
     return Replay(command, pool.Get(), out, err);
