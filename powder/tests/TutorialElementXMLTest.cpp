@@ -22,7 +22,9 @@ CTutorialElement* AddNew(CGameRound& round, int nKind)
     pElement->m_vPos = D3DXVECTOR2(100.125f + static_cast<float>(nKind), 200.5f);
     pElement->m_vDir = D3DXVECTOR2(0.5f, -0.25f);
     pElement->m_fScale = 1.5f + static_cast<float>(nKind);
-    pElement->m_Color.Set(static_cast<std::uint8_t>(10 + nKind), 20, 30, 40);
+    // The colour its file gives, which the writer writes whatever fade the element shows now.
+    pElement->m_FileColor.Set(static_cast<std::uint8_t>(10 + nKind), 20, 30, 40);
+    pElement->m_Color = pElement->m_FileColor;
     round.m_TutorialElements.Add(pElement);
     return pElement;
 }

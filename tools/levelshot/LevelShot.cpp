@@ -30,6 +30,7 @@
 #include "powder/NotBuiltYet.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TempSpriteList.h"
+#include "powder/Round/RoundLevelCompanions.h"
 #include "powder/Scene/GameScene.h"
 #include "tools/levelshot/LevelShotParticles.h"
 #include "tools/levelshot/LevelShotPicture.h"
@@ -181,6 +182,17 @@ void LeaveOutPresentation(CGameScene& scene)
     scene.m_pSprites = nullptr;
 }
 
+// A shot shows the level as it is played: its rounds load no recorded clips, so the how-to clip a first
+// visit is offered never plays in its place.
+class CShotRoundCompanions final : public ILevelRoundCompanions
+{
+public:
+    void CalculateLevelCRC(CGameScene& scene) override { scene.CalculateLevelCRC(); }
+    void LoadRoundClips(CGameRound& round) override { (void)round; }
+};
+
+CShotRoundCompanions gShotRoundCompanions;
+
 // The event's LED screens in the scene's slot, as the background editor and the tools make them.
 void AddBackScreens(CGameScene& scene)
 {
@@ -198,6 +210,7 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
       // A shot shows the game as far as it is built: an unbuilt step of the update is named and passed.
       m_bPassedOverBefore(PassOverNotBuiltYet(true))
 {
+    SetLevelRoundCompanions(&gShotRoundCompanions);
     SetD3D9Backend(options.bNullDevice ? D3D9Backend::Null : D3D9Backend::OpenGL);
     std::error_code error;
     fs::create_directories(m_Cache, error);
@@ -294,6 +307,7 @@ CLevelShotSession::~CLevelShotSession()
         GetLineRender()->Release();
     }
     PassOverNotBuiltYet(m_bPassedOverBefore);
+    SetLevelRoundCompanions(nullptr);
     if (gGlobalGameManager == m_pManager.get())
         gGlobalGameManager = nullptr;
     m_pManager.reset();

@@ -23,6 +23,8 @@ using gui_test::GUITest;
 constexpr int kBarRow = 459;
 constexpr int kBarLeft = 300;
 constexpr int kBarRight = 570;
+// Where "Top Rank: Star" ends on the bar's row.
+constexpr int kTopRankTextEnd = 470;
 
 bool IsOrange(std::uint32_t argb)
 {
@@ -106,7 +108,11 @@ TEST_F(RankBarPixelTest, TheFillReachesAlongTheBarInProportionToThePointsGainedI
 TEST_F(RankBarPixelTest, TheTopRankDrawsNoBar)
 {
     const std::vector<std::uint32_t> pixels = Draw(450, "rank-bar-top");
-    EXPECT_EQ(-1, OrangeEnd(pixels));
+    // "Top Rank:" and the rank's orange name stand on the bar's row, up to its middle; a fill would
+    // reach on past them.
+    const int end = OrangeEnd(pixels);
+    EXPECT_GT(end, kBarLeft) << "the rank's name shows";
+    EXPECT_LT(end, kTopRankTextEnd) << "no fill past the name";
 }
 
 } // namespace

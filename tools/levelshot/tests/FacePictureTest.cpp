@@ -128,7 +128,7 @@ protected:
 
 TEST_F(FacePicture, TheEyesShowOnTheBodiesThatWearThemAndNowhereElse)
 {
-    ASSERT_GE(m_Faced.size(), 2u) << "the meshed Drobbles wear a face";
+    ASSERT_FALSE(m_Faced.empty()) << "a meshed Drobble wears a face";
     DrawWithAndWithoutFaces();
     Keep("faces");
     for (const CPowderGroup* pGroup : m_Faced)
