@@ -2,8 +2,21 @@
 # Installs the packages, builds the `ci` preset (sanitizers, warnings as errors; the benchmark
 # programs too, against the same libraries, so that they keep compiling: no test runs them) and runs
 # every test.
+#
+# With --e2e it then builds the `release` preset and runs the tests labelled `e2e` there: the scripted
+# playthrough and the editor tours play the whole game, which under the sanitizers runs at a few frames
+# a second, so they are registered in optimised trees only. They take about half an hour more, which
+# does not fit a two-core CI run, so CI (.ci/run) runs without it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+with_e2e=0
+for arg in "$@"; do
+  case "$arg" in
+    --e2e) with_e2e=1 ;;
+    *) echo "usage: $0 [--e2e]" >&2; exit 2 ;;
+  esac
+done
 
 step() { echo; echo "==> $*"; }
 fail() { echo; echo "FAILED: $*" >&2; exit 1; }
@@ -37,7 +50,17 @@ runner=()
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   runner=(xvfb-run -a -s "-screen 0 1280x800x24")
 fi
+run_e2e() {
+  [ "$with_e2e" = 1 ] || return 0
+  step "Configuring and building (preset release) for the whole-game runs"
+  cmake --preset release || fail "configure (release)"
+  cmake --build --preset release -j "$jobs" || fail "build (release)"
+  step "Running the whole-game tests (label e2e, release)"
+  "${runner[@]}" ctest --preset release -L e2e --output-on-failure || fail "whole-game tests (release)"
+}
+
 if "${runner[@]}" ctest --preset ci -j "$jobs"; then
+  run_e2e
   echo
   echo "==> All tests passed."
   exit 0
@@ -68,6 +91,7 @@ printf '    %s\n' "${rerun[@]}"
 pattern=$(printf '%s\n' "${rerun[@]}" | sed 's/[][\.*^$+?(){}|]/\\&/g' | paste -sd'|')
 "${runner[@]}" ctest --preset ci -j "$jobs" -R "^(${pattern})\$" \
   || fail "tests (display tests failed twice)"
+run_e2e
 
 echo
 echo "==> All tests passed; these display tests needed a second run:"
