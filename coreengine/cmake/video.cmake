@@ -23,8 +23,6 @@ if(RE_BUILD_TESTS)
       tests/Graphics/Video/VideoWrapperPixelTest.cpp
     LIBS coreengine testkit
     LABELS display threads)
-  # The manifest test reads the clips the content build encoded.
-  target_compile_definitions(coreengine_video_tests PRIVATE RE_BUILT_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
 endif()
 
 # The wrapper's fuzz target: clip files opened and played; the codec's seed corpus runs in the tests.
