@@ -1,8 +1,10 @@
 #include "platform/steam/OnlineStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <span>
 
 namespace
 {
@@ -21,20 +23,6 @@ std::vector<unsigned char> PackDetails(const std::vector<std::int32_t>& details)
     return bytes;
 }
 
-// A blob of another length than a whole number of values loses its partial tail.
-std::vector<std::int32_t> UnpackDetails(const std::vector<unsigned char>& bytes)
-{
-    std::vector<std::int32_t> details(std::min(bytes.size() / 4, COnlineStore::kMaxDetails));
-    for (std::size_t i = 0; i < details.size(); ++i)
-    {
-        std::uint32_t value = 0;
-        for (std::size_t b = 0; b < 4; ++b)
-            value |= static_cast<std::uint32_t>(bytes[i * 4 + b]) << (8 * b);
-        details[i] = static_cast<std::int32_t>(value);
-    }
-    return details;
-}
-
 TOnlineBoard BoardFromRow(const CSqlStatement& row)
 {
     return TOnlineBoard{row.ColumnInt(0), row.ColumnText(1), static_cast<int>(row.ColumnInt(2)),
@@ -47,6 +35,26 @@ std::int32_t ClampRank(std::int64_t rank)
 }
 
 } // namespace
+
+CBoardDetails CBoardDetails::FromBytes(std::span<const unsigned char> bytes)
+{
+    CBoardDetails details;
+    details.m_nCount = std::min(bytes.size() / 4, kMaxBoardDetails);
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        if (details.m_nCount > 0)
+            std::memcpy(details.m_Values.data(), bytes.data(), details.m_nCount * 4);
+        return details;
+    }
+    for (std::size_t i = 0; i < details.m_nCount; ++i)
+    {
+        std::uint32_t value = 0;
+        for (std::size_t b = 0; b < 4; ++b)
+            value |= static_cast<std::uint32_t>(bytes[i * 4 + b]) << (8 * b);
+        details.m_Values[i] = static_cast<std::int32_t>(value);
+    }
+    return details;
+}
 
 std::optional<TOnlineBoard> COnlineStore::FindOrCreateBoard(const std::string& name, int sortMethod,
                                                             int displayType)
@@ -108,9 +116,9 @@ std::optional<TBoardEntry> COnlineStore::EntryWithRank(std::int64_t boardId, std
                                                 " board_entries WHERE board_id = ? AND user_id = ?");
         if (!find.Bind(1, boardId).Bind(2, accountId).Step())
             return std::nullopt;
-        entry = TBoardEntry{static_cast<std::uint32_t>(find.ColumnInt(0)), 0,
-                            static_cast<std::int32_t>(find.ColumnInt(1)), UnpackDetails(find.ColumnBlob(2)),
-                            static_cast<std::uint64_t>(find.ColumnInt(3))};
+        entry = TBoardEntry{
+            static_cast<std::uint32_t>(find.ColumnInt(0)), 0, static_cast<std::int32_t>(find.ColumnInt(1)),
+            CBoardDetails::FromBytes(find.ColumnBlobView(2)), static_cast<std::uint64_t>(find.ColumnInt(3))};
         sortKey = find.ColumnInt(4);
         stamp = find.ColumnInt(5);
     }
@@ -186,13 +194,15 @@ bool COnlineStore::AttachFile(std::int64_t boardId, std::uint32_t accountId, std
     return FindEntry(boardId, accountId).has_value();
 }
 
-std::vector<TBoardEntry> COnlineStore::ReadEntries(CSqlStatement& rows, std::int64_t firstRank)
+std::vector<TBoardEntry> COnlineStore::ReadEntries(CSqlStatement& rows, std::int64_t firstRank,
+                                                   std::size_t expected)
 {
     std::vector<TBoardEntry> entries;
+    entries.reserve(expected);
     for (std::int64_t rank = firstRank; rows.Step(); ++rank)
         entries.push_back(TBoardEntry{static_cast<std::uint32_t>(rows.ColumnInt(0)), ClampRank(rank),
                                       static_cast<std::int32_t>(rows.ColumnInt(1)),
-                                      UnpackDetails(rows.ColumnBlob(2)),
+                                      CBoardDetails::FromBytes(rows.ColumnBlobView(2)),
                                       static_cast<std::uint64_t>(rows.ColumnInt(3))});
     return entries;
 }
@@ -207,7 +217,9 @@ std::vector<TBoardEntry> COnlineStore::ListEntries(std::int64_t boardId, std::in
         "SELECT user_id, score, details, ugc FROM board_entries WHERE board_id = ? ORDER BY sort_key, stamp"
         " LIMIT ? OFFSET ?");
     rows.Bind(1, boardId).Bind(2, last - first + 1).Bind(3, first - 1);
-    return ReadEntries(rows, first);
+    // The page asked for, not more than the largest page a download gives.
+    constexpr std::int64_t kLargestPage = 1024;
+    return ReadEntries(rows, first, static_cast<std::size_t>(std::min(last - first + 1, kLargestPage)));
 }
 
 std::vector<TBoardEntry> COnlineStore::ListEntriesAround(std::int64_t boardId, std::uint32_t accountId,

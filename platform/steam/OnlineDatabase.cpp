@@ -75,11 +75,18 @@ std::string CSqlStatement::ColumnText(int column) const
 
 std::vector<unsigned char> CSqlStatement::ColumnBlob(int column) const
 {
+    const std::span<const unsigned char> bytes = ColumnBlobView(column);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+std::span<const unsigned char> CSqlStatement::ColumnBlobView(int column) const
+{
     if (!m_pStatement)
         return {};
     const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(m_pStatement, column));
     const int size = sqlite3_column_bytes(m_pStatement, column);
-    return bytes && size > 0 ? std::vector<unsigned char>(bytes, bytes + size) : std::vector<unsigned char>();
+    return bytes && size > 0 ? std::span<const unsigned char>(bytes, static_cast<std::size_t>(size))
+                             : std::span<const unsigned char>();
 }
 
 COnlineDatabase::~COnlineDatabase()
@@ -203,7 +210,7 @@ CSqlStatement COnlineDatabase::Prepare(const char* sql)
 {
     if (!m_pDatabase)
         return CSqlStatement(nullptr);
-    auto found = m_Statements.find(sql);
+    auto found = m_Statements.find(std::string_view(sql));
     if (found != m_Statements.end())
         return CSqlStatement(found->second);
     sqlite3_stmt* statement = nullptr;

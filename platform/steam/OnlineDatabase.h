@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,6 +35,8 @@ public:
     std::int64_t ColumnInt(int column) const;
     std::string ColumnText(int column) const;
     std::vector<unsigned char> ColumnBlob(int column) const;
+    // The blob's bytes in place: valid until the statement steps again or is reset.
+    std::span<const unsigned char> ColumnBlobView(int column) const;
 
 private:
     static constexpr int kDone = 101;
@@ -92,7 +96,14 @@ private:
     bool Migrate();
     void MoveAside(const std::string& path);
 
+    // Looked up by the statement's text without copying it.
+    struct TTextHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+
     sqlite3* m_pDatabase = nullptr;
-    std::unordered_map<std::string, sqlite3_stmt*> m_Statements;
+    std::unordered_map<std::string, sqlite3_stmt*, TTextHash, std::equal_to<>> m_Statements;
     std::string m_movedAside;
 };

@@ -3,8 +3,11 @@
 #include "platform/steam/BoardRankIndex.h"
 #include "platform/steam/OnlineDatabase.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,13 +43,36 @@ struct TOnlineBoard
     int displayType = 1;
 };
 
+// The most details one board entry keeps.
+inline constexpr std::size_t kMaxBoardDetails = 64;
+
+// An entry's details held in place: a download of hundreds of rows allocates nothing per row.
+class CBoardDetails
+{
+public:
+    CBoardDetails() = default;
+    // The stored form: little-endian 32-bit values; a partial tail is dropped, values past the most
+    // an entry keeps too.
+    static CBoardDetails FromBytes(std::span<const unsigned char> bytes);
+
+    std::size_t size() const { return m_nCount; }
+    bool empty() const { return m_nCount == 0; }
+    const std::int32_t* begin() const { return m_Values.data(); }
+    const std::int32_t* end() const { return m_Values.data() + m_nCount; }
+    std::int32_t operator[](std::size_t index) const { return m_Values[index]; }
+
+private:
+    std::array<std::int32_t, kMaxBoardDetails> m_Values{};
+    std::size_t m_nCount = 0;
+};
+
 struct TBoardEntry
 {
     std::uint32_t accountId = 0;
     // From 1.
     std::int32_t rank = 0;
     std::int32_t score = 0;
-    std::vector<std::int32_t> details;
+    CBoardDetails details;
     std::uint64_t ugc = 0;
 };
 
@@ -133,7 +159,7 @@ public:
 
     // --- Leaderboards (names up to 127 bytes, unique without regard to case)
     static constexpr std::size_t kMaxBoardName = 127;
-    static constexpr std::size_t kMaxDetails = 64;
+    static constexpr std::size_t kMaxDetails = kMaxBoardDetails;
     // The board of that name, made with the sort method and display type when missing.
     std::optional<TOnlineBoard> FindOrCreateBoard(const std::string& name, int sortMethod, int displayType);
     std::optional<TOnlineBoard> FindBoard(std::int64_t boardId);
@@ -174,7 +200,7 @@ private:
     bool MakeCloudFolder(std::uint32_t accountId) const;
     bool MakeFolder(const std::string& path) const;
     std::optional<TBoardEntry> EntryWithRank(std::int64_t boardId, std::uint32_t accountId);
-    std::vector<TBoardEntry> ReadEntries(CSqlStatement& rows, std::int64_t firstRank);
+    std::vector<TBoardEntry> ReadEntries(CSqlStatement& rows, std::int64_t firstRank, std::size_t expected);
     void RollBackBoards();
 
     std::string m_root;

@@ -100,17 +100,19 @@ struct CPlainQueries
     explicit CPlainQueries(const std::string& path)
     {
         sqlite3_open(path.c_str(), &db);
-        sqlite3_prepare_v2(db,
-                           "SELECT user_id, score, details, ugc FROM board_entries WHERE board_id = ? ORDER BY"
-                           " sort_key, stamp LIMIT ? OFFSET ?",
-                           -1, &range, nullptr);
-        sqlite3_prepare_v2(db,
-                           "SELECT e.user_id, (SELECT COUNT(*) FROM board_entries o WHERE o.board_id = e.board_id"
-                           " AND (o.sort_key < e.sort_key OR (o.sort_key = e.sort_key AND o.stamp < e.stamp))) + 1,"
-                           " e.score, e.details, e.ugc FROM board_entries e WHERE e.board_id = ? AND e.user_id = ?",
-                           -1, &rank, nullptr);
-        sqlite3_prepare_v2(db, "SELECT friend_id FROM friends WHERE user_id = ? ORDER BY friend_id", -1, &friends,
-                           nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "SELECT user_id, score, details, ugc FROM board_entries WHERE board_id = ? ORDER BY"
+            " sort_key, stamp LIMIT ? OFFSET ?",
+            -1, &range, nullptr);
+        sqlite3_prepare_v2(
+            db,
+            "SELECT e.user_id, (SELECT COUNT(*) FROM board_entries o WHERE o.board_id = e.board_id"
+            " AND (o.sort_key < e.sort_key OR (o.sort_key = e.sort_key AND o.stamp < e.stamp))) + 1,"
+            " e.score, e.details, e.ugc FROM board_entries e WHERE e.board_id = ? AND e.user_id = ?",
+            -1, &rank, nullptr);
+        sqlite3_prepare_v2(db, "SELECT friend_id FROM friends WHERE user_id = ? ORDER BY friend_id", -1,
+                           &friends, nullptr);
     }
     ~CPlainQueries()
     {
@@ -119,12 +121,17 @@ struct CPlainQueries
         sqlite3_finalize(friends);
         sqlite3_close(db);
     }
+    // Every column the query selects is read, as a caller of the bare query would.
     int Rows(sqlite3_stmt* statement)
     {
         int n = 0;
         while (sqlite3_step(statement) == SQLITE_ROW)
         {
+            benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+            benchmark::DoNotOptimize(sqlite3_column_int64(statement, 1));
             benchmark::DoNotOptimize(sqlite3_column_blob(statement, 2));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(statement, 2));
+            benchmark::DoNotOptimize(sqlite3_column_int64(statement, 3));
             ++n;
         }
         sqlite3_reset(statement);
@@ -145,10 +152,7 @@ struct CPlainQueries
         sqlite3_reset(rank);
         return found;
     }
-    int Around(std::int64_t board)
-    {
-        return Range(board, static_cast<int>(Rank(board, 1)) - 4, 10);
-    }
+    int Around(std::int64_t board) { return Range(board, static_cast<int>(Rank(board, 1)) - 4, 10); }
     int Friends(std::int64_t board)
     {
         std::vector<std::int64_t> accounts;
@@ -193,7 +197,8 @@ int ServiceDownload(SteamLeaderboard_t board, ELeaderboardDataRequest kind, int 
     int32 details[8];
     LeaderboardEntry_t entry;
     for (int i = 0; waiter.bDone && i < waiter.result.m_cEntryCount; ++i)
-        SteamUserStats()->GetDownloadedLeaderboardEntry(waiter.result.m_hSteamLeaderboardEntries, i, &entry, details, 8);
+        SteamUserStats()->GetDownloadedLeaderboardEntry(waiter.result.m_hSteamLeaderboardEntries, i, &entry,
+                                                        details, 8);
     return waiter.bDone ? waiter.result.m_cEntryCount : -1;
 }
 
@@ -226,9 +231,9 @@ void BM_BoardDownloadsAgainstPlainSQLite(benchmark::State& state)
                                kind == k_ELeaderboardDataRequestGlobal ? 100 : 5);
         service.push_back(MillisecondsSince(start));
         start = std::chrono::steady_clock::now();
-        const int plainRows = kind == k_ELeaderboardDataRequestGlobal ? plain.Range(board, 1, 100)
+        const int plainRows = kind == k_ELeaderboardDataRequestGlobal             ? plain.Range(board, 1, 100)
                               : kind == k_ELeaderboardDataRequestGlobalAroundUser ? plain.Around(board)
-                                                                                   : plain.Friends(board);
+                                                                                  : plain.Friends(board);
         bare.push_back(MillisecondsSince(start));
         if (plainRows != rows)
             state.SkipWithError("the service and the plain queries disagree");
@@ -241,10 +246,11 @@ void BM_BoardDownloadsAgainstPlainSQLite(benchmark::State& state)
     state.counters["sqlite_p50_ms"] = bareMedian;
     state.counters["service_over_sqlite"] = ratio;
     const char* names[] = {"global top 100", "around the user", "user and 50 friends"};
-    std::printf("%s of %d entries: service %.3f ms, plain SQLite %.3f ms (medians): %.2fx; goals at most %.1f ms "
-                "and %.1fx: %s\n",
-                names[state.range(0)], kEntries, serviceMedian, bareMedian, ratio, kGoalMilliseconds, kGoalRatio,
-                serviceMedian <= kGoalMilliseconds && ratio <= kGoalRatio ? "met" : "missed");
+    std::printf(
+        "%s of %d entries: service %.3f ms, plain SQLite %.3f ms (medians): %.2fx; goals at most %.1f ms "
+        "and %.1fx: %s\n",
+        names[state.range(0)], kEntries, serviceMedian, bareMedian, ratio, kGoalMilliseconds, kGoalRatio,
+        serviceMedian <= kGoalMilliseconds && ratio <= kGoalRatio ? "met" : "missed");
     SteamAPI_Shutdown();
     SetLocalServiceConfig(nullptr);
     std::filesystem::remove_all(folder);

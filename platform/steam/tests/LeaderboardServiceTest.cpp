@@ -178,7 +178,8 @@ TEST_F(LeaderboardServiceTest, KeepBestKeepsABetterEntryAndForceReplacesItDroppi
         const std::optional<TBoardEntry> entry = store.FindEntry(id, Me());
         EXPECT_EQ(c.storedScore, entry->score) << c.score;
         EXPECT_EQ(c.storedClip, entry->ugc) << c.score;
-        EXPECT_EQ(c.storedDetails, entry->details) << c.score;
+        EXPECT_EQ(c.storedDetails, std::vector<std::int32_t>(entry->details.begin(), entry->details.end()))
+            << c.score;
     }
 }
 
@@ -319,7 +320,8 @@ TEST_F(LeaderboardServiceTest, TwoConnectionsOnOneRootShareBoardsAndFiles)
     const std::vector<TBoardEntry> rows = second.ListEntries(seen->boardId, 1, 10);
     ASSERT_EQ(1u, rows.size());
     EXPECT_EQ(77, rows[0].score);
-    EXPECT_EQ((std::vector<std::int32_t>{1, 2}), rows[0].details);
+    EXPECT_EQ((std::vector<std::int32_t>{1, 2}),
+              std::vector<std::int32_t>(rows[0].details.begin(), rows[0].details.end()));
     std::vector<unsigned char> bytes;
     ASSERT_TRUE(second.ReadSharedFile(*second.FindSharedFile(shared.value->m_hFile), bytes));
     EXPECT_EQ("bytes", std::string(bytes.begin(), bytes.end()));
