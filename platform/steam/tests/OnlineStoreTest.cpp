@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -89,6 +91,30 @@ TEST(OnlineStore, RanksFollowEveryChangeOfTheBoardWhicheverConnectionMadeIt)
     const auto friends = second.ListFriendEntries(board, users[1]);
     ASSERT_EQ(1u, friends.size());
     EXPECT_EQ(3, friends[0].rank);
+}
+
+// Stored details are little-endian 32-bit values: a partial tail and values past the most an entry
+// keeps are dropped.
+TEST(BoardDetails, ReadFromTheStoredBytes)
+{
+    struct Case
+    {
+        std::vector<unsigned char> bytes;
+        std::vector<std::int32_t> values;
+    };
+    std::vector<unsigned char> tooMany((kMaxBoardDetails + 1) * 4, 0);
+    tooMany[kMaxBoardDetails * 4] = 9;
+    const Case cases[] = {
+        {{}, {}},
+        {{1, 0, 0, 0, 0x00, 0x01, 0x00, 0x00}, {1, 256}},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 7, 0, 0}, {-1}},
+        {tooMany, std::vector<std::int32_t>(kMaxBoardDetails, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        const CBoardDetails details = CBoardDetails::FromBytes(c.bytes);
+        EXPECT_EQ(c.values, std::vector<std::int32_t>(details.begin(), details.end())) << c.bytes.size();
+    }
 }
 
 } // namespace
