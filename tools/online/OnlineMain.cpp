@@ -42,9 +42,15 @@ int Fail(const std::string& reason)
 }
 
 // The account of a name, or an error on stderr.
+// The account the game logs on with (RE_ONLINE_USER, else the first account): the game makes it at its
+// first log-on, so a fresh root may not hold it yet.
+std::string gLogOnUser;
+
 bool FindUser(COnlineStore& store, const std::string& name, TOnlineUser& out)
 {
-    const std::optional<TOnlineUser> user = store.FindUser(name);
+    std::optional<TOnlineUser> user = store.FindUser(name);
+    if (!user && name == gLogOnUser && (user = store.AddUser(name)))
+        std::printf("made \"%s\", the account the game logs on with\n", name.c_str());
     if (!user)
     {
         Fail("no user \"" + name + "\"");
@@ -397,6 +403,7 @@ int main(int argc, char** argv)
     }
     else if (!ReadLocalServiceConfig(config, error))
         return Fail(error);
+    gLogOnUser = config.user;
     if (args.empty() || args[0] == "--help")
     {
         PrintUsage();
