@@ -76,6 +76,15 @@ public:
     uint64_t GetSlicesRunByWorkers() const;
     bool IsRegionOpen() const { return m_Region.IsOpen(); }
 
+    // A job the caller waits for later (FinishJob), run as pfnFunc(0, 1, pUser). Until then it is
+    // queued like any other; FinishJob runs it on the caller when no worker has taken it yet (a worker
+    // that sleeps or has no core of its own can take longer to start than the job takes) and waits
+    // for it otherwise. Null when the pool does not run or has no room: then nothing ran, and the
+    // caller runs the job itself.
+    CShareCountdown* StartJob(TRangeWorkFunc pfnFunc, void* pUser);
+    // Returns once the started job has run; what it wrote is visible to the caller. Null is ignored.
+    void FinishJob(CShareCountdown* pJob);
+
     // A manual-reset completion event, non-signalled; null when the pool is not running.
     HANDLE AcquireEvent();
     // Gives an event back for reuse (closes it when the pool has stopped); null is ignored.

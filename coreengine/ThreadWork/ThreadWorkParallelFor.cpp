@@ -59,6 +59,36 @@ int CThreadWorkManager::ParallelFor(TRangeWorkFunc pfnFunc, uint32_t nTotal, voi
     return 1;
 }
 
+CShareCountdown* CThreadWorkManager::StartJob(TRangeWorkFunc pfnFunc, void* pUser)
+{
+    if (!IsRunning() || pfnFunc == nullptr)
+        return nullptr;
+    CShareCountdown* pJob = AcquireCountdown();
+    if (pJob == nullptr)
+        return nullptr;
+    pJob->Start(1);
+    if (!EnqueueWorkItem(MakeShareWorkItem(pfnFunc, 0, 1, pUser, pJob)))
+    {
+        ReleaseCountdown(pJob);
+        return nullptr;
+    }
+    m_WakeSignals.Release(1);
+    return pJob;
+}
+
+void CThreadWorkManager::FinishJob(CShareCountdown* pJob)
+{
+    if (pJob == nullptr)
+        return;
+    HelpUntilDone(*pJob);
+    pJob->Wait();
+    // A pool stopped meanwhile ran the job as it stopped and keeps no countdowns any more.
+    if (IsRunning())
+        ReleaseCountdown(pJob);
+    else
+        delete pJob;
+}
+
 void CThreadWorkManager::RunShares(const TShareLayout& layout)
 {
     // Queue what fits; once a share finds no free slot, it and the rest run here after the

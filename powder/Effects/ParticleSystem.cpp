@@ -59,7 +59,7 @@ CBaseParticleType* MakeType(int nIndex)
     }
 }
 
-int ConfettiUpdateJob(void* pUser)
+int ConfettiUpdateJob(std::uint32_t, std::uint32_t, void* pUser)
 {
     CBaseParticleType& confetti = *static_cast<CBaseParticleType*>(pUser);
     const auto start = std::chrono::steady_clock::now();
@@ -195,7 +195,7 @@ int CParticleSystem::AllocateParticle(int nType)
 
 bool CParticleSystem::IsHeldByConfettiJob(int nType, int i) const
 {
-    if (nType != PARTICLE_CONFETTI || !m_hConfettiJob)
+    if (nType != PARTICLE_CONFETTI || !m_pConfettiJob)
         return false;
     const CBaseParticleType& confetti = *m_Types[PARTICLE_CONFETTI];
     if (i < static_cast<int>(confetti.m_nFirst) || static_cast<std::uint32_t>(i) >= confetti.m_nWindowRead)
@@ -342,7 +342,7 @@ void CParticleSystem::Update()
 void CParticleSystem::StartConfettiUpdate()
 {
     CBaseParticleType& confetti = *m_Types[PARTICLE_CONFETTI];
-    if (m_hConfettiJob)
+    if (m_pConfettiJob)
         WaitForConfettiUpdate();
     confetti.m_nWindowRead = confetti.m_nLiveEnd;
     confetti.m_nWindowEnd = confetti.m_nLiveEnd;
@@ -352,31 +352,26 @@ void CParticleSystem::StartConfettiUpdate()
     m_JobInput.fStepTime = GetParticleStepTime();
     m_JobInput.fBlurAmount = CameraBlurAmount();
     m_JobInput.vTumbleAxis = DrawTumbleAxis();
-    CThreadWorkManager& manager = GetThreadWorkManager();
-    m_hConfettiJob = confetti.LiveCount() > 0 ? manager.AcquireEvent() : nullptr;
-    if (!m_hConfettiJob ||
-        !manager.QueueWorkItem(MakePlainWorkItem(ConfettiUpdateJob, &confetti, m_hConfettiJob)))
+    m_pConfettiJob =
+        confetti.LiveCount() > 0 ? GetThreadWorkManager().StartJob(ConfettiUpdateJob, &confetti) : nullptr;
+    if (!m_pConfettiJob)
     {
         // Nothing to simulate, or no pool to run it (or no free slot): the update runs here, and the
         // window closes at once.
-        if (m_hConfettiJob)
-            manager.ReleaseEvent(m_hConfettiJob);
-        m_hConfettiJob = nullptr;
-        ConfettiUpdateJob(&confetti);
+        ConfettiUpdateJob(0, 1, &confetti);
         CloseConfettiWindow();
     }
 }
 
 int CParticleSystem::WaitForConfettiUpdate()
 {
-    if (!m_hConfettiJob)
+    if (!m_pConfettiJob)
         return 1;
-    CThreadWorkManager& manager = GetThreadWorkManager();
-    const int nResult = manager.WaitForEvents(1, &m_hConfettiJob);
-    manager.ReleaseEvent(m_hConfettiJob);
-    m_hConfettiJob = nullptr;
+    // Run here when no worker has taken the job yet, else waited for.
+    GetThreadWorkManager().FinishJob(m_pConfettiJob);
+    m_pConfettiJob = nullptr;
     CloseConfettiWindow();
-    return nResult;
+    return 1;
 }
 
 void CParticleSystem::CloseConfettiWindow()

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+class CShareCountdown;
+
 class CBaseEmitter;
 class CConfettiRibbon;
 class CParticleSystemRenderer;
@@ -160,7 +162,7 @@ public:
     // Joins the running confetti job, if one runs, and closes its window.
     int WaitForConfettiUpdate();
     // True while the confetti job owns the window's records (main-thread access to them is refused).
-    bool IsConfettiJobRunning() const { return m_hConfettiJob != nullptr; }
+    bool IsConfettiJobRunning() const { return m_pConfettiJob != nullptr; }
 
     void AddEmitter(CBaseEmitter* pEmitter);
     // Takes the emitter out of the registry (the last entry moves into its slot); 1 when it was there.
@@ -213,7 +215,7 @@ public:
     IParticleEmission* m_pEmission = nullptr;
     IParticleRecords* m_pRecords = nullptr;
     // Completion event of the running confetti job; null when none runs.
-    HANDLE m_hConfettiJob = nullptr;
+    CShareCountdown* m_pConfettiJob = nullptr;
 
 private:
     void AllocateRecords();

@@ -147,4 +147,47 @@ TEST(ThreadWorkManager, ManyThreadsQueueAtOnceAndEveryJobRunsOnce)
     EXPECT_TRUE(WaitUntil([&] { return runs.load() == kProducers * kJobsEach; })) << runs.load();
 }
 
+int TracedRangeJob(uint32_t, uint32_t, void* pUser)
+{
+    return TracedJob(pUser);
+}
+
+// A started job that no worker took (the only one is held) runs on the thread that finishes it; one a
+// worker took is waited for, not run twice. Without a running pool nothing is started.
+TEST(ThreadWorkManager, AStartedJobRunsOnceOnTheFinisherWhenNoWorkerTookIt)
+{
+    CTestPool pool(2, 16); // one worker
+    ASSERT_TRUE(pool.Started());
+    CGate gate;
+    TTracedJob holder;
+    TTracedJob waiting;
+    // Declared after the jobs, so a failing test opens the gate and stops the worker before they go.
+    COpenAndStop release(gate, pool);
+    holder.pGate = &gate;
+    ASSERT_EQ(1, pool->AddWork(&TracedJob, &holder, nullptr));
+    ASSERT_TRUE(WaitUntil([&] { return holder.bStarted.load(); }));
+
+    CShareCountdown* pJob = pool->StartJob(&TracedRangeJob, &waiting);
+    ASSERT_NE(nullptr, pJob);
+    EXPECT_EQ(0, waiting.nRuns.load());
+    pool->FinishJob(pJob);
+    EXPECT_EQ(1, waiting.nRuns.load());
+    EXPECT_EQ(std::this_thread::get_id(), waiting.ranOn);
+
+    gate.Open();
+    ASSERT_TRUE(WaitUntil([&] { return holder.nRuns.load() == 1; }));
+    for (int round = 0; round < 200; ++round)
+    {
+        TTracedJob job;
+        pool->FinishJob(pool->StartJob(&TracedRangeJob, &job));
+        ASSERT_EQ(1, job.nRuns.load()) << "round " << round;
+    }
+
+    CThreadWorkManager stopped;
+    TTracedJob never;
+    EXPECT_EQ(nullptr, stopped.StartJob(&TracedRangeJob, &never));
+    stopped.FinishJob(nullptr);
+    EXPECT_EQ(0, never.nRuns.load());
+}
+
 } // namespace
