@@ -12,11 +12,10 @@
 
 #include <cstdint>
 
-class CShareCountdown;
-
 class CBaseEmitter;
 class CConfettiRibbon;
 class CParticleSystemRenderer;
+class CShareCountdown;
 
 // Slices of the particle buffer, addressed by these fixed indices everywhere in the game.
 enum enParticleType
