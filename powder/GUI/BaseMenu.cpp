@@ -136,6 +136,17 @@ void CBaseMenu::AddInfoText(const String& text, float x, float y, float fScale, 
     m_InfoTexts.Add(info);
 }
 
+CGUILayer* CBaseMenu::AddOwnedLayer(CGUILayer* pParent)
+{
+    CGUILayer* pLayer = CGUILayer::Create();
+    if (!pLayer)
+        return nullptr;
+    if (pParent)
+        pParent->AddChild(pLayer);
+    m_OwnedLayers.Add(pLayer);
+    return pLayer;
+}
+
 void CBaseMenu::CreateControlHintLayer(int bLow)
 {
     CGUILayer* pLayer = CGUILayer::Create();

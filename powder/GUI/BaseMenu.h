@@ -82,6 +82,9 @@ public:
     // A UTF-8 text, cut on a character boundary.
     void AddLine(const String& text);
     void AddInfoText(const String& text, float x, float y, float fScale, D3DCOLOR dwColor);
+    // A new layer the menu owns (destroyed with the menu), a child of pParent when one is given; null
+    // when the layer pool is full.
+    CGUILayer* AddOwnedLayer(CGUILayer* pParent);
     // The Back button: a hidden layer over the root at its upper or lower place.
     void CreateControlHintLayer(int bLow);
     // No transition runs, and the Back button was clicked or Escape was pressed in this step.

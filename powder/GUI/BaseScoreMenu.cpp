@@ -105,14 +105,6 @@ CBaseScoreMenu::~CBaseScoreMenu()
     m_pStarVideo = nullptr;
 }
 
-CGUILayer* CBaseScoreMenu::CreateOwnedLayer()
-{
-    CGUILayer* pLayer = CGUILayer::Create();
-    if (pLayer)
-        m_OwnedLayers.Add(pLayer);
-    return pLayer;
-}
-
 void CBaseScoreMenu::Open()
 {
     GameMenu* pMenu = GetGameMenu();
@@ -158,7 +150,7 @@ void CBaseScoreMenu::CreateButtons()
     GameMenu* pMenu = GetGameMenu();
     if (pManager && !m_pBarTexture)
         pManager->LoadGUITexture(String("StageMenuBar.dds"), &m_pBarTexture, 1);
-    if ((m_pBarLayer = CreateOwnedLayer()))
+    if ((m_pBarLayer = AddOwnedLayer(nullptr)))
     {
         m_pBarLayer->SetTexture(m_pBarTexture);
         m_pBarLayer->SetTransform(D3DXVECTOR3(0.0f, -0.5f, 0.0f), D3DXVECTOR3(1.0f, 1.0f, 1.0f),
@@ -208,7 +200,7 @@ void CBaseScoreMenu::ShowScreenLayers()
 
 CGUILayer* CBaseScoreMenu::CreateClipLayer(const char* pszClip, int px, int py)
 {
-    CGUILayer* pLayer = CreateOwnedLayer();
+    CGUILayer* pLayer = AddOwnedLayer(nullptr);
     if (!pLayer)
         return nullptr;
     if (pszClip)
@@ -270,7 +262,7 @@ void CBaseScoreMenu::CreateStars()
     const int anX[kScoreStarCount] = {420, 475, 530};
     for (int i = 0; i < kScoreStarCount; ++i)
     {
-        CGUILayer* pStar = CreateOwnedLayer();
+        CGUILayer* pStar = AddOwnedLayer(nullptr);
         m_pStarLayers[i] = pStar;
         if (!pStar)
             continue;
@@ -326,7 +318,7 @@ void CBaseScoreMenu::CreateTrophyRow()
 void CBaseScoreMenu::AddTrophyFlash(int nIndex)
 {
     GameMenu* pMenu = GetGameMenu();
-    CGUILayer* pFlash = CreateOwnedLayer();
+    CGUILayer* pFlash = AddOwnedLayer(nullptr);
     if (!pFlash)
         return;
     if (CVideoWrapper* pClip = pMenu ? pMenu->GetClip(GUICLIP_SMALL_TROPHY) : nullptr)
@@ -423,7 +415,7 @@ void CBaseScoreMenu::UpdateUnlockVideos()
         m_OwnedLayers.Remove(m_pUnlockLayer);
         CGUILayer::Destroy(m_pUnlockLayer);
     }
-    m_pUnlockLayer = CreateOwnedLayer();
+    m_pUnlockLayer = AddOwnedLayer(nullptr);
     if (m_pUnlockLayer)
     {
         m_pUnlockLayer->SetVideoObject(pVideo, 1);

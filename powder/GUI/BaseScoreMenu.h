@@ -137,7 +137,6 @@ private:
     void RenderLabels(float fAlpha);
     void RenderHeader();
     void RenderStatusLine(float fAlpha);
-    CGUILayer* CreateOwnedLayer();
 };
 
 // The score-screen clock's time (game timer 56).

@@ -131,7 +131,7 @@ void CBaseScoreMenu::CreateMoveRevealLayers()
     CGUILayer* pRoot = GetRoot();
     for (int i = 0; i < kRevealSlotCount; ++i)
     {
-        CGUILayer* pSlot = CreateOwnedLayer();
+        CGUILayer* pSlot = AddOwnedLayer(nullptr);
         m_pSlotLayers[i] = pSlot;
         if (!pSlot)
             continue;
@@ -143,7 +143,7 @@ void CBaseScoreMenu::CreateMoveRevealLayers()
         pSlot->SetColor(kTransparentWhite);
         pSlot->Hide();
     }
-    m_pIconLayer = CreateOwnedLayer();
+    m_pIconLayer = AddOwnedLayer(nullptr);
     if (!m_pIconLayer)
         return;
     if (gGlobalGameManager)

@@ -149,17 +149,6 @@ void CShowOffMenu::ReleaseLayers()
     std::fill(std::begin(m_apStuntIcons), std::end(m_apStuntIcons), nullptr);
 }
 
-CGUILayer* CShowOffMenu::AddLayer(CGUILayer* pRoot)
-{
-    CGUILayer* pLayer = CGUILayer::Create();
-    if (!pLayer)
-        return nullptr;
-    if (pRoot)
-        pRoot->AddChild(pLayer);
-    m_OwnedLayers.Add(pLayer);
-    return pLayer;
-}
-
 void CShowOffMenu::Open()
 {
     GameMenu* pMenu = GetGameMenu();
@@ -195,7 +184,7 @@ void CShowOffMenu::BuildStuntIcons(CGUILayer* pRoot)
     const IUserInformation* pProfile = pManager ? pManager->GetUserInfo() : nullptr;
     for (int i = 0; i < kStuntIcons; ++i)
     {
-        CGUILayer* pIcon = m_apStuntIcons[i] = AddLayer(pRoot);
+        CGUILayer* pIcon = m_apStuntIcons[i] = AddOwnedLayer(pRoot);
         if (!pIcon)
             continue;
         const int nType = kStuntOrder[i];
@@ -216,13 +205,13 @@ void CShowOffMenu::BuildPictures(CGUILayer* pRoot)
     m_pProgressTexture = LoadGUITexture("ShowOff/Progress.dds");
     if (m_pProgressTexture)
     {
-        if (CGUILayer* pBar = AddLayer(pRoot))
+        if (CGUILayer* pBar = AddOwnedLayer(pRoot))
         {
             pBar->SetTexture(m_pProgressTexture);
             PlaceAtPixel(*pBar, kBarX, kBarY, 1.0f);
         }
     }
-    if ((m_pAchievementsIcon = AddLayer(pRoot)) != nullptr)
+    if ((m_pAchievementsIcon = AddOwnedLayer(pRoot)) != nullptr)
     {
         m_pAchievementsIcon->SetVideo(String("ShowOff/Achievements_Icon.BIK"));
         PlaceAtPixel(*m_pAchievementsIcon, 185, 545, 1.0f);
@@ -232,26 +221,26 @@ void CShowOffMenu::BuildPictures(CGUILayer* pRoot)
         m_pAchievementsIcon->m_vScreenOffset[0] = m_pAchievementsIcon->m_vScreenOffset[1] = -0.05f;
         m_ItemLayers.Add(m_pAchievementsIcon);
     }
-    if ((m_pMarker = AddLayer(pRoot)) != nullptr)
+    if ((m_pMarker = AddOwnedLayer(pRoot)) != nullptr)
     {
         m_pMarker->SetVideo(String("ShowOff/Like.BIK"));
         PlaceAtPixel(*m_pMarker, kMarkerStartX, kBarY, 0.0f);
         m_pMarker->Hide();
         m_pMarker->AddVideoMarker(kMarkerFrame, 0);
     }
-    if (CGUILayer* pTrophy = AddLayer(pRoot))
+    if (CGUILayer* pTrophy = AddOwnedLayer(pRoot))
     {
         pTrophy->SetTexture(pMenu ? pMenu->GetTexture(GUITEX_TROPHY_STILL) : nullptr);
         PlaceAtPixel(*pTrophy, 1120, 540, 1.0f);
     }
     m_pStarTexture = LoadGUITexture("Stage\\Orange Star Stage.dds");
-    if (CGUILayer* pStar = AddLayer(pRoot))
+    if (CGUILayer* pStar = AddOwnedLayer(pRoot))
     {
         pStar->SetTexture(m_pStarTexture);
         PlaceAtPixel(*pStar, 1030, 543, 1.0f);
     }
     m_pTipTexture = LoadGUITexture("ShowOff/Stunt_Tip.dds");
-    if ((m_pTipPanel = AddLayer(pRoot)) != nullptr)
+    if ((m_pTipPanel = AddOwnedLayer(pRoot)) != nullptr)
     {
         m_pTipPanel->SetTexture(m_pTipTexture);
         // Off screen until an icon is highlighted.

@@ -65,7 +65,6 @@ public:
     int GetHighlightedIcon() const;
 
 private:
-    CGUILayer* AddLayer(CGUILayer* pRoot);
     void BuildStuntIcons(CGUILayer* pRoot);
     void BuildPictures(CGUILayer* pRoot);
     void CountFigures();

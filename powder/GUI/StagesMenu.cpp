@@ -48,17 +48,6 @@ CStagesMenu::~CStagesMenu()
     ReleaseTextureHandle(&m_pGreenBoxTexture);
 }
 
-CGUILayer* CStagesMenu::NewLayer(CGUILayer* pParent)
-{
-    CGUILayer* pLayer = CGUILayer::Create();
-    if (!pLayer)
-        return nullptr;
-    if (pParent)
-        pParent->AddChild(pLayer);
-    m_OwnedLayers.Add(pLayer);
-    return pLayer;
-}
-
 void CStagesMenu::Open()
 {
     GameMenu* pMenu = GetGameMenu();
@@ -144,7 +133,7 @@ void CStagesMenu::BuildStageCard(int i, CGUILayer* pRoot)
     const CGameStage* pStage = pManager ? pManager->GetCurrentStage() : nullptr;
     const int theme = pManager ? pManager->m_nCurrentTheme : 0;
     const bool bPending = pProfile && pProfile->HasUnlockEvent(kUnlockKindStage, theme, i);
-    CGUILayer* pCard = NewLayer(pRoot);
+    CGUILayer* pCard = AddOwnedLayer(pRoot);
     if (pCard)
     {
         if (pManager)
@@ -178,7 +167,7 @@ void CStagesMenu::BuildStageCard(int i, CGUILayer* pRoot)
 
 void CStagesMenu::StartStageMenuBar(CGUILayer* pRoot)
 {
-    m_pStageBar = NewLayer(pRoot);
+    m_pStageBar = AddOwnedLayer(pRoot);
     if (!m_pStageBar)
         return;
     const bool bHasBar = m_nSelectedStage >= 0 && m_nSelectedStage < m_aStageBarTextures.GetSize();

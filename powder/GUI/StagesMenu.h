@@ -75,7 +75,6 @@ private:
     void PlayUnlockAnimations();
     void MoveStageSelection(int nBefore);
     CGUILayer* AddNewOverlay(CGUILayer& card, float dx, float dy, float fScale, bool bVisible);
-    CGUILayer* NewLayer(CGUILayer* pParent);
     void Retire(CGUILayer* pLayer);
 
     // --- Event view (StagesMenuEvents.cpp)

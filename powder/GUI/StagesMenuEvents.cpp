@@ -143,7 +143,7 @@ void CStagesMenu::BuildEventCard(int i, CGUILayer* pRoot)
         return;
     const D3DXVECTOR3 vAt = EventCardPosition(i);
     const float rootX = pMenu->m_fFrontX;
-    CGUILayer* pCard = NewLayer(pRoot);
+    CGUILayer* pCard = AddOwnedLayer(pRoot);
     if (!pCard)
         return;
     pCard->SetVideoObject(*pMenu->GetEventTypeVideo(pEvent->m_nTargetType), 0);
@@ -181,7 +181,7 @@ void CStagesMenu::BuildEventExtras(CGUILayer* pRoot)
     GameMenu* pMenu = GetGameMenu();
     if (!pMenu)
         return;
-    if (CGUILayer* pCircle = NewLayer(pRoot))
+    if (CGUILayer* pCircle = AddOwnedLayer(pRoot))
     {
         pCircle->SetTexture(pMenu->GetTexture(GUITEX_EVENT_CIRCLE));
         pCircle->SetPixelCentre(560, 210, 1.0f);
@@ -190,7 +190,7 @@ void CStagesMenu::BuildEventExtras(CGUILayer* pRoot)
     }
     for (int k = 0; k < kPyramidStars; ++k)
     {
-        CGUILayer* pStar = NewLayer(pRoot);
+        CGUILayer* pStar = AddOwnedLayer(pRoot);
         if (!pStar)
             continue;
         pStar->SetTexture(pMenu->GetTexture(GUITEX_SMALL_GRAY_STAR));
@@ -204,7 +204,7 @@ void CStagesMenu::BuildEventExtras(CGUILayer* pRoot)
     const TPixel arrows[] = {{450, 325}, {340, 325}};
     for (int k = 0; k < 2; ++k)
     {
-        CGUILayer* pArrow = NewLayer(pRoot);
+        CGUILayer* pArrow = AddOwnedLayer(pRoot);
         if (!pArrow)
             continue;
         pArrow->SetTexture(pMenu->GetTexture(GUITEX_ARROW_STAGE));
@@ -322,7 +322,7 @@ void CStagesMenu::BuildTrophyIcons()
     {
         if (pEvent->m_nTrophyType[k] == 0)
             continue;
-        CGUILayer* pIcon = NewLayer(pRoot);
+        CGUILayer* pIcon = AddOwnedLayer(pRoot);
         if (!pIcon)
             continue;
         const bool bWon = pRecord && pRecord->Trophy[k];

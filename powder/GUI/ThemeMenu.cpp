@@ -111,17 +111,6 @@ void RestartIdleTimer(int nTimer)
 
 } // namespace
 
-CGUILayer* CThemeMenu::AddLayer(CGUILayer* pRoot)
-{
-    CGUILayer* pLayer = CGUILayer::Create();
-    if (!pLayer)
-        return nullptr;
-    if (pRoot)
-        pRoot->AddChild(pLayer);
-    m_OwnedLayers.Add(pLayer);
-    return pLayer;
-}
-
 void CThemeMenu::Open()
 {
     GameMenu* pMenu = GetGameMenu();
@@ -186,7 +175,7 @@ void CThemeMenu::BuildHighlights(CGUILayer* pRoot)
 {
     for (int i = 0; i < kThemeCards; ++i)
     {
-        CGUILayer* pLayer = m_apHighlights[i] = AddLayer(pRoot);
+        CGUILayer* pLayer = m_apHighlights[i] = AddOwnedLayer(pRoot);
         if (!pLayer)
             continue;
         pLayer->SetVideoObject(Clip(GUICLIP_RUZERA_SELECTION), 1);
@@ -201,7 +190,7 @@ void CThemeMenu::BuildCards(CGUILayer* pRoot)
 {
     for (int i = 0; i < kThemeCards; ++i)
     {
-        CGUILayer* pCard = m_apCards[i] = AddLayer(pRoot);
+        CGUILayer* pCard = m_apCards[i] = AddOwnedLayer(pRoot);
         if (!pCard)
             continue;
         pCard->SetVideoObject(Clip(kWorldClips[i]), 0);
@@ -226,13 +215,13 @@ void CThemeMenu::BuildIcons(CGUILayer* pRoot)
     for (int i = 0; i < kThemeCards; ++i)
     {
         m_vCardTextPos[i] = D3DXVECTOR3(CardX(i), 0.13f, 0.0f);
-        if (CGUILayer* pStar = m_pStarIcons[i] = AddLayer(pRoot))
+        if (CGUILayer* pStar = m_pStarIcons[i] = AddOwnedLayer(pRoot))
         {
             pStar->SetVideoObject(Clip(GUICLIP_WORLD_ORANGE_STAR), 0);
             Place(*pStar, CardX(i) - 0.05f, 0.1f, 1.0f, kGUIReferenceWidth, kGUIReferenceHeight);
             pStar->SetColor(0xFFFFFFFFu);
         }
-        if (CGUILayer* pTrophy = m_pTrophyIcons[i] = AddLayer(pRoot))
+        if (CGUILayer* pTrophy = m_pTrophyIcons[i] = AddOwnedLayer(pRoot))
         {
             pTrophy->SetVideoObject(Clip(GUICLIP_WORLD_TROPHY_SEASON), 0);
             Place(*pTrophy, CardX(i) + 0.05f, 0.115f, 1.0f, kGUIReferenceWidth, kGUIReferenceHeight);
@@ -248,7 +237,7 @@ void CThemeMenu::BuildBanners(CGUILayer* pRoot)
     const int shown = last >= 0 && last < kThemeCards ? last : 0;
     for (int i = 0; i < kThemeCards; ++i)
     {
-        CGUILayer* pBanner = m_apBanners[i] = AddLayer(pRoot);
+        CGUILayer* pBanner = m_apBanners[i] = AddOwnedLayer(pRoot);
         if (!pBanner)
             continue;
         pBanner->SetVideoObject(Clip(kBannerClips[i]), 0);

@@ -29,7 +29,6 @@ private:
     void BuildCards(CGUILayer* pRoot);
     void BuildIcons(CGUILayer* pRoot);
     void BuildBanners(CGUILayer* pRoot);
-    CGUILayer* AddLayer(CGUILayer* pRoot);
     void AnimateCardsIn();
     void SlideBanner();
     void BlendHighlights();
