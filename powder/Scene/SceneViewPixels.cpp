@@ -11,7 +11,7 @@ namespace
 // A point this close to the eye's plane (or a pixel whose ray runs along the level's plane) has no
 // place on the picture: the play area's mapping stands in.
 constexpr float kNearW = 1e-4f;
-constexpr float kSmallestDeterminant = 1e-12f;
+constexpr double kSmallestDeterminant = 1e-12;
 
 // The clip-space position of a point of the level's plane (z = 0).
 D3DXVECTOR4 Project(const D3DXMATRIX& m, float x, float y)
@@ -31,12 +31,14 @@ bool ShowsPoint(const D3DXMATRIX& m, float x, float y)
 // the two linear equations x' = nx w and y' = ny w in x and y.
 bool UnprojectOntoLevel(const D3DXMATRIX& m, float nx, float ny, D3DXVECTOR2& vPoint)
 {
-    const double a1 = m._11 - nx * m._14;
-    const double b1 = m._21 - nx * m._24;
-    const double c1 = m._41 - nx * m._44;
-    const double a2 = m._12 - ny * m._14;
-    const double b2 = m._22 - ny * m._24;
-    const double c2 = m._42 - ny * m._44;
+    const double x = nx;
+    const double y = ny;
+    const double a1 = double{m._11} - x * double{m._14};
+    const double b1 = double{m._21} - x * double{m._24};
+    const double c1 = double{m._41} - x * double{m._44};
+    const double a2 = double{m._12} - y * double{m._14};
+    const double b2 = double{m._22} - y * double{m._24};
+    const double c2 = double{m._42} - y * double{m._44};
     const double determinant = a1 * b2 - a2 * b1;
     if (std::fabs(determinant) < kSmallestDeterminant)
         return false;
