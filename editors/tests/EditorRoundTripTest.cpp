@@ -86,7 +86,9 @@ TEST_P(EditorRoundTrip, EveryRoundSavesWithoutAQuestionAndReadsBackWithItsCRC)
         const std::string installed = Bytes(InstalledFile(name));
         EXPECT_EQ(SecondsOf(installed), SecondsOf(Bytes(written))) << "the time limit is kept";
         if (IsGeneratedEvent(m_EventPath))
+        {
             EXPECT_EQ(installed, Bytes(written)) << "a generated round is written as it was read";
+        }
         CGameRound* pBack = nullptr;
         ASSERT_EQ(1, LoadRoundFile(String(written.string().c_str()), &pBack));
         pBack->CalculateCRC();

@@ -114,7 +114,9 @@ TEST_F(TextExchange, WhateverBytesComeBackTheTextIsUtf8WithinTheLimit)
         EXPECT_TRUE(IsUtf8(back));
         EXPECT_LE(Utf16Units(back), kMaxTutorialTextLength);
         if (!c.expected.empty())
+        {
             EXPECT_EQ(c.expected, back);
+        }
         EXPECT_EQ(0, ExchangeFilesLeft()) << "the exchange file is deleted";
     }
     EditorLeaves(longAccents);

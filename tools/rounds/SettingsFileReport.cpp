@@ -43,10 +43,10 @@ std::string Problem(const std::string& path, int nLine, const std::string& reaso
     return path + " line " + std::to_string(nLine) + ": " + reason;
 }
 
-std::string Format(const char* pszFormat, double a, double b, double c)
+std::string Fixed(double f, int nDecimals)
 {
-    char text[128];
-    std::snprintf(text, sizeof text, pszFormat, a, b, c);
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", nDecimals, f);
     return text;
 }
 
@@ -152,13 +152,13 @@ bool DescribeLEDSettingsFile(const std::string& path, std::string& line, std::st
         if (std::isnan(pScreen->m_fContentScale))
             continue;
         ++nScreens;
-        scales += Format(" %.2f", pScreen->m_fContentScale, 0.0, 0.0);
+        scales += " " + Fixed(pScreen->m_fContentScale, 2);
     }
-    line = std::filesystem::path(path).filename().string() + ": LED size " +
-           Format("%.2f, speed %.2f, glow only %.0f", screens.m_fLEDSize, screens.m_fBaseSpeed,
-                  screens.m_bGlowOnly) +
-           Format(", centre (%.1f, %.1f, %.1f)", screens.m_fCenterX, screens.m_fCenterY, screens.m_fCenterZ) +
-           ", " + std::to_string(nScreens) + " screens (content scales" + scales + ")";
+    line = std::filesystem::path(path).filename().string() + ": LED size " + Fixed(screens.m_fLEDSize, 2) +
+           ", speed " + Fixed(screens.m_fBaseSpeed, 2) + ", glow only " +
+           std::to_string(screens.m_bGlowOnly) + ", centre (" + Fixed(screens.m_fCenterX, 1) + ", " +
+           Fixed(screens.m_fCenterY, 1) + ", " + Fixed(screens.m_fCenterZ, 1) + "), " +
+           std::to_string(nScreens) + " screens (content scales" + scales + ")";
     return true;
 }
 
@@ -183,8 +183,8 @@ bool DescribeColorsFile(const std::string& path, std::string& line, std::string&
     for (int k = 0; k < kSceneXMLPaletteEntries; ++k)
     {
         const std::uint32_t c = colors.Values().palette[k];
-        line += " " + std::to_string(k) +
-                Format(" (%.0f %.0f %.0f)", (c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF);
+        line += " " + std::to_string(k) + " (" + std::to_string((c >> 16) & 0xFF) + " " +
+                std::to_string((c >> 8) & 0xFF) + " " + std::to_string(c & 0xFF) + ")";
     }
     return true;
 }
