@@ -26,10 +26,12 @@ namespace editors_test
 namespace
 {
 
-// The events whose round files re-sample-rounds writes.
-bool IsGeneratedEvent(const std::string& event)
+// The round files re-sample-rounds writes: the first two of the sample Freestyle event (its third is
+// written by hand) and the three of the rounds event.
+bool IsGeneratedRound(const std::string& event, int nRound)
 {
-    return event == "W01_Sample/S01_Basics/E01_Freestyle" || event == "W01_Sample/S01_Basics/E07_Rounds";
+    return (event == "W01_Sample/S01_Basics/E01_Freestyle" && nRound <= 2) ||
+           event == "W01_Sample/S01_Basics/E07_Rounds";
 }
 
 std::string Bytes(const std::filesystem::path& path)
@@ -85,7 +87,7 @@ TEST_P(EditorRoundTrip, EveryRoundSavesWithoutAQuestionAndReadsBackWithItsCRC)
         ASSERT_TRUE(std::filesystem::exists(written));
         const std::string installed = Bytes(InstalledFile(name));
         EXPECT_EQ(SecondsOf(installed), SecondsOf(Bytes(written))) << "the time limit is kept";
-        if (IsGeneratedEvent(m_EventPath))
+        if (IsGeneratedRound(m_EventPath, i + 1))
         {
             EXPECT_EQ(installed, Bytes(written)) << "a generated round is written as it was read";
         }
