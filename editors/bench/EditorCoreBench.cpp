@@ -35,6 +35,14 @@ using editors_bench::CEditedBenchLevel;
 using editors_bench::Median;
 using editors_bench::Nanoseconds;
 
+int BallCount(const CGameScene& scene)
+{
+    int nBalls = 0;
+    for (const CPowderGroup* pGroup : scene.m_Groups)
+        nBalls += pGroup->m_Balls.GetSize();
+    return nBalls;
+}
+
 // The round's own bodies taken out and 500 eight-ball Drobbles built in rows over the level's floor.
 // The number of balls in the scene.
 int FillWithDrobbles(CGameScene& scene)
@@ -57,10 +65,13 @@ int FillWithDrobbles(CGameScene& scene)
             break;
         }
     }
-    int nBalls = 0;
-    for (const CPowderGroup* pGroup : scene.m_Groups)
-        nBalls += pGroup->m_Balls.GetSize();
-    return nBalls;
+    return BallCount(scene);
+}
+
+// High over the level's middle: no body lies under the pointer.
+D3DXVECTOR2 EmptySpot(const CGameScene& scene)
+{
+    return D3DXVECTOR2((scene.m_fLeft + scene.m_fRight) * 0.5f, scene.m_fTop - 20.0f);
 }
 
 // One whole update of the scene, timed; the bookkeeping after it and the end of a drag's single step
@@ -83,7 +94,7 @@ void BM_EditUpdateAgainstPlayUpdate(benchmark::State& state)
     }
     CGameScene& scene = level.Scene();
     const int nBalls = FillWithDrobbles(scene);
-    const D3DXVECTOR2 vEmpty((scene.m_fLeft + scene.m_fRight) * 0.5f, scene.m_fTop - 20.0f);
+    const D3DXVECTOR2 vEmpty = EmptySpot(scene);
     std::vector<double> playSamples;
     std::vector<double> editSamples;
     std::vector<double> dragSamples;
@@ -110,9 +121,7 @@ void BM_EditUpdateAgainstPlayUpdate(benchmark::State& state)
         level.Feed(vCentre);
         TimedUpdate(scene);
     }
-    int nBallsAtEnd = 0;
-    for (const CPowderGroup* pGroup : scene.m_Groups)
-        nBallsAtEnd += pGroup->m_Balls.GetSize();
+    const int nBallsAtEnd = BallCount(scene);
     if (nBallsAtEnd * 10 < nBalls * 9)
     {
         state.SkipWithError("the play updates took the Drobbles out of the scene");
@@ -140,7 +149,7 @@ void BM_SaveLargeRound(benchmark::State& state)
     }
     CGameScene& scene = level.Scene();
     const int nBalls = FillWithDrobbles(scene);
-    const D3DXVECTOR2 vEmpty((scene.m_fLeft + scene.m_fRight) * 0.5f, scene.m_fTop - 20.0f);
+    const D3DXVECTOR2 vEmpty = EmptySpot(scene);
     const std::string plainPath =
         (std::filesystem::temp_directory_path() / "re_bench_plain_round.XML").string();
     const String plainFile(plainPath.c_str());

@@ -50,6 +50,21 @@ std::string Fixed(double f, int nDecimals)
     return text;
 }
 
+// The first XML fault of a read and its line.
+struct TFirstFault
+{
+    int nLine = 0;
+    std::string message;
+
+    void Note(int nAtLine, const char* pszMessage)
+    {
+        if (!message.empty())
+            return;
+        nLine = nAtLine;
+        message = pszMessage && *pszMessage ? pszMessage : "the XML is damaged";
+    }
+};
+
 // The game's LED settings reader over screens that start unset, noting the first XML fault and
 // whether the root is the settings element.
 class CReportedBackScreens final : public CBackScreens
@@ -74,19 +89,11 @@ public:
         }
         return CBackScreens::OnElementBegin(name, nameLength, attributes, count);
     }
-    void OnError(HRESULT, const char* message) override
-    {
-        if (m_Error.empty())
-        {
-            m_nErrorLine = GetLine();
-            m_Error = message ? message : "the XML is damaged";
-        }
-    }
+    void OnError(HRESULT, const char* message) override { m_Fault.Note(GetLine(), message); }
 
     bool m_bRootSeen = false;
     bool m_bSettingsRoot = false;
-    int m_nErrorLine = 0;
-    std::string m_Error;
+    TFirstFault m_Fault;
 };
 
 class CReportedColors final : public CSceneXMLReader
@@ -99,18 +106,10 @@ public:
         m_bColorsSeen = m_bColorsSeen || MatchXMLName("Colors", pName, nNameLength);
         return CSceneXMLReader::OnElementBegin(pName, nNameLength, pAttributes, nCount);
     }
-    void OnError(HRESULT, const char* pszMessage) override
-    {
-        if (m_Error.empty())
-        {
-            m_nErrorLine = GetLine();
-            m_Error = pszMessage ? pszMessage : "the XML is damaged";
-        }
-    }
+    void OnError(HRESULT, const char* pszMessage) override { m_Fault.Note(GetLine(), pszMessage); }
 
     bool m_bColorsSeen = false;
-    int m_nErrorLine = 0;
-    std::string m_Error;
+    TFirstFault m_Fault;
 };
 } // namespace
 
@@ -134,10 +133,11 @@ bool DescribeLEDSettingsFile(const std::string& path, std::string& line, std::st
     CXMLParser parser;
     parser.SetCallback(&screens);
     const HRESULT hr = parser.ParseBuffer(bytes.data(), bytes.size());
-    if (!screens.m_Error.empty() || hr != S_OK)
+    if (hr != S_OK)
+        screens.m_Fault.Note(screens.GetLine(), "the XML could not be read");
+    if (!screens.m_Fault.message.empty())
     {
-        error = Problem(path, screens.m_nErrorLine,
-                        screens.m_Error.empty() ? "the XML could not be read" : screens.m_Error);
+        error = Problem(path, screens.m_Fault.nLine, screens.m_Fault.message);
         return false;
     }
     if (!screens.m_bSettingsRoot)
@@ -168,10 +168,11 @@ bool DescribeColorsFile(const std::string& path, std::string& line, std::string&
     if (!ReadBytes(path, bytes, error))
         return false;
     CReportedColors colors;
-    if (!colors.ReadBuffer(bytes.data(), bytes.size(), path.c_str()) || !colors.m_Error.empty())
+    if (!colors.ReadBuffer(bytes.data(), bytes.size(), path.c_str()))
+        colors.m_Fault.Note(colors.GetLine(), "the XML could not be read");
+    if (!colors.m_Fault.message.empty())
     {
-        error = Problem(path, colors.m_nErrorLine,
-                        colors.m_Error.empty() ? "the XML could not be read" : colors.m_Error);
+        error = Problem(path, colors.m_Fault.nLine, colors.m_Fault.message);
         return false;
     }
     if (!colors.m_bColorsSeen)
