@@ -56,6 +56,14 @@ String ToneName(int nTone, int nRound, int nChannel)
     std::snprintf(text, sizeof text, "R%d_%s%d", nRound, kToneLetters[nChannel], nTone);
     return String(text);
 }
+// A round's tones as the screen shows them now.
+void TakeCurrentTones(const CLEDScreen& screen, ScreenTone& tones)
+{
+    for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
+        for (int c = 0; c < 3; ++c)
+            tones.afTones[t][c] = screen.m_afTones[t][c];
+}
+
 // What a settings file can change, as it stands before a read.
 struct TSettingsSnapshot
 {
@@ -87,7 +95,8 @@ TSettingsSnapshot TakeSnapshot(const CBackScreens& screens, const DynArray<CLEDS
     return snapshot;
 }
 
-// Rounds the old tone list did not hold keep the tones they were just given.
+// Rounds the old tone list did not hold start with the screen's current tones, as a missing file
+// leaves them.
 void RestoreSnapshot(const TSettingsSnapshot& snapshot, CBackScreens& screens, DynArray<CLEDScreen*>& list)
 {
     screens.m_fCenterX = snapshot.fCenterX;
@@ -101,8 +110,15 @@ void RestoreSnapshot(const TSettingsSnapshot& snapshot, CBackScreens& screens, D
         CLEDScreen& screen = *list[i];
         screen.m_fContentScale = snapshot.contentScales[static_cast<std::size_t>(i)];
         const std::vector<ScreenTone>& tones = snapshot.roundTones[static_cast<std::size_t>(i)];
-        for (int r = 0; r < screen.m_RoundTones.GetSize() && r < static_cast<int>(tones.size()); ++r)
-            screen.m_RoundTones[r] = tones[static_cast<std::size_t>(r)];
+        for (int r = 0; r < screen.m_RoundTones.GetSize(); ++r)
+        {
+            if (r < static_cast<int>(tones.size()))
+            {
+                screen.m_RoundTones[r] = tones[static_cast<std::size_t>(r)];
+                continue;
+            }
+            TakeCurrentTones(screen, screen.m_RoundTones[r]);
+        }
     }
 }
 } // namespace
@@ -153,11 +169,7 @@ void CBackScreens::LoadSettings()
     {
         pScreen->m_RoundTones.Resize(nRounds);
         for (ScreenTone& tones : pScreen->m_RoundTones)
-        {
-            for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
-                for (int c = 0; c < 3; ++c)
-                    tones.afTones[t][c] = pScreen->m_afTones[t][c];
-        }
+            TakeCurrentTones(*pScreen, tones);
     }
     if (gGlobalGameManager)
     {
