@@ -73,6 +73,23 @@ String CutToUtf16Units(const String& text, int nUnits)
     return String(cut.c_str());
 }
 
+bool IsWellFormedUtf8(const std::string& text)
+{
+    const auto* pBytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t start = at;
+        const int nCodePoint = DecodeTextCharacter(kTextEncodingUTF8, pBytes, text.size(), &at);
+        std::uint8_t aEncoded[4] = {};
+        const int nLength = nCodePoint == kInvalidCodePoint ? -1 : EncodeUTF8(nCodePoint, aEncoded);
+        if (nLength != static_cast<int>(at - start) ||
+            text.compare(start, at - start, reinterpret_cast<const char*>(aEncoded), at - start) != 0)
+            return false;
+    }
+    return true;
+}
+
 String ExchangeTextWithEditor(const String& text)
 {
     const char* pszProgram = std::getenv(kEditorVariable);

@@ -4,6 +4,8 @@
 
 #include "editors/EditorTextExchange.h"
 #include "coreengine/Graphics/Font/TextCodec.h"
+#include "coreengine/fuzz/CorpusRunner.h"
+#include "editors/fuzz/ExchangeTextFuzz.h"
 #include "powder/EditorFiles/EditorDataPath.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "testkit/TempDir.h"
@@ -22,16 +24,6 @@ namespace
 {
 
 namespace fs = std::filesystem;
-
-bool IsUtf8(const std::string& text)
-{
-    const auto* pBytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t at = 0;
-    while (at < text.size())
-        if (DecodeTextCharacter(kTextEncodingUTF8, pBytes, text.size(), &at) == kInvalidCodePoint)
-            return false;
-    return true;
-}
 
 int Utf16Units(const std::string& text)
 {
@@ -111,7 +103,7 @@ TEST_F(TextExchange, WhateverBytesComeBackTheTextIsUtf8WithinTheLimit)
         SCOPED_TRACE(c.pszName);
         EditorLeaves(c.file);
         const std::string back = ExchangeTextWithEditor(String("before")).c_str();
-        EXPECT_TRUE(IsUtf8(back));
+        EXPECT_TRUE(IsWellFormedUtf8(back));
         EXPECT_LE(Utf16Units(back), kMaxTutorialTextLength);
         if (!c.expected.empty())
         {
@@ -122,6 +114,13 @@ TEST_F(TextExchange, WhateverBytesComeBackTheTextIsUtf8WithinTheLimit)
     EditorLeaves(longAccents);
     const std::string cut = ExchangeTextWithEditor(String("before")).c_str();
     EXPECT_GE(Utf16Units(cut), kMaxTutorialTextLength - 1) << "cut at the limit, not far before it";
+}
+
+TEST(TextExchangeFuzzCorpus, EverySeedComesBackAsUtf8WithinTheLimit)
+{
+    EXPECT_GE(fuzzcorpus::RunFuzzEntryOverCorpus(RE_SOURCE_DIR "/editors/fuzz/corpus/exchange_text",
+                                                 ExchangeTextFuzzOne),
+              9u);
 }
 
 TEST_F(TextExchange, AProgramThatCannotStartLeavesTheText)
