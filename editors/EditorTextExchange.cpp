@@ -1,12 +1,16 @@
 #include "editors/EditorTextExchange.h"
 
 #include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/Graphics/Font/TextCodec.h"
 #include "powder/EditorFiles/EditorDataPath.h"
 #include "powder/Overlays/TutorialElement.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,20 +21,11 @@ extern char** environ;
 
 namespace
 {
-constexpr char kExchangeFile[] = "EditString.txt";
+// "EditString-XXXXXX.txt", the X's made unique.
+constexpr char kExchangeFilePattern[] = "EditString-XXXXXX.txt";
+constexpr int kExchangeFileSuffixLength = 4;
+constexpr int kReplacementCharacter = 0xFFFD;
 constexpr char kEditorVariable[] = "RE_TEXT_EDITOR";
-
-// The length of the UTF-8 sequence that starts with the byte (1 for a stray byte).
-int SequenceLength(unsigned char c)
-{
-    if (c >= 0xF0)
-        return 4;
-    if (c >= 0xE0)
-        return 3;
-    if (c >= 0xC0)
-        return 2;
-    return 1;
-}
 
 bool RunEditor(const char* pszProgram, const std::string& path)
 {
@@ -44,7 +39,7 @@ bool RunEditor(const char* pszProgram, const std::string& path)
         return false;
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0)
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
     {
     }
     return true;
@@ -54,19 +49,45 @@ bool RunEditor(const char* pszProgram, const std::string& path)
 String CutToUtf16Units(const String& text, int nUnits)
 {
     const std::string bytes = text.c_str();
+    const auto* pBytes = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    std::string cut;
     std::size_t at = 0;
     int nUsed = 0;
     while (at < bytes.size())
     {
-        const int nLength = SequenceLength(static_cast<unsigned char>(bytes[at]));
-        // Four UTF-8 bytes are one character outside the basic plane: two UTF-16 units.
-        const int nCost = nLength == 4 ? 2 : 1;
-        if (nUsed + nCost > nUnits || at + static_cast<std::size_t>(nLength) > bytes.size())
+        int nCodePoint = DecodeTextCharacter(kTextEncodingUTF8, pBytes, bytes.size(), &at);
+        std::uint8_t aEncoded[4] = {};
+        int nLength = nCodePoint == kInvalidCodePoint ? -1 : EncodeUTF8(nCodePoint, aEncoded);
+        if (nLength < 0)
+        {
+            nCodePoint = kReplacementCharacter;
+            nLength = EncodeUTF8(nCodePoint, aEncoded);
+        }
+        // A character outside the basic plane takes two UTF-16 units.
+        const int nCost = nCodePoint > 0xFFFF ? 2 : 1;
+        if (nUsed + nCost > nUnits)
             break;
         nUsed += nCost;
-        at += static_cast<std::size_t>(nLength);
+        cut.append(reinterpret_cast<const char*>(aEncoded), static_cast<std::size_t>(nLength));
     }
-    return String(bytes.substr(0, at).c_str());
+    return String(cut.c_str());
+}
+
+bool IsWellFormedUtf8(const std::string& text)
+{
+    const auto* pBytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    std::size_t at = 0;
+    while (at < text.size())
+    {
+        const std::size_t start = at;
+        const int nCodePoint = DecodeTextCharacter(kTextEncodingUTF8, pBytes, text.size(), &at);
+        std::uint8_t aEncoded[4] = {};
+        const int nLength = nCodePoint == kInvalidCodePoint ? -1 : EncodeUTF8(nCodePoint, aEncoded);
+        if (nLength != static_cast<int>(at - start) ||
+            text.compare(start, at - start, reinterpret_cast<const char*>(aEncoded), at - start) != 0)
+            return false;
+    }
+    return true;
 }
 
 String ExchangeTextWithEditor(const String& text)
@@ -75,21 +96,33 @@ String ExchangeTextWithEditor(const String& text)
     const std::string& root = GetEditorDataRoot();
     if (!pszProgram || !*pszProgram || root.empty())
         return CutToUtf16Units(text, kMaxTutorialTextLength);
-    const std::string path = root + kExchangeFile;
     std::error_code error;
     std::filesystem::create_directories(root, error);
+    // A file of this exchange's own: two games editing at once never trade texts.
+    std::string path = root + kExchangeFilePattern;
+    const int fd = mkstemps(path.data(), kExchangeFileSuffixLength);
+    if (fd < 0)
+    {
+        DebugLog("level editor: no exchange file could be made in %s\n", root.c_str());
+        return CutToUtf16Units(text, kMaxTutorialTextLength);
+    }
+    close(fd);
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << text.c_str();
         if (!out)
         {
             DebugLog("level editor: %s could not be written\n", path.c_str());
+            std::filesystem::remove(path, error);
             return CutToUtf16Units(text, kMaxTutorialTextLength);
         }
     }
-    if (!RunEditor(pszProgram, path))
-        return CutToUtf16Units(text, kMaxTutorialTextLength);
-    std::ifstream in(path, std::ios::binary);
-    const std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string back = text.c_str();
+    if (RunEditor(pszProgram, path))
+    {
+        std::ifstream in(path, std::ios::binary);
+        back.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::filesystem::remove(path, error);
     return CutToUtf16Units(String(back.c_str()), kMaxTutorialTextLength);
 }

@@ -1,6 +1,7 @@
 // The editor's update, its mouse, its mode keys and the switches of edit mode.
 #include "editors/LevelEditor.h"
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/Render/DebugDraw.h"
 #include "editors/CreatureBanks.h"
 #include "editors/EditorQuestions.h"
@@ -15,6 +16,8 @@
 #include "powder/Scene/SceneViewPixels.h"
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -23,6 +26,7 @@ constexpr float kCursorPulse = 40.0f;
 constexpr DWORD kCursorSegments = 20;
 constexpr D3DCOLOR kBlack = 0xFF000000u;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
+const std::string kRefusedPrefix = "refused: ";
 
 void ClearKeyInGame(int nKey)
 {
@@ -41,6 +45,18 @@ bool EditorMayTouchRounds(const CGameScene& scene)
 CLevelEditor::CLevelEditor() = default;
 
 CLevelEditor::~CLevelEditor() = default;
+
+void CLevelEditor::ReportFile(std::string line)
+{
+    if (line.rfind(kRefusedPrefix, 0) == 0)
+        DebugLog("level editor: %s\n", line.c_str());
+    m_FileReport.push_back(std::move(line));
+}
+
+void CLevelEditor::Refuse(const std::string& reason)
+{
+    ReportFile(kRefusedPrefix + reason);
+}
 
 void CLevelEditor::FeedInput(const TEditorInput& input)
 {

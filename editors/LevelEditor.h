@@ -68,6 +68,9 @@ public:
     void UpdateBackgroundEditor(CGameScene& scene);
     // Asks whether to save changed LED settings: Yes saves, No reloads, Cancel stays in the mode.
     void PromptSaveBackground(CGameScene& scene);
+    // Ctrl+S of the background editor: the LED settings into the editors' folder; the changed flag
+    // clears only when they were written.
+    void SaveBackground(CBackScreens& screens);
     // The background editor's printed lines (title, help, speed), without the bar and swatches.
     std::vector<TOverlayLine> BuildBackgroundOverlay(const CGameScene& scene, int nLineHeight) const;
     void DrawBackgroundOverlay(CGameScene& scene, CTextPrinter& printer);
@@ -81,6 +84,9 @@ public:
     // What the last file operation wrote or refused, for the overlay and scripted runs: one line per
     // file ("wrote <path>", "deleted <path>", "refused: <reason>").
     std::vector<std::string> m_FileReport;
+    // A line of the report; a refusal is also logged, so a save that did not happen is never silent.
+    void ReportFile(std::string line);
+    void Refuse(const std::string& reason);
 
     // --- The editor's state
     CPowderBall* m_pHoveredPowder = nullptr;

@@ -75,10 +75,7 @@ void CLevelEditor::UpdateBackgroundEditor(CGameScene& scene)
     m_nSelectedScreen = std::min(m_nSelectedScreen, nCount);
     const bool bCtrl = m_Input.Held(VK_CONTROL);
     if (bCtrl && m_Input.Pressed('S'))
-    {
-        pScreens->SaveSettings();
-        m_bBackgroundChanged = 0;
-    }
+        SaveBackground(*pScreens);
     if (bCtrl && m_Input.Pressed('L'))
     {
         pScreens->LoadSettings();
@@ -241,6 +238,18 @@ void CLevelEditor::MoveScreens(CBackScreens& backScreens)
     }
 }
 
+void CLevelEditor::SaveBackground(CBackScreens& screens)
+{
+    m_FileReport.clear();
+    if (!screens.SaveSettings())
+    {
+        Refuse("the LED settings could not be written");
+        return;
+    }
+    m_bBackgroundChanged = 0;
+    ReportFile("wrote the LED settings");
+}
+
 void CLevelEditor::PromptSaveBackground(CGameScene& scene)
 {
     m_Input.ClearKey('B');
@@ -262,10 +271,11 @@ void CLevelEditor::PromptSaveBackground(CGameScene& scene)
     if (scene.m_pBackScreens)
     {
         if (nAnswer == IDYES)
-            scene.m_pBackScreens->SaveSettings();
+            SaveBackground(*scene.m_pBackScreens);
         else
             scene.m_pBackScreens->LoadSettings();
     }
+    // A refused save is reported; its changes stay on the screens for another Ctrl+S.
     m_bBackgroundChanged = 0;
 }
 

@@ -61,7 +61,7 @@ void CLevelEditor::HandleBankKeys(CGameScene& scene)
     if (bButton)
         LetGoOfHeldCreature();
     for (std::string& report : m_pBanks->TakeReports())
-        m_FileReport.push_back(std::move(report));
+        ReportFile(std::move(report));
 }
 
 CPowderGroup* CLevelEditor::SpawnHeldCreature(CGameScene& scene, int nBank, int nIndex)

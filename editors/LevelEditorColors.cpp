@@ -90,7 +90,7 @@ void CLevelEditor::SaveColors(CGameScene& scene)
     const String path = OverlayFileOf(installPath);
     if (path.IsEmpty() || !WritePlayerColors(scene, path))
     {
-        m_FileReport.push_back("refused: the colours could not be written");
+        Refuse("the colours could not be written");
         return;
     }
     ForgetEditorOverlayListing();

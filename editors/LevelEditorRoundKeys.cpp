@@ -154,20 +154,19 @@ void CLevelEditor::SaveRound(CGameScene& scene)
     // The level ends at the first round file without powder: such a file is never written.
     if (round.m_Powders.IsEmpty())
     {
-        m_FileReport.push_back("refused: a round without bodies is not saved");
-        DebugLog("level editor: round %d has no bodies and is not saved\n", scene.m_nCurrentRound + 1);
+        Refuse("a round without bodies is not saved");
         return;
     }
     if (round.m_bStandsInForDamagedFile)
     {
-        m_FileReport.push_back("refused: the round's file is damaged; mend it by hand or delete it");
+        Refuse("the round's file is damaged; mend it by hand or delete it");
         return;
     }
     const int nIndex = IndexOfCurrentRound(scene);
     const String roundPath = OverlayFileOf(RoundInstallPath(nIndex));
     if (roundPath.IsEmpty())
     {
-        m_FileReport.push_back("refused: the editor's folder cannot be written");
+        Refuse("the editor's folder cannot be written");
         return;
     }
     const std::uint32_t dwSavedBefore = round.m_dwSavedCRC;
@@ -179,7 +178,7 @@ void CLevelEditor::SaveRound(CGameScene& scene)
         m_bKeptUnsavedEdits = 0;
     }
     else if (round.m_dwCurrentCRC != dwSavedBefore && round.m_dwSavedCRC == dwSavedBefore)
-        m_FileReport.push_back("refused: the round was not saved");
+        Refuse("the round was not saved");
     if (round.m_dwCurrentCRC != round.m_dwSavedCRC)
         return;
     scene.CalculateLevelCRC();
@@ -190,7 +189,7 @@ void CLevelEditor::SaveRound(CGameScene& scene)
     if (!infoPath.IsEmpty() && pLevel->Save(infoPath))
         m_FileReport.push_back(std::string("wrote ") + infoPath.c_str());
     else
-        m_FileReport.push_back("refused: the level info could not be written");
+        Refuse("the level info could not be written");
     ForgetEditorOverlayListing();
 }
 
@@ -218,22 +217,27 @@ void CLevelEditor::InsertRound(CGameScene& scene)
         if (i == nCurrent)
             oldNumbers.push_back(0);
     }
+    m_FileReport.clear();
+    const String probe = OverlayFileOf(EventFolder() + kLevelInfoFile);
+    std::string error;
+    // The files go first: when they cannot move up, the list stays as it is too, so a later save of
+    // the new round can never land on the file of the round after it.
+    const bool bRenumbered =
+        !probe.IsEmpty() &&
+        RenumberRoundFiles(std::filesystem::path(probe.c_str()).parent_path(), oldNumbers, error);
+    ForgetEditorOverlayListing();
+    if (!bRenumbered)
+    {
+        Refuse("rounds not renumbered: " + (error.empty() ? std::string("no editor folder") : error));
+        return;
+    }
     scene.m_pCurrentRound->HideTargetSprites();
     scene.m_Rounds.InsertAt(nCurrent + 1, new CGameRound());
     NumberRounds(scene);
     MakeCurrent(scene, nCurrent + 1);
     scene.RemoveAllPowderGroups();
     scene.m_pCurrentRound->Start();
-    m_FileReport.clear();
-    const String probe = OverlayFileOf(EventFolder() + kLevelInfoFile);
-    std::string error;
-    if (probe.IsEmpty() ||
-        !RenumberRoundFiles(std::filesystem::path(probe.c_str()).parent_path(), oldNumbers, error))
-        m_FileReport.push_back("refused: rounds not renumbered: " +
-                               (error.empty() ? "no editor folder" : error));
-    else
-        m_FileReport.push_back("renumbered the rounds after round " + std::to_string(nCurrent + 1));
-    ForgetEditorOverlayListing();
+    ReportFile("renumbered the rounds after round " + std::to_string(nCurrent + 1));
 }
 
 void CLevelEditor::DeleteRound(CGameScene& scene)
@@ -254,7 +258,7 @@ void CLevelEditor::DeleteRound(CGameScene& scene)
     if (probe.IsEmpty() ||
         !RenumberRoundFiles(std::filesystem::path(probe.c_str()).parent_path(), oldNumbers, error))
     {
-        m_FileReport.push_back("refused: round not deleted: " + (error.empty() ? "no editor folder" : error));
+        Refuse("round not deleted: " + (error.empty() ? std::string("no editor folder") : error));
         ForgetEditorOverlayListing();
         scene.m_pCurrentRound->Start();
         return;

@@ -5,27 +5,21 @@
 //   (goal: at most 20) and update_to_nearest (goal: at most 3);
 // - a tone edit with T held over all of 8 LED screens against SetToneAll and DeriveTones called
 //   directly with the same values: edit_to_direct (goal: at most 1.5).
-#include "coreengine/FileIO/BaseFolder.h"
 #include "editors/LevelEditor.h"
 #include "editors/bench/BenchTiming.h"
+#include "editors/bench/EditedBenchLevel.h"
 #include "platform/win32/VirtualKeys.h"
-#include "powder/EditorFiles/EditorDataPath.h"
-#include "powder/EditorFiles/EditorOverlay.h"
 #include "powder/Effects/BackScreens.h"
 #include "powder/Effects/LEDScreen.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
-#include "powder/scenes/HeadlessLevel.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,32 +40,6 @@ D3DXVECTOR2 GridPoint(int n, float fOffset)
                        120.0f + 85.0f * static_cast<float>(n / 10) + fOffset);
 }
 
-// The built game's folder as the working folder and a player folder of its own, for the bench's life.
-class CBenchFolders
-{
-public:
-    CBenchFolders()
-        : m_Previous(std::filesystem::current_path()),
-          m_Player(std::filesystem::temp_directory_path() / "re_bench_target_editor")
-    {
-        std::filesystem::current_path(std::filesystem::path(RE_BUILT_DATA_DIR).parent_path());
-        std::filesystem::create_directories(m_Player);
-    }
-    ~CBenchFolders()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_Player, error);
-        std::filesystem::current_path(m_Previous, error);
-    }
-    CBenchFolders(const CBenchFolders&) = delete;
-    CBenchFolders& operator=(const CBenchFolders&) = delete;
-    const std::filesystem::path& Player() const { return m_Player; }
-
-private:
-    std::filesystem::path m_Previous;
-    std::filesystem::path m_Player;
-};
-
 // LED screens without meshes: the editor only reads and sets their values.
 class CBenchBackScreens final : public CBackScreens
 {
@@ -90,77 +58,40 @@ public:
 class CEditorBench
 {
 public:
-    CEditorBench()
+    CEditorBench() : m_Level("W01_Sample/S02_Tricks/E01_SlideTraining", "re_bench_target_editor")
     {
-        SetBaseFolder(std::filesystem::current_path().string());
-        SetEditorDataRoot(String((m_Folders.Player().string() + "/").c_str()));
-        InstallEditorOverlay();
-        THeadlessLevelOptions options;
-        options.eventPath = "W01_Sample/S02_Tricks/E01_SlideTraining";
-        m_pLevel = std::make_unique<CHeadlessLevel>(options);
-        std::string error;
-        m_bLoaded = m_pLevel->Load(error);
-        if (!m_bLoaded)
+        if (!m_Level.IsLoaded())
             return;
-        CGameScene& scene = m_pLevel->Scene();
-        scene.m_pEditorHook = &m_Editor;
-        scene.SetEditMode(1);
-        if (scene.m_Rounds.IsEmpty())
-        {
-            m_bLoaded = false;
-            return;
-        }
-        scene.m_nCurrentRound = 0;
-        scene.m_pCurrentRound = scene.m_Rounds[0];
-        scene.RemoveAllPowderGroups();
-        scene.m_pCurrentRound->Start();
-        Press('T', D3DXVECTOR2(0.0f, 0.0f));
+        CGameScene& scene = m_Level.Scene();
+        m_Level.Press({'T'}, D3DXVECTOR2(0.0f, 0.0f));
         for (int i = 0; i < kClouds; ++i)
-            Press(VK_F1, GridPoint(i, 0.0f));
+            m_Level.Press({VK_F1}, GridPoint(i, 0.0f));
         while (scene.m_pCurrentRound->m_TutorialElements.GetSize() < kElements)
-            Press(VK_F3, GridPoint(scene.m_pCurrentRound->m_TutorialElements.GetSize(), 40.0f));
+            m_Level.Press({VK_F3}, GridPoint(scene.m_pCurrentRound->m_TutorialElements.GetSize(), 40.0f));
         for (const CRoundTarget& target : scene.m_pCurrentRound->m_Targets)
             m_Positions.emplace_back(target.m_fPosX, target.m_fPosY);
         for (const CTutorialElement* pElement : scene.m_pCurrentRound->m_TutorialElements)
             m_Positions.push_back(pElement->m_vPos);
     }
 
-    ~CEditorBench()
+    bool IsReady()
     {
-        if (m_pLevel)
-            m_pLevel->Scene().m_pEditorHook = nullptr;
-        m_pLevel.reset();
-        RemoveEditorOverlay();
-        SetEditorDataRoot(String());
-        SetBaseFolder("");
-    }
-
-    bool IsReady() const
-    {
-        return m_bLoaded && m_Editor.IsTargetEditorOn() &&
-               m_pLevel->Scene().m_pCurrentRound->m_Targets.GetSize() >= kClouds;
+        return m_Level.IsLoaded() && m_Level.Editor().IsTargetEditorOn() &&
+               m_Level.Scene().m_pCurrentRound->m_Targets.GetSize() >= kClouds;
     }
 
     // The pointer at the spot, nothing pressed: the editor's input of one update.
-    void Point(const D3DXVECTOR2& vAt)
-    {
-        TEditorInput input;
-        input.anPrevKeys = m_Last.anKeys;
-        input.bWorldMouse = true;
-        input.vWorldMouse = vAt;
-        m_Editor.FeedInput(input);
-        m_Last = input;
-    }
+    void Point(const D3DXVECTOR2& vAt) { m_Level.Feed(vAt); }
 
-    void UpdateTargets() { m_Editor.UpdateTargetEditor(m_pLevel->Scene()); }
+    void UpdateTargets() { m_Level.Editor().UpdateTargetEditor(m_Level.Scene()); }
 
     // Eight screens, all of them chosen, and T held; false when the scene has screens of its own.
     bool HoldToneOverEightScreens()
     {
-        CGameScene& scene = m_pLevel->Scene();
+        CGameScene& scene = m_Level.Scene();
         delete scene.m_pBackScreens;
         scene.m_pBackScreens = new CBenchBackScreens(kScreens, scene.m_Rounds.GetSize());
-        m_Editor.m_nSelectedScreen = kScreens;
+        m_Level.Editor().m_nSelectedScreen = kScreens;
         return scene.m_pBackScreens->Screens().GetSize() == kScreens;
     }
 
@@ -172,13 +103,13 @@ public:
         input.anKeys[static_cast<unsigned char>('T')] = 1;
         input.bWorldMouse = true;
         input.vWorldMouse = vAt;
-        m_Editor.FeedInput(input);
-        m_Editor.UpdateMouse(m_pLevel->Scene());
+        m_Level.Editor().FeedInput(input);
+        m_Level.Editor().UpdateMouse(m_Level.Scene());
     }
 
-    void UpdateBackground() { m_Editor.UpdateBackgroundEditor(m_pLevel->Scene()); }
+    void UpdateBackground() { m_Level.Editor().UpdateBackgroundEditor(m_Level.Scene()); }
 
-    CBackScreens& Screens() { return *m_pLevel->Scene().m_pBackScreens; }
+    CBackScreens& Screens() { return *m_Level.Scene().m_pBackScreens; }
 
     float Nearest(const D3DXVECTOR2& vAt) const
     {
@@ -195,29 +126,8 @@ public:
     std::size_t PositionCount() const { return m_Positions.size(); }
 
 private:
-    void Press(int nKey, const D3DXVECTOR2& vAt)
-    {
-        TEditorInput input;
-        input.anPrevKeys = m_Last.anKeys;
-        input.anKeys[nKey & 0xFF] = 1;
-        input.bWorldMouse = true;
-        input.vWorldMouse = vAt;
-        m_Editor.FeedInput(input);
-        m_Last = input;
-        CGameScene& scene = m_pLevel->Scene();
-        scene.UpdatePhysicsFrame();
-        scene.PostStepUpdate();
-        Point(vAt);
-        scene.UpdatePhysicsFrame();
-        scene.PostStepUpdate();
-    }
-
-    CBenchFolders m_Folders;
-    std::unique_ptr<CHeadlessLevel> m_pLevel;
-    CLevelEditor m_Editor;
-    TEditorInput m_Last;
+    editors_bench::CEditedBenchLevel m_Level;
     std::vector<D3DXVECTOR2> m_Positions;
-    bool m_bLoaded = false;
 };
 
 void BM_UpdateTargetEditor(benchmark::State& state)

@@ -231,6 +231,29 @@ TEST_F(EditorPicking, OneBodyPerUpdateAndTheWheelKeepsBombsBetweenStepsOneAndEig
     EXPECT_EQ(JELLY_COIN, Scene().m_Groups[1]->m_nJellyType);
 }
 
+TEST_F(EditorPicking, MMarksTheHoveredDrobbleAsSenseiTypeEightButNotWhileTheLeftButtonIsHeld)
+{
+    int nGroup = -1;
+    for (int i = 0; i < Scene().m_Groups.GetSize() && nGroup < 0; ++i)
+        if (Scene().m_Groups[i]->m_nJellyType == JELLY_DROBBLE)
+            nGroup = i;
+    ASSERT_GE(nGroup, 0) << "the sample round has a Drobble";
+    const D3DXVECTOR2 vCentre = Scene().m_Groups[nGroup]->m_Powders[0]->m_vCenter;
+    auto savedType = [&]
+    {
+        Chord({VK_CONTROL, 'C'}, vCentre);
+        return m_Editor.m_ClipboardRound.m_Groups[nGroup].m_nJellyType;
+    };
+    Chord({'M'}, vCentre);
+    EXPECT_EQ(JELLY_OVERRIDE_COLOR, savedType());
+    PressLeftAt(vCentre);
+    Step({vCentre, {'M'}, true});
+    ReleaseAt(vCentre);
+    EXPECT_EQ(JELLY_OVERRIDE_COLOR, savedType()) << "M does nothing while the left button is held";
+    Chord({'M'}, vCentre);
+    EXPECT_EQ(JELLY_DROBBLE, savedType());
+}
+
 TEST_F(EditorPicking, AFullPoolBuildsNothing)
 {
     Scene().RemoveAllPowderGroups();

@@ -1,6 +1,7 @@
 // The round keys on the three-round sample event: every file goes into the editors' overlay, the
 // install stays as it is, and renumbering leaves a whole set of round files whatever fails.
 
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "editors/EditorQuestions.h"
 #include "editors/RoundFolderSwap.h"
 #include "editors/tests/EditorFixture.h"
@@ -10,7 +11,10 @@
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/EditorFiles/EditorDataPath.h"
+#include "powder/EditorFiles/EditorOverlay.h"
 #include "powder/Round/GameRound.h"
+#include "powder/Round/RoundFileProblem.h"
 #include "powder/Round/RoundSaveQuestion.h"
 #include "powder/Scene/GameScene.h"
 #include "testkit/TempDir.h"
@@ -166,6 +170,18 @@ TEST_F(EditorRoundKeys, CopyAndPasteReplaceAnotherRoundsBodiesAndDropItsTargets)
     EXPECT_EQ(nPowders, Scene().m_Powders.GetSize());
 }
 
+TEST_F(EditorRoundKeys, CutAndPasteOnTheSameRoundBringBackTheBodiesWithoutTargets)
+{
+    ASSERT_FALSE(Scene().m_pCurrentRound->m_Targets.IsEmpty()) << "the sample's round 1 has a target";
+    const int nGroups = Scene().m_Groups.GetSize();
+    ASSERT_GT(nGroups, 0);
+    Chord({VK_CONTROL, 'X'});
+    EXPECT_EQ(0, Scene().m_Groups.GetSize());
+    Chord({VK_CONTROL, 'V'});
+    EXPECT_EQ(nGroups, Scene().m_Groups.GetSize());
+    EXPECT_TRUE(Scene().m_pCurrentRound->m_Targets.IsEmpty());
+}
+
 TEST_F(EditorRoundKeys, ABusySceneNeverDiscardsAnUnsavedEdit)
 {
     EditTheRound();
@@ -191,6 +207,78 @@ TEST_F(EditorRoundKeys, ABusySceneWithoutEditsIsReloadedOncePerBusySpell)
     MoveTo(kOpenAir);
     EXPECT_EQ(nGroups + 1, Scene().m_Groups.GetSize()) << "no second reload in the same busy spell";
     Scene().m_bGroupsPending = 0;
+}
+
+// A damaged round file in the editors' folder is refused as an installed one would be, naming the
+// editors' copy; the installed round never stands in for it and a save leaves it for mending.
+TEST_F(EditorRoundKeys, ADamagedOverlayRoundIsRefusedAndTheInstalledOneNeverStandsIn)
+{
+    Chord({VK_CONTROL, 'S'});
+    ASSERT_TRUE(fs::exists(OverlayFile("Round2.XML"))) << "the event folder is copied whole";
+    const std::string damaged = "<Round Seconds=\"30\">\n<Powder Index=\"0\">\n<Ball Index=";
+    std::ofstream(OverlayFile("Round2.XML"), std::ios::binary) << damaged;
+    ForgetEditorOverlayListing();
+
+    const TLevelRoundsResult result =
+        LoadLevelRounds(String((std::string("Data/Worlds/") + m_EventPath + "/").c_str()), 1);
+    ASSERT_EQ(1u, result.m_Damaged.size());
+    const TRoundFileProblem& problem = result.m_Damaged[0];
+    EXPECT_TRUE(fs::equivalent(OverlayFile("Round2.XML"), problem.m_File)) << problem.Describe();
+    EXPECT_GT(problem.m_nLine, 0);
+    EXPECT_FALSE(problem.m_Reason.empty());
+    ASSERT_EQ(3, Scene().m_Rounds.GetSize()) << "the rounds after it still load";
+    EXPECT_EQ(1, Scene().m_Rounds[1]->m_bStandsInForDamagedFile);
+    EXPECT_TRUE(Scene().m_Rounds[1]->m_Powders.IsEmpty()) << "the installed round is not read in its place";
+
+    MakeCurrent(1);
+    EditTheRound();
+    MessageBoxScript script;
+    script.Answer(IDYES);
+    Chord({VK_CONTROL, 'S'});
+    EXPECT_EQ(damaged, Bytes(OverlayFile("Round2.XML")));
+    ASSERT_FALSE(m_Editor.m_FileReport.empty());
+    EXPECT_EQ(0u, m_Editor.m_FileReport.back().rfind("refused: ", 0));
+}
+
+// The player's folder cannot hold the editors' files (here it is a plain file, which stops any user,
+// root as well): every save is refused, the overlay shows why, the log has it, and neither the round
+// list nor the install changes.
+TEST_F(EditorRoundKeys, AnUnwritableUserFolderRefusesEverySaveAndSaysSo)
+{
+    const fs::path blocked = m_Player.WriteFile("blocked", "not a folder");
+    SetEditorDataRoot(String((blocked.string() + "/").c_str()));
+    ForgetEditorOverlayListing();
+    const fs::path log = m_Player.Path() / "editor-log.txt";
+    OpenLogFile(log.string().c_str());
+    EditTheRound();
+    MessageBoxScript script;
+    script.Answer(IDYES);
+    const struct
+    {
+        std::vector<int> keys;
+        const char* pszRefusal;
+    } saves[] = {
+        {{VK_CONTROL, 'S'}, "refused: the editor's folder cannot be written"},
+        {{VK_CONTROL, 'H'}, "refused: the colours could not be written"},
+        {{VK_CONTROL, 'N'}, "refused: rounds not renumbered"},
+        {{VK_CONTROL, 'D'}, "refused: round not deleted"},
+    };
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE(save.pszRefusal);
+        Chord(save.keys, kOpenAir);
+        ASSERT_FALSE(m_Editor.m_FileReport.empty());
+        const std::string& report = m_Editor.m_FileReport.back();
+        EXPECT_EQ(0u, report.rfind(save.pszRefusal, 0)) << report;
+        bool bShown = false;
+        for (const TOverlayLine& line : m_Editor.BuildOverlay(Scene(), 16))
+            bShown = bShown || line.text == report;
+        EXPECT_TRUE(bShown) << "the overlay shows the refusal";
+        EXPECT_NE(std::string::npos, Bytes(log).find(report)) << "the log has the refusal";
+        EXPECT_EQ(3, Scene().m_Rounds.GetSize()) << "the round list stays as the files are";
+    }
+    OpenLogFile("/dev/null");
+    EXPECT_FALSE(fs::exists(m_Player.Path() / "Editor"));
 }
 
 // Renumbering fails at each of its steps in turn: the folder then holds the old set, whole.

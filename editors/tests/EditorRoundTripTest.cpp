@@ -1,5 +1,6 @@
-// Every sample round read, saved by the editor and read back: no question (nothing changed), and the
-// file read back has the CRC the round was read with.
+// Every sample round read, saved by the editor and read back: no question (nothing changed), the file
+// read back has the CRC the round was read with and keeps the round's time limit; the rounds that
+// re-sample-rounds generates (written by the editor's own writer) come out byte for byte.
 
 #include "editors/EditorQuestions.h"
 #include "editors/tests/EditorFixture.h"
@@ -14,6 +15,9 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,6 +25,28 @@ namespace editors_test
 {
 namespace
 {
+
+// The round files re-sample-rounds writes: the first two of the sample Freestyle event (its third is
+// written by hand) and the three of the rounds event.
+bool IsGeneratedRound(const std::string& event, int nRound)
+{
+    return (event == "W01_Sample/S01_Basics/E01_Freestyle" && nRound <= 2) ||
+           event == "W01_Sample/S01_Basics/E07_Rounds";
+}
+
+std::string Bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The round element's "Seconds" as the file spells it; empty when it has none.
+std::string SecondsOf(const std::string& text)
+{
+    static const std::regex seconds("<Round[^>]*\\sSeconds=\"([^\"]*)\"");
+    std::smatch match;
+    return std::regex_search(text, match, seconds) ? match[1].str() : std::string();
+}
 
 std::vector<std::string> SampleEvents()
 {
@@ -56,8 +82,15 @@ TEST_P(EditorRoundTrip, EveryRoundSavesWithoutAQuestionAndReadsBackWithItsCRC)
         const std::uint32_t dwRead = Scene().m_pCurrentRound->m_dwSavedCRC;
         Chord({VK_CONTROL, 'S'});
         EXPECT_TRUE(script.Shown().empty()) << "an unchanged round asks nothing";
-        const std::filesystem::path written = OverlayFile("Round" + std::to_string(i + 1) + ".XML");
+        const std::string name = "Round" + std::to_string(i + 1) + ".XML";
+        const std::filesystem::path written = OverlayFile(name);
         ASSERT_TRUE(std::filesystem::exists(written));
+        const std::string installed = Bytes(InstalledFile(name));
+        EXPECT_EQ(SecondsOf(installed), SecondsOf(Bytes(written))) << "the time limit is kept";
+        if (IsGeneratedRound(m_EventPath, i + 1))
+        {
+            EXPECT_EQ(installed, Bytes(written)) << "a generated round is written as it was read";
+        }
         CGameRound* pBack = nullptr;
         ASSERT_EQ(1, LoadRoundFile(String(written.string().c_str()), &pBack));
         pBack->CalculateCRC();

@@ -2,6 +2,7 @@
 
 #include "coreengine/math/FastTrig.h"
 #include "coreengine/math/Random.h"
+#include "powder/Bodies/PaletteColor.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/ColorARGB.h"
 #include "powder/Effects/BaseEmitter.h"
@@ -195,11 +196,14 @@ void CPowderBall::SetColor(std::uint32_t dwColor)
 void CPowderBall::SetColorIndex(int nIndex)
 {
     m_nColorID = nIndex;
-    // An index from outside the palette (round files default to -1) paints with the first colour
-    // instead of reading beside the table.
+    SetColor(PaletteColorOf(nIndex));
+}
+
+std::uint32_t PaletteColorOf(int nIndex)
+{
     const bool bInPalette = nIndex >= 0 && nIndex < kColorTableSize;
     const std::uint32_t* pPalette = gGlobalPointerToScene ? gGlobalPointerToScene->m_Palette : nullptr;
-    SetColor(pPalette ? pPalette[bInPalette ? nIndex : 0] : 0u);
+    return pPalette ? pPalette[bInPalette ? nIndex : 0] : 0u;
 }
 
 void CPowderBall::PreStep()

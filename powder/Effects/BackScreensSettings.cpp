@@ -1,5 +1,7 @@
 // "LED.XML" of an event's folder: the LED screens' placement, LED size, content speed and glow flag,
 // and per screen its content scale and its three tones for every round.
+#include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/FileIO/FileExists.h"
 #include "coreengine/XML/XMLParser.h"
 #include "coreengine/XML/XMLWriter.h"
 #include "powder/App/GameManager.h"
@@ -11,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -52,6 +55,71 @@ String ToneName(int nTone, int nRound, int nChannel)
     char text[32];
     std::snprintf(text, sizeof text, "R%d_%s%d", nRound, kToneLetters[nChannel], nTone);
     return String(text);
+}
+// A round's tones as the screen shows them now.
+void TakeCurrentTones(const CLEDScreen& screen, ScreenTone& tones)
+{
+    for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
+        for (int c = 0; c < 3; ++c)
+            tones.afTones[t][c] = screen.m_afTones[t][c];
+}
+
+// What a settings file can change, as it stands before a read.
+struct TSettingsSnapshot
+{
+    float fCenterX = 0.0f;
+    float fCenterY = 0.0f;
+    float fCenterZ = 0.0f;
+    float fLEDSize = 0.0f;
+    float fBaseSpeed = 0.0f;
+    int bGlowOnly = 0;
+    std::vector<float> contentScales;
+    std::vector<std::vector<ScreenTone>> roundTones;
+};
+
+TSettingsSnapshot TakeSnapshot(const CBackScreens& screens, const DynArray<CLEDScreen*>& list)
+{
+    TSettingsSnapshot snapshot{screens.m_fCenterX,
+                               screens.m_fCenterY,
+                               screens.m_fCenterZ,
+                               screens.m_fLEDSize,
+                               screens.m_fBaseSpeed,
+                               screens.m_bGlowOnly,
+                               {},
+                               {}};
+    for (const CLEDScreen* pScreen : list)
+    {
+        snapshot.contentScales.push_back(pScreen->m_fContentScale);
+        snapshot.roundTones.emplace_back(pScreen->m_RoundTones.begin(), pScreen->m_RoundTones.end());
+    }
+    return snapshot;
+}
+
+// Rounds the old tone list did not hold start with the screen's current tones, as a missing file
+// leaves them.
+void RestoreSnapshot(const TSettingsSnapshot& snapshot, CBackScreens& screens, DynArray<CLEDScreen*>& list)
+{
+    screens.m_fCenterX = snapshot.fCenterX;
+    screens.m_fCenterY = snapshot.fCenterY;
+    screens.m_fCenterZ = snapshot.fCenterZ;
+    screens.m_fLEDSize = snapshot.fLEDSize;
+    screens.m_fBaseSpeed = snapshot.fBaseSpeed;
+    screens.m_bGlowOnly = snapshot.bGlowOnly;
+    for (int i = 0; i < list.GetSize(); ++i)
+    {
+        CLEDScreen& screen = *list[i];
+        screen.m_fContentScale = snapshot.contentScales[static_cast<std::size_t>(i)];
+        const std::vector<ScreenTone>& tones = snapshot.roundTones[static_cast<std::size_t>(i)];
+        for (int r = 0; r < screen.m_RoundTones.GetSize(); ++r)
+        {
+            if (r < static_cast<int>(tones.size()))
+            {
+                screen.m_RoundTones[r] = tones[static_cast<std::size_t>(r)];
+                continue;
+            }
+            TakeCurrentTones(screen, screen.m_RoundTones[r]);
+        }
+    }
 }
 } // namespace
 
@@ -95,23 +163,26 @@ int CBackScreens::OnElementBegin(const char16_t* name, int nameLength, const TXM
 
 void CBackScreens::LoadSettings()
 {
+    const TSettingsSnapshot before = TakeSnapshot(*this, m_Screens);
     const int nRounds = RoundCount();
     for (CLEDScreen* pScreen : m_Screens)
     {
         pScreen->m_RoundTones.Resize(nRounds);
         for (ScreenTone& tones : pScreen->m_RoundTones)
-        {
-            for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
-                for (int c = 0; c < 3; ++c)
-                    tones.afTones[t][c] = pScreen->m_afTones[t][c];
-        }
+            TakeCurrentTones(*pScreen, tones);
     }
     if (gGlobalGameManager)
     {
+        const String path = gGlobalGameManager->m_strEventFolder + kSettingsFile;
         CXMLParser parser;
         parser.SetCallback(this);
-        // A missing or broken file keeps what it would have set.
-        parser.ParseFile((gGlobalGameManager->m_strEventFolder + kSettingsFile).c_str());
+        // A missing file keeps what it would have set; a damaged one keeps the values in use, not the
+        // part read before the fault.
+        if (parser.ParseFile(path.c_str()) != S_OK && FileExists(path.c_str()))
+        {
+            RestoreSnapshot(before, *this, m_Screens);
+            DebugLog("LED settings: %s is damaged; the screens keep their values\n", path.c_str());
+        }
     }
     SetLEDSize(m_fLEDSize);
 }

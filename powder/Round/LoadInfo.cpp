@@ -2,6 +2,7 @@
 
 #include "powder/Round/LoadInfo.h"
 
+#include "powder/Bodies/PaletteColor.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/FaceType.h"
@@ -94,7 +95,9 @@ void PowderLoadInfo::Capture(const CPowderBall& powder)
     m_nIndex = powder.m_nRoundIndex;
     // The ball list is what the body holds; its count field can lag behind a removal.
     m_nBallCount = powder.m_Balls.GetSize();
-    m_dwColor = powder.m_dwColor;
+    // A bomb wears a shade drawn at random from its palette colour at every spawn: the file keeps the
+    // colour it asked for, so saving an unchanged round writes what it read.
+    m_dwColor = powder.m_nJellyType == JELLY_BOMB ? PaletteColorOf(powder.m_nColorID) : powder.m_dwColor;
     m_nColorID = powder.m_nColorID;
     m_nJellyType = powder.m_nJellyType;
     m_nGroup = GroupNumberOf(powder.m_pGroup);

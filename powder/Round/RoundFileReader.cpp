@@ -5,6 +5,7 @@
 #include "powder/Round/GameRound.h"
 #include "powder/Round/RoundFileChecks.h"
 #include "powder/Round/RoundTutorialElements.h"
+#include "powder/Round/RoundXMLValues.h"
 
 #include <string>
 
@@ -123,6 +124,10 @@ int CGameRound::OnElementBegin(const char16_t* name, int nameLength, const TXMLA
             return Refuse(*this, "a Round element stands inside a Group");
         m_bInTargets = 0;
         m_bInGroup = 0;
+        // Read back as written (whole seconds), so a round saved again keeps its time limit; without
+        // the attribute the round keeps the one it was made with.
+        m_fTimeLimit =
+            static_cast<float>(ReadRoundInt(attributes, count, "Seconds", static_cast<int>(m_fTimeLimit)));
         return kContinue;
     }
     if (Is("Powder", name, nameLength) && !m_bInGroup)

@@ -1,6 +1,7 @@
 // Loading a level's rounds from its round files, and saving them back.
 
 #include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/FileIO/FileOverlay.h"
 #include "coreengine/FileIO/Packages.h"
 #include "coreengine/Templates/MemoryStream.h"
 #include "coreengine/XML/XMLParser.h"
@@ -21,6 +22,16 @@ String RoundFilePath(const String& folder, int nFileNumber)
     String path;
     path.Format("%sRound%d.XML", folder.c_str(), nFileNumber);
     return path;
+}
+
+// The file a read of the path gets: the editors' copy when their overlay holds it, so a refusal
+// names the file the designer must mend.
+std::string FileReadFor(const String& path)
+{
+    std::string diskPath;
+    if (FindInFileOverlay(path.c_str(), diskPath) == IFileOverlay::EAnswer::kHeld)
+        return diskPath;
+    return path.c_str();
 }
 
 void ReportRefusedRound(const TRoundFileProblem& problem)
@@ -63,10 +74,11 @@ int LoadRoundFile(const String& path, CGameRound** ppRound, TRoundFileProblem* p
     if (!LoadGameFile(path.c_str(), stream, 1))
         return 0;
     auto* pRound = new CGameRound();
-    TRoundFileProblem problem = ReadRoundBuffer(*pRound, stream.GetData(), stream.GetSize(), path.c_str());
+    TRoundFileProblem problem =
+        ReadRoundBuffer(*pRound, stream.GetData(), stream.GetSize(), FileReadFor(path).c_str());
     if (!problem.IsSet() && pRound->m_Powders.IsEmpty())
     {
-        problem.m_File = path.c_str();
+        problem.m_File = FileReadFor(path);
         problem.m_Reason = "it holds no powders, so the level's rounds end before it";
         problem.m_bEndsLevel = true;
     }

@@ -187,14 +187,14 @@ TEST_F(RoundFileTest, WrittenRoundReadsBackThroughTheFloatFormats)
     FillRound(written, scene->m_LineObjects.Find(scene->FindLineObjectByName(kRailName)));
     written.m_fTimeLimit = 75.9f;
     const std::string text = Write(written);
-    // The time limit is not what is written, and ball indices are the round-wide numbers.
+    // The time limit is written in whole seconds, and ball indices are the round-wide numbers.
     EXPECT_NE(std::string::npos, text.find("<Round Seconds=\"75\">"));
     EXPECT_NE(std::string::npos, text.find("<Ball Index=\"3\" PosX=\"50.000000\" PosY=\"60.000000\""));
     EXPECT_NE(std::string::npos, text.find("StickyLineName=\"Rail\" StickyLine_InternalIndex=\"2\""));
 
     const std::unique_ptr<CGameRound> read = Read(text);
     ASSERT_FALSE(problem.IsSet()) << problem.Describe();
-    EXPECT_EQ(30.0f, read->m_fTimeLimit);
+    EXPECT_EQ(75.0f, read->m_fTimeLimit) << "the whole seconds written come back";
     ASSERT_EQ(2, read->m_Powders.GetSize());
     ExpectPowderThrough(written.m_Powders[0], read->m_Powders[0]);
     ExpectPowderThrough(written.m_Powders[1], read->m_Powders[1]);

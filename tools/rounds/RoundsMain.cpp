@@ -5,6 +5,7 @@
 #include "tools/rounds/RoundsOptions.h"
 #include "tools/rounds/RoundsPlay.h"
 #include "tools/rounds/RoundsReport.h"
+#include "tools/rounds/SettingsFileReport.h"
 
 #include "powder/Round/GameRound.h"
 
@@ -16,9 +17,28 @@
 
 namespace
 {
-// One round or bank file: its line, or why it was refused.
+// One LED settings or colour file: its line, or why it was refused.
+int ReportSettingsFile(const std::string& path, EEditorFileKind kind)
+{
+    std::string line;
+    std::string error;
+    const bool bRead = kind == EEditorFileKind::kLEDSettings ? DescribeLEDSettingsFile(path, line, error)
+                                                             : DescribeColorsFile(path, line, error);
+    if (!bRead)
+    {
+        std::fprintf(stderr, "re-rounds: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s\n", line.c_str());
+    return 0;
+}
+
+// One round or bank file (or the event's LED settings or colours): its line, or why it was refused.
 int ReportRoundFile(const std::string& path)
 {
+    const EEditorFileKind kind = KindOfEditorFile(path);
+    if (kind != EEditorFileKind::kRoundOrBank)
+        return ReportSettingsFile(path, kind);
     CGameRound* pRound = nullptr;
     TRoundFileProblem problem;
     if (!LoadRoundFile(String(path.c_str()), &pRound, &problem))

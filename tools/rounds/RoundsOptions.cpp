@@ -93,5 +93,6 @@ std::string RoundsUsage()
            "       re-rounds --file PATH\n"
            "  prints each round's contents and CRC and the level CRC; --play starts round N headless and\n"
            "  runs it until its groups have flown in and landed, writing PREFIX0000.png ... every K "
-           "updates; --file reads one round or creature bank file and prints its line\n";
+           "updates; --file reads one round, creature bank, LED settings or colour file and prints its "
+           "line\n";
 }

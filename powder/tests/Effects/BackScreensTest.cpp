@@ -228,6 +228,33 @@ TEST_F(BackScreensTest, TheSettingsFileAsTheTableSaysForEveryRoundAndScreen)
     EXPECT_FLOAT_EQ(206.0f, Screen(1).m_RoundTones[1].afTones[SCREEN_TONE_MID][0]);
 }
 
+TEST_F(BackScreensTest, ADamagedSettingsFileKeepsTheValuesInUse)
+{
+    // Sound up to its last screen, which is cut off: nothing read before the fault is taken.
+    Build(2, R"(<LEDScreenInfo>
+  <General CenterY="7" LEDSize="8" GlowOnly="1"/>
+  <Screen Index="1" ContentScale="0.5" R0_H2="10"/>
+  <Screen Index="0" ContentScale=)");
+    EXPECT_FLOAT_EQ(0.0f, screens->m_fCenterY);
+    EXPECT_FLOAT_EQ(CBackScreens::kDefaultLEDSize, screens->m_fLEDSize);
+    EXPECT_EQ(0, screens->m_bGlowOnly);
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FLOAT_EQ(1.0f, Screen(i).m_fContentScale);
+        ASSERT_FALSE(Screen(i).m_RoundTones.IsEmpty()) << "every round still has its tones";
+        EXPECT_FLOAT_EQ(Screen(i).m_afTones[SCREEN_TONE_HIGH][0],
+                        Screen(i).m_RoundTones[0].afTones[SCREEN_TONE_HIGH][0]);
+    }
+    // Read again over edited values (the background editor's Ctrl+L): the edits stay.
+    screens->m_fCenterY = 42.0f;
+    const float afTone[3] = {77.0f, 0.5f, 0.5f};
+    Screen(0).SetRoundTone(SCREEN_TONE_MID, afTone);
+    screens->LoadSettings();
+    EXPECT_FLOAT_EQ(42.0f, screens->m_fCenterY);
+    EXPECT_FLOAT_EQ(77.0f, Screen(0).m_RoundTones[0].afTones[SCREEN_TONE_MID][0]);
+}
+
 TEST_F(BackScreensTest, SavedSettingsReadBackAndTheInstallWinsWithoutTheEditorsOverlay)
 {
     testkit::TempDir player;

@@ -265,6 +265,45 @@ TEST(RoundsToolTest, OneFileIsReportedOrRefusedWithFileLineAndReason)
     EXPECT_TRUE(damaged.out.empty());
 }
 
+// The editors' other files of an event read by the game's readers: the LED settings and the colours,
+// each sound copy reported, each damaged copy refused with file, line and reason.
+TEST(RoundsToolTest, TheLEDSettingsAndColourFilesAreReportedOrRefused)
+{
+    testkit::TempDir dir;
+    const std::string led =
+        FileText(kContent + "/Data/Worlds/W01_Sample/S02_Tricks/E01_SlideTraining/LED.XML");
+    ASSERT_FALSE(led.empty());
+    const std::string colors = "<Colors R0=\"200\" G0=\"30\" B0=\"30\" R1=\"30\" G1=\"200\" B1=\"30\" "
+                               "R2=\"30\" G2=\"30\" B2=\"200\" R3=\"220\" G3=\"200\" B3=\"20\"/>\n";
+    struct TCase
+    {
+        const char* pszFile;
+        std::string text;
+        const char* pszOut;
+        const char* pszErr;
+    };
+    const TCase cases[] = {
+        {"LED.XML", led,
+         "LED.XML: LED size 4.00, speed 0.05, glow only 0, centre (0.0, 80.0, 1.0), 3 screens", ""},
+        {"LED.XML", led.substr(0, led.size() / 2), "", "LED.XML line "},
+        {"LED.XML", "<Round Seconds=\"30\"/>\n", "", "LED.XML line 1: the root element is not LEDScreenInfo"},
+        {"Colors.XML", colors, "Colors.XML: 0 (200 30 30) 1 (30 200 30) 2 (30 30 200) 3 (220 200 20)", ""},
+        {"colors.xml", "<Colors R0=\"1\"\n", "", "colors.xml line "},
+        {"Colors.XML", "<Other/>\n", "", "Colors.XML line 1: no Colors element"},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        WriteText(dir.Path() / c.pszFile, c.text);
+        const testkit::ProgramRun run =
+            testkit::RunProgram({RE_ROUNDS_EXE, "--file", (dir.Path() / c.pszFile).string()});
+        EXPECT_EQ(*c.pszErr ? 1 : 0, run.exitCode) << run.err;
+        EXPECT_TRUE(Contains(run.out, c.pszOut)) << run.out;
+        EXPECT_TRUE(Contains(run.err, c.pszErr)) << run.err;
+        std::filesystem::remove(dir.Path() / c.pszFile);
+    }
+}
+
 TEST(RoundsToolTest, TheCommandLineIsChecked)
 {
     struct TCase

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Reads one input as the file the outside text editor left behind and checks that what comes back is
+// UTF-8 within the round file's limit, that reading it again changes nothing, and that a sound text
+// within the limit comes back as it was (up to a zero byte). A broken rule stops the process so the
+// fuzzer reports it. Returns 0, as libFuzzer expects.
+int ExchangeTextFuzzOne(const std::uint8_t* data, std::size_t size);
