@@ -2,7 +2,8 @@
 // iteration. Run from the build folder under xvfb-run -a (the OpenGL cases need a display; the others
 // use the null device). The content is the build's Data/.
 //
-// - BM_PlaceholderMenuFrame: a placeholder menu (state 4) resting over the front root, drawn by the menu
+// - BM_PlaceholderMenuFrame: a placeholder menu (the main menu's) resting over the front root, drawn by the
+// menu
 //   manager at 1280 x 720 on OpenGL (llvmpipe), presented and waited for, against the same front root
 //   and the same menu's texts and layers drawn without the manager. Goal: median within 1.1x.
 // - BM_MenuManagerStep: the manager's step (null device) with placeholder menus, timed changes between
@@ -96,12 +97,16 @@ template <typename FWork> void GameUpdate(CGameManager& manager, const FWork& wo
     manager.EndInputFrame();
 }
 
+// The states whose menus are placeholders in the benchmarks: the main menu's lists six places, the
+// settings' two.
+constexpr int kPlaceholderStates[] = {GMS_MAIN, GMS_SETTINGS};
+
 CBaseMenu* MakePlaceholder(int nState)
 {
     return new CPlaceholderMenu(nState);
 }
 
-// The front end with its assets loaded, or the reason it could not start. States 4 and 5 show
+// The front end with its assets loaded, or the reason it could not start. States 3 and 6 show
 // placeholders while it lives.
 struct TMenuBenchWorld
 {
@@ -118,12 +123,12 @@ struct TMenuBenchWorld
         world.Menu().LoadAssets();
         if (!world.Menu().m_pFrontRoot)
             error = "the front root did not load";
-        for (int nState : {GMS_DROBBLE_TV, GMS_LEADERBOARDS})
+        for (int nState : kPlaceholderStates)
             SetMenuMaker(nState, &MakePlaceholder);
     }
     ~TMenuBenchWorld()
     {
-        for (int nState : {GMS_DROBBLE_TV, GMS_LEADERBOARDS})
+        for (int nState : kPlaceholderStates)
             SetMenuMaker(nState, nullptr);
     }
     TMenuBenchWorld(const TMenuBenchWorld&) = delete;
@@ -159,9 +164,9 @@ void BM_PlaceholderMenuFrame(benchmark::State& state)
     TMenuBenchWorld bench(D3D9Backend::OpenGL);
     if (!bench.Started(state))
         return;
-    if (!bench.Enter(GMS_DROBBLE_TV))
+    if (!bench.Enter(GMS_MAIN))
     {
-        state.SkipWithError("the placeholder of state 4 did not open");
+        state.SkipWithError("the placeholder of state 3 did not open");
         return;
     }
     CGUIWorld& world = bench.world;
@@ -217,9 +222,9 @@ void BM_MenuManagerStep(benchmark::State& state)
     TMenuBenchWorld bench(D3D9Backend::Null);
     if (!bench.Started(state))
         return;
-    if (!bench.Enter(GMS_DROBBLE_TV))
+    if (!bench.Enter(GMS_MAIN))
     {
-        state.SkipWithError("the placeholder of state 4 did not open");
+        state.SkipWithError("the placeholder of state 3 did not open");
         return;
     }
     CGUIWorld& world = bench.world;
@@ -229,7 +234,7 @@ void BM_MenuManagerStep(benchmark::State& state)
     for (auto _ : state)
     {
         if (++nStep % kStepsPerState == 0)
-            menu.SetState(menu.m_eState == GMS_DROBBLE_TV ? GMS_LEADERBOARDS : GMS_DROBBLE_TV, 1);
+            menu.SetState(menu.m_eState == GMS_MAIN ? GMS_SETTINGS : GMS_MAIN, 1);
         const double start = ThreadCpuMilliseconds();
         bench.Step();
         steps.push_back(ThreadCpuMilliseconds() - start);
@@ -295,6 +300,8 @@ struct TScoreBench : TMenuBenchWorld
         for (int i = 0; i < kScoreMoves; ++i)
             screen->m_ScoreMoves.Add(static_cast<enScoreMove>(1 + i % 9));
     }
+    // The screen's step as the manager runs it: the menu base's input step, the screen's own, then the
+    // layer tree the screen's layers hang in.
     void ScreenStep()
     {
         GameUpdate(world.Manager(),
@@ -302,6 +309,7 @@ struct TScoreBench : TMenuBenchWorld
                    {
                        screen->CBaseMenu::Update();
                        screen->Update();
+                       screen->GetRoot()->Update();
                    });
     }
 
@@ -322,25 +330,29 @@ void BM_ScoreScreenStep(benchmark::State& state)
         state.SkipWithError("the score screen did not make its three badges");
         return;
     }
-    // The reveal of 50 moves takes 50 x 4/30 s: 400 steps. Each screen serves the first 360.
+    // The reveal of 50 moves takes 50 x 4/30 s: 400 steps. Each screen serves 90 samples of two steps on
+    // each side (360 steps, all within its reveal).
     constexpr int kStepsPerScreen = 360;
     std::vector<double> ours;
     std::vector<double> yardstick;
     int nStep = 0;
     int nRevealing = 0;
+    // Each sample is two steps, the clips' frame period, so both sides meet as many new frames to decode.
     for (auto _ : state)
     {
         double start = ThreadCpuMilliseconds();
         bench.ScreenStep();
-        ours.push_back((ThreadCpuMilliseconds() - start) * 1000.0);
+        bench.ScreenStep();
+        ours.push_back((ThreadCpuMilliseconds() - start) * 1000.0 / 2.0);
 
         state.PauseTiming();
         nRevealing += bench.screen->m_nSlotsRevealed < kScoreMoves ? 1 : 0;
         CGUILayer* pRoot = bench.screen->GetRoot();
         start = ThreadCpuMilliseconds();
         GameUpdate(bench.world.Manager(), [pRoot] { pRoot->Update(); });
-        yardstick.push_back((ThreadCpuMilliseconds() - start) * 1000.0);
-        if (++nStep % kStepsPerScreen == 0)
+        GameUpdate(bench.world.Manager(), [pRoot] { pRoot->Update(); });
+        yardstick.push_back((ThreadCpuMilliseconds() - start) * 1000.0 / 2.0);
+        if (++nStep % (kStepsPerScreen / 4) == 0)
             bench.Open();
         state.ResumeTiming();
     }
@@ -349,6 +361,10 @@ void BM_ScoreScreenStep(benchmark::State& state)
     Report(state, ours, yardstick, "us", kScoreStepRatioGoal, kScoreStepGoalUs);
 }
 BENCHMARK(BM_ScoreScreenStep)->Iterations(1800)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The game's credits write their list lines centred, in the small size.
+constexpr DWORD kCreditsLineFlags = 0x400;
+constexpr float kCreditsLineScale = 0.00075f;
 
 // The credits' list only, long enough to fill the screen through the whole run.
 void BuildLongList(CCreditsRoll& roll)
@@ -364,7 +380,8 @@ void BuildLongList(CCreditsRoll& roll)
         return out;
     }();
     for (const std::u16string& line : lines)
-        roll.AddString(line.c_str(), 0.25f, 0xFFFFFFFFu, 0, 0.0f, TCreditsString::kUnplaced, 0);
+        roll.AddString(line.c_str(), kCreditsLineScale, 0xFFFFFFFFu, kCreditsLineFlags, 0.0f,
+                       TCreditsString::kUnplaced, 0);
 }
 
 void BM_CreditsIntoTarget(benchmark::State& state)
