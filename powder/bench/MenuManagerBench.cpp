@@ -30,6 +30,7 @@
 #include "powder/GUI/GenericScoreMenu.h"
 #include "powder/GUI/MenuFactory.h"
 #include "powder/GUI/PlaceholderMenu.h"
+#include "powder/bench/BenchReport.h"
 #include "powder/bench/BenchTiming.h"
 #include "powder/tests/GUI/GUIWorld.h"
 #include "testkit/game/RecordingAppServices.h"
@@ -59,33 +60,6 @@ constexpr int kScoreMoves = 50;
 // Steps between the manager's state changes, and steps for a travel to settle.
 constexpr int kStepsPerState = 240;
 constexpr int kSettleSteps = 600;
-
-double MicrosecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return MillisecondsSince(start) * 1000.0;
-}
-
-// The medians, their ratio and the goals as counters, and a label that says whether they are met.
-void Report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& yardstick,
-            const char* pszUnit, double fRatioGoal, double fAbsoluteGoal)
-{
-    const double p50 = Percentile(ours, 0.5);
-    const double plain = Percentile(yardstick, 0.5);
-    const double ratio = plain > 0.0 ? p50 / plain : 0.0;
-    state.counters[std::string("p50_") + pszUnit] = p50;
-    state.counters[std::string("yardstick_p50_") + pszUnit] = plain;
-    state.counters["ratio"] = ratio;
-    state.counters["ratio_goal"] = fRatioGoal;
-    bool met = ratio <= fRatioGoal;
-    std::string label = met ? "ratio within goal" : "ratio over goal";
-    if (fAbsoluteGoal > 0.0)
-    {
-        state.counters[std::string("goal_") + pszUnit] = fAbsoluteGoal;
-        met = met && p50 <= fAbsoluteGoal;
-        label += p50 <= fAbsoluteGoal ? ", time within goal" : ", time over goal";
-    }
-    state.SetLabel(label + (met ? "" : " (NOT MET)"));
-}
 
 // One game update's clocks and the end of its input frame around the work.
 template <typename FWork> void GameUpdate(CGameManager& manager, const FWork& work)
@@ -213,7 +187,7 @@ void BM_PlaceholderMenuFrame(benchmark::State& state)
     }
     state.counters["lines"] = static_cast<double>(menu.m_pMenu->m_Lines.GetSize());
     menu.Reset();
-    Report(state, ours, yardstick, "ms", kPlaceholderFrameRatioGoal, 0.0);
+    ReportRatio(state, ours, yardstick, "ms", kPlaceholderFrameRatioGoal, 0.0);
 }
 BENCHMARK(BM_PlaceholderMenuFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -358,7 +332,7 @@ void BM_ScoreScreenStep(benchmark::State& state)
     }
     state.counters["badges"] = static_cast<double>(bench.screen->m_TrophyBadges.GetSize());
     state.counters["revealing_steps"] = static_cast<double>(nRevealing);
-    Report(state, ours, yardstick, "us", kScoreStepRatioGoal, kScoreStepGoalUs);
+    ReportRatio(state, ours, yardstick, "us", kScoreStepRatioGoal, kScoreStepGoalUs);
 }
 BENCHMARK(BM_ScoreScreenStep)->Iterations(1800)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -478,7 +452,7 @@ void BM_CreditsIntoTarget(benchmark::State& state)
     }
     state.counters["lines_drawn"] = fLines / static_cast<double>(std::max<std::size_t>(1, ours.size()));
     roll.Clear();
-    Report(state, ours, yardstick, "us", kCreditsRatioGoal, 0.0);
+    ReportRatio(state, ours, yardstick, "us", kCreditsRatioGoal, 0.0);
 }
 BENCHMARK(BM_CreditsIntoTarget)->Iterations(300)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
