@@ -34,6 +34,7 @@
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/StagesMenu.h"
 #include "powder/Scene/GameMode.h"
+#include "powder/bench/BenchReport.h"
 #include "powder/bench/BenchTiming.h"
 #include "powder/tests/GUI/GUIWorld.h"
 #include "powder/tests/GUI/HUDScene.h"
@@ -67,11 +68,6 @@ constexpr double kHUDRatioGoal = 1.5;
 constexpr double kHUDGoalUs = 60.0;
 constexpr double kEventViewRatioGoal = 1.2;
 
-double MicrosecondsSince(std::chrono::steady_clock::time_point start)
-{
-    return MillisecondsSince(start) * 1000.0;
-}
-
 // CPU time of the calling thread.
 double ThreadCpuMicroseconds()
 {
@@ -86,28 +82,6 @@ void Advance(CGameManager& manager)
     ++manager.m_nFrameCount;
     manager.m_fTotalTime += kGameFrameStep;
     manager.m_fFrameStep = kGameFrameStep;
-}
-
-// The medians, their ratio and the goals as counters, and a label that says whether they are met.
-void Report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& yardstick,
-            const char* pszUnit, double fRatioGoal, double fAbsoluteGoal)
-{
-    const double p50 = Percentile(ours, 0.5);
-    const double plain = Percentile(yardstick, 0.5);
-    const double ratio = plain > 0.0 ? p50 / plain : 0.0;
-    state.counters[std::string("p50_") + pszUnit] = p50;
-    state.counters[std::string("yardstick_p50_") + pszUnit] = plain;
-    state.counters["ratio"] = ratio;
-    state.counters["ratio_goal"] = fRatioGoal;
-    bool met = ratio <= fRatioGoal;
-    std::string label = ratio <= fRatioGoal ? "ratio within goal" : "ratio over goal";
-    if (fAbsoluteGoal > 0.0)
-    {
-        state.counters[std::string("goal_") + pszUnit] = fAbsoluteGoal;
-        met = met && p50 <= fAbsoluteGoal;
-        label += p50 <= fAbsoluteGoal ? ", time within goal" : ", time over goal";
-    }
-    state.SetLabel(label + (met ? "" : " (NOT MET)"));
 }
 
 // The world of the front end, or the reason it could not start.
@@ -229,7 +203,7 @@ void BM_LayerTreesFrame(benchmark::State& state)
         yardstick.push_back(MillisecondsSince(start));
         state.ResumeTiming();
     }
-    Report(state, ours, yardstick, "ms", kFrameRatioGoal, 0.0);
+    ReportRatio(state, ours, yardstick, "ms", kFrameRatioGoal, 0.0);
 }
 BENCHMARK(BM_LayerTreesFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -282,7 +256,7 @@ void BM_LayerTreesUpdate(benchmark::State& state)
             restart();
         state.ResumeTiming();
     }
-    Report(state, ours, yardstick, "us", kUpdateRatioGoal, kUpdateGoalUs);
+    ReportRatio(state, ours, yardstick, "us", kUpdateRatioGoal, kUpdateGoalUs);
 }
 BENCHMARK(BM_LayerTreesUpdate)->Iterations(3000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -330,7 +304,7 @@ void BM_MenuDrawText(benchmark::State& state)
         world.EndFrame();
         state.ResumeTiming();
     }
-    Report(state, ours, yardstick, "us", kTextRatioGoal, 0.0);
+    ReportRatio(state, ours, yardstick, "us", kTextRatioGoal, 0.0);
 }
 BENCHMARK(BM_MenuDrawText)->Iterations(500)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -415,7 +389,7 @@ void BM_HUDUpdateAndDraw(benchmark::State& state)
     h.ClearHUD();
     gVideoAsyncDecode = 0;
     GetThreadWorkManager().Shutdown();
-    Report(state, ours, yardstick, "us", kHUDRatioGoal, kHUDGoalUs);
+    ReportRatio(state, ours, yardstick, "us", kHUDRatioGoal, kHUDGoalUs);
 }
 BENCHMARK(BM_HUDUpdateAndDraw)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -526,7 +500,7 @@ void BM_EventViewFrame(benchmark::State& state)
     state.counters["clips"] = static_cast<double>(clips.size());
     menu.Reset();
     manager.m_pUserInformation = pSavedProfile;
-    Report(state, ours, yardstick, "ms", kEventViewRatioGoal, 0.0);
+    ReportRatio(state, ours, yardstick, "ms", kEventViewRatioGoal, 0.0);
 }
 BENCHMARK(BM_EventViewFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -25,6 +25,7 @@
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/VideoSettingsMenu.h"
+#include "powder/bench/BenchReport.h"
 #include "powder/bench/BenchTiming.h"
 #include "powder/tests/GUI/GUIWorld.h"
 #include "testkit/ScopedEnvironment.h"
@@ -48,20 +49,6 @@ using gui_test::TGUIWorldOptions;
 constexpr double kMainMenuRatioGoal = 1.2;
 constexpr double kApplyRatioGoal = 1.5;
 constexpr double kSettingsRatioGoal = 1.5;
-
-// The medians, their ratio and the goal as counters, and a label that says whether it is met.
-void Report(benchmark::State& state, const std::vector<double>& ours, const std::vector<double>& yardstick,
-            const char* pszUnit, double fRatioGoal)
-{
-    const double p50 = Percentile(ours, 0.5);
-    const double plain = Percentile(yardstick, 0.5);
-    const double ratio = plain > 0.0 ? p50 / plain : 0.0;
-    state.counters[std::string("p50_") + pszUnit] = p50;
-    state.counters[std::string("yardstick_p50_") + pszUnit] = plain;
-    state.counters["ratio"] = ratio;
-    state.counters["ratio_goal"] = fRatioGoal;
-    state.SetLabel(ratio <= fRatioGoal ? "ratio within goal" : "ratio over goal (NOT MET)");
-}
 
 // The front end on OpenGL at 1280 x 720 with the shared menu assets, or the reason it could not start.
 struct TMenuBenchWorld
@@ -204,7 +191,7 @@ void BM_MainMenuFrame(benchmark::State& state)
         yardstick.push_back(MillisecondsSince(start));
         state.ResumeTiming();
     }
-    Report(state, ours, yardstick, "ms", kMainMenuRatioGoal);
+    ReportRatio(state, ours, yardstick, "ms", kMainMenuRatioGoal);
 }
 BENCHMARK(BM_MainMenuFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -271,7 +258,7 @@ void BM_ApplyToFirstFrame(benchmark::State& state)
         state.ResumeTiming();
     }
     gGameSettings = CGameSettings{};
-    Report(state, ours, yardstick, "ms", kApplyRatioGoal);
+    ReportRatio(state, ours, yardstick, "ms", kApplyRatioGoal);
 }
 BENCHMARK(BM_ApplyToFirstFrame)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -319,7 +306,7 @@ void BM_SettingsSaveAndLoad(benchmark::State& state)
         }
         state.ResumeTiming();
     }
-    Report(state, ours, yardstick, "us", kSettingsRatioGoal);
+    ReportRatio(state, ours, yardstick, "us", kSettingsRatioGoal);
 }
 BENCHMARK(BM_SettingsSaveAndLoad)->Iterations(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 

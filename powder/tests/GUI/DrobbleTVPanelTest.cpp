@@ -5,6 +5,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/LeaderboardInfo.h"
+#include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/MiniLeaderboard.h"
 #include "powder/tests/GUI/GUIFixture.h"
@@ -147,6 +148,57 @@ TEST_F(DrobbleTVPanelTest, ATrainingEventHasNoBoardAndTakesNoClicks)
     Pointer(1000, 600, false);
     StepPanel(1);
     EXPECT_EQ(0, Menu().m_bPanelClicked);
+}
+
+struct TPanelFrameCase
+{
+    const char* pszName;
+    int x;
+    int y;
+    bool bPressedHere;
+    D3DCOLOR dwFrame;
+};
+
+// Over the panel the screen's menu frames it (its rectangle in pixels, rounded corners of 20): grey
+// while the pointer rests there, orange while a press made over it is held; elsewhere the panel leaves
+// the frame alone.
+TEST_F(DrobbleTVPanelTest, ThePanelIsFramedGreyUnderThePointerAndOrangeWhilePressed)
+{
+    CBaseMenu screen;
+    screen.Initialize(u"Score");
+    Menu().m_pMenu = &screen;
+    SettleBoard();
+    const TPanelFrameCase cases[] = {
+        {"resting over it", 1000, 600, false, 0xFF7F7F7Fu}, {"pressed over it", 1000, 600, true, 0xFFFF7F00u},
+        {"a corner of it", 850, 570, false, 0xFF7F7F7Fu},   {"beside it", 840, 600, false, 0u},
+        {"pressed elsewhere", 200, 200, true, 0u},
+    };
+    for (const TPanelFrameCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        Pointer(c.x, c.y, false);
+        StepPanel(1);
+        screen.m_dwHighlightColor = 0;
+        if (c.bPressedHere)
+        {
+            Pointer(c.x, c.y, true);
+            StepPanel(1);
+            screen.m_dwHighlightColor = 0;
+        }
+        StepPanel(1);
+        EXPECT_EQ(c.dwFrame, screen.m_dwHighlightColor);
+        if (c.dwFrame != 0u)
+        {
+            EXPECT_FLOAT_EQ(850.0f, screen.m_vHighlightMin[0]);
+            EXPECT_FLOAT_EQ(570.0f, screen.m_vHighlightMin[1]);
+            EXPECT_FLOAT_EQ(1145.0f, screen.m_vHighlightMax[0]);
+            EXPECT_FLOAT_EQ(660.0f, screen.m_vHighlightMax[1]);
+            EXPECT_FLOAT_EQ(20.0f, screen.m_fHighlightSize);
+        }
+        Pointer(c.x, c.y, false);
+        StepPanel(1);
+    }
+    Menu().m_pMenu = nullptr;
 }
 
 TEST_F(DrobbleTVPanelTest, TheMiniLeaderboardShowsRowsOnlyWhenSignedInAndSettled)

@@ -1,17 +1,25 @@
 // The score screen of state 16 on the null device: its timeline (stars, commit, unlock videos, when it
 // becomes usable), its buttons, its slot texts and the move reveal.
 
+#include "coreengine/Templates/MemoryStream.h"
 #include "platform/win32/VirtualKeys.h"
+#include "powder/App/GameClipLink.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/GameTimer.h"
+#include "powder/Clips/ClipEventTypes.h"
+#include "powder/Clips/ClipUserFolder.h"
+#include "powder/Clips/EventRecorder.h"
 #include "powder/GUI/BaseScoreMenu.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/GenericScoreMenu.h"
 #include "powder/GUI/MenuFactory.h"
 #include "powder/GUI/ScoreRecordingKey.h"
+#include "powder/Player/ControllerInput.h"
+#include "powder/Player/PlayerController.h"
+#include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/tests/GUI/ScoreScreenFixture.h"
 #include "testkit/game/RecordingAppServices.h"
@@ -20,6 +28,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -234,6 +246,197 @@ TEST_F(ScoreMenuTest, TheFullRecordingIsNamedByTheEventInTheUserFolder)
     const std::string path = FullRecordingPath(Manager()).c_str();
     EXPECT_NE(std::string::npos, path.rfind("FullRecordings/Rec_1_2_3.BIN")) << path;
     EXPECT_EQ(0, ReplayRecordedRun(Manager())) << "no scene, no recording: nothing replays";
+}
+
+// A scene of the event in the manager's hands for the length of a test.
+class ScoreMenuSceneTest : public ScoreMenuTest
+{
+protected:
+    static constexpr std::uint32_t kLevelKey = 0x5EEDC0DEu;
+
+    void SetUp() override
+    {
+        ScoreMenuTest::SetUp();
+        m_pEvent->m_dwLevelCRC32 = kLevelKey;
+        m_pScene = std::make_unique<CGameScene>();
+        Manager().m_pScene = m_pScene.get();
+    }
+    void TearDown() override
+    {
+        m_pScreen.reset();
+        delete Manager().m_pEventRecorder;
+        Manager().m_pEventRecorder = nullptr;
+        Manager().m_pScene = nullptr;
+        m_pScene.reset();
+        ScoreMenuTest::TearDown();
+    }
+    static CRecorderEvent Event(std::uint32_t dwType, std::uint32_t dwStep, std::uint32_t dwKey = 0)
+    {
+        CRecorderEvent event(dwType, 0u, 0u);
+        event.SetWord(CRecorderEvent::kWordFrame, dwStep);
+        event.SetWord(CRecorderEvent::kWordKey, dwKey);
+        return event;
+    }
+    // The run the scene recorded: its identity, then aims and a launch.
+    CEventRecorder& RecordRun(std::uint32_t dwKey)
+    {
+        m_pScene->m_pRecorder = new CEventRecorder(1, 0);
+        CEventRecorder& recorder = *m_pScene->m_pRecorder;
+        recorder.m_Events.Add(Event(CLIP_EVENT_IDENTITY, 0, dwKey));
+        for (std::uint32_t step : {10u, 20u, 30u})
+        {
+            CRecorderEvent aim(CLIP_EVENT_AIM, 0.6f, -0.8f);
+            aim.SetWord(CRecorderEvent::kWordFrame, step);
+            recorder.m_Events.Add(aim);
+        }
+        recorder.m_Events.Add(Event(CLIP_EVENT_LAUNCH, 31));
+        return recorder;
+    }
+
+    // The game's link between clips and the event played, as the booted game has it.
+    CGameClipLink m_Link;
+    std::unique_ptr<CGameScene> m_pScene;
+};
+
+std::vector<std::uint32_t> TypesOf(const CEventRecorder& recorder)
+{
+    std::vector<std::uint32_t> types;
+    for (int i = 0; i < recorder.GetEventCount(); ++i)
+        types.push_back(recorder.m_Events[i].GetType());
+    return types;
+}
+
+std::string FileText(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct TReplayCase
+{
+    const char* pszName;
+    // The run was recorded on this event's level.
+    bool bThisLevel;
+    // Something in the user folder already holds the recordings' folder name.
+    bool bFolderBlocked;
+    int nReplays;
+    bool bWritten;
+};
+
+// P keeps the run just played as the event's full recording and cues it: the file holds what the
+// recorder holds, and reads back as the clip the replay plays. A recording of another level is
+// refused; a recording that cannot be written still replays, and nothing in the user folder is lost.
+TEST_F(ScoreMenuSceneTest, TheRecordingKeyKeepsTheRunInItsFileAndCuesItForTheReplay)
+{
+    const TReplayCase cases[] = {
+        {"the run of this level", true, false, 1, true},
+        {"a run of another level", false, false, 0, false},
+        {"the folder's name is taken by a file", true, true, 1, false},
+    };
+    const std::filesystem::path folder = std::filesystem::path(GetClipUserFolder()) / "FullRecordings";
+    const std::filesystem::path file = FullRecordingPath(Manager()).c_str();
+    for (const TReplayCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder.parent_path());
+        if (c.bFolderBlocked)
+            std::ofstream(folder) << "kept";
+        delete m_pScene->m_pRecorder;
+        CEventRecorder& recorder = RecordRun(c.bThisLevel ? kLevelKey : kLevelKey + 1);
+        const std::vector<std::uint32_t> recorded = TypesOf(recorder);
+        delete Manager().m_pEventRecorder;
+        Manager().m_pEventRecorder = nullptr;
+
+        EXPECT_EQ(c.nReplays, ReplayRecordedRun(Manager()));
+        ASSERT_EQ(c.nReplays == 1, Manager().m_pEventRecorder != nullptr);
+        if (Manager().m_pEventRecorder)
+        {
+            EXPECT_EQ(recorded, TypesOf(*Manager().m_pEventRecorder)) << "the cued clip is the run";
+        }
+        EXPECT_EQ(c.bWritten, std::filesystem::is_regular_file(file));
+        if (c.bWritten)
+        {
+            const std::string bytes = FileText(file);
+            CMemoryStream stream;
+            ASSERT_TRUE(stream.SetSize(bytes.size()));
+            std::copy(bytes.begin(), bytes.end(), reinterpret_cast<char*>(stream.GetData()));
+            CEventRecorder readBack(1, 0);
+            readBack.Parse(stream);
+            EXPECT_EQ(recorded, TypesOf(readBack)) << "the file replays the same run";
+        }
+        if (c.bFolderBlocked)
+        {
+            EXPECT_EQ("kept", FileText(folder)) << "the file in the way is left as it was";
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// A continue press (here R) while the moves are being revealed shows them all in that very step.
+TEST_F(ScoreMenuSceneTest, AContinuePressEndsTheMoveRevealInThatStep)
+{
+    m_pScene->m_apControllers[0] = new CPlayerController(0, -1);
+    m_pScene->m_nControllers = 1;
+    OpenScreen();
+    m_pScreen->m_ScoreMoves.RemoveAll();
+    for (int nType : {1, 2, 3, 4, 5, 6})
+        m_pScreen->m_ScoreMoves.Add(static_cast<enScoreMove>(nType));
+    for (int i = 0; i < 60 && m_pScreen->m_nSlotsRevealed == 0; ++i)
+        StepScreen();
+    ASSERT_EQ(1, m_pScreen->m_nSlotsRevealed) << "the reveal has begun";
+    StepScreen();
+    EXPECT_EQ(1, m_pScreen->m_nSlotsRevealed) << "without a press the next move waits its turn";
+
+    StepScreen({kKeyR});
+    EXPECT_EQ(6, m_pScreen->m_nSlotsRevealed);
+    EXPECT_EQ(6, m_pScreen->m_nIconsRevealed);
+    EXPECT_EQ(6, m_Profile.m_nMilestoneChecks) << "each move still counts towards the milestones";
+    EXPECT_EQ(0, m_pScreen->UpdateMoveReveal()) << "nothing is left to reveal";
+}
+
+// After the commit each star slot turns once around over two seconds, a tenth of a second after the
+// one before it, and the turn comes again seven seconds after it began.
+TEST_F(ScoreMenuTest, AfterTheCommitTheStarSlotsTurnOnceInTurnAndAgainSevenSecondsLater)
+{
+    m_Profile.m_nStars = 3;
+    OpenScreen();
+    float fCommit = -1.0f;
+    for (int i = 0; i < 150 && fCommit < 0.0f; ++i)
+    {
+        const std::size_t nCallsBefore = m_Profile.m_Calls.size();
+        StepScreen();
+        for (std::size_t c = nCallsBefore; c < m_Profile.m_Calls.size(); ++c)
+            if (m_Profile.m_Calls[c] == "commit+save")
+                fCommit = ClockNow();
+    }
+    ASSERT_GT(fCommit, 0.0f);
+    ASSERT_EQ(kStatSlotCount, m_pScreen->m_StatSlots.GetSize());
+    // When each slot stands upside down (half way round), and how often one is not upright while
+    // all of them should rest between their turns.
+    std::vector<std::vector<float>> halfTurns(kStatSlotCount);
+    int nTurnedAtRest = 0;
+    for (int i = 0; i < 9 * 60; ++i)
+    {
+        StepScreen();
+        const float t = ClockNow() - fCommit;
+        for (int s = 0; s < kStatSlotCount; ++s)
+        {
+            const float* turn = m_pScreen->m_StatSlots[s]->m_vTurn;
+            if (turn[0] < -0.99f && (halfTurns[s].empty() || t - halfTurns[s].back() > 1.5f))
+                halfTurns[s].push_back(t);
+            if (t > 2.6f && t < 6.9f && (std::fabs(turn[0] - 1.0f) > 1e-5f || std::fabs(turn[1]) > 1e-5f))
+                ++nTurnedAtRest;
+        }
+    }
+    for (int s = 0; s < kStatSlotCount; ++s)
+    {
+        SCOPED_TRACE("slot " + std::to_string(s));
+        ASSERT_EQ(2u, halfTurns[s].size());
+        EXPECT_NEAR(1.0f + 0.1f * static_cast<float>(s), halfTurns[s][0], 2.0f * kFrame);
+        EXPECT_NEAR(7.0f + 1.0f + 0.1f * static_cast<float>(s), halfTurns[s][1], 3.0f * kFrame);
+    }
+    EXPECT_EQ(0, nTurnedAtRest) << "each turn is one whole turn within two and a half seconds";
 }
 
 // --- The move reveal
