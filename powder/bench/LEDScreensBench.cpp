@@ -197,8 +197,9 @@ void BM_LEDScreensFrame(benchmark::State& state)
     state.counters["p50_ms"] = p50;
     state.counters["plain_gl_p50_ms"] = plainP50;
     state.counters["p50_over_plain_gl"] = ratio;
-    std::printf("%d LED screens, frame %.3f ms, plain OpenGL %.3f ms (medians): %.2fx, goal at most %.1fx: %s\n",
-                nScreens, p50, plainP50, ratio, kGoalRatio, ratio > 0.0 && ratio <= kGoalRatio ? "met" : "missed");
+    std::printf(
+        "%d LED screens, frame %.3f ms, plain OpenGL %.3f ms (medians): %.2fx, goal at most %.1fx: %s\n",
+        nScreens, p50, plainP50, ratio, kGoalRatio, ratio > 0.0 && ratio <= kGoalRatio ? "met" : "missed");
 }
 BENCHMARK(BM_LEDScreensFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
