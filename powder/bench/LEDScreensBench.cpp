@@ -1,4 +1,4 @@
-// The LED back screens of the sample event 1,2,1 (two generated screens) on OpenGL (llvmpipe) at the
+// The LED back screens of the sample event 1,2,1 (its generated screens) on OpenGL (llvmpipe) at the
 // display's mode nearest 1280 x 720 (under xvfb-run -a the display decides): per frame their Update,
 // RenderGlow and Render, the present and the wait for the device. The yardstick, interleaved frame by
 // frame: plain OpenGL with trivial shaders making the same draws into the same targets (the screens'
@@ -145,17 +145,19 @@ void BM_LEDScreensFrame(benchmark::State& state)
     options.bLed = true;
     std::vector<double> frames;
     std::vector<double> plainFrames;
+    int nScreens = 0;
     {
         CLevelShotSession session(options);
         CGameScene* pScene = session.Scene();
         CBackScreens* pScreens = pScene ? pScene->m_pBackScreens : nullptr;
-        if (!pScreens || pScreens->Screens().GetSize() != 2 || !pScreens->m_pScreenTarget)
+        if (!pScreens || pScreens->Screens().GetSize() == 0 || !pScreens->m_pScreenTarget)
         {
             state.SkipWithError("no OpenGL device or no LED screens in event 1,2,1 (run from the build "
                                 "folder under xvfb-run -a)");
             GetThreadWorkManager().Shutdown();
             return;
         }
+        nScreens = static_cast<int>(pScreens->Screens().GetSize());
         // One whole frame of the scene sets the camera the screens are seen through.
         session.RunUpdates(1);
         session.DrawFrame();
@@ -195,8 +197,9 @@ void BM_LEDScreensFrame(benchmark::State& state)
     state.counters["p50_ms"] = p50;
     state.counters["plain_gl_p50_ms"] = plainP50;
     state.counters["p50_over_plain_gl"] = ratio;
-    std::printf("LED screens frame %.3f ms, plain OpenGL %.3f ms (medians): %.2fx, goal at most %.1fx: %s\n",
-                p50, plainP50, ratio, kGoalRatio, ratio > 0.0 && ratio <= kGoalRatio ? "met" : "missed");
+    std::printf(
+        "%d LED screens, frame %.3f ms, plain OpenGL %.3f ms (medians): %.2fx, goal at most %.1fx: %s\n",
+        nScreens, p50, plainP50, ratio, kGoalRatio, ratio > 0.0 && ratio <= kGoalRatio ? "met" : "missed");
 }
 BENCHMARK(BM_LEDScreensFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
