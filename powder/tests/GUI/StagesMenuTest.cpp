@@ -13,6 +13,7 @@
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/StagesMenuParts.h"
 #include "powder/GUI/ThemeMenu.h"
+#include "powder/Scene/GameMode.h"
 #include "powder/tests/GUI/GUIFixture.h"
 #include "testkit/game/ScriptedUserManager.h"
 
@@ -280,6 +281,30 @@ TEST_F(StageMenusTest, EachEventCardComesInWithTheSoundOfItsType)
         ASSERT_GT(count, 0) << sound;
         EXPECT_EQ(count, Played(sound)) << "sound " << sound;
     }
+}
+
+// A card shows the kind of play of its event: the unnumbered event (type 4) plays as a training and
+// shows the training card; before, it asked for type slot 0, which holds no clip.
+TEST_F(StageMenusTest, EachEventCardShowsTheClipOfTheModeItPlaysIn)
+{
+    Enter(GMS_EVENTS);
+    for (int i = 0; i < 240; ++i)
+        MenuFrame();
+    auto* pStages = dynamic_cast<CStagesMenu*>(Menu().m_pMenu);
+    const CGameStage* pStage = Manager().GetCurrentStage();
+    ASSERT_NE(nullptr, pStages);
+    ASSERT_NE(nullptr, pStage);
+    ASSERT_EQ(pStage->m_Events.GetSize(), pStages->GetEventCards().GetSize());
+    bool unnumbered = false;
+    for (int i = 0; i < pStage->m_Events.GetSize(); ++i)
+    {
+        const int type = pStage->m_Events[i]->m_nTargetType;
+        unnumbered = unnumbered || type == 4;
+        const CVideoWrapper* pClip = pStages->GetEventCards()[i]->m_pVideo;
+        EXPECT_NE(nullptr, pClip) << "event " << i << " of type " << type;
+        EXPECT_EQ(*Menu().GetEventTypeVideo(GameModeOf(type)), pClip) << "event " << i << " of type " << type;
+    }
+    EXPECT_TRUE(unnumbered) << "the sample stage holds an unnumbered event";
 }
 
 // The mini leaderboard beside the event cards: a click on it opens the leaderboards on the selected
