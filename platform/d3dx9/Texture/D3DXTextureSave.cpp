@@ -179,6 +179,9 @@ HRESULT WriteTexture2DAsDds(LPCSTR path, IDirect3DTexture9* texture)
         texture->UnlockRect(level);
     }
     const bool closed = std::fclose(file) == 0;
+    // A save that failed half way leaves no truncated picture behind.
+    if (FAILED(hr) || !written || !closed)
+        std::remove(path);
     if (FAILED(hr))
         return hr;
     return written && closed ? D3D_OK : E_FAIL;
