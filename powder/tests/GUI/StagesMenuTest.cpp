@@ -3,6 +3,7 @@
 // view's cards reachable by keys and mouse with each card's sound by type, a locked event refused, the
 // mini leaderboard opening the event's board, and the texts of the event information.
 #include "powder/GUI/StagesMenu.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Templates/String.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
@@ -300,9 +301,13 @@ TEST_F(StageMenusTest, EachEventCardShowsTheClipOfTheModeItPlaysIn)
     {
         const int type = pStage->m_Events[i]->m_nTargetType;
         unnumbered = unnumbered || type == 4;
-        const CVideoWrapper* pClip = pStages->GetEventCards()[i]->m_pVideo;
-        EXPECT_NE(nullptr, pClip) << "event " << i << " of type " << type;
-        EXPECT_EQ(*Menu().GetEventTypeVideo(GameModeOf(type)), pClip) << "event " << i << " of type " << type;
+        // The card plays an instance of the type's clip, which names the clip's file.
+        const CVideoWrapper* pCard = pStages->GetEventCards()[i]->m_pVideo;
+        const CVideoWrapper* pTypeClip = *Menu().GetEventTypeVideo(GameModeOf(type));
+        ASSERT_NE(nullptr, pCard) << "event " << i << " of type " << type;
+        ASSERT_NE(nullptr, pTypeClip) << "event " << i << " of type " << type;
+        EXPECT_EQ(std::string(pTypeClip->GetName().c_str()), std::string(pCard->GetName().c_str()))
+            << "event " << i << " of type " << type;
     }
     EXPECT_TRUE(unnumbered) << "the sample stage holds an unnumbered event";
 }
