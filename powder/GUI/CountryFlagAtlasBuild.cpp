@@ -7,6 +7,7 @@
 #include "platform/win32/AtomicFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -46,12 +47,30 @@ struct TPicture
     std::vector<std::uint32_t> argb;
 };
 
+// The codec gives 32-bit pictures whose bytes already are 0xAARRGGBB words: those are copied as they
+// lie (the texel by texel conversion cost as much as the decoding); anything else is converted.
+bool TakeArgb(const d3dxtex::TextureImage& image, std::vector<std::uint32_t>& argb)
+{
+    static_assert(std::endian::native == std::endian::little, "the texel bytes are read as words");
+    const d3dxtex::TextureLevel& level = image.levels[0];
+    const bool x8 = image.format == D3DFMT_X8R8G8B8;
+    if ((image.format != D3DFMT_A8R8G8B8 && !x8) || level.rowPitch != level.width * 4 ||
+        level.bytes.size() < static_cast<std::size_t>(level.rowPitch) * level.height)
+        return d3dxtex::LevelToArgb(image.format, level, argb).Ok();
+    argb.resize(static_cast<std::size_t>(level.width) * level.height);
+    std::memcpy(argb.data(), level.bytes.data(), argb.size() * 4);
+    if (x8)
+        for (std::uint32_t& texel : argb)
+            texel |= 0xFF000000u;
+    return true;
+}
+
 bool DecodePicture(const fs::path& path, TPicture& picture)
 {
     const std::vector<std::uint8_t> file = ReadWhole(path);
     d3dxtex::TextureImage image;
     if (file.empty() || !d3dxtex::ReadStbImage(file, D3DXIFF_PNG, image).Ok() || image.levels.empty() ||
-        !d3dxtex::LevelToArgb(image.format, image.levels[0], picture.argb).Ok())
+        !TakeArgb(image, picture.argb))
         return false;
     picture.nWidth = image.width;
     picture.nHeight = image.height;

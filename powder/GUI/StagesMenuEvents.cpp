@@ -15,6 +15,7 @@
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/MenuClip.h"
 #include "powder/GUI/StagesMenuParts.h"
+#include "powder/Scene/GameMode.h"
 #include "powder/Scene/SceneSounds.h"
 
 #include <algorithm>
@@ -146,7 +147,9 @@ void CStagesMenu::BuildEventCard(int i, CGUILayer* pRoot)
     CGUILayer* pCard = AddOwnedLayer(pRoot);
     if (!pCard)
         return;
-    pCard->SetVideoObject(*pMenu->GetEventTypeVideo(pEvent->m_nTargetType), 0);
+    // The card shows the kind of play: an unnumbered event plays as a training, so it shows that card
+    // (its own type has no card clip, which left the missing-texture picture).
+    pCard->SetVideoObject(*pMenu->GetEventTypeVideo(GameModeOf(pEvent->m_nTargetType)), 0);
     PlaceLayer(*pCard, vAt.x - rootX, vAt.y, 1.0f);
     pCard->SetColor(0x00FFFFFFu);
     m_aEventCards.Add(pCard);

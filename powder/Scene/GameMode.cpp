@@ -37,3 +37,18 @@ const TGameModeRules& GetGameModeRules(int nMode)
     const TGameModeRules* pRules = FindRules(nMode);
     return pRules ? *pRules : *FindRules(GAME_MODE_FREESTYLE);
 }
+
+int GameModeOf(int nTargetType)
+{
+    switch (nTargetType)
+    {
+    case GAME_MODE_MASTER_SHOTS:
+    case GAME_MODE_FREESTYLE:
+    case GAME_MODE_DIZ_EDUVOR_ORUZIVOZ:
+    case GAME_MODE_COMBO_RUSH:
+    case GAME_MODE_PRO_QUALIFICATION:
+        return nTargetType;
+    default:
+        return GAME_MODE_TRAINING;
+    }
+}

@@ -11,6 +11,10 @@ enum enGameMode
     GAME_MODE_PRO_QUALIFICATION = 60
 };
 
+// The mode an event of this type ("TargetType") plays in: the types that play as themselves, any
+// other value (the unnumbered type 4 among them) as a training.
+int GameModeOf(int nTargetType);
+
 // What a game mode changes in the level world's own rules (round flow, round end, update, physics
 // step). The table holds one row per mode; the rules of the groups and rounds test the mode directly.
 struct TGameModeRules

@@ -49,21 +49,6 @@ constexpr TLevelHint kLevelHints[] = {{0, 12}, {1, 17},  {2, 15},  {3, 19}, {5, 
                                       {7, 14}, {10, 20}, {12, 16}, {14, 23}};
 constexpr int kHintsOfEveryLevel[] = {19, 14, 23};
 
-// The event types that play as themselves; any other value is a training.
-int GameModeOf(int nTargetType)
-{
-    switch (nTargetType)
-    {
-    case GAME_MODE_MASTER_SHOTS:
-    case GAME_MODE_FREESTYLE:
-    case GAME_MODE_DIZ_EDUVOR_ORUZIVOZ:
-    case GAME_MODE_COMBO_RUSH:
-    case GAME_MODE_PRO_QUALIFICATION:
-        return nTargetType;
-    default:
-        return GAME_MODE_TRAINING;
-    }
-}
 // One sprite that lives as long as the level, at the origin: the list is never empty while a level
 // plays. It shows nothing (fully transparent, no glow).
 void MakePermanentSprite()

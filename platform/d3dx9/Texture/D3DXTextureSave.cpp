@@ -1,5 +1,7 @@
 #include "platform/d3dx9/Texture/D3DXTexture.h"
 
+#include "platform/d3d9/MipLevels.h"
+#include "platform/d3dx9/TextureCodec/DdsWriter.h"
 #include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
 #include "platform/d3dx9/TextureCodec/TextureFormatLayout.h"
 
@@ -132,6 +134,59 @@ bool WriteWholeFile(LPCSTR path, const std::vector<std::uint8_t>& bytes)
     return std::fclose(file) == 0 && written;
 }
 
+bool WriteLockedLevel(std::FILE* file, const D3DLOCKED_RECT& locked, const d3dxtex::LevelSize& size)
+{
+    const auto* bits = static_cast<const std::uint8_t*>(locked.pBits);
+    if (static_cast<std::uint64_t>(locked.Pitch) == size.rowPitch)
+        return std::fwrite(bits, 1, size.slicePitch, file) == size.slicePitch;
+    for (std::uint64_t row = 0; row < size.rowCount; ++row)
+    {
+        if (std::fwrite(bits + row * static_cast<std::uint64_t>(locked.Pitch), 1, size.rowPitch, file) !=
+            size.rowPitch)
+            return false;
+    }
+    return true;
+}
+
+// A texture saved as DDS goes to the file level by level straight from its locked rows: the levels
+// are not gathered into an image and a whole file in memory first (a large atlas would otherwise take
+// three times its size in fresh memory for one save).
+HRESULT WriteTexture2DAsDds(LPCSTR path, IDirect3DTexture9* texture)
+{
+    D3DSURFACE_DESC desc{};
+    HRESULT hr = texture->GetLevelDesc(0, &desc);
+    if (FAILED(hr))
+        return hr;
+    const d3dxtex::TextureShape shape{desc.Format, D3DRTYPE_TEXTURE,        desc.Width, desc.Height,
+                                      1,           texture->GetLevelCount()};
+    std::vector<std::uint8_t> header;
+    if (!d3dxtex::WriteDdsHeader(shape, header).Ok())
+        return D3DERR_NOTAVAILABLE;
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return E_FAIL;
+    bool written = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    const d3dxtex::FormatLayout& layout = *d3dxtex::FindFormatLayout(desc.Format);
+    for (UINT level = 0; written && level < shape.mipLevels; ++level)
+    {
+        const d3dxtex::LevelSize size = d3dxtex::ComputeLevelSize(
+            layout, d3d9mip::LevelExtent(desc.Width, level), d3d9mip::LevelExtent(desc.Height, level), 1);
+        D3DLOCKED_RECT locked{};
+        hr = texture->LockRect(level, &locked, nullptr, D3DLOCK_READONLY);
+        if (FAILED(hr))
+            break;
+        written = WriteLockedLevel(file, locked, size);
+        texture->UnlockRect(level);
+    }
+    const bool closed = std::fclose(file) == 0;
+    // A save that failed half way leaves no truncated picture behind.
+    if (FAILED(hr) || !written || !closed)
+        std::remove(path);
+    if (FAILED(hr))
+        return hr;
+    return written && closed ? D3D_OK : E_FAIL;
+}
+
 HRESULT EncodeAndWrite(LPCSTR path, D3DXIMAGE_FILEFORMAT format, const d3dxtex::TextureImage& image)
 {
     std::vector<std::uint8_t> bytes;
@@ -148,6 +203,8 @@ HRESULT D3DXSaveTextureToFileA(LPCSTR pDestFile, D3DXIMAGE_FILEFORMAT DestFormat
         return D3DERR_INVALIDCALL;
     d3dxtex::TextureImage image;
     HRESULT hr = D3DERR_INVALIDCALL;
+    if (pSrcTexture->GetType() == D3DRTYPE_TEXTURE && DestFormat == D3DXIFF_DDS)
+        return WriteTexture2DAsDds(pDestFile, static_cast<IDirect3DTexture9*>(pSrcTexture));
     if (pSrcTexture->GetType() == D3DRTYPE_TEXTURE)
         hr = ReadTexture2D(static_cast<IDirect3DTexture9*>(pSrcTexture), image);
     else if (pSrcTexture->GetType() == D3DRTYPE_VOLUMETEXTURE)

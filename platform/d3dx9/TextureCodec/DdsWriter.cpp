@@ -14,29 +14,56 @@ namespace d3dxtex
 namespace
 {
 
-DdsHeader HeaderFor(const TextureImage& image, const DdsPixelFormat& pixelFormat)
+DdsHeader HeaderFor(const TextureShape& shape, UINT mipLevels, const LevelSize& top,
+                    const DdsPixelFormat& pixelFormat)
 {
-    const bool compressed = IsBlockCompressed(image.format);
-    const bool volume = image.resourceType == D3DRTYPE_VOLUMETEXTURE;
-    const bool cube = image.resourceType == D3DRTYPE_CUBETEXTURE;
-    const TextureLevel& top = image.Level(0, 0);
+    const bool compressed = IsBlockCompressed(shape.format);
+    const bool volume = shape.resourceType == D3DRTYPE_VOLUMETEXTURE;
+    const bool cube = shape.resourceType == D3DRTYPE_CUBETEXTURE;
 
     DdsHeader header;
     header.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PIXELFORMAT | DDSD_MIPMAPCOUNT |
                    (compressed ? DDSD_LINEARSIZE : DDSD_PITCH) | (volume ? DDSD_DEPTH : 0);
-    header.height = image.height;
-    header.width = image.width;
-    header.pitchOrLinearSize = compressed ? top.slicePitch : top.rowPitch;
-    header.depth = volume ? image.depth : 0;
-    header.mipMapCount = image.mipLevels;
+    header.height = shape.height;
+    header.width = shape.width;
+    header.pitchOrLinearSize = static_cast<std::uint32_t>(compressed ? top.slicePitch : top.rowPitch);
+    header.depth = volume ? shape.depth : 0;
+    header.mipMapCount = mipLevels;
     header.pixelFormat = pixelFormat;
-    header.caps = DDSCAPS_TEXTURE | (image.mipLevels > 1 ? DDSCAPS_COMPLEX | DDSCAPS_MIPMAP : 0) |
+    header.caps = DDSCAPS_TEXTURE | (mipLevels > 1 ? DDSCAPS_COMPLEX | DDSCAPS_MIPMAP : 0) |
                   (cube || volume ? DDSCAPS_COMPLEX : 0);
     header.caps2 = cube ? DDSCAPS2_CUBEMAP | DDSCAPS2_CUBEMAP_ALLFACES : (volume ? DDSCAPS2_VOLUME : 0);
     return header;
 }
 
 } // namespace
+
+CodecStatus WriteDdsHeader(const TextureShape& shape, std::vector<std::uint8_t>& header)
+{
+    CodecStatus status = CheckTextureShape(shape);
+    if (!status.Ok())
+    {
+        return status;
+    }
+    DdsPixelFormat pixelFormat;
+    if (!DdsPixelFormatFor(shape.format, pixelFormat))
+    {
+        return CodecStatus::Failure(CodecError::UnsupportedFormat, "DDS: pixel format " +
+                                                                       std::to_string(shape.format) +
+                                                                       " cannot be written");
+    }
+    const LevelSize top =
+        ComputeLevelSize(*FindFormatLayout(shape.format), shape.width, shape.height, shape.depth);
+    const UINT mipLevels = ResolvedMipLevels(shape);
+    std::vector<std::uint8_t> written(kDdsDataOffset);
+    for (int i = 0; i < 4; ++i)
+    {
+        written[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kDdsMagic >> (8 * i));
+    }
+    SerializeDdsHeader(HeaderFor(shape, mipLevels, top, pixelFormat), written.data() + 4);
+    header = std::move(written);
+    return status;
+}
 
 CodecStatus WriteDds(const TextureImage& image, std::vector<std::uint8_t>& file)
 {
@@ -45,28 +72,22 @@ CodecStatus WriteDds(const TextureImage& image, std::vector<std::uint8_t>& file)
     {
         return status;
     }
-    DdsPixelFormat pixelFormat;
-    if (!DdsPixelFormatFor(image.format, pixelFormat))
+    std::vector<std::uint8_t> written;
+    status = WriteDdsHeader(
+        {image.format, image.resourceType, image.width, image.height, image.depth, image.mipLevels}, written);
+    if (!status.Ok())
     {
-        return CodecStatus::Failure(CodecError::UnsupportedFormat, "DDS: pixel format " +
-                                                                       std::to_string(image.format) +
-                                                                       " cannot be written");
+        return status;
     }
-    std::size_t total = kDdsDataOffset;
+    std::size_t total = written.size();
     for (const TextureLevel& level : image.levels)
     {
         total += level.bytes.size();
     }
-    std::vector<std::uint8_t> written(total);
-    for (int i = 0; i < 4; ++i)
-    {
-        written[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(kDdsMagic >> (8 * i));
-    }
-    SerializeDdsHeader(HeaderFor(image, pixelFormat), written.data() + 4);
-    std::uint8_t* next = written.data() + kDdsDataOffset;
+    written.reserve(total);
     for (const TextureLevel& level : image.levels)
     {
-        next = std::copy(level.bytes.begin(), level.bytes.end(), next);
+        written.insert(written.end(), level.bytes.begin(), level.bytes.end());
     }
     file = std::move(written);
     return status;

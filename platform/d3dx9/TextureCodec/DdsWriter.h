@@ -14,4 +14,9 @@ namespace d3dxtex
 // `file` receives the whole file; it is left as it was on failure.
 CodecStatus WriteDds(const TextureImage& image, std::vector<std::uint8_t>& file);
 
+// The magic and header of a DDS file holding a picture of this shape (no mip count: the whole chain),
+// that is every byte before the levels, which follow them top level first, as WriteDds lays them out.
+// Lets a caller write the levels from where they already lie; `header` is left as it was on failure.
+CodecStatus WriteDdsHeader(const TextureShape& shape, std::vector<std::uint8_t>& header);
+
 } // namespace d3dxtex

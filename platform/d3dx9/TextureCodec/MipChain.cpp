@@ -3,7 +3,9 @@
 #include "platform/d3dx9/TextureCodec/PixelConversion.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -34,10 +36,45 @@ std::uint32_t AverageTexels(const std::uint32_t* texels[], int count)
     return result;
 }
 
+// The rounded mean of four texels channel by channel, two channels at a time in 16-bit lanes; the same
+// value AverageTexels gives for four taps.
+std::uint32_t AverageFour(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d)
+{
+    constexpr std::uint32_t kLanes = 0x00FF00FFu;
+    const std::uint32_t even = (a & kLanes) + (b & kLanes) + (c & kLanes) + (d & kLanes) + 0x00020002u;
+    const std::uint32_t odd =
+        ((a >> 8) & kLanes) + ((b >> 8) & kLanes) + ((c >> 8) & kLanes) + ((d >> 8) & kLanes) + 0x00020002u;
+    return ((even >> 2) & kLanes) | (((odd >> 2) & kLanes) << 8);
+}
+
+// The common case of a flat level with both sides above 1: four taps per texel, no clamping needed
+// except for an odd side's last texel.
+void DownsampleFlat(const std::vector<std::uint32_t>& source, Extent from, Extent to,
+                    std::vector<std::uint32_t>& result)
+{
+    for (UINT y = 0; y < to.height; ++y)
+    {
+        const std::uint32_t* top = &source[std::size_t{2 * y} * from.width];
+        const std::uint32_t* bottom = &source[std::size_t{std::min(2 * y + 1, from.height - 1)} * from.width];
+        std::uint32_t* out = &result[std::size_t{y} * to.width];
+        for (UINT x = 0; x < to.width; ++x)
+        {
+            const UINT left = 2 * x;
+            const UINT right = std::min(left + 1, from.width - 1);
+            out[x] = AverageFour(top[left], top[right], bottom[left], bottom[right]);
+        }
+    }
+}
+
 // Halves each side that is above 1; odd sides drop their last texel's partner, as a box filter does.
 std::vector<std::uint32_t> Downsample(const std::vector<std::uint32_t>& source, Extent from, Extent to)
 {
     std::vector<std::uint32_t> result(std::size_t{to.width} * to.height * to.depth);
+    if (from.depth == 1 && from.width > 1 && from.height > 1)
+    {
+        DownsampleFlat(source, from, to, result);
+        return result;
+    }
     const auto at = [&](UINT x, UINT y, UINT z)
     { return &source[(std::size_t{z} * from.height + y) * from.width + x]; };
     std::size_t next = 0;
@@ -73,15 +110,44 @@ Extent ExtentOf(const TextureLevel& level)
     return {level.width, level.height, level.depth};
 }
 
+// A8R8G8B8 and X8R8G8B8 levels already hold A8R8G8B8 words, so they are copied in and out as they
+// lie (X8R8G8B8 reads as opaque, as the conversion does); the texel by texel conversion through
+// those words cost as much as the filtering itself on every texture load.
+bool HoldsArgbWords(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
+
+CodecStatus ReadArgb(D3DFORMAT format, const TextureLevel& level, std::vector<std::uint32_t>& texels)
+{
+    static_assert(std::endian::native == std::endian::little, "texel bytes are read as words");
+    if (!HoldsArgbWords(format))
+        return LevelToArgb(format, level, texels);
+    texels.resize(level.bytes.size() / 4);
+    std::memcpy(texels.data(), level.bytes.data(), texels.size() * 4);
+    if (format == D3DFMT_X8R8G8B8)
+        for (std::uint32_t& texel : texels)
+            texel |= 0xFF000000u;
+    return CodecStatus::Success();
+}
+
+CodecStatus WriteArgb(D3DFORMAT format, const std::vector<std::uint32_t>& texels, TextureLevel& level)
+{
+    if (!HoldsArgbWords(format) || level.bytes.size() != texels.size() * 4)
+        return LevelFromArgb(format, texels, level);
+    std::memcpy(level.bytes.data(), texels.data(), level.bytes.size());
+    return CodecStatus::Success();
+}
+
 CodecStatus FillFace(const TextureImage& source, UINT face, TextureImage& result)
 {
     result.Level(face, 0).bytes = source.Level(face, 0).bytes;
     std::vector<std::uint32_t> texels;
-    CodecStatus status = LevelToArgb(source.format, source.Level(face, 0), texels);
+    CodecStatus status = ReadArgb(source.format, source.Level(face, 0), texels);
     for (UINT mip = 1; status.Ok() && mip < result.mipLevels; ++mip)
     {
         texels = Downsample(texels, ExtentOf(result.Level(face, mip - 1)), ExtentOf(result.Level(face, mip)));
-        status = LevelFromArgb(result.format, texels, result.Level(face, mip));
+        status = WriteArgb(result.format, texels, result.Level(face, mip));
     }
     return status;
 }

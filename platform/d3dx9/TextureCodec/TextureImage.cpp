@@ -53,13 +53,13 @@ CodecStatus CheckExtents(const TextureShape& shape)
     return CodecStatus::Success();
 }
 
+} // namespace
+
 UINT ResolvedMipLevels(const TextureShape& shape)
 {
     return shape.mipLevels == 0 ? d3d9mip::FullChainLength(shape.width, shape.height, shape.depth)
                                 : shape.mipLevels;
 }
-
-} // namespace
 
 CodecStatus CheckTextureShape(const TextureShape& shape, std::uint64_t* totalBytes)
 {

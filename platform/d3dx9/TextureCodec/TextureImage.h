@@ -48,6 +48,9 @@ struct TextureShape
     UINT mipLevels = 1; // 0 means the full chain
 };
 
+// The shape's level count, its whole chain when it asks for 0.
+UINT ResolvedMipLevels(const TextureShape& shape);
+
 // Checks a shape against the codec's rules and limits (known format, sizes within kMaxTextureDimension,
 // mip count within the chain, depth only for volumes, square cube faces, total within kMaxTextureBytes)
 // and reports the bytes all its levels take.

@@ -3,6 +3,7 @@
 // view's cards reachable by keys and mouse with each card's sound by type, a locked event refused, the
 // mini leaderboard opening the event's board, and the texts of the event information.
 #include "powder/GUI/StagesMenu.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Templates/String.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
@@ -13,6 +14,7 @@
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/StagesMenuParts.h"
 #include "powder/GUI/ThemeMenu.h"
+#include "powder/Scene/GameMode.h"
 #include "powder/tests/GUI/GUIFixture.h"
 #include "testkit/game/ScriptedUserManager.h"
 
@@ -280,6 +282,34 @@ TEST_F(StageMenusTest, EachEventCardComesInWithTheSoundOfItsType)
         ASSERT_GT(count, 0) << sound;
         EXPECT_EQ(count, Played(sound)) << "sound " << sound;
     }
+}
+
+// A card shows the kind of play of its event: the unnumbered event (type 4) plays as a training and
+// shows the training card; before, it asked for type slot 0, which holds no clip.
+TEST_F(StageMenusTest, EachEventCardShowsTheClipOfTheModeItPlaysIn)
+{
+    Enter(GMS_EVENTS);
+    for (int i = 0; i < 240; ++i)
+        MenuFrame();
+    auto* pStages = dynamic_cast<CStagesMenu*>(Menu().m_pMenu);
+    const CGameStage* pStage = Manager().GetCurrentStage();
+    ASSERT_NE(nullptr, pStages);
+    ASSERT_NE(nullptr, pStage);
+    ASSERT_EQ(pStage->m_Events.GetSize(), pStages->GetEventCards().GetSize());
+    bool unnumbered = false;
+    for (int i = 0; i < pStage->m_Events.GetSize(); ++i)
+    {
+        const int type = pStage->m_Events[i]->m_nTargetType;
+        unnumbered = unnumbered || type == 4;
+        // The card plays an instance of the type's clip, which names the clip's file.
+        const CVideoWrapper* pCard = pStages->GetEventCards()[i]->m_pVideo;
+        const CVideoWrapper* pTypeClip = *Menu().GetEventTypeVideo(GameModeOf(type));
+        ASSERT_NE(nullptr, pCard) << "event " << i << " of type " << type;
+        ASSERT_NE(nullptr, pTypeClip) << "event " << i << " of type " << type;
+        EXPECT_EQ(std::string(pTypeClip->GetName().c_str()), std::string(pCard->GetName().c_str()))
+            << "event " << i << " of type " << type;
+    }
+    EXPECT_TRUE(unnumbered) << "the sample stage holds an unnumbered event";
 }
 
 // The mini leaderboard beside the event cards: a click on it opens the leaderboards on the selected

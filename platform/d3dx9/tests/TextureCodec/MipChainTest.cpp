@@ -1,4 +1,5 @@
 #include "platform/d3dx9/TextureCodec/MipChain.h"
+#include "platform/d3dx9/TextureCodec/PixelConversion.h"
 
 #include "platform/d3dx9/tests/TextureCodec/TextureTestImages.h"
 
@@ -24,6 +25,36 @@ TEST(MipChain, BoxFilterHalvesEachSide)
     EXPECT_EQ(chain.levels[0].bytes, source.levels[0].bytes);
     EXPECT_EQ(LevelTexels(chain, 0, 1), (std::vector<std::uint32_t>{0xFF060606u, 0x80800080u}));
     EXPECT_EQ(LevelTexels(chain, 0, 2), std::vector<std::uint32_t>{0xC0430343u});
+}
+
+// The 32-bit formats that already hold A8R8G8B8 words are filtered on them directly; the chain must be
+// the one the same picture gives in a format that goes texel by texel, odd sides and unused X bits
+// included.
+TEST(MipChain, WordFormatsGiveTheChainOfTheTexelByTexelPath)
+{
+    std::vector<std::uint32_t> texels(5 * 3);
+    for (std::size_t i = 0; i < texels.size(); ++i)
+        texels[i] = static_cast<std::uint32_t>(i * 0x9E3779B1u);
+    const struct
+    {
+        D3DFORMAT words;
+        D3DFORMAT texelByTexel;
+    } cases[] = {{D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}, {D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8}};
+    for (const auto& formats : cases)
+    {
+        // Random X bits in X8R8G8B8: they must not leak into the averages.
+        const TextureImage words = ArgbImage(5, 3, texels, formats.words);
+        TextureImage other;
+        ASSERT_TRUE(IsOk(ConvertTextureImage(words, formats.texelByTexel, other)));
+        TextureImage wordChain;
+        TextureImage otherChain;
+        ASSERT_TRUE(IsOk(GenerateMipLevels(words, 0, wordChain)));
+        ASSERT_TRUE(IsOk(GenerateMipLevels(other, 0, otherChain)));
+        ASSERT_EQ(wordChain.mipLevels, 3u);
+        for (UINT mip = 1; mip < wordChain.mipLevels; ++mip)
+            EXPECT_EQ(LevelTexels(wordChain, 0, mip), LevelTexels(otherChain, 0, mip))
+                << formats.words << " level " << mip;
+    }
 }
 
 TEST(MipChain, VolumesAverageEightTexelsAndCompressedFormatsStayCompressed)
