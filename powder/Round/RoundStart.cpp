@@ -19,18 +19,13 @@
 #include "powder/Round/RoundServices.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/RoundEndFlags.h"
 #include "powder/Scene/SceneSounds.h"
 
 #include <cfloat>
 
 namespace
 {
-// The scene's round-end flags 2 to 5 by their place in its round state.
-constexpr int kEndFlag2 = 0;
-constexpr int kEndFlag3 = 1;
-constexpr int kEndFlag4 = 2;
-constexpr int kEndFlag5 = 3;
-
 constexpr int kRecorderAllSpawned = 15;
 constexpr int kAnnouncementSpriteKind = 1;
 constexpr float kClipSize = 0.3f;
@@ -175,10 +170,11 @@ public:
         int* abEnd = m_Scene.m_RoundState.m_abEndFlags;
         int* abStart = m_Round.m_abStartConditions;
         abStart[kStartRoundOver] = m_Scene.m_bRoundOver;
-        abStart[kStartFlag3] = abEnd[kEndFlag3];
-        abStart[kStartFlag4] = abEnd[kEndFlag4];
+        abStart[kStartFlag3] = abEnd[kEndTargetsMissed];
+        abStart[kStartFlag4] = abEnd[kEndPickupsLeft];
         abStart[kStartFlag5] = abEnd[kEndFlag5];
-        const bool bAnyResult = abEnd[kEndFlag2] || abEnd[kEndFlag3] || abEnd[kEndFlag4] || abEnd[kEndFlag5];
+        const bool bAnyResult =
+            abEnd[kEndFlag2] || abEnd[kEndTargetsMissed] || abEnd[kEndPickupsLeft] || abEnd[kEndFlag5];
         abStart[kStartCombined] = m_Scene.m_bRoundOver && !bAnyResult ? 1 : 0;
         abEnd[kEndFlag2] = 0;
         if (m_Scene.m_nGameMode == GAME_MODE_DIZ_EDUVOR_ORUZIVOZ)
@@ -206,8 +202,8 @@ public:
         m_Scene.m_fRoundFailTime = FLT_MAX;
         m_Scene.m_bRoundOver = 0;
         int* abEnd = m_Scene.m_RoundState.m_abEndFlags;
-        abEnd[kEndFlag3] = 0;
-        abEnd[kEndFlag4] = 0;
+        abEnd[kEndTargetsMissed] = 0;
+        abEnd[kEndPickupsLeft] = 0;
         abEnd[kEndFlag5] = 0;
     }
 

@@ -6,6 +6,7 @@
 #include "powder/Scene/SlowMotionRamp.h"
 
 #include <algorithm>
+#include <cfloat>
 
 std::uint32_t gSceneFrameCounter = 0;
 TMenuOverlay gMenuOverlay;
@@ -44,7 +45,9 @@ void CGameScene::AdvanceClock()
     m_bCoinSoundThisFrame = 0;
 
     float fScale = AdvanceSlowMotion();
-    const float fRoundOver = m_bRoundOver ? (m_fSceneTime - m_fRoundFailTime) * kRoundOverSlowRate : 0.0f;
+    // Only while the round's end time stands: a restart clears it before the round-over flag goes.
+    const bool bSlowsDown = m_bRoundOver && m_fRoundFailTime < FLT_MAX;
+    const float fRoundOver = bSlowsDown ? (m_fSceneTime - m_fRoundFailTime) * kRoundOverSlowRate : 0.0f;
     UpdateMenuSlowDown(fFrameTime);
     const float fSlow = m_bMenuSlow ? std::max(fRoundOver, m_fMenuSlowLevel) : fRoundOver;
     fScale *= std::max(kMinTimeScale, 1.0f - kSlowPerLevel * fSlow);

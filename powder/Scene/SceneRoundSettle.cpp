@@ -14,6 +14,7 @@
 #include "powder/Round/RoundServices.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/RoundEndFlags.h"
 #include "powder/Scene/RoundFlowServices.h"
 #include "powder/Scene/RoundLogic.h"
 #include "powder/Scene/SceneSounds.h"
@@ -88,6 +89,15 @@ void ShowRoundPassedClip(CGameScene& scene)
         pServices->ShowClipSprite(sprite);
     }
     PlaySceneSound(kSoundRoundPassed, 1.0f, 1.0f);
+}
+
+// The retry's start reads how this try ended: over, the targets missed, gold bags left.
+void NoteFailedTry(CGameScene& scene, bool bMet)
+{
+    scene.m_bRoundOver = 1;
+    int* abEnd = scene.m_RoundState.m_abEndFlags;
+    abEnd[kEndTargetsMissed] = bMet ? 0 : 1;
+    abEnd[kEndPickupsLeft] = scene.m_bPickupPresent ? 1 : 0;
 }
 
 bool IsVeryFirstRoundOfTheGame(const CGameScene& scene)
@@ -216,6 +226,7 @@ void CRoundLogic::JudgeSettle(bool bMet)
     if (s.m_bBombsExist || !bMet)
     {
         s.m_bRoundFailed = 1;
+        NoteFailedTry(s, bMet);
         if (!bMet)
             s.m_bFailCueShown = 1;
         if (gGlobalGameManager && gGlobalGameManager->m_pCrowd)

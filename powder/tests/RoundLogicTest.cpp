@@ -195,6 +195,57 @@ TEST_F(RoundLogicTest, AFailedRoundIsRetriedFromTheCheckpointTwelveTimesFaster)
     EXPECT_EQ(0, Scene().m_bRoundFailed);
 }
 
+// The retry's start learns how the try before it ended, so that the sensei can say what went wrong
+// (and the try is counted); a pass leaves the next round nothing to explain.
+TEST_F(RoundLogicTest, AFailedTryTellsItsRetryWhatWasLeftUndone)
+{
+    struct Case
+    {
+        const char* name;
+        bool bMet;
+        int nLeftJellyType;
+        int abStart[3];
+        int nAttempts;
+    };
+    const Case cases[] = {
+        {"clouds missed", false, JELLY_DROBBLE, {1, 1, 0}, 1},
+        {"clouds missed, a gold bag left", false, JELLY_COIN, {1, 1, 1}, 1},
+        {"a bomb left", true, JELLY_BOMB, {1, 0, 0}, 1},
+        {"passed", true, JELLY_DROBBLE, {0, 0, 0}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Scene().m_Rounds.DeleteAll();
+        Scene().m_anAttemptCounters[kAttemptCounter] = 0;
+        MakeRounds({c.bMet, true});
+        CPowderBall* pLeft = Scene().m_PowderPool.Allocate(1);
+        ASSERT_NE(nullptr, pLeft);
+        pLeft->Reset();
+        pLeft->m_nJellyType = c.nLeftJellyType;
+        pLeft->m_fPopTime = FLT_MAX;
+        Scene().m_Powders.Add(pLeft);
+        Tick(true);
+        ASSERT_GT(TicksToSettle(), 0);
+        const bool bRetried = c.abStart[0] != 0;
+        const int nRound = bRetried ? 0 : 1;
+        const auto started = [&]
+        { return bRetried ? Scene().m_nRetryCount > 0 : Scene().m_nCurrentRound == 1; };
+        for (int i = 0; i < 200 && !started(); ++i)
+            Tick();
+        Scene().m_Powders.Resize(0);
+        Scene().m_PowderPool.Free(pLeft, 1);
+        ASSERT_EQ(Scene().m_Rounds[nRound], Scene().m_pCurrentRound);
+        const CGameRound& round = *Scene().m_pCurrentRound;
+        EXPECT_EQ(c.abStart[0], round.m_abStartConditions[kStartRoundOver]);
+        EXPECT_EQ(c.abStart[1], round.m_abStartConditions[kStartFlag3]);
+        EXPECT_EQ(c.abStart[2], round.m_abStartConditions[kStartFlag4]);
+        EXPECT_EQ(c.nAttempts, Scene().m_anAttemptCounters[kAttemptCounter]);
+        EXPECT_EQ(0, Scene().m_bRoundOver) << "the start took it";
+        Scene().m_nRetryCount = 0;
+    }
+}
+
 TEST_F(RoundLogicTest, TheLastRoundEndsTheEventAndTheScoreMenuFollowsTheAcknowledgement)
 {
     MakeRounds({true});
