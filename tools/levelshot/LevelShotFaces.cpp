@@ -43,6 +43,29 @@ void PutPropOn(CJellyFace& face)
     const D3DXVECTOR2 axis = box.m_vAxisX * (box.m_fWidth * kPropShareOfFace);
     face.AddProp(0, top.x, top.y, axis.x, axis.y);
 }
+// A face on the group, fitted as the game's spawning fits one; the talker says the line. False when the
+// pool has no face left.
+bool DressGroup(CGameManager& manager, CPowderGroup* pGroup, bool& bTalking)
+{
+    CJellyFace* pFace = manager.AllocateFace();
+    if (!pFace)
+        return false;
+    pGroup->UpdateCenterAndVelocity();
+    pGroup->UpdateBoundingRadius();
+    // From the game's size: a pooled face keeps the size of its last body, which may have been small.
+    static const float fGameSize = CJellyFace().m_fSize;
+    pFace->m_fSize = std::min(fGameSize, 2.0f * pGroup->m_fRadius * kFaceShareOfBody);
+    pGroup->m_pFace = pFace;
+    if (!pFace->InitFromGroup(pGroup))
+        return true;
+    PutPropOn(*pFace);
+    if (!bTalking)
+    {
+        pFace->Say(kLine, kLineSeconds);
+        bTalking = true;
+    }
+    return true;
+}
 } // namespace
 
 void PutFacesOn(CGameScene& scene)
@@ -55,21 +78,27 @@ void PutFacesOn(CGameScene& scene)
     {
         if (!pGroup->IsDrobble() || pGroup->m_pFace)
             continue;
-        CJellyFace* pFace = pManager->AllocateFace();
-        if (!pFace)
+        if (!DressGroup(*pManager, pGroup, bTalking))
             return;
-        pGroup->UpdateCenterAndVelocity();
-        pGroup->UpdateBoundingRadius();
-        pFace->m_fSize = std::min(pFace->m_fSize, 2.0f * pGroup->m_fRadius * kFaceShareOfBody);
-        pGroup->m_pFace = pFace;
-        if (!pFace->InitFromGroup(pGroup))
+    }
+}
+
+void CArrivingFaces::DressNewcomers(CGameScene& scene)
+{
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    // One face talks: the level's first faces had theirs at load.
+    for (const CPowderGroup* pGroup : scene.m_Groups)
+        m_bTalking = m_bTalking || pGroup->m_pFace != nullptr;
+    for (CPowderGroup* pGroup : scene.m_Groups)
+    {
+        if (!pGroup->IsDrobble() || pGroup->m_pFace ||
+            std::find(m_Offered.begin(), m_Offered.end(), pGroup) != m_Offered.end())
             continue;
-        PutPropOn(*pFace);
-        if (!bTalking)
-        {
-            pFace->Say(kLine, kLineSeconds);
-            bTalking = true;
-        }
+        if (!DressGroup(*pManager, pGroup, m_bTalking))
+            return;
+        m_Offered.push_back(pGroup);
     }
 }
 
