@@ -88,16 +88,28 @@ void CArrivingFaces::DressNewcomers(CGameScene& scene)
     CGameManager* pManager = gGlobalGameManager;
     if (!pManager)
         return;
-    // One face talks: the level's first faces had theirs at load.
+    // One face talks: a face the tool dressed at load has a prop, and the first of those talks.
     for (const CPowderGroup* pGroup : scene.m_Groups)
-        m_bTalking = m_bTalking || pGroup->m_pFace != nullptr;
+        m_bTalking = m_bTalking || (pGroup->m_pFace && !pGroup->m_pFace->m_Props.IsEmpty());
     for (CPowderGroup* pGroup : scene.m_Groups)
     {
-        if (!pGroup->IsDrobble() || pGroup->m_pFace ||
-            std::find(m_Offered.begin(), m_Offered.end(), pGroup) != m_Offered.end())
+        if (!pGroup->IsDrobble() || std::find(m_Offered.begin(), m_Offered.end(), pGroup) != m_Offered.end())
             continue;
-        if (!DressGroup(*pManager, pGroup, m_bTalking))
+        if (CJellyFace* pFace = pGroup->m_pFace)
+        {
+            // The round's spawning gave it a face: the prop and the line as on the others.
+            if (pFace->m_Props.IsEmpty())
+                PutPropOn(*pFace);
+            if (!m_bTalking)
+            {
+                pFace->Say(kLine, kLineSeconds);
+                m_bTalking = true;
+            }
+        }
+        else if (!DressGroup(*pManager, pGroup, m_bTalking))
+        {
             return;
+        }
         m_Offered.push_back(pGroup);
     }
 }

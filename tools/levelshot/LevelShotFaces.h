@@ -10,8 +10,9 @@ class CPowderGroup;
 // too small for it (the Drobbles the shot drops), a prop on top, and the first one talks.
 void PutFacesOn(CGameScene& scene);
 
-// The same for the bodies that come in during a run, as the game's spawning gives them faces: each
-// body is offered a face once, so a face the game gives up stays off (the report shows it).
+// The same for the bodies that come in during a run, as the game's spawning gives them faces (a body the
+// spawning gave a face gets the prop and, when none talks yet, the line): each body is offered a face
+// once, so a face the game gives up stays off (the report shows it).
 class CArrivingFaces
 {
 public:
