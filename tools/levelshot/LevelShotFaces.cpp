@@ -10,8 +10,6 @@
 
 namespace
 {
-// The face's edge as a share of the body's diameter, for a body too small for the game's face.
-constexpr float kFaceShareOfBody = 0.8f;
 constexpr float kPropShareOfFace = 0.7f;
 constexpr float kLineSeconds = 3.0f;
 constexpr const char* kLine = "Hi, I am a Drobble. Watch this!";
@@ -51,10 +49,10 @@ bool DressGroup(CGameManager& manager, CPowderGroup* pGroup, bool& bTalking)
     if (!pFace)
         return false;
     pGroup->UpdateCenterAndVelocity();
-    pGroup->UpdateBoundingRadius();
-    // From the game's size: a pooled face keeps the size of its last body, which may have been small.
+    // The game's size: a pooled face may keep the size a saved round gave it. A body too small for the
+    // face keeps none, as in the game.
     static const float fGameSize = CJellyFace().m_fSize;
-    pFace->m_fSize = std::min(fGameSize, 2.0f * pGroup->m_fRadius * kFaceShareOfBody);
+    pFace->m_fSize = fGameSize;
     pGroup->m_pFace = pFace;
     if (!pFace->InitFromGroup(pGroup))
         return true;

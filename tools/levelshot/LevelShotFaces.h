@@ -6,8 +6,8 @@
 class CGameScene;
 class CPowderGroup;
 
-// Faces on the shot's Drobbles: each gets the game's face, or one sized to its body where the body is
-// too small for it (the Drobbles the shot drops), a prop on top, and the first one talks.
+// Faces on the shot's Drobbles: each gets the game's face where the game's fitting finds it a place (not
+// on the small Drobbles the shot drops), a prop on top, and the first one talks.
 void PutFacesOn(CGameScene& scene);
 
 // The same for the bodies that come in during a run, as the game's spawning gives them faces (a body the
