@@ -10,6 +10,8 @@
 
 namespace
 {
+// The face's edge as a share of the body's diameter, for a body too small for the game's face.
+constexpr float kFaceShareOfBody = 0.8f;
 constexpr float kPropShareOfFace = 0.7f;
 constexpr float kLineSeconds = 3.0f;
 constexpr const char* kLine = "Hi, I am a Drobble. Watch this!";
@@ -43,16 +45,17 @@ void PutPropOn(CJellyFace& face)
 }
 // A face on the group, fitted as the game's spawning fits one; the talker says the line. False when the
 // pool has no face left.
-bool DressGroup(CGameManager& manager, CPowderGroup* pGroup, bool& bTalking)
+bool DressGroup(CGameManager& manager, CPowderGroup* pGroup, bool& bTalking, bool bGameSize)
 {
     CJellyFace* pFace = manager.AllocateFace();
     if (!pFace)
         return false;
     pGroup->UpdateCenterAndVelocity();
-    // The game's size: a pooled face may keep the size a saved round gave it. A body too small for the
-    // face keeps none, as in the game.
+    pGroup->UpdateBoundingRadius();
+    // A pooled face keeps the size of its last body; the arriving bodies get the game's size.
     static const float fGameSize = CJellyFace().m_fSize;
-    pFace->m_fSize = fGameSize;
+    pFace->m_fSize =
+        std::min(bGameSize ? fGameSize : pFace->m_fSize, 2.0f * pGroup->m_fRadius * kFaceShareOfBody);
     pGroup->m_pFace = pFace;
     if (!pFace->InitFromGroup(pGroup))
         return true;
@@ -76,7 +79,7 @@ void PutFacesOn(CGameScene& scene)
     {
         if (!pGroup->IsDrobble() || pGroup->m_pFace)
             continue;
-        if (!DressGroup(*pManager, pGroup, bTalking))
+        if (!DressGroup(*pManager, pGroup, bTalking, false))
             return;
     }
 }
@@ -104,7 +107,7 @@ void CArrivingFaces::DressNewcomers(CGameScene& scene)
                 m_bTalking = true;
             }
         }
-        else if (!DressGroup(*pManager, pGroup, m_bTalking))
+        else if (!DressGroup(*pManager, pGroup, m_bTalking, true))
         {
             return;
         }

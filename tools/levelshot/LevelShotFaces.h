@@ -6,13 +6,13 @@
 class CGameScene;
 class CPowderGroup;
 
-// Faces on the shot's Drobbles: each gets the game's face where the game's fitting finds it a place (not
-// on the small Drobbles the shot drops), a prop on top, and the first one talks.
+// Faces on the shot's Drobbles: each gets the game's face, or one sized to its body where the body is
+// too small for it (the Drobbles the shot drops), a prop on top, and the first one talks.
 void PutFacesOn(CGameScene& scene);
 
 // The same for the bodies that come in during a run, as the game's spawning gives them faces (a body the
 // spawning gave a face gets the prop and, when none talks yet, the line): each body is offered a face
-// once, so a face the game gives up stays off (the report shows it).
+// once, at the game's size or its body's, so a face the game gives up stays off (the report shows it).
 class CArrivingFaces
 {
 public:
