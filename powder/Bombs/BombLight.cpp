@@ -3,6 +3,7 @@
 #include "coreengine/math/FastTrig.h"
 #include "coreengine/math/Random.h"
 #include "powder/Bodies/PowderBall.h"
+#include "powder/Effects/ClipOnAxes.h"
 #include "powder/Effects/JellyClipOn.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
@@ -56,7 +57,7 @@ CJellyClipOn* TakeLedClipOn(CPowderBall& bomb)
     box.m_fWidth = kLedBoxSize;
     box.m_fHeight = kLedBoxSize;
     box.m_vAxisX = D3DXVECTOR2(c, s);
-    box.m_vAxisY = D3DXVECTOR2(s, -c);
+    box.m_vAxisY = ClipOnAxisYFor(box.m_vAxisX);
     box.m_vCenter = bomb.m_vCenter;
     const CGameScene* pScene = gGlobalPointerToScene;
     pClipOn->Setup(box, pScene ? pScene->m_pClipOnObject : nullptr);

@@ -9,6 +9,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/ClipOnAxes.h"
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BasicBall.h"
 
@@ -264,7 +265,7 @@ void CJellyClipOn::UpdatePlacement(const D3DXVECTOR2* pDirection)
         if (fLength > 0.0f && std::isfinite(fLength))
             m_vAxisX = vAxisSum / fLength;
     }
-    m_vAxisY = D3DXVECTOR2(m_vAxisX.y, -m_vAxisX.x);
+    m_vAxisY = ClipOnAxisYFor(m_vAxisX);
 }
 
 void CJellyClipOn::SetVideo(CVideoWrapper* pVideo)

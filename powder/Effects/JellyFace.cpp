@@ -7,6 +7,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/ClipOnAxes.h"
 #include "powder/Effects/FaceClips.h"
 #include "powder/Effects/FaceType.h"
 #include "powder/Effects/PlaneVectors.h"
@@ -156,7 +157,7 @@ bool CJellyFace::Load(CPowderGroup* pGroup, float fCenterX, float fCenterY, floa
     m_FaceBox.m_fWidth = m_fSize;
     m_FaceBox.m_fHeight = m_fSize;
     m_FaceBox.m_vAxisX = m_fSize > 0.0f ? vDirection / m_fSize : D3DXVECTOR2(1.0f, 0.0f);
-    m_FaceBox.m_vAxisY = D3DXVECTOR2(m_FaceBox.m_vAxisX.y, -m_FaceBox.m_vAxisX.x);
+    m_FaceBox.m_vAxisY = ClipOnAxisYFor(m_FaceBox.m_vAxisX);
     m_vLookDirection = D3DXVECTOR2(0.0f, 0.0f);
     m_pGroup = pGroup;
     m_pGazeTarget = nullptr;
@@ -253,7 +254,7 @@ void CJellyFace::AddProp(int nProp, float fCenterX, float fCenterY, float fAxisX
     prop.box.m_fHeight = w * static_cast<float>(nHeight) / static_cast<float>(nWidth);
     prop.box.m_vCenter = D3DXVECTOR2(fCenterX, fCenterY);
     prop.box.m_vAxisX = vAxis / w;
-    prop.box.m_vAxisY = D3DXVECTOR2(prop.box.m_vAxisX.y, -prop.box.m_vAxisX.x);
+    prop.box.m_vAxisY = ClipOnAxisYFor(prop.box.m_vAxisX);
     prop.pClipOn = AllocClipOn();
     if (!prop.pClipOn)
     {

@@ -2,6 +2,7 @@
 #include "powder/Effects/PlaneVectors.h"
 
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/ClipOnAxes.h"
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
@@ -220,8 +221,8 @@ bool ScoreCandidate(CPowderGroup& group, CBasicBall* a, float Y, TFitLists& list
     COrientedBoundingBox2D box;
     box.m_fWidth = Y;
     box.m_fHeight = Y;
-    box.m_vAxisY = U;
     box.m_vAxisX = D3DXVECTOR2(U.y, -U.x);
+    box.m_vAxisY = ClipOnAxisYFor(box.m_vAxisX);
     box.m_vCenter = a->m_vPos - U * (Y * 0.5f);
     float fBox = 0.0f;
     if (!BoxScore(box, Y, lists, &fBox))

@@ -2,6 +2,7 @@
 
 #include "coreengine/math/FastTrig.h"
 #include "powder/Bombs/BombLight.h"
+#include "powder/Effects/ClipOnAxes.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameMode.h"
@@ -79,8 +80,8 @@ TEST_F(BombLightTest, TheFirstFrameTakesAnLedTurnedByARandomAngle)
     EXPECT_EQ(50.0f, led.m_Box.m_fHeight);
     EXPECT_EQ(FastCos(fAngle), led.m_Box.m_vAxisX.x);
     EXPECT_EQ(FastSin(fAngle), led.m_Box.m_vAxisX.y);
-    EXPECT_EQ(led.m_Box.m_vAxisX.y, led.m_Box.m_vAxisY.x);
-    EXPECT_EQ(-led.m_Box.m_vAxisX.x, led.m_Box.m_vAxisY.y);
+    EXPECT_EQ(ClipOnAxisYFor(led.m_Box.m_vAxisX), led.m_Box.m_vAxisY)
+        << "the clip-on's own rule, so its first update keeps the box's axes";
     EXPECT_EQ(40.0f, led.m_Box.m_vCenter.x);
     EXPECT_EQ(50.0f, led.m_Box.m_vCenter.y);
     EXPECT_EQ(mirror.GetSeeds(), DCR_GetRandomSeeds()) << "one draw discarded, one for the angle";

@@ -1,6 +1,7 @@
 #include "powder/tests/FaceFixture.h"
 
 #include "coreengine/Graphics/Render/RenderObject.h"
+#include "powder/Effects/ClipOnAxes.h"
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BasicBall.h"
 
@@ -14,7 +15,7 @@ COrientedBoundingBox2D BoxAt(const D3DXVECTOR2& c, float fSize, float fAngle)
     box.m_fWidth = fSize;
     box.m_fHeight = fSize;
     box.m_vAxisX = D3DXVECTOR2(std::cos(fAngle), std::sin(fAngle));
-    box.m_vAxisY = D3DXVECTOR2(box.m_vAxisX.y, -box.m_vAxisX.x);
+    box.m_vAxisY = ClipOnAxisYFor(box.m_vAxisX);
     box.m_vCenter = c;
     return box;
 }
@@ -77,7 +78,8 @@ TEST_F(ClipOnTest, AnUnmovedBodyGivesBackTheBoxAndATurnedOneTurnsItsAxis)
     const D3DXVECTOR2 moved = Turned(box.m_vCenter, c, kTurn);
     EXPECT_NEAR(moved.x, pClipOn->m_vCenter.x, 1e-3f);
     EXPECT_NEAR(moved.y, pClipOn->m_vCenter.y, 1e-3f);
-    EXPECT_NEAR(pClipOn->m_vAxisX.y, pClipOn->m_vAxisY.x, 1e-7f) << "axis Y is axis X turned back a quarter";
+    EXPECT_NEAR(-pClipOn->m_vAxisX.y, pClipOn->m_vAxisY.x, 1e-7f) << "axis Y is axis X turned on a quarter";
+    EXPECT_NEAR(pClipOn->m_vAxisX.x, pClipOn->m_vAxisY.y, 1e-7f);
     GiveBack(pClipOn);
 }
 
@@ -131,7 +133,7 @@ TEST_F(ClipOnTest, TheGivenDirectionIsTakenAsItIs)
     const D3DXVECTOR2 direction(0.0f, 3.0f);
     pClipOn->UpdatePlacement(&direction);
     EXPECT_EQ(direction, pClipOn->m_vAxisX);
-    EXPECT_EQ(D3DXVECTOR2(3.0f, 0.0f), pClipOn->m_vAxisY);
+    EXPECT_EQ(D3DXVECTOR2(-3.0f, 0.0f), pClipOn->m_vAxisY);
     GiveBack(pClipOn);
 }
 

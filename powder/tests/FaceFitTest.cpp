@@ -52,6 +52,14 @@ TEST_F(FaceTest, DiscsAndCapsulesGetAFaceOnAnOutlineBallLookingOutwards)
             << "outer edge through the ball";
         EXPECT_GT(pFace->GetFitScore(), 1000.0f);
         EXPECT_EQ(pFace->m_pEyes->m_vCenter, pFace->m_vCenter) << "the face mirrors its eyes";
+        // A step on the unmoved body keeps the pictures' tops out of the body: they are drawn along
+        // axis Y, and a clip-on that turned it inwards showed the face upside down.
+        for (CJellyClipOn* pClipOn : {pFace->m_pEyes, pFace->GetMouth()})
+        {
+            pClipOn->UpdatePlacement(nullptr);
+            EXPECT_NEAR(box.m_vAxisY.x, pClipOn->m_vAxisY.x, 1e-4f) << c.pszBody;
+            EXPECT_NEAR(box.m_vAxisY.y, pClipOn->m_vAxisY.y, 1e-4f) << c.pszBody;
+        }
     }
 }
 

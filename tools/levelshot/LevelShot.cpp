@@ -403,11 +403,13 @@ int ShootLevel(const TLevelShotOptions& options)
     CLevelShotParticles particles(options, *gGlobalGameManager, *session.Scene());
     if (!particles.IsReady())
         return 2;
+    CArrivingFaces faces;
     for (int i = 0; i < options.nUpdates; ++i)
     {
         particles.BeforeUpdate(i);
         session.RunUpdate();
         particles.AfterUpdate();
+        faces.DressNewcomers(*session.Scene());
     }
     particles.Report(stdout);
     ReportFaces(*session.Scene(), stdout);

@@ -214,6 +214,7 @@ int RunCameraScript(CLevelShotSession& session, const TLevelShotOptions& options
         nUpdates = std::max(nUpdates, options.frameUpdates.back());
     int nMode = scene.m_pCamera->GetMode();
     PrintMode(scene, 0);
+    CArrivingFaces faces;
     for (int nUpdate = 1; nUpdate <= nUpdates; ++nUpdate)
     {
         for (const TCameraCue& cue : options.cameraScript)
@@ -222,6 +223,7 @@ int RunCameraScript(CLevelShotSession& session, const TLevelShotOptions& options
                 PlayCue(scene, cue);
         }
         session.RunUpdates(1);
+        faces.DressNewcomers(scene);
         if (scene.m_pCamera->GetMode() != nMode)
         {
             nMode = scene.m_pCamera->GetMode();

@@ -43,6 +43,30 @@ void PutPropOn(CJellyFace& face)
     const D3DXVECTOR2 axis = box.m_vAxisX * (box.m_fWidth * kPropShareOfFace);
     face.AddProp(0, top.x, top.y, axis.x, axis.y);
 }
+// A face on the group, fitted as the game's spawning fits one; the talker says the line. False when the
+// pool has no face left.
+bool DressGroup(CGameManager& manager, CPowderGroup* pGroup, bool& bTalking, bool bGameSize)
+{
+    CJellyFace* pFace = manager.AllocateFace();
+    if (!pFace)
+        return false;
+    pGroup->UpdateCenterAndVelocity();
+    pGroup->UpdateBoundingRadius();
+    // A pooled face keeps the size of its last body; the arriving bodies get the game's size.
+    static const float fGameSize = CJellyFace().m_fSize;
+    pFace->m_fSize =
+        std::min(bGameSize ? fGameSize : pFace->m_fSize, 2.0f * pGroup->m_fRadius * kFaceShareOfBody);
+    pGroup->m_pFace = pFace;
+    if (!pFace->InitFromGroup(pGroup))
+        return true;
+    PutPropOn(*pFace);
+    if (!bTalking)
+    {
+        pFace->Say(kLine, kLineSeconds);
+        bTalking = true;
+    }
+    return true;
+}
 } // namespace
 
 void PutFacesOn(CGameScene& scene)
@@ -55,21 +79,39 @@ void PutFacesOn(CGameScene& scene)
     {
         if (!pGroup->IsDrobble() || pGroup->m_pFace)
             continue;
-        CJellyFace* pFace = pManager->AllocateFace();
-        if (!pFace)
+        if (!DressGroup(*pManager, pGroup, bTalking, false))
             return;
-        pGroup->UpdateCenterAndVelocity();
-        pGroup->UpdateBoundingRadius();
-        pFace->m_fSize = std::min(pFace->m_fSize, 2.0f * pGroup->m_fRadius * kFaceShareOfBody);
-        pGroup->m_pFace = pFace;
-        if (!pFace->InitFromGroup(pGroup))
+    }
+}
+
+void CArrivingFaces::DressNewcomers(CGameScene& scene)
+{
+    CGameManager* pManager = gGlobalGameManager;
+    if (!pManager)
+        return;
+    // One face talks: a face the tool dressed at load has a prop, and the first of those talks.
+    for (const CPowderGroup* pGroup : scene.m_Groups)
+        m_bTalking = m_bTalking || (pGroup->m_pFace && !pGroup->m_pFace->m_Props.IsEmpty());
+    for (CPowderGroup* pGroup : scene.m_Groups)
+    {
+        if (!pGroup->IsDrobble() || std::find(m_Offered.begin(), m_Offered.end(), pGroup) != m_Offered.end())
             continue;
-        PutPropOn(*pFace);
-        if (!bTalking)
+        if (CJellyFace* pFace = pGroup->m_pFace)
         {
-            pFace->Say(kLine, kLineSeconds);
-            bTalking = true;
+            // The round's spawning gave it a face: the prop and the line as on the others.
+            if (pFace->m_Props.IsEmpty())
+                PutPropOn(*pFace);
+            if (!m_bTalking)
+            {
+                pFace->Say(kLine, kLineSeconds);
+                m_bTalking = true;
+            }
         }
+        else if (!DressGroup(*pManager, pGroup, m_bTalking, true))
+        {
+            return;
+        }
+        m_Offered.push_back(pGroup);
     }
 }
 

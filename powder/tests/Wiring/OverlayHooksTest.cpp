@@ -2,13 +2,19 @@
 // count rides on its icon (timed by it and gone with it), digits on a sprite climb with it, and the
 // popup turns the game's own camera to its sprite, which the camera lets go of when the sprite is deleted.
 
+#include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/SharedTextureSlots.h"
 #include "powder/DigitFont.h"
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
+#include "powder/Round/RoundServices.h"
 #include "powder/Round/RoundTargetSprites.h"
+#include "powder/Scoring/ScoreCombo.h"
+#include "powder/Scoring/ScoreMove.h"
+#include "powder/Scoring/Stunt.h"
 #include "powder/Scoring/StuntSprites.h"
 #include "powder/tests/Wiring/BootedGameFixture.h"
 #include "powder/tests/Wiring/OverlayPlay.h"
@@ -37,7 +43,86 @@ protected:
                                                        RenderFrame();
                                                    });
     }
+
+    int DrawsOfAFrame()
+    {
+        IDirect3DDevice9* pDevice = Manager().GetGraphicsDevice()->GetD3DDevice();
+        D3D9TestClearDrawLog(pDevice);
+        RenderFrame();
+        int nDraws = 0;
+        for (UINT i = 0; i < D3D9TestDrawLogSize(pDevice); ++i)
+        {
+            const D3D9LogKind kind = D3D9TestDrawLogEntry(pDevice, i)->Kind;
+            nDraws += kind == D3D9LogKind::DrawPrimitive || kind == D3D9LogKind::DrawIndexedPrimitive ||
+                              kind == D3D9LogKind::DrawPrimitiveUP ||
+                              kind == D3D9LogKind::DrawIndexedPrimitiveUP
+                          ? 1
+                          : 0;
+        }
+        return nDraws;
+    }
+
+    // The draws a frame makes for one sprite: the frame's with it, less the same frame's with the sprite
+    // passed over by every pass (a dead sprite until the next update removes it).
+    int DrawsOf(CTempSprite* pSprite)
+    {
+        const int nWith = DrawsOfAFrame();
+        const float fLife = pSprite->m_fLife;
+        pSprite->m_fLife = -1.0f;
+        const int nWithout = DrawsOfAFrame();
+        pSprite->m_fLife = fLife;
+        return nWith - nWithout;
+    }
 };
+
+TEST_F(OverlaysInPlay, TheGamesSeamsMakeRoundClipsTargetIconsAndStuntIconsAsDrawnSprites)
+{
+    CGameScene& scene = LoadEventWithOverlays(1, 1, 1);
+    // The round's target icon, as play shows it.
+    CRoundTarget* pTarget = PlayUntilTheCountShows(scene);
+    ASSERT_NE(nullptr, pTarget) << "the sample event's first round has a target of three stunts";
+    CTempSprite* pTargetIcon = pTarget->m_pSprite;
+    ASSERT_NE(nullptr, pTargetIcon);
+    EXPECT_EQ(kSpriteKindRoundTarget, pTargetIcon->m_nKind);
+
+    // A round clip through the game's round services, as a round's start cues one.
+    IRoundServices* pServices = GetRoundServices();
+    ASSERT_NE(nullptr, pServices);
+    TRoundClipSprite clip;
+    clip.eClip = ROUND_CLIP_FINAL_ROUND;
+    clip.vPos = D3DXVECTOR2((scene.m_fLeft + scene.m_fRight) * 0.5f, (scene.m_fBottom + scene.m_fTop) * 0.5f);
+    const int nClipsBefore = scene.m_pSprites->CountOfKind(kSpriteKindAnnouncement);
+    pServices->ShowRoundClip(clip);
+    ASSERT_EQ(nClipsBefore + 1, scene.m_pSprites->CountOfKind(kSpriteKindAnnouncement));
+    CTempSprite* pClip = nullptr;
+    for (int i = 0; i < scene.m_pSprites->GetSize(); ++i)
+    {
+        CTempSprite* pSprite = scene.m_pSprites->GetAt(i);
+        if (pSprite->m_nKind == kSpriteKindAnnouncement)
+            pClip = pSprite;
+    }
+    ASSERT_NE(nullptr, pClip);
+    EXPECT_NE(nullptr, pClip->GetVideo()) << "the sample's title clip plays on it";
+
+    // A stunt icon as a performed stunt floats it.
+    ASSERT_NE(nullptr, scene.m_pStuntTracker);
+    CStunt stunt(SCORE_SLIDE, 5.0f);
+    stunt.m_vPosition = D3DXVECTOR2(clip.vPos.x - 150.0f, clip.vPos.y);
+    scene.m_pStuntTracker->m_Stunts.Add(stunt);
+    scene.m_pStuntTracker->m_Stunts.GetLast()->Perform();
+    CTempSprite* pStuntIcon = scene.m_pSprites->FindKind(kSpriteKindStuntIcon);
+    ASSERT_NE(nullptr, pStuntIcon);
+    EXPECT_EQ(Manager().GetStuntIcon(SCORE_SLIDE), pStuntIcon->GetTexture());
+
+    RunUpdates(1);
+    const struct
+    {
+        const char* pszWhat;
+        CTempSprite* pSprite;
+    } drawn[] = {{"round clip", pClip}, {"target icon", pTargetIcon}, {"stunt icon", pStuntIcon}};
+    for (const auto& d : drawn)
+        EXPECT_GE(DrawsOf(d.pSprite), 1) << d.pszWhat;
+}
 
 TEST_F(OverlaysInPlay, TheGameInstallsTheSpritesRiseForTheDigits)
 {
