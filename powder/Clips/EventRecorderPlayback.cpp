@@ -61,6 +61,14 @@ CRecorderEvent* CEventRecorder::PlayNextEvent(std::uint32_t dwType)
     return nullptr;
 }
 
+int CEventRecorder::HasReachedClipEnd() const
+{
+    const int nCount = m_Events.GetSize();
+    if (nCount == 0)
+        return 0;
+    return CurrentClipStep() > m_Events[nCount - 1].GetFrame() ? 1 : 0;
+}
+
 CRecorderEvent* CEventRecorder::FindEventNow(std::uint32_t dwType, std::uint32_t dwKey)
 {
     return FindDueEvent(dwType, dwKey, nullptr);

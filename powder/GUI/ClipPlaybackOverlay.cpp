@@ -8,6 +8,7 @@
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/CountryFlagAtlas.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
@@ -115,6 +116,9 @@ CClipPlaybackOverlay::CClipPlaybackOverlay(CGUILayer* pPanel, CGUILayer* pBar)
 {
     for (CGUILayer*& pButton : m_apButtons)
         pButton = CGUILayer::Create();
+    m_pFlag = CGUILayer::Create();
+    if (m_pFlag)
+        m_pFlag->SetColor(0);
 }
 
 CClipPlaybackOverlay::~CClipPlaybackOverlay()
@@ -125,6 +129,8 @@ CClipPlaybackOverlay::~CClipPlaybackOverlay()
         CGUILayer::Destroy(pButton);
         pButton = nullptr;
     }
+    CGUILayer::Destroy(m_pFlag);
+    m_pFlag = nullptr;
 }
 
 void CClipPlaybackOverlay::BeginPlayback()
@@ -148,6 +154,20 @@ void CClipPlaybackOverlay::BeginPlayback()
     m_EventName.Clear();
     if (Manager())
         Manager()->LoadEventName(m_EventName);
+    ShowWatchedFlag();
+}
+
+// The flag atlas may be missing (no pictures, no cache folder): the layer then keeps no texture and
+// draws nothing.
+void CClipPlaybackOverlay::ShowWatchedFlag()
+{
+    const GameMenu* pMenu = GetGameMenu();
+    if (!m_pFlag || !pMenu)
+        return;
+    CCountryFlagAtlas& atlas = *GetCountryFlagAtlas();
+    m_pFlag->SetTexture(atlas.Load());
+    m_pFlag->SetColor(0);
+    atlas.SetLayerFlag(m_pFlag, static_cast<_scountry_ID>(pMenu->m_WatchedClip.nColumn3));
 }
 
 void CClipPlaybackOverlay::Update()
@@ -304,8 +324,10 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     (void)fNow;
     if (!IsIdle(m_pBar))
         return;
-    // The clip's own end is the event's end: the round logic ends the stage then.
-    if (m_bQuitRequested)
+    // The player quit, or the replay has played the clip's last recorded decision.
+    CGameScene* pScene = Scene();
+    const bool bClipEnded = pScene && pScene->m_pRecorder && pScene->m_pRecorder->HasReachedClipEnd();
+    if (m_bQuitRequested || bClipEnded)
     {
         EndPlayback();
         return;
@@ -320,14 +342,14 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     }
 }
 
-// The player quit: the stage end is asked for (it gives the player's own flags back), the scene leaves
+// The playback ends: the stage end is asked for (it gives the player's own flags back), the scene leaves
 // its clip and the menu music comes back.
 void CClipPlaybackOverlay::EndPlayback()
 {
     CGameManager& manager = *Manager();
     CGameScene* pScene = Scene();
     DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__,
-               "the player quit the playback");
+               m_bQuitRequested ? "the player quit the playback" : "the clip has played to its end");
     HideBar();
     m_bQuitRequested = 0;
     manager.RequestStageEnd(0);
