@@ -310,7 +310,13 @@ TEST_F(ClipPlaybackOverlayTest, ThePanelShowsThePlayersFlagBesideTheName)
     ASSERT_NE(nullptr, pFlag->m_pTexture) << "the atlas built from the sample flags";
     const CCountryFlagAtlas& atlas = *GetCountryFlagAtlas();
     ASSERT_NE(0, atlas.FindCell(MakeCountryID('d', 'e'))) << "a known country, not the unknown cell";
-    OpenBar();
+    auto* pIntro = new CLevelIntro();
+    pIntro->m_fDuration = 10.0f;
+    m_Scene->m_pLevelIntro = pIntro;
+    gGameTimers[kTimerLevelIntro].Start(0.0f, 1);
+    gGameTimers[kTimerLevelIntro].SetElapsedTime(8.5f);
+    for (int i = 0; i < 4 * kFramesPerSecond && Overlay().m_fPanelAlpha < 0.5f; ++i)
+        MenuFrame();
     std::vector<TMenuTextRecord> texts;
     RecordMenuTextsInto(&texts);
     BeginFrame();

@@ -10,15 +10,19 @@
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Localization/LocalizedStringIds.h"
 #include "platform/win32/VirtualKeys.h"
+#include "platform/xinput/XInput.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/LeaderboardInfo.h"
 #include "powder/App/UserInformation.h"
+#include "powder/Clips/EventRecorder.h"
+#include "powder/GUI/ClipPlaybackOverlay.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/MenuText.h"
+#include "powder/Scene/GameScene.h"
 #include "powder/tests/GUI/GUIFixture.h"
 #include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/ScriptedUserManager.h"
@@ -26,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -478,6 +483,94 @@ TEST_F(LeaderboardsTVMenuTest, ThePictureSlidesOutOnlyBetweenStages)
     ASSERT_EQ(7, Board()) << "the next stage with a playable event";
     EXPECT_NE(pFirst, screen.m_pBoardPicture);
     EXPECT_TRUE(retired(pFirst)) << "the old picture slides out";
+}
+
+// The built content with the DrobbleTV and Show Off pictures and clips gone: the leaderboards screen,
+// the playback overlay over a replay and the Show Off Area all run and draw without them.
+class DrobbleTVWithoutPicturesTest : public LeaderboardsTVMenuTest
+{
+protected:
+    void LinkContent(const std::filesystem::path& game) override
+    {
+        namespace fs = std::filesystem;
+        const fs::path built(RE_BUILT_DATA_DIR);
+        const std::vector<fs::path> emptied = {"GUI/DrobbleTV", "GUI/Video/DrobbleTV", "GUI/ShowOff",
+                                               "GUI/Video/ShowOff"};
+        // Every folder on the way to an emptied one is a real folder of links to the rest.
+        const auto onTheWay = [&emptied](const fs::path& relative)
+        {
+            return std::any_of(
+                emptied.begin(), emptied.end(),
+                [&relative](const fs::path& gone) {
+                    return std::mismatch(relative.begin(), relative.end(), gone.begin()).first ==
+                           relative.end();
+                });
+        };
+        std::vector<fs::path> folders = {fs::path()};
+        while (!folders.empty())
+        {
+            const fs::path relative = folders.back();
+            folders.pop_back();
+            fs::create_directories(game / "Data" / relative);
+            if (std::find(emptied.begin(), emptied.end(), relative) != emptied.end())
+                continue;
+            for (const fs::directory_entry& entry : fs::directory_iterator(built / relative))
+            {
+                const fs::path child = relative / entry.path().filename();
+                if (entry.is_directory() && onTheWay(child))
+                    folders.push_back(child);
+                else
+                    fs::create_symlink(entry.path(), game / "Data" / child);
+            }
+        }
+    }
+};
+
+TEST_F(DrobbleTVWithoutPicturesTest, TheScreenAndTheOverlayRunWithoutTheirPictures)
+{
+    ASSERT_FALSE(
+        std::filesystem::exists(m_World.Root() / "game" / "Data" / "GUI" / "DrobbleTV" / "No_Clip.DDS"));
+    CLeaderboardsTVMenu& screen = OpenEventBoard();
+    EXPECT_EQ(nullptr, screen.m_pNoClipTexture);
+    AnswerNextRead(Ranks(1, 30, 55), 30);
+    for (int nKey : {VK_DOWN, VK_RIGHT, VK_LEFT})
+        Press(nKey);
+    // Back on its board, the screen reads it again.
+    AnswerNextRead(Ranks(1, 30, 55), 30);
+    EXPECT_TRUE(Drawn(DrawnTexts(), "Rank")) << "the table without its pictures";
+    m_pScreen.reset();
+
+    ASSERT_NE(nullptr, Menu().m_pClipOverlay);
+    CClipPlaybackOverlay& overlay = *Menu().m_pClipOverlay;
+    auto pScene = std::make_unique<CGameScene>();
+    pScene->m_bSharedClip = 1;
+    pScene->m_bPlaying = 1;
+    pScene->m_pRecorder = new CEventRecorder(1, 0);
+    Manager().m_pScene = pScene.get();
+    Menu().SetState(GMS_PLAYING, 0);
+    for (int i = 0; i < 300 && Menu().m_bTransition; ++i)
+        MenuFrame();
+    overlay.BeginPlayback();
+    Manager().m_MergedPad.wPressed = XINPUT_GAMEPAD_START;
+    MenuFrame();
+    Manager().m_MergedPad.wPressed = 0;
+    EXPECT_EQ(1, overlay.m_bMenuOpen) << "the bar opens without its strip";
+    for (int i = 0; i < 60; ++i)
+        MenuFrame();
+    MenuFrame({VK_RETURN});
+    for (int i = 0; i < 60 && !Manager().m_bStageEndRequest; ++i)
+        MenuFrame();
+    EXPECT_EQ(1, Manager().m_bStageEndRequest) << "quitting ends the playback";
+    Manager().m_pScene = nullptr;
+    pScene.reset();
+}
+
+TEST_F(DrobbleTVWithoutPicturesTest, TheShowOffAreaRunsWithoutItsPictures)
+{
+    Menu().SetState(GMS_SHOW_OFF, 0);
+    for (int i = 0; i < 600; ++i)
+        MenuFrame();
+    EXPECT_EQ(GMS_SHOW_OFF, Menu().m_eState) << "the Show Off Area stays up through its intro";
 }
 
 // The clip info's values stand right of their labels, placed by the label's width on the reference
