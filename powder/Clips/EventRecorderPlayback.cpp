@@ -64,9 +64,7 @@ CRecorderEvent* CEventRecorder::PlayNextEvent(std::uint32_t dwType)
 int CEventRecorder::HasReachedClipEnd() const
 {
     const int nCount = m_Events.GetSize();
-    if (nCount == 0)
-        return 0;
-    return CurrentClipStep() > m_Events[nCount - 1].GetFrame() ? 1 : 0;
+    return nCount > 0 && m_nCursor >= static_cast<std::uint32_t>(nCount) ? 1 : 0;
 }
 
 CRecorderEvent* CEventRecorder::FindEventNow(std::uint32_t dwType, std::uint32_t dwKey)

@@ -324,7 +324,7 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     (void)fNow;
     if (!IsIdle(m_pBar))
         return;
-    // The player quit, or the replay has played the clip's last recorded decision.
+    // The player quit, or the replay has taken the clip's last event.
     CGameScene* pScene = Scene();
     const bool bClipEnded = pScene && pScene->m_pRecorder && pScene->m_pRecorder->HasReachedClipEnd();
     if (m_bQuitRequested || bClipEnded)

@@ -274,27 +274,27 @@ TEST_F(ClipPlaybackOverlayTest, DrawsNothingWhileClosedAndTheBarWithFourLitLabel
     EXPECT_LE(DrawCount(), 1 + 4) << "at most the leaving panel and its texts";
 }
 
-// With the bar closed, the replay ends by itself once the clip's last recorded decision has come.
+// With the bar closed, the replay ends by itself once it has taken the clip's last event.
 TEST_F(ClipPlaybackOverlayTest, TheClipsEndEndsThePlaybackByItself)
 {
-    CRecorderEvent last(CLIP_EVENT_LAUNCH, 0u, 0u);
-    last.SetWord(CRecorderEvent::kWordFrame, 40);
-    m_Scene->m_pRecorder->m_Events.Add(last);
-    CGameScene* pPreviousScene = gGlobalPointerToScene;
-    gGlobalPointerToScene = m_Scene.get();
+    for (std::uint32_t dwFrame : {20u, 40u})
+    {
+        CRecorderEvent event(CLIP_EVENT_LAUNCH, 0u, 0u);
+        event.SetWord(CRecorderEvent::kWordFrame, dwFrame);
+        m_Scene->m_pRecorder->m_Events.Add(event);
+    }
     struct TCase
     {
-        std::uint32_t dwStep;
+        std::uint32_t nCursor;
         int bEnded;
     };
-    const TCase cases[] = {{0, 0}, {40, 0}, {41, 1}};
+    const TCase cases[] = {{0, 0}, {1, 0}, {2, 1}};
     for (const TCase& c : cases)
     {
-        m_Scene->m_dwStepCounter = m_Scene->m_dwClipBase + c.dwStep;
+        m_Scene->m_pRecorder->m_nCursor = c.nCursor;
         MenuFrame();
-        EXPECT_EQ(c.bEnded, Manager().m_bStageEndRequest) << "clip step " << c.dwStep;
+        EXPECT_EQ(c.bEnded, Manager().m_bStageEndRequest) << "cursor " << c.nCursor;
     }
-    gGlobalPointerToScene = pPreviousScene;
     EXPECT_EQ(0, Manager().m_bStageCompleted) << "a watched clip completes nothing";
     EXPECT_EQ(nullptr, m_Scene->m_pRecorder) << "the clip is done with";
 }
