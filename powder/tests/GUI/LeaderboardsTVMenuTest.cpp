@@ -485,6 +485,63 @@ TEST_F(LeaderboardsTVMenuTest, ThePictureSlidesOutOnlyBetweenStages)
     EXPECT_TRUE(retired(pFirst)) << "the old picture slides out";
 }
 
+// X cycles the filter Friends, My Score, World; the caption follows.
+TEST_F(LeaderboardsTVMenuTest, XCyclesTheFilterAndItsCaptionFollows)
+{
+    OpenEventBoard(kReaderFilterWorld);
+    struct TCase
+    {
+        std::uint32_t dwFilter;
+        const char* pszCaption;
+    };
+    const TCase cases[] = {{kReaderFilterFriends, "Filter:Friends"},
+                           {kReaderFilterMyScore, "Filter:My Score"},
+                           {kReaderFilterWorld, "Filter:World"}};
+    for (const TCase& c : cases)
+    {
+        Press('X');
+        EXPECT_EQ(c.dwFilter, Menu().m_LeaderboardReader.GetWantedFilter());
+        EXPECT_TRUE(Drawn(DrawnTexts(), c.pszCaption)) << c.pszCaption;
+    }
+}
+
+// Watching from the pause menu of an interrupted event asks first: No leaves everything as it was, Yes
+// starts the download.
+TEST_F(LeaderboardsTVMenuTest, WatchingFromThePauseMenuAsksFirst)
+{
+    Menu().m_History.Add(GMS_PAUSE);
+    Menu().m_bCursorShown = 0;
+    CLeaderboardsTVMenu& screen = OpenEventBoard();
+    AnswerNextRead(Ranks(1, 30, 55), 30);
+    StepScreen(3);
+    ASSERT_EQ(1, screen.m_bRowHasClip);
+    const auto answer = [this](int bYes)
+    {
+        Menu().m_bMessageBoxOpen = 0;
+        Menu().m_bMessageBoxAnswered = 1;
+        Menu().m_bMessageBoxAnswer = bYes;
+    };
+    Press(VK_RETURN);
+    EXPECT_EQ(1, screen.m_bWatchPending);
+    EXPECT_EQ(1, Menu().m_bMessageBoxOpen) << "the question";
+    EXPECT_TRUE(m_Profile.m_ClipRequests.empty()) << "nothing before the answer";
+    answer(0);
+    StepScreen(2);
+    EXPECT_EQ(0, screen.m_bWatchPending) << "No";
+    EXPECT_EQ(0, screen.m_bDownloading);
+    EXPECT_TRUE(m_Profile.m_ClipRequests.empty());
+    ASSERT_EQ(1, Menu().m_History.GetSize());
+    EXPECT_EQ(GMS_PAUSE, Menu().m_History[0]) << "the interrupted event is kept";
+
+    Press(VK_RETURN);
+    ASSERT_EQ(1, Menu().m_bMessageBoxOpen);
+    answer(1);
+    StepScreen(2);
+    EXPECT_EQ(1, screen.m_bDownloading) << "Yes";
+    ASSERT_EQ(1u, m_Profile.m_ClipRequests.size());
+    EXPECT_EQ(55u, m_Profile.m_ClipRequests[0]);
+}
+
 // The built content with the DrobbleTV and Show Off pictures and clips gone: the leaderboards screen,
 // the playback overlay over a replay and the Show Off Area all run and draw without them.
 class DrobbleTVWithoutPicturesTest : public LeaderboardsTVMenuTest
