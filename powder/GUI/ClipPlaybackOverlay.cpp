@@ -40,6 +40,8 @@ constexpr int kSoundHover = 184;
 constexpr int kPresenceIdle = 0;
 constexpr int kPresenceMenus = 1;
 constexpr int kPresenceWatching = 2;
+constexpr int kFlagCentreX = 640;
+constexpr int kFlagCentreY = 360;
 
 CGameManager* Manager()
 {
@@ -166,6 +168,9 @@ void CClipPlaybackOverlay::ShowWatchedFlag()
         return;
     CCountryFlagAtlas& atlas = *GetCountryFlagAtlas();
     m_pFlag->SetTexture(atlas.Load());
+    // The quad takes the texture's size on the reference screen first, as the leaderboard rows' flags
+    // do; the panel then places it on the atlas's reference size, which shows one flag's size.
+    m_pFlag->SetPixelCentre(kFlagCentreX, kFlagCentreY, 1.0f);
     m_pFlag->SetColor(0);
     atlas.SetLayerFlag(m_pFlag, static_cast<_scountry_ID>(pMenu->m_WatchedClip.nColumn3));
 }
