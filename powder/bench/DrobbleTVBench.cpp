@@ -1,10 +1,10 @@
 // The DrobbleTV leaderboards screen's costs, each against its yardstick in the same run, interleaved
 // iteration by iteration, on the null device over the build's sample content. Run from the build folder.
 //
-// - BM_LeaderboardsFrame: one game update and one draw of the screen on an event board with eight rows
-//   (flags, clip icons, event icons and their labels, hints, the clip information: about 45 texts), in
-//   CPU time of the game's thread, against the same texts alone drawn one after the other through the
-//   menu manager's shared text objects. Goal: at most 0.4 ms and within 1.5x.
+// - BM_LeaderboardsFrame: one game update and one draw of the screen in a begun frame on an event board
+//   with eight rows (flags, clip icons, event icons and their labels, hints, the clip information: about
+//   45 texts), in CPU time of the game's thread, against the same texts alone drawn one after the other
+//   through the menu manager's shared text objects. Goal: at most 0.4 ms and within 1.5x.
 // - BM_LeaderboardsOpen: opening the screen (its textures, its button video and its layers) with the
 //   content read from Data.pak, against loading the same textures and video directly through the game
 //   manager. Goal: at most 100 ms and within 2x.
@@ -121,16 +121,20 @@ struct TDrobbleTVWorld
         menu.m_nLeaderboardBoard = FindLeaderboardIndex(0, 0, 0);
         menu.m_nLeaderboardFilter = static_cast<int>(kReaderFilterWorld);
     }
-    void Frame(CLeaderboardsTVMenu& screen)
+    // One game update and one draw in a begun frame; returns the update's and the draw's CPU time.
+    double Frame(CLeaderboardsTVMenu& screen)
     {
         CGameManager& manager = world.Manager();
         ++manager.m_nFrameCount;
         manager.m_fTotalTime += kGameFrameStep;
         manager.m_fFrameStep = kGameFrameStep;
-        screen.Update();
         world.BeginFrame();
+        const double start = ThreadCpuMilliseconds();
+        screen.Update();
         screen.Render(1.0f);
+        const double fSpent = ThreadCpuMilliseconds() - start;
         world.EndFrame();
+        return fSpent;
     }
 
     CRecordingSoundPlayer sounds;
@@ -173,13 +177,11 @@ void BM_LeaderboardsFrame(benchmark::State& state)
     std::vector<double> yardstick;
     for (auto _ : state)
     {
-        double start = ThreadCpuMilliseconds();
-        bench.Frame(screen);
-        ours.push_back(ThreadCpuMilliseconds() - start);
+        ours.push_back(bench.Frame(screen));
 
         state.PauseTiming();
         bench.world.BeginFrame();
-        start = ThreadCpuMilliseconds();
+        const double start = ThreadCpuMilliseconds();
         for (const TMenuTextRecord& text : texts)
             DrawMenuTextAt(*text.pObject, String(text.text.c_str()), text.x, text.y, text.dwFlags,
                            text.fScale, text.dwColor);
