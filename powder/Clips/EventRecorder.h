@@ -86,6 +86,9 @@ public:
     CRecorderEvent* NextStuntEventNow();
     // 1 when, from the cursor on, a launch (type 2 or 18) comes before any charge or switch (1 or 3).
     int HasPendingLaunch() const;
+    // 1 once the playback has taken the clip's last event (the cursor is past it): the replay has
+    // reached the clip's end. 0 for a clip without events.
+    int HasReachedClipEnd() const;
     // Playback stops before the next snapshot at or after the cursor (when there is one).
     void LimitToSnapshot();
     // Jumps to the limiting snapshot: the cursor and the scene's step move to it, and the balls are put

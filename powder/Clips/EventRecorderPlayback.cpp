@@ -61,6 +61,12 @@ CRecorderEvent* CEventRecorder::PlayNextEvent(std::uint32_t dwType)
     return nullptr;
 }
 
+int CEventRecorder::HasReachedClipEnd() const
+{
+    const int nCount = m_Events.GetSize();
+    return nCount > 0 && m_nCursor >= static_cast<std::uint32_t>(nCount) ? 1 : 0;
+}
+
 CRecorderEvent* CEventRecorder::FindEventNow(std::uint32_t dwType, std::uint32_t dwKey)
 {
     return FindDueEvent(dwType, dwKey, nullptr);

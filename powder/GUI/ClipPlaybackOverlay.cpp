@@ -8,6 +8,7 @@
 #include "powder/App/UserManager.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/GUI/BaseMenu.h"
+#include "powder/GUI/CountryFlagAtlas.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
@@ -39,6 +40,8 @@ constexpr int kSoundHover = 184;
 constexpr int kPresenceIdle = 0;
 constexpr int kPresenceMenus = 1;
 constexpr int kPresenceWatching = 2;
+constexpr int kFlagCentreX = 640;
+constexpr int kFlagCentreY = 360;
 
 CGameManager* Manager()
 {
@@ -115,6 +118,9 @@ CClipPlaybackOverlay::CClipPlaybackOverlay(CGUILayer* pPanel, CGUILayer* pBar)
 {
     for (CGUILayer*& pButton : m_apButtons)
         pButton = CGUILayer::Create();
+    m_pFlag = CGUILayer::Create();
+    if (m_pFlag)
+        m_pFlag->SetColor(0);
 }
 
 CClipPlaybackOverlay::~CClipPlaybackOverlay()
@@ -125,6 +131,8 @@ CClipPlaybackOverlay::~CClipPlaybackOverlay()
         CGUILayer::Destroy(pButton);
         pButton = nullptr;
     }
+    CGUILayer::Destroy(m_pFlag);
+    m_pFlag = nullptr;
 }
 
 void CClipPlaybackOverlay::BeginPlayback()
@@ -148,6 +156,23 @@ void CClipPlaybackOverlay::BeginPlayback()
     m_EventName.Clear();
     if (Manager())
         Manager()->LoadEventName(m_EventName);
+    ShowWatchedFlag();
+}
+
+// The flag atlas may be missing (no pictures, no cache folder): the layer then keeps no texture and
+// draws nothing.
+void CClipPlaybackOverlay::ShowWatchedFlag()
+{
+    const GameMenu* pMenu = GetGameMenu();
+    if (!m_pFlag || !pMenu)
+        return;
+    CCountryFlagAtlas& atlas = *GetCountryFlagAtlas();
+    m_pFlag->SetTexture(atlas.Load());
+    // The quad takes the texture's size on the reference screen first, as the leaderboard rows' flags
+    // do; the panel then places it on the atlas's reference size, which shows one flag's size.
+    m_pFlag->SetPixelCentre(kFlagCentreX, kFlagCentreY, 1.0f);
+    m_pFlag->SetColor(0);
+    atlas.SetLayerFlag(m_pFlag, static_cast<_scountry_ID>(pMenu->m_WatchedClip.nColumn3));
 }
 
 void CClipPlaybackOverlay::Update()
@@ -304,8 +329,10 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     (void)fNow;
     if (!IsIdle(m_pBar))
         return;
-    // The clip's own end is the event's end: the round logic ends the stage then.
-    if (m_bQuitRequested)
+    // The player quit, or the replay has taken the clip's last event.
+    CGameScene* pScene = Scene();
+    const bool bClipEnded = pScene && pScene->m_pRecorder && pScene->m_pRecorder->HasReachedClipEnd();
+    if (m_bQuitRequested || bClipEnded)
     {
         EndPlayback();
         return;
@@ -320,14 +347,14 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     }
 }
 
-// The player quit: the stage end is asked for (it gives the player's own flags back), the scene leaves
+// The playback ends: the stage end is asked for (it gives the player's own flags back), the scene leaves
 // its clip and the menu music comes back.
 void CClipPlaybackOverlay::EndPlayback()
 {
     CGameManager& manager = *Manager();
     CGameScene* pScene = Scene();
     DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__,
-               "the player quit the playback");
+               m_bQuitRequested ? "the player quit the playback" : "the clip has played to its end");
     HideBar();
     m_bQuitRequested = 0;
     manager.RequestStageEnd(0);

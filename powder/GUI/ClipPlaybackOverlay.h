@@ -4,7 +4,10 @@
 // panel naming the clip's player and event (it slides in as the level intro ends and out five seconds
 // later), and a bottom bar of four buttons (resume, hide or show the replay's control hints, fast
 // forward, quit) that pauses the replay while it is open. The overlay also keeps the online presence
-// and the music in step with the bar and ends the playback when the player quits.
+// and the music in step with the bar and ends the playback when the player quits or the clip has played
+// to its end.
+//
+// The panel shows the player's country flag beside the name, from the watched row's country code.
 //
 // The menu manager owns the one overlay, lends it the two DrobbleTV strips (panel and bar), updates it
 // in the playing state and draws it first in its frame, both only while a shared clip plays back.
@@ -27,9 +30,9 @@ public:
     };
 
     // The strips are the menu manager's (either may be null: then that part is not drawn). The button
-    // layers are made here, each showing the control icon of its input.
+    // layers and the flag layer are made here, each button showing the control icon of its input.
     CClipPlaybackOverlay(CGUILayer* pPanel, CGUILayer* pBar);
-    // Gives the button layers back to the pool; the strips stay with the menu manager.
+    // Gives the button and flag layers back to the pool; the strips stay with the menu manager.
     ~CClipPlaybackOverlay();
     CClipPlaybackOverlay(const CClipPlaybackOverlay&) = delete;
     CClipPlaybackOverlay& operator=(const CClipPlaybackOverlay&) = delete;
@@ -78,6 +81,8 @@ public:
     CGUILayer* m_pPanel = nullptr;
     CGUILayer* m_pBar = nullptr;
     CGUILayer* m_apButtons[BUTTON_COUNT] = {};
+    // The watched player's country flag beside the name (clear until a playback shows it).
+    CGUILayer* m_pFlag = nullptr;
     String m_EventName;
 
 private:
@@ -92,6 +97,8 @@ private:
     void SlidePanelIn();
     void HoldScene(int bHold);
     int ButtonUnderPointer() const;
+    void ShowWatchedFlag();
     void DrawPanel();
+    void DrawFlag(float fNameWidth);
     void DrawBar();
 };

@@ -5,6 +5,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/ClipPlaybackOverlay.h"
+#include "powder/GUI/CountryFlagAtlas.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUIPalette.h"
 #include "powder/GUI/GameMenu.h"
@@ -31,6 +32,9 @@ constexpr D3DCOLOR kNameRGB = 0x00FF8C00u;
 constexpr int kDifficultyRight = 1020;
 constexpr int kTypeRight = 1005;
 constexpr int kNameGap = 15;
+// The flag's centre stands this far right of the name's start plus its width.
+constexpr int kFlagX = 355;
+constexpr float kFlagScale = 0.8f;
 constexpr int kPaletteType = 9;
 constexpr int kPaletteEventName = 13;
 constexpr int kPaletteLabel = 11;
@@ -96,7 +100,9 @@ void CClipPlaybackOverlay::DrawPanel()
     CTextObject& text = *menu.m_pLabelText;
     m_pPanel->Render(1.0f);
     const D3DCOLOR dwName = WithAlphaFactor(kNameRGB, m_fPanelAlpha);
-    DrawMenuTextAtPixel(text, menu.m_SharedText, kNameX, kPanelTextY, kMenuTextLeft, kTextScale, dwName);
+    const float fName =
+        DrawMenuTextAtPixel(text, menu.m_SharedText, kNameX, kPanelTextY, kMenuTextLeft, kTextScale, dwName);
+    DrawFlag(fName);
     String difficulty;
     int nDifficultyColour = 0;
     manager.GetDifficultyName(difficulty, nDifficultyColour);
@@ -110,6 +116,17 @@ void CClipPlaybackOverlay::DrawPanel()
                                             kTextScale, Palette(kPaletteType, m_fPanelAlpha));
     DrawMenuTextAtPixel(text, m_EventName, nTypeRight - static_cast<int>(fType) - kNameGap, kPanelTextY,
                         kTextRightAligned, kTextScale, Palette(kPaletteEventName, m_fPanelAlpha));
+}
+
+void CClipPlaybackOverlay::DrawFlag(float fNameWidth)
+{
+    if (!m_pFlag || !m_pFlag->m_pTexture)
+        return;
+    const D3DXVECTOR3 vAt = ReferencePoint(static_cast<int>(fNameWidth) + kFlagX, kPanelTextY);
+    m_pFlag->SetTransform(D3DXVECTOR3(vAt.x, vAt.y, 0.0f), D3DXVECTOR3(kFlagScale, kFlagScale, kFlagScale),
+                          kFlagLayerReferenceWidth, kFlagLayerReferenceHeight, 0);
+    m_pFlag->SetColor(WithAlphaFactor(0x00FFFFFFu, m_fPanelAlpha));
+    m_pFlag->Render(1.0f);
 }
 
 void CClipPlaybackOverlay::DrawBar()

@@ -19,6 +19,11 @@
 class CGUILayer;
 class CTextureHandle;
 
+// The reference size a layer showing the atlas is placed with: the whole atlas then spans one flag's
+// size on the screen (leaderboard rows, the clip playback panel).
+inline constexpr float kFlagLayerReferenceWidth = 40960.0f;
+inline constexpr float kFlagLayerReferenceHeight = 8378.18f;
+
 class CCountryFlagAtlas
 {
 public:

@@ -13,6 +13,8 @@
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/LeaderboardsTVMenu.h"
 
+#include <iterator>
+
 namespace
 {
 
@@ -25,8 +27,6 @@ constexpr float kPictureFade = 0.5f;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
 constexpr D3DCOLOR kClear = 0x00FFFFFFu;
 constexpr D3DCOLOR kIconOther = 0x40FFFFFFu;
-constexpr int kRowFlagReferenceWidth = 40960;
-constexpr float kRowFlagReferenceHeight = 8378.18f;
 
 CGameManager* Manager()
 {
@@ -95,7 +95,7 @@ void CLeaderboardsTVMenu::InitScreen()
     if (m_pFlagAtlasTexture)
         m_pFlagAtlasTexture->AddRef();
     if (Manager())
-        Manager()->LoadGUIVideo(String("DrobbleTV/Watch_Clip_Render.BIK"), &m_pWatchVideo, 0, 0, 0);
+        Manager()->LoadGUIVideo(String(WatchVideoName()), &m_pWatchVideo, 0, 0, 0);
     for (const TNamedTexture& texture : kTextures)
         LoadTexture(texture.pszName, &(this->*texture.pMember));
     for (int i = 0; i < 4; ++i)
@@ -105,6 +105,22 @@ void CLeaderboardsTVMenu::InitScreen()
     }
     for (int i = 0; i < kGlobalBoardCount; ++i)
         LoadTexture(kBoardTextures[i], &m_apBoardTextures[i]);
+}
+
+std::vector<const char*> CLeaderboardsTVMenu::TextureNames()
+{
+    std::vector<const char*> names;
+    for (const TNamedTexture& texture : kTextures)
+        names.push_back(texture.pszName);
+    names.insert(names.end(), std::begin(kBoxTextures), std::end(kBoxTextures));
+    names.insert(names.end(), std::begin(kSmallEventTextures), std::end(kSmallEventTextures));
+    names.insert(names.end(), std::begin(kBoardTextures), std::end(kBoardTextures));
+    return names;
+}
+
+const char* CLeaderboardsTVMenu::WatchVideoName()
+{
+    return "DrobbleTV/Watch_Clip_Render.BIK";
 }
 
 void CLeaderboardsTVMenu::ReleaseAssets()
@@ -211,8 +227,8 @@ void CLeaderboardsTVMenu::BuildLayers()
         if (m_apRowFlags[i])
         {
             m_apRowFlags[i]->SetTransform(D3DXVECTOR3(-0.215f, 0.48f - 0.07f * static_cast<float>(i), 0.0f),
-                                          D3DXVECTOR3(0.8f, 0.8f, 0.8f), kRowFlagReferenceWidth,
-                                          kRowFlagReferenceHeight, 0);
+                                          D3DXVECTOR3(0.8f, 0.8f, 0.8f), kFlagLayerReferenceWidth,
+                                          kFlagLayerReferenceHeight, 0);
             m_apRowFlags[i]->SetColor(kClear);
         }
         m_apRowClipIcons[i] = AddLayer(m_pWatchedTexture, 640, 360, 1.0f, false);

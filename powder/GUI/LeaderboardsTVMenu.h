@@ -18,6 +18,7 @@
 #include "powder/GUI/LeaderboardPage.h"
 
 #include <cstdint>
+#include <vector>
 
 class CGUILayer;
 class CTextObject;
@@ -58,6 +59,9 @@ public:
 
     int UpdateActions();
     int UpdateNavigation();
+    // The textures InitScreen loads (under the GUI folder) and the watch button's video.
+    static std::vector<const char*> TextureNames();
+    static const char* WatchVideoName();
     void InitScreen();
     void RebuildEventIcons();
     void Draw(float fAlpha);

@@ -11,8 +11,28 @@
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 
+#include <utility>
+
 namespace
 {
+
+std::vector<TMenuTextRecord>* gpTextRecords = nullptr;
+
+void DrawAndRecord(CTextObject& text, D3DCOLOR dwColor)
+{
+    text.Draw();
+    if (!gpTextRecords)
+        return;
+    TMenuTextRecord record;
+    record.text = text.GetText().c_str();
+    record.pObject = &text;
+    record.x = text.m_vPosition.x;
+    record.y = text.m_vPosition.y;
+    record.dwFlags = text.GetFlags();
+    record.fScale = text.m_fScale;
+    record.dwColor = dwColor;
+    gpTextRecords->push_back(std::move(record));
+}
 
 template <typename SetContent>
 float DrawAt(CTextObject& text, SetContent setContent, DWORD dwFlags, float fScale, D3DCOLOR dwColor,
@@ -24,7 +44,7 @@ float DrawAt(CTextObject& text, SetContent setContent, DWORD dwFlags, float fSca
     text.SetColor(dwColor);
     setContent(text);
     text.SetPosition(vAt, nullptr);
-    text.Draw();
+    DrawAndRecord(text, dwColor);
     return DrawnMenuTextSize(text).x;
 }
 } // namespace
@@ -72,7 +92,7 @@ float DrawMenuTextAtPixel(CTextObject& text, const String& what, int px, int py,
     text.SetColor(dwColor);
     text.SetText(what);
     text.SetPixelPosition(px, py, nullptr);
-    text.Draw();
+    DrawAndRecord(text, dwColor);
     // Normalised units span half the reference width each.
     return DrawnMenuTextSize(text).x * (kGUIReferenceWidth / 2.0f);
 }
@@ -86,7 +106,12 @@ void DrawMenuTextAt(CTextObject& text, const String& value, float x, float y, DW
     text.SetColor(dwColor);
     text.SetText(value);
     text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
-    text.Draw();
+    DrawAndRecord(text, dwColor);
+}
+
+void RecordMenuTextsInto(std::vector<TMenuTextRecord>* pRecords)
+{
+    gpTextRecords = pRecords;
 }
 
 D3DCOLOR FadedMenuColor(int nColor, float fFactor)

@@ -8,6 +8,9 @@
 #include "platform/d3dx9/D3DXVector.h"
 #include "platform/win32/WinTypes.h"
 
+#include <string>
+#include <vector>
+
 class CTextObject;
 
 // Text flags: centred on the point; left-aligned and vertically centred.
@@ -43,3 +46,21 @@ void EnableMenuTextBlending();
 
 // The localized string of that id, as the menus' texts hold it.
 String LocalizedMenuText(int nId);
+
+// One text as a menu drew it through the helpers above: what it said and where, how and in which colour.
+struct TMenuTextRecord
+{
+    std::string text;
+    // The shared text object that drew it.
+    CTextObject* pObject = nullptr;
+    // Normalised position of the text's anchor.
+    float x = 0.0f;
+    float y = 0.0f;
+    DWORD dwFlags = 0;
+    float fScale = 0.0f;
+    D3DCOLOR dwColor = 0;
+};
+
+// While a list is given, every text the helpers above draw is appended to it (null stops): tests read
+// a screen's texts off the null device this way. Main thread only.
+void RecordMenuTextsInto(std::vector<TMenuTextRecord>* pRecords);

@@ -311,8 +311,7 @@ bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEv
         replay.hashes.push_back(level.Update(input, n));
         counter.AfterUpdate(level.Scene(), replay.particles);
         const CEventRecorder* pRecorder = level.Scene().m_pRecorder;
-        if (bStopAtClipEnd && pRecorder &&
-            pRecorder->m_nCursor >= static_cast<std::uint32_t>(pRecorder->GetEventCount()))
+        if (bStopAtClipEnd && pRecorder && pRecorder->HasReachedClipEnd())
             break;
     }
     CGameScene& scene = level.Scene();

@@ -1,7 +1,8 @@
 // The clip playback overlay over a scene that plays a downloaded clip back (null device, the built
 // DrobbleTV strips): the inputs that open its bar and pause the scene, the hint toggle, the right
 // trigger, the presence while the bar is open, quitting, the panel's timing after
-// the intro, and the player's flags after a clip made with other talents.
+// the intro, the player's flag beside the name, and the player's flags after a clip made with other
+// talents.
 
 #include "powder/GUI/ClipPlaybackOverlay.h"
 #include "coreengine/Graphics/Text/TextObject.h"
@@ -10,10 +11,15 @@
 #include "powder/App/GameClipLink.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
+#include "powder/Clips/ClipEventTypes.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Clips/RecorderEvent.h"
+#include "powder/GUI/CountryFlagAtlas.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GUIPalette.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/LevelIntro.h"
+#include "powder/GUI/MenuText.h"
 #include "powder/Overlays/TempSpriteList.h"
 #include "powder/Player/ProfileTalents.h"
 #include "powder/Scene/GameScene.h"
@@ -266,6 +272,72 @@ TEST_F(ClipPlaybackOverlayTest, DrawsNothingWhileClosedAndTheBarWithFourLitLabel
     Overlay().Render();
     EndFrame();
     EXPECT_LE(DrawCount(), 1 + 4) << "at most the leaving panel and its texts";
+}
+
+// With the bar closed, the replay ends by itself once it has taken the clip's last event.
+TEST_F(ClipPlaybackOverlayTest, TheClipsEndEndsThePlaybackByItself)
+{
+    for (std::uint32_t dwFrame : {20u, 40u})
+    {
+        CRecorderEvent event(CLIP_EVENT_LAUNCH, 0u, 0u);
+        event.SetWord(CRecorderEvent::kWordFrame, dwFrame);
+        m_Scene->m_pRecorder->m_Events.Add(event);
+    }
+    struct TCase
+    {
+        std::uint32_t nCursor;
+        int bEnded;
+    };
+    const TCase cases[] = {{0, 0}, {1, 0}, {2, 1}};
+    for (const TCase& c : cases)
+    {
+        m_Scene->m_pRecorder->m_nCursor = c.nCursor;
+        MenuFrame();
+        EXPECT_EQ(c.bEnded, Manager().m_bStageEndRequest) << "cursor " << c.nCursor;
+    }
+    EXPECT_EQ(0, Manager().m_bStageCompleted) << "a watched clip completes nothing";
+    EXPECT_EQ(nullptr, m_Scene->m_pRecorder) << "the clip is done with";
+}
+
+// The panel shows the watched player's country flag just right of the name, fading with the panel.
+TEST_F(ClipPlaybackOverlayTest, ThePanelShowsThePlayersFlagBesideTheName)
+{
+    Menu().m_SharedText = "Rival";
+    Menu().m_WatchedClip.nColumn3 = MakeCountryID('d', 'e');
+    Overlay().BeginPlayback();
+    CGUILayer* pFlag = Overlay().m_pFlag;
+    ASSERT_NE(nullptr, pFlag);
+    ASSERT_NE(nullptr, pFlag->m_pTexture) << "the atlas built from the sample flags";
+    const CCountryFlagAtlas& atlas = *GetCountryFlagAtlas();
+    ASSERT_NE(0, atlas.FindCell(MakeCountryID('d', 'e'))) << "a known country, not the unknown cell";
+    auto* pIntro = new CLevelIntro();
+    pIntro->m_fDuration = 10.0f;
+    m_Scene->m_pLevelIntro = pIntro;
+    gGameTimers[kTimerLevelIntro].Start(0.0f, 1);
+    gGameTimers[kTimerLevelIntro].SetElapsedTime(8.5f);
+    for (int i = 0; i < 4 * kFramesPerSecond && Overlay().m_fPanelAlpha < 0.5f; ++i)
+        MenuFrame();
+    std::vector<TMenuTextRecord> texts;
+    RecordMenuTextsInto(&texts);
+    BeginFrame();
+    Overlay().Render();
+    EndFrame();
+    RecordMenuTextsInto(nullptr);
+    ASSERT_FALSE(texts.empty());
+    ASSERT_EQ("Rival", texts.front().text) << "the name comes first";
+    ASSERT_GT(Overlay().m_fPanelAlpha, 0.0f);
+    // The name's width in reference pixels, measured as the panel draws it.
+    BeginFrame();
+    const float fNameWidth = DrawMenuTextAtPixel(*Menu().m_pLabelText, String("Rival"), 325, 69,
+                                                 kMenuTextLeft, 0.0007f, 0xFFFFFFFFu);
+    EndFrame();
+    ASSERT_GT(fNameWidth, 10.0f);
+    const D3DXVECTOR3 vExpected = ReferencePoint(static_cast<int>(fNameWidth) + 355, 69);
+    const float fPixel = 2.0f / 1280.0f;
+    EXPECT_NEAR(vExpected.x, pFlag->m_vPosition.x, 2.0f * fPixel) << "centred at the name's width + 355";
+    EXPECT_NEAR(vExpected.y, pFlag->m_vPosition.y, 2.0f * fPixel);
+    EXPECT_EQ(WithAlphaFactor(0x00FFFFFFu, Overlay().m_fPanelAlpha), pFlag->GetColor())
+        << "the flag fades with the panel";
 }
 
 // A downloaded clip carries its player's flags, here with values other than 0 and 1: they answer while
