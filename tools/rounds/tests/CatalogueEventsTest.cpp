@@ -1,6 +1,7 @@
 // Every event of the sample catalogue, as the game would load it: its level description, the lines
 // of the map it names, its rounds undamaged with the checksums they were saved with, the level CRC
-// its description stores, and tutorial elements whose links name another element of their round.
+// its description stores, and tutorial elements (in every training round) whose links name another
+// element of their round.
 // The catalogue's coverage (event types, trainings, difficulties, trophies, unlocks, flags, maps)
 // is printed and its spread asserted, so that a change of the content cannot quietly drop a kind.
 
@@ -116,9 +117,14 @@ TEST(CatalogueEventsTest, EveryEventLoadsWithItsStoredLevelCRCAndResolvedTutoria
         ASSERT_EQ(description.m_nRoundCount, level.Scene().m_Rounds.GetSize());
         EXPECT_EQ(description.m_dwLevelCRC32, level.ComputedLevelCRC())
             << "set LevelCRC32 in LevelInfo.XML to what re-rounds prints for the event";
+        const bool bTraining = description.m_nTargetType == CGameLevelData::kTrainingType;
         for (const CGameRound* pRound : level.Scene().m_Rounds)
         {
             EXPECT_EQ(pRound->m_dwSavedCRC, pRound->m_dwCurrentCRC) << "a round file changed by hand";
+            if (bTraining)
+            {
+                EXPECT_FALSE(pRound->m_TutorialElements.IsEmpty()) << "a training round teaches nothing";
+            }
             for (const CTutorialElement* pElement : pRound->m_TutorialElements)
             {
                 if (pElement->m_nLinkIndex == kNoTutorialLink)
