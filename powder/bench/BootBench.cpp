@@ -173,17 +173,19 @@ std::vector<std::string> NamesLoadedFromThePackage(const fs::path& log)
 
 // The package opened afresh and the same members read from it whole, the textures among them made on
 // the device: the boot's reads without the game around them.
-double LoadMembersDirectly(CGraphicsDevice& device, const std::vector<std::string>& names)
+double LoadMembersDirectly(CGraphicsDevice& device, const std::vector<std::string>& names, int& nRead)
 {
     CloseGamePackages();
     const auto start = std::chrono::steady_clock::now();
     OpenGamePackages("Data.pak");
     CWGraphicsDevice* wrapper = device.GetDeviceWrapper();
+    nRead = 0;
     for (const std::string& name : names)
     {
         CMemoryStream stream;
         if (!LoadFromPack(name.c_str(), stream, 1))
             continue;
+        ++nRead;
         if (IsTexture(name))
             MakeTexture(wrapper, name, stream.GetData(), stream.GetSize());
         else
@@ -306,35 +308,42 @@ void BM_BootToAssetsReadyFromTheFullPackage(benchmark::State& state)
         return;
     }
     const fs::path log = folder.Path() / "requests.log";
-    WithEngineIn(
-        state, folder.Path(),
-        [&](CGraphicsDevice& device)
-        {
-            // A first boot, logged, names the members it loads.
-            CloseGamePackages();
-            SetFileRequestLogPath(log.c_str());
-            const bool bBooted = BootToAssetsReady(device) >= 0.0;
-            SetFileRequestLogPath(nullptr);
-            if (!bBooted)
-            {
-                state.SkipWithError("the loader did not reach its last stage");
-                return;
-            }
-            const std::vector<std::string> names = NamesLoadedFromThePackage(log);
-            if (names.empty())
-            {
-                state.SkipWithError("the boot loaded nothing from Data.pak");
-                return;
-            }
-            double boot = 0.0;
-            double direct = 0.0;
-            if (!BestOfEach(
-                    state, device, [&] { return LoadMembersDirectly(device, names); }, boot, direct, true))
-                return;
-            const int textures = static_cast<int>(
-                std::count_if(names.begin(), names.end(), [](const std::string& n) { return IsTexture(n); }));
-            Report(state, "Data.pak", boot, direct, names.size(), textures);
-        });
+    WithEngineIn(state, folder.Path(),
+                 [&](CGraphicsDevice& device)
+                 {
+                     // A first boot, logged, names the members it loads.
+                     CloseGamePackages();
+                     SetFileRequestLogPath(log.c_str());
+                     const bool bBooted = BootToAssetsReady(device) >= 0.0;
+                     SetFileRequestLogPath(nullptr);
+                     if (!bBooted)
+                     {
+                         state.SkipWithError("the loader did not reach its last stage");
+                         return;
+                     }
+                     const std::vector<std::string> names = NamesLoadedFromThePackage(log);
+                     if (names.empty())
+                     {
+                         state.SkipWithError("the boot loaded nothing from Data.pak");
+                         return;
+                     }
+                     double boot = 0.0;
+                     double direct = 0.0;
+                     int nRead = 0;
+                     if (!BestOfEach(
+                             state, device, [&] { return LoadMembersDirectly(device, names, nRead); }, boot,
+                             direct, true))
+                         return;
+                     // Every member the boot loaded is read again, or the comparator does less work.
+                     if (nRead != static_cast<int>(names.size()))
+                     {
+                         state.SkipWithError("the direct load did not find every member the boot loaded");
+                         return;
+                     }
+                     const int textures = static_cast<int>(std::count_if(
+                         names.begin(), names.end(), [](const std::string& n) { return IsTexture(n); }));
+                     Report(state, "Data.pak", boot, direct, names.size(), textures);
+                 });
     CloseGamePackages();
 }
 BENCHMARK(BM_BootToAssetsReadyFromTheFullPackage)
