@@ -1,11 +1,16 @@
 // The game's boot on the sample content and the null graphics device: from the game manager's
 // constructor until its loader thread has reached the last loading stage and the assets are ready,
 // with the main thread serving the loader's graphics work. Against it, in the same run: the files the
-// boot opened, read directly, and the textures among them made on the same device. The goal is at most
-// 2 s and at most 3 times the direct load.
+// boot opened, read directly, and the textures among them made on the same device. Twice: from the
+// loose Data/ tree, and from the full Data.pak alone, as the game ships (there the direct load opens
+// the package and reads the members the boot loaded). The goal is at most 2 s and at most 3 times the
+// direct load.
 #include "coreengine/CoreEngine.h"
+#include "coreengine/FileIO/FileRequestLog.h"
+#include "coreengine/FileIO/Packages.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/Templates/MemoryStream.h"
 #include "platform/d3dx9/Texture/D3DXTexture.h"
 #include "platform/win32/MessageBoxScript.h"
 #include "powder/App/DrobblesMain.h"
@@ -26,6 +31,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -122,6 +128,17 @@ double BootToAssetsReady(CGraphicsDevice& device)
     return bReachedTheLastStage ? seconds : -1.0;
 }
 
+// A texture made on the device from a file's bytes, as the game makes it, and dropped.
+void MakeTexture(CWGraphicsDevice* wrapper, const std::string& name, const void* pData, std::size_t nSize)
+{
+    CWGraphicsTexture* texture = nullptr;
+    wrapper->CreateTextureFromFileInMemoryEx(pData, static_cast<UINT>(nSize), D3DX_DEFAULT_NONPOW2,
+                                             D3DX_DEFAULT_NONPOW2, 0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT,
+                                             D3DX_DEFAULT, D3DX_DEFAULT, &texture);
+    if (texture)
+        delete new CTextureHandle(String(name.c_str()), texture, CTextureHandle::kLoad2D);
+}
+
 // The same files read whole, and the textures among them made on the device as the game makes them.
 double LoadDirectly(CGraphicsDevice& device, const std::set<fs::path>& files)
 {
@@ -131,25 +148,115 @@ double LoadDirectly(CGraphicsDevice& device, const std::set<fs::path>& files)
     {
         std::ifstream in(path, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (!IsTexture(path))
-        {
+        if (IsTexture(path))
+            MakeTexture(wrapper, path.string(), bytes.data(), bytes.size());
+        else
             benchmark::DoNotOptimize(bytes.data());
-            continue;
-        }
-        CWGraphicsTexture* texture = nullptr;
-        wrapper->CreateTextureFromFileInMemoryEx(
-            bytes.data(), static_cast<UINT>(bytes.size()), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0, 0,
-            D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, &texture);
-        if (texture)
-            delete new CTextureHandle(String(path.string().c_str()), texture, CTextureHandle::kLoad2D);
     }
     return SecondsSince(start);
 }
 
+// The names the boot loaded from the package, in the file request log's order, each once.
+std::vector<std::string> NamesLoadedFromThePackage(const fs::path& log)
+{
+    std::vector<std::string> names;
+    std::set<std::string> seen;
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);)
+    {
+        const std::string prefix = "load\tpackage\t";
+        if (line.rfind(prefix, 0) == 0 && seen.insert(line.substr(prefix.size())).second)
+            names.push_back(line.substr(prefix.size()));
+    }
+    return names;
+}
+
+// The package opened afresh and the same members read from it whole, the textures among them made on
+// the device: the boot's reads without the game around them.
+double LoadMembersDirectly(CGraphicsDevice& device, const std::vector<std::string>& names, int& nRead)
+{
+    CloseGamePackages();
+    const auto start = std::chrono::steady_clock::now();
+    OpenGamePackages("Data.pak");
+    CWGraphicsDevice* wrapper = device.GetDeviceWrapper();
+    nRead = 0;
+    for (const std::string& name : names)
+    {
+        CMemoryStream stream;
+        if (!LoadFromPack(name.c_str(), stream, 1))
+            continue;
+        ++nRead;
+        if (IsTexture(name))
+            MakeTexture(wrapper, name, stream.GetData(), stream.GetSize());
+        else
+            benchmark::DoNotOptimize(stream.GetData());
+    }
+    return SecondsSince(start);
+}
+
+// The engine on the null device in a folder of this run's own (the boot writes its log and caches
+// there), for the benchmark's body; false with the reason given to the state.
+template <typename TBody> void WithEngineIn(benchmark::State& state, const fs::path& folder, TBody body)
+{
+    const CBenchWorkingDir workingDir(folder);
+    setenv("RE_D3D9_BACKEND", "null", 1);
+    MessageBoxScript boxes;
+    CCoreEngine engine;
+    TWindowDesc desc;
+    FillWindowDesc(&desc);
+    if (!engine.Initialize(&desc))
+        state.SkipWithError("the engine did not start");
+    else
+        body(*engine.GetGraphicsDevice());
+    engine.Shutdown();
+    unsetenv("RE_D3D9_BACKEND");
+}
+
+// The best of the iterations of each, alternating; false when a boot did not finish.
+template <typename TDirect>
+bool BestOfEach(benchmark::State& state, CGraphicsDevice& device, TDirect loadDirectly, double& boot,
+                double& direct, bool bReopenPackage)
+{
+    boot = 1e9;
+    direct = 1e9;
+    for (auto _ : state)
+    {
+        direct = std::min(direct, loadDirectly());
+        if (bReopenPackage)
+            CloseGamePackages();
+        const double once = BootToAssetsReady(device);
+        if (once < 0.0)
+        {
+            state.SkipWithError("the loader did not reach its last stage");
+            return false;
+        }
+        boot = std::min(boot, once);
+    }
+    return true;
+}
+
+void Report(benchmark::State& state, const char* pszWhat, double boot, double direct, std::size_t nFiles,
+            int nTextures)
+{
+    const double ratio = boot / direct;
+    state.counters["boot_s"] = boot;
+    state.counters["direct_s"] = direct;
+    state.counters["ratio"] = ratio;
+    state.counters["files"] = static_cast<double>(nFiles);
+    std::fprintf(stderr,
+                 "%s: boot to the ready assets: %.3f s; %zu files (%d textures) loaded directly: %.3f s; "
+                 "ratio %.2f\n",
+                 pszWhat, boot, nFiles, nTextures, direct, ratio);
+    if (boot > kMostBootSeconds)
+        state.SkipWithError("the boot took longer than 2 s");
+    else if (ratio > kMostRatio)
+        state.SkipWithError("the boot took more than 3 times the direct load");
+}
+
 void BM_BootToAssetsReadyOnTheSampleContent(benchmark::State& state)
 {
-    // The built content through a folder of this run's own: the boot writes its log and caches there,
-    // and finds no package, so that it reads the files the direct load reads.
+    // The built content through a folder of this run's own, which holds no package, so that the boot
+    // reads the files the direct load reads.
     const CBenchFolder folder("re-boot-bench");
     std::error_code error;
     fs::create_directory_symlink(RE_BUILT_DATA_DIR, folder.Path() / "Data", error);
@@ -158,63 +265,88 @@ void BM_BootToAssetsReadyOnTheSampleContent(benchmark::State& state)
         state.SkipWithError("the sample content is not built");
         return;
     }
-    const CBenchWorkingDir workingDir(folder.Path());
-    setenv("RE_D3D9_BACKEND", "null", 1);
-    MessageBoxScript boxes;
-    CCoreEngine engine;
-    TWindowDesc desc;
-    FillWindowDesc(&desc);
-    if (!engine.Initialize(&desc))
-    {
-        state.SkipWithError("the engine did not start");
-        return;
-    }
-    CGraphicsDevice& device = *engine.GetGraphicsDevice();
-
-    // A first boot, watched, names the files; then the best of the runs of each, alternating.
-    std::set<fs::path> files;
-    {
-        COpenedFiles watch(fs::path(RE_BUILT_DATA_DIR));
-        if (BootToAssetsReady(device) < 0.0)
-        {
-            state.SkipWithError("the loader did not reach its last stage");
-            return;
-        }
-        files = watch.Collect();
-    }
-    double boot = 1e9;
-    double direct = 1e9;
-    for (auto _ : state)
-    {
-        direct = std::min(direct, LoadDirectly(device, files));
-        const double once = BootToAssetsReady(device);
-        if (once < 0.0)
-        {
-            state.SkipWithError("the loader did not reach its last stage");
-            return;
-        }
-        boot = std::min(boot, once);
-    }
-    engine.Shutdown();
-    unsetenv("RE_D3D9_BACKEND");
-    int textures = 0;
-    for (const fs::path& path : files)
-        textures += IsTexture(path) ? 1 : 0;
-    const double ratio = boot / direct;
-    state.counters["boot_s"] = boot;
-    state.counters["direct_s"] = direct;
-    state.counters["ratio"] = ratio;
-    state.counters["files"] = static_cast<double>(files.size());
-    std::fprintf(
-        stderr,
-        "boot to the ready assets: %.3f s; %zu files (%d textures) loaded directly: %.3f s; ratio %.2f\n",
-        boot, files.size(), textures, direct, ratio);
-    if (boot > kMostBootSeconds)
-        state.SkipWithError("the boot took longer than 2 s");
-    else if (ratio > kMostRatio)
-        state.SkipWithError("the boot took more than 3 times the direct load");
+    WithEngineIn(state, folder.Path(),
+                 [&state](CGraphicsDevice& device)
+                 {
+                     // A first boot, watched, names the files.
+                     std::set<fs::path> files;
+                     {
+                         COpenedFiles watch(fs::path(RE_BUILT_DATA_DIR));
+                         if (BootToAssetsReady(device) < 0.0)
+                         {
+                             state.SkipWithError("the loader did not reach its last stage");
+                             return;
+                         }
+                         files = watch.Collect();
+                     }
+                     double boot = 0.0;
+                     double direct = 0.0;
+                     if (!BestOfEach(
+                             state, device, [&] { return LoadDirectly(device, files); }, boot, direct, false))
+                         return;
+                     int textures = 0;
+                     for (const fs::path& path : files)
+                         textures += IsTexture(path) ? 1 : 0;
+                     Report(state, "loose files", boot, direct, files.size(), textures);
+                 });
 }
 BENCHMARK(BM_BootToAssetsReadyOnTheSampleContent)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
+
+// The game as it ships: the full Data.pak alone in the folder. Each boot, and each direct load, opens
+// the package afresh (its index comes from the cache the first boot wrote).
+void BM_BootToAssetsReadyFromTheFullPackage(benchmark::State& state)
+{
+    const CBenchFolder folder("re-boot-pak-bench");
+    std::error_code error;
+    fs::create_symlink(RE_BUILT_DATA_PAK, folder.Path() / "Data.pak", error);
+    if (error || !fs::exists(RE_BUILT_DATA_PAK))
+    {
+        state.SkipWithError("Data.pak is not built");
+        return;
+    }
+    const fs::path log = folder.Path() / "requests.log";
+    WithEngineIn(state, folder.Path(),
+                 [&](CGraphicsDevice& device)
+                 {
+                     // A first boot, logged, names the members it loads.
+                     CloseGamePackages();
+                     SetFileRequestLogPath(log.c_str());
+                     const bool bBooted = BootToAssetsReady(device) >= 0.0;
+                     SetFileRequestLogPath(nullptr);
+                     if (!bBooted)
+                     {
+                         state.SkipWithError("the loader did not reach its last stage");
+                         return;
+                     }
+                     const std::vector<std::string> names = NamesLoadedFromThePackage(log);
+                     if (names.empty())
+                     {
+                         state.SkipWithError("the boot loaded nothing from Data.pak");
+                         return;
+                     }
+                     double boot = 0.0;
+                     double direct = 0.0;
+                     int nRead = 0;
+                     if (!BestOfEach(
+                             state, device, [&] { return LoadMembersDirectly(device, names, nRead); }, boot,
+                             direct, true))
+                         return;
+                     // Every member the boot loaded is read again, or the comparator does less work.
+                     if (nRead != static_cast<int>(names.size()))
+                     {
+                         state.SkipWithError("the direct load did not find every member the boot loaded");
+                         return;
+                     }
+                     const int textures = static_cast<int>(std::count_if(
+                         names.begin(), names.end(), [](const std::string& n) { return IsTexture(n); }));
+                     Report(state, "Data.pak", boot, direct, names.size(), textures);
+                 });
+    CloseGamePackages();
+}
+BENCHMARK(BM_BootToAssetsReadyFromTheFullPackage)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(5);

@@ -2,6 +2,7 @@
 
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/ConfettiShape.h"
@@ -59,6 +60,14 @@ std::string TrophiesText(const CTrophyList& trophies)
 }
 
 // Watches the scene from update to update and writes what the round flow did.
+// Bombs of the scene that are lit: each waits for its pop time.
+int CountLitBombs(const CGameScene& scene)
+{
+    return static_cast<int>(std::count_if(scene.m_Powders.begin(), scene.m_Powders.end(),
+                                          [](const CPowderBall* pPowder)
+                                          { return pPowder->IsBomb() && pPowder->m_fPopTime != FLT_MAX; }));
+}
+
 class CEventWatch
 {
 public:
@@ -72,11 +81,15 @@ public:
         m_nScore = scene.m_nScore;
         m_nDrobbles = CountDrobbleGroups(scene);
         m_bEnded = scene.m_fEventEndTime < FLT_MAX;
+        m_nLitBombs = CountLitBombs(scene);
     }
     void AfterUpdate(int nUpdate)
     {
         const CGameScene& scene = m_Level.Scene();
         const double t = static_cast<double>(scene.m_fSceneTime);
+        if (const int nLit = CountLitBombs(scene); nLit > m_nLitBombs)
+            m_Lines.push_back(Format("round %d: %d bomb%s lit: update %d, t=%.2f s", scene.m_nCurrentRound + 1,
+                                     nLit - m_nLitBombs, nLit - m_nLitBombs == 1 ? "" : "s", nUpdate, t));
         if (scene.m_nRetryCount > m_nRetries)
             m_Lines.push_back(
                 Format("round %d failed, retried from the checkpoint: update %d, t=%.2f s, score %d "
@@ -104,6 +117,7 @@ private:
     int m_nRetries = 0;
     int m_nScore = 0;
     int m_nDrobbles = 0;
+    int m_nLitBombs = 0;
     bool m_bEnded = false;
 };
 

@@ -168,22 +168,29 @@ constexpr float kRampTargetY = 800.0f;
 constexpr float kPlayedX = 300.0f;
 constexpr float kLeftoverX = 1500.0f;
 
-std::string WriteRampRound(const std::string& path, std::string& error)
+// On the ground under the ramp's lower end, where the Drobble launched down the ramp comes down and
+// bursts: a bomb of its colour there is lit by its drops.
+constexpr float kRampBombX = 1600.0f;
+
+std::string WriteRampRound(const std::string& path, const std::vector<TShape>& extraShapes, std::string& error)
 {
     CCollisionScene world(CCollisionScene::kGameFrames);
-    if (!AddShapes(world, {{kRampTopX, kRampTopY, JELLY_DROBBLE, kRing, 0}}, error))
+    std::vector<TShape> shapes = {{kRampTopX, kRampTopY, JELLY_DROBBLE, kRing, 0}};
+    shapes.insert(shapes.end(), extraShapes.begin(), extraShapes.end());
+    if (!AddShapes(world, shapes, error))
         return {};
     return SaveCapturedRound(path, {{kTargetStuntCount, 1, kRampTargetX, kRampTargetY}}, error);
 }
 
 std::string WriteFirstRampRound(const std::string& folder, std::string& error)
 {
-    return WriteRampRound(folder + "Round1.XML", error);
+    return WriteRampRound(folder + "Round1.XML", {}, error);
 }
 
+// The second round adds a bomb: its first attempt leaves it unlit and fails.
 std::string WriteSecondRampRound(const std::string& folder, std::string& error)
 {
-    return WriteRampRound(folder + "Round2.XML", error);
+    return WriteRampRound(folder + "Round2.XML", {{kRampBombX, kGround, JELLY_BOMB, kBar, 0}}, error);
 }
 
 std::string WriteLeftoverRound(const std::string& folder, std::string& error)

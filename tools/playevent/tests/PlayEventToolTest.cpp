@@ -32,6 +32,9 @@ TEST(PlayEventToolTest, TheEventPlaysToTheScoreMenuRestartsCleanAndItsRecordingR
     const char* const expected[] = {
         R"(round 1 passed: update \d+, t=[0-9.]+ s, score [1-9]\d*)",
         R"(round 2 failed, retried from the checkpoint: update \d+, t=[0-9.]+ s, score (\d+) back to \1)",
+        // The retry's Drobble bursts beside the round's bomb, whose drops light it: the round passes only
+        // once no bomb is left.
+        R"(round 2: 1 bomb lit: update \d+, t=[0-9.]+ s)",
         R"(round 2 passed: update \d+, t=[0-9.]+ s, score [1-9]\d*)",
         R"(round 3 passed with 1 leftover paid \(\+[1-9]\d*\): update \d+, t=[0-9.]+ s, score [1-9]\d*)",
         R"(event end: score [1-9]\d*, stars 2, trophies 1 of 2 \(16:won 13:open\), end time [0-9.]+ s)",
