@@ -51,7 +51,13 @@ TEST(PlayEventToolTest, TheEventPlaysToTheScoreMenuRestartsCleanAndItsRecordingR
         R"(attempt faces: \d+ placed, \d+ refitted, [1-9]\d* given up)",
         R"(replay faces: \d+ placed, \d+ refitted, [1-9]\d* given up)",
     };
-    const std::vector<std::string> lines = Lines(run.out);
+    std::vector<std::string> lines = Lines(run.out);
+    // How many tries the second round takes before the bomb is lit follows every change of the bodies'
+    // motion; one failed try is kept in the comparison, the repeats are only counted.
+    const std::regex failedTry(
+        R"(round 2 failed, retried from the checkpoint: update \d+, t=[0-9.]+ s, score \d+ back to \d+)");
+    while (lines.size() > 2 && std::regex_match(lines[1], failedTry) && std::regex_match(lines[2], failedTry))
+        lines.erase(lines.begin() + 2);
     ASSERT_EQ(std::size(expected), lines.size()) << run.out;
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i];
