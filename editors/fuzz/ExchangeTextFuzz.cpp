@@ -23,7 +23,8 @@ void Require(bool condition, const char* rule)
     }
 }
 
-// The UTF-16 units of a text (each character counted as the decoder reads it).
+} // namespace
+
 int Utf16UnitsOf(const std::string& text)
 {
     const auto* pBytes = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -33,8 +34,6 @@ int Utf16UnitsOf(const std::string& text)
         nUnits += DecodeTextCharacter(kTextEncodingUTF8, pBytes, text.size(), &at) > 0xFFFF ? 2 : 1;
     return nUnits;
 }
-
-} // namespace
 
 int ExchangeTextFuzzOne(const std::uint8_t* data, std::size_t size)
 {

@@ -25,16 +25,6 @@ namespace
 
 namespace fs = std::filesystem;
 
-int Utf16Units(const std::string& text)
-{
-    const auto* pBytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    std::size_t at = 0;
-    int nUnits = 0;
-    while (at < text.size())
-        nUnits += DecodeTextCharacter(kTextEncodingUTF8, pBytes, text.size(), &at) > 0xFFFF ? 2 : 1;
-    return nUnits;
-}
-
 class TextExchange : public ::testing::Test
 {
 protected:
@@ -104,7 +94,7 @@ TEST_F(TextExchange, WhateverBytesComeBackTheTextIsUtf8WithinTheLimit)
         EditorLeaves(c.file);
         const std::string back = ExchangeTextWithEditor(String("before")).c_str();
         EXPECT_TRUE(IsWellFormedUtf8(back));
-        EXPECT_LE(Utf16Units(back), kMaxTutorialTextLength);
+        EXPECT_LE(Utf16UnitsOf(back), kMaxTutorialTextLength);
         if (!c.expected.empty())
         {
             EXPECT_EQ(c.expected, back);
@@ -113,7 +103,7 @@ TEST_F(TextExchange, WhateverBytesComeBackTheTextIsUtf8WithinTheLimit)
     }
     EditorLeaves(longAccents);
     const std::string cut = ExchangeTextWithEditor(String("before")).c_str();
-    EXPECT_GE(Utf16Units(cut), kMaxTutorialTextLength - 1) << "cut at the limit, not far before it";
+    EXPECT_GE(Utf16UnitsOf(cut), kMaxTutorialTextLength - 1) << "cut at the limit, not far before it";
 }
 
 TEST(TextExchangeFuzzCorpus, EverySeedComesBackAsUtf8WithinTheLimit)
