@@ -41,11 +41,11 @@ int Fail(const std::string& reason)
     return 1;
 }
 
-// The account of a name, or an error on stderr.
 // The account the game logs on with (RE_ONLINE_USER, else the first account): the game makes it at its
 // first log-on, so a fresh root may not hold it yet.
 std::string gLogOnUser;
 
+// The account of a name, or an error on stderr; the game's log-on account is made when missing.
 bool FindUser(COnlineStore& store, const std::string& name, TOnlineUser& out)
 {
     std::optional<TOnlineUser> user = store.FindUser(name);
