@@ -63,7 +63,23 @@ list(APPEND RE_CONTENT_COPIED_FILES
   Data/Worlds/W02_More/S01_Advanced/E02_ComboRush/Round1.XML
   Data/Worlds/W02_More/S01_Advanced/E03_MasterShots/LevelInfo.XML
   Data/Worlds/W02_More/S01_Advanced/E03_MasterShots/Round1.XML
+  Data/Worlds/W02_More/S01_Advanced/E04_LongSlide/LevelInfo.XML
+  Data/Worlds/W02_More/S01_Advanced/E04_LongSlide/Round1.XML
   Data/Worlds/W02_More/S01_Advanced/LevelInfo.XML
+  Data/Worlds/W02_More/S02_Training/DisplayName.txt
+  Data/Worlds/W02_More/S02_Training/E01_SecondShotTraining/LevelInfo.XML
+  Data/Worlds/W02_More/S02_Training/E01_SecondShotTraining/Round1.XML
+  Data/Worlds/W02_More/S02_Training/E02_SpikesTraining/LevelInfo.XML
+  Data/Worlds/W02_More/S02_Training/E02_SpikesTraining/Round1.XML
+  Data/Worlds/W02_More/S02_Training/E03_ComboTraining/LevelInfo.XML
+  Data/Worlds/W02_More/S02_Training/E03_ComboTraining/Round1.XML
+  Data/Worlds/W02_More/S02_Training/E04_BallisticTraining/LevelInfo.XML
+  Data/Worlds/W02_More/S02_Training/E04_BallisticTraining/Round1.XML
+  Data/Worlds/W02_More/S02_Training/E05_BirdyTraining/LevelInfo.XML
+  Data/Worlds/W02_More/S02_Training/E05_BirdyTraining/Round1.XML
+  Data/Worlds/W02_More/S02_Training/E06_NudgeTraining/LevelInfo.XML
+  Data/Worlds/W02_More/S02_Training/E06_NudgeTraining/Round1.XML
+  Data/Worlds/W02_More/S02_Training/LevelInfo.XML
   Data/Worlds/W03_Pro/S01_Masters/DisplayName.txt
   Data/Worlds/W03_Pro/S01_Masters/E01_ProQualification/LevelInfo.XML
   Data/Worlds/W03_Pro/S01_Masters/E01_ProQualification/Round1.XML

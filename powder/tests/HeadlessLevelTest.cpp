@@ -1,5 +1,6 @@
 // The sample rounds event loaded by the headless level: what the game's level load builds, the
-// presentation left out, and an event the catalogue does not hold.
+// presentation left out, and an event the catalogue does not hold. The long-slide event on the slope
+// map: a Drobble let go at the slope's top scores a slide on its way down.
 
 #include "powder/scenes/HeadlessLevel.h"
 #include "powder/App/GameLevelData.h"
@@ -7,6 +8,7 @@
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scoring/ScoreMove.h"
 #include "powder/scenes/RoundsEventPlay.h"
 #include "powder/scenes/RoundsEventPlayer.h"
 #include "testkit/TempDir.h"
@@ -110,6 +112,28 @@ TEST_F(WiringFirstAttempt, ALevelLoadRecordsItsFirstAttemptAndTheRecordingReplay
     ASSERT_EQ(played.size(), replay.hashes.size());
     for (std::size_t n = 0; n < played.size(); ++n)
         ASSERT_EQ(played[n], replay.hashes[n]) << "first difference at update " << n;
+}
+
+// The slide level rises only while a body moves along a slide line faster than the threshold, and a
+// slide is scored only above a level of 1.5 when the body leaves the line: on a 30-degree slope that
+// takes about 900 units of free slide from rest. The slope map's slope is about 1,320 units long, so
+// the event's slide target can be met with no input at all.
+TEST_F(HeadlessLevelTest, ADrobbleLetGoAtTheTopOfTheLongSlopeScoresASlide)
+{
+    constexpr int kUpdates = 900;
+    THeadlessLevelOptions options;
+    options.eventPath = "W02_More/S01_Advanced/E04_LongSlide";
+    CHeadlessLevel level(options);
+    std::string error;
+    ASSERT_TRUE(level.Load(error)) << error;
+    ASSERT_NE(nullptr, level.Scene().m_pLevelData);
+    EXPECT_STREQ("Slope.XML", level.Scene().m_pLevelData->m_strMapName.c_str());
+    CScriptedInput input;
+    input.Start(level.Manager());
+    int nUpdate = 0;
+    for (; nUpdate < kUpdates && level.Scene().CountStunts(SCORE_SLIDE) == 0; ++nUpdate)
+        level.Update(input, nUpdate);
+    EXPECT_EQ(1u, level.Scene().CountStunts(SCORE_SLIDE)) << "after " << nUpdate << " updates";
 }
 
 TEST_F(HeadlessLevelTest, AnEventOutsideTheCatalogueIsRefusedWithItsName)

@@ -4,8 +4,15 @@
 // element of their round.
 // The catalogue's coverage (event types, trainings, difficulties, trophies, unlocks, flags, maps)
 // is printed and its spread asserted, so that a change of the content cannot quietly drop a kind.
+// Its shape keeps the cases the menus and the profile must survive in play: a stage of training
+// events alone, a stage with more playable events than the boards screen has icons, a first theme
+// with the fourth stage the fast-forward tip looks at, and a save image the profile file can hold.
 
 #include "powder/App/GameLevelData.h"
+#include "powder/App/SaveGame.h"
+#include "powder/App/UserPerformanceRecords.h"
+#include "powder/GUI/LeaderboardsTVMenu.h"
+#include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "tools/rounds/EventLevel.h"
 #include "tools/rounds/RoundsOptions.h"
@@ -16,6 +23,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,6 +60,53 @@ CGameLevelData ReadDescription(const fs::path& folder)
     CGameLevelData level;
     level.Load(String((folder / "LevelInfo.XML").string().c_str()));
     return level;
+}
+
+// A stage of the catalogue: its folder ("W../S..") and its events' descriptions in order.
+struct TStage
+{
+    std::string name;
+    std::vector<CGameLevelData> events;
+
+    int CountTraining() const
+    {
+        return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                              [](const CGameLevelData& e)
+                                              { return e.m_nTargetType == CGameLevelData::kTrainingType; }));
+    }
+};
+
+// Every stage of every theme, in name order, as the game orders them.
+std::vector<TStage> Stages()
+{
+    std::map<std::string, TStage> stages;
+    for (const fs::path& folder : EventFolders())
+    {
+        TStage& stage = stages[EventName(folder.parent_path())];
+        stage.name = EventName(folder.parent_path());
+        stage.events.push_back(ReadDescription(folder));
+    }
+    std::vector<TStage> ordered;
+    for (auto& [name, stage] : stages)
+        ordered.push_back(std::move(stage));
+    return ordered;
+}
+
+// The size of the profile's save image for the catalogue, by the profile's own records.
+std::size_t SaveImageSize(const std::vector<TStage>& stages)
+{
+    std::map<std::string, CUserThemePerformance> themes;
+    for (const TStage& stage : stages)
+    {
+        auto record = std::make_unique<CUserStagePerformance>();
+        for (std::size_t i = 0; i < stage.events.size(); ++i)
+            record->m_Levels.push_back(std::make_unique<CUserLevelPerformance>());
+        themes[stage.name.substr(0, stage.name.find('/'))].m_Stages.push_back(std::move(record));
+    }
+    std::size_t size = kSaveHeaderSize;
+    for (const auto& [name, theme] : themes)
+        size += theme.GetSavedSize();
+    return size;
 }
 
 // What the events of the catalogue cover, each value with the events that have it.
@@ -150,8 +205,8 @@ TEST(CatalogueEventsTest, TheCatalogueCoversEveryEventTypeDifficultyAndUnlock)
         EXPECT_TRUE(coverage.Has("TargetType", nType)) << "no event of TargetType " << nType;
     for (int nDifficulty = 0; nDifficulty <= 3; ++nDifficulty)
         EXPECT_TRUE(coverage.Has("Difficulty", nDifficulty)) << "no event of Difficulty " << nDifficulty;
-    // The trainings with a title clip of their own, and the general one.
-    for (int nTraining : {0, 1, 2, 5, 11})
+    // Every kind of training, from Slam to the general one.
+    for (int nTraining = 0; nTraining <= CGameLevelData::kLastTrainingType; ++nTraining)
         EXPECT_TRUE(coverage.Has("TrainingType", nTraining)) << "no training of type " << nTraining;
     // Companion, key, and both at once.
     for (int nFlags : {1, 2, 3})
@@ -159,6 +214,48 @@ TEST(CatalogueEventsTest, TheCatalogueCoversEveryEventTypeDifficultyAndUnlock)
     EXPECT_TRUE(coverage.Has("AbilityUnlock", CGameLevelData::kNoAbilityUnlock));
     EXPECT_GE(coverage.counts["AbilityUnlock"].size(), 4u) << "events unlock several abilities";
     EXPECT_GE(coverage.counts["TrophyType"].size(), 2u) << "in-event trophies of several types";
-    EXPECT_GE(coverage.maps.size(), 2u);
+    // Every map of the content is played by some event.
+    for (const fs::directory_entry& entry : fs::directory_iterator(kContent / "Data" / "Maps"))
+    {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && entry.path().extension() == ".XML")
+        {
+            EXPECT_EQ(1u, coverage.maps.count(name)) << "no event plays " << name;
+        }
+    }
+    EXPECT_GE(coverage.maps.size(), 4u);
+}
+
+TEST(CatalogueEventsTest, TheCatalogueHoldsTheShapesTheMenusAndTheProfileMustSurvive)
+{
+    const std::vector<TStage> stages = Stages();
+    std::size_t nEvents = 0;
+    bool bTrainingOnlyStage = false;
+    bool bMorePlayableThanIcons = false;
+    int nFirstThemeStages = 0;
+    const std::string firstTheme = stages.empty() ? "" : stages[0].name.substr(0, stages[0].name.find('/'));
+    for (const TStage& stage : stages)
+    {
+        const int nTraining = stage.CountTraining();
+        const int nPlayable = static_cast<int>(stage.events.size()) - nTraining;
+        std::printf("%-28s %zu events, %d training\n", stage.name.c_str(), stage.events.size(), nTraining);
+        nEvents += stage.events.size();
+        bTrainingOnlyStage = bTrainingOnlyStage || (nTraining > 0 && nPlayable == 0);
+        bMorePlayableThanIcons = bMorePlayableThanIcons || nPlayable > kLeaderboardEventIcons;
+        nFirstThemeStages += stage.name.rfind(firstTheme + "/", 0) == 0 ? 1 : 0;
+    }
+    EXPECT_TRUE(bTrainingOnlyStage) << "a stage of training events alone: board and pause moves skip it";
+    EXPECT_TRUE(bMorePlayableThanIcons) << "a stage whose playable events outnumber the boards' icons";
+    EXPECT_GT(nFirstThemeStages, kFastForwardStage) << "the stage the fast-forward tip's lock is read from";
+    // The boards screen opens on its usual board when the catalogue registers it (three global
+    // boards, then one an event in catalogue order).
+    EXPECT_GT(static_cast<int>(nEvents) + kGlobalBoardCount, kDefaultLeaderboardBoard);
+
+    // The save image grows with the catalogue; past the fixed 1000-byte file it is written in the
+    // longer form, which has its own limit.
+    const std::size_t nImage = SaveImageSize(stages);
+    std::printf("save image: %zu bytes for %zu events (%s)\n", nImage, nEvents,
+                nImage <= kSaveFileSize ? "the 1000-byte file" : "the longer form");
+    EXPECT_LE(nImage, kSaveImageLimit);
 }
 } // namespace
