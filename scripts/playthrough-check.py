@@ -5,6 +5,10 @@
                                       one taken before it
   playthrough-check.py wav FILE       the 16-bit WAV is not silent, in its first and in its second half
                                       (a tenth of every second is read)
+  playthrough-check.py frames FILE    the frame times the game wrote (RE_FRAME_TIMES, milliseconds a
+                                      line): their count, median (p50) and 99th percentile (p99)
+  playthrough-check.py bench FILE     powder_bench_frame's JSON report: its level frame's p50 and p99
+                                      over plain OpenGL's, per rasteriser thread count
 
 Prints one line of findings; exit code 1 when a check fails.
 """
@@ -125,14 +129,48 @@ def check_wav(path):
     return first > 0 and last > 0, report
 
 
+def percentile(values, share):
+    """The nearest-rank percentile of the values (share 0.5 for the median)."""
+    ordered = sorted(values)
+    rank = max(1, -(-len(ordered) * share // 1))
+    return ordered[int(rank) - 1]
+
+
+def check_frames(path):
+    with open(path, encoding="ascii") as lines:
+        frames = [float(line) for line in lines if line.strip()]
+    if not frames:
+        return False, f"{path} holds no frame"
+    p50, p99 = percentile(frames, 0.5), percentile(frames, 0.99)
+    return True, f"{len(frames)} frames: p50 {p50:.2f} ms, p99 {p99:.2f} ms"
+
+
+def check_bench(path):
+    import json
+
+    with open(path, encoding="utf-8") as report:
+        runs = json.load(report).get("benchmarks", [])
+    found = [
+        f"{run['label'].split(' ')[0]}: p50 {run['p50_over_plain_gl']:.2f}x, p99 {run['p99_over_plain_gl']:.2f}x"
+        for run in runs
+        if run.get("name", "").startswith("BM_LevelFrame/") and "p50_over_plain_gl" in run
+    ]
+    if not found:
+        return False, f"{path} has no level frame against plain OpenGL"
+    return True, "powder_bench_frame, the level frame over plain OpenGL: " + "; ".join(found)
+
+
+CHECKS = {"shots": check_shots, "wav": check_wav, "frames": check_frames, "bench": check_bench}
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("shots", "wav"):
+    if len(sys.argv) != 3 or sys.argv[1] not in CHECKS:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    check = check_shots if sys.argv[1] == "shots" else check_wav
+    check = CHECKS[sys.argv[1]]
     try:
         ok, report = check(sys.argv[2])
-    except (OSError, ValueError, zlib.error, struct.error) as error:
+    except (OSError, ValueError, KeyError, zlib.error, struct.error) as error:
         ok, report = False, str(error)
     print(report)
     return 0 if ok else 1

@@ -15,7 +15,10 @@
 #   3. the front-end walk through every screen (frontend-walk-pad.txt, with the developers' keys for
 #      its end-event), and the runs listed under "More runs" below.
 # Each step prints PASS or FAIL (the first FAIL ends the run with exit code 1). The pictures go to
-# playthrough/shots/<run>/, the logs and WAV files to playthrough/.
+# playthrough/shots/<run>/, the logs and WAV files to playthrough/. Each run prints the median (p50)
+# and 99th percentile (p99) of its frames' times (RE_FRAME_TIMES); on a display, the end prints them
+# beside powder_bench_frame's level frame over plain OpenGL, measured in the same session (there is
+# no goal for the frame's time itself on llvmpipe: the ratio is the measure).
 #
 #   --watch     plays on the desktop ($DISPLAY) instead of a virtual X server
 #   --null      the null device: no window, no pictures and no xdotool; the two runs only (what the
@@ -76,9 +79,11 @@ known_log_lines=(
 # --- Build and stage --------------------------------------------------------------------------------
 [ -f "$build_dir/CMakeCache.txt" ] || fail "build: $build_dir is not a build folder (run from build/release)"
 if [ "$build" = 1 ]; then
-  cmake --build "$build_dir" -j "$jobs" --target rozar-ezadeviz re_content re-profile >"$out.build.log" 2>&1 \
+  targets=(rozar-ezadeviz re_content re-profile)
+  grep -q "^RE_BUILD_BENCHMARKS:BOOL=ON" "$build_dir/CMakeCache.txt" && targets+=(powder_bench_frame)
+  cmake --build "$build_dir" -j "$jobs" --target "${targets[@]}" >"$out.build.log" 2>&1 \
     || { tail -20 "$out.build.log"; fail "build (see $out.build.log)"; }
-  pass "build: rozar-ezadeviz, the content and re-profile"
+  pass "build: ${targets[*]}"
 fi
 [ -x "$game" ] && [ -x "$profile_tool" ] || fail "build: rozar-ezadeviz or re-profile is missing"
 [ -s "$build_dir/Data.pak" ] || fail "generate: Data.pak is missing"
@@ -173,7 +178,7 @@ run() {
   local environment=(
     XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" XDG_CONFIG_HOME="$home/config"
     RE_AUDIO_OUTPUT="wav:$out/$name.wav" RE_INPUT_SCRIPT="$out/$name.txt" REZ_DEBUG_OUTPUT=1
-    RE_TEST_SCREENSHOTS="$shots" REZ_MESSAGE_BOXES=default "$@"
+    RE_TEST_SCREENSHOTS="$shots" REZ_MESSAGE_BOXES=default RE_FRAME_TIMES="$out/$name.frames" "$@"
   )
   # The null device plays without sound: nobody listens to the test.
   [ "$mode" = null ] && environment+=(RE_D3D9_BACKEND=null RE_AUDIO_OUTPUT=null)
@@ -225,6 +230,11 @@ run() {
       || { echo "$report"; fail "$name: the pictures"; }
     pass "$name: $report"
   fi
+  local frames
+  frames=$(python3 "$source_dir/scripts/playthrough-check.py" frames "$out/$name.frames") \
+    || { echo "$frames"; fail "$name: the frame times"; }
+  pass "$name: $frames"
+  frame_reports+=("$name: $frames")
   # The WAV writer runs ahead of the clock (hundreds of megabytes a run): it is checked, then removed.
   if [ "$mode" != null ]; then
     local sound
@@ -236,6 +246,7 @@ run() {
 }
 
 player_home=$out/home
+frame_reports=()
 dev_keys=()
 if [ -z "$event_play_script" ]; then
   dev_keys=(REZ_DEVELOPER_KEYS=1)
@@ -266,6 +277,22 @@ if [ "$mode" != null ]; then
     # shellcheck disable=SC2086
     run "$name" "$scripts_dir/$script" "$out/$name-home" "" $variables
   done
+fi
+
+# The frames of the runs beside the frame benchmark's ratio to plain OpenGL, on the same display
+# (llvmpipe with 8 rasteriser threads, the benchmark's goal count).
+bench=$build_dir/powder/bench/powder_bench_frame
+if [ "$mode" != null ] && [ -x "$bench" ]; then
+  bench_runner=()
+  [ "$mode" = xvfb ] && bench_runner=(xvfb-run -a -s "-screen 0 1280x800x24")
+  (cd "$build_dir" && LP_NUM_THREADS=8 "${bench_runner[@]}" "$bench" --benchmark_filter='^BM_LevelFrame/' \
+    --benchmark_out="$out/bench-frame.json" --benchmark_out_format=json) >"$out/bench-frame.log" 2>&1 \
+    || { tail -5 "$out/bench-frame.log"; fail "powder_bench_frame (see $out/bench-frame.log)"; }
+  ratio=$(python3 "$source_dir/scripts/playthrough-check.py" bench "$out/bench-frame.json") \
+    || { echo "$ratio"; fail "powder_bench_frame's report"; }
+  pass "frames: ${frame_reports[*]/%/;} $ratio"
+else
+  note "frames: ${frame_reports[*]/%/;} (powder_bench_frame not run: $([ "$mode" = null ] && echo "no display" || echo "not built"))"
 fi
 
 (cd "$out/stage" && sha256sum --quiet -c "$out/stage.sha256") >/dev/null 2>&1 \

@@ -11,6 +11,7 @@
 #include "platform/win32/Window.h"
 #include "powder/App/CommandLine.h"
 #include "powder/App/FramePacing.h"
+#include "powder/App/FrameTimeLog.h"
 #include "powder/App/GameInputScript.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
@@ -194,6 +195,7 @@ int DrobblesMain(const char* commandLine)
     SetUpEditorOverlay();
     InitGame();
     RunMainLoop();
+    SaveFrameTimes();
     WaitForLoadingToFinish();
     // The online service and the workers stop before the exit, so the exit is the last word of the log.
     DestroyUserManager();

@@ -2,11 +2,14 @@
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/DrobblesMain.h"
 #include "powder/App/FramePacing.h"
+#include "powder/App/FrameTimeLog.h"
 #include "powder/App/GameInputScript.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
 #include "powder/App/ProgramGlobals.h"
 #include "powder/Scene/GameScene.h"
+
+#include <chrono>
 
 namespace
 {
@@ -91,6 +94,7 @@ void RunFrame()
         return;
     }
 
+    const auto frameStart = std::chrono::steady_clock::now();
     gExtraSteps = ComputeExtraSteps();
     for (int i = 0; i <= gExtraSteps; ++i)
     {
@@ -109,4 +113,5 @@ void RunFrame()
     SaveGameInputScriptShots();
     PresentFunc(nullptr);
     manager->EndInputFrame();
+    NoteFrameTime(std::chrono::steady_clock::now() - frameStart);
 }
