@@ -16,7 +16,6 @@ namespace
 {
 
 constexpr char kSource[] = "GameManager";
-constexpr int kTrainingEvent = 10;
 constexpr int kGeneralTraining = 11;
 constexpr float kLinePhaseStep = 3.0f;
 constexpr float kLinePhaseEnd = -12.0f;
@@ -60,7 +59,7 @@ void CGameManager::GetEventTypeName(String& out) const
     const CGameLevelData* level = GetCurrentLevelData();
     if (!level)
         return;
-    if (level->m_nTargetType == kTrainingEvent)
+    if (level->m_nTargetType == CGameLevelData::kTrainingType)
     {
         out.Format("%s Training", GetTrainingName().c_str());
         return;

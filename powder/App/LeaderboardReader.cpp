@@ -23,7 +23,6 @@ constexpr std::uint32_t kRowsPerRead = 100;
 // Boards from this catalogue index on (the events' boards) carry the detail columns.
 constexpr int kFirstDetailedBoard = 4;
 constexpr std::int32_t kLastGlobalBoardId = 3;
-constexpr int kTrainingEvent = 10;
 constexpr std::uint16_t kDetailColumns[] = {1, 2, 4, 3, 32, 5};
 constexpr std::uint16_t kLookupColumns[] = {5};
 
@@ -56,7 +55,7 @@ const CGameStage* StageOfBoard(int nBoard)
 
 bool IsPlayable(const CGameLevelData* pEvent)
 {
-    return pEvent && pEvent->m_nTargetType != kTrainingEvent;
+    return pEvent && pEvent->m_nTargetType != CGameLevelData::kTrainingType;
 }
 
 } // namespace

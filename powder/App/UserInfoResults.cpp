@@ -17,7 +17,6 @@
 namespace
 {
 
-constexpr int kTrainingEvent = 10;
 constexpr int kMasterShotsEvent = 20;
 constexpr int kStuntCountEvent = 30;
 constexpr std::uint32_t kBillionaireTotal = 10000000;
@@ -60,7 +59,7 @@ int CUserInformation::EvaluateLevelStars(int* pStar2, int* pStar3)
         TakeRunFromScene(*level, *gGlobalPointerToScene);
     if (level && data)
     {
-        if (data->m_nTargetType == kTrainingEvent)
+        if (data->m_nTargetType == CGameLevelData::kTrainingType)
             bStar2 = bStar3 = 1;
         else
         {

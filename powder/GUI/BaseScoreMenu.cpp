@@ -36,7 +36,6 @@ constexpr int kItemNext = 1;
 constexpr int kUnlockKinds = 12;
 constexpr int kSoundConfirm = 185;
 constexpr int kSoundTravel = 165;
-constexpr int kTrainingEvent = 10;
 constexpr float kUnlockRetry = 0.1f;
 constexpr float kUnlockFadeSeconds = 0.25f;
 constexpr float kTrophyTipRise = 0.25f;
@@ -609,7 +608,7 @@ void CBaseScoreMenu::OpenEventBoard()
         for (int n = 0; n < pStage->m_Events.GetSize(); ++n)
         {
             const CGameLevelData* pEvent = pManager->GetCurrentLevelData();
-            if (!pEvent || pEvent->m_nTargetType != kTrainingEvent)
+            if (!pEvent || pEvent->m_nTargetType != CGameLevelData::kTrainingType)
                 break;
             pManager->SelectEvent((pManager->m_nCurrentEvent + 1) % pStage->m_Events.GetSize());
         }

@@ -38,7 +38,6 @@ constexpr int kSoundHover = 184;
 constexpr int kSoundClick = 185;
 constexpr std::uint16_t kPadButtonY = 0x8000;
 constexpr int kPanelControlIcon = 10;
-constexpr int kTrainingEvent = 10;
 constexpr D3DCOLOR kOrange = 0xF57227u;
 constexpr D3DCOLOR kBeige = 0xE6D2C8u;
 constexpr D3DCOLOR kOwnRow = 0xB0C6FFu;
@@ -120,7 +119,7 @@ void GameMenu::UpdateDrobbleTVPanel()
                                           pManager->m_nCurrentEvent);
         m_LeaderboardReader.SetFilter(kReaderFilterFriends);
         const CGameLevelData* pEvent = pManager->GetCurrentLevelData();
-        if (pEvent && pEvent->m_nTargetType == kTrainingEvent)
+        if (pEvent && pEvent->m_nTargetType == CGameLevelData::kTrainingType)
             m_bBoardAvailable = 0;
     }
     // The panel's page is the first one.
