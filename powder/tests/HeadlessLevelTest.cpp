@@ -1,6 +1,6 @@
 // The sample rounds event loaded by the headless level: what the game's level load builds, the
 // presentation left out, and an event the catalogue does not hold. The long-slide event on the slope
-// map: a Drobble let go at the slope's top scores a slide on its way down.
+// map: a Drobble let go at the top of the bowl scores a slide.
 
 #include "powder/scenes/HeadlessLevel.h"
 #include "powder/App/GameLevelData.h"
@@ -114,13 +114,14 @@ TEST_F(WiringFirstAttempt, ALevelLoadRecordsItsFirstAttemptAndTheRecordingReplay
         ASSERT_EQ(played[n], replay.hashes[n]) << "first difference at update " << n;
 }
 
-// The slide level rises only while a body moves along a slide line faster than the threshold, and a
-// slide is scored only above a level of 1.5 when the body leaves the line: on a 30-degree slope that
-// takes about 900 units of free slide from rest. The slope map's slope is about 1,320 units long, so
-// the event's slide target can be met with no input at all.
-TEST_F(HeadlessLevelTest, ADrobbleLetGoAtTheTopOfTheLongSlopeScoresASlide)
+// The slide level rises only while a body moves along a slide line faster than about 600 units a
+// second, by at most 0.0015 a unit, and a slide is scored only above a level of 1.5 when the body
+// leaves the line: well over 1,000 units of fast sliding. The slope map's bowl gives a body let go at
+// the top of its drop about 2,400 units before its lip, so the event's slide target is met without
+// any input.
+TEST_F(HeadlessLevelTest, ADrobbleLetGoAtTheTopOfTheBowlScoresASlide)
 {
-    constexpr int kUpdates = 900;
+    constexpr int kUpdates = 1800;
     THeadlessLevelOptions options;
     options.eventPath = "W02_More/S01_Advanced/E04_LongSlide";
     CHeadlessLevel level(options);
