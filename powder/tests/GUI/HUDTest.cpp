@@ -7,6 +7,7 @@
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/App/GameLevelData.h"
+#include "powder/App/GameTheme.h"
 #include "powder/App/GameTimer.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/FloatingCamera.h"
@@ -452,6 +453,48 @@ TEST_F(HUDTest, ARequestOverARestingTipShowsAfterItsFadeAndOverASlidingOneOnlyWa
     Update(15);
     EXPECT_EQ(5, hud->m_nCurrentTip);
     EXPECT_EQ(2, m_Sounds.CountOf(209));
+}
+
+// The fast-forward tip waits while the first event of the first theme's fourth stage is locked. A
+// catalogue without that theme, stage or event is read no further than its ends and locks nothing.
+TEST_F(HUDTest, TheFastForwardLockReadsOnlyAFourthStageTheCatalogueHas)
+{
+    const struct
+    {
+        int nThemes;
+        int nStages;
+        int nEvents;
+        int bLocked;
+        bool bExpected;
+    } cases[] = {
+        {0, 0, 0, 1, false}, {1, 3, 1, 1, false}, {1, 4, 0, 1, false},
+        {1, 4, 1, 1, true},  {1, 4, 1, 0, false}, {1, 5, 2, 1, true},
+    };
+    const String nowhere = (m_World.Root() / "no-worlds/").string().c_str();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << c.nThemes << " themes, " << c.nStages << " stages, " << c.nEvents << " events");
+        std::unique_ptr<CGameTheme> pTheme;
+        if (c.nThemes > 0)
+        {
+            pTheme = std::make_unique<CGameTheme>(String("Part"));
+            for (int s = 0; s < c.nStages; ++s)
+            {
+                auto* pStage = new CGameStage(pTheme.get(), String("Stage"), nowhere);
+                for (int e = 0; e < c.nEvents; ++e)
+                {
+                    auto* pEvent = new CGameLevelData();
+                    pEvent->m_bLocked = c.bLocked;
+                    pStage->m_Events.Add(pEvent);
+                }
+                pTheme->m_Stages.Add(pStage);
+            }
+            Manager().m_Themes.Add(pTheme.get());
+        }
+        EXPECT_EQ(c.bExpected, IsFastForwardEventLocked());
+        Manager().m_Themes.RemoveAll();
+    }
 }
 
 TEST_F(HUDTest, IntroTipsAreSilentAndTheRoundsHUDTipsAskForTheirHints)
