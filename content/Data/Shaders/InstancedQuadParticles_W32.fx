@@ -272,8 +272,11 @@ const float kEdgeHigh = 0.3;
 const float kRefraction = 0.025;
 void main()
 {
+    // The height image holds the frame at its own size (without the screen's bars); the scene copy
+    // behind the jelly is the screen's size.
     vec2 pixel = 1.0 / max(vec2(textureSize(Base, 0)), vec2(1.0));
-    vec2 here = (D3D9_VPOS + 0.5) * pixel;
+    vec2 here = D3D9_VIEWPORT_UV;
+    vec2 screen = (D3D9_VPOS + 0.5) / max(vec2(textureSize(Behind, 0)), vec2(1.0));
     vec4 height = texture(Base, here);
     float body = smoothstep(kEdgeLow, kEdgeHigh, height.a);
     if (body <= 0.0)
@@ -285,7 +288,7 @@ void main()
     float slopeY = texture(Base, here + dy).a - texture(Base, here - dy).a;
     vec3 normal = normalize(vec3(-slopeX, -slopeY, 0.35));
     vec3 colour = clamp(height.rgb / max(height.a, 0.001), 0.0, 1.0);
-    vec3 behind = texture(Behind, here + normal.xy * kRefraction).rgb;
+    vec3 behind = texture(Behind, screen + normal.xy * kRefraction).rgb;
     float diffuse = clamp(dot(normal, normalize(kLight)), 0.0, 1.0);
     vec3 halfway = normalize(normalize(kLight) + vec3(0.0, 0.0, 1.0));
     float highlight = pow(clamp(dot(normal, halfway), 0.0, 1.0), 24.0);

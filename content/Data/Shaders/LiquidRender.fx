@@ -132,8 +132,11 @@ float HeightAt(vec2 uv)
 }
 void main()
 {
+    // The height image holds the frame at its own size (without the screen's bars); the scene copy
+    // behind the jelly is the screen's size.
     vec2 pixel = 1.0 / max(vec2(textureSize(Height, 0)), vec2(1.0));
-    vec2 here = (D3D9_VPOS + 0.5) * pixel;
+    vec2 here = D3D9_VIEWPORT_UV;
+    vec2 screen = (D3D9_VPOS + 0.5) / max(vec2(textureSize(Behind, 0)), vec2(1.0));
     vec4 height = texture(Height, here);
     float body = smoothstep(kEdgeLow, kEdgeHigh, height.a);
     if (body <= 0.0)
@@ -153,7 +156,7 @@ void main()
     // The height pass piles each body's colour times its height under what is there, so the colour
     // over the height is the mean colour of the bodies at the pixel.
     vec3 colour = clamp(height.rgb / max(height.a, 0.001), 0.0, 1.0);
-    vec3 behind = texture(Behind, here + normal.xy * kRefraction).rgb;
+    vec3 behind = texture(Behind, screen + normal.xy * kRefraction).rgb;
     float diffuse = clamp(dot(normal, normalize(kLight)), 0.0, 1.0);
     vec3 toCamera = normalize(vec3(CamPos.xy - vWorld.xy, max(CamPos.z - vWorld.z, 1.0)));
     vec3 halfway = normalize(normalize(kLight) + vec3(0.0, 0.0, 1.0) + 0.25 * toCamera);

@@ -158,8 +158,9 @@ void main()
     // Lit relative to a flat surface, so that a flat normal map keeps the picture's own colours.
     vec3 normal = texture(Normals, vUv).xyz * 2.0 - 1.0;
     float light = 1.0 + 0.45 * (dot(normal, kLight) - kLight.z);
+    // The paint and shadow images hold the frame at their own sizes, without the screen's bars.
     vec2 frame = max(vec2(textureSize(Paint, 0)), vec2(1.0));
-    vec2 here = (D3D9_VPOS + 0.5) / frame;
+    vec2 here = D3D9_VIEWPORT_UV;
     vec4 paint = texture(Paint, here);
     vec3 bw = texture(Shadow, here - kShadowOffset / frame).rgb;
     float shadow = clamp(max(bw.r, max(bw.g, bw.b)), 0.0, 1.0);

@@ -107,7 +107,8 @@ void main()
 {
     vec4 picture = texture(Base, vUv) * vColour;
     vec2 frame = max(vec2(textureSize(Shadow, 0)), vec2(1.0));
-    vec3 bw = texture(Shadow, (D3D9_VPOS * 0.5 + 0.5 - kShadowOffset) / frame).rgb;
+    // The shadow image holds the frame at half its size, without the screen's bars.
+    vec3 bw = texture(Shadow, D3D9_VIEWPORT_UV + (0.25 - kShadowOffset) / frame).rgb;
     float shadow = clamp(max(bw.r, max(bw.g, bw.b)), 0.0, 1.0);
     picture.rgb *= 1.0 - 0.35 * shadow;
     d3d9_FragColor = picture * ScaleColor;

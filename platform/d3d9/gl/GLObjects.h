@@ -92,7 +92,9 @@ struct GLProgramVariant
     std::vector<GLint> uniformLocations; // one per uniform of the program, -1 when optimised away
     GLint fixupLocation = -1;
     GLint alphaTestLocation = -1;
+    GLint viewportLocation = -1;
     std::array<float, 4> fixup{0, 0, 0, 0};
+    std::array<float, 4> viewport{0, 0, 0, 0};
     std::array<float, 2> alphaTest{-1, -1};
     std::vector<std::uint32_t> uploadedVersions;
     std::uint64_t uploadedSum = 0;

@@ -135,6 +135,7 @@ bool GLBackend::LinkVariant(GLProgramVariant& variant, const GLProgram& program,
     variant.uploadedVersions.assign(program.uniformNames.size(), 0);
     variant.fixupLocation = gl.GetUniformLocation(variant.name, "d3d9_PositionFixup");
     variant.alphaTestLocation = gl.GetUniformLocation(variant.name, "d3d9_AlphaTest");
+    variant.viewportLocation = gl.GetUniformLocation(variant.name, "d3d9_Viewport");
     return true;
 }
 
@@ -230,6 +231,13 @@ void GLBackend::UploadConventions(GLProgramVariant& program, const d3d9core::Dev
     {
         GL().Uniform4f(program.fixupLocation, fixup[0], fixup[1], fixup[2], fixup[3]);
         program.fixup = fixup;
+    }
+    const std::array<float, 4> viewport{static_cast<float>(state.viewport.X),
+                                        static_cast<float>(state.viewport.Y), width, height};
+    if (viewport != program.viewport && program.viewportLocation >= 0)
+    {
+        GL().Uniform4f(program.viewportLocation, viewport[0], viewport[1], viewport[2], viewport[3]);
+        program.viewport = viewport;
     }
     const std::array<float, 2> test{static_cast<float>(state.renderStates[D3DRS_ALPHAFUNC]),
                                     static_cast<float>(state.renderStates[D3DRS_ALPHAREF] & 0xFFu)};

@@ -62,7 +62,9 @@ constexpr const char* kVertexEpilogueEnd = R"(    d3d9_UserMain();
 constexpr const char* kFragmentPrologue = R"(#version 330 core
 layout(location = 0) out vec4 d3d9_FragColor;
 uniform vec2 d3d9_AlphaTest;
+uniform vec4 d3d9_Viewport;
 #define D3D9_VPOS (gl_FragCoord.xy - vec2(0.5))
+#define D3D9_VIEWPORT_UV ((gl_FragCoord.xy - d3d9_Viewport.xy) / d3d9_Viewport.zw)
 )";
 
 // d3d9_AlphaTest: x the comparison (D3DCMP_*), y the reference value 0..255.
