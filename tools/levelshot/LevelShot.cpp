@@ -132,6 +132,8 @@ bool InstallEvent(CGameManager& manager, const TLevelShotOptions& options)
     manager.m_strEventFolder = Text(event.string() + "/");
     manager.m_strDataFolder = "Data/";
     manager.m_strTexturesFolder = "Data/Textures/";
+    // The level's HUD takes its star from the front end's pictures.
+    manager.m_strGUIFolder = "Data/GUI/";
     manager.m_strXMLFolder = "Data/XML/";
     return true;
 }

@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
+#include "powder/Effects/ScreenRay.h"
 #include "powder/Scene/GameScene.h"
 #include "tools/levelshot/LevelShot.h"
 
@@ -121,5 +122,22 @@ bool ReadPassPictures(CLevelShotSession& session, std::vector<TPassPicture>& pic
         }
         pictures.push_back(std::move(read));
     }
+    return true;
+}
+
+bool LevelPointToPixel(const CGameScene& scene, const D3DXVECTOR3& vPoint, D3DXVECTOR2& vPixel)
+{
+    const CGraphicsDevice* graphics = GetGraphicsDevice();
+    if (!graphics)
+        return false;
+    // The frame on the whole back buffer, whatever target the manager's viewport last followed.
+    const D3DSURFACE_DESC& back = graphics->GetBackBufferDesc();
+    D3DVIEWPORT9 frame{};
+    ComputeLetterboxOfSize(&frame, back.Width, back.Height, PictureAspectOfSize(back.Width, back.Height));
+    if (!ProjectToScreen(scene.m_matViewProj, vPoint, static_cast<float>(frame.Width),
+                         static_cast<float>(frame.Height), vPixel))
+        return false;
+    vPixel.x += static_cast<float>(frame.X);
+    vPixel.y += static_cast<float>(frame.Y);
     return true;
 }

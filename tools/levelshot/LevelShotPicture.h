@@ -1,15 +1,22 @@
 #pragma once
 
 #include "coreengine/Graphics/Screen/SurfacePicture.h"
+#include "platform/d3dx9/D3DXVector.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+class CGameScene;
 class CGraphicsDevice;
 class CLevelShotSession;
 
 bool WritePicturePng(const TSurfacePicture& picture, const std::string& path);
+
+// The pixel of a level point, through the scene's camera, in a picture of the whole back buffer: the
+// level is drawn in the picture's frame, between bars on a screen of another shape. False when the
+// point lies in the eye's plane.
+bool LevelPointToPixel(const CGameScene& scene, const D3DXVECTOR3& vPoint, D3DXVECTOR2& vPixel);
 
 // A small cross drawn over the picture at a pixel (x right, y down).
 struct TPixelMark

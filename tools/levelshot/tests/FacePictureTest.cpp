@@ -4,7 +4,6 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/JellyClipOn.h"
 #include "powder/Effects/JellyFace.h"
-#include "powder/Effects/ScreenRay.h"
 #include "powder/Scene/GameScene.h"
 #include "testkit/Screenshot.h"
 #include "tools/levelshot/LevelShot.h"
@@ -63,9 +62,7 @@ protected:
     TScreenPoint OnScreen(const D3DXVECTOR2& vAt) const
     {
         D3DXVECTOR2 p;
-        EXPECT_TRUE(ProjectToScreen(m_Session->Scene()->m_matViewProj, D3DXVECTOR3(vAt.x, vAt.y, 0.0f),
-                                    static_cast<float>(m_With.nWidth), static_cast<float>(m_With.nHeight),
-                                    p));
+        EXPECT_TRUE(LevelPointToPixel(*m_Session->Scene(), D3DXVECTOR3(vAt.x, vAt.y, 0.0f), p));
         return {static_cast<int>(p.x), static_cast<int>(p.y)};
     }
 

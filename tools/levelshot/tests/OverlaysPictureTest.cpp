@@ -11,7 +11,6 @@
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/SharedTextureSlots.h"
-#include "powder/Effects/ScreenRay.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
@@ -104,10 +103,8 @@ protected:
     double ChangedAround(const D3DXVECTOR3& vAt, double* pBrightening = nullptr, int nRadius = kProbeRadius)
     {
         D3DXVECTOR2 p;
-        const float w = static_cast<float>(m_With.nWidth);
-        const float h = static_cast<float>(m_With.nHeight);
         // Sprites lie on the level's plane; their depth only orders them.
-        EXPECT_TRUE(ProjectToScreen(Scene().m_matViewProj, D3DXVECTOR3(vAt.x, vAt.y, 0.0f), w, h, p));
+        EXPECT_TRUE(LevelPointToPixel(Scene(), D3DXVECTOR3(vAt.x, vAt.y, 0.0f), p));
         int nChanged = 0, nAll = 0;
         long long nRise = 0;
         for (int y = static_cast<int>(p.y) - nRadius; y <= static_cast<int>(p.y) + nRadius; ++y)

@@ -7,7 +7,6 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "powder/App/GameLevelData.h"
-#include "powder/Effects/ScreenRay.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "tools/levelshot/LevelShot.h"
@@ -118,11 +117,9 @@ protected:
     // left edge to another, shrunk by a margin of pixels against the edges' rounding.
     TPixelBox OnScreen(const D3DXVECTOR3& vMin, const D3DXVECTOR3& vMax, float fFrom, float fTo, int nMargin)
     {
-        const float w = static_cast<float>(m_With.nWidth);
-        const float h = static_cast<float>(m_With.nHeight);
         D3DXVECTOR2 a, b;
-        EXPECT_TRUE(ProjectToScreen(Scene().m_matViewProj, vMin, w, h, a));
-        EXPECT_TRUE(ProjectToScreen(Scene().m_matViewProj, vMax, w, h, b));
+        EXPECT_TRUE(LevelPointToPixel(Scene(), vMin, a));
+        EXPECT_TRUE(LevelPointToPixel(Scene(), vMax, b));
         const float left = std::min(a.x, b.x), right = std::max(a.x, b.x);
         const float top = std::min(a.y, b.y), bottom = std::max(a.y, b.y);
         TPixelBox box;
