@@ -35,7 +35,15 @@ void SetFloatingPointControlMode(bool log)
 
 void RestoreFloatingPointControlMode()
 {
-    SetFloatingPointControlMode(false);
+    if (gNoFloatingPointSetup.load(std::memory_order_relaxed))
+        return;
+    // Parallel work restores the mode before every block it runs. Reading the control register is
+    // cheap, writing it stalls the pipeline; almost always the mode is already set.
+    const unsigned int nCurrent = _mm_getcsr();
+    const unsigned int nWanted =
+        (nCurrent & ~kMxcsrRoundingMask) | kMxcsrFlushToZero | kMxcsrDenormalsAreZero;
+    if (nCurrent != nWanted)
+        _mm_setcsr(nWanted);
 }
 
 void SetThreadFloatingPoint(HANDLE* /*pThreadSlot*/)

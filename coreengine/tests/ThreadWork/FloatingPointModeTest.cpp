@@ -63,6 +63,24 @@ TEST_F(FloatingPointMode, RestoreAppliesTheModeQuietly)
     EXPECT_NE(0u, _mm_getcsr() & kMxcsrFlushToZero);
 }
 
+// From any earlier mode (partly set, or set already) the restore ends in the very word the full
+// set-up gives, exception masks and flags untouched.
+TEST_F(FloatingPointMode, RestoreEndsInTheWordOfTheFullSetUp)
+{
+    for (const unsigned nBefore : {kForeignMxcsr, 0x1F80u, 0x1F80u | kMxcsrFlushToZero, 0x1F80u | 0x2000u,
+                                   0x1F80u | kMxcsrFlushToZero | kMxcsrDenormalsAreZero, 0x1D80u | 0x4000u})
+    {
+        _mm_setcsr(nBefore);
+        SetFloatingPointControlMode(false);
+        const unsigned nFull = _mm_getcsr();
+        _mm_setcsr(nBefore);
+        RestoreFloatingPointControlMode();
+        EXPECT_EQ(nFull, _mm_getcsr()) << std::hex << nBefore;
+        RestoreFloatingPointControlMode();
+        EXPECT_EQ(nFull, _mm_getcsr()) << "restored twice from " << std::hex << nBefore;
+    }
+}
+
 TEST_F(FloatingPointMode, LogsEachStepWhenAsked)
 {
     testkit::TempDir dir;

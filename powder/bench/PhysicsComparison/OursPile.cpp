@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace
 {
@@ -99,14 +100,22 @@ private:
         const DynArray<CBallSpring*>& springs = m_World.Scene().m_pPhysics->m_Springs;
         if (static_cast<std::size_t>(springs.GetSize()) != work.springs.size())
             return "ours built a different number of springs";
+        // The world keeps its springs in solver (colour) order, not in the order they were built: each
+        // is matched by its two balls.
+        std::multimap<std::pair<int, int>, const TPileSpring*> wanted;
+        for (const TPileSpring& want : work.springs)
+            wanted.emplace(std::make_pair(want.nBall0, want.nBall1), &want);
         for (int i = 0; i < springs.GetSize(); ++i)
         {
             const CBallSpring& spring = *springs[i];
-            const TPileSpring& want = work.springs[static_cast<std::size_t>(i)];
-            if (index[spring.m_pBall0] != want.nBall0 || index[spring.m_pBall1] != want.nBall1 ||
-                !Near(spring.m_fRestLength, want.fRestLength) || !Near(spring.m_fK, want.fK) ||
-                !Near(spring.m_fD, want.fD))
+            auto [first, end] = wanted.equal_range({index[spring.m_pBall0], index[spring.m_pBall1]});
+            while (first != end &&
+                   !(Near(spring.m_fRestLength, first->second->fRestLength) &&
+                     Near(spring.m_fK, first->second->fK) && Near(spring.m_fD, first->second->fD)))
+                ++first;
+            if (first == end)
                 return "ours built spring " + std::to_string(i) + " differently";
+            wanted.erase(first);
         }
         return {};
     }
