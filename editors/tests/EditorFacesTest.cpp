@@ -212,8 +212,20 @@ TEST_F(EditorFaces, TheWheelScalesThePropAndTheLeftDragMovesItNearItsCentreAndTu
     EXPECT_NEAR(55.0f, Prop().m_fWidth, 1e-3f) << "nor change its size";
 }
 
+// How many clip-ons the pool can still hand out.
+int FreeClipOns()
+{
+    std::vector<CJellyClipOn*> taken;
+    while (CJellyClipOn* pClipOn = AllocClipOn())
+        taken.push_back(pClipOn);
+    for (CJellyClipOn* pClipOn : taken)
+        FreeClipOn(pClipOn);
+    return static_cast<int>(taken.size());
+}
+
 TEST_F(EditorFaces, TheRightButtonTakesThePropOffAndTheMiddleButtonChangesItsKindRoundToPropZero)
 {
+    const int nFree = FreeClipOns();
     PutOnHat();
     const int nGroups = Scene().m_Groups.GetSize();
     Shifted(Prop().m_vCenter, false, true);
@@ -231,6 +243,7 @@ TEST_F(EditorFaces, TheRightButtonTakesThePropOffAndTheMiddleButtonChangesItsKin
         EXPECT_EQ(pKind, Face().m_Props[0].pKind);
         EXPECT_NEAR(50.0f, Prop().m_fWidth, 1e-3f) << "the new prop has the new size";
     }
+    EXPECT_EQ(nFree - 1, FreeClipOns()) << "a prop taken off gives its clip-on back";
 }
 
 TEST_F(EditorFaces, OverItsMouthTheWheelScalesAndTheDragMovesTheWholeFace)
