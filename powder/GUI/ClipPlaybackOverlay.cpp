@@ -329,9 +329,11 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     (void)fNow;
     if (!IsIdle(m_pBar))
         return;
-    // The player quit, or the replay has taken the clip's last event.
+    // The player quit, the replay has taken the clip's last event, or it drifted from the recording
+    // (what follows would no longer be what the player did).
     CGameScene* pScene = Scene();
-    const bool bClipEnded = pScene && pScene->m_pRecorder && pScene->m_pRecorder->HasReachedClipEnd();
+    const CEventRecorder* pRecorder = pScene ? pScene->m_pRecorder : nullptr;
+    const bool bClipEnded = pRecorder && (pRecorder->HasReachedClipEnd() || pRecorder->m_bDesync);
     if (m_bQuitRequested || bClipEnded)
     {
         EndPlayback();
@@ -353,8 +355,11 @@ void CClipPlaybackOverlay::EndPlayback()
 {
     CGameManager& manager = *Manager();
     CGameScene* pScene = Scene();
-    DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__,
-               m_bQuitRequested ? "the player quit the playback" : "the clip has played to its end");
+    const int bDrifted = pScene && pScene->m_pRecorder && pScene->m_pRecorder->m_bDesync ? 1 : 0;
+    const char* pszWhy = m_bQuitRequested ? "the player quit the playback"
+                         : bDrifted       ? "the replay drifted from its recording"
+                                          : "the clip has played to its end";
+    DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__, pszWhy);
     HideBar();
     m_bQuitRequested = 0;
     manager.RequestStageEnd(0);
@@ -362,7 +367,8 @@ void CClipPlaybackOverlay::EndPlayback()
     {
         pScene->m_bRecording = pScene->m_bPlaying = 0;
         pScene->m_bSharedClip = pScene->m_bLiveDuringClip = 0;
-        pScene->m_bClipEnded = 1;
+        // The screen the player returns to tells of a replay that could not go on.
+        pScene->m_bPlaybackFailed = bDrifted;
         delete pScene->m_pRecorder;
         pScene->m_pRecorder = nullptr;
     }

@@ -4,8 +4,8 @@
 // panel naming the clip's player and event (it slides in as the level intro ends and out five seconds
 // later), and a bottom bar of four buttons (resume, hide or show the replay's control hints, fast
 // forward, quit) that pauses the replay while it is open. The overlay also keeps the online presence
-// and the music in step with the bar and ends the playback when the player quits or the clip has played
-// to its end.
+// and the music in step with the bar and ends the playback when the player quits, the clip has played
+// to its end or the replay drifted from its recording (the scene then keeps that it failed).
 //
 // The panel shows the player's country flag beside the name, from the watched row's country code.
 //

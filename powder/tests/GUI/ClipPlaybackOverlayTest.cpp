@@ -1,8 +1,8 @@
 // The clip playback overlay over a scene that plays a downloaded clip back (null device, the built
 // DrobbleTV strips): the inputs that open its bar and pause the scene, the hint toggle, the right
-// trigger, the presence while the bar is open, quitting, the panel's timing after
-// the intro, the player's flag beside the name, and the player's flags after a clip made with other
-// talents.
+// trigger, the presence while the bar is open, quitting, the clip's end and a drifted replay, the
+// panel's timing after the intro, the player's flag beside the name, and the player's flags after a clip made
+// with other talents.
 
 #include "powder/GUI/ClipPlaybackOverlay.h"
 #include "coreengine/Graphics/Text/TextObject.h"
@@ -213,6 +213,7 @@ TEST_F(ClipPlaybackOverlayTest, QuittingWhilePausedLetsTheSceneGoBeforeTheStageE
     EXPECT_EQ(0, Manager().m_bStageCompleted);
     EXPECT_EQ(nullptr, m_Scene->m_pRecorder) << "the clip is done with";
     EXPECT_EQ(0, m_Scene->IsSharedClipPlayback());
+    EXPECT_EQ(0, m_Scene->m_bPlaybackFailed) << "quitting is no failure";
 }
 
 TEST_F(ClipPlaybackOverlayTest, ThePanelComesInAsTheIntroEndsAndLeavesFiveSecondsLater)
@@ -297,6 +298,28 @@ TEST_F(ClipPlaybackOverlayTest, TheClipsEndEndsThePlaybackByItself)
     }
     EXPECT_EQ(0, Manager().m_bStageCompleted) << "a watched clip completes nothing";
     EXPECT_EQ(nullptr, m_Scene->m_pRecorder) << "the clip is done with";
+    EXPECT_EQ(0, m_Scene->m_bPlaybackFailed) << "a clip played to its end did not fail";
+}
+
+// A replay that no longer follows its recording stops where it is, and the scene keeps that it failed
+// for the screen the player goes back to.
+TEST_F(ClipPlaybackOverlayTest, ADriftedReplayEndsThePlaybackAndTheSceneKeepsItsFailure)
+{
+    for (std::uint32_t dwFrame : {20u, 40u})
+    {
+        CRecorderEvent event(CLIP_EVENT_LAUNCH, 0u, 0u);
+        event.SetWord(CRecorderEvent::kWordFrame, dwFrame);
+        m_Scene->m_pRecorder->m_Events.Add(event);
+    }
+    m_Scene->m_pRecorder->m_nCursor = 1;
+    MenuFrame();
+    ASSERT_EQ(0, Manager().m_bStageEndRequest) << "half-way through a clip that still follows";
+    m_Scene->m_pRecorder->m_bDesync = 1;
+    MenuFrame();
+    EXPECT_EQ(1, Manager().m_bStageEndRequest);
+    EXPECT_EQ(0, Manager().m_bStageCompleted);
+    EXPECT_EQ(nullptr, m_Scene->m_pRecorder);
+    EXPECT_EQ(1, m_Scene->m_bPlaybackFailed);
 }
 
 // The panel shows the watched player's country flag just right of the name, fading with the panel.
