@@ -240,7 +240,9 @@ void CClipPlaybackOverlay::UpdatePanel(float fNow, float fStep)
 
 void CClipPlaybackOverlay::UpdateOpenBar(float fNow)
 {
-    bool bClose = MouseMode() && UpdatePointer(fNow);
+    const bool bMouse = MouseMode();
+    bool bClose = bMouse && UpdatePointer(fNow);
+    StepPulses(bMouse);
     UpdatePresence(fNow);
     if (IsIdle(m_pBar))
     {
@@ -306,6 +308,18 @@ bool CClipPlaybackOverlay::UpdatePointer(float fNow)
         return true;
     default:
         return true;
+    }
+}
+
+void CClipPlaybackOverlay::StepPulses(bool bMouse)
+{
+    const float fStep = GUIFrameTime();
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+    {
+        if (bMouse)
+            m_aPulses[i].Step(i == m_nSelection, fStep);
+        else
+            m_aPulses[i].Reset();
     }
 }
 
@@ -414,6 +428,8 @@ void CClipPlaybackOverlay::HideBar()
     m_fShowTime = fNow - kHideShowTime;
     m_bMenuOpen = m_bPresenceIdle = 0;
     m_nSelection = -1;
+    for (TButtonPulse& pulse : m_aPulses)
+        pulse.Reset();
     SetPresence(kPresenceWatching);
     SetLevelMusic(1.0f, 2.0f, 1.0f, 2.5f);
     if (GameMenu* pMenu = GetGameMenu(); pMenu && MouseMode())

@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,49 @@ TEST_F(ClipPlaybackOverlayTest, EachInputOfTheBarsTableOpensItAndPausesTheReplay
         EXPECT_FALSE(Paused());
         SettleBar();
     }
+}
+
+// In mouse mode the button under the pointer beats on the open bar: it grows for 1.4 s, shrinks back
+// to its own size over the next 1.12 s and grows again; the others keep their size, and on the pad
+// nothing beats.
+TEST_F(ClipPlaybackOverlayTest, TheButtonUnderThePointerBeatsInMouseMode)
+{
+    OpenBar();
+    const auto width = [this](int nButton)
+    {
+        float afMin[2] = {0.0f, 0.0f};
+        float afMax[2] = {0.0f, 0.0f};
+        Overlay().m_apButtons[nButton]->GetScreenRect(afMin, afMax);
+        return afMax[0] - afMin[0];
+    };
+    const float fRest = width(CClipPlaybackOverlay::BUTTON_FAST_FORWARD);
+    ASSERT_GT(fRest, 0.0f);
+    EXPECT_FLOAT_EQ(fRest, width(CClipPlaybackOverlay::BUTTON_HINTS)) << "the pad beats nothing";
+
+    Manager().m_bPadInputMode = 0;
+    float afMin[2] = {0.0f, 0.0f};
+    float afMax[2] = {0.0f, 0.0f};
+    Overlay().m_apButtons[CClipPlaybackOverlay::BUTTON_HINTS]->GetScreenRect(afMin, afMax);
+    Pointer(static_cast<int>((afMin[0] + afMax[0]) / 2), static_cast<int>((afMin[1] + afMax[1]) / 2), false);
+    // Widths of the hovered button over 3 s, one a frame.
+    std::vector<float> widths;
+    for (int i = 0; i < 3 * kFramesPerSecond; ++i)
+    {
+        MenuFrame();
+        widths.push_back(width(CClipPlaybackOverlay::BUTTON_HINTS));
+        EXPECT_FLOAT_EQ(fRest, width(CClipPlaybackOverlay::BUTTON_FAST_FORWARD)) << "frame " << i;
+    }
+    ASSERT_EQ(CClipPlaybackOverlay::BUTTON_HINTS, Overlay().m_nSelection);
+    const auto widest = std::max_element(widths.begin(), widths.end());
+    const int nPeak = static_cast<int>(widest - widths.begin());
+    EXPECT_NEAR(1.4 * kFramesPerSecond, nPeak, 3) << "grows for 1.4 s";
+    EXPECT_NEAR(fRest * 1.14f, *widest, fRest * 0.01f) << "to 14 % over its size";
+    const auto back =
+        std::find_if(widths.begin() + nPeak, widths.end(), [fRest](float w) { return w <= fRest * 1.0001f; });
+    ASSERT_NE(widths.end(), back) << "shrinks back to its own size";
+    EXPECT_NEAR(2.52 * kFramesPerSecond, static_cast<int>(back - widths.begin()), 3);
+    EXPECT_GT(widths.back(), fRest * 1.02f) << "and grows again";
+    EXPECT_EQ(1, Overlay().m_bMenuOpen);
 }
 
 TEST_F(ClipPlaybackOverlayTest, XOrKeyBTogglesTheReplaysHintsWithoutOpeningTheBar)
