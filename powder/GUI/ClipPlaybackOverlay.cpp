@@ -373,7 +373,7 @@ void CClipPlaybackOverlay::EndPlayback()
     const char* pszWhy = m_bQuitRequested ? "the player quit the playback"
                          : bDrifted       ? "the replay drifted from its recording"
                                           : "the clip has played to its end";
-    DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__, pszWhy);
+    DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__, "%s", pszWhy);
     HideBar();
     m_bQuitRequested = 0;
     manager.RequestStageEnd(0);
