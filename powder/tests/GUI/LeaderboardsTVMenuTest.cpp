@@ -588,6 +588,7 @@ TEST_F(LeaderboardsTVMenuTest, WatchingFromThePauseMenuAsksFirst)
 
     // The clip has come down and is cued (the service's side is the download tests'): the next update
     // gives the interrupted event up and starts the replay, whose end comes back to this board.
+    Manager().SetLoadingStage(LOADING_DONE);
     screen.m_bDownloading = 0;
     screen.m_bClipLoaded = 1;
     StepScreen();
