@@ -240,7 +240,9 @@ void CClipPlaybackOverlay::UpdatePanel(float fNow, float fStep)
 
 void CClipPlaybackOverlay::UpdateOpenBar(float fNow)
 {
-    bool bClose = MouseMode() && UpdatePointer(fNow);
+    const bool bMouse = MouseMode();
+    bool bClose = bMouse && UpdatePointer(fNow);
+    StepPulses(bMouse);
     UpdatePresence(fNow);
     if (IsIdle(m_pBar))
     {
@@ -309,6 +311,18 @@ bool CClipPlaybackOverlay::UpdatePointer(float fNow)
     }
 }
 
+void CClipPlaybackOverlay::StepPulses(bool bMouse)
+{
+    const float fStep = GUIFrameTime();
+    for (int i = 0; i < BUTTON_COUNT; ++i)
+    {
+        if (bMouse)
+            m_aPulses[i].Step(i == m_nSelection, fStep);
+        else
+            m_aPulses[i].Reset();
+    }
+}
+
 // A minute without input shows the player as away; input within the last half minute as in the menus.
 void CClipPlaybackOverlay::UpdatePresence(float fNow)
 {
@@ -329,9 +343,11 @@ void CClipPlaybackOverlay::UpdateClosedBar(float fNow)
     (void)fNow;
     if (!IsIdle(m_pBar))
         return;
-    // The player quit, or the replay has taken the clip's last event.
+    // The player quit, the replay has taken the clip's last event, or it drifted from the recording
+    // (what follows would no longer be what the player did).
     CGameScene* pScene = Scene();
-    const bool bClipEnded = pScene && pScene->m_pRecorder && pScene->m_pRecorder->HasReachedClipEnd();
+    const CEventRecorder* pRecorder = pScene ? pScene->m_pRecorder : nullptr;
+    const bool bClipEnded = pRecorder && (pRecorder->HasReachedClipEnd() || pRecorder->m_bDesync);
     if (m_bQuitRequested || bClipEnded)
     {
         EndPlayback();
@@ -353,8 +369,11 @@ void CClipPlaybackOverlay::EndPlayback()
 {
     CGameManager& manager = *Manager();
     CGameScene* pScene = Scene();
-    DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__,
-               m_bQuitRequested ? "the player quit the playback" : "the clip has played to its end");
+    const int bDrifted = pScene && pScene->m_pRecorder && pScene->m_pRecorder->m_bDesync ? 1 : 0;
+    const char* pszWhy = m_bQuitRequested ? "the player quit the playback"
+                         : bDrifted       ? "the replay drifted from its recording"
+                                          : "the clip has played to its end";
+    DebugLogAt("CClipPlaybackOverlay::EndPlayback", "GUI\\ClipPlaybackOverlay.cpp", __LINE__, "%s", pszWhy);
     HideBar();
     m_bQuitRequested = 0;
     manager.RequestStageEnd(0);
@@ -362,7 +381,8 @@ void CClipPlaybackOverlay::EndPlayback()
     {
         pScene->m_bRecording = pScene->m_bPlaying = 0;
         pScene->m_bSharedClip = pScene->m_bLiveDuringClip = 0;
-        pScene->m_bClipEnded = 1;
+        // The screen the player returns to tells of a replay that could not go on.
+        pScene->m_bPlaybackFailed = bDrifted;
         delete pScene->m_pRecorder;
         pScene->m_pRecorder = nullptr;
     }
@@ -408,6 +428,8 @@ void CClipPlaybackOverlay::HideBar()
     m_fShowTime = fNow - kHideShowTime;
     m_bMenuOpen = m_bPresenceIdle = 0;
     m_nSelection = -1;
+    for (TButtonPulse& pulse : m_aPulses)
+        pulse.Reset();
     SetPresence(kPresenceWatching);
     SetLevelMusic(1.0f, 2.0f, 1.0f, 2.5f);
     if (GameMenu* pMenu = GetGameMenu(); pMenu && MouseMode())

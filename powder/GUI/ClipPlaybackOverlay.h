@@ -4,8 +4,8 @@
 // panel naming the clip's player and event (it slides in as the level intro ends and out five seconds
 // later), and a bottom bar of four buttons (resume, hide or show the replay's control hints, fast
 // forward, quit) that pauses the replay while it is open. The overlay also keeps the online presence
-// and the music in step with the bar and ends the playback when the player quits or the clip has played
-// to its end.
+// and the music in step with the bar and ends the playback when the player quits, the clip has played
+// to its end or the replay drifted from its recording (the scene then keeps that it failed).
 //
 // The panel shows the player's country flag beside the name, from the watched row's country code.
 //
@@ -14,6 +14,7 @@
 // Main thread only.
 
 #include "coreengine/Templates/String.h"
+#include "powder/GUI/ButtonPulse.h"
 
 class CGUILayer;
 
@@ -81,6 +82,8 @@ public:
     CGUILayer* m_pPanel = nullptr;
     CGUILayer* m_pBar = nullptr;
     CGUILayer* m_apButtons[BUTTON_COUNT] = {};
+    // In mouse mode the button under the pointer beats; the others rest.
+    TButtonPulse m_aPulses[BUTTON_COUNT];
     // The watched player's country flag beside the name (clear until a playback shows it).
     CGUILayer* m_pFlag = nullptr;
     String m_EventName;
@@ -91,6 +94,7 @@ private:
     // The pointer's part of the open bar; true when it closes the bar.
     bool UpdatePointer(float fNow);
     void UpdatePresence(float fNow);
+    void StepPulses(bool bMouse);
     void UpdateClosedBar(float fNow);
     void EndPlayback();
     void ToggleButtons(float fNow);
@@ -101,4 +105,6 @@ private:
     void DrawPanel();
     void DrawFlag(float fNameWidth);
     void DrawBar();
+    // The button's icon at its place on the bar, at its size of the moment.
+    void PlaceButton(int nButton);
 };

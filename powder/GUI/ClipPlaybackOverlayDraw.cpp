@@ -86,7 +86,7 @@ void CClipPlaybackOverlay::Render()
             if (!m_apButtons[i])
                 continue;
             m_apButtons[i]->SetTexture(pManager->GetControlIcon(nIconMode ? kPadIcon[i] : kKeyIcon[i]));
-            m_apButtons[i]->SetPixelCentre(kButtonX[i], kButtonY, kButtonScale);
+            PlaceButton(i);
         }
     }
     if (m_bMenuOpen || (m_pBar && m_pBar->m_bPlaying))
@@ -143,6 +143,7 @@ void CClipPlaybackOverlay::DrawBar()
         CGUILayer* pButton = m_apButtons[i];
         if (!pButton)
             continue;
+        PlaceButton(i);
         pButton->SetColor(WithAlphaFactor(0x00FFFFFFu, a));
         pButton->Render(1.0f);
         const bool bLit = bMouse && i == m_nSelection;
@@ -157,4 +158,10 @@ void CClipPlaybackOverlay::DrawBar()
     m_apButtons[m_nSelection]->GetScreenRect(afMin, afMax);
     DrawCornerFrame(afMin, afMax,
                     manager.m_abMouseButtons[0] ? Palette(kGUIColorHighlight, 1.0f) : kFrameIdle, kFrameSize);
+}
+
+void CClipPlaybackOverlay::PlaceButton(int nButton)
+{
+    if (CGUILayer* pButton = m_apButtons[nButton])
+        pButton->SetPixelCentre(kButtonX[nButton], kButtonY, kButtonScale * m_aPulses[nButton].ScaleFactor());
 }

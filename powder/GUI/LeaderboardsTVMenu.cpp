@@ -178,12 +178,32 @@ int CLeaderboardsTVMenu::Update()
     if (!pMenu)
         return 0;
     const int bWasDownloading = m_bDownloading;
-    if (!UpdateActions() || !UpdateNavigation())
+    if (!UpdatePlaybackFailure() || !UpdateActions() || !UpdateNavigation())
         return 0;
     FreeRetiredLayers();
     if (UpdateBack(bWasDownloading))
         return 0;
     return m_bAccepted;
+}
+
+// A watched clip that could not be played on is told of once the screen has come in; the player's
+// answer clears the scene's mark. The screen waits while the message is up.
+bool CLeaderboardsTVMenu::UpdatePlaybackFailure()
+{
+    GameMenu& menu = *GetGameMenu();
+    CGameScene* pScene = Manager() ? Manager()->GetCurrentScene() : nullptr;
+    if (!pScene || !pScene->m_bPlaybackFailed)
+        return true;
+    if (menu.IsMessageBoxAnswered())
+    {
+        menu.TakeMessageBoxAnswer();
+        pScene->m_bPlaybackFailed = 0;
+        return true;
+    }
+    const bool bFrontPlaying = menu.m_pFrontRoot && menu.m_pFrontRoot->m_bPlaying;
+    if (!IsMessageBoxUp(menu) && !bFrontPlaying)
+        menu.ShowMessageBox(kPlaybackFailedMessage, MSGBTN_OK);
+    return !IsMessageBoxUp(menu);
 }
 
 void CLeaderboardsTVMenu::FreeRetiredLayers()

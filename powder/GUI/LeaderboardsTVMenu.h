@@ -44,6 +44,9 @@ inline constexpr int kLeaderboardEventIcons = 4;
 inline constexpr int kGlobalBoardCount = 3;
 // The board the screen opens on when nothing else is remembered.
 inline constexpr int kDefaultLeaderboardBoard = 24;
+// Shown on the return from a watched clip whose replay could not go on.
+inline constexpr const char16_t* kPlaybackFailedMessage =
+    u"Something went wrong during playback,\r\nThe rest of the recording is unavailable.";
 
 class CLeaderboardsTVMenu final : public CBaseMenu
 {
@@ -149,6 +152,8 @@ private:
     void Retire(CGUILayer* pLayer);
 
     // Update's steps.
+    // False while the message about a watched clip that could not be played on is up.
+    bool UpdatePlaybackFailure();
     // True when the screen was left: the state switch may have deleted it already.
     bool UpdateBack(int bWasDownloading);
     int StartReplay();

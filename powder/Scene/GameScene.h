@@ -476,7 +476,9 @@ public:
     CBackScreens* m_pBackScreens = nullptr;
     int m_bRestartRequest = 0;
     int m_bPlaybackRequest = 0;
-    int m_bClipEnded = 0;
+    // A watched clip could not be played on (its replay drifted from the recording, or it held
+    // nothing to play): the screen the player returns to says so, then clears it.
+    int m_bPlaybackFailed = 0;
     int m_bRoundClipPending = 0;
     int m_bRecording = 0;
     int m_bPlaying = 0;

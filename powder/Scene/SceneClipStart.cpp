@@ -207,17 +207,18 @@ void CGameScene::StartClipPlayback()
     m_bRoundClipPending = 0;
     if (!m_pRecorder || m_pRecorder->GetEventCount() == 0)
     {
-        // Nothing to show: the attempt is played and recorded live.
+        // Nothing to show: the attempt is played and recorded live, and a watched clip counts as
+        // failed.
         m_bPlaying = 0;
         m_bHowToClip = 0;
         if (m_bSharedClip)
-            m_bClipEnded = 1;
+            m_bPlaybackFailed = 1;
         StartFullRecording();
         return;
     }
     m_dwStepCounter = 0;
     m_dwClipBase = 0;
-    m_bClipEnded = 0;
+    m_bPlaybackFailed = 0;
     m_pRecorder->StartPlayback();
     RestoreOpening(*this, *m_pRecorder);
     RestartClipTimers();
@@ -235,7 +236,6 @@ void CGameScene::StartRoundRecording()
     m_dwClipBase = 0;
     m_bRecording = 1;
     m_bPlaying = 0;
-    m_bClipEnded = 0;
     m_bRoundClipPending = 0;
     // A live attempt is played with the player's own stunts and talents again.
     GetClipGameLink().RestorePlayerFlags();

@@ -91,7 +91,10 @@ void CRoundLogic::RunCountdown()
 void CRoundLogic::RunFirstRoundStart()
 {
     CGameScene& s = m_Scene;
-    if (!IsIntroDone(s))
+    // A replay's first round starts at the step its recording's did (Advance waits for it), however
+    // long this scene's intro runs: a recording made with an intro of another length, or without one,
+    // would otherwise pass that step and never start a round.
+    if (!s.IsClipPlayback() && !IsIntroDone(s))
         return;
     if (s.m_fSceneTime < kLatestFirstStart)
     {

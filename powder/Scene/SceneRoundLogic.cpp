@@ -243,7 +243,7 @@ void CRoundLogic::HandleHowToRequest()
         s.m_bHowToClip = 0;
     }
     s.m_bSharedClip = 0;
-    s.m_bClipEnded = 0;
+    s.m_bPlaybackFailed = 0;
     s.ClearRoundGroups(false, true);
     if (s.m_pStuntTracker)
         s.m_pStuntTracker->EndCombo();

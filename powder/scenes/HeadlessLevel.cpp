@@ -74,10 +74,17 @@ CHeadlessLevel::CHeadlessLevel(const THeadlessLevelOptions& options)
         m_pAudio = std::make_unique<CRecordingGameAudio>();
         SetGameAudio(m_pAudio.get());
     }
+    if (options.bGameRoundServices)
+    {
+        m_pRoundServices = std::make_unique<CGameRoundServices>(*m_pManager);
+        m_pPreviousRoundServices = SetRoundServices(m_pRoundServices.get());
+    }
 }
 
 CHeadlessLevel::~CHeadlessLevel()
 {
+    if (m_pRoundServices)
+        SetRoundServices(m_pPreviousRoundServices);
     m_pLink.reset();
     if (m_pAudio && GetGameAudio() == m_pAudio.get())
         SetGameAudio(nullptr);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/App/GameClipLink.h"
+#include "powder/App/GameRoundServices.h"
 #include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingGameManager.h"
@@ -27,6 +28,10 @@ struct THeadlessLevelOptions
     // Theme, stage and event folders, or their places in the catalogue counted from 1 ("1,1,1").
     std::string eventPath = "W01_Sample/S01_Basics/E07_Rounds";
     std::vector<int> talents = {2, 9, 10};
+    // The game's own round services (hints, announcement clips, the hint flag and keys through the
+    // game manager) for a run that shows what a player would see; without them a run gets whatever
+    // the caller installed, or none.
+    bool bGameRoundServices = false;
 };
 
 // An event as the game plays it, without pictures or sound: the catalogue is read and the event
@@ -77,4 +82,6 @@ private:
     // The voices of the sensei's bubbles, when nobody installed a sound engine: their lines and
     // lengths go into the recording as in the game.
     std::unique_ptr<CRecordingGameAudio> m_pAudio;
+    std::unique_ptr<CGameRoundServices> m_pRoundServices;
+    IRoundServices* m_pPreviousRoundServices = nullptr;
 };

@@ -15,6 +15,7 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/ClipEventTypes.h"
 #include "powder/Clips/EventRecorder.h"
+#include "powder/GUI/LevelIntro.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
@@ -110,6 +111,14 @@ protected:
                 return i;
         }
         return -1;
+    }
+
+    static CRecorderEvent ClipEvent(std::uint32_t dwType, std::uint32_t dwStep, std::uint32_t dwKey = 0)
+    {
+        CRecorderEvent event(dwType, 0u, 0u);
+        event.SetWord(CRecorderEvent::kWordFrame, dwStep);
+        event.SetWord(CRecorderEvent::kWordKey, dwKey);
+        return event;
     }
 
     CRecordingRoundServices roundServices;
@@ -245,6 +254,62 @@ TEST_F(RoundLogicTest, AFailedTryTellsItsRetryWhatWasLeftUndone)
         Scene().m_nRetryCount = 0;
     }
 }
+
+// Before the first round: a watched whole-level clip starts it at the step its recording did, whether
+// this scene's level intro has ended or not (the recording may have had an intro of another length, or
+// none); a live attempt waits for the intro.
+struct TFirstRoundCase
+{
+    const char* pszWhat;
+    bool bPlayback;
+    bool bIntroDone;
+    // The step the first round starts at; 0 never (within twice the recorded step).
+    std::uint32_t dwStartStep;
+};
+constexpr std::uint32_t kRecordedFirstRound = 40;
+
+class FirstRoundStartTest : public RoundLogicTest, public testing::WithParamInterface<TFirstRoundCase>
+{
+};
+
+TEST_P(FirstRoundStartTest, AWatchedClipStartsTheFirstRoundAtItsRecordedStepWhateverTheIntro)
+{
+    const TFirstRoundCase& c = GetParam();
+    MakeRounds({false, false});
+    Scene().m_pCurrentRound = nullptr;
+    Scene().m_nScore = 0;
+    Scene().m_fRoundFailTime = 0.0f;
+    auto* pIntro = new CLevelIntro();
+    pIntro->m_bDone = c.bIntroDone ? 1 : 0;
+    delete Scene().m_pLevelIntro;
+    Scene().m_pLevelIntro = pIntro;
+    auto* pClip = new CEventRecorder(1, 0);
+    if (c.bPlayback)
+        pClip->m_Events.Add(ClipEvent(CLIP_EVENT_LOGIC_B, kRecordedFirstRound));
+    delete Scene().m_pRecorder;
+    Scene().m_pRecorder = pClip;
+    Scene().m_bSharedClip = 1;
+    Scene().m_bPlaying = c.bPlayback ? 1 : 0;
+    Scene().m_bRecording = c.bPlayback ? 0 : 1;
+    Scene().m_dwClipBase = 0;
+    std::uint32_t dwStarted = 0;
+    for (std::uint32_t dwStep = 1; dwStep <= 2 * kRecordedFirstRound && !dwStarted; ++dwStep)
+    {
+        Scene().m_dwStepCounter = dwStep;
+        Tick();
+        dwStarted = Scene().m_pCurrentRound ? dwStep : 0;
+    }
+    EXPECT_EQ(c.dwStartStep, dwStarted);
+    Scene().m_bPlaying = Scene().m_bRecording = Scene().m_bSharedClip = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByPlayAndIntro, FirstRoundStartTest,
+    testing::Values(TFirstRoundCase{"ReplayDuringTheIntro", true, false, kRecordedFirstRound},
+                    TFirstRoundCase{"ReplayAfterTheIntro", true, true, kRecordedFirstRound},
+                    TFirstRoundCase{"LiveDuringTheIntro", false, false, 0},
+                    TFirstRoundCase{"LiveAfterTheIntro", false, true, 1}),
+    [](const testing::TestParamInfo<TFirstRoundCase>& param) { return std::string(param.param.pszWhat); });
 
 TEST_F(RoundLogicTest, TheLastRoundEndsTheEventAndTheScoreMenuFollowsTheAcknowledgement)
 {
@@ -513,13 +578,6 @@ protected:
         manager->m_bPadInputMode = 0;
         manager->m_MergedPad = {};
         RoundLogicTest::TearDown();
-    }
-    static CRecorderEvent ClipEvent(std::uint32_t dwType, std::uint32_t dwStep, std::uint32_t dwKey = 0)
-    {
-        CRecorderEvent event(dwType, 0u, 0u);
-        event.SetWord(CRecorderEvent::kWordFrame, dwStep);
-        event.SetWord(CRecorderEvent::kWordKey, dwKey);
-        return event;
     }
     // Round 1's demonstration as a recording opens, with one aim long after the start (so it plays on).
     void WriteHowToClip(std::uint32_t dwRoundCRC)

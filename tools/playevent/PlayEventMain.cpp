@@ -61,6 +61,8 @@ int Watch(const THeadlessLevelOptions& options, int nRank)
 int main(int argc, char** argv)
 {
     THeadlessLevelOptions options;
+    // The play shows what a player would see: the hints the rounds give come from the game's services.
+    options.bGameRoundServices = true;
     bool bCommit = false;
     int nWatchRank = 0;
     for (int i = 1; i < argc; ++i)

@@ -2,6 +2,7 @@
 
 #include "platform/d3d9/D3D9Enums.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -173,15 +174,33 @@ void PackDepthStencil(D3DFORMAT format, DWORD clearFlags, float z, DWORD stencil
     std::memcpy(pixel, &value, 4);
 }
 
+// A clear is most of what a device without a screen does in a frame: rows are filled as blocks (one
+// byte value by memset, otherwise the first row is built by doubling and copied to the others) rather
+// than a copy call per pixel.
 void FillPixels(BYTE* base, UINT pitch, UINT pixelBytes, LONG left, LONG top, LONG right, LONG bottom,
                 const BYTE* pixel)
 {
-    for (LONG y = top; y < bottom; ++y)
+    if (left >= right || top >= bottom || pixelBytes == 0)
+        return;
+    const size_t rowBytes = static_cast<size_t>(right - left) * pixelBytes;
+    const auto rowAt = [&](LONG y)
+    { return base + static_cast<size_t>(y) * pitch + static_cast<size_t>(left) * pixelBytes; };
+    if (std::all_of(pixel, pixel + pixelBytes, [pixel](BYTE b) { return b == pixel[0]; }))
     {
-        BYTE* row = base + static_cast<size_t>(y) * pitch + static_cast<size_t>(left) * pixelBytes;
-        for (LONG x = left; x < right; ++x, row += pixelBytes)
-            std::memcpy(row, pixel, pixelBytes);
+        for (LONG y = top; y < bottom; ++y)
+            std::memset(rowAt(y), pixel[0], rowBytes);
+        return;
     }
+    BYTE* first = rowAt(top);
+    std::memcpy(first, pixel, pixelBytes);
+    for (size_t done = pixelBytes; done < rowBytes;)
+    {
+        const size_t more = std::min(done, rowBytes - done);
+        std::memcpy(first + done, first, more);
+        done += more;
+    }
+    for (LONG y = top + 1; y < bottom; ++y)
+        std::memcpy(rowAt(y), first, rowBytes);
 }
 
 void CopyRows(const BYTE* source, UINT sourcePitch, BYTE* destination, UINT destinationPitch, UINT rowBytes,

@@ -1,5 +1,5 @@
 // The pieces under programs and images: finding a program's uniforms in its GLSL, keeping their
-// values on the null device, and half-precision conversion.
+// values on the null device, half-precision conversion, and filling rectangles of pixels.
 
 #include "platform/d3d9/core/ImageOps.h"
 #include "platform/d3d9/core/UniformScanner.h"
@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -111,6 +112,54 @@ TEST(HalfFloat, ConvertsExactValuesAndRoundsToNearestEven)
         }
     }
     EXPECT_TRUE(std::isnan(d3d9core::HalfToFloat(d3d9core::FloatToHalf(std::nanf("")))));
+}
+
+// A fill writes its pixel into every byte of the rectangle, whatever the pixel size and whether its
+// bytes are all alike, and nothing around it: the rows' padding and the pixels left and right stay.
+TEST(FillPixels, WritesThePixelOverTheRectangleAndNothingElse)
+{
+    struct TCase
+    {
+        UINT pixelBytes;
+        BYTE first;
+        bool alike;
+        RECT rect;
+    };
+    const TCase cases[] = {
+        {1, 0x5A, true, {3, 2, 17, 9}},    {2, 0x00, true, {0, 0, 20, 12}}, {4, 0x11, false, {1, 1, 2, 2}},
+        {4, 0x00, true, {5, 3, 19, 11}},   {4, 0x80, false, {0, 4, 20, 5}}, {8, 0x33, false, {2, 0, 13, 12}},
+        {16, 0x01, false, {7, 6, 18, 10}}, {4, 0x22, false, {9, 9, 9, 12}},
+    };
+    constexpr UINT kWidth = 20;
+    constexpr UINT kHeight = 12;
+    constexpr BYTE kBackground = 0xEE;
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.pixelBytes << "-byte pixel, rect " << c.rect.left << ","
+                                        << c.rect.top << "-" << c.rect.right << "," << c.rect.bottom);
+        BYTE pixel[16];
+        for (UINT b = 0; b < c.pixelBytes; ++b)
+            pixel[b] = static_cast<BYTE>(c.alike ? c.first : c.first + b);
+        const UINT pitch = kWidth * c.pixelBytes + 12;
+        std::vector<BYTE> image(static_cast<size_t>(pitch) * kHeight, kBackground);
+        d3d9core::FillPixels(image.data(), pitch, c.pixelBytes, c.rect.left, c.rect.top, c.rect.right,
+                             c.rect.bottom, pixel);
+        int nWrong = 0;
+        for (UINT y = 0; y < kHeight; ++y)
+        {
+            for (UINT x = 0; x < pitch; ++x)
+            {
+                const UINT px = x / c.pixelBytes;
+                const bool inside = x < kWidth * c.pixelBytes && static_cast<LONG>(px) >= c.rect.left &&
+                                    static_cast<LONG>(px) < c.rect.right &&
+                                    static_cast<LONG>(y) >= c.rect.top &&
+                                    static_cast<LONG>(y) < c.rect.bottom;
+                const BYTE expected = inside ? pixel[x % c.pixelBytes] : kBackground;
+                nWrong += image[static_cast<size_t>(y) * pitch + x] != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(0, nWrong);
+    }
 }
 
 } // namespace

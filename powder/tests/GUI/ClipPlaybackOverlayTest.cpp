@@ -1,8 +1,8 @@
 // The clip playback overlay over a scene that plays a downloaded clip back (null device, the built
 // DrobbleTV strips): the inputs that open its bar and pause the scene, the hint toggle, the right
-// trigger, the presence while the bar is open, quitting, the panel's timing after
-// the intro, the player's flag beside the name, and the player's flags after a clip made with other
-// talents.
+// trigger, the presence while the bar is open, quitting, the clip's end and a drifted replay, the
+// panel's timing after the intro, the player's flag beside the name, and the player's flags after a clip made
+// with other talents.
 
 #include "powder/GUI/ClipPlaybackOverlay.h"
 #include "coreengine/Graphics/Text/TextObject.h"
@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,6 +148,49 @@ TEST_F(ClipPlaybackOverlayTest, EachInputOfTheBarsTableOpensItAndPausesTheReplay
     }
 }
 
+// In mouse mode the button under the pointer beats on the open bar: it grows for 1.4 s, shrinks back
+// to its own size over the next 1.12 s and grows again; the others keep their size, and on the pad
+// nothing beats.
+TEST_F(ClipPlaybackOverlayTest, TheButtonUnderThePointerBeatsInMouseMode)
+{
+    OpenBar();
+    const auto width = [this](int nButton)
+    {
+        float afMin[2] = {0.0f, 0.0f};
+        float afMax[2] = {0.0f, 0.0f};
+        Overlay().m_apButtons[nButton]->GetScreenRect(afMin, afMax);
+        return afMax[0] - afMin[0];
+    };
+    const float fRest = width(CClipPlaybackOverlay::BUTTON_FAST_FORWARD);
+    ASSERT_GT(fRest, 0.0f);
+    EXPECT_FLOAT_EQ(fRest, width(CClipPlaybackOverlay::BUTTON_HINTS)) << "the pad beats nothing";
+
+    Manager().m_bPadInputMode = 0;
+    float afMin[2] = {0.0f, 0.0f};
+    float afMax[2] = {0.0f, 0.0f};
+    Overlay().m_apButtons[CClipPlaybackOverlay::BUTTON_HINTS]->GetScreenRect(afMin, afMax);
+    Pointer(static_cast<int>((afMin[0] + afMax[0]) / 2), static_cast<int>((afMin[1] + afMax[1]) / 2), false);
+    // Widths of the hovered button over 3 s, one a frame.
+    std::vector<float> widths;
+    for (int i = 0; i < 3 * kFramesPerSecond; ++i)
+    {
+        MenuFrame();
+        widths.push_back(width(CClipPlaybackOverlay::BUTTON_HINTS));
+        EXPECT_FLOAT_EQ(fRest, width(CClipPlaybackOverlay::BUTTON_FAST_FORWARD)) << "frame " << i;
+    }
+    ASSERT_EQ(CClipPlaybackOverlay::BUTTON_HINTS, Overlay().m_nSelection);
+    const auto widest = std::max_element(widths.begin(), widths.end());
+    const int nPeak = static_cast<int>(widest - widths.begin());
+    EXPECT_NEAR(1.4 * kFramesPerSecond, nPeak, 3) << "grows for 1.4 s";
+    EXPECT_NEAR(fRest * 1.14f, *widest, fRest * 0.01f) << "to 14 % over its size";
+    const auto back =
+        std::find_if(widths.begin() + nPeak, widths.end(), [fRest](float w) { return w <= fRest * 1.0001f; });
+    ASSERT_NE(widths.end(), back) << "shrinks back to its own size";
+    EXPECT_NEAR(2.52 * kFramesPerSecond, static_cast<int>(back - widths.begin()), 3);
+    EXPECT_GT(widths.back(), fRest * 1.02f) << "and grows again";
+    EXPECT_EQ(1, Overlay().m_bMenuOpen);
+}
+
 TEST_F(ClipPlaybackOverlayTest, XOrKeyBTogglesTheReplaysHintsWithoutOpeningTheBar)
 {
     EXPECT_FALSE(AreClipButtonsHidden());
@@ -213,6 +257,7 @@ TEST_F(ClipPlaybackOverlayTest, QuittingWhilePausedLetsTheSceneGoBeforeTheStageE
     EXPECT_EQ(0, Manager().m_bStageCompleted);
     EXPECT_EQ(nullptr, m_Scene->m_pRecorder) << "the clip is done with";
     EXPECT_EQ(0, m_Scene->IsSharedClipPlayback());
+    EXPECT_EQ(0, m_Scene->m_bPlaybackFailed) << "quitting is no failure";
 }
 
 TEST_F(ClipPlaybackOverlayTest, ThePanelComesInAsTheIntroEndsAndLeavesFiveSecondsLater)
@@ -297,6 +342,28 @@ TEST_F(ClipPlaybackOverlayTest, TheClipsEndEndsThePlaybackByItself)
     }
     EXPECT_EQ(0, Manager().m_bStageCompleted) << "a watched clip completes nothing";
     EXPECT_EQ(nullptr, m_Scene->m_pRecorder) << "the clip is done with";
+    EXPECT_EQ(0, m_Scene->m_bPlaybackFailed) << "a clip played to its end did not fail";
+}
+
+// A replay that no longer follows its recording stops where it is, and the scene keeps that it failed
+// for the screen the player goes back to.
+TEST_F(ClipPlaybackOverlayTest, ADriftedReplayEndsThePlaybackAndTheSceneKeepsItsFailure)
+{
+    for (std::uint32_t dwFrame : {20u, 40u})
+    {
+        CRecorderEvent event(CLIP_EVENT_LAUNCH, 0u, 0u);
+        event.SetWord(CRecorderEvent::kWordFrame, dwFrame);
+        m_Scene->m_pRecorder->m_Events.Add(event);
+    }
+    m_Scene->m_pRecorder->m_nCursor = 1;
+    MenuFrame();
+    ASSERT_EQ(0, Manager().m_bStageEndRequest) << "half-way through a clip that still follows";
+    m_Scene->m_pRecorder->m_bDesync = 1;
+    MenuFrame();
+    EXPECT_EQ(1, Manager().m_bStageEndRequest);
+    EXPECT_EQ(0, Manager().m_bStageCompleted);
+    EXPECT_EQ(nullptr, m_Scene->m_pRecorder);
+    EXPECT_EQ(1, m_Scene->m_bPlaybackFailed);
 }
 
 // The panel shows the watched player's country flag just right of the name, fading with the panel.

@@ -240,6 +240,51 @@ TEST_F(LeaderboardsTVMenuTest, RightAndLeftWalkThePlayableEventsAndPassOverATrai
     EXPECT_EQ(3, Manager().m_nCurrentEvent);
 }
 
+// The board arrows walk the three global boards and the stages as one ring: Right from the last global
+// board goes to the first stage, past the last stage back to board 0; Left the other way. A stage of
+// training events only is passed over; the event in a stage is the first of the current event's kind
+// (Freestyle here: the stage's first Freestyle).
+TEST_F(LeaderboardsTVMenuTest, TheBoardArrowsRingTheGlobalBoardsAndTheStages)
+{
+    Manager().SelectTheme(0);
+    Manager().SelectStage(0);
+    Manager().SelectEvent(2);
+    Menu().m_nLeaderboardBoard = 0;
+    Menu().m_nLeaderboardFilter = static_cast<int>(kReaderFilterWorld);
+    CLeaderboardsTVMenu& screen = OpenScreen();
+    ASSERT_EQ(0, Board());
+    Menu().m_bCursorShown = 1;
+    // The base menu activates the arrow item (a click or the pad's A on it).
+    const auto activate = [&](int nItem)
+    {
+        screen.m_nSelection = nItem;
+        screen.m_bAccepted = 1;
+        StepScreen();
+        StepScreen();
+    };
+    // Boards: stage 0 events 0-2 are 3-5 (5 Freestyle), stage 1's training event 6, stage 2's events
+    // 7-11 (8 its first Freestyle).
+    struct TCase
+    {
+        int nItem;
+        std::vector<int> walk;
+    };
+    const TCase cases[] = {
+        {LBTV_ITEM_ARROW_RIGHT, {1, 2, 5, 8, 0}},
+        {LBTV_ITEM_ARROW_LEFT, {8, 5, 2, 1, 0}},
+    };
+    for (const TCase& c : cases)
+    {
+        for (int nExpected : c.walk)
+        {
+            activate(c.nItem);
+            EXPECT_EQ(nExpected, Board()) << (c.nItem == LBTV_ITEM_ARROW_RIGHT ? "right" : "left");
+            EXPECT_EQ(nExpected, gGameSettings.LastLBID);
+            EXPECT_EQ(0, screen.m_bAccepted) << "the arrow takes the activation";
+        }
+    }
+}
+
 TEST_F(LeaderboardsTVMenuTest, MyScoreOpensAroundThePlayersRank)
 {
     Menu().m_nLeaderboardBoard = 4;
@@ -540,6 +585,56 @@ TEST_F(LeaderboardsTVMenuTest, WatchingFromThePauseMenuAsksFirst)
     EXPECT_EQ(1, screen.m_bDownloading) << "Yes";
     ASSERT_EQ(1u, m_Profile.m_ClipRequests.size());
     EXPECT_EQ(55u, m_Profile.m_ClipRequests[0]);
+
+    // The clip has come down and is cued (the service's side is the download tests'): the next update
+    // gives the interrupted event up and starts the replay, whose end comes back to this board.
+    Manager().SetLoadingStage(LOADING_DONE);
+    screen.m_bDownloading = 0;
+    screen.m_bClipLoaded = 1;
+    StepScreen();
+    ASSERT_EQ(2, Menu().m_History.GetSize());
+    EXPECT_EQ(GMS_EVENTS, Menu().m_History[0]) << "the stages menu instead of the abandoned event";
+    EXPECT_EQ(GMS_LEADERBOARDS, Menu().m_History[1]) << "the replay's end returns here";
+    EXPECT_EQ(0, Menu().m_bPauseVisible);
+    EXPECT_EQ(0, screen.m_bClipLoaded) << "started once";
+    EXPECT_EQ(4, Menu().m_nLeaderboardBoard) << "the board to reopen";
+    EXPECT_EQ(static_cast<int>(kReaderFilterWorld), Menu().m_nLeaderboardFilter);
+    EXPECT_EQ(GMS_LOADING, Menu().GetNextState());
+}
+
+// A watched clip that could not be played on: back on the screen, once the front end's travel has
+// ended, a message says so and holds the screen until it is answered; the answer clears the scene's
+// mark, so it is told once.
+TEST_F(LeaderboardsTVMenuTest, AReplayThatCouldNotGoOnIsToldOfOnTheReturn)
+{
+    auto pScene = std::make_unique<CGameScene>();
+    pScene->m_bPlaybackFailed = 1;
+    Manager().m_pScene = pScene.get();
+    OpenEventBoard();
+    ASSERT_NE(nullptr, Menu().m_pFrontRoot);
+    Menu().m_pFrontRoot->m_bPlaying = 1;
+    StepScreen();
+    EXPECT_EQ(0, Menu().m_bMessageBoxOpen) << "not while the front end still travels";
+    Menu().m_pFrontRoot->m_bPlaying = 0;
+    StepScreen();
+    ASSERT_EQ(1, Menu().m_bMessageBoxOpen);
+    EXPECT_EQ(std::u16string(kPlaybackFailedMessage), std::u16string(Menu().m_szMessageText));
+    EXPECT_EQ(MSGBTN_OK, Menu().m_nMessageBoxButtons);
+    const int nBoard = Board();
+    Press(VK_RIGHT);
+    EXPECT_EQ(nBoard, Board()) << "the screen waits for the answer";
+
+    Menu().m_bMessageBoxOpen = 0;
+    Menu().m_bMessageBoxAnswered = 1;
+    Menu().m_bMessageBoxAnswer = 1;
+    StepScreen();
+    EXPECT_EQ(0, pScene->m_bPlaybackFailed);
+    EXPECT_EQ(0, Menu().IsMessageBoxAnswered()) << "the answer was this message's";
+    StepScreen(2);
+    EXPECT_EQ(0, Menu().m_bMessageBoxOpen) << "told once";
+    Press(VK_RIGHT);
+    EXPECT_NE(nBoard, Board()) << "the screen goes on";
+    Manager().m_pScene = nullptr;
 }
 
 // The built content with the DrobbleTV and Show Off pictures and clips gone: the leaderboards screen,

@@ -24,6 +24,23 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+// How many of the patterns the lines match in that order, not necessarily next to each other; the
+// first one missed is named.
+template <std::size_t N>
+::testing::AssertionResult MatchInOrder(const std::vector<std::string>& lines,
+                                        const char* const (&patterns)[N])
+{
+    std::size_t nNext = 0;
+    for (const std::string& line : lines)
+    {
+        if (nNext < N && std::regex_match(line, std::regex(patterns[nNext])))
+            ++nNext;
+    }
+    if (nNext == N)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "missing: " << patterns[nNext];
+}
+
 TEST(PlayEventToolTest, TheEventPlaysToTheScoreMenuRestartsCleanAndItsRecordingReplaysExactly)
 {
     const testkit::ProgramRun run = testkit::RunProgram({RE_PLAYEVENT_EXE});
@@ -89,15 +106,14 @@ TEST(PlayEventToolTest, TheTrainingEventShowsItsTutorialMomentsAndReplaysExactly
         R"(replay: (\d+) updates, \1 hashes equal, first difference none, desync 0)",
     };
     const std::vector<std::string> lines = Lines(run.out);
-    std::size_t nNext = 0;
-    for (const std::string& line : lines)
-    {
-        if (nNext < std::size(expected) && std::regex_match(line, std::regex(expected[nNext])))
-            ++nNext;
-    }
-    EXPECT_EQ(std::size(expected), nNext)
-        << "missing: " << (nNext < std::size(expected) ? expected[nNext] : "") << "\n"
-        << run.out;
+    EXPECT_TRUE(MatchInOrder(lines, expected)) << run.out;
+    // The failed try left something undone: the sensei's hint about it comes before the pass.
+    const char* const hinted[] = {
+        R"(round 1 failed, retried from the checkpoint: .*)",
+        R"(update \d+: hint [34])",
+        R"(round 1 passed with .*)",
+    };
+    EXPECT_TRUE(MatchInOrder(lines, hinted)) << run.out;
 }
 
 // The first capture of the pattern in the output; empty when no line matches.
