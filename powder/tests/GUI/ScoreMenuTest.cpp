@@ -452,11 +452,15 @@ protected:
         for (int nType : types)
             m_pScreen->m_ScoreMoves.Add(static_cast<enScoreMove>(nType));
     }
-    // Steps the screen until that many moves have been given their slots.
+    // Steps the screen, and its layers as the manager does, until that many moves have been given
+    // their slots.
     void StepUntilRevealed(int nMoves)
     {
         for (int i = 0; i < 240 && m_pScreen->m_nSlotsRevealed < nMoves; ++i)
+        {
             StepScreen();
+            m_pScreen->GetRoot()->Update();
+        }
         ASSERT_EQ(nMoves, m_pScreen->m_nSlotsRevealed);
     }
     CVideoWrapper* SlotPlayer(int nSlot) const { return m_pScreen->m_pSlotLayers[nSlot]->m_pVideo; }
