@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "powder/App/GameManager.h"
 #include "powder/GUI/ClipPlaybackOverlay.h"
+#include "powder/GUI/ClipPlayerPool.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/RankBar.h"
@@ -331,6 +332,8 @@ void GameMenu::LoadAssets()
     LoadTextures(manager, kStarTextures, m_apTextures);
     LoadClip(manager, kStarTrophyClip, &m_apClips[kStarTrophyClip.nSlot]);
     LoadTextures(manager, kLevelTextures, m_apTextures);
+    // The reveal's players decode from the clips they were made from.
+    FlyingIconPlayers().Clear();
     DeleteClips(m_FlyingIconVideos, kFlyingIconVideoCount);
     LoadClips(manager, kFlyingIcons, m_FlyingIconVideos);
     LoadTextures(manager, kBoardTextures, m_apTextures);
@@ -380,6 +383,7 @@ void GameMenu::ReleaseAssets()
     DeleteClips(m_TrainingTitleVideos, kTrainingTitleVideoCount);
     DeleteClips(m_StarVideos, kStarVideoCount);
     // Instances go before the clip they were made from.
+    FlyingIconPlayers().Clear();
     DeleteClips(m_FlyingIconInstances, kFlyingIconInstanceCount);
     DeleteClips(m_FlyingIconVideos, kFlyingIconVideoCount);
 }

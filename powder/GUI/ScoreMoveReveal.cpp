@@ -8,6 +8,7 @@
 #include "powder/App/GameTimer.h"
 #include "powder/App/UserInformation.h"
 #include "powder/GUI/BaseScoreMenu.h"
+#include "powder/GUI/ClipPlayerPool.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/Player/PlayerController.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -88,6 +90,22 @@ void CollectTracker(CScoreCombo& tracker, DynArray<enScoreMove>& moves, DynArray
             ++counts[nType];
         }
     }
+}
+
+// The player a slot shows the move's clip with, from its start: a pooled one that no other slot
+// shows, rather than a decoder opened anew for every move. Without the clip, the slot's own instance.
+CVideoWrapper* TakeSlotPlayer(GameMenu& menu, CGUILayer* const (&slots)[kRevealSlotCount], int nType,
+                              int nSlot)
+{
+    std::vector<const CVideoWrapper*> busy;
+    for (int i = 0; i < kRevealSlotCount; ++i)
+        if (i != nSlot && slots[i] && slots[i]->m_pVideo)
+            busy.push_back(slots[i]->m_pVideo);
+    CVideoWrapper* pClip =
+        nType >= 0 && nType < kFlyingIconVideoCount ? menu.m_FlyingIconVideos[nType] : nullptr;
+    if (CVideoWrapper* pPlayer = FlyingIconPlayers().Take(nType, pClip, busy))
+        return pPlayer;
+    return menu.m_FlyingIconInstances[nSlot];
 }
 
 } // namespace
@@ -178,10 +196,9 @@ int CBaseScoreMenu::UpdateMoveReveal()
         if (clock.HasPassed(m_fRevealStart + static_cast<float>(m_nSlotsRevealed) * kRevealStep))
         {
             PlaySceneSound(kSoundSlot, 1.0f, 1.0f);
-            const int nType = m_ScoreMoves[m_nSlotsRevealed];
-            CVideoWrapper* pInstance = pMenu ? pMenu->m_FlyingIconInstances[m_nNextSlot] : nullptr;
-            if (pInstance && nType >= 0 && nType < kFlyingIconVideoCount && pMenu->m_FlyingIconVideos[nType])
-                pInstance->CreateInstance(pMenu->m_FlyingIconVideos[nType], 0);
+            CVideoWrapper* pInstance =
+                pMenu ? TakeSlotPlayer(*pMenu, m_pSlotLayers, m_ScoreMoves[m_nSlotsRevealed], m_nNextSlot)
+                      : nullptr;
             if (CGUILayer* pSlot = m_pSlotLayers[m_nNextSlot])
             {
                 if (pInstance)

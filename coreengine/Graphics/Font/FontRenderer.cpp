@@ -21,6 +21,9 @@ String DataFolder()
     return engine && !engine->GetDataFolder().IsEmpty() ? engine->GetDataFolder() : String("Data/");
 }
 
+// The measured boxes a font keeps; past this many it starts again (a scrolling list of many texts).
+constexpr std::size_t kMeasuredBoxes = 1024;
+
 LONG Truncated(float value)
 {
     return static_cast<LONG>(std::trunc(value));
@@ -65,6 +68,7 @@ int CCrossFontRenderer::Initialize(const String& name, int size, int charWidth, 
     }
     delete m_pFont;
     m_pFont = font;
+    m_Measured.clear();
     m_pEffect = effect;
     m_pFont->letterSpacing = spacing;
     m_nSize = size;
@@ -146,14 +150,40 @@ void CCrossFontRenderer::DrawTextW(const char16_t* pText, int length, const RECT
            ConvertTextFormatFlags(flags) | kFontPlain, colour);
 }
 
+void CCrossFontRenderer::Measure(const void* pText, std::size_t bytes, int encoding, RECT* pRect,
+                                 unsigned fontFlags)
+{
+    if (!m_pFont || !pRect)
+        return;
+    // Everything the box depends on: the font's scale and spacing, the encoding, the flags, the
+    // layout box and the text's bytes.
+    const float scaling[2] = {m_pFont->scale, m_pFont->letterSpacing};
+    m_Key.clear();
+    m_Key.append(reinterpret_cast<const char*>(scaling), sizeof(scaling));
+    m_Key.append(reinterpret_cast<const char*>(&encoding), sizeof(encoding));
+    m_Key.append(reinterpret_cast<const char*>(&fontFlags), sizeof(fontFlags));
+    m_Key.append(reinterpret_cast<const char*>(pRect), sizeof(RECT));
+    if (pText)
+        m_Key.append(static_cast<const char*>(pText), bytes);
+    if (const auto found = m_Measured.find(m_Key); found != m_Measured.end())
+    {
+        *pRect = found->second;
+        return;
+    }
+    Layout(pText, bytes, encoding, pRect, fontFlags, 0);
+    if (m_Measured.size() >= kMeasuredBoxes)
+        m_Measured.clear();
+    m_Measured.emplace(m_Key, *pRect);
+}
+
 void CCrossFontRenderer::MeasureText(const char* pText, int length, RECT* pRect, DWORD flags)
 {
-    Layout(pText, TextBytes(pText, length, kTextEncodingBytes), kTextEncodingBytes, pRect,
-           ConvertTextFormatFlags(flags) | kFontPlain | kFontMeasureOnly, 0);
+    Measure(pText, TextBytes(pText, length, kTextEncodingBytes), kTextEncodingBytes, pRect,
+            ConvertTextFormatFlags(flags) | kFontPlain | kFontMeasureOnly);
 }
 
 void CCrossFontRenderer::MeasureTextW(const char16_t* pText, int length, RECT* pRect, DWORD flags)
 {
-    Layout(pText, TextBytes(pText, length, kTextEncodingUTF16), kTextEncodingUTF16, pRect,
-           ConvertTextFormatFlags(flags) | kFontPlain | kFontMeasureOnly, 0);
+    Measure(pText, TextBytes(pText, length, kTextEncodingUTF16), kTextEncodingUTF16, pRect,
+            ConvertTextFormatFlags(flags) | kFontPlain | kFontMeasureOnly);
 }

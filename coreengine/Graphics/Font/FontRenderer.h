@@ -11,6 +11,8 @@
 #include "platform/d3dx9/D3DXMatrix.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 class CBaseEffect;
 class CTextureHandle;
@@ -75,10 +77,15 @@ public:
     TBitmapFont* GetBitmapFont() const { return m_pFont; }
     CBaseEffect* GetEffect() const { return m_pEffect; }
 
+    // Boxes measured so far (tests).
+    std::size_t GetMeasuredCount() const { return m_Measured.size(); }
+
 private:
     // The common body of the four entry points; length in bytes.
     void Layout(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags,
                 D3DCOLOR colour);
+    // Measures through the cache of measured boxes.
+    void Measure(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags);
     static std::size_t TextBytes(const void* pText, int length, int encoding);
 
     TBitmapFont* m_pFont = nullptr;           // owned
@@ -87,4 +94,8 @@ private:
     D3DXHANDLE m_hMaskTexture = nullptr;
     D3DXHANDLE m_hTechnique = nullptr;
     D3DXHANDLE m_hMaskedTechnique = nullptr;
+    // Menus and the HUD measure the same few texts every frame: the box each text, layout box, flags
+    // and spacing took, keyed by all of them (m_Key is the reused key of a look-up).
+    std::unordered_map<std::string, RECT> m_Measured;
+    std::string m_Key;
 };

@@ -153,6 +153,14 @@ void CTextObject::DrawDirect()
 
 int CTextObject::Draw()
 {
+    // A text the font draws straight to the screen uses neither the quad nor the object's effect: its
+    // corners go up when the quad is next drawn.
+    if (m_bDirectDraw && !m_pVideo)
+    {
+        ApplyBlendStates();
+        DrawDirect();
+        return 1;
+    }
     if (m_pEffect != m_pScaleColorEffect)
     {
         m_pScaleColorEffect = m_pEffect;
@@ -181,12 +189,6 @@ int CTextObject::Draw()
         }
         SelectOwnTechnique();
         CGraphicsLayer::Render(1);
-        return 1;
-    }
-    if (m_bDirectDraw)
-    {
-        ApplyBlendStates();
-        DrawDirect();
         return 1;
     }
     if (m_pRenderTarget)

@@ -1,6 +1,7 @@
 // The score screen of state 16 on the null device: its timeline (stars, commit, unlock videos, when it
 // becomes usable), its buttons, its slot texts and the move reveal.
 
+#include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/Templates/MemoryStream.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameClipLink.h"
@@ -12,6 +13,7 @@
 #include "powder/Clips/ClipUserFolder.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/GUI/BaseScoreMenu.h"
+#include "powder/GUI/ClipPlayerPool.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/GenericScoreMenu.h"
@@ -450,6 +452,18 @@ protected:
         for (int nType : types)
             m_pScreen->m_ScoreMoves.Add(static_cast<enScoreMove>(nType));
     }
+    // Steps the screen, and its layers as the manager does, until that many moves have been given
+    // their slots.
+    void StepUntilRevealed(int nMoves)
+    {
+        for (int i = 0; i < 240 && m_pScreen->m_nSlotsRevealed < nMoves; ++i)
+        {
+            StepScreen();
+            m_pScreen->GetRoot()->Update();
+        }
+        ASSERT_EQ(nMoves, m_pScreen->m_nSlotsRevealed);
+    }
+    CVideoWrapper* SlotPlayer(int nSlot) const { return m_pScreen->m_pSlotLayers[nSlot]->m_pVideo; }
 };
 
 TEST_F(MoveRevealTest, FiveMovesFillFourSlotsInTurnAtTheirTimes)
@@ -486,6 +500,53 @@ TEST_F(MoveRevealTest, FiveMovesFillFourSlotsInTurnAtTheirTimes)
     EXPECT_EQ(5, m_Sounds.CountOf(149));
     EXPECT_EQ(5, m_Profile.m_nMilestoneChecks);
     EXPECT_GT(m_pScreen->m_fStarStart, 0.5f) << "the stars wait for the reveal";
+}
+
+TEST_F(MoveRevealTest, EachShowingSlotKeepsItsOwnPlayerAndAFreedOneIsTakenAgain)
+{
+    OpenScreen();
+    SetMoves({1, 1, 1, 1, 1});
+    StepUntilRevealed(4);
+    std::vector<CVideoWrapper*> shown = {SlotPlayer(0), SlotPlayer(1), SlotPlayer(2), SlotPlayer(3)};
+    const CVideoWrapper* pFirst = shown[0];
+    for (const CVideoWrapper* pShown : shown)
+        ASSERT_NE(nullptr, pShown);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown.end(), std::unique(shown.begin(), shown.end())) << "four slots show four players";
+    StepUntilRevealed(5);
+    EXPECT_EQ(pFirst, SlotPlayer(0)) << "the fifth move takes slot 0's own player again";
+    EXPECT_EQ(4, FlyingIconPlayers().CountOf(1));
+}
+
+TEST_F(MoveRevealTest, AReusedPlayerStartsAsANewlyOpenedOne)
+{
+    OpenScreen();
+    // Slot 0 goes to the fifth move, which frees the first move's player for the sixth.
+    SetMoves({1, 2, 3, 4, 5, 1});
+    StepUntilRevealed(1);
+    CVideoWrapper* pPlayer = SlotPlayer(0);
+    ASSERT_NE(nullptr, pPlayer);
+    StepUntilRevealed(5);
+    ASSERT_GT(pPlayer->GetTime(), 0.0f) << "the first move's clip has played on";
+    // What an earlier showing could have left behind.
+    pPlayer->SetSpeed(3.0f);
+    pPlayer->SetRatio(1.6f);
+    StepUntilRevealed(6);
+    ASSERT_EQ(pPlayer, SlotPlayer(1)) << "the free player is taken again";
+    EXPECT_EQ(1, FlyingIconPlayers().CountOf(1));
+
+    std::unique_ptr<CVideoWrapper> pFresh(CreateVideoInstance(Menu().m_FlyingIconVideos[1]));
+    ASSERT_NE(nullptr, pFresh);
+    EXPECT_EQ(pFresh->GetTime(), pPlayer->GetTime());
+    EXPECT_EQ(pFresh->GetCurrentFrame(), pPlayer->GetCurrentFrame());
+    EXPECT_EQ(pFresh->GetSpeed(), pPlayer->GetSpeed());
+    EXPECT_EQ(pFresh->GetRatio(), pPlayer->GetRatio());
+    EXPECT_EQ(pFresh->IsForward(), pPlayer->IsForward());
+    const auto* pShown = dynamic_cast<const CVideoWrapper_ZVI*>(pPlayer);
+    ASSERT_NE(nullptr, pShown);
+    EXPECT_EQ(0u, pShown->GetDecoderPosition()) << "the decoder is back on the first frame";
+    EXPECT_EQ(0.0f, m_pScreen->m_pSlotLayers[1]->m_fTime);
+    EXPECT_EQ(1, m_pScreen->m_pSlotLayers[1]->m_bPlaying);
 }
 
 TEST_F(MoveRevealTest, ARunWithoutMovesEndsAtOnceWithTheIconHidden)

@@ -109,6 +109,27 @@ TEST_F(FontLayoutTest, WrappingKeepsAFirstWordWiderThanTheBoxAndDropsTheSpaceAtT
     ExpectRect(RECT{0, 0, 85, kSmallLineHeight}, Measure("abcdef gh", RECT{0, 0, 25, 500}, 0));
 }
 
+TEST_F(FontLayoutTest, AMeasuredBoxIsKeptForItsTextBoxFlagsAndSpacingOnly)
+{
+    auto& font = *static_cast<CCrossFontRenderer*>(m_pFont);
+    const RECT first = Measure("abc de", RECT{0, 0, 100, 50}, 0x400);
+    const std::size_t kept = font.GetMeasuredCount();
+    ExpectRect(first, Measure("abc de", RECT{0, 0, 100, 50}, 0x400));
+    EXPECT_EQ(kept, font.GetMeasuredCount()) << "the same text, box and flags are looked up";
+    // Each change of what the box depends on measures anew: five glyphs of 10 pixels, 12 with a
+    // spacing of 2.
+    ExpectRect(RECT{25, 0, 75, kSmallLineHeight}, Measure("abcde", RECT{0, 0, 100, 50}, 0x400));
+    ExpectRect(RECT{0, 0, 50, kSmallLineHeight}, Measure("abcde", RECT{0, 0, 100, 50}, 0));
+    ExpectRect(RECT{35, 0, 85, kSmallLineHeight}, Measure("abcde", RECT{10, 0, 110, 50}, 0x400));
+    RECT box{0, 0, 100, 50};
+    m_pFont->MeasureTextW(Wide("abcde").c_str(), -1, &box, 0x400);
+    ExpectRect(RECT{25, 0, 75, kSmallLineHeight}, box);
+    Bitmap().letterSpacing = 2.0f;
+    ExpectRect(RECT{20, 0, 80, kSmallLineHeight}, Measure("abcde", RECT{0, 0, 100, 50}, 0x400));
+    Bitmap().letterSpacing = 0.0f;
+    EXPECT_EQ(kept + 5, font.GetMeasuredCount());
+}
+
 TEST_F(FontLayoutTest, SeveralLinesAlignWithinTheMeasuredBox)
 {
     struct TCase
