@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 // Where a face goes on a body: every outline ball is tried as the top middle of the face's square,
@@ -73,6 +74,63 @@ bool CornerIn(const D3DXVECTOR2& corner, const CBallAreaElement& element)
            anchor.fPosU + anchor.fPosV <= 1.0f;
 }
 
+// The triangles met once each: an open-addressed set of pointers, emptied for every candidate. A
+// candidate meets most of the body's triangles several times over, and searching the list for each made
+// the fitting quadratic in the body's size.
+class CTriangleSet
+{
+public:
+    // Empty, with room for the expected number of triangles at most half full.
+    void Reset(std::size_t nExpected)
+    {
+        std::size_t nSlots = 16;
+        while (nSlots < 2 * nExpected)
+            nSlots *= 2;
+        m_Slots.assign(nSlots, nullptr);
+        m_nCount = 0;
+    }
+    // True when the triangle was not in the set (it is now).
+    bool Insert(const CBallAreaElement* pElement)
+    {
+        if (2 * (m_nCount + 1) > m_Slots.size())
+            Grow();
+        const std::size_t nMask = m_Slots.size() - 1;
+        for (std::size_t i = SlotOf(pElement) & nMask;; i = (i + 1) & nMask)
+        {
+            if (m_Slots[i] == pElement)
+                return false;
+            if (!m_Slots[i])
+            {
+                m_Slots[i] = pElement;
+                ++m_nCount;
+                return true;
+            }
+        }
+    }
+
+private:
+    // Fibonacci hashing of the address (records lie at least 16 bytes apart).
+    static std::size_t SlotOf(const CBallAreaElement* pElement)
+    {
+        return static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(pElement) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+    }
+    void Grow()
+    {
+        std::vector<const CBallAreaElement*> old;
+        old.swap(m_Slots);
+        Reset(old.size());
+        for (const CBallAreaElement* pElement : old)
+        {
+            if (pElement)
+                Insert(pElement);
+        }
+    }
+
+    std::vector<const CBallAreaElement*> m_Slots = std::vector<const CBallAreaElement*>(16, nullptr);
+    std::size_t m_nCount = 0;
+};
+
 // Scratch lists of one fitting, kept across candidates.
 struct TFitLists
 {
@@ -81,6 +139,7 @@ struct TFitLists
     std::vector<CBasicBall*> chain;
     std::vector<CBasicBall*> reached;
     std::vector<const CBallAreaElement*> triangles;
+    CTriangleSet met;
 };
 
 // How much the outline stretch around the ball matches a half disc of size Y; nothing (false) when the
@@ -144,11 +203,12 @@ void GatherNearTriangles(CPowderGroup& group, CBasicBall* pBall, float Y, TFitLi
         }
     }
     lists.triangles.clear();
+    lists.met.Reset(static_cast<std::size_t>(group.m_Elements.GetSize()));
     for (const CBasicBall* pReached : lists.reached)
     {
         for (const CBallAreaElement* pElement : pReached->m_Elements)
         {
-            if (std::find(lists.triangles.begin(), lists.triangles.end(), pElement) == lists.triangles.end())
+            if (lists.met.Insert(pElement))
                 lists.triangles.push_back(pElement);
         }
     }
