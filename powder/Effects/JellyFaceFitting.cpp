@@ -65,8 +65,25 @@ float WalkOutline(CBasicBall* pStart, bool bForward, float q, std::vector<CBasic
     return fLength;
 }
 
+// Far more than the rounding of the coordinates below: a corner this far outside the triangle's bounds
+// cannot come out inside it.
+constexpr float kBoundsMargin = 0.01f;
+
+bool OutsideBounds(const D3DXVECTOR2& p, const CBallAreaElement& element)
+{
+    const D3DXVECTOR2& a = element.m_pBall0->m_vPos;
+    const D3DXVECTOR2& b = element.m_pBall1->m_vPos;
+    const D3DXVECTOR2& c = element.m_pBall2->m_vPos;
+    return p.x < std::min({a.x, b.x, c.x}) - kBoundsMargin ||
+           p.x > std::max({a.x, b.x, c.x}) + kBoundsMargin ||
+           p.y < std::min({a.y, b.y, c.y}) - kBoundsMargin || p.y > std::max({a.y, b.y, c.y}) + kBoundsMargin;
+}
+
 bool CornerIn(const D3DXVECTOR2& corner, const CBallAreaElement& element)
 {
+    // Most corners lie far from most triangles: the cheap bounds test spares the division.
+    if (OutsideBounds(corner, element))
+        return false;
     TClipAnchor anchor;
     if (!CJellyClipOn::ComputeAnchor(corner, D3DXVECTOR2(1.0f, 0.0f), element, &anchor))
         return false;
