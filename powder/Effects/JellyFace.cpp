@@ -135,6 +135,9 @@ void CJellyFace::Clear()
     m_Props.Resize(0);
     m_pGroup = nullptr;
     m_pGazeTarget = nullptr;
+    m_fSize = kJellyFaceSize;
+    m_vCenter = D3DXVECTOR2(0.0f, 0.0f);
+    m_vDirection = D3DXVECTOR2(0.0f, 0.0f);
 }
 
 void CJellyFace::GiveUp()

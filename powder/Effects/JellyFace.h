@@ -45,6 +45,9 @@ struct TFaceTally
 };
 TFaceTally& FaceTally();
 
+// The edge of a face in world units, until a stored placement or a tool says otherwise.
+inline constexpr float kJellyFaceSize = 50.0f;
+
 // A face on a soft body: eyes and mouth (video clips of the face type) and props, each a clip-on pinned
 // to the body's triangles. It blinks, looks about, smiles and talks, checks every step that it still
 // sits on solid body, is fitted again once when it keeps failing and then given up. Faces come from the
@@ -60,7 +63,8 @@ public:
     // Makes the two videos and the eyes and mouth clip-ons (once per face).
     void CreateClipOns();
     // Gives back clip-ons and videos and forgets the group; every pointer is cleared, so a face taken
-    // again builds fresh ones.
+    // again builds fresh ones, and its size and mirrored placement go back to a new face's, so the next
+    // body is not fitted at the last one's size.
     void Clear();
     void ForgetGazeTarget(CPowderGroup* pGroup);
     // Finds the place on the group for the face and puts it there. False when the face was given up
@@ -123,10 +127,11 @@ public:
     int SpokenCharacter() const;
 
     // Mirror the eyes clip-on after every placement update: centre, unit axis X, width (the face's
-    // size; 50 until a placement says otherwise). The round capture and the floor rule read them.
+    // size; kJellyFaceSize until a placement says otherwise). The round capture and the floor rule read
+    // them.
     D3DXVECTOR2 m_vDirection;
     D3DXVECTOR2 m_vCenter;
-    float m_fSize = 50.0f;
+    float m_fSize = kJellyFaceSize;
     // The face's kind and the props it offers; not owned, null until the face is placed (and for ever
     // when the game has no face types, as in headless runs).
     const CFaceType* m_pType = nullptr;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 // Where a face goes on a body: every outline ball is tried as the top middle of the face's square,
@@ -64,14 +65,88 @@ float WalkOutline(CBasicBall* pStart, bool bForward, float q, std::vector<CBasic
     return fLength;
 }
 
+// Far more than the rounding of the coordinates below: a corner this far outside the triangle's bounds
+// cannot come out inside it.
+constexpr float kBoundsMargin = 0.01f;
+
+bool OutsideBounds(const D3DXVECTOR2& p, const CBallAreaElement& element)
+{
+    const D3DXVECTOR2& a = element.m_pBall0->m_vPos;
+    const D3DXVECTOR2& b = element.m_pBall1->m_vPos;
+    const D3DXVECTOR2& c = element.m_pBall2->m_vPos;
+    return p.x < std::min({a.x, b.x, c.x}) - kBoundsMargin ||
+           p.x > std::max({a.x, b.x, c.x}) + kBoundsMargin ||
+           p.y < std::min({a.y, b.y, c.y}) - kBoundsMargin || p.y > std::max({a.y, b.y, c.y}) + kBoundsMargin;
+}
+
 bool CornerIn(const D3DXVECTOR2& corner, const CBallAreaElement& element)
 {
+    // Most corners lie far from most triangles: the cheap bounds test spares the division.
+    if (OutsideBounds(corner, element))
+        return false;
     TClipAnchor anchor;
     if (!CJellyClipOn::ComputeAnchor(corner, D3DXVECTOR2(1.0f, 0.0f), element, &anchor))
         return false;
     return anchor.fPosU >= 0.0f && anchor.fPosU <= 1.0f && anchor.fPosV >= 0.0f && anchor.fPosV <= 1.0f &&
            anchor.fPosU + anchor.fPosV <= 1.0f;
 }
+
+// The triangles met once each: an open-addressed set of pointers, emptied for every candidate. A
+// candidate meets most of the body's triangles several times over, and searching the list for each made
+// the fitting quadratic in the body's size.
+class CTriangleSet
+{
+public:
+    // Empty, with room for the expected number of triangles at most half full.
+    void Reset(std::size_t nExpected)
+    {
+        std::size_t nSlots = 16;
+        while (nSlots < 2 * nExpected)
+            nSlots *= 2;
+        m_Slots.assign(nSlots, nullptr);
+        m_nCount = 0;
+    }
+    // True when the triangle was not in the set (it is now).
+    bool Insert(const CBallAreaElement* pElement)
+    {
+        if (2 * (m_nCount + 1) > m_Slots.size())
+            Grow();
+        const std::size_t nMask = m_Slots.size() - 1;
+        for (std::size_t i = SlotOf(pElement) & nMask;; i = (i + 1) & nMask)
+        {
+            if (m_Slots[i] == pElement)
+                return false;
+            if (!m_Slots[i])
+            {
+                m_Slots[i] = pElement;
+                ++m_nCount;
+                return true;
+            }
+        }
+    }
+
+private:
+    // Fibonacci hashing of the address (records lie at least 16 bytes apart).
+    static std::size_t SlotOf(const CBallAreaElement* pElement)
+    {
+        return static_cast<std::size_t>(
+            (reinterpret_cast<std::uintptr_t>(pElement) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
+    }
+    void Grow()
+    {
+        std::vector<const CBallAreaElement*> old;
+        old.swap(m_Slots);
+        Reset(old.size());
+        for (const CBallAreaElement* pElement : old)
+        {
+            if (pElement)
+                Insert(pElement);
+        }
+    }
+
+    std::vector<const CBallAreaElement*> m_Slots = std::vector<const CBallAreaElement*>(16, nullptr);
+    std::size_t m_nCount = 0;
+};
 
 // Scratch lists of one fitting, kept across candidates.
 struct TFitLists
@@ -81,6 +156,7 @@ struct TFitLists
     std::vector<CBasicBall*> chain;
     std::vector<CBasicBall*> reached;
     std::vector<const CBallAreaElement*> triangles;
+    CTriangleSet met;
 };
 
 // How much the outline stretch around the ball matches a half disc of size Y; nothing (false) when the
@@ -144,11 +220,12 @@ void GatherNearTriangles(CPowderGroup& group, CBasicBall* pBall, float Y, TFitLi
         }
     }
     lists.triangles.clear();
+    lists.met.Reset(static_cast<std::size_t>(group.m_Elements.GetSize()));
     for (const CBasicBall* pReached : lists.reached)
     {
         for (const CBallAreaElement* pElement : pReached->m_Elements)
         {
-            if (std::find(lists.triangles.begin(), lists.triangles.end(), pElement) == lists.triangles.end())
+            if (lists.met.Insert(pElement))
                 lists.triangles.push_back(pElement);
         }
     }

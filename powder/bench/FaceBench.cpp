@@ -21,6 +21,11 @@
 namespace
 {
 constexpr int kConfettiSlice = 3;
+constexpr int kSixtiethSubsteps = 10;
+// The side burst's pulses: cannon 0 at full intensity from 0.07 s to 0.12 s, cannon 1 from 0.12 s to
+// 0.17 s.
+constexpr float kFirstPulsePeak = 0.095f;
+constexpr float kSecondPulsePeak = 0.145f;
 
 // A level world whose faces come from a test game manager's pools.
 struct TFaceWorld
@@ -122,6 +127,10 @@ void BM_CannonsAtPeak(benchmark::State& state)
     scene.m_fRight = 1600.0f;
     scene.m_fTop = 900.0f;
     gGameSettings.Detail = 2;
+    // The load is counted per 1/60 s step (48,000 pieces a second from each cannon at the peak of the
+    // side burst): ten physics steps of 1/600 s. The game's scene steps 8/600 s at a level speed of 1,
+    // where the same peak makes about 1,280 pieces.
+    scene.m_nSubsteps = kSixtiethSubsteps;
     CConfettiCannonManager& cannons = CConfettiCannonManager::GetInstance();
     CBaseEmitter& emitter = scene.m_PopEmitter;
     std::vector<double> cannonTimes;
@@ -131,9 +140,9 @@ void BM_CannonsAtPeak(benchmark::State& state)
     {
         cannons.ResetAll();
         cannons.FirePattern(kCannonBurst);
-        // Both pulses are at full intensity 0.15 s in.
-        cannons.Cannon(0).m_fTime = 0.15f;
-        cannons.Cannon(1).m_fTime = 0.15f;
+        // Each cannon in the middle of its pulse at full intensity (the two pulses follow each other).
+        cannons.Cannon(0).m_fTime = kFirstPulsePeak;
+        cannons.Cannon(1).m_fTime = kSecondPulsePeak;
         scene.m_pParticles->ClearParticles(kConfettiSlice);
         double t0 = ThreadCpuMilliseconds();
         cannons.Cannon(0).Update();

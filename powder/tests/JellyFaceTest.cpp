@@ -167,6 +167,30 @@ TEST_F(FaceTest, AFreedFaceTakenAgainBuildsFreshClipOns)
     EXPECT_NE(nullptr, pAgain->GetMouth());
 }
 
+// A face placed at another size (a stored round, a tool) and freed must not carry that size to its next
+// body: the next fitting works at the game's size.
+TEST_F(FaceTest, AFaceTakenAgainFitsAtTheGamesSizeNotItsLastBodys)
+{
+    CPowderGroup* pFirst = Disc(kDiscCentre, 45.0f);
+    pFirst->UpdateCenterAndVelocity();
+    CJellyFace* pFace = manager.AllocateFace();
+    pFirst->m_pFace = pFace;
+    const D3DXVECTOR2 vAt = pFirst->m_vCentre + D3DXVECTOR2(0.0f, 15.0f);
+    ASSERT_TRUE(pFace->Load(pFirst, vAt.x, vAt.y, 30.0f, 0.0f));
+    ASSERT_FLOAT_EQ(30.0f, pFace->m_fSize);
+    manager.FreeFace(pFace);
+    pFirst->m_pFace = nullptr;
+    EXPECT_FLOAT_EQ(kJellyFaceSize, pFace->m_fSize);
+    EXPECT_EQ(D3DXVECTOR2(0.0f, 0.0f), pFace->m_vDirection);
+
+    CPowderGroup* pSecond = Disc(kDiscCentre + D3DXVECTOR2(300.0f, 0.0f), 45.0f);
+    pSecond->UpdateCenterAndVelocity();
+    CJellyFace* pAgain = FitFace(pSecond);
+    ASSERT_EQ(pFace, pAgain) << "the pool hands the same record out";
+    EXPECT_FLOAT_EQ(kJellyFaceSize, pAgain->GetFaceBox().m_fWidth);
+    EXPECT_FLOAT_EQ(kJellyFaceSize, pAgain->m_fSize);
+}
+
 TEST_F(FaceTest, AFaceWithoutClipOnsIsNotPlaced)
 {
     CPowderGroup* pGroup = Disc(kDiscCentre, 45.0f);

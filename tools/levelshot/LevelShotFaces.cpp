@@ -10,8 +10,11 @@
 
 namespace
 {
-// The face's edge as a share of the body's diameter, for a body too small for the game's face.
-constexpr float kFaceShareOfBody = 0.8f;
+// The face's edge as shares of the body's diameter (its balls' centres), tried in turn on a body too
+// small for the game's face until one places: the fitting needs whole triangles under the inner half of
+// the square, which a coarse body (the shape builder's ring of seven round a centre ball) offers only
+// when the square reaches about its far side.
+constexpr float kFaceSharesOfBody[] = {0.8f, 0.975f, 0.95f, 0.9f, 1.0f};
 constexpr float kPropShareOfFace = 0.7f;
 constexpr float kLineSeconds = 3.0f;
 constexpr const char* kLine = "Hi, I am a Drobble. Watch this!";
@@ -43,21 +46,33 @@ void PutPropOn(CJellyFace& face)
     const D3DXVECTOR2 axis = box.m_vAxisX * (box.m_fWidth * kPropShareOfFace);
     face.AddProp(0, top.x, top.y, axis.x, axis.y);
 }
-// A face on the group, fitted as the game's spawning fits one; the talker says the line. False when the
-// pool has no face left.
-bool DressGroup(CGameManager& manager, CPowderGroup* pGroup, bool& bTalking, bool bGameSize)
+// A face on the group, fitted as the game's spawning fits one, at the game's size or, on a smaller body,
+// at the first size of the body's that places; the talker says the line. False when the pool has no
+// face left.
+bool DressGroup(CGameManager& manager, CPowderGroup* pGroup, bool& bTalking)
 {
-    CJellyFace* pFace = manager.AllocateFace();
-    if (!pFace)
-        return false;
     pGroup->UpdateCenterAndVelocity();
     pGroup->UpdateBoundingRadius();
-    // A pooled face keeps the size of its last body; the arriving bodies get the game's size.
-    static const float fGameSize = CJellyFace().m_fSize;
-    pFace->m_fSize =
-        std::min(bGameSize ? fGameSize : pFace->m_fSize, 2.0f * pGroup->m_fRadius * kFaceShareOfBody);
-    pGroup->m_pFace = pFace;
-    if (!pFace->InitFromGroup(pGroup))
+    const float fDiameter = 2.0f * pGroup->m_fRadius;
+    CJellyFace* pFace = nullptr;
+    float fTried = 0.0f;
+    for (float fShare : kFaceSharesOfBody)
+    {
+        const float fSize = std::min(kJellyFaceSize, fShare * fDiameter);
+        if (fSize == fTried)
+            continue;
+        fTried = fSize;
+        pFace = manager.AllocateFace();
+        if (!pFace)
+            return false;
+        pFace->m_fSize = fSize;
+        pGroup->m_pFace = pFace;
+        // A face that does not place goes back to the pool and leaves the group without one.
+        if (pFace->InitFromGroup(pGroup))
+            break;
+        pFace = nullptr;
+    }
+    if (!pFace)
         return true;
     PutPropOn(*pFace);
     if (!bTalking)
@@ -79,7 +94,7 @@ void PutFacesOn(CGameScene& scene)
     {
         if (!pGroup->IsDrobble() || pGroup->m_pFace)
             continue;
-        if (!DressGroup(*pManager, pGroup, bTalking, false))
+        if (!DressGroup(*pManager, pGroup, bTalking))
             return;
     }
 }
@@ -107,7 +122,7 @@ void CArrivingFaces::DressNewcomers(CGameScene& scene)
                 m_bTalking = true;
             }
         }
-        else if (!DressGroup(*pManager, pGroup, m_bTalking, true))
+        else if (!DressGroup(*pManager, pGroup, m_bTalking))
         {
             return;
         }
@@ -130,12 +145,12 @@ void ReportFaces(const CGameScene& scene, std::FILE* pOut)
             continue;
         }
         std::fprintf(pOut,
-                     "face of group %d: ball %d, score %.1f, %d fit checks (%d good, %d refits), %d props, "
-                     "facing (%.2f, %.2f), %d balls stuck%s\n",
-                     i, pFace->GetFittedBall(), static_cast<double>(pFace->GetFitScore()),
-                     pFace->GetFitChecks(), pFace->GetGoodChecks(), pFace->GetRefitCount(),
-                     pFace->m_Props.GetSize(), static_cast<double>(pFace->m_vDirection.x),
-                     static_cast<double>(pFace->m_vDirection.y), StuckBalls(group),
-                     OnPlatformTop(group) ? ", stuck to a platform top" : "");
+                     "face of group %d: size %.1f, ball %d, score %.1f, %d fit checks (%d good, %d refits), "
+                     "%d props, facing (%.2f, %.2f), %d balls stuck%s\n",
+                     i, static_cast<double>(pFace->m_fSize), pFace->GetFittedBall(),
+                     static_cast<double>(pFace->GetFitScore()), pFace->GetFitChecks(), pFace->GetGoodChecks(),
+                     pFace->GetRefitCount(), pFace->m_Props.GetSize(),
+                     static_cast<double>(pFace->m_vDirection.x), static_cast<double>(pFace->m_vDirection.y),
+                     StuckBalls(group), OnPlatformTop(group) ? ", stuck to a platform top" : "");
     }
 }

@@ -23,6 +23,6 @@ private:
     bool m_bTalking = false;
 };
 
-// Per face: its group, the fitted ball and score, the fit checks made, and whether its group holds to
-// a platform top.
+// Per face: its group, its size, the fitted ball and score, the fit checks made, and whether its group holds
+// to a platform top.
 void ReportFaces(const CGameScene& scene, std::FILE* pOut);

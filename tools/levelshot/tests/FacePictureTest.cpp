@@ -50,9 +50,12 @@ protected:
         }
         // A frame updates the faces too: a face that no longer fits is given up there.
         m_Session->DrawFrame();
+        // The game's faces (the meshed Drobbles'); the tool's faces on the small dropped Drobbles are a
+        // few pixels across at this distance.
         for (CPowderGroup* pGroup : Scene().m_Groups)
         {
-            if (pGroup->m_pFace && pGroup->m_pFace->m_bShown && pGroup->m_pFace->m_pEyes)
+            const CJellyFace* pFace = pGroup->m_pFace;
+            if (pFace && pFace->m_bShown && pFace->m_pEyes && pFace->m_fSize == kJellyFaceSize)
                 m_Faced.push_back(pGroup);
         }
     }

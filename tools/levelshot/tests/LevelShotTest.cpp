@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -227,6 +228,25 @@ TEST(LevelShot, ParticlesInMotionAreMadeAndReported)
     const testkit::ProgramRun refused = testkit::RunProgram({"/bin/sh", "-c", command + "--shape Nothing"});
     EXPECT_EQ(2, refused.exitCode);
     EXPECT_NE(std::string::npos, refused.err.find("no confetti shape \"Nothing\"")) << refused.err;
+}
+
+// Every Drobble wears a face to the end of a run: the shape builder's small ones the tool drops (a face
+// sized to fit them) as well as the round's large ones (the game's face).
+TEST(LevelShot, EveryDrobbleWearsAFaceToTheEndOfTheRun)
+{
+    if (!std::getenv("DISPLAY"))
+        GTEST_SKIP() << "needs a display (xvfb-run -a)";
+    testkit::TempDir dir;
+    const testkit::ProgramRun run = testkit::RunProgram(
+        {"/bin/sh", "-c",
+         std::string("cd '") + RE_BUILD_DIR + "' && '" + RE_LEVELSHOT_EXE +
+             "' --event 1,1,1 --updates 300 --drobbles 3 --out '" + (dir.Path() / "f.png").string() + "'"});
+    ASSERT_EQ(0, run.exitCode) << run.out << run.err;
+    const std::regex faced(R"(face of group \d+: size [0-9.]+, ball \d+, )");
+    const auto nFaced =
+        std::distance(std::sregex_iterator(run.out.begin(), run.out.end(), faced), std::sregex_iterator());
+    EXPECT_GE(nFaced, 3) << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find(": none,")) << "a Drobble without a face\n" << run.out;
 }
 
 // The test map's own picture, the grid, drawn over the background; its lift has no picture.
