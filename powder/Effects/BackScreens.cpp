@@ -31,6 +31,15 @@ constexpr float kTiny = 1e-6f;
 constexpr DWORD kTargetReserved = 8;
 constexpr DWORD kTargetFlags = 1;
 
+// The glow's two blurs: spread, Gaussian width and multiplier at rest.
+struct TGlowBlur
+{
+    float fScale;
+    float fSigma;
+    float fMultiplier;
+};
+constexpr TGlowBlur kGlowBlurs[] = {{1.0f, 1.0f, 1.6f}, {2.0f, 3.0f, 1.45f}};
+
 CWGraphicsDevice* Device()
 {
     CGraphicsDevice* pDevice = GetGraphicsDevice();
@@ -330,9 +339,13 @@ void CBackScreens::RenderGlow()
     m_pScreenTarget->End();
     CBaseEffect* pBlur = GetBlurEffect();
     DownsampleTarget4x4(pBlur, m_pGlowTarget, m_pScreenTarget, 0);
+    // The flash raises each blur's multiplier. The blur's weights are normalised, which would cancel
+    // it, so the raise is handed on as a gain: the multiplier's growth over its resting value, on
+    // every pass.
     const float f = FlashAmount(RunningTime());
-    BlurTarget(pBlur, m_pGlowTarget, m_pGlowScratch, 1.0f, 0, 1.0f, 1.6f + f, 0);
-    BlurTarget(pBlur, m_pGlowTarget, m_pGlowScratch, 2.0f, 0, 3.0f, 1.45f + f, 0);
+    for (const TGlowBlur& blur : kGlowBlurs)
+        BlurTarget(pBlur, m_pGlowTarget, m_pGlowScratch, blur.fScale, 0, blur.fSigma, blur.fMultiplier + f, 0,
+                   (blur.fMultiplier + f) / blur.fMultiplier);
 }
 
 void CBackScreens::Render()

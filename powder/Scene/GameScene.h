@@ -614,6 +614,9 @@ public:
     CTextureHandle* m_pJellySpriteAlphaBombs = nullptr;
     CTextureHandle* m_pBWSpot = nullptr;
     CTextureHandle* m_pNormalMap = nullptr;
+    // The normal map's one texel (0..1 per channel, w 1) when all its texels are that one, which the
+    // main layer then takes as a constant rather than reading the map; all 0 for a map that varies.
+    D3DXVECTOR4 m_vFlatNormal = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
     CTextureHandle* m_pSparkle = nullptr;
     CBaseRenderTarget* m_pHeightTarget = nullptr;
     // Half the back buffer; its texture is bound as "BWTexture".

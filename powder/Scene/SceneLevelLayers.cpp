@@ -20,6 +20,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -36,6 +37,39 @@ constexpr float kTargetAspectLimit = 1.6f;
 constexpr DWORD kTargetReserved = 8;
 constexpr DWORD kTargetFlags = 1;
 constexpr int kBackTechnique = 1;
+
+// The one colour of a 32-bit picture all of whose texels hold it (alpha ignored where the format has
+// none), as (r, g, b, 1) in 0..1; all 0 when the texels differ or cannot be read.
+D3DXVECTOR4 FlatTexelOf(CTextureHandle* pHandle)
+{
+    const D3DXVECTOR4 none(0.0f, 0.0f, 0.0f, 0.0f);
+    CWGraphicsTexture* pTexture = pHandle ? pHandle->GetTexture() : nullptr;
+    D3DSURFACE_DESC desc{};
+    if (!pTexture || FAILED(pTexture->GetLevelDesc(0, &desc)) || desc.Width == 0 || desc.Height == 0 ||
+        (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8))
+        return none;
+    D3DLOCKED_RECT locked{};
+    if (!pTexture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY) || !locked.pBits)
+        return none;
+    const std::uint32_t mask = desc.Format == D3DFMT_X8R8G8B8 ? 0x00FFFFFFu : 0xFFFFFFFFu;
+    const auto* pRows = static_cast<const std::uint8_t*>(locked.pBits);
+    std::uint32_t first = 0;
+    std::memcpy(&first, pRows, sizeof(first));
+    bool bFlat = true;
+    for (UINT y = 0; y < desc.Height && bFlat; ++y)
+        for (UINT x = 0; x < desc.Width && bFlat; ++x)
+        {
+            std::uint32_t texel = 0;
+            std::memcpy(&texel, pRows + static_cast<std::size_t>(y) * locked.Pitch + 4u * x, sizeof(texel));
+            bFlat = ((texel ^ first) & mask) == 0;
+        }
+    pTexture->UnlockRect(0);
+    if (!bFlat)
+        return none;
+    const auto channel = [first](unsigned shift)
+    { return static_cast<float>((first >> shift) & 0xFFu) / 255.0f; };
+    return D3DXVECTOR4(channel(16), channel(8), channel(0), 1.0f);
+}
 
 struct TSharedTexture
 {
@@ -260,6 +294,7 @@ void CGameScene::LoadMainLayerNormalMap(CGraphicsLayer& layer)
             pManager->LoadTexture(kPlaneNormal, &m_pNormalMap, 1);
     }
     SetTextureParameter(layer.GetEffect(), "NormalMap", m_pNormalMap);
+    m_vFlatNormal = FlatTexelOf(m_pNormalMap);
 }
 
 String CGameScene::PrepareShadowMap(bool& bMade)

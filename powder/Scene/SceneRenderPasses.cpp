@@ -100,6 +100,16 @@ void BlurGlowImage(CBaseRenderTarget& image, float fSpread, int bHighQuality)
     DownsampleTarget4x4(nullptr, pGlow, pSmall, 0);
 }
 
+// The main layer's own technique; for a flat normal map the one that takes its texel as a constant
+// (one fetch a pixel fewer), when the effect has it.
+void SelectMainLayerTechnique(CBaseEffect& effect, const D3DXVECTOR4& vFlatNormal)
+{
+    D3DXHANDLE flat = vFlatNormal.w > 0.0f ? effect.GetTechniqueByName("FlatMainLayer") : nullptr;
+    if (flat)
+        effect.SetVector(effect.GetParameterByName("FlatNormal"), &vFlatNormal);
+    effect.SetTechnique(flat ? flat : effect.GetTechnique(0));
+}
+
 void SetScaleColor(CGraphicsLayer* pLayer, const D3DXVECTOR4& vScale)
 {
     if (CBaseEffect* pEffect = pLayer ? pLayer->GetEffect() : nullptr)
@@ -307,7 +317,7 @@ void CGameScene::RenderMainLayerPass()
         pEffect->SetTextureHandle(pEffect->GetParameterByName("PaintTexture"),
                                   m_pPaintTarget ? m_pPaintTarget->GetTexture() : nullptr);
         pEffect->SetTextureHandle(pEffect->GetParameterByName("NormalMap"), m_pNormalMap);
-        pEffect->SetTechnique(pEffect->GetTechnique(0));
+        SelectMainLayerTechnique(*pEffect, m_vFlatNormal);
     }
     RenderShownSigns(*this);
     if (m_pSprites)

@@ -171,6 +171,23 @@ TEST_F(LevelLoadTest, TheNormalMapBesideTheFrontIsUsedElseTheFlatOne)
     EXPECT_EQ("Data/Maps/Test/Front_normal.dds", Name(LoadScene().m_pNormalMap));
 }
 
+// A normal map of one value is read once, at load, and the layer takes that value; a map with one texel
+// different is read by the layer as it draws.
+TEST_F(LevelLoadTest, ANormalMapOfOneValueIsTakenAsThatValue)
+{
+    const std::string flat = SolidDds(8, 8, 0xFF8040C0u);
+    Write("Data/Maps/Test/Front_normal.dds", flat);
+    const D3DXVECTOR4 v = LoadScene().m_vFlatNormal;
+    EXPECT_NEAR(128.0f / 255.0f, v.x, 1e-6f);
+    EXPECT_NEAR(64.0f / 255.0f, v.y, 1e-6f);
+    EXPECT_NEAR(192.0f / 255.0f, v.z, 1e-6f);
+    EXPECT_EQ(1.0f, v.w);
+    std::string varied = flat;
+    varied[varied.size() - 4] = static_cast<char>(varied[varied.size() - 4] ^ 0x01);
+    Write("Data/Maps/Test/Front_normal.dds", varied);
+    EXPECT_EQ(0.0f, LoadScene().m_vFlatNormal.w);
+}
+
 TEST_F(LevelLoadTest, ThePlayAreaAndTheGridComeFromTheMainLayer)
 {
     CGameScene& scene = LoadScene();

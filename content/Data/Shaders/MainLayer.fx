@@ -8,7 +8,8 @@
 // tutorial picture ("TutorialTexture") in place of the level's. Both also write their colour to a
 // second render target when one is bound (the scene copy the liquid refracts). "GlowPass" adds the
 // picture into the glow image at the strength the caller puts into ScaleColor's alpha; "fYellowGlow"
-// tints it. The caller's blend and alpha-test states hold.
+// tints it. "FlatMainLayer" is "MainLayer" for a normal map of one value ("FlatNormal"), which it does
+// not read. The caller's blend and alpha-test states hold.
 
 texture BaseTexture;
 texture BWTexture;
@@ -39,6 +40,8 @@ float4x4 WorldView = {1, 0, 0, 0,
 float3 CamPos = {0, 0, 0};
 float4 ScaleColor = {1, 1, 1, 1};
 float fYellowGlow = 0;
+// The one texel of a flat normal map (0..1 per channel), read in its place by "FlatMainLayer".
+float4 FlatNormal = {0.5, 0.5, 1, 1};
 
 sampler Base = sampler_state
 {
@@ -95,7 +98,7 @@ technique MainLayer
     pass P0
     {
         VertexShader = LayerVertex;
-        PixelShader = LayerPixel;
+        PixelShader = LayerShading, LayerPixel;
         CullMode = None;
     }
 }
@@ -120,6 +123,16 @@ technique GlowPass
     }
 }
 
+technique FlatMainLayer
+{
+    pass P0
+    {
+        VertexShader = LayerVertex;
+        PixelShader = LayerShading, FlatLayerPixel;
+        CullMode = None;
+    }
+}
+
 vertexshader LayerVertex
 %{
 layout(location = D3D9_POSITION0) in vec3 position;
@@ -136,18 +149,45 @@ void main()
 }
 %}
 
-pixelshader LayerPixel
+// The front picture's shading, shared by the techniques that read the normal map and the one that is
+// given its one normal.
+glsl LayerShading
 %{
 uniform sampler2D Base;
 uniform sampler2D Shadow;
 uniform sampler2D Paint;
-uniform sampler2D Normals;
 uniform vec4 ScaleColor;
 in vec4 vColour;
 in vec2 vUv;
 layout(location = 1) out vec4 sceneCopy;
 const vec3 kLight = vec3(-0.36, -0.48, 0.8);
 const vec2 kShadowOffset = vec2(6.0, 8.0);
+// Lit relative to a flat surface, so that a flat normal map keeps the picture's own colours.
+float Light(vec3 normalTexel)
+{
+    vec3 normal = normalTexel * 2.0 - 1.0;
+    return clamp(1.0 + 0.45 * (dot(normal, kLight) - kLight.z), 0.0, 2.0);
+}
+// The paint and shadow images hold the frame at their own sizes, without the screen's bars: both are
+// read by the place within the viewport.
+void Shade(vec4 picture, float light)
+{
+    vec2 frame = max(vec2(textureSize(Paint, 0)), vec2(1.0));
+    vec2 here = D3D9_VIEWPORT_UV;
+    vec4 paint = texture(Paint, here);
+    vec3 bw = texture(Shadow, here - kShadowOffset / frame).rgb;
+    float shadow = clamp(max(bw.r, max(bw.g, bw.b)), 0.0, 1.0);
+    vec3 colour = picture.rgb * light;
+    colour = mix(colour, paint.rgb, clamp(paint.a, 0.0, 1.0) * 0.75);
+    colour *= 1.0 - 0.35 * shadow;
+    d3d9_FragColor = vec4(colour, picture.a) * ScaleColor;
+    sceneCopy = d3d9_FragColor;
+}
+%}
+
+pixelshader LayerPixel
+%{
+uniform sampler2D Normals;
 void main()
 {
     vec4 picture = texture(Base, vUv) * vColour;
@@ -155,20 +195,19 @@ void main()
     // its work is not done.
     if (D3D9_ALPHA_TEST_REJECTS(picture.a * ScaleColor.a))
         discard;
-    // Lit relative to a flat surface, so that a flat normal map keeps the picture's own colours.
-    vec3 normal = texture(Normals, vUv).xyz * 2.0 - 1.0;
-    float light = 1.0 + 0.45 * (dot(normal, kLight) - kLight.z);
-    // The paint and shadow images hold the frame at their own sizes, without the screen's bars.
-    vec2 frame = max(vec2(textureSize(Paint, 0)), vec2(1.0));
-    vec2 here = D3D9_VIEWPORT_UV;
-    vec4 paint = texture(Paint, here);
-    vec3 bw = texture(Shadow, here - kShadowOffset / frame).rgb;
-    float shadow = clamp(max(bw.r, max(bw.g, bw.b)), 0.0, 1.0);
-    vec3 colour = picture.rgb * clamp(light, 0.0, 2.0);
-    colour = mix(colour, paint.rgb, clamp(paint.a, 0.0, 1.0) * 0.75);
-    colour *= 1.0 - 0.35 * shadow;
-    d3d9_FragColor = vec4(colour, picture.a) * ScaleColor;
-    sceneCopy = d3d9_FragColor;
+    Shade(picture, Light(texture(Normals, vUv).xyz));
+}
+%}
+
+pixelshader FlatLayerPixel
+%{
+uniform vec4 FlatNormal;
+void main()
+{
+    vec4 picture = texture(Base, vUv) * vColour;
+    if (D3D9_ALPHA_TEST_REJECTS(picture.a * ScaleColor.a))
+        discard;
+    Shade(picture, Light(FlatNormal.xyz));
 }
 %}
 

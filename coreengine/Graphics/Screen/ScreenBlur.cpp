@@ -32,7 +32,7 @@ const char* BlurTechnique(int dynamic, int highQuality)
 
 // One direction of the blur: from the source's texture into the destination.
 void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
-              float angle, float sigma, float multiplier, int taps)
+              float angle, float sigma, float multiplier, int taps, float gain)
 {
     D3DXVECTOR4 table[kBlurSampleCount] = {};
     const float width = static_cast<float>(source->GetWidth());
@@ -43,6 +43,8 @@ void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* so
     // more than the fetches they save).
     D3DXVECTOR4 fetches[kBlurSampleCount] = {};
     const int count = MergeBlurTaps(table, taps, width, height, fetches);
+    for (int i = 0; i < count; ++i)
+        fetches[i].z *= gain;
     destination->Begin(0);
     effect->SetVectorArray(effect->GetParameterByName("arrSampleWeightsOffsets"), fetches, kBlurSampleCount);
     effect->SetInt(effect->GetParameterByName("g_iBlurFetches"), count);
@@ -145,14 +147,14 @@ int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height,
 }
 
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
-                int dynamic, float sigma, float multiplier, int highQuality)
+                int dynamic, float sigma, float multiplier, int highQuality, float gain)
 {
     if (!effect || !target || !temporary)
         return;
     const int taps = highQuality ? 15 : 7;
     effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality));
-    BlurPass(effect, temporary, target, scale, 0.0f, sigma, multiplier, taps);
-    BlurPass(effect, target, temporary, scale, kRightAngle, sigma, multiplier, taps);
+    BlurPass(effect, temporary, target, scale, 0.0f, sigma, multiplier, taps, gain);
+    BlurPass(effect, target, temporary, scale, kRightAngle, sigma, multiplier, taps, gain);
 }
 
 void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader)

@@ -31,8 +31,11 @@ void ComputeBlurWeights(float width, float height, float scale, float angle, D3D
 int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches);
 
 // Blurs the target in place in two passes through the temporary target: along x into it, along y back.
+// The kernel's weights sum to 1 whatever the multiplier, so the multiplier alone never brightens; `gain`
+// scales every weight of both passes after that (1 keeps the picture's energy, 1.1 lifts each pass by a
+// tenth).
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
-                int dynamic, float sigma, float multiplier, int highQuality);
+                int dynamic, float sigma, float multiplier, int highQuality, float gain = 1.0f);
 
 // Draws the source a quarter of its size into the target, with the shader or by a filtered copy.
 void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader);

@@ -446,71 +446,95 @@ class BackScreensPixelTest : public BackScreensTest
 {
 protected:
     D3D9Backend Backend() const override { return D3D9Backend::OpenGL; }
+
+    static constexpr unsigned kShotWidth = 480;
+    static constexpr unsigned kShotHeight = 260;
+
+    // One screen of 40 x 20 units (LED size 4: 10 x 5 LEDs) on a white picture, each LED a lit disc in
+    // a dark cell, placed at (100, 60) 7 times its size (280 x 140 pixels at one pixel a world unit),
+    // its high tone white.
+    void BuildGridScreen()
+    {
+        for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
+            Write(std::string("Shaders/") + effect,
+                  SourceFile(std::string("content/Data/Shaders/") + effect));
+        Write("Textures/White.dds", Dds(4, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+        Write("CMF/Grid01.CMF", ScreenMesh(40.0f, 20.0f, 0.0f));
+        Write(std::string(kEvent) + "LED.XML",
+              R"(<LEDScreenInfo><General CenterX="100" CenterY="60"/></LEDScreenInfo>)");
+        level.m_strLEDScreenCMF = "Grid";
+        level.m_strLEDContent = "White.dds";
+        screens = std::make_unique<CBackScreens>();
+        Write("Textures/SingleLED.dds", Dds(16,
+                                            [](unsigned x, unsigned y)
+                                            {
+                                                const float dx = static_cast<float>(x) - 7.5f;
+                                                const float dy = static_cast<float>(y) - 7.5f;
+                                                return dx * dx + dy * dy < 25.0f ? 0xFFFFFFFFu : 0x00000000u;
+                                            }));
+        screens->Create();
+        ASSERT_EQ(1, screens->Screens().GetSize());
+        ASSERT_NE(nullptr, screens->ContentTexture());
+        const float afWhite[3] = {0.0f, 1.0f, 0.0f};
+        screens->SetToneAll(SCREEN_TONE_HIGH, afWhite[0], afWhite[1], afWhite[2]);
+    }
+
+    // One frame of the screens over opaque black, read back: the bottom-left kShotWidth x kShotHeight
+    // pixels, where the screen is, top row first. One pixel a unit over the whole back buffer (the
+    // display may give more than was asked for).
+    std::vector<std::uint32_t> DrawFrame()
+    {
+        const auto nBackWidth = static_cast<int>(device->GetBackBufferDesc().Width);
+        const auto nBackHeight = static_cast<int>(device->GetBackBufferDesc().Height);
+        D3DXMATRIX projection;
+        D3DXMATRIX view;
+        D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, static_cast<float>(nBackWidth), 0.0f,
+                                   static_cast<float>(nBackHeight), -100.0f, 100.0f);
+        D3DXMatrixIdentity(&view);
+        device->SetProjectionMatrix(projection);
+        device->SetViewMatrix(view);
+        CWGraphicsDevice* pWrapper = device->GetDeviceWrapper();
+        screens->Update();
+        EXPECT_EQ(1, pWrapper->BeginScene());
+        screens->RenderGlow();
+        const D3DVIEWPORT9 whole{0,    0,   static_cast<DWORD>(nBackWidth), static_cast<DWORD>(nBackHeight),
+                                 0.0f, 1.0f};
+        device->SetViewport(&whole);
+        pWrapper->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        screens->Render();
+        pWrapper->EndScene();
+        unsigned nWidth = 0;
+        unsigned nHeight = 0;
+        std::vector<std::uint32_t> pixels;
+        std::vector<std::uint32_t> picture;
+        EXPECT_TRUE(ReadBackBufferPixels(*device, nWidth, nHeight, pixels));
+        if (nHeight != static_cast<unsigned>(nBackHeight) || nWidth < kShotWidth || nHeight < kShotHeight)
+        {
+            ADD_FAILURE() << "read back " << nWidth << " x " << nHeight;
+            return picture;
+        }
+        for (unsigned row = nHeight - kShotHeight; row < nHeight; ++row)
+            picture.insert(picture.end(), pixels.begin() + row * nWidth,
+                           pixels.begin() + row * nWidth + kShotWidth);
+        return picture;
+    }
+
+    // The green of the picture's pixel at world (x, y), y up from the bottom.
+    static int Green(const std::vector<std::uint32_t>& picture, int x, int y)
+    {
+        return static_cast<int>((picture[(kShotHeight - 1 - y) * kShotWidth + x] >> 8) & 0xFF);
+    }
 };
 
-// One screen of 40 x 20 units (LED size 4: 10 x 5 LEDs) on a white picture, each LED a lit disc in a
-// dark cell, placed 7 times its size (280 x 140 pixels at one pixel a world unit): the LEDs repeat every
-// 28 pixels, lit in their middles, the outermost ones dimmed, and the glow spreads past the screen.
+// The LEDs repeat every 28 pixels, lit in their middles, the outermost ones dimmed, and the glow spreads
+// past the screen.
 TEST_F(BackScreensPixelTest, DrawsAnLEDGridOfTheLEDSizeWithItsGlowAroundIt)
 {
-    for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
-        Write(std::string("Shaders/") + effect, SourceFile(std::string("content/Data/Shaders/") + effect));
-    Write("Textures/White.dds", Dds(4, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
-    Write("CMF/Grid01.CMF", ScreenMesh(40.0f, 20.0f, 0.0f));
-    Write(std::string(kEvent) + "LED.XML",
-          R"(<LEDScreenInfo><General CenterX="100" CenterY="60"/></LEDScreenInfo>)");
-    level.m_strLEDScreenCMF = "Grid";
-    level.m_strLEDContent = "White.dds";
-    screens = std::make_unique<CBackScreens>();
-    Write("Textures/SingleLED.dds", Dds(16,
-                                        [](unsigned x, unsigned y)
-                                        {
-                                            const float dx = static_cast<float>(x) - 7.5f;
-                                            const float dy = static_cast<float>(y) - 7.5f;
-                                            return dx * dx + dy * dy < 25.0f ? 0xFFFFFFFFu : 0x00000000u;
-                                        }));
-    screens->Create();
-    ASSERT_EQ(1, screens->Screens().GetSize());
-    ASSERT_NE(nullptr, screens->ContentTexture());
-    // A white tone for bright texels.
-    const float afWhite[3] = {0.0f, 1.0f, 0.0f};
-    screens->SetToneAll(SCREEN_TONE_HIGH, afWhite[0], afWhite[1], afWhite[2]);
-    // One pixel a unit over the whole back buffer (the display may give more than was asked for).
-    const auto nBackWidth = static_cast<int>(device->GetBackBufferDesc().Width);
-    const auto nBackHeight = static_cast<int>(device->GetBackBufferDesc().Height);
-    D3DXMATRIX projection;
-    D3DXMATRIX view;
-    D3DXMatrixOrthoOffCenterLH(&projection, 0.0f, static_cast<float>(nBackWidth), 0.0f,
-                               static_cast<float>(nBackHeight), -100.0f, 100.0f);
-    D3DXMatrixIdentity(&view);
-    device->SetProjectionMatrix(projection);
-    device->SetViewMatrix(view);
-    CWGraphicsDevice* pWrapper = device->GetDeviceWrapper();
-    screens->Update();
-    ASSERT_EQ(1, pWrapper->BeginScene());
-    screens->RenderGlow();
-    const D3DVIEWPORT9 whole{0,    0,   static_cast<DWORD>(nBackWidth), static_cast<DWORD>(nBackHeight),
-                             0.0f, 1.0f};
-    device->SetViewport(&whole);
-    pWrapper->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-    screens->Render();
-    pWrapper->EndScene();
-    unsigned nWidth = 0;
-    unsigned nHeight = 0;
-    std::vector<std::uint32_t> pixels;
-    ASSERT_TRUE(ReadBackBufferPixels(*device, nWidth, nHeight, pixels));
-    ASSERT_EQ(static_cast<unsigned>(nBackHeight), nHeight);
-    // The bottom-left 480 x 260 pixels, where the screen is, top row first.
-    constexpr unsigned kShotWidth = 480;
-    constexpr unsigned kShotHeight = 260;
-    std::vector<std::uint32_t> picture;
-    for (unsigned row = nHeight - kShotHeight; row < nHeight; ++row)
-        picture.insert(picture.end(), pixels.begin() + row * nWidth,
-                       pixels.begin() + row * nWidth + kShotWidth);
+    BuildGridScreen();
+    const std::vector<std::uint32_t> picture = DrawFrame();
+    ASSERT_EQ(kShotWidth * kShotHeight, picture.size());
     testkit::SaveScreenshot("led-screens", kShotWidth, kShotHeight, picture);
-    // The green of the pixel at world (x, y), y up from the bottom.
-    const auto green = [&](int x, int y)
-    { return static_cast<int>((picture[(kShotHeight - 1 - y) * kShotWidth + x] >> 8) & 0xFF); };
+    const auto green = [&](int x, int y) { return Green(picture, x, y); };
     // The screen spans x 100..380, y 60..200: LED middles at 114, 142, ... and 74, 102, ...
     int nLitInner = 0;
     int nDimmestInner = 255;
@@ -540,6 +564,36 @@ TEST_F(BackScreensPixelTest, DrawsAnLEDGridOfTheLEDSizeWithItsGlowAroundIt)
     // The glow: light just past the screen's right edge, none far from it.
     EXPECT_GT(green(386, 130), 4);
     EXPECT_LT(green(470, 250), 3);
+}
+
+// A stunt's flash (2 s at strength 0.2) brightens the glow around the screen at its middle and leaves
+// it as it was once over.
+TEST_F(BackScreensPixelTest, AFlashBrightensTheGlowAtItsMiddleAndPassesOff)
+{
+    BuildGridScreen();
+    manager->m_fTotalTime = 10.0f;
+    const std::vector<std::uint32_t> before = DrawFrame();
+    screens->Flash(kStuntFlashDuration, kStuntFlashStrength);
+    manager->m_fTotalTime = 10.0f + 0.5f * kStuntFlashDuration;
+    const std::vector<std::uint32_t> middle = DrawFrame();
+    manager->m_fTotalTime = 10.0f + 1.5f * kStuntFlashDuration;
+    const std::vector<std::uint32_t> after = DrawFrame();
+    ASSERT_EQ(kShotWidth * kShotHeight, before.size());
+    ASSERT_EQ(before.size(), middle.size());
+    ASSERT_EQ(before.size(), after.size());
+    // The glow just outside the screen's edges, where nothing else lights the frame.
+    const struct
+    {
+        int x;
+        int y;
+    } glow[] = {{386, 130}, {94, 130}, {240, 206}, {240, 54}};
+    for (const auto& at : glow)
+    {
+        const int nBefore = Green(before, at.x, at.y);
+        ASSERT_GT(nBefore, 4) << at.x << ", " << at.y;
+        EXPECT_GE(Green(middle, at.x, at.y), nBefore + std::max(2, nBefore / 8)) << at.x << ", " << at.y;
+    }
+    EXPECT_EQ(before, after) << "the flash is over";
 }
 
 } // namespace
