@@ -4,14 +4,12 @@
 #include "platform/d3dx9/Texture/D3DXTexture.h"
 #include "platform/d3dx9/TextureCodec/PixelConversion.h"
 #include "platform/d3dx9/TextureCodec/StbImageCodec.h"
-#include "platform/win32/AtomicFile.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace
 {
@@ -32,49 +30,60 @@ bool IsFlagPictureName(const std::string& sName)
     return extension == "png";
 }
 
+// One read of the file's size rather than a character at a time.
 std::vector<std::uint8_t> ReadWhole(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    if (bytes.empty() || !in.seekg(0) ||
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        bytes.clear();
+    return bytes;
 }
 
-// A decoded flag picture: its pixels as 0xAARRGGBB, top row first, whatever its file holds (a
+// A decoded flag picture: rows of 0xAARRGGBB pixels, top row first, whatever its file holds (a
 // picture without alpha comes out opaque).
 struct TPicture
 {
     unsigned nWidth = 0;
     unsigned nHeight = 0;
-    std::vector<std::uint32_t> argb;
+    const std::uint8_t* pRows = nullptr;
+    std::size_t nPitch = 0;
+    d3dxtex::TextureImage image;
+    std::vector<std::uint32_t> converted;
 };
 
-// The codec gives 32-bit pictures whose bytes already are 0xAARRGGBB words: those are copied as they
-// lie (the texel by texel conversion cost as much as the decoding); anything else is converted.
-bool TakeArgb(const d3dxtex::TextureImage& image, std::vector<std::uint32_t>& argb)
+// The codec gives 32-bit pictures whose bytes already are 0xAARRGGBB words (opaque when the file has
+// no alpha): their rows are read where they lie rather than copied once more; anything else is
+// converted.
+bool TakeArgb(TPicture& picture)
 {
     static_assert(std::endian::native == std::endian::little, "the texel bytes are read as words");
-    const d3dxtex::TextureLevel& level = image.levels[0];
-    const bool x8 = image.format == D3DFMT_X8R8G8B8;
-    if ((image.format != D3DFMT_A8R8G8B8 && !x8) || level.rowPitch != level.width * 4 ||
-        level.bytes.size() < static_cast<std::size_t>(level.rowPitch) * level.height)
-        return d3dxtex::LevelToArgb(image.format, level, argb).Ok();
-    argb.resize(static_cast<std::size_t>(level.width) * level.height);
-    std::memcpy(argb.data(), level.bytes.data(), argb.size() * 4);
-    if (x8)
-        for (std::uint32_t& texel : argb)
-            texel |= 0xFF000000u;
+    const d3dxtex::TextureLevel& level = picture.image.levels[0];
+    picture.nWidth = level.width;
+    picture.nHeight = level.height;
+    const D3DFORMAT format = picture.image.format;
+    if ((format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8) && level.rowPitch >= level.width * 4 &&
+        level.bytes.size() >= static_cast<std::size_t>(level.rowPitch) * level.height)
+    {
+        picture.pRows = level.bytes.data();
+        picture.nPitch = level.rowPitch;
+        return true;
+    }
+    if (!d3dxtex::LevelToArgb(format, level, picture.converted).Ok() ||
+        picture.converted.size() < static_cast<std::size_t>(level.width) * level.height)
+        return false;
+    picture.pRows = reinterpret_cast<const std::uint8_t*>(picture.converted.data());
+    picture.nPitch = static_cast<std::size_t>(level.width) * 4;
     return true;
 }
 
 bool DecodePicture(const fs::path& path, TPicture& picture)
 {
     const std::vector<std::uint8_t> file = ReadWhole(path);
-    d3dxtex::TextureImage image;
-    if (file.empty() || !d3dxtex::ReadStbImage(file, D3DXIFF_PNG, image).Ok() || image.levels.empty() ||
-        !TakeArgb(image, picture.argb))
-        return false;
-    picture.nWidth = image.width;
-    picture.nHeight = image.height;
-    return picture.argb.size() >= static_cast<std::size_t>(picture.nWidth) * picture.nHeight;
+    return !file.empty() && d3dxtex::ReadStbImage(file, D3DXIFF_PNG, picture.image).Ok() &&
+           !picture.image.levels.empty() && TakeArgb(picture);
 }
 
 // Copies at most the flag's 32 x 22 pixels of the picture into its cell.
@@ -87,31 +96,48 @@ void CopyIntoCell(const TPicture& picture, const D3DLOCKED_RECT& atlas, int nCel
     {
         std::memcpy(pTo + static_cast<std::ptrdiff_t>(FlagCellTop(nCell) + y) * atlas.Pitch +
                         FlagCellLeft(nCell) * 4,
-                    picture.argb.data() + static_cast<std::size_t>(y) * picture.nWidth,
+                    picture.pRows + static_cast<std::size_t>(y) * picture.nPitch,
                     static_cast<std::size_t>(nWidth) * 4);
     }
 }
 
+// Both files are written beside their targets and renamed over them once whole, so a reader never
+// sees half a file. They are not synced: the atlas is a cache that a missing file rebuilds, and the
+// syncs cost a fifth of the build.
+fs::path PartialOf(const fs::path& target)
+{
+    return target.string() + ".part";
+}
+
+bool PutInPlace(const fs::path& partial, const fs::path& target, bool bWritten)
+{
+    std::error_code error;
+    if (bWritten)
+        fs::rename(partial, target, error);
+    const bool bPut = bWritten && !error;
+    if (!bPut)
+        fs::remove(partial, error);
+    return bPut;
+}
+
 bool SaveAtlas(IDirect3DTexture9* pAtlas, const fs::path& target)
 {
-    const fs::path partial = target.string() + ".part";
-    std::error_code error;
-    if (FAILED(D3DXSaveTextureToFileA(partial.string().c_str(), D3DXIFF_DDS, pAtlas, nullptr)))
-    {
-        fs::remove(partial, error);
-        return false;
-    }
-    fs::rename(partial, target, error);
-    if (error)
-        fs::remove(partial, error);
-    return !error;
+    const fs::path partial = PartialOf(target);
+    return PutInPlace(
+        partial, target,
+        SUCCEEDED(D3DXSaveTextureToFileA(partial.string().c_str(), D3DXIFF_DDS, pAtlas, nullptr)));
 }
 
 bool SaveIndex(const std::vector<_scountry_ID>& codes, const fs::path& target)
 {
     const std::vector<std::uint8_t> bytes = WriteCountryFlagIndex(codes);
-    CAtomicFile file;
-    return file.Open(target.string()) && file.Write(bytes.data(), bytes.size()) && file.Commit();
+    const fs::path partial = PartialOf(target);
+    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+    const bool bWritten =
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) &&
+        out.flush();
+    out.close();
+    return PutInPlace(partial, target, bWritten && !out.fail());
 }
 
 } // namespace
@@ -164,8 +190,9 @@ bool BuildCountryFlagAtlas(IDirect3DDevice9* pDevice, const std::string& sSource
     pAtlas->UnlockRect(0);
     std::error_code error;
     fs::create_directories(sOutFolder, error);
-    const bool bSaved = SaveAtlas(pAtlas, fs::path(sOutFolder) / kFlagAtlasTextureName) &&
-                        SaveIndex(codes, fs::path(sOutFolder) / kFlagAtlasIndexName);
+    // The atlas last: the game builds when it finds none, so a build cut short is made again.
+    const bool bSaved = SaveIndex(codes, fs::path(sOutFolder) / kFlagAtlasIndexName) &&
+                        SaveAtlas(pAtlas, fs::path(sOutFolder) / kFlagAtlasTextureName);
     pAtlas->Release();
     if (pCodes)
         *pCodes = std::move(codes);

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 using d3dxtexture::kInvalidData;
@@ -39,7 +40,8 @@ HRESULT PrepareImage(LPCVOID data, UINT size, const d3dxtexture::TextureRequest&
     D3DXIMAGE_INFO info{};
     if (!d3dxtex::DecodeImageFile(BytesOf(data, size), file, &info).Ok())
         return kInvalidData;
-    const HRESULT shaped = d3dxtexture::ShapeImage(file, d3dxtexture::ResolveShape(request, file), image);
+    const d3dxtex::TextureShape shape = d3dxtexture::ResolveShape(request, file);
+    const HRESULT shaped = d3dxtexture::ShapeImage(std::move(file), shape, image);
     if (SUCCEEDED(shaped) && pInfo)
         *pInfo = info;
     return shaped;

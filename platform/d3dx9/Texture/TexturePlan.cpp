@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace d3dxtexture
@@ -34,9 +35,9 @@ UINT ResolveLevels(UINT requested, UINT fromFile, UINT fullChain)
     return std::min(requested, fullChain);
 }
 
-// Face 0 with only its first `levels` levels; only the levels kept are copied, since a decoded image
-// may hold many megabytes.
-d3dxtex::TextureImage FirstLevels(const d3dxtex::TextureImage& file, UINT levels)
+// Face 0 with only its first `levels` levels, moved out of the file, since a decoded image may hold many
+// megabytes.
+d3dxtex::TextureImage FirstLevels(d3dxtex::TextureImage&& file, UINT levels)
 {
     d3dxtex::TextureImage kept;
     kept.format = file.format;
@@ -46,7 +47,8 @@ d3dxtex::TextureImage FirstLevels(const d3dxtex::TextureImage& file, UINT levels
     kept.depth = file.depth;
     kept.faceCount = 1;
     kept.mipLevels = std::min(levels, file.mipLevels);
-    kept.levels.assign(file.levels.begin(), file.levels.begin() + kept.mipLevels);
+    kept.levels.assign(std::make_move_iterator(file.levels.begin()),
+                       std::make_move_iterator(file.levels.begin() + kept.mipLevels));
     return kept;
 }
 
@@ -79,17 +81,17 @@ d3dxtex::TextureShape ResolveShape(const TextureRequest& request, const d3dxtex:
     return shape;
 }
 
-HRESULT ShapeImage(const d3dxtex::TextureImage& file, const d3dxtex::TextureShape& shape,
+HRESULT ShapeImage(d3dxtex::TextureImage&& file, const d3dxtex::TextureShape& shape,
                    d3dxtex::TextureImage& shaped)
 {
     d3dxtex::TextureImage image;
-    const HRESULT resized = Resize(FirstLevels(file, shape.mipLevels), shape, image);
+    const HRESULT resized = Resize(FirstLevels(std::move(file), shape.mipLevels), shape, image);
     if (FAILED(resized))
         return resized;
     if (image.mipLevels < shape.mipLevels)
     {
         d3dxtex::TextureImage withMips;
-        if (!d3dxtex::GenerateMipLevels(image, shape.mipLevels, withMips).Ok())
+        if (!d3dxtex::GenerateMipLevels(std::move(image), shape.mipLevels, withMips).Ok())
             return D3DERR_NOTAVAILABLE;
         image = std::move(withMips);
     }

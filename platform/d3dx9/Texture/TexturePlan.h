@@ -25,8 +25,9 @@ struct TextureRequest
 d3dxtex::TextureShape ResolveShape(const TextureRequest& request, const d3dxtex::TextureImage& file);
 
 // The file's image brought to the shape: resampled, mip levels kept, dropped or built, converted.
-// Fails (D3DERR_NOTAVAILABLE) when the image cannot be resampled or converted to that format.
-HRESULT ShapeImage(const d3dxtex::TextureImage& file, const d3dxtex::TextureShape& shape,
+// Fails (D3DERR_NOTAVAILABLE) when the image cannot be resampled or converted to that format. The
+// file's levels are moved, not copied: it is left unspecified.
+HRESULT ShapeImage(d3dxtex::TextureImage&& file, const d3dxtex::TextureShape& shape,
                    d3dxtex::TextureImage& shaped);
 
 // Copies one level of the image into locked memory with the destination's pitches.

@@ -152,9 +152,61 @@ CodecStatus FillFace(const TextureImage& source, UINT face, TextureImage& result
     return status;
 }
 
-} // namespace
+// Flat levels of texel words (A8R8G8B8, X8R8G8B8; 2D textures and cube faces) are filtered from one
+// level's bytes straight into the next: the copies into and out of a word array and the zeroing of
+// every buffer first cost more than the filtering on every texture load, a device reset's reloads
+// above all. The texels are those of the path through ARGB: one side of 1 takes its two taps twice,
+// and X8R8G8B8 levels below the top read as opaque.
+bool FiltersFlatWords(const TextureImage& source)
+{
+    return HoldsArgbWords(source.format) && source.resourceType != D3DRTYPE_VOLUMETEXTURE &&
+           source.depth == 1;
+}
 
-CodecStatus GenerateMipLevels(const TextureImage& source, UINT mipLevels, TextureImage& result)
+std::uint32_t LoadWord(const std::uint8_t* bytes)
+{
+    std::uint32_t word = 0;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+void DownsampleWords(const TextureLevel& from, TextureLevel& to, std::uint32_t opaque)
+{
+    for (UINT y = 0; y < to.height; ++y)
+    {
+        const std::uint8_t* top = from.bytes.data() + std::size_t{2 * y} * from.rowPitch;
+        const std::uint8_t* bottom =
+            from.bytes.data() + std::size_t{std::min(2 * y + 1, from.height - 1)} * from.rowPitch;
+        std::uint8_t* out = to.bytes.data() + std::size_t{y} * to.rowPitch;
+        for (UINT x = 0; x < to.width; ++x)
+        {
+            const std::size_t left = std::size_t{2 * x} * 4;
+            const std::size_t right = std::size_t{std::min(2 * x + 1, from.width - 1)} * 4;
+            const std::uint32_t texel = AverageFour(LoadWord(top + left), LoadWord(top + right),
+                                                    LoadWord(bottom + left), LoadWord(bottom + right)) |
+                                        opaque;
+            std::memcpy(out + std::size_t{x} * 4, &texel, sizeof texel);
+        }
+    }
+}
+
+// `pSpent` is the source when the caller gives it up: its top levels are then moved, not copied.
+void FillFaceWords(const TextureImage& source, TextureImage* pSpent, UINT face, TextureImage& result)
+{
+    if (pSpent)
+        result.Level(face, 0).bytes = std::move(pSpent->Level(face, 0).bytes);
+    else
+        result.Level(face, 0).bytes = source.Level(face, 0).bytes;
+    const std::uint32_t opaque = result.format == D3DFMT_X8R8G8B8 ? 0xFF000000u : 0u;
+    for (UINT mip = 1; mip < result.mipLevels; ++mip)
+    {
+        TextureLevel& level = result.Level(face, mip);
+        level.bytes.resize(std::size_t{level.slicePitch} * level.depth);
+        DownsampleWords(result.Level(face, mip - 1), level, opaque);
+    }
+}
+
+CodecStatus BuildChain(const TextureImage& source, TextureImage* pSpent, UINT mipLevels, TextureImage& result)
 {
     CodecStatus status = ValidateTextureImage(source);
     if (!status.Ok())
@@ -166,18 +218,42 @@ CodecStatus GenerateMipLevels(const TextureImage& source, UINT mipLevels, Textur
         return CodecStatus::Failure(CodecError::UnsupportedFormat,
                                     "mip levels cannot be built in this format");
     }
+    const TextureShape shape{source.format, source.resourceType, source.width,
+                             source.height, source.depth,        mipLevels};
     TextureImage built;
-    status = CreateTextureImage(
-        {source.format, source.resourceType, source.width, source.height, source.depth, mipLevels}, built);
-    for (UINT face = 0; status.Ok() && face < built.faceCount; ++face)
+    if (FiltersFlatWords(source))
     {
-        status = FillFace(source, face, built);
+        status = DescribeTextureImage(shape, built);
+        for (UINT face = 0; status.Ok() && face < built.faceCount; ++face)
+        {
+            FillFaceWords(source, pSpent, face, built);
+        }
+    }
+    else
+    {
+        status = CreateTextureImage(shape, built);
+        for (UINT face = 0; status.Ok() && face < built.faceCount; ++face)
+        {
+            status = FillFace(source, face, built);
+        }
     }
     if (status.Ok())
     {
         result = std::move(built);
     }
     return status;
+}
+
+} // namespace
+
+CodecStatus GenerateMipLevels(const TextureImage& source, UINT mipLevels, TextureImage& result)
+{
+    return BuildChain(source, nullptr, mipLevels, result);
+}
+
+CodecStatus GenerateMipLevels(TextureImage&& source, UINT mipLevels, TextureImage& result)
+{
+    return BuildChain(source, &source, mipLevels, result);
 }
 
 } // namespace d3dxtex

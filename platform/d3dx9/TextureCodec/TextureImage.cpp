@@ -106,6 +106,22 @@ CodecStatus CheckTextureShape(const TextureShape& shape, std::uint64_t* totalByt
 
 CodecStatus CreateTextureImage(const TextureShape& shape, TextureImage& image)
 {
+    TextureImage created;
+    CodecStatus status = DescribeTextureImage(shape, created);
+    if (!status.Ok())
+    {
+        return status;
+    }
+    for (TextureLevel& level : created.levels)
+    {
+        level.bytes.assign(static_cast<std::size_t>(level.slicePitch) * level.depth, 0);
+    }
+    image = std::move(created);
+    return CodecStatus::Success();
+}
+
+CodecStatus DescribeTextureImage(const TextureShape& shape, TextureImage& image)
+{
     CodecStatus status = CheckTextureShape(shape);
     if (!status.Ok())
     {
@@ -131,7 +147,6 @@ CodecStatus CreateTextureImage(const TextureShape& shape, TextureImage& image)
             const LevelSize size = ComputeLevelSize(layout, level.width, level.height, level.depth);
             level.rowPitch = static_cast<UINT>(size.rowPitch);
             level.slicePitch = static_cast<UINT>(size.slicePitch);
-            level.bytes.assign(static_cast<std::size_t>(size.totalBytes), 0);
             created.levels.push_back(std::move(level));
         }
     }

@@ -58,6 +58,9 @@ CodecStatus CheckTextureShape(const TextureShape& shape, std::uint64_t* totalByt
 
 // An image of that shape with every level allocated and zeroed; `image` is left as it was on failure.
 CodecStatus CreateTextureImage(const TextureShape& shape, TextureImage& image);
+// The same description with every level's bytes left empty, for a caller that fills each level whole
+// and would only overwrite the zeros.
+CodecStatus DescribeTextureImage(const TextureShape& shape, TextureImage& image);
 
 // Whether the description and the stored levels agree (count, sizes, pitches, byte counts), as the
 // writers and converters require of images built by hand.

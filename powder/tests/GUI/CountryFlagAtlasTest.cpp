@@ -207,6 +207,24 @@ TEST_F(CountryFlagAtlasTest, CellsRowsAndOddPicturesKeepInsideTheAtlas)
     EXPECT_EQ(FlagCellTop(28), 25);
 }
 
+// The game builds only when it finds no atlas, so a build whose files cannot both be put in place
+// must say so and leave no atlas behind. A folder in a file's place makes its rename fail.
+TEST_F(CountryFlagAtlasTest, ABuildThatCannotPutAFileInPlaceFailsAndLeavesNoNewAtlas)
+{
+    const fs::path source = m_Folder.Path() / "flags";
+    fs::create_directories(source);
+    WritePicture(source / "fr.png", 32, 22, kBlue, true);
+    for (const char* pszBlocked : {kFlagAtlasIndexName, kFlagAtlasTextureName})
+    {
+        SCOPED_TRACE(pszBlocked);
+        const fs::path out = m_Folder.Path() / (std::string("out-") + pszBlocked);
+        fs::create_directories(out / pszBlocked / "in-the-way");
+        EXPECT_FALSE(BuildCountryFlagAtlas(Device3D(), source.string(), out.string(), nullptr));
+        EXPECT_FALSE(fs::is_regular_file(out / kFlagAtlasTextureName)) << "no atlas the game would take";
+        EXPECT_FALSE(fs::exists(out / (std::string(pszBlocked) + ".part"))) << "no partial file left";
+    }
+}
+
 TEST_F(CountryFlagAtlasTest, AnIndexWhoseCountPassesItsSizeIsRefusedAndCodesMatchInEitherCase)
 {
     EXPECT_GE(

@@ -27,33 +27,48 @@ TEST(MipChain, BoxFilterHalvesEachSide)
     EXPECT_EQ(LevelTexels(chain, 0, 2), std::vector<std::uint32_t>{0xC0430343u});
 }
 
-// The 32-bit formats that already hold A8R8G8B8 words are filtered on them directly; the chain must be
-// the one the same picture gives in a format that goes texel by texel, odd sides and unused X bits
-// included.
+// The 32-bit formats that already hold A8R8G8B8 words are filtered on them directly, from a source
+// kept or given up; the chain must be the one the same picture gives in a format that goes texel by
+// texel, odd sides, sides of 1 and unused X bits included.
 TEST(MipChain, WordFormatsGiveTheChainOfTheTexelByTexelPath)
 {
-    std::vector<std::uint32_t> texels(5 * 3);
-    for (std::size_t i = 0; i < texels.size(); ++i)
-        texels[i] = static_cast<std::uint32_t>(i * 0x9E3779B1u);
     const struct
     {
         D3DFORMAT words;
         D3DFORMAT texelByTexel;
-    } cases[] = {{D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}, {D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8}};
-    for (const auto& formats : cases)
+    } formatCases[] = {{D3DFMT_A8R8G8B8, D3DFMT_A8B8G8R8}, {D3DFMT_X8R8G8B8, D3DFMT_X8B8G8R8}};
+    const struct
     {
-        // Random X bits in X8R8G8B8: they must not leak into the averages.
-        const TextureImage words = ArgbImage(5, 3, texels, formats.words);
-        TextureImage other;
-        ASSERT_TRUE(IsOk(ConvertTextureImage(words, formats.texelByTexel, other)));
-        TextureImage wordChain;
-        TextureImage otherChain;
-        ASSERT_TRUE(IsOk(GenerateMipLevels(words, 0, wordChain)));
-        ASSERT_TRUE(IsOk(GenerateMipLevels(other, 0, otherChain)));
-        ASSERT_EQ(wordChain.mipLevels, 3u);
-        for (UINT mip = 1; mip < wordChain.mipLevels; ++mip)
-            EXPECT_EQ(LevelTexels(wordChain, 0, mip), LevelTexels(otherChain, 0, mip))
-                << formats.words << " level " << mip;
+        UINT width;
+        UINT height;
+        UINT levels;
+    } sizes[] = {{5, 3, 3}, {1, 6, 3}, {7, 1, 3}, {6, 6, 3}};
+    for (const auto& size : sizes)
+    {
+        std::vector<std::uint32_t> texels(std::size_t{size.width} * size.height);
+        for (std::size_t i = 0; i < texels.size(); ++i)
+            texels[i] = static_cast<std::uint32_t>(i * 0x9E3779B1u);
+        for (const auto& formats : formatCases)
+        {
+            SCOPED_TRACE(testing::Message() << formats.words << " " << size.width << " x " << size.height);
+            // Random X bits in X8R8G8B8: they must not leak into the averages.
+            const TextureImage words = ArgbImage(size.width, size.height, texels, formats.words);
+            TextureImage other;
+            ASSERT_TRUE(IsOk(ConvertTextureImage(words, formats.texelByTexel, other)));
+            TextureImage wordChain;
+            TextureImage spentChain;
+            TextureImage otherChain;
+            ASSERT_TRUE(IsOk(GenerateMipLevels(words, 0, wordChain)));
+            ASSERT_TRUE(IsOk(GenerateMipLevels(TextureImage(words), 0, spentChain)));
+            ASSERT_TRUE(IsOk(GenerateMipLevels(other, 0, otherChain)));
+            ASSERT_EQ(wordChain.mipLevels, size.levels);
+            EXPECT_TRUE(IsOk(ValidateTextureImage(wordChain)));
+            EXPECT_EQ(wordChain.levels[0].bytes, words.levels[0].bytes);
+            for (UINT mip = 0; mip < wordChain.mipLevels; ++mip)
+                EXPECT_EQ(spentChain.levels[mip].bytes, wordChain.levels[mip].bytes) << "level " << mip;
+            for (UINT mip = 1; mip < wordChain.mipLevels; ++mip)
+                EXPECT_EQ(LevelTexels(wordChain, 0, mip), LevelTexels(otherChain, 0, mip)) << "level " << mip;
+        }
     }
 }
 
