@@ -176,7 +176,8 @@ TEST_F(GameEffectsTest, TheJellyShowsWhereTheHeightMapHasHeight)
     CBaseEffect* effect = m_Device->GetEffect("LiquidRender.fx");
     ASSERT_NE(nullptr, effect);
     // Height on the left half of the 64 x 64 height image only, in a red body; the scene behind is
-    // blue. The jelly reads the image at the pixel's own place, so only its corner of the screen shows.
+    // blue. The height image holds the frame at its own size, so the jelly covers the left half of the
+    // viewport: here a frame between bars, as on a screen of another shape.
     std::vector<std::uint32_t> height(kSize * kSize);
     for (UINT i = 0; i < height.size(); ++i)
         height[i] = (i % kSize) < kSize / 2 ? 0xFFFF0000u : 0x00000000u;
@@ -194,14 +195,20 @@ TEST_F(GameEffectsTest, TheJellyShowsWhereTheHeightMapHasHeight)
 
     CWGraphicsDevice* device = m_Device->GetDeviceWrapper();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    const UINT w = m_nBackWidth;
+    const UINT h = m_nBackHeight;
+    const D3DVIEWPORT9 frame{0, h / 4, w, h / 2, 0.0f, 1.0f};
+    m_Device->SetViewport(&frame);
     ASSERT_EQ(1, device->BeginScene());
     DrawEffectFullScreen(effect);
     device->EndScene();
 
-    const D3DCOLOR jelly = ScreenAt(kSize / 4, kSize / 2);
-    const D3DCOLOR empty = ScreenAt(kSize * 3 / 4, kSize / 2);
+    const D3DCOLOR jelly = ScreenAt(w / 4, h / 2);
+    const D3DCOLOR empty = ScreenAt(w * 3 / 4, h / 2);
     EXPECT_GT(Channel(jelly, 16), Channel(jelly, 8) + 60) << "the body's red, over the green screen";
     EXPECT_EQ(0x00FF00u, empty) << "no height, no jelly";
+    EXPECT_GT(Channel(ScreenAt(w / 4, h / 4 + 2), 16), 0x80) << "from the frame's top edge";
+    EXPECT_EQ(0x00FF00u, ScreenAt(w / 4, h / 8)) << "nothing on the bar";
     ReleaseTextureHandle(&heightMap);
     ReleaseTextureHandle(&blue);
     effect->Release();
