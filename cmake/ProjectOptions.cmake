@@ -19,8 +19,13 @@ target_compile_options(project_options INTERFACE
   -ffp-contract=off -fno-fast-math
   -mcx16)
 target_include_directories(project_options INTERFACE ${CMAKE_SOURCE_DIR})
-target_compile_definitions(project_options INTERFACE
-  RE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+# Tests and benchmarks find their fixtures under the source tree through "SourceDir.h". A header rather
+# than a -D flag keeps every other compile line free of the checkout's path, so a compiler cache is
+# shared between checkouts.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/generated/SourceDir.h
+     CONTENT "#pragma once\n// Written by CMake: where this build's source tree lies.\n#define RE_SOURCE_DIR \"@CMAKE_SOURCE_DIR@\"\n"
+     @ONLY)
+target_include_directories(project_options INTERFACE ${CMAKE_BINARY_DIR}/generated)
 
 if(RE_WARNINGS_AS_ERRORS)
   target_compile_options(project_options INTERFACE -Werror)

@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SourceDir.h"
 #include <memory>
 
 namespace

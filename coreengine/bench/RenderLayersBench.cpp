@@ -19,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SourceDir.h"
 #include <algorithm>
 #include <chrono>
 #include <cstring>

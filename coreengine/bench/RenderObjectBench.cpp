@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "SourceDir.h"
 #include <chrono>
 #include <malloc.h>
 #include <memory>

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>

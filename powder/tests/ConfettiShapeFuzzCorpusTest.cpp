@@ -3,6 +3,7 @@
 #include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/ConfettiShapeFuzz.h"
 
+#include "SourceDir.h"
 #include <gtest/gtest.h>
 
 TEST(ConfettiShapeFuzzCorpus, Replays)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <cstring>
 #include <memory>
 #include <string>

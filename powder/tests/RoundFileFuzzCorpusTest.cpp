@@ -1,6 +1,7 @@
 #include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/RoundFileFuzz.h"
 
+#include "SourceDir.h"
 #include <gtest/gtest.h>
 
 TEST(RoundFileFuzzCorpus, ReplaysEverySeed)

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "SourceDir.h"
 #include <unistd.h>
 
 namespace

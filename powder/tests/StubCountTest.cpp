@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <filesystem>
 #include <fstream>
 #include <iterator>

@@ -8,6 +8,7 @@
 #include "coreengine/Diagnostics/DebugLogFile.h"
 #include "platform/win32/WinErrors.h"
 
+#include "SourceDir.h"
 #include <algorithm>
 #include <map>
 #include <string>

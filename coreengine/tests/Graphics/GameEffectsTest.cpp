@@ -10,6 +10,7 @@
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 
+#include "SourceDir.h"
 #include <cstdlib>
 #include <filesystem>
 #include <vector>

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <string>
 
 namespace

@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "platform/d3dx9/TextureCodec/DdsWriter.h"
 
+#include "SourceDir.h"
 #include <cstring>
 #include <filesystem>
 

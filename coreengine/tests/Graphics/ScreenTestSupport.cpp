@@ -2,6 +2,7 @@
 
 #include "coreengine/Graphics/GraphicsDevice.h"
 
+#include "SourceDir.h"
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>

@@ -1,4 +1,5 @@
 #include "coreengine/tests/Localization/LocalizationTestFiles.h"
+#include "SourceDir.h"
 
 namespace localization_test
 {

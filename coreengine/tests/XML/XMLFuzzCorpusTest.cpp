@@ -3,6 +3,7 @@
 #include "coreengine/fuzz/CorpusRunner.h"
 #include "coreengine/fuzz/XmlParserFuzz.h"
 
+#include "SourceDir.h"
 #include <gtest/gtest.h>
 
 TEST(XMLFuzzCorpus, EverySeedParsesWithinTheRules)

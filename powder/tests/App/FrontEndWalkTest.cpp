@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -3,6 +3,7 @@
 #include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/LevelInfoFuzz.h"
 
+#include "SourceDir.h"
 #include <gtest/gtest.h>
 
 TEST(LevelInfoFuzzCorpus, Replays)

@@ -12,6 +12,7 @@
 #include "platform/d3dx9/TextureCodec/DdsWriter.h"
 #include "powder/Scoring/ScoreBoard.h"
 
+#include "SourceDir.h"
 #include <fstream>
 #include <iterator>
 #include <memory>

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <string>
 
 namespace

@@ -19,6 +19,7 @@
 #include "powder/Round/GameRound.h"
 #include "testkit/Screenshot.h"
 
+#include "SourceDir.h"
 #include <algorithm>
 #include <cmath>
 #include <cstring>

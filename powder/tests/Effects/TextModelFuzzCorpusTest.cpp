@@ -3,6 +3,7 @@
 #include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/TextModelFuzz.h"
 
+#include "SourceDir.h"
 #include <gtest/gtest.h>
 
 TEST(TextModelFuzzCorpus, Replays)

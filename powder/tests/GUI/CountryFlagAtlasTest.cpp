@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <filesystem>
 #include <fstream>
 #include <string>

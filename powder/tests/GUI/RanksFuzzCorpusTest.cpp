@@ -3,6 +3,7 @@
 #include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/RanksFuzz.h"
 
+#include "SourceDir.h"
 #include <gtest/gtest.h>
 
 TEST(RanksFuzzCorpus, Replays)

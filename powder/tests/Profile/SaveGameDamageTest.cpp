@@ -7,6 +7,7 @@
 #include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/SaveGameFuzz.h"
 
+#include "SourceDir.h"
 #include <fstream>
 #include <iterator>
 #include <set>

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <cstring>
 #include <fstream>
 #include <iterator>

@@ -36,6 +36,8 @@
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/MenuFactory.h"
 #include "powder/Online/SteamClient.h"
+#include "powder/Overlays/BillboardManager.h"
+#include "powder/Overlays/TempSprite.h"
 #include "powder/Physics/AnimationSequence.h"
 #include "powder/Physics/CollisionRules.h"
 #include "powder/Physics/LineObject.h"
@@ -44,8 +46,6 @@
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PhysicsStepRules.h"
 #include "powder/Physics/PowderPhysics.h"
-#include "powder/Overlays/BillboardManager.h"
-#include "powder/Overlays/TempSprite.h"
 #include "powder/Player/ControllerBillboard.h"
 #include "powder/Player/ControllerFrontEnd.h"
 #include "powder/Player/ControllerPresentation.h"
@@ -68,6 +68,7 @@
 
 #include <cxxabi.h>
 
+#include "SourceDir.h"
 #include <cstdlib>
 #include <fstream>
 #include <functional>

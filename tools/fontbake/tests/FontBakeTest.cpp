@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <filesystem>
 #include <map>
 #include <string>

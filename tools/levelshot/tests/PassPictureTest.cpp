@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include "SourceDir.h"
 #include <algorithm>
 #include <cstdlib>
 #include <memory>

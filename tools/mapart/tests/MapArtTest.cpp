@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <string>
 #include <vector>
 

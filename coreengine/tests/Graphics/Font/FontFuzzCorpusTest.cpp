@@ -8,6 +8,7 @@
 #include "coreengine/fuzz/FontFileFuzz.h"
 #include "testkit/TempDir.h"
 
+#include "SourceDir.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -2,6 +2,7 @@
 
 #include "coreengine/Graphics/Font/FontList.h"
 
+#include "SourceDir.h"
 #include <filesystem>
 
 namespace font_test

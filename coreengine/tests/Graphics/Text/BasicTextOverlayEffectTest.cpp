@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <filesystem>
 #include <memory>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "coreengine/fuzz/CorpusRunner.h"
 #include "coreengine/fuzz/VideoWrapperFuzz.h"
 
+#include "SourceDir.h"
 #include <gtest/gtest.h>
 
 namespace

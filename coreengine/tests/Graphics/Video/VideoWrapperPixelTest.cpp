@@ -3,6 +3,7 @@
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
 #include "testkit/VideoTestClips.h"
 
+#include "SourceDir.h"
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>

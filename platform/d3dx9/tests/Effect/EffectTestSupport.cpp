@@ -1,5 +1,6 @@
 #include "platform/d3dx9/tests/Effect/EffectTestSupport.h"
 
+#include "SourceDir.h"
 #include <cstring>
 #include <fstream>
 #include <sstream>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "SourceDir.h"
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
