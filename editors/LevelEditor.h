@@ -19,6 +19,7 @@ class CTextPrinter;
 class CCreatureBanks;
 class CGameScene;
 class CJellyClipOn;
+class CJellyFace;
 class CPowderBall;
 class CPowderGroup;
 class CRoundTarget;
@@ -146,7 +147,26 @@ public:
     int m_bKeptUnsavedEdits = 0;
 
 private:
+    // The prop (or, through its mouth, the face) under the mouse and the box it is placed with.
+    struct TFaceSelection
+    {
+        CJellyClipOn* pClipOn = nullptr;
+        COrientedBoundingBox2D* pBox = nullptr;
+        bool bProp = false;
+    };
+
     CPowderGroup* UpdateRoundEditor(CGameScene& scene);
+    // The face and prop editing's parts.
+    TFaceSelection SelectFacePart(CJellyFace& face) const;
+    static COrientedBoundingBox2D* EditableBoxOf(CJellyFace& face, const CJellyClipOn* pClipOn);
+    void GiveFace(CPowderGroup& group);
+    void EditSelectedFacePart(CJellyFace& face, const TFaceSelection& selection);
+    // A step of the left drag: false when the face was given up.
+    bool DragFacePart(CJellyFace& face);
+    // Pins the prop again, or places the face again for its mouth: false when the face was given up.
+    bool RenewPlacement(CJellyFace& face, CJellyClipOn* pClipOn);
+    void CyclePropKind(CJellyFace& face, CJellyClipOn* pProp);
+    void ClearPropDrag();
     // The round-target editor's parts.
     CTutorialElement* AddElement(CGameRound& round, int nKind);
     void CreateTargetObjects(CGameRound& round);

@@ -36,7 +36,6 @@ constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
 constexpr D3DCOLOR kYellow = 0xFFFFFF00u;
 constexpr D3DCOLOR kCyan = 0xFF00FFFFu;
 constexpr D3DCOLOR kGreen = 0xFF00FF00u;
-constexpr float kNewPropSize = 50.0f;
 // Shape kinds of F5, F6 and F7 (round, bar and block bombs) and of the coin pickups.
 constexpr int kBombShapes[3] = {0, 2, 3};
 constexpr int kCoinShape = 3;
@@ -309,22 +308,6 @@ void CLevelEditor::DeleteBody(CGameScene& scene)
         LetGoOfHeldCreature();
     m_pHoveredPowder = nullptr;
     m_pHoveredBall = nullptr;
-}
-
-void CLevelEditor::EditFaceAndProps(CGameScene& /*scene*/)
-{
-    CPowderBall* pPowder =
-        m_pHoveredPowder ? m_pHoveredPowder : (m_pHoveredBall ? m_pHoveredBall->m_pPowder : nullptr);
-    CPowderGroup* pGroup = pPowder ? pPowder->m_pGroup : nullptr;
-    if (!pGroup)
-        return;
-    if (m_Input.Pressed('P') && pGroup->m_pFace)
-        pGroup->m_pFace->AddProp(0, m_vMouse.x, m_vMouse.y, kNewPropSize, 0.0f);
-    if (!m_Input.Held(VK_SHIFT))
-        return;
-    // Shift belongs to the face and its props: no body is pulled meanwhile.
-    m_pGrabbedPowder = nullptr;
-    m_pGrabbedBall = nullptr;
 }
 
 CPowderGroup* CLevelEditor::BuildBody(CGameScene& scene, int nJellyType, int nShapeKind, int nSizeStep,

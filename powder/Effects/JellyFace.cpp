@@ -198,6 +198,22 @@ bool CJellyFace::PlaceOnGroup()
     return true;
 }
 
+bool CJellyFace::PlaceAgain()
+{
+    if (!PlaceOnGroup())
+        return false;
+    // Binding keeps a clip-on's old axis until the next update: a capture or a further turn in this
+    // update must see the box's.
+    for (CJellyClipOn* pClipOn : {m_pEyes, m_pMouth})
+    {
+        pClipOn->m_vAxisX = m_FaceBox.m_vAxisX;
+        pClipOn->m_vAxisY = m_FaceBox.m_vAxisY;
+        pClipOn->UpdatePlacement(nullptr);
+    }
+    MirrorEyes();
+    return true;
+}
+
 bool CJellyFace::BindEyes()
 {
     const CFaceType* pType = m_pType;
@@ -282,9 +298,41 @@ void CJellyFace::RemoveProp(CJellyClipOn* pProp)
     {
         if (m_Props[i].pClipOn == pProp)
         {
+            CJellyClipOn* pClipOn = m_Props[i].pClipOn;
             m_Props.RemoveAtSwap(i);
+            if (pClipOn)
+                pClipOn->SetTexture(nullptr);
+            ReleaseClipOn(pClipOn);
             return;
         }
+    }
+}
+
+COrientedBoundingBox2D* CJellyFace::FindPropBox(const CJellyClipOn* pProp)
+{
+    for (TFacePropPlacement& prop : m_Props)
+    {
+        if (pProp && prop.pClipOn == pProp)
+            return &prop.box;
+    }
+    return nullptr;
+}
+
+void CJellyFace::RebindProp(CJellyClipOn* pProp)
+{
+    for (TFacePropPlacement& prop : m_Props)
+    {
+        if (!pProp || prop.pClipOn != pProp)
+            continue;
+        pProp->BindToTriangles(prop.box);
+        // Off the body (no anchor) the prop stays where the box puts it.
+        pProp->m_vAxisX = prop.box.m_vAxisX;
+        pProp->m_vAxisY = prop.box.m_vAxisY;
+        pProp->UpdatePlacement(nullptr);
+        prop.vCenter = pProp->m_vCenter;
+        prop.vAxis = pProp->m_vAxisX;
+        prop.fSize = pProp->m_fWidth;
+        return;
     }
 }
 

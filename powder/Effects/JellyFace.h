@@ -78,8 +78,20 @@ public:
     bool PlaceOnGroup();
     // Puts on prop [nProp] of the face type at the centre, with the x axis (its length the size).
     virtual void AddProp(int nProp, float fCenterX, float fCenterY, float fAxisX, float fAxisY);
-    // Takes the prop off the face; the caller releases and frees the clip-on.
+    // Takes the prop off the face and gives its clip-on back to the pool.
     void RemoveProp(CJellyClipOn* pProp);
+    // The box a worn prop was put on with; null when the clip-on is none of this face's props. The
+    // editor reshapes it and then pins the prop again (RebindProp).
+    COrientedBoundingBox2D* FindPropBox(const CJellyClipOn* pProp);
+    // Pins the worn prop to the body again with its box and follows the new placement at once, so
+    // that a capture in the same update keeps what was edited.
+    void RebindProp(CJellyClipOn* pProp);
+    // The box the face was placed with; the editor reshapes it and then places the face again
+    // (PlaceAgain).
+    COrientedBoundingBox2D& EditableFaceBox() { return m_FaceBox; }
+    // PlaceOnGroup with the face box as it stands, the eyes and mouth following it at once. False when
+    // the face was given up.
+    bool PlaceAgain();
     void OnLostDevice() {}
     void OnResetDevice();
 
