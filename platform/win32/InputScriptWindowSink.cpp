@@ -178,6 +178,9 @@ public:
 private:
     bool Plug()
     {
+        // The display library drops a pad's presses while none of its windows holds the keyboard focus,
+        // and under a display with no window manager nobody may give it: a scripted pad is heard either way.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
             return false;
         SDL_VirtualJoystickDesc desc{};
