@@ -82,8 +82,12 @@ protected:
         pType->m_Props.Add(&m_Glasses);
         ASSERT_TRUE(m_pLevel->Manager().m_FaceTypes.IsEmpty());
         m_pLevel->Manager().m_FaceTypes.Add(pType);
-        // The round again, its faces now of that type.
+        // The round again, its faces now of that type. Its start would play the how-to clip the first
+        // round offers a new player (the editor leaves a playing clip's bodies unsaved): the author edits
+        // the round itself.
+        Scene().m_bPlaybackRequest = 0;
         MakeCurrent(0);
+        ASSERT_FALSE(Scene().IsClipPlayback());
     }
 
     // The props saved in the editors' copy of the first round.

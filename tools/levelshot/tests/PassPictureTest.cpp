@@ -150,6 +150,7 @@ protected:
         m_Session->DrawFrame();
         std::vector<TPassPicture> passes;
         ASSERT_TRUE(ReadPassPictures(*m_Session, passes));
+        KeepThePicturesOfToday(passes, pszWhen);
         TSurfacePicture height;
         ASSERT_TRUE(LoadReference(ReferencePath("height"), height));
         for (const TPassPicture& pass : passes)
@@ -161,6 +162,22 @@ protected:
                 Compare(pass.picture, reference, height, pass.name == "glow" ? kGlowTolerance : kTolerance);
             EXPECT_LE(c.shareOfImage, kLargestShare);
             EXPECT_LE(c.shareOfBodies, kLargestShare);
+        }
+    }
+
+    // RE_PASS_PICTURES_OUT=FOLDER: today's pictures are written there ("Sample-height.png", and
+    // "...-after a reset.png"), to look at a failure or to take the pictures again from this very frame.
+    static void KeepThePicturesOfToday(const std::vector<TPassPicture>& passes, const std::string& when)
+    {
+        const char* pszFolder = std::getenv("RE_PASS_PICTURES_OUT");
+        if (!pszFolder || !*pszFolder)
+            return;
+        const std::string suffix = when == "first frame" ? "" : "-" + when;
+        for (const TPassPicture& pass : passes)
+        {
+            const std::string path =
+                std::string(pszFolder) + "/" + GetParam() + "-" + pass.name + suffix + ".png";
+            EXPECT_TRUE(WritePicturePng(pass.picture, path)) << path;
         }
     }
 
