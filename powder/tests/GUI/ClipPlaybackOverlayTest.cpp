@@ -46,7 +46,7 @@ class ClipPlaybackOverlayTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         ASSERT_NE(nullptr, Menu().m_pClipOverlay);
         ASSERT_NE(nullptr, Menu().m_pDrobbleTVBottom->m_pVideo) << "the built bar strip";

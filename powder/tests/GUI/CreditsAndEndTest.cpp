@@ -46,7 +46,7 @@ class CreditsAndEndTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         Menu().m_bCursorShown = 0;
     }

@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         m_Options.eBackend = D3D9Backend::OpenGL;
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
     }
     // The main menu as it stands: drawn without an update, so no clip or fade moves between pictures.
     void Draw()

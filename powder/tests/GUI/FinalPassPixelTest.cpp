@@ -33,7 +33,7 @@ protected:
         m_Options.nWidth = GetParam().width;
         m_Options.nHeight = GetParam().height;
         m_Options.bMenu = false;
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
     }
     CWGraphicsDevice& D3DDevice() const { return *Device().GetDeviceWrapper(); }
 

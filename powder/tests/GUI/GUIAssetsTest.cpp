@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         m_Options.bPackage = true;
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
     }
 };
 

@@ -208,7 +208,7 @@ class GUILayerSegmentTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         root = Menu().m_pFrontRoot;
         ASSERT_NE(nullptr, root);

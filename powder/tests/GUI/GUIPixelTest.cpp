@@ -55,7 +55,7 @@ protected:
     void SetUp() override
     {
         m_Options.eBackend = D3D9Backend::OpenGL;
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         GetLineRender()->Initialize(Device().GetDeviceWrapper());
         Menu().m_bShowMenus = 1;
         // The English texts, for the box's labels.
@@ -316,7 +316,7 @@ class GUIScriptTest : public GUIPixelTest
 protected:
     void SetUp() override
     {
-        GUIPixelTest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUIPixelTest::SetUp());
         Menu().m_eState = GMS_MAIN;
         Menu().m_bMenusActive = 1;
         list.Initialize(u"List");

@@ -57,7 +57,7 @@ class GameMenuStatesTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         ASSERT_NE(nullptr, Menu().m_pFrontRoot);
         for (int state = GMS_MAIN; state < kGameMenuStateCount; ++state)

@@ -54,7 +54,7 @@ class HUDTest : public GUITest, protected CHUDScene
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         CGameManager& manager = Manager();
         manager.m_aFloatingStuntIcons.Resize(kFloatingStuntIconCount);
         for (CTextureHandle*& pIcon : manager.m_aFloatingStuntIcons)

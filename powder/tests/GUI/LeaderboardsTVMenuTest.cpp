@@ -48,7 +48,7 @@ class LeaderboardsTVMenuTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         m_pTheme = new CGameTheme(String("Part"));
         // Stage 0: training, Master Shots, Freestyle; stage 1: training only; stage 2: five playable.

@@ -34,7 +34,7 @@ class LevelIntroTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Manager().LoadInGameAssets();
     }
     void TearDown() override

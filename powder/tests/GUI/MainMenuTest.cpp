@@ -27,7 +27,7 @@ class MainMenuTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         ASSERT_NE(nullptr, Menu().m_pFrontRoot);
         Manager().m_pUserInformation = &m_Profile;

@@ -40,7 +40,7 @@ protected:
     void SetUp() override
     {
         m_Options.eBackend = D3D9Backend::OpenGL;
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         m_pSavedProfile = Manager().m_pUserInformation;
         Manager().m_pUserInformation = &m_Profile;
         // The event view wants the bar and no transition runs.

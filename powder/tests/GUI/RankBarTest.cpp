@@ -105,7 +105,7 @@ class RankBarTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         m_pSavedProfile = Manager().m_pUserInformation;
         Manager().m_pUserInformation = &m_Profile;
         m_pBar = std::make_unique<CRankBar>(kSample.data(), kSample.size());

@@ -22,7 +22,7 @@ class ScoreScreenTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         m_pTheme = new CGameTheme(String("Theme"));
         const String nowhere = (m_World.Root() / "no-worlds/").string().c_str();

@@ -70,7 +70,7 @@ class SettingsMenuTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         Manager().m_pUserInformation = &m_Profile;
         gGameSettings = CGameSettings{};

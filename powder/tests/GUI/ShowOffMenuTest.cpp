@@ -48,7 +48,7 @@ class ShowOffMenuTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         ASSERT_NE(nullptr, Menu().m_pFrontRoot);
         m_pPreviousProfile = Manager().m_pUserInformation;

@@ -80,7 +80,7 @@ class StageMenusTest : public GUITest
 protected:
     void SetUp() override
     {
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         Manager().LoadCatalogue();
         ASSERT_GE(Manager().m_Themes.GetSize(), 3);

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         D3D9TestSetNullDisplayModes(kModes, static_cast<UINT>(std::size(kModes)), &kModes[1]);
-        GUITest::SetUp();
+        ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         Menu().LoadAssets();
         Manager().m_pUserInformation = &m_Profile;
         gGameSettings = CGameSettings{};
