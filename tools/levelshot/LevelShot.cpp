@@ -246,8 +246,12 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     if (!InstallEvent(*m_pManager, options))
         return;
     // The Drobbles wear the game's faces, made of the face media and the game's pools.
-    m_pManager->LoadFaceTypes();
-    m_pManager->ServeFaces();
+    m_bFaces = options.bFaces;
+    if (m_bFaces)
+    {
+        m_pManager->LoadFaceTypes();
+        m_pManager->ServeFaces();
+    }
     m_nCannons = options.nCannons;
     // The score boards' star bar shows the shared white texture, which the game's loader loads.
     if (options.bWired)
@@ -278,7 +282,8 @@ bool CLevelShotSession::LoadLevel()
     if (m_pScene->m_pCamera)
         m_pScene->m_pCamera->SetRefit(1);
     AddDrobbles(*m_pScene, m_nDrobbles);
-    PutFacesOn(*m_pScene);
+    if (m_bFaces)
+        PutFacesOn(*m_pScene);
     if (m_bLed)
         AddBackScreens(*m_pScene);
     return true;

@@ -66,6 +66,9 @@ struct TLevelShotOptions
     int nFlashUpdate = -1;
     // The cannons fire this pattern at the first update (-1: they stay quiet).
     int nCannons = -1;
+    // The Drobbles wear the game's faces; without, the frame holds the bodies alone (a picture of the
+    // level's passes that a face's fitting and props do not move).
+    bool bFaces = true;
 };
 
 // The options of the camera's moves and pictures (--frames, --script, --pick); false when the name is
@@ -122,6 +125,7 @@ private:
     bool m_bEventInstalled = false;
     bool m_bOwnsFonts = false;
     bool m_bLed = false;
+    bool m_bFaces = true;
     int m_nFlashUpdate = -1;
     int m_nUpdatesRun = 0;
     std::unique_ptr<CGraphicsDevice> m_pDevice;

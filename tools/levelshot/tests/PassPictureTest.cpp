@@ -1,11 +1,11 @@
-// One frame of the sample event with six Drobbles on OpenGL (llvmpipe under xvfb-run at 1280 x 800),
-// on the Sample map and on the Cavern map (which draws its jelly over the depth grid), with the
-// game's final image pass. Every pass's image is read back and held against the picture the same pass
-// gave for the same frame before its shaders and targets were made cheaper (tests/passes/, written by
-// `re-levelshot --map MAP --post 1 --drobbles 6 --updates 60 --passes PREFIX`): at most 1 % of the
-// pixels may differ by more than 4/255 in any channel, over the whole image and over the pixels where
-// the bodies are (they are small: a broken jelly must not hide in the rest of the frame). A device lost and
-// reset between the level's load and the frame (every resource of the level taken down and made again) gives
+// One frame of the sample event with six faceless Drobbles on OpenGL (llvmpipe under xvfb-run at
+// 1280 x 800), on the Sample map and on the Cavern map (which draws its jelly over the depth grid), with
+// the game's final image pass. Every pass's image is read back and held against the picture the same
+// pass gave for the same frame when the pictures were taken (tests/passes/, written by this test with
+// RE_PASS_PICTURES_OUT): a pass made cheaper must keep its picture. At most 1 % of the pixels may
+// differ by more than 4/255 in any channel, over the whole image and over the pixels where the bodies
+// are (they are small: a broken jelly must not hide in the rest of the frame). A device lost and reset
+// between the level's load and the frame (every resource of the level taken down and made again) gives
 // the same pictures.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "platform/d3d9/D3D9TestHooks.h"
@@ -133,6 +133,8 @@ protected:
         options.mapName = std::string(GetParam()) + ".XML";
         options.nDrobbles = 6;
         options.bPostProcess = true;
+        // The passes' pictures, not the faces' (their own tests hold those).
+        options.bFaces = false;
         m_Session = std::make_unique<CLevelShotSession>(options);
         ASSERT_TRUE(m_Session->IsReady());
         const D3DSURFACE_DESC& back = m_Session->Device().GetBackBufferDesc();
