@@ -2,7 +2,7 @@
 // 1280 x 800), on the Sample map and on the Cavern map (which draws its jelly over the depth grid), with
 // the game's final image pass. Every pass's image is read back and held against the picture the same
 // pass gave for the same frame when the pictures were taken (tests/passes/, written by this test with
-// RE_PASS_PICTURES_OUT): a pass made cheaper must keep its picture. At most 1 % of the pixels may
+// RE_TEST_SCREENSHOTS): a pass made cheaper must keep its picture. At most 1 % of the pixels may
 // differ by more than 4/255 in any channel, over the whole image and over the pixels where the bodies
 // are (they are small: a broken jelly must not hide in the rest of the frame). A device lost and reset
 // between the level's load and the frame (every resource of the level taken down and made again) gives
@@ -10,6 +10,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameManager.h"
+#include "testkit/Screenshot.h"
 #include "tools/levelshot/LevelShot.h"
 #include "tools/levelshot/LevelShotPicture.h"
 #include "tools/levelshot/tests/SessionFolders.h"
@@ -20,6 +21,7 @@
 #include "SourceDir.h"
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -167,19 +169,22 @@ protected:
         }
     }
 
-    // RE_PASS_PICTURES_OUT=FOLDER: today's pictures are written there ("Sample-height.png", and
-    // "...-after a reset.png"), to look at a failure or to take the pictures again from this very frame.
+    // With RE_TEST_SCREENSHOTS, today's pictures are kept there under the names of the stored ones
+    // ("Sample-height.png"; "Sample-height-after-reset.png" after a device loss): to look at a failure, or
+    // to take the pictures again from this very frame.
     static void KeepThePicturesOfToday(const std::vector<TPassPicture>& passes, const std::string& when)
     {
-        const char* pszFolder = std::getenv("RE_PASS_PICTURES_OUT");
-        if (!pszFolder || !*pszFolder)
+        const std::filesystem::path folder = testkit::ScreenshotFolder();
+        if (folder.empty())
             return;
-        const std::string suffix = when == "first frame" ? "" : "-" + when;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        const std::string suffix = when == "first frame" ? "" : "-after-reset";
         for (const TPassPicture& pass : passes)
         {
-            const std::string path =
-                std::string(pszFolder) + "/" + GetParam() + "-" + pass.name + suffix + ".png";
-            EXPECT_TRUE(WritePicturePng(pass.picture, path)) << path;
+            const std::filesystem::path path =
+                folder / (std::string(GetParam()) + "-" + pass.name + suffix + ".png");
+            EXPECT_TRUE(WritePicturePng(pass.picture, path.string())) << path;
         }
     }
 
