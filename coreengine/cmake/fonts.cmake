@@ -8,6 +8,7 @@ target_sources(coreengine PRIVATE
   Graphics/Font/FontText.cpp
   Graphics/Font/GlyphBatch.cpp
   Graphics/Font/TextCodec.cpp
+  Graphics/Text/DirectTextPass.cpp
   Graphics/Text/TextGameServices.cpp
   Graphics/Text/TextObject.cpp
   Graphics/Text/TextObjectDraw.cpp

@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/LineRender.h"
+#include "coreengine/Graphics/Text/DirectTextPass.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Text/WideText.h"
@@ -91,6 +92,8 @@ void CBaseMenu::DrawText(float fAlpha)
         pDevice->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     }
     CTextObject& text = *pMenu->m_pMenuText;
+    // Every text of the menu goes into one pass of the menu font.
+    const CDirectTextPass pass(text);
     float width = 0.0f;
     float height = 0.0f;
     for (const InfoText& info : m_InfoTexts)

@@ -14,10 +14,22 @@
 #include "powder/Scoring/ScoreCombo.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
+// The counter's text drawn every frame: a prefix and the count in decimal (no printf on this path).
+String CountText(const char* pszPrefix, unsigned nCount)
+{
+    char szText[16] = {};
+    const std::size_t nPrefix = std::strlen(pszPrefix);
+    std::memcpy(szText, pszPrefix, nPrefix);
+    std::to_chars(szText + nPrefix, szText + sizeof(szText) - 1, nCount);
+    return String(szText);
+}
+
 // The panel clip's markers and the parts played between them.
 constexpr unsigned kPanelMarkers[] = {30, 35, 55, 60, 80, 95, 115};
 constexpr int kIntroEnd = 0;
@@ -174,9 +186,7 @@ void CGameHUD::DrawComboPanel()
         return;
     D3DCOLOR colour = 0;
     m_pText->SetColor(*GetGUIColor(&colour, kGUIColorCounter, m_fFade));
-    String text;
-    text.Format("%u", m_nArrivedStunts);
-    DrawText(text, 120, 48, kTextScale, kCentredText);
+    DrawText(CountText("", m_nArrivedStunts), 120, 48, kTextScale, kCentredText);
     if (!rushCombo)
         return;
     const CScoreCombo* pCombo = RunningCombo();
@@ -186,8 +196,7 @@ void CGameHUD::DrawComboPanel()
     if (flying <= m && m - flying > 0)
     {
         m_pText->SetColor(*GetGUIColor(&colour, kGUIColorOwnRow, m_fFade));
-        text.Format("x%d", m - flying);
-        DrawText(text, 180, 48, kTextScale, kCentredText);
+        DrawText(CountText("x", static_cast<unsigned>(m - flying)), 180, 48, kTextScale, kCentredText);
     }
 }
 

@@ -1,12 +1,15 @@
 // The sensei's talk bubble drawn while it types, against its text drawn once. Run from the build
-// folder; the null device draws, the content is the build's Data/.
+// folder; the null device draws, the content is the build's Data/, and the texts render into the game
+// manager's shared text target as in the game.
 //
 // - BM_TypingBubbleRender: a started bubble typing a 200-character text (four lines) beside a sensei's
 //   face, one Render a game update (its body, tip and text, the typed part re-rendered as it grows),
 //   against the same text drawn once through a text object made as the tutorials make theirs (its
 //   text set, rendered and drawn). Goal: at most 40 us and within 2x.
+#include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "powder/App/GameManager.h"
+#include "powder/App/GameTextServices.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "powder/Overlays/Tutorials/SequencedTalkBubble.h"
@@ -21,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,6 +79,9 @@ struct TBubbleBench
             return;
         }
         CGameManager& manager = world.Manager();
+        // As in the game, tutorial texts render into the manager's shared text target.
+        textServices = std::make_unique<CGameTextServices>(manager);
+        SetTextGameServices(textServices.get());
         manager.LoadTexture("TalkBubble.dds", &manager.m_pTalkBubbleTexture, 0);
         manager.LoadTexture("TalkBubbleTip.dds", &manager.m_pTalkBubbleTipTexture, 0);
         hudScene.MakeHUD(GAME_MODE_TRAINING);
@@ -90,6 +97,7 @@ struct TBubbleBench
             hudScene.scene->m_Groups.RemoveAll();
         sensei.m_pFace = nullptr;
         hudScene.ClearHUD();
+        SetTextGameServices(nullptr);
     }
     bool Started(benchmark::State& state) const
     {
@@ -102,6 +110,7 @@ struct TBubbleBench
 
     CRecordingSoundPlayer sounds;
     CGUIWorld world;
+    std::unique_ptr<CGameTextServices> textServices;
     CHUDScene hudScene;
     CPowderGroup sensei;
     CRecordingFace face;

@@ -7,6 +7,7 @@
 TBitmapFont::TBitmapFont()
 {
     D3DXMatrixIdentity(&transform);
+    D3DXMatrixIdentity(&projection);
 }
 
 TBitmapFont::~TBitmapFont()

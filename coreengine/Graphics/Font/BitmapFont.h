@@ -70,11 +70,19 @@ struct TBitmapFont
     float scale = 1.0f;
     int encoding = 0;
     D3DCOLOR colour = 0;
+    // The colour is in the running pass (set since the font became active).
+    int colourInPass = 0;
+    // The page bound since the font became active; -1 for none.
     int currentPage = -1;
     CBaseEffect* pEffect = nullptr;     // holds one reference
     std::map<int, TGlyph*> glyphs;      // owned
     std::vector<CTextureHandle*> pages; // one reference each; null where a page is missing
     D3DXMATRIX transform;
+    // A transform that only scales and moves is applied to the glyphs as they are batched, so that
+    // texts placed apart share a draw; the effect then takes the projection alone.
+    int transformOnGlyphs = 1;
+    // Pixels of the viewport the font became active in to clip space.
+    D3DXMATRIX projection;
     int active = 0;
     // The effect's Begin succeeded while active, so End must end it.
     int effectBegun = 0;

@@ -6,6 +6,7 @@
 #include "coreengine/Graphics/Font/BitmapFont.h"
 #include "coreengine/Graphics/Font/FontLoader.h"
 #include "coreengine/Graphics/Font/FontText.h"
+#include "coreengine/Graphics/Font/GlyphBatch.h"
 #include "coreengine/Graphics/Font/TextCodec.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/TextFormatFlags.h"
@@ -76,22 +77,42 @@ int CCrossFontRenderer::Initialize(const String& name, int size, int charWidth, 
     return 1;
 }
 
+D3DXHANDLE CCrossFontRenderer::ChooseTechnique()
+{
+    if (!IsMasked())
+        return m_hTechnique;
+    m_pEffect->SetTexture(m_hMaskTexture, m_pMaskTexture->GetTexture());
+    return m_hMaskedTechnique;
+}
+
 void CCrossFontRenderer::Begin()
 {
     if (!m_pFont)
         return;
+    if (m_nOpen++ > 0 && m_pFont->active)
+    {
+        if (!IsMasked() && m_hOpenTechnique == m_hTechnique)
+            return;
+        // The waiting glyphs belong to the technique and mask they were batched under.
+        FlushGlyphBatch();
+        const D3DXHANDLE technique = ChooseTechnique();
+        if (technique == m_hOpenTechnique)
+        {
+            if (m_pFont->effectBegun)
+                m_pEffect->CommitChanges();
+            return;
+        }
+        EndFontEffect(*m_pFont);
+        m_pEffect->SetTechnique(technique);
+        m_hOpenTechnique = technique;
+        BeginFontEffect(*m_pFont);
+        return;
+    }
     CGraphicsDevice* device = GetGraphicsDevice();
     if (device && device->GetDeviceWrapper())
         device->GetDeviceWrapper()->SetRenderState(D3DRS_ZENABLE, FALSE);
-    if (m_pMaskTexture && m_hMaskedTechnique)
-    {
-        m_pEffect->SetTechnique(m_hMaskedTechnique);
-        m_pEffect->SetTexture(m_hMaskTexture, m_pMaskTexture->GetTexture());
-    }
-    else
-    {
-        m_pEffect->SetTechnique(m_hTechnique);
-    }
+    m_hOpenTechnique = ChooseTechnique();
+    m_pEffect->SetTechnique(m_hOpenTechnique);
     BeginFontEffect(*m_pFont);
 }
 
@@ -103,6 +124,8 @@ void CCrossFontRenderer::SetTransform(const D3DXMATRIX& transform)
 
 void CCrossFontRenderer::End()
 {
+    if (m_nOpen > 0 && --m_nOpen > 0)
+        return;
     if (m_pFont)
         EndFontEffect(*m_pFont);
 }

@@ -61,7 +61,9 @@ public:
     // Needs the effect "Font.fx" with its technique "RenderFont", and the file "Fonts/<name><size>.fnt"
     // of the data folder.
     int Initialize(const String& name, int size, int charWidth, float spacing) override;
-    // Turns depth testing off, picks the plain or masked technique and begins the effect.
+    // Turns depth testing off, picks the plain or masked technique and begins the effect. A Begin
+    // inside an open Begin and End keeps the pass (switching technique or mask if they changed), so
+    // that several texts (a menu's lines) share it; the outermost End ends it.
     void Begin() override;
     // Glyphs batched before keep the old transform.
     void SetTransform(const D3DXMATRIX& transform) override;
@@ -87,6 +89,9 @@ private:
     // Measures through the cache of measured boxes.
     void Measure(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags);
     static std::size_t TextBytes(const void* pText, int length, int encoding);
+    bool IsMasked() const { return m_pMaskTexture && m_hMaskedTechnique; }
+    // The technique the mask asks for, with the mask bound to the effect.
+    D3DXHANDLE ChooseTechnique();
 
     TBitmapFont* m_pFont = nullptr;           // owned
     CBaseEffect* m_pEffect = nullptr;         // the font's effect; no reference of its own
@@ -94,6 +99,9 @@ private:
     D3DXHANDLE m_hMaskTexture = nullptr;
     D3DXHANDLE m_hTechnique = nullptr;
     D3DXHANDLE m_hMaskedTechnique = nullptr;
+    // Begins not yet ended, and the technique of the open pass.
+    int m_nOpen = 0;
+    D3DXHANDLE m_hOpenTechnique = nullptr;
     // Menus and the HUD measure the same few texts every frame: the box each text, layout box, flags
     // and spacing took, keyed by all of them (m_Key is the reused key of a look-up).
     std::unordered_map<std::string, RECT> m_Measured;

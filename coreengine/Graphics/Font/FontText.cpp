@@ -113,14 +113,41 @@ int WalkLines(const TBitmapFont& font, const std::uint8_t* pText, std::size_t le
     }
 }
 
+// A parameter changed while the font is active reaches the pass at once; the glyphs waiting were
+// laid out for the old value and are drawn first.
+void CommitFontChange(TBitmapFont& font)
+{
+    if (font.effectBegun)
+        font.pEffect->CommitChanges();
+}
+
+void WriteFontMatrix(TBitmapFont& font)
+{
+    if (font.transformOnGlyphs)
+    {
+        font.pEffect->SetMatrix(font.hMatrix, &font.projection);
+        return;
+    }
+    D3DXMATRIX transform;
+    D3DXMatrixMultiply(&transform, &font.transform, &font.projection);
+    font.pEffect->SetMatrix(font.hMatrix, &transform);
+}
+
+bool ScalesAndMovesOnly(const D3DXMATRIX& m)
+{
+    return m._12 == 0.0f && m._13 == 0.0f && m._14 == 0.0f && m._21 == 0.0f && m._23 == 0.0f &&
+           m._24 == 0.0f && m._31 == 0.0f && m._32 == 0.0f && m._33 == 1.0f && m._34 == 0.0f &&
+           m._43 == 0.0f && m._44 == 1.0f;
+}
+
 void BindPage(TBitmapFont& font, int page)
 {
-    EndFontEffect(font);
+    FlushGlyphBatch();
     CTextureHandle* handle =
         page >= 0 && static_cast<std::size_t>(page) < font.pages.size() ? font.pages[page] : nullptr;
     if (font.pEffect)
         font.pEffect->SetTexture(font.hPageTexture, handle ? handle->GetTexture() : nullptr);
-    BeginFontEffect(font);
+    CommitFontChange(font);
     font.currentPage = page;
 }
 } // namespace
@@ -161,7 +188,6 @@ void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* 
 {
     if (!font.active || !pText || length == 0)
         return;
-    font.currentPage = -1;
     y += static_cast<float>(font.base) * font.scale;
     const float pageWidth = static_cast<float>(font.pageWidth);
     const float pageHeight = static_cast<float>(font.pageHeight);
@@ -176,10 +202,18 @@ void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* 
         const float bottom = top + static_cast<float>(glyph.height + 2) / pageHeight;
         if (glyph.page != font.currentPage)
             BindPage(font, glyph.page);
-        AddGlyphQuad(x + static_cast<float>(glyph.xOffset) * font.scale,
-                     y + static_cast<float>(glyph.yOffset) * font.scale, z,
-                     static_cast<float>(glyph.width + 2) * font.scale,
-                     static_cast<float>(glyph.height + 2) * font.scale, left, top, right, bottom);
+        const float gx = x + static_cast<float>(glyph.xOffset) * font.scale;
+        const float gy = y + static_cast<float>(glyph.yOffset) * font.scale;
+        const float gw = static_cast<float>(glyph.width + 2) * font.scale;
+        const float gh = static_cast<float>(glyph.height + 2) * font.scale;
+        if (font.transformOnGlyphs)
+        {
+            const D3DXMATRIX& m = font.transform;
+            AddGlyphQuad(gx * m._11 + m._41, gy * m._22 + m._42, z, gw * m._11, gh * m._22, left, top, right,
+                         bottom);
+        }
+        else
+            AddGlyphQuad(gx, gy, z, gw, gh, left, top, right, bottom);
         x += static_cast<float>(glyph.xAdvance) * font.scale + font.letterSpacing;
         if (codePoint == kSpace)
             x += spaceExtra;
@@ -290,6 +324,11 @@ void DrawLineFeedLines(TBitmapFont& font, float x, float y, float z, const std::
 
 void SetFontColour(TBitmapFont& font, D3DCOLOR colour)
 {
+    // Lines of one colour in one pass (a menu's, a printer's) leave the pass alone.
+    if (font.active && font.colourInPass && colour == font.colour)
+        return;
+    if (font.active)
+        FlushGlyphBatch();
     font.colour = colour;
     if (font.pEffect)
     {
@@ -301,18 +340,25 @@ void SetFontColour(TBitmapFont& font, D3DCOLOR colour)
     }
     if (font.active)
     {
-        EndFontEffect(font);
-        BeginFontEffect(font);
+        CommitFontChange(font);
+        font.colourInPass = 1;
     }
 }
 
 void SetFontTransform(TBitmapFont& font, const D3DXMATRIX& transform)
 {
+    // Glyphs batched under a transform on the glyphs already carry it; the effect's matrix changes only
+    // for other transforms.
+    const int onGlyphs = ScalesAndMovesOnly(transform) ? 1 : 0;
+    const bool matrixChanges = !(onGlyphs && font.transformOnGlyphs);
+    if (font.active && matrixChanges)
+        FlushGlyphBatch();
     font.transform = transform;
-    if (font.active)
+    font.transformOnGlyphs = onGlyphs;
+    if (font.active && font.pEffect && matrixChanges)
     {
-        EndFontEffect(font);
-        BeginFontEffect(font);
+        WriteFontMatrix(font);
+        CommitFontChange(font);
     }
 }
 
@@ -322,6 +368,9 @@ void BeginFontEffect(TBitmapFont& font)
         return;
     font.active = 1;
     font.scale = 1.0f;
+    // Another font may have set the shared effect's colour and page since this one last drew.
+    font.colourInPass = 0;
+    font.currentPage = -1;
     CGraphicsDevice* graphics = GetGraphicsDevice();
     CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
     if (!font.pEffect || !device)
@@ -332,12 +381,9 @@ void BeginFontEffect(TBitmapFont& font)
     const float maxZ = viewport.MaxZ > viewport.MinZ ? viewport.MaxZ : viewport.MinZ + 1.0f;
     const float left = static_cast<float>(viewport.X);
     const float top = static_cast<float>(viewport.Y);
-    D3DXMATRIX projection;
-    D3DXMatrixOrthoOffCenterLH(&projection, left, left + static_cast<float>(viewport.Width),
+    D3DXMatrixOrthoOffCenterLH(&font.projection, left, left + static_cast<float>(viewport.Width),
                                top + static_cast<float>(viewport.Height), top, minZ, maxZ);
-    D3DXMATRIX transform;
-    D3DXMatrixMultiply(&transform, &font.transform, &projection);
-    font.pEffect->SetMatrix(font.hMatrix, &transform);
+    WriteFontMatrix(font);
     UINT passes = 0;
     if (font.pEffect->Begin(&passes, kEffectNoSaving))
     {

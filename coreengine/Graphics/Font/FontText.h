@@ -49,9 +49,10 @@ void DrawInRect(TBitmapFont& font, const std::uint8_t* pText, std::size_t length
 void DrawLineFeedLines(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText,
                        std::size_t length, unsigned flags);
 
-// Stores the colour and hands it to the effect; glyphs batched earlier keep their colour.
+// Stores the colour and hands it to the effect; glyphs batched earlier keep their colour (they are
+// drawn first when the font is active, and the new colour goes into the running pass).
 void SetFontColour(TBitmapFont& font, D3DCOLOR colour);
-// Stores the transform; glyphs batched earlier keep the old one.
+// Stores the transform; glyphs batched earlier keep the old one (as with the colour).
 void SetFontTransform(TBitmapFont& font, const D3DXMATRIX& transform);
 // Begins the effect with a projection in pixels of the device's viewport (y downwards) after the
 // font's transform, and makes the font active; nothing when it is active.

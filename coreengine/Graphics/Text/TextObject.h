@@ -88,7 +88,7 @@ public:
     void SetPixelPosition(int x, int y, const D3DXVECTOR3* pDirection);
     // Moves the position right by the offset plus the text's width, and places the quad there.
     void SetScrollOffset(float offset);
-    // Renders the text into the target and maps it onto the quad; nothing without a font.
+    // Renders the text into the target and maps it onto the quad; only measures it without a target.
     void RenderText();
     // Draws the content; returns 1.
     virtual int Draw();

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Text/TextObject.h"
 
 #include "coreengine/Graphics/Font/FontRenderer.h"
+#include "coreengine/Graphics/Font/GlyphBatch.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
@@ -20,6 +21,26 @@ CWGraphicsDevice* Device()
 {
     CGraphicsDevice* graphics = GetGraphicsDevice();
     return graphics ? graphics->GetDeviceWrapper() : nullptr;
+}
+
+// Whether the device already blends as ApplyBlendStates would set it for the mode.
+bool BlendsAs(int blendMode)
+{
+    CWGraphicsDevice* device = Device();
+    if (!device)
+        return true;
+    DWORD enabled = FALSE;
+    DWORD source = 0;
+    DWORD destination = 0;
+    device->GetRenderState(D3DRS_ALPHABLENDENABLE, &enabled);
+    if (enabled != TRUE)
+        return false;
+    if (blendMode != 0 && blendMode != 1)
+        return true;
+    device->GetRenderState(D3DRS_SRCBLEND, &source);
+    device->GetRenderState(D3DRS_DESTBLEND, &destination);
+    return source == D3DBLEND_SRCALPHA &&
+           destination == static_cast<DWORD>(blendMode == 0 ? D3DBLEND_INVSRCALPHA : D3DBLEND_ONE);
 }
 } // namespace
 
@@ -53,38 +74,41 @@ void CTextObject::RenderText()
     else
         m_pFont->MeasureText(m_strText.c_str(), -1, &m_rcText, m_dwFlags);
 
-    CTextGameServices& game = GetTextGameServices();
-    CWGraphicsDevice* device = Device();
-    game.SetViewportSet(0);
+    // Without a target the text is only measured: the target the device has bound is the screen (or
+    // another owner's), not this text's to clear and draw on.
     if (m_pRenderTarget)
-        m_pRenderTarget->Begin(0);
-    if (device)
     {
-        // Only the part of the shared target the quad shows needs clearing: the text's box and its
-        // margin, or everything when the quad shows the whole texture.
-        const D3DRECT shown{std::max<LONG>(m_rcText.left - kTargetMargin, 0),
-                            std::max<LONG>(m_rcText.top - kTargetMargin, 0),
-                            std::min<LONG>(m_rcText.right + kTargetMargin, m_nTargetWidth),
-                            std::min<LONG>(m_rcText.bottom + kTargetMargin, m_nTargetHeight)};
-        const bool whole = m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0;
-        device->Clear(whole ? 0 : 1, whole ? nullptr : &shown, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-    }
-    D3DXMATRIX identity;
-    D3DXMatrixIdentity(&identity);
-    m_pFont->SetMaskTexture(nullptr);
-    m_pFont->Begin();
-    m_pFont->SetTransform(identity);
-    if (m_bWideText)
-        m_pFont->DrawTextW(m_wszText, -1, &m_rcText, m_dwFlags, kTargetTextColour);
-    else
-        m_pFont->DrawText(m_strText.c_str(), -1, &m_rcText, m_dwFlags, kTargetTextColour);
-    m_pFont->End();
-    if (device)
-        device->SetRenderState(D3DRS_ZENABLE, TRUE);
-    game.SetViewportSet(1);
-    if (m_pRenderTarget)
+        CTextGameServices& game = GetTextGameServices();
+        CWGraphicsDevice* device = Device();
+        game.SetViewportSet(0);
+        m_pRenderTarget->Begin(0);
+        if (device)
+        {
+            // Only the part of the shared target the quad shows needs clearing: the text's box and its
+            // margin, or everything when the quad shows the whole texture.
+            const D3DRECT shown{std::max<LONG>(m_rcText.left - kTargetMargin, 0),
+                                std::max<LONG>(m_rcText.top - kTargetMargin, 0),
+                                std::min<LONG>(m_rcText.right + kTargetMargin, m_nTargetWidth),
+                                std::min<LONG>(m_rcText.bottom + kTargetMargin, m_nTargetHeight)};
+            const bool whole = m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0;
+            device->Clear(whole ? 0 : 1, whole ? nullptr : &shown, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+            device->SetRenderState(D3DRS_ZENABLE, FALSE);
+        }
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        m_pFont->SetMaskTexture(nullptr);
+        m_pFont->Begin();
+        m_pFont->SetTransform(identity);
+        if (m_bWideText)
+            m_pFont->DrawTextW(m_wszText, -1, &m_rcText, m_dwFlags, kTargetTextColour);
+        else
+            m_pFont->DrawText(m_strText.c_str(), -1, &m_rcText, m_dwFlags, kTargetTextColour);
+        m_pFont->End();
+        if (device)
+            device->SetRenderState(D3DRS_ZENABLE, TRUE);
+        game.SetViewportSet(1);
         m_pRenderTarget->End();
+    }
 
     m_rcText.left -= kTargetMargin;
     m_rcText.top -= kTargetMargin;
@@ -139,7 +163,7 @@ void CTextObject::DrawDirect()
     D3DXMatrixScaling(&scaling, scaleX, scaleY, 1.0f);
     D3DXMatrixTranslation(&translation, pixelX, pixelY, 0.0f);
     D3DXMatrixMultiply(&transform, &scaling, &translation);
-    // The transform goes in before the font begins: set while it is begun, it would begin it again.
+    // The transform goes in before the font begins; inside a shared pass it goes into that pass.
     m_pFont->SetTransform(transform);
     m_pFont->SetMaskTexture(m_pMaskTexture);
     m_pFont->Begin();
@@ -157,6 +181,10 @@ int CTextObject::Draw()
     // corners go up when the quad is next drawn.
     if (m_bDirectDraw && !m_pVideo)
     {
+        // Inside a shared pass the glyphs of the texts before still wait: they are drawn first when
+        // this text blends otherwise.
+        if (GetGlyphBatchCount() > 0 && !BlendsAs(m_nBlendMode))
+            FlushGlyphBatch();
         ApplyBlendStates();
         DrawDirect();
         return 1;

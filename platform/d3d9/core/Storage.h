@@ -68,6 +68,9 @@ public:
     // The level's bytes when this storage keeps its images in memory, rows and slices packed at the
     // pitches above; null for GPU storage.
     virtual BYTE* LevelMemory(UINT level);
+    // Fills the rectangle of the level (inside its size) with the pixel of a clear; false for GPU
+    // storage, which the backend clears itself.
+    virtual bool FillClear(UINT level, const RECT& rect, const BYTE* pixel, UINT pixelBytes);
 
 private:
     StorageDesc desc_;
@@ -79,9 +82,25 @@ class MemoryStorage final : public Storage
 {
 public:
     explicit MemoryStorage(const StorageDesc& desc);
+    // Whoever asks for the bytes may write them: the cleared areas are forgotten.
     BYTE* LevelMemory(UINT level) override;
+    // Writes only what is not known to hold the pixel already.
+    bool FillClear(UINT level, const RECT& rect, const BYTE* pixel, UINT pixelBytes) override;
 
 private:
+    // A device without a screen clears the same text and depth areas frame after frame and its draws
+    // write no pixels: the areas of one level cleared to one pixel since the bytes were last handed
+    // out hold it still, and a clear inside one of them, or around one, has that much less to do.
+    static constexpr std::size_t kKnownClears = 4;
+    struct KnownClears
+    {
+        UINT level = 0;
+        BYTE pixel[16] = {};
+        UINT pixelBytes = 0;
+        std::vector<RECT> rects; // the newest last
+    };
+    void Fill(UINT level, const RECT& rect, const BYTE* pixel, UINT pixelBytes);
+    KnownClears known_;
     struct FreeLevel
     {
         void operator()(BYTE* memory) const;

@@ -45,16 +45,10 @@ bool ClearColour(Storage& image, UINT level, const std::vector<RECT>& rects, D3D
     UINT bytes = 0;
     if (!PackColour(image.Desc().format, colour, pixel, bytes))
         return false;
-    BYTE* memory = image.LevelMemory(level);
-    const UINT pitch = image.LevelRowPitch(level);
-    const auto width = static_cast<LONG>(image.LevelWidth(level));
-    const auto height = static_cast<LONG>(image.LevelHeight(level));
     for (const RECT& rect : rects)
     {
-        const LONG right = std::min(rect.right, width);
-        const LONG bottom = std::min(rect.bottom, height);
-        if (rect.left < right && rect.top < bottom)
-            FillPixels(memory, pitch, bytes, rect.left, rect.top, right, bottom, pixel);
+        if (!image.FillClear(level, rect, pixel, bytes))
+            return false;
     }
     return true;
 }

@@ -134,6 +134,46 @@ TEST_P(Targets, StretchRectScalesBetweenTargets)
     EXPECT_EQ(kGreen, pixels[31 * 32 + 31]);
 }
 
+TEST_P(Targets, ClearsInsideAroundAndOverOthersLeaveWhatEachAskedFor)
+{
+    // The null device skips what an earlier clear left in place; every step must still show exactly
+    // what a device clearing everything would.
+    Ref<IDirect3DTexture9> target = MakeTargetTexture(32, 32);
+    Ref<IDirect3DTexture9> source = MakeTargetTexture(8, 8);
+    Ref<IDirect3DSurface9> to;
+    Ref<IDirect3DSurface9> from;
+    ASSERT_EQ(D3D_OK, target->GetSurfaceLevel(0, to.Out()));
+    ASSERT_EQ(D3D_OK, source->GetSurfaceLevel(0, from.Out()));
+    ASSERT_EQ(D3D_OK, Device()->ColorFill(from.Get(), nullptr, kBlue));
+    const RECT whole{0, 0, 32, 32};
+    const RECT inner{8, 8, 16, 16};
+    const RECT around{4, 4, 24, 24};
+    const RECT corner{0, 0, 6, 6};
+    const struct
+    {
+        const RECT* rect;
+        D3DCOLOR colour; // 0: the blue source copied over the inner square instead of a clear
+    } steps[] = {{&whole, kRed},   {&inner, kGreen},  {&around, kGreen}, {&inner, kGreen}, {&inner, 0},
+                 {&inner, kGreen}, {&corner, kWhite}, {&around, kGreen}, {&inner, kGreen}};
+    std::vector<D3DCOLOR> expected(32 * 32, 0);
+    for (const auto& step : steps)
+    {
+        const RECT& r = *step.rect;
+        if (step.colour == 0)
+            ASSERT_EQ(D3D_OK, Device()->StretchRect(from.Get(), nullptr, to.Get(), &r, D3DTEXF_POINT));
+        else
+            ASSERT_EQ(D3D_OK, Device()->ColorFill(to.Get(), &r, step.colour));
+        for (LONG y = r.top; y < r.bottom; ++y)
+            for (LONG x = r.left; x < r.right; ++x)
+                expected[static_cast<std::size_t>(y * 32 + x)] = step.colour == 0 ? kBlue : step.colour;
+    }
+    // Read once at the end: reading hands out the bytes, which forgets what was cleared.
+    const auto pixels = d3d9test::ReadPixels(Device(), to.Get());
+    ASSERT_EQ(expected.size(), pixels.size());
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        ASSERT_EQ(expected[i], pixels[i]) << "pixel " << i % 32 << ", " << i / 32;
+}
+
 TEST_P(Targets, TextureLockRoundTripsAndUpdateSurfaceCopiesARegion)
 {
     Ref<IDirect3DTexture9> staging;

@@ -373,10 +373,10 @@ void CTalkBubble::DrawText(const D3DXVECTOR2& P, std::uint32_t dwAlpha)
         m_nShownCharacters = nLength;
     }
     const int nTyped = std::clamp(TypedCharacters(nLength), 0, nLength);
+    // The typed part goes into the shared target when the sprite is drawn, which places its quad anew.
     if (nTyped != m_nShownCharacters)
     {
         m_pSprite->SetText(LeftCharacters(m_Text, nTyped));
-        m_pSprite->RenderText();
         m_nShownCharacters = nTyped;
     }
     m_pSprite->SetColor(kTextRGB | (dwAlpha << 24));

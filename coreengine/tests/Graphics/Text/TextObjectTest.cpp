@@ -6,6 +6,7 @@
 #include "coreengine/Graphics/Font/FontRenderer.h"
 #include "coreengine/Graphics/Font/GlyphBatch.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Text/DirectTextPass.h"
 #include "coreengine/Graphics/Text/TextPrinter.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
@@ -16,6 +17,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +387,87 @@ TEST_F(TextObjectTest, ATextInTheSharedTargetIsMeasuredWithAMarginAndMappedOntoT
     object->OnResetDevice();
     EXPECT_TRUE(object->IsTextChanged());
     m_Text.target = nullptr;
+}
+
+TEST_F(TextObjectTest, WithoutASharedTargetATextIsOnlyMeasuredAndTheScreenIsLeftAlone)
+{
+    // A game without its text target (it could not be made): owners still call RenderText to measure.
+    m_Text.target = nullptr;
+    OwnedText object(new CTextObject());
+    object->SetFontWithSharedTarget(20, 1, AddSmallFont());
+    EXPECT_EQ(nullptr, object->GetRenderTarget());
+    object->SetText("abcd");
+    object->SetFlags(0);
+    ClearDraws();
+    object->RenderText();
+    EXPECT_TRUE(Draws(D3D9LogKind::Clear).empty()) << "the bound target is the screen";
+    EXPECT_TRUE(Draws(D3D9LogKind::DrawPrimitiveUP).empty());
+    EXPECT_TRUE(m_Text.viewportSetCalls.empty());
+    const RECT& rect = object->GetTextRect();
+    EXPECT_EQ(40 + 10, rect.right - rect.left) << "measured, with the margin";
+}
+
+TEST_F(TextObjectTest, TextsOfOneColourShareADrawInASharedPassWithTheGlyphsTheyHaveAlone)
+{
+    // Three texts of one object, the first two alike but placed and scaled apart, the third in another
+    // colour and blend mode: inside a shared pass the first two become one draw, and every glyph lands
+    // where it lands drawn alone, under the same blending.
+    const int font = AddSmallFont();
+    OwnedText object(new CTextObject());
+    object->SetFont(font);
+    struct TText
+    {
+        const char* text;
+        float x;
+        float scale;
+        D3DCOLOR colour;
+        int blend;
+    };
+    const TText texts[] = {{"abc", -0.5f, 0.002f, 0xFFFF0000u, 0},
+                           {"abcd", 0.0f, 0.003f, 0xFFFF0000u, 0},
+                           {"ab", 0.4f, 0.004f, 0x8000FF00u, 1}};
+    const auto drawAll = [&]
+    {
+        for (const TText& t : texts)
+        {
+            object->SetText(t.text);
+            object->m_fScale = t.scale;
+            object->m_nBlendMode = t.blend;
+            object->SetColor(t.colour);
+            object->SetPosition(D3DXVECTOR3(t.x, 0.0f, 0.0f), nullptr);
+            object->Draw();
+        }
+    };
+    // Every glyph vertex (position and texture coordinates) with the destination blend it was drawn with.
+    const auto glyphs = [&]
+    {
+        std::vector<float> out;
+        for (const D3D9DrawRecord& draw : Draws(D3D9LogKind::DrawPrimitiveUP))
+        {
+            std::vector<float> values(draw.VertexData.size() / sizeof(float));
+            std::memcpy(values.data(), draw.VertexData.data(), values.size() * sizeof(float));
+            for (std::size_t at = 0; at + 5 <= values.size(); at += 5)
+            {
+                out.insert(out.end(), values.begin() + static_cast<std::ptrdiff_t>(at),
+                           values.begin() + static_cast<std::ptrdiff_t>(at + 5));
+                out.push_back(static_cast<float>(draw.RenderStates[D3DRS_DESTBLEND]));
+            }
+        }
+        return out;
+    };
+    ClearDraws();
+    drawAll();
+    const auto alone = glyphs();
+    EXPECT_EQ(3u, Draws(D3D9LogKind::DrawPrimitiveUP).size());
+    ClearDraws();
+    {
+        const CDirectTextPass pass(*object);
+        EXPECT_TRUE(pass.IsOpen());
+        drawAll();
+    }
+    EXPECT_EQ(2u, Draws(D3D9LogKind::DrawPrimitiveUP).size());
+    EXPECT_EQ(alone, glyphs());
+    EXPECT_EQ((3u + 4u + 2u) * 6u * 6u, alone.size());
 }
 
 TEST_F(TextObjectTest, ADirectTextIsDrawnByItsFontAndTheQuadIsNot)

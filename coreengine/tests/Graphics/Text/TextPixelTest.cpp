@@ -7,6 +7,7 @@
 #include "coreengine/Graphics/Font/FontList.h"
 #include "coreengine/Graphics/Font/FontRenderer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Text/DirectTextPass.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/tests/Graphics/Font/FontTestSupport.h"
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
@@ -243,6 +244,54 @@ TEST_F(TextPixelTest, ATextObjectRenderedIntoTheSharedTargetIsShownOnItsQuad)
         if (IsInk(c) && (c & 0xFF) > ((c >> 16) & 0xFF))
             ++blueish;
     EXPECT_GT(blueish, ink.first / 2);
+}
+
+TEST_F(TextPixelTest, TextsSharingOnePassLookAsTheyDoDrawnOneByOne)
+{
+    // A menu's lines: one object, two colours, two scales, both blend modes; the picture drawn inside
+    // one pass of the font must be the picture of the texts drawn each in a pass of its own.
+    std::unique_ptr<CTextObject, DeleteTextObject> object(new CTextObject());
+    ASSERT_NE(nullptr, object->SetFont(AddFont("SAF", 42, 42, 0.0f)));
+    object->SetFlags(0x1100);
+    struct TLine
+    {
+        const char16_t* text;
+        float y;
+        float scale;
+        D3DCOLOR colour;
+        int blend;
+    };
+    const TLine lines[] = {{u"Play", 0.6f, 0.0012f, 0xFFC0C0C0u, 0},
+                           {u"Options", 0.3f, 0.0012f, 0xFFF57227u, 0},
+                           {u"Credits", 0.0f, 0.0012f, 0xFFC0C0C0u, 0},
+                           {u"Quit \u00C4", -0.4f, 0.002f, 0x80FFFFFFu, 1}};
+    const auto draw = [&](bool shared)
+    {
+        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF202020u, 1.0f, 0);
+        EXPECT_EQ(1, Wrapper()->BeginScene());
+        {
+            std::unique_ptr<CDirectTextPass> pass(shared ? new CDirectTextPass(*object) : nullptr);
+            for (const TLine& line : lines)
+            {
+                object->SetTextW(line.text);
+                object->m_fScale = line.scale;
+                object->m_nBlendMode = line.blend;
+                object->SetColor(line.colour);
+                object->SetPosition(D3DXVECTOR3(-0.5f, line.y, 1.0f), nullptr);
+                object->Draw();
+            }
+        }
+        Wrapper()->EndScene();
+        return Screen();
+    };
+    const auto alone = draw(false);
+    const auto shared = draw(true);
+    EXPECT_GT(CountInk(alone, {RECT{0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)}}).first,
+              500);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < alone.size(); ++i)
+        differing += alone[i] != shared[i];
+    EXPECT_EQ(0u, differing);
 }
 
 TEST_F(TextPixelTest, EveryFontAWrappedParagraphAndATextObjectInOnePicture)
