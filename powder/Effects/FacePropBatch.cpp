@@ -90,8 +90,13 @@ void CFacePropBatch::DrawGroup(CWGraphicsDevice& device, std::size_t nFirst, std
     D3DXHANDLE hBatch = pEffect && IsBatchable(first) ? pEffect->GetTechniqueByName("PropBatch") : nullptr;
     if (!hBatch || !pGraphics || !pGraphics->GetRenderObjectDeclaration())
     {
+        // One by one with the props' own technique (a batch drawn before may have chosen its own).
         for (std::size_t i = nFirst; i < nEnd; ++i)
+        {
+            if (CBaseEffect* pOwn = m_Props[i]->GetEffect())
+                pOwn->SetTechnique(pOwn->GetTechnique(0));
             m_Props[i]->Render();
+        }
         return;
     }
     m_Vertices.clear();
