@@ -299,9 +299,14 @@ void CJellyClipOn::Render()
     pEffect->SetFloat3(m_hCenter, afCenter);
     pEffect->SetFloat3(m_hDirX, afDirX);
     pEffect->SetFloat3(m_hDirY, afDirY);
-    if (gGlobalGameManager && gGlobalGameManager->IsKeyDown(kHideClipOnsKey))
+    if (AreHidden())
         return;
     DrawContent();
+}
+
+bool CJellyClipOn::AreHidden()
+{
+    return gGlobalGameManager && gGlobalGameManager->IsKeyDown(kHideClipOnsKey);
 }
 
 void CJellyClipOn::DrawContent()

@@ -84,6 +84,8 @@ public:
     void SetVideo(CVideoWrapper* pVideo);
     void SetTexture(CTextureHandle* pTexture);
     void Render();
+    // Every clip-on is hidden while the player holds the key for it (a look at the bodies under them).
+    static bool AreHidden();
     void OnLostDevice() {}
     void OnResetDevice();
 

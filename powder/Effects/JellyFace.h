@@ -105,7 +105,11 @@ public:
     void LookAtPoint(const D3DXVECTOR2& vPoint, float fHold);
     // Checks that the mouth still covers solid body; refits or gives the face up when it keeps failing.
     void CheckFit();
+    // Draws the face: eyes, mouth, then props.
     void Render();
+    // Draws the faces: every face's eyes and mouth in the faces' order, then all their props, those
+    // that share a picture in one draw. Faces not shown (failing fit checks) are skipped.
+    static void RenderAll(CJellyFace* const* ppFaces, int nCount);
 
     // Read by tests and tools.
     CPowderGroup* GetGroup() const { return m_pGroup; }
@@ -142,6 +146,9 @@ public:
     DynArray<TFacePropPlacement> m_Props;
 
 private:
+    bool IsDrawn() const;
+    // The eyes and the mouth, the face's blend states already set.
+    void RenderFeatures();
     // Pieces of PlaceOnGroup and the fitting.
     bool BindEyes();
     void BindMouth();

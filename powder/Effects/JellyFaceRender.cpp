@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/FacePropBatch.h"
 
 namespace
 {
@@ -37,14 +38,63 @@ void SetFaceStates(CWGraphicsDevice& device)
 
 void CJellyFace::Render()
 {
-    if (m_nBadChecks != 0 || !m_pGroup)
-        return;
-    if (!m_pEyes && !m_pMouth && m_Props.IsEmpty())
-        return;
+    CJellyFace* pFace = this;
+    RenderAll(&pFace, 1);
+}
+
+bool CJellyFace::IsDrawn() const
+{
+    return m_nBadChecks == 0 && m_pGroup && (m_pEyes || m_pMouth || !m_Props.IsEmpty());
+}
+
+void CJellyFace::RenderAll(CJellyFace* const* ppFaces, int nCount)
+{
     CWGraphicsDevice* pDevice = FaceDevice();
     if (!pDevice)
         return;
-    SetFaceStates(*pDevice);
+    bool bAny = false;
+    for (int i = 0; i < nCount; ++i)
+    {
+        if (!ppFaces[i] || !ppFaces[i]->IsDrawn())
+            continue;
+        if (!bAny)
+            SetFaceStates(*pDevice);
+        bAny = true;
+        ppFaces[i]->RenderFeatures();
+    }
+    if (!bAny)
+        return;
+    pDevice->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    // The props of all faces after all eyes and mouths: props sharing a picture go in one draw.
+    static CFacePropBatch props;
+    CBaseEffect* pPropEffect = nullptr;
+    for (int i = 0; i < nCount; ++i)
+    {
+        if (!ppFaces[i] || !ppFaces[i]->IsDrawn())
+            continue;
+        for (TFacePropPlacement& prop : ppFaces[i]->m_Props)
+        {
+            if (!prop.pClipOn)
+                continue;
+            if (!pPropEffect)
+                pPropEffect = prop.pClipOn->GetEffect();
+            props.Add(*prop.pClipOn);
+        }
+    }
+    if (pPropEffect)
+    {
+        pPropEffect->SetTechnique(pPropEffect->GetTechnique(0));
+        const D3DXVECTOR4 vScale(1.0f, 1.0f, 1.0f, 1.0f);
+        pPropEffect->SetVector(pPropEffect->GetParameterByName("vClipScale"), &vScale);
+        pPropEffect->SetFloat(pPropEffect->GetParameterByName("fAmount"), 1.0f);
+    }
+    props.Draw(*pDevice);
+    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    pDevice->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+}
+
+void CJellyFace::RenderFeatures()
+{
     if (m_pEyes)
     {
         D3DXVECTOR2 e(m_vLookDirection.x * m_pEyes->m_vAxisX.x + m_vLookDirection.y * m_pEyes->m_vAxisX.y,
@@ -69,22 +119,4 @@ void CJellyFace::Render()
     }
     if (m_pMouth)
         m_pMouth->Render();
-    pDevice->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
-    if (!m_Props.IsEmpty() && m_Props[0].pClipOn)
-    {
-        if (CBaseEffect* pEffect = m_Props[0].pClipOn->GetEffect())
-        {
-            pEffect->SetTechnique(pEffect->GetTechnique(0));
-            const D3DXVECTOR4 vScale(1.0f, 1.0f, 1.0f, 1.0f);
-            pEffect->SetVector(pEffect->GetParameterByName("vClipScale"), &vScale);
-            pEffect->SetFloat(pEffect->GetParameterByName("fAmount"), 1.0f);
-        }
-        for (TFacePropPlacement& prop : m_Props)
-        {
-            if (prop.pClipOn)
-                prop.pClipOn->Render();
-        }
-    }
-    pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
-    pDevice->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
 }

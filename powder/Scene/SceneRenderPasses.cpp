@@ -178,11 +178,13 @@ void CGameScene::RenderHeightPass()
     DepthOff();
     if (m_pParticles)
         m_pParticles->RenderPass(PARTICLE_PASS_HEIGHT);
+    DynArray<CJellyFace*> faces;
     for (int i = 0; i < m_Groups.GetSize(); ++i)
     {
         if (m_Groups[i]->m_pFace)
-            m_Groups[i]->m_pFace->Render();
+            faces.Add(m_Groups[i]->m_pFace);
     }
+    CJellyFace::RenderAll(faces.GetData(), faces.GetSize());
     SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ZWRITEENABLE, TRUE);
     m_pHeightTarget->End();

@@ -5,7 +5,8 @@
 // yardstick, interleaved frame by frame: plain OpenGL with trivial shaders filling the same 120
 // rectangles (each quad's projected size about its projected centre) with the same blend and depth
 // states into a target of the same size, presented and waited for the same way. Goal: the median frame
-// within 1.3 x the yardstick's. Run from the build folder.
+// within 1.3 x the yardstick's. The faces are drawn as the scene draws them, all in one call. Run from
+// the build folder.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3d9/bench/PlainGLFills.h"
@@ -211,8 +212,7 @@ void BM_ThirtyFacesDrawn(benchmark::State& state)
             pWrapper->BeginScene();
             pWrapper->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u,
                             1.0f, 0);
-            for (CJellyFace* pFace : faces)
-                pFace->Render();
+            CJellyFace::RenderAll(faces.data(), static_cast<int>(faces.size()));
             pWrapper->EndScene();
             session.PresentAndWait();
             frames.push_back(MillisecondsSince(start));

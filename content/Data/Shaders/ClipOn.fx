@@ -5,6 +5,9 @@
 // origin, placed by the clip-on's rectangle ("ClipCenter", and the full-length axes "ClipDirX",
 // "ClipDirY"), scaled about its centre by "vClipScale" and faded by "fAmount"; it is drawn into the
 // bodies' height image by destination alpha, so its colour leaves premultiplied by its alpha.
+// "PropBatch" draws many props sharing a picture at once: each quad carries its rectangle in its
+// vertices (the centre as position, the full axis X in the normal, the full axis Y in the second
+// texture coordinates), placed and shaded as "Prop" places and shades one.
 
 texture BaseTexture;
 
@@ -51,6 +54,19 @@ technique Prop
     pass P0
     {
         VertexShader = ClipQuadVertex;
+        PixelShader = PropPixel;
+        CullMode = None;
+        AlphaBlendEnable = true;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+    }
+}
+
+technique PropBatch
+{
+    pass P0
+    {
+        VertexShader = PropBatchVertex;
         PixelShader = PropPixel;
         CullMode = None;
         AlphaBlendEnable = true;
@@ -141,6 +157,25 @@ void main()
     // Texture (0, 0) is the rectangle's corner at -X/2, +Y/2: axis Y points out of the body, up the picture.
     vec3 at = ClipCenter + (texcoord.x - 0.5) * vClipScale.x * ClipDirX + (0.5 - texcoord.y) * vClipScale.y * ClipDirY;
     gl_Position = WorldViewProj * vec4(at + position, 1.0);
+    vUv = texcoord;
+}
+%}
+
+vertexshader PropBatchVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_NORMAL0) in vec3 normal;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+layout(location = D3D9_TEXCOORD1) in vec2 axisY;
+uniform mat4 WorldViewProj;
+uniform vec4 vClipScale;
+out vec2 vUv;
+void main()
+{
+    // The same sums as ClipQuadVertex, whose quad corners all lie at the origin.
+    vec3 at = position + (texcoord.x - 0.5) * vClipScale.x * vec3(normal.xy, 0.0) +
+              (0.5 - texcoord.y) * vClipScale.y * vec3(axisY, 0.0);
+    gl_Position = WorldViewProj * vec4(at + vec3(0.0), 1.0);
     vUv = texcoord;
 }
 %}

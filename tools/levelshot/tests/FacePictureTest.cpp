@@ -1,6 +1,8 @@
 // The faces of the sample event's meshed Drobbles on OpenGL (llvmpipe under xvfb-run): the eyes and
 // mouth are drawn into the bodies' height image, and the jelly on screen is drawn from that image, so
 // the eyes' whites show on the body. With RE_TEST_SCREENSHOTS the frame is kept as "faces.png".
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Effects/JellyClipOn.h"
 #include "powder/Effects/JellyFace.h"
@@ -119,6 +121,20 @@ protected:
         testkit::SaveScreenshot(pszName, m_With.nWidth, m_With.nHeight, argb);
     }
 
+    // The faces drawn straight into the cleared back buffer by the call given, read back.
+    template <typename Draw> TSurfacePicture FacesAlone(Draw draw)
+    {
+        CWGraphicsDevice* pDevice = m_Session->Device().GetDeviceWrapper();
+        pDevice->BeginScene();
+        pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF204060u, 1.0f,
+                       0);
+        draw();
+        pDevice->EndScene();
+        TSurfacePicture picture;
+        EXPECT_TRUE(ReadBackBuffer(m_Session->Device(), picture));
+        return picture;
+    }
+
     std::unique_ptr<TSessionFolders> m_Folders;
     std::unique_ptr<CLevelShotSession> m_Session;
     std::vector<CPowderGroup*> m_Faced;
@@ -144,6 +160,89 @@ TEST_F(FacePicture, TheEyesShowOnTheBodiesThatWearThemAndNowhereElse)
     // Far from both bodies nothing changes.
     EXPECT_LT(ChangedAround({static_cast<int>(m_With.nWidth) / 2, static_cast<int>(m_With.nHeight) / 4}, 20),
               0.01);
+}
+
+int DifferingPixels(const TSurfacePicture& a, const TSurfacePicture& b)
+{
+    if (a.rgba.size() != b.rgba.size())
+        return -1;
+    int nDiffering = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        nDiffering +=
+            a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2];
+    return nDiffering;
+}
+
+// Two faces side by side, each with props of its own and one prop picture they share, drawn in one
+// call (eyes and mouths face by face, then the props of both, each picture in one draw), face by face,
+// and with every prop drawn by itself as a clip-on: the same pixels each way.
+TEST_F(FacePicture, FacesDrawnTogetherLookAsEachDrawnAloneWithPropsDrawnOneByOne)
+{
+    ASSERT_GE(m_Faced.size(), 2u) << "two meshed Drobbles wear faces";
+    CJellyFace& a = *m_Faced[0]->m_pFace;
+    CJellyFace& b = *m_Faced[1]->m_pFace;
+    const auto putOn = [](CJellyFace& face, int nProp, float fSide)
+    {
+        const COrientedBoundingBox2D& box = face.GetFaceBox();
+        const D3DXVECTOR2 vAt = box.m_vCenter + box.m_vAxisY * (box.m_fHeight * fSide);
+        const D3DXVECTOR2 vAxis = box.m_vAxisX * (box.m_fWidth * 0.5f);
+        face.AddProp(nProp, vAt.x, vAt.y, vAxis.x, vAxis.y);
+    };
+    putOn(a, 0, 0.3f);
+    putOn(a, 1, -0.3f);
+    putOn(b, 0, 0.3f);
+    putOn(b, 2, -0.3f);
+    ASSERT_GE(a.m_Props.GetSize(), 2);
+    ASSERT_GE(b.m_Props.GetSize(), 2);
+    // One face talks (a mouth picture), the other smiles (the smile clip).
+    a.Say("hello", 2.0f);
+    b.Smile();
+    for (int i = 0; i < 5; ++i)
+    {
+        a.Update();
+        b.Update();
+    }
+    CJellyFace* apFaces[2] = {&a, &b};
+    const TSurfacePicture together = FacesAlone([&] { CJellyFace::RenderAll(apFaces, 2); });
+    const TSurfacePicture oneByOne = FacesAlone(
+        [&]
+        {
+            a.Render();
+            b.Render();
+        });
+    // The props taken off both faces for a while, each face's kept to go back on.
+    std::vector<TFacePropPlacement> worn[2];
+    for (int f = 0; f < 2; ++f)
+    {
+        for (const TFacePropPlacement& prop : apFaces[f]->m_Props)
+            worn[f].push_back(prop);
+        apFaces[f]->m_Props.RemoveAll();
+    }
+    const TSurfacePicture bare = FacesAlone([&] { CJellyFace::RenderAll(apFaces, 2); });
+    const TSurfacePicture propsAlone = FacesAlone(
+        [&]
+        {
+            CJellyFace::RenderAll(apFaces, 2);
+            CBaseEffect* pEffect = worn[0].front().pClipOn->GetEffect();
+            ASSERT_NE(nullptr, pEffect);
+            pEffect->SetTechnique(pEffect->GetTechnique(0));
+            const D3DXVECTOR4 vScale(1.0f, 1.0f, 1.0f, 1.0f);
+            pEffect->SetVector(pEffect->GetParameterByName("vClipScale"), &vScale);
+            pEffect->SetFloat(pEffect->GetParameterByName("fAmount"), 1.0f);
+            for (const std::vector<TFacePropPlacement>& props : worn)
+            {
+                for (const TFacePropPlacement& prop : props)
+                    prop.pClipOn->Render();
+            }
+        });
+    for (int f = 0; f < 2; ++f)
+    {
+        for (const TFacePropPlacement& prop : worn[f])
+            apFaces[f]->m_Props.Add(prop);
+    }
+    EXPECT_EQ(0, DifferingPixels(together, oneByOne));
+    EXPECT_EQ(0, DifferingPixels(together, propsAlone));
+    EXPECT_GT(DifferingPixels(together, bare), 0) << "the props show";
 }
 
 } // namespace
