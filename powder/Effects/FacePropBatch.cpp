@@ -1,6 +1,7 @@
 #include "powder/Effects/FacePropBatch.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
@@ -12,7 +13,6 @@
 
 namespace
 {
-constexpr DWORD kEffectNoSaving = D3DXFX_DONOTSAVESTATE | D3DXFX_DONOTSAVESHADERSTATE;
 constexpr unsigned kQuadVertices = 4;
 constexpr unsigned kQuadIndices = 6;
 // 16-bit indices address this many quads in one draw.

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Font/FontText.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/Font/GlyphBatch.h"
 #include "coreengine/Graphics/Font/TextCodec.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
@@ -19,7 +20,6 @@ constexpr int kCarriageReturn = 13;
 constexpr float kUnboundedWidth = 10000.0f;
 constexpr float kUnboundedHeight = 100000.0f;
 constexpr float kLineDepth = 1.0f;
-constexpr DWORD kEffectNoSaving = D3DXFX_DONOTSAVESTATE | D3DXFX_DONOTSAVESHADERSTATE;
 
 // A carriage return (the game's texts end lines with CR LF) takes neither a glyph nor room: the line
 // feed after it breaks the line. A text's last character alone reads as a space.

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Render/LineRender.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
 #include "coreengine/Graphics/GraphicsResource.h"
 #include "coreengine/Graphics/Screen/ScreenBlur.h"
@@ -18,7 +19,6 @@ constexpr float kPlusEdge = 1.0078125f;
 constexpr float kMinusEdge = 0.0078125f;
 constexpr float kJoint = 0.5f;
 constexpr float kMinSegmentLengthSq = 0.000001f;
-constexpr DWORD kEffectNoSaving = D3DXFX_DONOTSAVESTATE | D3DXFX_DONOTSAVESHADERSTATE;
 // A polyline of n points takes 5n - 6 vertices: this many points still fit one batch.
 constexpr unsigned kMaxPiecePoints = (CLineRender::kMaxBatchVertices + 6) / 5;
 

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Render/RenderObject.h"
 
 #include "coreengine/Diagnostics/DebugLog.h"
+#include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
@@ -18,7 +19,6 @@ namespace
 std::atomic<unsigned> gNextObjectNumber{0};
 std::atomic<bool> gOversizeLogged{false};
 
-constexpr DWORD kEffectNoSaving = D3DXFX_DONOTSAVESTATE | D3DXFX_DONOTSAVESHADERSTATE;
 constexpr DWORD kTextureStages = 8;
 } // namespace
 
