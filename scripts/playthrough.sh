@@ -70,10 +70,6 @@ event_play_script=""
 known_log_lines=(
   # The loader counts the tutorial pictures by asking for the next until one is missing.
   "Texture TutorialImages/TutorialImage_[0-9]*.dds not found"
-  # The score screen asks for the stage bar among the front end's pictures and for the red score
-  # monitor, neither of which the content makes yet.
-  "Texture StageMenuBar.dds not found"
-  "Texture Score.Top_Red_Score_Monitor.dds not found"
 )
 
 # --- Build and stage --------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "testkit/game/ScriptedInput.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -32,8 +33,16 @@ constexpr float kRampAimY = 34.0f;
 // Level, to the left.
 constexpr float kLeftAimX = -100.0f;
 constexpr float kLeftAimY = 0.0f;
+// A round that asks for a slide: the Drobble at the top of the long slide is launched along it (12
+// degrees below level to the right) with a full charge, held past the charge time (0.6 s of scene time
+// with the air strike talent, 45 updates), so that it leaves at the full launch speed.
+constexpr float kSlideAimX = 100.0f;
+constexpr float kSlideAimY = 22.0f;
+constexpr int kFullChargeHoldUpdates = 55;
 constexpr float kRestingSpeed = 2.0f;
 constexpr char kSkipKey = 'R';
+// How long a round's how-to clip is watched before the player takes the round.
+constexpr int kHowToWatchedUpdates = 120;
 // Updates between two clicks on an open popup: past its opening, and slow enough for a typing bubble
 // to be seen before the click shows it whole.
 constexpr int kClickEvery = 45;
@@ -73,15 +82,28 @@ int CountDrobbleGroups(const CGameScene& scene)
     return n;
 }
 
-void CRoundsEventPlayer::AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY)
+bool CRoundsEventPlayer::RoundAsksForSlide() const
+{
+    if (!m_Scene.m_pCurrentRound)
+        return false;
+    for (const CRoundTarget& target : m_Scene.m_pCurrentRound->m_Targets)
+    {
+        if (target.m_nType >= 0 && target.m_nType < kRoundTargetTypeCount &&
+            std::strcmp(gRoundTargetNames[target.m_nType], "Slide") == 0)
+            return true;
+    }
+    return false;
+}
+
+void CRoundsEventPlayer::AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY, int nHoldUpdates)
 {
     const D3DXVECTOR2 vOffset = m_Scene.m_apControllers[0]->m_vCursorOffset;
     const int nDX = static_cast<int>(fOffsetX - vOffset.x);
     const int nDY = static_cast<int>(fOffsetY - vOffset.y);
     m_Input.MoveMouse(nUpdate, nDX, nDY);
-    m_Input.HoldMouse(0, nUpdate + 1, nUpdate + 1 + kHoldUpdates);
+    m_Input.HoldMouse(0, nUpdate + 1, nUpdate + 1 + nHoldUpdates);
     m_bLaunched = true;
-    m_nActedAt = nUpdate + 1 + kHoldUpdates;
+    m_nActedAt = nUpdate + 1 + nHoldUpdates;
 }
 
 void CRoundsEventPlayer::Skip(int nUpdate)
@@ -113,6 +135,18 @@ void CRoundsEventPlayer::Act(int nUpdate)
     if (ClickAwayPopup(nUpdate))
         return;
     m_nLastClick = -1;
+    // A round's how-to clip plays it first: the player watches a while, then hands the round back to
+    // itself (R), which starts the round afresh, as a player's B does.
+    if (m_Scene.IsClipPlayback() && m_Scene.m_bHowToClip)
+    {
+        if (m_nClipSince < 0)
+            m_nClipSince = nUpdate;
+        else if (nUpdate - m_nClipSince == kHowToWatchedUpdates)
+            m_Input.At(nUpdate).keys.push_back(kSkipKey);
+        m_nRound = -1;
+        return;
+    }
+    m_nClipSince = -1;
     if (m_Scene.m_nCurrentRound != m_nRound || m_Scene.m_nRetryCount != m_nRetries)
     {
         m_nRound = m_Scene.m_nCurrentRound;
@@ -137,9 +171,11 @@ void CRoundsEventPlayer::Act(int nUpdate)
     if (bLaunchNow && !m_bLaunched && HoldsLandedBody())
     {
         if (nScript == 2)
-            AimAndCharge(nUpdate, kLeftAimX, kLeftAimY);
+            AimAndCharge(nUpdate, kLeftAimX, kLeftAimY, kHoldUpdates);
+        else if (RoundAsksForSlide())
+            AimAndCharge(nUpdate, kSlideAimX, kSlideAimY, kFullChargeHoldUpdates);
         else
-            AimAndCharge(nUpdate, kRampAimX, kRampAimY);
+            AimAndCharge(nUpdate, kRampAimX, kRampAimY, kHoldUpdates);
         return;
     }
     m_nRestingUpdates = IsAtRest() ? m_nRestingUpdates + 1 : 0;

@@ -9,7 +9,8 @@ class CScriptedInput;
 // The scripted player of the sample rounds event. Launches are made as soon as the Drobble
 // has landed; everything else waits until every body has landed and rested:
 // - round 1: quick-launches the Drobble down the ramp while it slides, and skips (R) once
-//   the stunt target is met;
+//   the stunt target is met; a round with a Slide target (the sample Freestyle event's first) instead
+//   launches the Drobble at the top of the long slide down it with a full charge;
 // - round 2, first attempt: lets the Drobble slide and skips without a stunt: the round fails and is
 //   retried from the checkpoint;
 // - round 2, retry: launches it down the ramp as in round 1 and skips;
@@ -17,6 +18,7 @@ class CScriptedInput;
 //   and skips, leaving the other one over.
 // The training event (one round, its Drobble above the ramp beside the sensei) is played as round 2:
 // the first try fails, the retry launches down the ramp past the tutorial's barrier.
+// A round's how-to clip is watched for two seconds, then stopped with R: the round starts afresh.
 // Whenever a popup is open (a tutorial's prompt holds the game) it is clicked away, a click every
 // few updates: the first shows a typing bubble's whole text, the next closes the popup.
 // The Drobble groups in the scene.
@@ -36,8 +38,11 @@ public:
 private:
     bool IsAtRest() const;
     bool HoldsLandedBody() const;
-    // Turns the aim to the cursor offset (pixels, y downwards) and holds the button for a quick launch.
-    void AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY);
+    // Turns the aim to the cursor offset (pixels, y downwards) and holds the button that many updates:
+    // a quick launch, or held past the charge time a full one.
+    void AimAndCharge(int nUpdate, float fOffsetX, float fOffsetY, int nHoldUpdates);
+    // The current round has a Slide target: its Drobble is launched down the long slide.
+    bool RoundAsksForSlide() const;
     void Skip(int nUpdate);
     // The round whose script is played: the training event has one, played as the second.
     int ScriptRound() const;
@@ -55,4 +60,6 @@ private:
     bool m_bSkipped = false;
     int m_nLastClick = -1;
     bool m_bSkipAfterLaunch = false;
+    // The update the how-to clip being watched was first seen, or -1.
+    int m_nClipSince = -1;
 };

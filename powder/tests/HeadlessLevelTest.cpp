@@ -1,11 +1,13 @@
 // The sample rounds event loaded by the headless level: what the game's level load builds, the
 // presentation left out, and an event the catalogue does not hold. The long-slide event on the slope
-// map: a Drobble let go at the top of the bowl scores a slide.
+// map: a Drobble let go at the top of the bowl scores a slide; on the sample map a full charge down its
+// long slide meets the first event's Slide target.
 
 #include "powder/scenes/HeadlessLevel.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Round/GameRound.h"
+#include "powder/Round/RoundTarget.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreMove.h"
@@ -135,6 +137,46 @@ TEST_F(HeadlessLevelTest, ADrobbleLetGoAtTheTopOfTheBowlScoresASlide)
     for (; nUpdate < kUpdates && level.Scene().CountStunts(SCORE_SLIDE) == 0; ++nUpdate)
         level.Update(input, nUpdate);
     EXPECT_EQ(1u, level.Scene().CountStunts(SCORE_SLIDE)) << "after " << nUpdate << " updates";
+}
+
+// The sample map's long slide: the first event's first round asks for a slide. Its player watches the
+// round's how-to clip, takes the round back, launches the Drobble at the top of the ramp down it with a
+// full charge, and the slide it scores meets the round's Slide target in live play.
+TEST_F(HeadlessLevelTest, AFullChargeDownTheSampleMapsLongSlideMeetsTheFirstRoundsSlideTarget)
+{
+    constexpr int kUpdates = 1200;
+    THeadlessLevelOptions options;
+    options.eventPath = "W01_Sample/S01_Basics/E01_Freestyle";
+    CHeadlessLevel level(options);
+    std::string error;
+    ASSERT_TRUE(level.Load(error)) << error;
+    CGameScene& scene = level.Scene();
+    ASSERT_NE(nullptr, scene.m_pLevelData);
+    EXPECT_STREQ("Sample.XML", scene.m_pLevelData->m_strMapName.c_str());
+    CScriptedInput input;
+    input.Start(level.Manager());
+    CRoundsEventPlayer player(scene, input);
+    const auto SlideTargetMet = [&scene]
+    {
+        if (!scene.m_pCurrentRound || scene.IsClipPlayback())
+            return false;
+        for (const CRoundTarget& target : scene.m_pCurrentRound->m_Targets)
+            if (std::string(gRoundTargetNames[target.m_nType]) == "Slide")
+                return target.HasReachedCount();
+        return false;
+    };
+    bool bClipSeen = false;
+    int nUpdate = 0;
+    for (; nUpdate < kUpdates && !SlideTargetMet(); ++nUpdate)
+    {
+        player.Act(nUpdate);
+        level.Update(input, nUpdate);
+        bClipSeen = bClipSeen || scene.IsClipPlayback() != 0;
+    }
+    EXPECT_TRUE(bClipSeen) << "the round's how-to clip played first";
+    EXPECT_TRUE(SlideTargetMet()) << "after " << nUpdate << " updates";
+    EXPECT_EQ(0, scene.m_nCurrentRound);
+    EXPECT_EQ(0, scene.m_nRetryCount) << "met in the first live try";
 }
 
 TEST_F(HeadlessLevelTest, AnEventOutsideTheCatalogueIsRefusedWithItsName)

@@ -32,6 +32,10 @@ constexpr float kGround = 52.0f;
 constexpr float kPlatform = 271.0f;
 // The centre height of a faced disc resting just above the ground floor.
 constexpr float kFacedGround = 40.0f + kFacedRadius + 4.0f;
+// Just above the top of the sample map's long slide (Slide1, from 200, 799 down to 1760, 459 in these
+// units, y up): a Drobble placed there is launched down the whole ramp.
+constexpr float kLongSlideTopX = 280.0f;
+constexpr float kLongSlideTopY = 796.0f;
 // A 3 x 3 block's columns lie 4 apart; the facing columns of two blocks this far apart press together.
 constexpr float kJoinedBlockDistance = 11.9f;
 constexpr float kTargetRadius = 256.0f;
@@ -115,7 +119,9 @@ std::string SaveCapturedRound(const std::string& path, const std::vector<TTarget
 std::string WriteFirstRound(const std::string& folder, std::string& error)
 {
     CCollisionScene world(CCollisionScene::kGameFrames);
-    const std::vector<TShape> shapes = {{420.0f, kGround, JELLY_DROBBLE, kRing, 0},
+    // The Drobble on the long slide comes first: the player holds it first.
+    const std::vector<TShape> shapes = {{kLongSlideTopX, kLongSlideTopY, JELLY_DROBBLE, kRing, 0},
+                                        {420.0f, kGround, JELLY_DROBBLE, kRing, 0},
                                         {560.0f, kGround, JELLY_BOMB, kBar, 0},
                                         {700.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 0},
                                         {980.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 1},
@@ -125,8 +131,10 @@ std::string WriteFirstRound(const std::string& folder, std::string& error)
                                         {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};
     if (!AddShapes(world, shapes, error))
         return {};
+    // A stunt goes to the first target that takes it: the Slide target comes before the stunt count,
+    // which takes every stunt.
     return SaveCapturedRound(folder + "Round1.XML",
-                             {{kTargetStuntCount, 3, 760.0f, 900.0f}, {kTargetSlide, 1, 1450.0f, 800.0f}},
+                             {{kTargetSlide, 1, 1200.0f, 440.0f}, {kTargetStuntCount, 3, 760.0f, 900.0f}},
                              error);
 }
 
@@ -148,7 +156,7 @@ std::string WriteSecondRound(const std::string& folder, std::string& error)
         {620.0f, kGround, JELLY_DROBBLE, kTriangle, 1}, {780.0f, kGround, JELLY_BOMB, kBar, 0},
         {940.0f, kGround, JELLY_DROBBLE, kFlower, 1},   {1100.0f, kGround, JELLY_BOMB, kBar, 1},
         {1260.0f, kGround, JELLY_DROBBLE, kRing, 0},    {450.0f, kPlatform, JELLY_BOMB, kBar, 1},
-        {900.0f, 600.0f, JELLY_COIN, kRing, 0}};
+        {600.0f, 600.0f, JELLY_COIN, kRing, 0}};
     if (!AddShapes(world, shapes, error))
         return {};
     return SaveCapturedRound(folder + "Round2.XML",
@@ -172,7 +180,8 @@ constexpr float kLeftoverX = 1500.0f;
 // bursts: a bomb of its colour there is lit by its drops.
 constexpr float kRampBombX = 1600.0f;
 
-std::string WriteRampRound(const std::string& path, const std::vector<TShape>& extraShapes, std::string& error)
+std::string WriteRampRound(const std::string& path, const std::vector<TShape>& extraShapes,
+                           std::string& error)
 {
     CCollisionScene world(CCollisionScene::kGameFrames);
     std::vector<TShape> shapes = {{kRampTopX, kRampTopY, JELLY_DROBBLE, kRing, 0}};

@@ -128,7 +128,10 @@ TEST_F(ScoreBoardDeviceTest, WithBoardArtTheBoardsDrawThroughTheBoardEffect)
     ASSERT_NE(nullptr, board->m_pTicker);
     ASSERT_NE(nullptr, board->m_pTicker->GetEffect());
     EXPECT_STREQ("ScoreBoardText.fx", board->m_pTicker->GetEffect()->GetName().c_str());
-    EXPECT_GE(DrawBoards(), 1);
+    // The bar shows a picture, which brings the video effect: it must take the board effect back, or
+    // the bar is not drawn (four draws).
+    EXPECT_EQ(board->m_pTicker->GetEffect(), board->m_pStarsBar->GetEffect());
+    EXPECT_EQ(5, DrawBoards()) << "the bar, the three stars and the ticker, as without the art";
 }
 
 } // namespace

@@ -185,7 +185,7 @@ TEST(LevelShot, TheFirstEventShowsTheSampleMapsLiftPictureAndDrobbles)
 }
 
 // The lift's picture moves with its line: a Drobble dropped on the lift rides on the picture while the
-// lift rises, two seconds into the level (the line has moved a quarter of the level's height by then).
+// lift rises, two seconds into the level (the line has risen a tenth of the level's height by then).
 TEST(LevelShot, ADrobbleOnTheLiftRestsOnTheLiftsPicture)
 {
     if (!std::getenv("DISPLAY"))

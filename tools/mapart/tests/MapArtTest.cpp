@@ -92,11 +92,14 @@ TEST(MapArt, TheSampleMapIsReadAsTheLevelLoadReadsIt)
         mapart::ReadMapSolids(std::string(RE_SOURCE_DIR) + "/content/Data/Maps/Sample.XML", solids, error))
         << error;
     EXPECT_EQ("SampleFront.dds", solids.frontName);
-    // Boundary, platform and slope; the lift moves and is drawn with its own picture.
-    EXPECT_EQ(3u, solids.outlines.size());
+    // Boundary, platform, slope and long slide; the lift moves and is drawn with its own picture.
+    EXPECT_EQ(4u, solids.outlines.size());
     const std::vector<std::uint8_t> solid = mapart::SolidPixels(solids.outlines);
     EXPECT_TRUE(IsSolid(solid, 500, 830)) << "the platform";
     EXPECT_FALSE(IsSolid(solid, 500, 800)) << "the air above it";
+    EXPECT_TRUE(IsSolid(solid, 960, 460)) << "the long slide over the lift";
+    EXPECT_FALSE(IsSolid(solid, 960, 430)) << "the air above it";
+    EXPECT_FALSE(IsSolid(solid, 960, 500)) << "and below it";
     EXPECT_TRUE(IsSolid(solid, 5, 5)) << "the wall";
 
     mapart::TMapSolids missing;

@@ -174,7 +174,7 @@ TEST(RoundsToolTest, ItPrintsEachRoundAndTheLevelCRC)
     const testkit::ProgramRun run = testkit::RunProgram({RE_ROUNDS_EXE, kEvent, "--map", kMap});
     ASSERT_EQ(0, run.exitCode) << run.err;
     EXPECT_EQ(1,
-              CountLines(run.out, "Round1.XML: 8 groups (5 Drobbles, 2 bombs, 1 coins, 0 marked, 0 other)"))
+              CountLines(run.out, "Round1.XML: 9 groups (6 Drobbles, 2 bombs, 1 coins, 0 marked, 0 other)"))
         << run.out;
     EXPECT_EQ(1, CountLines(run.out, "Round2.XML: 8 groups"));
     EXPECT_EQ(1, CountLines(run.out, "2 attachments")) << "the joined pair of Round2";
@@ -211,8 +211,8 @@ TEST(RoundsToolTest, PlayingRoundOneShowsItsGroupsFlyingInToLand)
     const testkit::ProgramRun run =
         testkit::RunProgram({RE_ROUNDS_EXE, kEvent, "--map", kMap, "--play", "1", "--png", prefix});
     ASSERT_EQ(0, run.exitCode) << run.err << run.out;
-    EXPECT_EQ(8, CountLines(run.out, " enters at ("));
-    EXPECT_EQ(8, CountLines(run.out, " lands 0.000")) << "within a thousandth of its place";
+    EXPECT_EQ(9, CountLines(run.out, " enters at ("));
+    EXPECT_EQ(9, CountLines(run.out, " lands 0.000")) << "within a thousandth of its place";
     EXPECT_EQ(1, CountLines(run.out, "every group has landed"));
     EXPECT_TRUE(std::filesystem::exists(prefix + "0000.png"));
     EXPECT_TRUE(std::filesystem::exists(prefix + "0005.png"));
