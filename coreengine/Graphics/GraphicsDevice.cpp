@@ -124,6 +124,10 @@ void CGraphicsDevice::TakeDefaultSurfaces()
     m_pDeviceWrapper->GetDepthStencilSurface(&m_pDepthStencil);
     if (!m_pBackBuffer || !m_pBackBuffer->GetDesc(&m_BackBufferDesc))
         m_BackBufferDesc = D3DSURFACE_DESC{};
+    // A new or reset device draws over the whole back buffer. The copy kept here must say so: a render
+    // target saves it at Begin and puts it back at End, and a copy from before a switch to a larger
+    // size would cut the next frame at the old size.
+    m_pDeviceWrapper->GetViewport(&m_Viewport);
 }
 
 void CGraphicsDevice::ReleaseDefaultSurfaces()

@@ -49,9 +49,11 @@ int CVideoWrapper_ZVI::AcquireSet(CTextureHandle** ppSet, D3DPOOL pool, const ch
 int CVideoWrapper_ZVI::CreateTextures()
 {
     const bool fresh = m_pTextures[0] == nullptr;
-    AcquireSet(m_pTextures, D3DPOOL_DEFAULT, "ZVD", 0, CTextureHandle::kLoad2D);
+    // The planes are filled from decoded frames, never read from a file: after a device reset the
+    // video gives them textures again itself, and the device must not look for files named after them.
+    AcquireSet(m_pTextures, D3DPOOL_DEFAULT, "ZVD", 0, CTextureHandle::kLoadNever);
     if (m_bDoubleBuffered)
-        AcquireSet(m_pTextures + 4, D3DPOOL_DEFAULT, "ZVD", 4, CTextureHandle::kLoad2D);
+        AcquireSet(m_pTextures + 4, D3DPOOL_DEFAULT, "ZVD", 4, CTextureHandle::kLoadNever);
     CGraphicsDevice* device = GetGraphicsDevice();
     const bool staged =
         device && device->GetContext() && device->GetContext()->GetKind() == CGraphicsContext::kKindDirect3D9;

@@ -139,6 +139,29 @@ TEST_F(RenderTargetTest, ARelativeTargetFollowsTheBackBufferAcrossAResetKeepingI
     EXPECT_EQ(nullptr, gCurrentRenderTarget);
 }
 
+TEST_F(RenderTargetTest, AfterAResetToALargerSizeTheViewportIsTheWholeNewBackBuffer)
+{
+    CBaseRenderTarget relative;
+    relative.Create(960, 540, D3DFMT_A8R8G8B8, 0, 0, 1, 0.0f);
+    CBaseRenderTarget absolute;
+    absolute.Create(64, 32, D3DFMT_A8R8G8B8, 0, 0, 0, 0.0f);
+    ResetTo(1280, 720);
+    const D3DVIEWPORT9 smaller{0, 0, 1280, 720, 0.0f, 1.0f};
+    m_Device->SetViewport(&smaller);
+
+    // The relative target clears itself at the reset, between a Begin and an End.
+    ResetTo(1920, 1080);
+    EXPECT_EQ(1920u, DeviceViewport().Width);
+    EXPECT_EQ(1080u, DeviceViewport().Height);
+    EXPECT_EQ(1920u, m_Device->GetViewport().Width) << "the viewport the engine keeps";
+    EXPECT_EQ(1080u, m_Device->GetViewport().Height);
+    // A target drawn into next gives back the whole screen, not the size before the reset.
+    absolute.Begin(0);
+    absolute.End();
+    EXPECT_EQ(1920u, DeviceViewport().Width);
+    EXPECT_EQ(1080u, DeviceViewport().Height);
+}
+
 TEST_F(RenderTargetTest, NestedTargetsReturnToTheOuterOneAndThenToTheBackBuffer)
 {
     CBaseRenderTarget outer;

@@ -1,9 +1,11 @@
+#include "coreengine/FileIO/FileRequestLog.h"
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
+#include "testkit/TempDir.h"
 #include "testkit/VideoTestClips.h"
 
 #include <cstring>
@@ -170,6 +172,20 @@ TEST_F(VideoDeviceTest, TheSameFrameIsVisibleAgainAfterADeviceReset)
     EXPECT_EQ(before.luma, after.luma);
     EXPECT_EQ(before.cr, after.cr);
     EXPECT_EQ(0, video->OnResetDevice()); // not lost any more
+}
+
+TEST_F(VideoDeviceTest, AResetAsksForNoFileNamedAfterAPlane)
+{
+    TClipSpec layout;
+    layout.alpha = true;
+    auto video = Open(layout);
+    Bind(*video);
+    SetFileRequestLogPath("requests.txt");
+    m_Device->OnLostDevice();
+    ASSERT_EQ(1, m_Device->OnResetDevice());
+    SetFileRequestLogPath(nullptr);
+    EXPECT_EQ("", testkit::ReadWholeFile("requests.txt")) << "files asked for during the reset";
+    EXPECT_NE(nullptr, video->GetPlaneTexture(CVideoWrapper_ZVI::kAlpha)->GetTexture());
 }
 
 TEST_F(VideoDeviceTest, DecodingOnThePoolShowsWhatSynchronousDecodingShows)
