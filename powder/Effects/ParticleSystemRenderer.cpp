@@ -246,7 +246,10 @@ void CParticleSystemRenderer::RenderPass(int nPass)
         // type's parameters, and that type's set-up made again after it.
         if (nPass == PARTICLE_PASS_POST_SCENE && !bJellyImage)
         {
-            DrawJellyImage();
+            // Without its image the blend would read an empty texture (opaque black squares): no
+            // jelly is drawn rather than that. The image's creation failure is logged once.
+            if (!DrawJellyImage())
+                break;
             bJellyImage = true;
             m_pEffect->SetTechniqueByName(pszTechnique);
             type.SetupPass(m_pEffect, nPass);
@@ -263,12 +266,12 @@ void CParticleSystemRenderer::RenderPass(int nPass)
     device->SetStreamSourceFreq(1, 1);
 }
 
-void CParticleSystemRenderer::DrawJellyImage()
+bool CParticleSystemRenderer::DrawJellyImage()
 {
     CWGraphicsDevice* device = Device();
     CGraphicsDevice* graphics = GetGraphicsDevice();
     if (!device || !graphics)
-        return;
+        return false;
     // The size of what the quads draw into (the back buffer, or a target begun around the scene).
     UINT nWidth = 0;
     UINT nHeight = 0;
@@ -280,8 +283,8 @@ void CParticleSystemRenderer::DrawJellyImage()
     }
     CWGraphicsSurface* pImage = m_pJellyImage->GetColorSurface();
     CWGraphicsSurface* pTarget = nullptr;
-    if (!pImage || !device->GetRenderTarget(0, &pTarget) || !pTarget)
-        return;
+    if (!pImage || !m_pJellyImage->GetTexture() || !device->GetRenderTarget(0, &pTarget) || !pTarget)
+        return false;
     // The same view as the quads that read it, so that a pixel's jelly lies at that pixel; the depth
     // surface stays as it is (neither tested nor written here).
     const D3DVIEWPORT9 view = graphics->GetViewport();
@@ -312,6 +315,7 @@ void CParticleSystemRenderer::DrawJellyImage()
     pTarget->Release();
     graphics->SetViewport(&view);
     m_pEffect->SetTextureHandle(m_pEffect->GetParameterByName("JellyImage"), m_pJellyImage->GetTexture());
+    return true;
 }
 
 void CParticleSystemRenderer::DrawType(int nType)

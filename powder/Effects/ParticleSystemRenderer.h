@@ -46,8 +46,9 @@ private:
     void SetCameraParameters();
     void DrawType(int nType);
     // The jelly image of the current final-blend parameters over the current view, handed to the
-    // effect as "JellyImage"; the technique and the blending are the caller's to set again.
-    void DrawJellyImage();
+    // effect as "JellyImage"; the technique and the blending are the caller's to set again. False when
+    // there is no image to draw into.
+    bool DrawJellyImage();
 
     CParticleSystem* m_pSystem = nullptr;
     unsigned m_nCapacity = 0;
