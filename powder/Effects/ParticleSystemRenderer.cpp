@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/math/Random.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
@@ -34,6 +35,9 @@ const D3DVERTEXELEMENT9 kElements[] = {
     {1, 48, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4},
     {1, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
     D3DDECL_END()};
+
+const D3DVERTEXELEMENT9 kViewElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
 
 // The liquid's instance record: what its drops carry to the shader in place of their velocity.
 struct TLiquidInstance
@@ -70,9 +74,12 @@ bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, UINT nBytes)
 }
 } // namespace
 
+CParticleSystemRenderer::CParticleSystemRenderer() = default;
+
 CParticleSystemRenderer::~CParticleSystemRenderer()
 {
     ReleaseAndClear(m_pDecl);
+    ReleaseAndClear(m_pViewDecl);
     ReleaseBuffers();
     if (m_pEffect)
         m_pEffect->Release();
@@ -84,11 +91,13 @@ int CParticleSystemRenderer::Init(CParticleSystem* pSystem, const char* pszEffec
     m_pSystem = pSystem;
     m_nCapacity = static_cast<unsigned>(pSystem->m_nAllocated);
     ReleaseAndClear(m_pDecl);
+    ReleaseAndClear(m_pViewDecl);
     ReleaseBuffers();
     if (!CreateBuffers())
         return 0;
     CWGraphicsDevice* device = Device();
-    if (!device || !device->CreateVertexDeclaration(kElements, &m_pDecl))
+    if (!device || !device->CreateVertexDeclaration(kElements, &m_pDecl) ||
+        !device->CreateVertexDeclaration(kViewElements, &m_pViewDecl))
     {
         DebugLog("Vertex Declaration Creation Failed");
         return 0;
@@ -227,11 +236,24 @@ void CParticleSystemRenderer::RenderPass(int nPass)
         return;
     m_pEffect->SetTechniqueByName(pszTechnique);
     SetCameraParameters();
+    bool bJellyImage = false;
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& type = m_pSystem->GetSlice(t);
         if (type.m_nDrawCount == 0 || !type.SetupPass(m_pEffect, nPass))
             continue;
+        // Every type of the final blend reads the same jelly: it is worked out once, with the first
+        // type's parameters, and that type's set-up made again after it.
+        if (nPass == PARTICLE_PASS_POST_SCENE && !bJellyImage)
+        {
+            // Without its image the blend would read an empty texture (opaque black squares): no
+            // jelly is drawn rather than that. The image's creation failure is logged once.
+            if (!DrawJellyImage())
+                break;
+            bJellyImage = true;
+            m_pEffect->SetTechniqueByName(pszTechnique);
+            type.SetupPass(m_pEffect, nPass);
+        }
         DrawType(t);
         // Each type chooses its own technique; the next starts from the pass's again.
         m_pEffect->SetTechniqueByName(pszTechnique);
@@ -242,6 +264,58 @@ void CParticleSystemRenderer::RenderPass(int nPass)
     device->SetStreamSource(1, nullptr, 0, 0);
     device->SetStreamSourceFreq(0, 1);
     device->SetStreamSourceFreq(1, 1);
+}
+
+bool CParticleSystemRenderer::DrawJellyImage()
+{
+    CWGraphicsDevice* device = Device();
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    if (!device || !graphics)
+        return false;
+    // The size of what the quads draw into (the back buffer, or a target begun around the scene).
+    UINT nWidth = 0;
+    UINT nHeight = 0;
+    GetCurrentRenderTargetSize(&nWidth, &nHeight);
+    if (!m_pJellyImage || m_pJellyImage->GetWidth() != nWidth || m_pJellyImage->GetHeight() != nHeight)
+    {
+        m_pJellyImage = std::make_unique<CBaseRenderTarget>();
+        m_pJellyImage->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, 0, 0, 1, 0.0f);
+    }
+    CWGraphicsSurface* pImage = m_pJellyImage->GetColorSurface();
+    CWGraphicsSurface* pTarget = nullptr;
+    if (!pImage || !m_pJellyImage->GetTexture() || !device->GetRenderTarget(0, &pTarget) || !pTarget)
+        return false;
+    // The same view as the quads that read it, so that a pixel's jelly lies at that pixel; the depth
+    // surface stays as it is (neither tested nor written here).
+    const D3DVIEWPORT9 view = graphics->GetViewport();
+    device->SetRenderTarget(0, pImage);
+    graphics->SetViewport(&view);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    device->SetRenderState(D3DRS_ZENABLE, FALSE);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device->SetStreamSource(0, m_pCornerBuffer, 0, 2 * sizeof(float));
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSource(1, nullptr, 0, 0);
+    device->SetStreamSourceFreq(1, 1);
+    device->SetIndices(m_pIndexBuffer);
+    device->SetVertexDeclaration(m_pViewDecl);
+    m_pEffect->SetTechniqueByName("Liquid_JellyImage");
+    UINT nPasses = 0;
+    m_pEffect->Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
+    for (UINT p = 0; p < nPasses; ++p)
+    {
+        m_pEffect->BeginPass(p);
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        m_pEffect->EndPass();
+    }
+    m_pEffect->End();
+    device->SetRenderTarget(0, pTarget);
+    pTarget->Release();
+    graphics->SetViewport(&view);
+    m_pEffect->SetTextureHandle(m_pEffect->GetParameterByName("JellyImage"), m_pJellyImage->GetTexture());
+    return true;
 }
 
 void CParticleSystemRenderer::DrawType(int nType)

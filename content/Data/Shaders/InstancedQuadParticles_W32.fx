@@ -5,10 +5,13 @@
 // The render states are the caller's (each particle type sets its pass's blend); the techniques choose
 // the shape and the shading. "HeightMap" leaves each record's colour times its sprite's height and
 // the height, so that the piled-up image holds the bodies' mean colour over their height.
-// "Liquid_FinalBlend" draws the jelly from that image ("BaseTexture") at each pixel its quad covers:
-// where the height passes the edge there is jelly of the image's colour, with faces and clip-ons
-// drawn into it, refracting the scene copy behind it ("Background") along the height's slope, lit
-// from the top left and greyed by the flip effect ("BWTinter"). "ClipOnHeighMap" draws the bombs'
+// "Liquid_JellyImage" works out the jelly from that image ("BaseTexture") once per pixel of the view
+// into the jelly image: where the height passes the edge there is jelly of the image's colour, with
+// faces and clip-ons drawn into it, refracting the scene copy behind it ("Background") along the
+// height's slope, lit from the top left and greyed by the flip effect ("BWTinter"); elsewhere it is
+// left clear. "Liquid_FinalBlend" then blends that pixel of the jelly image ("JellyImage") at each
+// pixel a drop's or body's quad covers, so overlapping quads blend the same jelly as often as they
+// overlap, at the cost of one read each. "ClipOnHeighMap" draws the bombs''
 // clip-ons into the height image over the bodies, their colours premultiplied by alpha for its
 // destination-alpha blend. The confetti are flat square pieces turned in space by their spin axis and
 // lit by how they face the light; the text glyphs are the rectangles of the digit sheet their records
@@ -22,6 +25,7 @@ texture Background;
 texture MainLayer;
 texture MainLayerNormal;
 texture BWTexture;
+texture JellyImage;
 
 float4x4 World = {1, 0, 0, 0,
                       0, 1, 0, 0,
@@ -62,6 +66,17 @@ sampler Base = sampler_state
     AddressV = Clamp;
 };
 
+// Read at pixel centres only: the value written there, unfiltered.
+sampler Jelly = sampler_state
+{
+    Texture = <JellyImage>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
 sampler Behind = sampler_state
 {
     Texture = <Background>;
@@ -72,12 +87,23 @@ sampler Behind = sampler_state
     AddressV = Clamp;
 };
 
+// Every pixel of the view is written as it stands: the caller turns blending off and clears first.
+technique Liquid_JellyImage
+{
+    pass P0
+    {
+        VertexShader = ViewVertex;
+        PixelShader = HeightJellyPixel;
+        CullMode = None;
+    }
+}
+
 technique Liquid_FinalBlend
 {
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = HeightJellyPixel;
+        PixelShader = JellyImagePixel;
         CullMode = None;
     }
 }
@@ -256,6 +282,30 @@ void main()
     gl_Position = WorldViewProj * vec4(posSize.xy + offset, posSize.z, 1.0);
     vColour = colour;
     vUv = corner;
+}
+%}
+
+// The whole view: the corners of stream 0 stretched from clip-space corner to corner.
+vertexshader ViewVertex
+%{
+layout(location = D3D9_POSITION0) in vec2 corner;
+void main()
+{
+    gl_Position = vec4(corner * 2.0 - 1.0, 0.5, 1.0);
+}
+%}
+
+pixelshader JellyImagePixel
+%{
+uniform sampler2D Jelly;
+void main()
+{
+    // The jelly image is the screen's size and was drawn with the same view, so this pixel's jelly
+    // lies at this pixel of it.
+    vec4 jelly = texture(Jelly, (D3D9_VPOS + 0.5) / max(vec2(textureSize(Jelly, 0)), vec2(1.0)));
+    if (jelly.a <= 0.0)
+        discard;
+    d3d9_FragColor = jelly;
 }
 %}
 
