@@ -72,6 +72,21 @@ bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, UINT nBytes)
     pBuffer->Unlock();
     return true;
 }
+// The corner buffer's quad through every pass of the effect's technique (as many times over as the
+// streams' instancing says).
+void DrawQuadInEveryPass(CBaseEffect& effect, CWGraphicsDevice& device)
+{
+    UINT nPasses = 0;
+    effect.Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
+    for (UINT p = 0; p < nPasses; ++p)
+    {
+        effect.BeginPass(p);
+        device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
+        effect.EndPass();
+    }
+    effect.End();
+}
+
 } // namespace
 
 CParticleSystemRenderer::CParticleSystemRenderer() = default;
@@ -302,15 +317,7 @@ bool CParticleSystemRenderer::DrawJellyImage()
     device->SetIndices(m_pIndexBuffer);
     device->SetVertexDeclaration(m_pViewDecl);
     m_pEffect->SetTechniqueByName("Liquid_JellyImage");
-    UINT nPasses = 0;
-    m_pEffect->Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
-    for (UINT p = 0; p < nPasses; ++p)
-    {
-        m_pEffect->BeginPass(p);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
-        m_pEffect->EndPass();
-    }
-    m_pEffect->End();
+    DrawQuadInEveryPass(*m_pEffect, *device);
     device->SetRenderTarget(0, pTarget);
     pTarget->Release();
     graphics->SetViewport(&view);
@@ -328,15 +335,7 @@ void CParticleSystemRenderer::DrawType(int nType)
     device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
     device->SetIndices(m_pIndexBuffer);
     device->SetVertexDeclaration(m_pDecl);
-    UINT nPasses = 0;
-    m_pEffect->Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
-    for (UINT p = 0; p < nPasses; ++p)
-    {
-        m_pEffect->BeginPass(p);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
-        m_pEffect->EndPass();
-    }
-    m_pEffect->End();
+    DrawQuadInEveryPass(*m_pEffect, *device);
     device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
     device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
