@@ -4,7 +4,6 @@
 #include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
-#include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
 #include "powder/Effects/JellyClipOn.h"
 
@@ -24,21 +23,6 @@ bool IsBatchable(const CJellyClipOn& prop)
     const CRenderObject* pObject = prop.GetRenderObject();
     return prop.GetTexture() && !prop.GetVideo() && prop.GetEffect() && pObject &&
            pObject->GetVertexCount() == kQuadVertices && pObject->GetVertices() && pObject->GetIndices();
-}
-
-// The effect's WorldViewProj as the render object would set it.
-void SetWorldViewProj(CBaseEffect& effect, const CRenderObject& object)
-{
-    CGraphicsDevice* pGraphics = GetGraphicsDevice();
-    D3DXMATRIX view;
-    D3DXMATRIX projection;
-    pGraphics->GetViewMatrix(&view);
-    pGraphics->GetProjectionMatrix(&projection);
-    D3DXMATRIX worldView;
-    D3DXMATRIX worldViewProjection;
-    D3DXMatrixMultiply(&worldView, &object.m_matWorld, &view);
-    D3DXMatrixMultiply(&worldViewProjection, &worldView, &projection);
-    effect.SetMatrix(effect.GetParameterByName("WorldViewProj"), &worldViewProjection);
 }
 } // namespace
 
@@ -123,7 +107,8 @@ void CFacePropBatch::DrawGroup(CWGraphicsDevice& device, std::size_t nFirst, std
             m_Indices.push_back(static_cast<std::uint16_t>(nBase + quad.GetIndices()[k]));
     }
     pEffect->SetTechnique(hBatch);
-    SetWorldViewProj(*pEffect, *first.GetRenderObject());
+    const D3DXMATRIX worldViewProjection = first.GetRenderObject()->GetMatrices().worldViewProjection;
+    pEffect->SetMatrix(pEffect->GetParameterByName("WorldViewProj"), &worldViewProjection);
     pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), first.GetTexture());
     device.SetVertexDeclaration(pGraphics->GetRenderObjectDeclaration());
     UINT nPasses = 0;

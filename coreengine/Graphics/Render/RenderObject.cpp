@@ -144,24 +144,28 @@ int CRenderObject::SetTexture(CTextureHandle* pHandle)
     return pHandle ? 1 : 0;
 }
 
+CRenderObject::TMatrices CRenderObject::GetMatrices() const
+{
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    TMatrices matrices;
+    graphics->GetViewMatrix(&matrices.view);
+    graphics->GetProjectionMatrix(&matrices.projection);
+    D3DXMatrixMultiply(&matrices.worldView, &m_matWorld, &matrices.view);
+    D3DXMatrixMultiply(&matrices.worldViewProjection, &matrices.worldView, &matrices.projection);
+    return matrices;
+}
+
 void CRenderObject::SetParameters(int setBaseTexture)
 {
     CGraphicsDevice* graphics = GetGraphicsDevice();
     if (setBaseTexture && m_pTexture && m_hBaseTexture)
         m_pEffect->SetTextureHandle(m_hBaseTexture, m_pTexture);
-    D3DXMATRIX view;
-    D3DXMATRIX projection;
-    graphics->GetViewMatrix(&view);
-    graphics->GetProjectionMatrix(&projection);
-    D3DXMATRIX worldView;
-    D3DXMATRIX worldViewProjection;
-    D3DXMatrixMultiply(&worldView, &m_matWorld, &view);
-    D3DXMatrixMultiply(&worldViewProjection, &worldView, &projection);
+    const TMatrices matrices = GetMatrices();
     m_pEffect->SetMatrix(m_hWorld, &m_matWorld);
-    m_pEffect->SetMatrix(m_hView, &view);
-    m_pEffect->SetMatrix(m_hProjection, &projection);
-    m_pEffect->SetMatrix(m_hWorldViewProj, &worldViewProjection);
-    m_pEffect->SetMatrix(m_hWorldView, &worldView);
+    m_pEffect->SetMatrix(m_hView, &matrices.view);
+    m_pEffect->SetMatrix(m_hProjection, &matrices.projection);
+    m_pEffect->SetMatrix(m_hWorldViewProj, &matrices.worldViewProjection);
+    m_pEffect->SetMatrix(m_hWorldView, &matrices.worldView);
     if (m_hCamPos)
     {
         D3DXVECTOR3 camera;

@@ -81,6 +81,16 @@ public:
     CWGraphicsIndexBuffer* GetIndexBuffer() const;
     unsigned GetObjectNumber() const { return m_nObjectNumber; }
 
+    // The device's view and projection and the object's world matrix joined as Render sets them.
+    struct TMatrices
+    {
+        D3DXMATRIX view;
+        D3DXMATRIX projection;
+        D3DXMATRIX worldView;
+        D3DXMATRIX worldViewProjection;
+    };
+    TMatrices GetMatrices() const;
+
     // Callers write it directly.
     D3DXMATRIX m_matWorld;
 
