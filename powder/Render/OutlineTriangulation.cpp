@@ -3,6 +3,7 @@
 #include "powder/Render/OutlineTriangulation.h"
 
 #include "coreengine/Diagnostics/DebugLog.h"
+#include "powder/Render/BadFaceHeap.h"
 #include "powder/Render/OutlineRings.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -11,24 +12,77 @@
 #include <CGAL/Delaunay_mesh_vertex_base_2.h>
 #include <CGAL/Delaunay_mesher_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+
+#include <boost/container/small_vector.hpp>
 
 #include <exception>
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace
 {
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using VertexBase = CGAL::Delaunay_mesh_vertex_base_2<Kernel>;
-using FaceBase = CGAL::Delaunay_mesh_face_base_2<Kernel>;
+// Each vertex carries its number in the mesh's vertex list.
+using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<unsigned long, Kernel,
+                                                               CGAL::Delaunay_mesh_vertex_base_2<Kernel>>;
+using FaceBase = CHeapQueuedFaceBase<Kernel, CGAL::Delaunay_mesh_face_base_2<Kernel>>;
 using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
 // Crossing outlines are cut at their crossing points.
 using Triangulation =
     CGAL::Constrained_Delaunay_triangulation_2<Kernel, DataStructure, CGAL::Exact_predicates_tag>;
 using Criteria = CGAL::Delaunay_mesh_criteria_2<Triangulation>;
-using Mesher = CGAL::Delaunay_mesher_2<Triangulation, Criteria>;
+} // namespace
+
+// The refinement's conflict zones in small in-place arrays: CGAL's lists took a heap node for every face
+// and edge of every zone. The same members and insertion as CGAL's own traits.
+template <>
+struct CGAL::Triangulation_mesher_level_traits_2<Triangulation> : public Triangulation_ref_impl<Triangulation>
+{
+    using Tr = Triangulation;
+    using Point = Tr::Point;
+    using Vertex_handle = Tr::Vertex_handle;
+    using Face_handle = Tr::Face_handle;
+    using Edge = Tr::Edge;
+    using Triangulation_ref_impl<Tr>::triangulation_ref_impl;
+
+    explicit Triangulation_mesher_level_traits_2(Tr& cdt) : Triangulation_ref_impl<Tr>(cdt) {}
+
+    struct Zone
+    {
+        using Faces = boost::container::small_vector<Face_handle, 16>;
+        using Edges = boost::container::small_vector<Edge, 16>;
+        using Faces_iterator = Faces::iterator;
+        using Edges_iterator = Edges::iterator;
+
+        Tr::Locate_type locate_type;
+        Face_handle fh;
+        int i;
+        Face_handle parent_face;
+        Faces faces;
+        Edges boundary_edges;
+    };
+
+    Vertex_handle insert_impl(const Point& p, Zone& zone)
+    {
+        if (zone.locate_type == Tr::VERTEX)
+            return zone.fh->vertex(zone.i);
+        return triangulation_ref_impl().star_hole(p, zone.boundary_edges.begin(), zone.boundary_edges.end(),
+                                                  zone.faces.begin(), zone.faces.end());
+    }
+};
+
+namespace
+{
+// CGAL's Delaunay mesher put together from its own levels, with the bad faces in a heap (BadFaceHeap.h).
+using Clusters = CGAL::Mesh_2::Clusters<Triangulation>;
+using EdgeLevel =
+    CGAL::Mesh_2::Refine_edges_with_clusters<Triangulation,
+                                             CGAL::Mesh_2::Is_locally_conforming_Gabriel<Triangulation>>;
+using FaceLevel = CGAL::Mesh_2::Refine_faces<Triangulation, Criteria, EdgeLevel,
+                                             CBadFaceHeap<Triangulation, Criteria, EdgeLevel>>;
+using LevelVisitor = CGAL::Mesh_2::Refine_edges_visitor_from_faces<FaceLevel>;
 using Point = Kernel::Point_2;
 using Segment = std::pair<std::size_t, std::size_t>;
 
@@ -66,47 +120,85 @@ void AddRing(const std::vector<D3DXVECTOR2>& ring, TRings& rings, std::vector<Se
     }
 }
 
+// The refinement, on the triangulation of the outlines, with the faces outside the outer outline and
+// inside the holes out of the domain.
+class CQualityRefinement
+{
+public:
+    CQualityRefinement(Triangulation& cdt, const std::vector<Point>& holeSeeds)
+        : m_Criteria(kShapeBound), m_Clusters(cdt), m_Edges(cdt, m_Clusters, m_NullLevel),
+          m_Faces(cdt, m_Criteria, m_Edges), m_Visitor(m_Faces, m_Edges, m_NullVisitor)
+    {
+        CGAL::Delaunay_mesher_2<Triangulation, Criteria>::mark_facets(cdt, holeSeeds.begin(), holeSeeds.end(),
+                                                                      false);
+        m_Clusters.create_clusters();
+        m_Edges.scan_triangulation();
+        m_Faces.scan_triangulation();
+    }
+    bool IsDone() { return m_Faces.is_algorithm_done(); }
+    // Inserts one point (an edge's split point or a bad face's centre).
+    void Step() { m_Faces.try_to_insert_one_point(m_Visitor); }
+
+private:
+    Criteria m_Criteria;
+    CGAL::Null_mesher_level m_NullLevel;
+    CGAL::Null_mesh_visitor m_NullVisitor;
+    Clusters m_Clusters;
+    EdgeLevel m_Edges;
+    FaceLevel m_Faces;
+    LevelVisitor m_Visitor;
+};
+
+bool TooManyVertices(const Triangulation& cdt)
+{
+    if (cdt.number_of_vertices() <= static_cast<std::size_t>(kMaxMeshVertices))
+        return false;
+    DEBUG_LOG_AT("the outlines need more than %d vertices; the mesh is refused", kMaxMeshVertices);
+    return true;
+}
+
+// The vertices in the triangulation's order and the in-domain triangles over them.
+void CopyMesh(Triangulation& cdt, DynArray<D3DXVECTOR2>& vertices, DynArray<unsigned long>& indices)
+{
+    vertices.Resize(static_cast<int>(cdt.number_of_vertices()));
+    D3DXVECTOR2* pVertex = vertices.GetData();
+    unsigned long nNext = 0;
+    for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
+    {
+        v->info() = nNext++;
+        *pVertex++ = D3DXVECTOR2(static_cast<float>(v->point().x()), static_cast<float>(v->point().y()));
+    }
+    int nInDomain = 0;
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+        nInDomain += f->is_in_domain() ? 1 : 0;
+    indices.Resize(3 * nInDomain);
+    unsigned long* pIndex = indices.GetData();
+    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
+    {
+        if (!f->is_in_domain())
+            continue;
+        for (int k = 0; k < 3; ++k)
+            *pIndex++ = f->vertex(k)->info();
+    }
+}
+
 // The in-domain triangles of the refined mesh; 0 when refinement would pass the vertex limit.
 int Mesh(const TRings& rings, const std::vector<Segment>& segments, DynArray<D3DXVECTOR2>& vertices,
          DynArray<unsigned long>& indices)
 {
     Triangulation cdt;
     cdt.insert_constraints(rings.points.begin(), rings.points.end(), segments.begin(), segments.end());
-    Mesher mesher(cdt, Criteria(kShapeBound));
-    mesher.set_seeds(rings.holeSeeds.begin(), rings.holeSeeds.end(), false);
-    mesher.init();
+    CQualityRefinement refinement(cdt, rings.holeSeeds);
     // Step by step, so that outlines that would need an endless refinement stop at the limit.
-    while (!mesher.is_refinement_done())
+    while (!refinement.IsDone())
     {
-        if (cdt.number_of_vertices() > static_cast<std::size_t>(kMaxMeshVertices))
-        {
-            DEBUG_LOG_AT("the outlines need more than %d vertices; the mesh is refused", kMaxMeshVertices);
+        if (TooManyVertices(cdt))
             return 0;
-        }
-        mesher.step_by_step_refine_mesh();
+        refinement.Step();
     }
-    if (cdt.number_of_vertices() > static_cast<std::size_t>(kMaxMeshVertices))
-    {
-        DEBUG_LOG_AT("the outlines need more than %d vertices; the mesh is refused", kMaxMeshVertices);
+    if (TooManyVertices(cdt))
         return 0;
-    }
-    std::unordered_map<Triangulation::Vertex_handle, unsigned long> numbers;
-    numbers.reserve(cdt.number_of_vertices());
-    vertices.Resize(static_cast<int>(cdt.number_of_vertices()));
-    unsigned long nNext = 0;
-    for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
-    {
-        numbers.emplace(v, nNext);
-        vertices[static_cast<int>(nNext++)] =
-            D3DXVECTOR2(static_cast<float>(v->point().x()), static_cast<float>(v->point().y()));
-    }
-    for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
-    {
-        if (!f->is_in_domain())
-            continue;
-        for (int k = 0; k < 3; ++k)
-            indices.Add(numbers[f->vertex(k)]);
-    }
+    CopyMesh(cdt, vertices, indices);
     return indices.IsEmpty() ? 0 : 1;
 }
 
