@@ -61,6 +61,16 @@ class CBadFaceHeap : public CGAL::Triangulation_mesher_level_traits_2<Tr>,
 public:
     using Traits::triangulation_ref_impl;
 
+    // The heap and its table of live entries; SwapStorage lends the level storage kept from an earlier
+    // refinement, so that a large heap does not take fresh memory every time.
+    struct TStorage
+    {
+        std::vector<TEntry> heap;
+        // Per entry number: 1 while its face is still queued under it.
+        std::vector<std::uint8_t> live;
+    };
+    void SwapStorage(TStorage& storage) { std::swap(m_Storage, storage); }
+
     // Refine_faces names this type for its debugging views of the queue, which are never used here.
     struct Bad_faces
     {
@@ -75,11 +85,9 @@ public:
 
     void scan_triangulation_impl()
     {
-        m_Heap.clear();
-        m_Live.assign(1, 0);
+        m_Storage.heap.clear();
+        m_Storage.live.assign(1, 0);
         Tr& cdt = triangulation_ref_impl();
-        m_Heap.reserve(cdt.number_of_faces());
-        m_Live.reserve(4 * cdt.number_of_faces() + 1);
         for (auto f = cdt.finite_faces_begin(); f != cdt.finite_faces_end(); ++f)
         {
             if (f->is_in_domain())
@@ -94,29 +102,29 @@ public:
         zone.fh = cdt.locate(p, zone.locate_type, zone.i, fh);
         zone.parent_face = fh;
         cdt.get_conflicts_and_boundary(p, std::back_inserter(zone.faces),
-                                      std::back_inserter(zone.boundary_edges), fh);
+                                       std::back_inserter(zone.boundary_edges), fh);
         return zone;
     }
 
     bool no_longer_element_to_refine_impl()
     {
         DropDeadTop();
-        return m_Heap.empty();
+        return m_Storage.heap.empty();
     }
 
     Face_handle get_next_element_impl()
     {
         DropDeadTop();
-        m_CurrentBadness = m_Criteria.is_bad_object()(m_Heap.front().quality);
-        return m_Heap.front().face;
+        m_CurrentBadness = m_Criteria.is_bad_object()(m_Storage.heap.front().quality);
+        return m_Storage.heap.front().face;
     }
 
     void pop_next_element_impl()
     {
         DropDeadTop();
-        Forget(m_Heap.front().face);
-        std::pop_heap(m_Heap.begin(), m_Heap.end(), PopsAfter);
-        m_Heap.pop_back();
+        Forget(m_Storage.heap.front().face);
+        std::pop_heap(m_Storage.heap.begin(), m_Storage.heap.end(), PopsAfter);
+        m_Storage.heap.pop_back();
     }
 
     Point refinement_point_impl(const Face_handle& f) const
@@ -180,30 +188,28 @@ private:
         Quality quality;
         if (m_Criteria.is_bad_object()(fh, quality) == CGAL::Mesh_2::NOT_BAD || fh->m_nHeapEntry != 0)
             return;
-        const auto nEntry = static_cast<std::uint32_t>(m_Live.size());
-        m_Live.push_back(1);
+        const auto nEntry = static_cast<std::uint32_t>(m_Storage.live.size());
+        m_Storage.live.push_back(1);
         fh->m_nHeapEntry = nEntry;
-        m_Heap.push_back(TEntry{quality, nEntry, fh});
-        std::push_heap(m_Heap.begin(), m_Heap.end(), PopsAfter);
+        m_Storage.heap.push_back(TEntry{quality, nEntry, fh});
+        std::push_heap(m_Storage.heap.begin(), m_Storage.heap.end(), PopsAfter);
     }
 
     void Forget(Face_handle fh)
     {
-        m_Live[fh->m_nHeapEntry] = 0;
+        m_Storage.live[fh->m_nHeapEntry] = 0;
         fh->m_nHeapEntry = 0;
     }
 
     void DropDeadTop()
     {
-        while (!m_Heap.empty() && !m_Live[m_Heap.front().nEntry])
+        while (!m_Storage.heap.empty() && !m_Storage.live[m_Storage.heap.front().nEntry])
         {
-            std::pop_heap(m_Heap.begin(), m_Heap.end(), PopsAfter);
-            m_Heap.pop_back();
+            std::pop_heap(m_Storage.heap.begin(), m_Storage.heap.end(), PopsAfter);
+            m_Storage.heap.pop_back();
         }
     }
 
-    std::vector<TEntry> m_Heap;
-    // Per entry number: 1 while its face is still queued under it.
-    std::vector<std::uint8_t> m_Live;
+    TStorage m_Storage;
     CGAL::Mesh_2::Face_badness m_CurrentBadness = CGAL::Mesh_2::NOT_BAD;
 };

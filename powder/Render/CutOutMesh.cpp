@@ -68,9 +68,10 @@ int CCutOutMesh::LoadOutlines(const String& imagePath)
 
 int CCutOutMesh::BuildFromOutlines(const DynArray<DynArray<D3DXVECTOR2>>& outlines, float fScale)
 {
-    DynArray<D3DXVECTOR2> points;
-    DynArray<unsigned long> indices;
-    if (!TriangulateOutlines(outlines, points, indices))
+    TKeptOutlineMesh& mesh = KeptOutlineMesh();
+    const DynArray<D3DXVECTOR2>& points = mesh.vertices;
+    const DynArray<unsigned long>& indices = mesh.indices;
+    if (!TriangulateOutlines(outlines, mesh.vertices, mesh.indices))
         return 0;
     const unsigned nTriangles = static_cast<unsigned>(indices.GetSize() / 3);
     // Indices of its own even for two triangles: the shared quads wind their own way. Without a device

@@ -4,6 +4,7 @@
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "powder/Render/BadFaceHeap.h"
+#include "powder/Render/KeptMeshBlocks.h"
 #include "powder/Render/OutlineRings.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
@@ -12,7 +13,6 @@
 #include <CGAL/Delaunay_mesh_vertex_base_2.h>
 #include <CGAL/Delaunay_mesher_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
-#include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include <boost/container/small_vector.hpp>
 
@@ -25,8 +25,7 @@ namespace
 {
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
 // Each vertex carries its number in the mesh's vertex list.
-using VertexBase = CGAL::Triangulation_vertex_base_with_info_2<unsigned long, Kernel,
-                                                               CGAL::Delaunay_mesh_vertex_base_2<Kernel>>;
+using VertexBase = CNumberedVertexBase<Kernel, CGAL::Delaunay_mesh_vertex_base_2<Kernel>>;
 using FaceBase = CHeapQueuedFaceBase<Kernel, CGAL::Delaunay_mesh_face_base_2<Kernel>>;
 using DataStructure = CGAL::Triangulation_data_structure_2<VertexBase, FaceBase>;
 // Crossing outlines are cut at their crossing points.
@@ -95,6 +94,17 @@ constexpr double kShapeBound = 0.125;
 std::unique_ptr<std::vector<Segment>> gpOutlineSegments;
 std::unique_ptr<std::vector<Segment>> gpPolygonSegments;
 
+// The bad-face heap's storage, kept like the edge lists.
+using HeapStorage = CBadFaceHeap<Triangulation, Criteria, EdgeLevel>::TStorage;
+std::unique_ptr<HeapStorage> gpHeapStorage;
+
+HeapStorage& KeptHeapStorage()
+{
+    if (!gpHeapStorage)
+        gpHeapStorage = std::make_unique<HeapStorage>();
+    return *gpHeapStorage;
+}
+
 std::vector<Segment>& SegmentBuffer(std::unique_ptr<std::vector<Segment>>& pBuffer)
 {
     if (!pBuffer)
@@ -129,12 +139,17 @@ public:
         : m_Criteria(kShapeBound), m_Clusters(cdt), m_Edges(cdt, m_Clusters, m_NullLevel),
           m_Faces(cdt, m_Criteria, m_Edges), m_Visitor(m_Faces, m_Edges, m_NullVisitor)
     {
+        m_Faces.SwapStorage(KeptHeapStorage());
         CGAL::Delaunay_mesher_2<Triangulation, Criteria>::mark_facets(cdt, holeSeeds.begin(), holeSeeds.end(),
                                                                       false);
         m_Clusters.create_clusters();
         m_Edges.scan_triangulation();
         m_Faces.scan_triangulation();
     }
+    ~CQualityRefinement() { m_Faces.SwapStorage(KeptHeapStorage()); }
+    CQualityRefinement(const CQualityRefinement&) = delete;
+    CQualityRefinement& operator=(const CQualityRefinement&) = delete;
+
     bool IsDone() { return m_Faces.is_algorithm_done(); }
     // Inserts one point (an edge's split point or a bad face's centre).
     void Step() { m_Faces.try_to_insert_one_point(m_Visitor); }
@@ -165,7 +180,7 @@ void CopyMesh(Triangulation& cdt, DynArray<D3DXVECTOR2>& vertices, DynArray<unsi
     unsigned long nNext = 0;
     for (auto v = cdt.finite_vertices_begin(); v != cdt.finite_vertices_end(); ++v)
     {
-        v->info() = nNext++;
+        v->m_nNumber = nNext++;
         *pVertex++ = D3DXVECTOR2(static_cast<float>(v->point().x()), static_cast<float>(v->point().y()));
     }
     int nInDomain = 0;
@@ -178,7 +193,7 @@ void CopyMesh(Triangulation& cdt, DynArray<D3DXVECTOR2>& vertices, DynArray<unsi
         if (!f->is_in_domain())
             continue;
         for (int k = 0; k < 3; ++k)
-            *pIndex++ = f->vertex(k)->info();
+            *pIndex++ = f->vertex(k)->m_nNumber;
     }
 }
 
@@ -275,10 +290,67 @@ int TriangulatePolygon(const D3DXVECTOR2* pPoints, int nCount, DynArray<D3DXVECT
     return MeshOrRefuse(rings, segments, vertices, indices);
 }
 
+namespace
+{
+struct TKeptBlock
+{
+    std::size_t nBytes;
+    void* p;
+};
+std::vector<TKeptBlock> gKeptBlocks;
+} // namespace
+
+void* CKeptMeshBlocks::Take(std::size_t nBytes)
+{
+    for (std::size_t i = gKeptBlocks.size(); i-- > 0;)
+    {
+        if (gKeptBlocks[i].nBytes != nBytes)
+            continue;
+        void* p = gKeptBlocks[i].p;
+        gKeptBlocks[i] = gKeptBlocks.back();
+        gKeptBlocks.pop_back();
+        return p;
+    }
+    return ::operator new(nBytes);
+}
+
+void CKeptMeshBlocks::Give(void* p, std::size_t nBytes)
+{
+    gKeptBlocks.push_back(TKeptBlock{nBytes, p});
+}
+
+void CKeptMeshBlocks::FreeAll()
+{
+    for (const TKeptBlock& block : gKeptBlocks)
+        ::operator delete(block.p);
+    gKeptBlocks.clear();
+    gKeptBlocks.shrink_to_fit();
+}
+
+bool CKeptMeshBlocks::IsEmpty()
+{
+    return gKeptBlocks.empty();
+}
+
+namespace
+{
+std::unique_ptr<TKeptOutlineMesh> gpKeptMesh;
+} // namespace
+
+TKeptOutlineMesh& KeptOutlineMesh()
+{
+    if (!gpKeptMesh)
+        gpKeptMesh = std::make_unique<TKeptOutlineMesh>();
+    return *gpKeptMesh;
+}
+
 void FreeTriangulationBuffer()
 {
     gpOutlineSegments.reset();
     gpPolygonSegments.reset();
+    gpHeapStorage.reset();
+    gpKeptMesh.reset();
+    CKeptMeshBlocks::FreeAll();
 }
 
 bool HasTriangulationBuffer()

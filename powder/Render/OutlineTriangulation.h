@@ -24,7 +24,16 @@ int TriangulateOutlines(const DynArray<DynArray<D3DXVECTOR2>>& outlines, DynArra
 // The same for one outline without holes.
 int TriangulatePolygon(const D3DXVECTOR2* pPoints, int nCount, DynArray<D3DXVECTOR2>& vertices,
                        DynArray<unsigned long>& indices);
-// Frees the kept edge lists; the next triangulation makes them again.
+// Arrays kept like the edge list, for a caller that copies the mesh on at once: a large mesh's arrays
+// fresh from the system cost a page fault per page every time.
+struct TKeptOutlineMesh
+{
+    DynArray<D3DXVECTOR2> vertices;
+    DynArray<unsigned long> indices;
+};
+TKeptOutlineMesh& KeptOutlineMesh();
+// Frees the kept edge lists, mesh arrays and triangulation storage; the next triangulation makes them
+// again.
 void FreeTriangulationBuffer();
 // Whether the kept edge list exists (for tests of its life).
 bool HasTriangulationBuffer();
