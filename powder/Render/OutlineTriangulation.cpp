@@ -297,18 +297,38 @@ struct TKeptBlock
     std::size_t nBytes;
     void* p;
 };
-std::vector<TKeptBlock> gKeptBlocks;
+
+// The blocks handed back, freed at the latest when the program ends.
+struct TKeptBlockList
+{
+    std::vector<TKeptBlock> blocks;
+
+    TKeptBlockList() = default;
+    TKeptBlockList(const TKeptBlockList&) = delete;
+    TKeptBlockList& operator=(const TKeptBlockList&) = delete;
+    ~TKeptBlockList() { FreeAll(); }
+
+    void FreeAll()
+    {
+        for (const TKeptBlock& block : blocks)
+            ::operator delete(block.p);
+        blocks.clear();
+        blocks.shrink_to_fit();
+    }
+};
+TKeptBlockList gKeptBlocks;
 } // namespace
 
 void* CKeptMeshBlocks::Take(std::size_t nBytes)
 {
-    for (std::size_t i = gKeptBlocks.size(); i-- > 0;)
+    std::vector<TKeptBlock>& blocks = gKeptBlocks.blocks;
+    for (std::size_t i = blocks.size(); i-- > 0;)
     {
-        if (gKeptBlocks[i].nBytes != nBytes)
+        if (blocks[i].nBytes != nBytes)
             continue;
-        void* p = gKeptBlocks[i].p;
-        gKeptBlocks[i] = gKeptBlocks.back();
-        gKeptBlocks.pop_back();
+        void* p = blocks[i].p;
+        blocks[i] = blocks.back();
+        blocks.pop_back();
         return p;
     }
     return ::operator new(nBytes);
@@ -316,20 +336,17 @@ void* CKeptMeshBlocks::Take(std::size_t nBytes)
 
 void CKeptMeshBlocks::Give(void* p, std::size_t nBytes)
 {
-    gKeptBlocks.push_back(TKeptBlock{nBytes, p});
+    gKeptBlocks.blocks.push_back(TKeptBlock{nBytes, p});
 }
 
 void CKeptMeshBlocks::FreeAll()
 {
-    for (const TKeptBlock& block : gKeptBlocks)
-        ::operator delete(block.p);
-    gKeptBlocks.clear();
-    gKeptBlocks.shrink_to_fit();
+    gKeptBlocks.FreeAll();
 }
 
 bool CKeptMeshBlocks::IsEmpty()
 {
-    return gKeptBlocks.empty();
+    return gKeptBlocks.blocks.empty();
 }
 
 namespace

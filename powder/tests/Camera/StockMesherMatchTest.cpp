@@ -266,7 +266,10 @@ TEST(StockMesherMatchTest, TheMesherCoversWhatCgalsOwnMesherCoversWithTheSameQua
     for (bool bFreed : {false, true})
     {
         if (bFreed)
+        {
             FreeTriangulationBuffer();
+            EXPECT_TRUE(CKeptMeshBlocks::IsEmpty());
+        }
         DynArray<D3DXVECTOR2> vertices;
         DynArray<unsigned long> indices;
         ASSERT_TRUE(TriangulateOutlines(outlines, vertices, indices));
