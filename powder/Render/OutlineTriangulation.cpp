@@ -1,5 +1,5 @@
-// The quality triangulation of outline polygons, on CGAL's constrained Delaunay triangulation and its
-// Delaunay mesher. CGAL is used in this file only.
+// The quality triangulation of outline polygons, on CGAL's constrained Delaunay triangulation and the
+// levels of its Delaunay mesher. CGAL is used in this file only (and the two headers only it includes).
 #include "powder/Render/OutlineTriangulation.h"
 
 #include "coreengine/Diagnostics/DebugLog.h"

@@ -9,8 +9,8 @@
 // point joins the first); a trailing copy of the first point, repeated points and outlines of fewer
 // than three distinct points are left out.
 //
-// Main thread only: the edge list is one buffer kept from call to call (FreeTriangulationBuffer frees
-// it), and the triangulation is not reentrant.
+// Main thread only: the edge list, the triangulation's storage and the mesh arrays are kept from call
+// to call (FreeTriangulationBuffer frees them), and the triangulation is not reentrant.
 
 // 16-bit indices address this many vertices; meshes that need more are refused.
 inline constexpr int kMaxMeshVertices = 65535;
