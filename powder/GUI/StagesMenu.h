@@ -99,6 +99,8 @@ private:
 
     // --- Texts (StagesMenuDraw.cpp)
     void DrawEventInfo(float fAlpha);
+    // The selected event's best score and its second result (combo, stunts or time) with their labels.
+    void DrawEventResults(const CGameLevelData& event, float fAlpha);
     void DrawTrophyNames(float fAlpha);
     void DrawStarTargets(const CGameLevelData& event);
 

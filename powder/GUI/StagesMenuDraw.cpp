@@ -1,5 +1,6 @@
 #include "powder/GUI/StagesMenu.h"
 
+#include "coreengine/Graphics/Text/DirectTextPass.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "powder/App/GameLevelData.h"
@@ -186,6 +187,8 @@ void CStagesMenu::DrawTrophyNames(float fAlpha)
         return;
     CTextObject& text = *pMenu->m_pSmallText;
     text.SetMaskTexture(pMenu->GetTexture(GUITEX_TWO_SMALL_MONITOR_MATTE));
+    // The names share one pass of the font: one draw while they have one colour and page.
+    const CDirectTextPass pass(text);
     for (int k = 0, icon = 0; k < CGameLevelData::kTrophySlots && icon < m_aTrophyIcons.GetSize(); ++k)
     {
         if (pEvent->m_nTrophyType[k] == 0)
@@ -218,6 +221,16 @@ void CStagesMenu::DrawEventInfo(float fAlpha)
                          0.0006f, Faded(kGUIColorHighlight, fAlpha), D3DXVECTOR3(-0.21f, -0.515f, 1.0f));
         return;
     }
+    DrawEventResults(*pEvent, fAlpha);
+    if (pEvent->m_nTargetType != CGameLevelData::kTrainingType)
+        DrawStarTargets(*pEvent);
+}
+
+void CStagesMenu::DrawEventResults(const CGameLevelData& event, float fAlpha)
+{
+    GameMenu* pMenu = GetGameMenu();
+    CTextObject& medium = *pMenu->m_pLabelText;
+    const CDirectTextPass pass(medium);
     const CUserLevelPerformance* pRecord = LevelRecord(m_nSelectedEvent);
     const float rootX = pMenu->m_fFrontX;
     const float y = -0.75f;
@@ -228,7 +241,7 @@ void CStagesMenu::DrawEventInfo(float fAlpha)
     const float x = rootX + SecondResultLineOffset(GetLocalizedStringsBank().GetLanguage());
     String value;
     String label;
-    switch (pEvent->m_nTargetType)
+    switch (event.m_nTargetType)
     {
     case kTypeComboRush:
         value = String("x") + WithCommas(pRecord ? pRecord->BestComboEver : 0u);
@@ -253,8 +266,6 @@ void CStagesMenu::DrawEventInfo(float fAlpha)
         DrawMenuFreeText(medium, label, kTextRightAligned, 0.0006f, Faded(kColorLabel, fAlpha),
                          D3DXVECTOR3(x - w - 0.02f, y, 1.0f));
     }
-    if (pEvent->m_nTargetType != CGameLevelData::kTrainingType)
-        DrawStarTargets(*pEvent);
 }
 
 void CStagesMenu::DrawStarTargets(const CGameLevelData& event)
@@ -262,6 +273,8 @@ void CStagesMenu::DrawStarTargets(const CGameLevelData& event)
     GameMenu* pMenu = GetGameMenu();
     CTextObject& text = *pMenu->m_pLabelText;
     text.SetMaskTexture(pMenu->GetTexture(GUITEX_TWO_SMALL_MONITOR_MATTE));
+    // The targets and their labels share one colour and one pass of the font.
+    const CDirectTextPass pass(text);
     const D3DCOLOR dwColor = Faded(kColorTarget, 1.0f);
     for (int row = 0; row < 3; ++row)
     {

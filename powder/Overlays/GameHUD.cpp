@@ -205,7 +205,13 @@ void CGameHUD::DrawText(const String& text, int x, int y, float fScale, int nFla
     pText->m_fStretchX = kHUDTextStretch;
     pText->SetFlags(static_cast<DWORD>(nFlags));
     pText->SetText(text);
-    pText->SetPosition(D3DXVECTOR3(nx, ny, 0.0f), nullptr);
+    // A text the font draws straight to the screen is placed from its position alone: its quad's
+    // corners would go unused.
+    const D3DXVECTOR3 position(nx, ny, 0.0f);
+    if (pText->IsDirectDraw() && !pText->GetVideo())
+        pText->m_vPosition = position;
+    else
+        pText->SetPosition(position, nullptr);
     pText->Draw();
 }
 

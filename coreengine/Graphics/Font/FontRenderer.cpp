@@ -13,6 +13,7 @@
 #include "coreengine/Graphics/TextureHandle.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -70,6 +71,7 @@ int CCrossFontRenderer::Initialize(const String& name, int size, int charWidth, 
     delete m_pFont;
     m_pFont = font;
     m_Measured.clear();
+    m_Last.valid = false;
     m_pEffect = effect;
     m_pFont->letterSpacing = spacing;
     m_nSize = size;
@@ -80,8 +82,12 @@ int CCrossFontRenderer::Initialize(const String& name, int size, int charWidth, 
 D3DXHANDLE CCrossFontRenderer::ChooseTechnique()
 {
     if (!IsMasked())
+    {
+        m_pOpenMask = nullptr;
         return m_hTechnique;
+    }
     m_pEffect->SetTexture(m_hMaskTexture, m_pMaskTexture->GetTexture());
+    m_pOpenMask = m_pMaskTexture;
     return m_hMaskedTechnique;
 }
 
@@ -91,7 +97,10 @@ void CCrossFontRenderer::Begin()
         return;
     if (m_nOpen++ > 0 && m_pFont->active)
     {
+        // The pass goes on as it is for the technique and mask it already has.
         if (!IsMasked() && m_hOpenTechnique == m_hTechnique)
+            return;
+        if (IsMasked() && m_hOpenTechnique == m_hMaskedTechnique && m_pOpenMask == m_pMaskTexture)
             return;
         // The waiting glyphs belong to the technique and mask they were batched under.
         FlushGlyphBatch();
@@ -147,10 +156,39 @@ void CCrossFontRenderer::Layout(const void* pText, std::size_t bytes, int encodi
     m_pFont->encoding = encoding;
     TTextRect rect{static_cast<float>(pRect->left), static_cast<float>(pRect->top),
                    static_cast<float>(pRect->right), static_cast<float>(pRect->bottom)};
-    DrawInRect(*m_pFont, static_cast<const std::uint8_t*>(pText), bytes, rect, fontFlags, colour);
-    if (fontFlags & kFontMeasureOnly)
-        *pRect =
-            RECT{Truncated(rect.left), Truncated(rect.top), Truncated(rect.right), Truncated(rect.bottom)};
+    const auto* pBytes = static_cast<const std::uint8_t*>(pText);
+    const float rectWidth = rect.right - rect.left;
+    const TTextLayout* pKnown = MeasuredLayout(pText, bytes, encoding, rectWidth, fontFlags);
+    const TTextLayout layout = pKnown ? *pKnown : LayOutText(*m_pFont, pBytes, bytes, rectWidth, fontFlags);
+    DrawLaidOut(*m_pFont, pBytes, bytes, rect, fontFlags, colour, layout);
+    if (!(fontFlags & kFontMeasureOnly))
+        return;
+    *pRect = RECT{Truncated(rect.left), Truncated(rect.top), Truncated(rect.right), Truncated(rect.bottom)};
+    RememberMeasured(pText, bytes, encoding, rectWidth, fontFlags, layout);
+}
+
+void CCrossFontRenderer::RememberMeasured(const void* pText, std::size_t bytes, int encoding, float rectWidth,
+                                          unsigned fontFlags, const TTextLayout& layout)
+{
+    m_Last.valid = true;
+    m_Last.text.assign(pText ? static_cast<const char*>(pText) : "", pText ? bytes : 0);
+    m_Last.encoding = encoding;
+    m_Last.flags = fontFlags & ~kFontMeasureOnly;
+    m_Last.rectWidth = rectWidth;
+    m_Last.scale = m_pFont->scale;
+    m_Last.spacing = m_pFont->letterSpacing;
+    m_Last.layout = layout;
+}
+
+const TTextLayout* CCrossFontRenderer::MeasuredLayout(const void* pText, std::size_t bytes, int encoding,
+                                                      float rectWidth, unsigned fontFlags) const
+{
+    const unsigned flags = fontFlags & ~kFontMeasureOnly;
+    const bool same = m_Last.valid && pText && m_Last.encoding == encoding && m_Last.flags == flags &&
+                      m_Last.scale == m_pFont->scale && m_Last.spacing == m_pFont->letterSpacing &&
+                      (!(flags & kFontWordWrap) || m_Last.rectWidth == rectWidth) &&
+                      m_Last.text.size() == bytes && std::memcmp(m_Last.text.data(), pText, bytes) == 0;
+    return same ? &m_Last.layout : nullptr;
 }
 
 void CCrossFontRenderer::DrawText(const char* pText, int length, const RECT* pRect, DWORD flags,
@@ -190,13 +228,15 @@ void CCrossFontRenderer::Measure(const void* pText, std::size_t bytes, int encod
         m_Key.append(static_cast<const char*>(pText), bytes);
     if (const auto found = m_Measured.find(m_Key); found != m_Measured.end())
     {
-        *pRect = found->second;
+        const float rectWidth = static_cast<float>(pRect->right) - static_cast<float>(pRect->left);
+        *pRect = found->second.box;
+        RememberMeasured(pText, bytes, encoding, rectWidth, fontFlags, found->second.layout);
         return;
     }
     Layout(pText, bytes, encoding, pRect, fontFlags, 0);
     if (m_Measured.size() >= kMeasuredBoxes)
         m_Measured.clear();
-    m_Measured.emplace(m_Key, *pRect);
+    m_Measured.emplace(m_Key, TMeasured{*pRect, m_Last.layout});
 }
 
 void CCrossFontRenderer::MeasureText(const char* pText, int length, RECT* pRect, DWORD flags)

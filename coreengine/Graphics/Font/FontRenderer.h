@@ -6,6 +6,7 @@
 // vertically). A length of 0 or less means the whole zero-terminated text. Callers bracket drawing
 // with Begin and End.
 
+#include "coreengine/Graphics/Font/TextLayout.h"
 #include "coreengine/Templates/String.h"
 #include "platform/d3d9/D3D9Interfaces.h"
 #include "platform/d3dx9/D3DXMatrix.h"
@@ -88,6 +89,14 @@ private:
                 D3DCOLOR colour);
     // Measures through the cache of measured boxes.
     void Measure(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags);
+    // Keeps the layout of the text measured last: a text object draws what it has just measured, and
+    // the draw takes that layout instead of laying the text out again.
+    void RememberMeasured(const void* pText, std::size_t bytes, int encoding, float rectWidth,
+                          unsigned fontFlags, const TTextLayout& layout);
+    // The layout of the text measured last when it is this text, in this encoding, with these flags
+    // and the font's present scale and spacing (and the same width when it wraps); null otherwise.
+    const TTextLayout* MeasuredLayout(const void* pText, std::size_t bytes, int encoding, float rectWidth,
+                                      unsigned fontFlags) const;
     static std::size_t TextBytes(const void* pText, int length, int encoding);
     bool IsMasked() const { return m_pMaskTexture && m_hMaskedTechnique; }
     // The technique the mask asks for, with the mask bound to the effect.
@@ -99,11 +108,30 @@ private:
     D3DXHANDLE m_hMaskTexture = nullptr;
     D3DXHANDLE m_hTechnique = nullptr;
     D3DXHANDLE m_hMaskedTechnique = nullptr;
-    // Begins not yet ended, and the technique of the open pass.
+    // Begins not yet ended, and the technique and mask of the open pass.
     int m_nOpen = 0;
     D3DXHANDLE m_hOpenTechnique = nullptr;
+    CTextureHandle* m_pOpenMask = nullptr;
     // Menus and the HUD measure the same few texts every frame: the box each text, layout box, flags
     // and spacing took, keyed by all of them (m_Key is the reused key of a look-up).
-    std::unordered_map<std::string, RECT> m_Measured;
+    struct TMeasured
+    {
+        RECT box;
+        TTextLayout layout;
+    };
+    std::unordered_map<std::string, TMeasured> m_Measured;
     std::string m_Key;
+    // The text measured last (its bytes, and what its layout depends on) and its layout.
+    struct TLastMeasured
+    {
+        bool valid = false;
+        std::string text;
+        int encoding = 0;
+        unsigned flags = 0;
+        float rectWidth = 0.0f;
+        float scale = 0.0f;
+        float spacing = 0.0f;
+        TTextLayout layout{};
+    };
+    TLastMeasured m_Last;
 };

@@ -249,17 +249,30 @@ int LayoutLines(const TBitmapFont& font, TTextRect& box, const std::uint8_t* pTe
     return lines;
 }
 
+TTextLayout LayOutText(const TBitmapFont& font, const std::uint8_t* pText, std::size_t length,
+                       float rectWidth, unsigned flags)
+{
+    TTextRect box{0.0f, 0.0f, (flags & kFontWordWrap) ? rectWidth : kUnboundedWidth, kUnboundedHeight};
+    const int lines = LayoutLines(font, box, pText, length);
+    return TTextLayout{lines, std::ceil(box.right - box.left), std::ceil(box.bottom - box.top)};
+}
+
 void DrawInRect(TBitmapFont& font, const std::uint8_t* pText, std::size_t length, TTextRect& rect,
                 unsigned flags, D3DCOLOR colour)
+{
+    DrawLaidOut(font, pText, length, rect, flags, colour,
+                LayOutText(font, pText, length, rect.right - rect.left, flags));
+}
+
+void DrawLaidOut(TBitmapFont& font, const std::uint8_t* pText, std::size_t length, TTextRect& rect,
+                 unsigned flags, D3DCOLOR colour, const TTextLayout& layout)
 {
     const bool measureOnly = (flags & kFontMeasureOnly) != 0;
     if (!measureOnly)
         SetFontColour(font, colour);
     const float rectWidth = rect.right - rect.left;
-    TTextRect box{0.0f, 0.0f, (flags & kFontWordWrap) ? rectWidth : kUnboundedWidth, kUnboundedHeight};
-    const int lines = LayoutLines(font, box, pText, length);
-    const float width = std::ceil(box.right - box.left);
-    const float height = std::ceil(box.bottom - box.top);
+    const float width = layout.width;
+    const float height = layout.height;
     float y = rect.top;
     if (flags & kFontCentreVertically)
         y = rect.top + (rect.bottom - rect.top - height) * 0.5f;
@@ -273,7 +286,7 @@ void DrawInRect(TBitmapFont& font, const std::uint8_t* pText, std::size_t length
         rect = TTextRect{x, y, x + width, y + height};
         return;
     }
-    if (lines <= 1)
+    if (layout.lines <= 1)
     {
         DrawLine(font, x, y, kLineDepth, pText, length, 0.0f);
         return;

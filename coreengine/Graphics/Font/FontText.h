@@ -6,6 +6,7 @@
 // measuring needs no device.
 
 #include "coreengine/Graphics/Font/BitmapFont.h"
+#include "coreengine/Graphics/Font/TextLayout.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,10 +41,17 @@ void DrawLineAligned(TBitmapFont& font, float x, float y, float z, const std::ui
 // Splits the text into lines no wider than the box (a first word is never moved) and at line feeds;
 // the box becomes that of the widest line and all the lines. Returns the number of lines.
 int LayoutLines(const TBitmapFont& font, TTextRect& box, const std::uint8_t* pText, std::size_t length);
+// The layout of the text in a rectangle of that width with the font's flags (only wrapping reads the
+// width).
+TTextLayout LayOutText(const TBitmapFont& font, const std::uint8_t* pText, std::size_t length,
+                       float rectWidth, unsigned flags);
 // Lays the text out in the rectangle with the font's flags and draws it in the colour, or with
 // kFontMeasureOnly writes the box the text takes into the rectangle.
 void DrawInRect(TBitmapFont& font, const std::uint8_t* pText, std::size_t length, TTextRect& rect,
                 unsigned flags, D3DCOLOR colour);
+// DrawInRect with the layout LayOutText gave for this text, font, flags and rectangle width.
+void DrawLaidOut(TBitmapFont& font, const std::uint8_t* pText, std::size_t length, TTextRect& rect,
+                 unsigned flags, D3DCOLOR colour, const TTextLayout& layout);
 // Draws the text split at line feeds only, each line aligned at x as DrawLineAligned does; the last
 // line at y and every earlier one a line height above the next.
 void DrawLineFeedLines(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText,

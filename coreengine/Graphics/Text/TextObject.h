@@ -72,6 +72,7 @@ public:
     // Corners are clamped into it from the next SetPosition on.
     void SetClipRect(const D3DXVECTOR2& minimum, const D3DXVECTOR2& maximum);
     void SetMaskTexture(CTextureHandle* pMask) { m_pMaskTexture = pMask; }
+    CTextureHandle* GetMaskTexture() const { return m_pMaskTexture; }
     // Shows the texture with the game's video effect.
     void SetImage(CTextureHandle* pTexture);
     // A technique handle belongs to one effect: another effect drops the object's own technique.

@@ -163,6 +163,53 @@ TEST_F(FontLayoutTest, SeveralLinesAlignWithinTheMeasuredBox)
     }
 }
 
+// A draw right after a measure takes the measured layout: only when it is the same text with what its
+// lines depend on unchanged. Each case measures something, changes one thing and draws; the glyphs must
+// be those of the same draw after measuring something else.
+TEST_F(FontLayoutTest, ADrawAfterAMeasureLaysTheTextOutAnewWhenAnythingItsLinesDependOnChanged)
+{
+    struct TCase
+    {
+        const char* name;
+        const char* measured;
+        LONG measuredWidth;
+        DWORD measuredFlags;
+        const char* drawn;
+        LONG drawnWidth;
+        DWORD drawnFlags;
+        float drawnSpacing;
+    };
+    const TCase cases[] = {
+        {"the same text", "ab\ncdef", 200, 0x400, "ab\ncdef", 200, 0x400, 0.0f},
+        {"the buffer rewritten with a line feed", "ab cdef", 200, 0x400, "ab\ncdef", 200, 0x400, 0.0f},
+        {"the buffer rewritten shorter", "ab cdef", 200, 0, "ab cd", 200, 0x400, 0.0f},
+        {"wrapped in a narrower box", "ab cdef", 200, 0x10, "ab cdef", 45, 0x10, 0.0f},
+        {"wrapping only when drawn", "ab cdef", 45, 0, "ab cdef", 45, 0x10, 0.0f},
+        {"another letter spacing", "ab cdef", 200, 0x400, "ab cdef", 200, 0x400, 3.0f},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        char buffer[32] = {};
+        const auto draw = [&](const char* pszMeasured)
+        {
+            Bitmap().letterSpacing = 0.0f;
+            std::strcpy(buffer, pszMeasured);
+            RECT box{0, 0, c.measuredWidth, 500};
+            m_pFont->MeasureText(buffer, -1, &box, c.measuredFlags);
+            std::strcpy(buffer, c.drawn);
+            Bitmap().letterSpacing = c.drawnSpacing;
+            ClearDraws();
+            Draw(buffer, RECT{0, 0, c.drawnWidth, 500}, c.drawnFlags);
+            Bitmap().letterSpacing = 0.0f;
+            return DrawnCorners();
+        };
+        const auto alone = draw("zz");
+        ASSERT_FALSE(alone.empty());
+        EXPECT_EQ(alone, draw(c.measured));
+    }
+}
+
 TEST_F(FontLayoutTest, AGlyphQuadCoversItsRectangleWithTwoFreePixelsAroundIt)
 {
     Draw("A", RECT{100, 50, 300, 100}, 0);

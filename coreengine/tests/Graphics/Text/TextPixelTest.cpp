@@ -9,12 +9,14 @@
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/Text/DirectTextPass.h"
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/tests/Graphics/Font/FontTestSupport.h"
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
 #include "testkit/Screenshot.h"
 #include "testkit/graphics/RecordingTextServices.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -249,10 +251,23 @@ TEST_F(TextPixelTest, ATextObjectRenderedIntoTheSharedTargetIsShownOnItsQuad)
 TEST_F(TextPixelTest, TextsSharingOnePassLookAsTheyDoDrawnOneByOne)
 {
     // A menu's lines: one object, two colours, two scales, both blend modes; the picture drawn inside
-    // one pass of the font must be the picture of the texts drawn each in a pass of its own.
+    // one pass of the font must be the picture of the texts drawn each in a pass of its own, plain and
+    // through a matte (as the event view's trophy names and star targets) that hides the top quarter of
+    // the screen (the first line) and lets half through on the left.
     std::unique_ptr<CTextObject, DeleteTextObject> object(new CTextObject());
     ASSERT_NE(nullptr, object->SetFont(AddFont("SAF", 42, 42, 0.0f)));
     object->SetFlags(0x1100);
+    CWGraphicsTexture* matte = nullptr;
+    ASSERT_EQ(1, Wrapper()->CreateTexture(64, 64, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &matte));
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(1, matte->LockRect(0, &locked, nullptr, 0));
+    for (UINT y = 0; y < 64; ++y)
+        for (UINT x = 0; x < 64; ++x)
+            reinterpret_cast<std::uint32_t*>(static_cast<BYTE*>(locked.pBits) +
+                                             y * static_cast<UINT>(locked.Pitch))[x] =
+                y < 16 ? 0x00FFFFFFu : (x < 24 ? 0x80FFFFFFu : 0xFFFFFFFFu);
+    matte->UnlockRect(0);
+    auto* pMatte = new CTextureHandle("Matte", matte, CTextureHandle::kLoadNever);
     struct TLine
     {
         const char16_t* text;
@@ -284,14 +299,24 @@ TEST_F(TextPixelTest, TextsSharingOnePassLookAsTheyDoDrawnOneByOne)
         Wrapper()->EndScene();
         return Screen();
     };
-    const auto alone = draw(false);
-    const auto shared = draw(true);
-    EXPECT_GT(CountInk(alone, {RECT{0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)}}).first,
-              500);
-    std::size_t differing = 0;
-    for (std::size_t i = 0; i < alone.size(); ++i)
-        differing += alone[i] != shared[i];
-    EXPECT_EQ(0u, differing);
+    for (CTextureHandle* pMask : {static_cast<CTextureHandle*>(nullptr), pMatte})
+    {
+        SCOPED_TRACE(pMask ? "through the matte" : "plain");
+        object->SetMaskTexture(pMask);
+        const auto alone = draw(false);
+        const auto shared = draw(true);
+        const RECT top{0, 0, static_cast<LONG>(kWidth), static_cast<LONG>(kHeight / 4)};
+        const RECT rest{0, static_cast<LONG>(kHeight / 4), static_cast<LONG>(kWidth),
+                        static_cast<LONG>(kHeight)};
+        EXPECT_GT(CountInk(alone, {rest}).first, 250);
+        EXPECT_EQ(pMask != nullptr, CountInk(alone, {top}).first == 0) << "the matte hides the first line";
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < alone.size(); ++i)
+            differing += alone[i] != shared[i];
+        EXPECT_EQ(0u, differing);
+    }
+    object->SetMaskTexture(nullptr);
+    pMatte->Release();
 }
 
 TEST_F(TextPixelTest, EveryFontAWrappedParagraphAndATextObjectInOnePicture)
