@@ -20,6 +20,7 @@
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/RoundFlowServices.h"
 #include "powder/Scene/RoundLogic.h"
+#include "powder/Scene/RoundRestart.h"
 #include "powder/Scene/SceneSounds.h"
 #include "powder/Scoring/ScoreCombo.h"
 
@@ -244,11 +245,7 @@ void CRoundLogic::HandleHowToRequest()
     }
     s.m_bSharedClip = 0;
     s.m_bPlaybackFailed = 0;
-    s.ClearRoundGroups(false, true);
-    if (s.m_pStuntTracker)
-        s.m_pStuntTracker->EndCombo();
-    s.RestoreCheckpoint();
-    pRound->Start();
+    RestartRoundFromCheckpoint(s);
 }
 
 bool CRoundLogic::WaitForScoreMenu()

@@ -4,6 +4,8 @@
 #include "powder/Round/GameRound.h"
 #include "powder/Round/RoundServices.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/RoundRestart.h"
+#include "powder/Scoring/ScoreCombo.h"
 
 namespace
 {
@@ -51,4 +53,25 @@ void CGameScene::EndClip()
     // Only a level with rounds records or plays clips; a scene without a current round has none to reset.
     if (m_pCurrentRound)
         m_pCurrentRound->Reset();
+}
+
+void RestartRoundFromCheckpoint(CGameScene& scene)
+{
+    scene.ClearRoundGroups(false, true);
+    if (scene.m_pStuntTracker)
+        scene.m_pStuntTracker->EndCombo();
+    scene.RestoreCheckpoint();
+    scene.m_pCurrentRound->Start();
+}
+
+void EndRoundClipPlayback(CGameScene& scene)
+{
+    scene.m_bPlaybackRequest = 0;
+    scene.m_bHowToClip = 0;
+    if (!scene.m_pCurrentRound)
+    {
+        scene.EndClip();
+        return;
+    }
+    RestartRoundFromCheckpoint(scene);
 }

@@ -179,6 +179,9 @@ void CRoundLogic::FinishRoundClipRecording()
     CGameScene& s = m_Scene;
     if (!s.m_pRecorder)
         return;
+    // A playback ends once it has taken the clip's last event: a snapshot of the last step makes it
+    // run as long as the recording did, past the last input.
+    s.m_pRecorder->RecordSnapshot();
     String saved;
     const int bSaved = s.m_pRecorder->Save(&saved);
     char szText[512];

@@ -15,6 +15,7 @@
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/LevelEditorHook.h"
 #include "powder/Scene/RoundFlowServices.h"
+#include "powder/Scene/RoundRestart.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 
@@ -153,7 +154,7 @@ void CGameScene::UpdateClipHousekeeping()
 {
     if (IsClipPlayback() && !m_bSharedClip &&
         m_pRecorder->m_nCursor >= static_cast<std::uint32_t>(m_pRecorder->GetEventCount()))
-        EndClip();
+        EndRoundClipPlayback(*this);
     NoteUpdateStep(ESceneUpdateStep::RoundClipEnd);
     if (m_bSnapshotRequest)
     {

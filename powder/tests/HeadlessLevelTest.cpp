@@ -4,7 +4,9 @@
 // long slide meets the first event's Slide target.
 
 #include "powder/scenes/HeadlessLevel.h"
+#include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
+#include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Round/RoundTarget.h"
@@ -21,7 +23,9 @@
 #include <cfloat>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -177,6 +181,106 @@ TEST_F(HeadlessLevelTest, AFullChargeDownTheSampleMapsLongSlideMeetsTheFirstRoun
     EXPECT_TRUE(SlideTargetMet()) << "after " << nUpdate << " updates";
     EXPECT_EQ(0, scene.m_nCurrentRound);
     EXPECT_EQ(0, scene.m_nRetryCount) << "met in the first live try";
+}
+
+// Where every body of the scene is, by kind and colour.
+struct TBodyPlace
+{
+    int nJellyType;
+    int nColorID;
+    float x;
+    float y;
+};
+
+bool AnyGroupInFlight(const CGameScene& scene)
+{
+    for (const CPowderGroup* pGroup : scene.m_Groups)
+        if (pGroup->m_nState == GROUP_STATE_ENTRY_FLIGHT)
+            return true;
+    return false;
+}
+
+// The sample map's first event plays its first round's how-to clip at load; it is played to its end, or
+// stopped at once by the player (Escape: R would skip the round too). Then the updates run until the
+// round's bodies have all come in; each one's place where it came in, or none when the clip did not
+// end, played again, or a body did not come in afresh after it. The updates the clip played go to
+// nClipUpdates.
+std::vector<TBodyPlace> BodiesOnceInAfterTheHowToClip(bool bStopAtOnce, int& nClipUpdates)
+{
+    constexpr int kLongestClipUpdates = 1800;
+    constexpr int kLongestEntryUpdates = 600;
+    THeadlessLevelOptions options;
+    options.eventPath = "W01_Sample/S01_Basics/E01_Freestyle";
+    CHeadlessLevel level(options);
+    std::string error;
+    if (!level.Load(error))
+        return {};
+    CGameScene& scene = level.Scene();
+    CScriptedInput input;
+    input.Start(level.Manager());
+    int n = 0;
+    bool bSeen = false;
+    for (; n < kLongestClipUpdates && !(bSeen && !scene.IsClipPlayback()); ++n)
+    {
+        bSeen = bSeen || scene.IsClipPlayback();
+        if (bStopAtOnce && scene.IsClipPlayback() && scene.m_bHowToClip)
+            input.At(n).keys.push_back(VK_ESCAPE);
+        level.Update(input, n);
+    }
+    nClipUpdates = n;
+    if (!bSeen || scene.IsClipPlayback() || scene.m_bPlaybackRequest)
+        return {};
+    // Each body's place where its entry flight ends.
+    std::map<const CPowderGroup*, TBodyPlace> landed;
+    std::set<const CPowderGroup*> flying;
+    for (const int nEnd = n + kLongestEntryUpdates;
+         n < nEnd && (flying.empty() || AnyGroupInFlight(scene) || scene.m_pCurrentRound->HasGroupsToSpawn());
+         ++n)
+    {
+        level.Update(input, n);
+        for (const CPowderGroup* pGroup : scene.m_Groups)
+        {
+            if (pGroup->m_nState == GROUP_STATE_ENTRY_FLIGHT)
+                flying.insert(pGroup);
+            else if (flying.count(pGroup) && !landed.count(pGroup))
+                landed[pGroup] = {pGroup->m_nJellyType, pGroup->GetColorID(), pGroup->m_vCentre.x,
+                                  pGroup->m_vCentre.y};
+        }
+    }
+    std::vector<TBodyPlace> places;
+    for (const CPowderGroup* pGroup : scene.m_Groups)
+    {
+        // A body that did not come in afresh stayed from the clip.
+        if (!landed.count(pGroup))
+            return {};
+        places.push_back(landed[pGroup]);
+    }
+    return places;
+}
+
+// Played to its end, the clip hands the round back as a stop does: the round starts afresh, its bodies
+// come in again to their places (each flies in from a side the random generator picks, so a body lands
+// a little off its place), and the clip is not played again. Before, the bodies stayed where the clip left
+// them.
+TEST_F(HeadlessLevelTest, AHowToClipPlayedToItsEndLeavesTheRoundAsAFreshStartWould)
+{
+    constexpr float kSamePlace = 60.0f;
+    int nStoppedAt = 0;
+    int nEndedAt = 0;
+    const std::vector<TBodyPlace> fresh = BodiesOnceInAfterTheHowToClip(true, nStoppedAt);
+    const std::vector<TBodyPlace> ended = BodiesOnceInAfterTheHowToClip(false, nEndedAt);
+    ASSERT_FALSE(fresh.empty()) << "stopped after " << nStoppedAt << " updates";
+    ASSERT_FALSE(ended.empty()) << "ended after " << nEndedAt << " updates";
+    EXPECT_GT(nEndedAt, nStoppedAt + 60) << "the clip played on to its end";
+    ASSERT_EQ(fresh.size(), ended.size()) << "the same bodies";
+    for (std::size_t i = 0; i < fresh.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fresh[i].nJellyType, ended[i].nJellyType);
+        EXPECT_EQ(fresh[i].nColorID, ended[i].nColorID);
+        EXPECT_NEAR(fresh[i].x, ended[i].x, kSamePlace);
+        EXPECT_NEAR(fresh[i].y, ended[i].y, kSamePlace);
+    }
 }
 
 TEST_F(HeadlessLevelTest, AnEventOutsideTheCatalogueIsRefusedWithItsName)

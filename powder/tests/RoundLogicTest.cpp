@@ -654,6 +654,23 @@ TEST_F(HowToKeyTest, TheHowToKeyOrAStopKeyStopsAPlayingHowToClip)
     }
 }
 
+// Played to its last event, the clip hands the round back as a stop key does: live, from the
+// checkpoint, and no longer asked for (else the round's start would play it again).
+TEST_F(HowToKeyTest, AHowToClipPlayedToItsEndStartsTheRoundAfreshAsAStopDoes)
+{
+    Press('S');
+    ASSERT_TRUE(HowToPlays());
+    Scene().m_nScore = 250;
+    Scene().m_pRecorder->m_nCursor = static_cast<std::uint32_t>(Scene().m_pRecorder->GetEventCount());
+    Scene().UpdateClipHousekeeping();
+    EXPECT_FALSE(HowToPlays());
+    EXPECT_EQ(0, Scene().m_bPlaying) << "the round is played live again";
+    EXPECT_EQ(0, Scene().m_bPlaybackRequest);
+    EXPECT_EQ(100, Scene().m_nScore) << "from the checkpoint again";
+    Tick(true);
+    EXPECT_FALSE(Scene().IsClipPlayback()) << "the clip does not start again";
+}
+
 TEST_F(HowToKeyTest, TheHowToKeyIsIgnoredWhileAFullLevelClipPlays)
 {
     auto* pLevelClip = new CEventRecorder(1, 0);
