@@ -161,7 +161,7 @@ TEST_F(GraphicsDeviceTest, TexturesLoadByNameOrFromTheTexturesFolder)
     D3DSURFACE_DESC desc{};
     ASSERT_EQ(D3D_OK, blue->GetTexture()->GetLevelDesc(0, &desc));
     EXPECT_EQ(4u, desc.Width);
-    EXPECT_EQ(D3DPOOL_DEFAULT, desc.Pool);
+    EXPECT_EQ(D3DPOOL_MANAGED, desc.Pool); // kept through a device reset
     EXPECT_EQ(3u, blue->GetTexture()->GetLevelCount());
     EXPECT_EQ(2, m_Device->GetTextureHandleCount());
     red->Release();

@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Templates/MemoryStream.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
+#include "platform/d3dx9/Texture/D3DXTexture.h"
 #include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
 
 #include <cstdint>
@@ -187,9 +188,12 @@ TEST_P(TextureResetTest, AResetKeepsEveryTexturesPixelsAndReadsOnlyWhatItHadToDr
         handle->Release();
 }
 
+std::string BackendName(const ::testing::TestParamInfo<D3D9Backend>& backend)
+{
+    return backend.param == D3D9Backend::Null ? "Null" : "OpenGL";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, TextureResetTest,
-                         ::testing::Values(D3D9Backend::Null, D3D9Backend::OpenGL),
-                         [](const ::testing::TestParamInfo<D3D9Backend>& info)
-                         { return info.param == D3D9Backend::Null ? "Null" : "OpenGL"; });
+                         ::testing::Values(D3D9Backend::Null, D3D9Backend::OpenGL), BackendName);
 
 } // namespace
