@@ -5,7 +5,6 @@
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Templates/MemoryStream.h"
 #include "coreengine/ThreadWork/CriticalSectionLock.h"
-#include "platform/d3dx9/Texture/D3DXTexture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -95,11 +94,7 @@ int CGraphicsDevice::LoadTexture(const String& name, CTextureHandle** ppHandle, 
             return 0;
         }
     }
-    CWGraphicsTexture* texture = nullptr;
-    if (m_pDeviceWrapper)
-        m_pDeviceWrapper->CreateTextureFromFileInMemoryEx(
-            file.GetData(), static_cast<UINT>(file.GetSize()), D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0,
-            0, format, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, &texture);
+    CWGraphicsTexture* texture = CreateFileTexture(m_pDeviceWrapper, file, format);
     file.Free();
     if (!texture)
         return 0;

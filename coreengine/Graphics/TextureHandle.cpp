@@ -7,20 +7,21 @@
 
 namespace
 {
+// Every file texture lives in this pool (see CreateFileTexture).
+constexpr D3DPOOL kFileTexturePool = D3DPOOL_MANAGED;
+
 CWGraphicsTexture* CreateFromBytes(CWGraphicsDevice* device, const CMemoryStream& file, int loadKind)
 {
     CWGraphicsTexture* texture = nullptr;
-    const UINT size = static_cast<UINT>(file.GetSize());
     if (loadKind == CTextureHandle::kLoadVolume)
     {
-        device->CreateVolumeTextureFromFileInMemoryEx(
-            file.GetData(), size, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0, 0,
-            D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, &texture);
+        device->CreateVolumeTextureFromFileInMemoryEx(file.GetData(), static_cast<UINT>(file.GetSize()),
+                                                      D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
+                                                      D3DX_DEFAULT_NONPOW2, 0, 0, D3DFMT_UNKNOWN,
+                                                      kFileTexturePool, D3DX_DEFAULT, D3DX_DEFAULT, &texture);
         return texture;
     }
-    device->CreateTextureFromFileInMemoryEx(file.GetData(), size, D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2,
-                                            0, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT,
-                                            &texture);
+    texture = CreateFileTexture(device, file, D3DFMT_UNKNOWN);
     if (!texture || loadKind != CTextureHandle::kLoadCropped)
         return texture;
     RECT box{};
@@ -88,4 +89,14 @@ void ReleaseTextureHandle(CTextureHandle** ppHandle)
     if (*ppHandle)
         (*ppHandle)->Release();
     *ppHandle = nullptr;
+}
+
+CWGraphicsTexture* CreateFileTexture(CWGraphicsDevice* pDevice, const CMemoryStream& file, D3DFORMAT format)
+{
+    CWGraphicsTexture* texture = nullptr;
+    if (pDevice)
+        pDevice->CreateTextureFromFileInMemoryEx(file.GetData(), static_cast<UINT>(file.GetSize()),
+                                                 D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0, 0, format,
+                                                 kFileTexturePool, D3DX_DEFAULT, D3DX_DEFAULT, &texture);
+    return texture;
 }

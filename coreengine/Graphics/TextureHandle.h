@@ -2,7 +2,10 @@
 
 #include "coreengine/Graphics/RefCounted.h"
 #include "coreengine/Templates/String.h"
+#include "platform/d3d9/D3D9Formats.h"
 
+class CMemoryStream;
+class CWGraphicsDevice;
 class CWGraphicsTexture;
 
 // A reference-counted texture that loads itself by file name. Every handle is listed with the
@@ -43,3 +46,9 @@ private:
 
 // Releases *ppHandle when set and clears the pointer.
 void ReleaseTextureHandle(CTextureHandle** ppHandle);
+
+// A two-dimensional texture with its full mip chain made from a picture file's bytes, in the given
+// format (D3DFMT_UNKNOWN keeps the file's); null when the device does not take the file. Pictures read
+// from files go into the managed pool, which a device reset leaves alone: a display switch then reads,
+// decodes and uploads none of them again, and their pixels stay exactly as they were.
+CWGraphicsTexture* CreateFileTexture(CWGraphicsDevice* pDevice, const CMemoryStream& file, D3DFORMAT format);

@@ -53,6 +53,7 @@ if(RE_BUILD_TESTS)
       tests/Graphics/RegistryTest.cpp
       tests/Graphics/ScreenDrawingTest.cpp
       tests/Graphics/ScreenTestSupport.cpp
+      tests/Graphics/TextureResetTest.cpp
     LIBS coreengine testkit testkit_audio
     LABELS display)
 endif()

@@ -8,7 +8,6 @@
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "platform/d3dx9/Texture/D3DXTexture.h"
 #include "platform/shell/Shell.h"
 #include "platform/win32/Window.h"
 #include "powder/App/GameManager.h"
@@ -87,12 +86,7 @@ CTextureHandle* CGameManager::CreateTexture(const String& path, CMemoryStream& f
     RunOnMainThread(
         [this, &path, &file, &handle]
         {
-            CWGraphicsTexture* texture = nullptr;
-            if (m_pDevice)
-                m_pDevice->CreateTextureFromFileInMemoryEx(file.GetData(), static_cast<UINT>(file.GetSize()),
-                                                           D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0, 0,
-                                                           D3DFMT_UNKNOWN, D3DPOOL_DEFAULT, D3DX_DEFAULT,
-                                                           D3DX_DEFAULT, &texture);
+            CWGraphicsTexture* texture = CreateFileTexture(m_pDevice, file, D3DFMT_UNKNOWN);
             if (texture)
                 handle = new CTextureHandle(path, texture, CTextureHandle::kLoad2D);
         });

@@ -83,8 +83,10 @@ bool CSceneLineVisualMaker::LoadImage(CLineVisualLayer& layer, const TLineVisual
         return true;
     vCentre = D3DXVECTOR2(static_cast<float>(box.left + box.right) * 0.5f,
                           static_cast<float>(box.top + box.bottom) * 0.5f);
+    // The cropped copy is the program's own default-pool texture, which a device reset takes: the
+    // handle then crops its file again rather than bringing back the whole picture.
     auto* pHandle =
-        new CTextureHandle(request.m_MapFolder + request.m_Name, pCropped, CTextureHandle::kLoad2D);
+        new CTextureHandle(request.m_MapFolder + request.m_Name, pCropped, CTextureHandle::kLoadCropped);
     layer.SetTexture(pHandle);
     pHandle->Release();
     return true;

@@ -161,7 +161,7 @@ TEST_F(GraphicsDeviceTest, TexturesLoadByNameOrFromTheTexturesFolder)
     D3DSURFACE_DESC desc{};
     ASSERT_EQ(D3D_OK, blue->GetTexture()->GetLevelDesc(0, &desc));
     EXPECT_EQ(4u, desc.Width);
-    EXPECT_EQ(D3DPOOL_DEFAULT, desc.Pool);
+    EXPECT_EQ(D3DPOOL_MANAGED, desc.Pool); // kept through a device reset
     EXPECT_EQ(3u, blue->GetTexture()->GetLevelCount());
     EXPECT_EQ(2, m_Device->GetTextureHandleCount());
     red->Release();
@@ -226,6 +226,11 @@ TEST_F(GraphicsDeviceTest, LossAndResetWalkEveryListInOrder)
     WriteContent("Data/Textures/Red.dds", DdsFile(2, 2, std::vector<std::uint32_t>(4, 0xFFFF0000u)));
     CTextureHandle* loaded = nullptr;
     ASSERT_EQ(1, m_Device->LoadTexture("Red.dds", &loaded, 0, D3DFMT_UNKNOWN));
+    CWGraphicsTexture* loadedTexture = loaded->GetTexture();
+    // A picture file's texture that someone made in the default pool: the reset takes it.
+    auto* reloaded = new CTextureHandle(
+        "Data/Textures/Red.dds", m_Device->AcquireTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT),
+        CTextureHandle::kLoad2D);
     CWGraphicsTexture* managedTexture = nullptr;
     ASSERT_EQ(1, m_Device->GetDeviceWrapper()->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
                                                              &managedTexture));
@@ -251,8 +256,9 @@ TEST_F(GraphicsDeviceTest, LossAndResetWalkEveryListInOrder)
     EXPECT_EQ(nullptr, m_Device->GetBackBufferSurface());
     EXPECT_EQ(0, m_Device->GetTextureCacheSize());
     EXPECT_EQ(0, m_Device->GetTextureHandleCount());
-    EXPECT_EQ(3, m_Device->GetLostTextureHandleCount());
-    EXPECT_EQ(nullptr, loaded->GetTexture());         // default pool: let go
+    EXPECT_EQ(4, m_Device->GetLostTextureHandleCount());
+    EXPECT_EQ(nullptr, reloaded->GetTexture());       // default pool: let go
+    EXPECT_EQ(loadedTexture, loaded->GetTexture());   // read from a file: managed pool, kept
     EXPECT_EQ(managedTexture, managed->GetTexture()); // managed pool: kept
     EXPECT_EQ(0, m_Device->GetActiveVideoCount());
     EXPECT_EQ(2, m_Device->GetLostVideoCount());
@@ -263,9 +269,10 @@ TEST_F(GraphicsDeviceTest, LossAndResetWalkEveryListInOrder)
     ASSERT_EQ(1, m_Device->OnResetDevice());
     EXPECT_EQ(1, m_Device->IsReady());
     EXPECT_NE(nullptr, m_Device->GetBackBufferSurface());
-    EXPECT_EQ(3, m_Device->GetTextureHandleCount());
+    EXPECT_EQ(4, m_Device->GetTextureHandleCount());
     EXPECT_EQ(0, m_Device->GetLostTextureHandleCount());
-    ASSERT_NE(nullptr, loaded->GetTexture()); // read from its file again
+    ASSERT_NE(nullptr, reloaded->GetTexture()); // read from its file again
+    EXPECT_EQ(loadedTexture, loaded->GetTexture());
     EXPECT_EQ(1, m_Device->GetActiveVideoCount());
     EXPECT_EQ(0, m_Device->GetLostVideoCount()); // the stubborn video cannot keep the reset going
     EXPECT_EQ((std::vector<std::string>{"target reset", "video reset", "stubborn reset", "object reset"}),
@@ -275,6 +282,7 @@ TEST_F(GraphicsDeviceTest, LossAndResetWalkEveryListInOrder)
     m_Device->RemoveRenderObject(&object);
     m_Device->RemoveActiveVideo(&video);
     loaded->Release();
+    reloaded->Release();
     managed->Release();
     spare->Release();
 }
