@@ -132,9 +132,10 @@ std::string WriteFirstRound(const std::string& folder, std::string& error)
     if (!AddShapes(world, shapes, error))
         return {};
     // A stunt goes to the first target that takes it: the Slide target comes before the stunt count,
-    // which takes every stunt.
+    // which takes every stunt. Both icons sit under the long slide, clear of the boards across the
+    // top of the level picture, where the stunt count's "x3" once covered the score ticker.
     return SaveCapturedRound(folder + "Round1.XML",
-                             {{kTargetSlide, 1, 1200.0f, 440.0f}, {kTargetStuntCount, 3, 760.0f, 900.0f}},
+                             {{kTargetSlide, 1, 1200.0f, 440.0f}, {kTargetStuntCount, 3, 760.0f, 440.0f}},
                              error);
 }
 
