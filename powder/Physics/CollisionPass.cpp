@@ -158,10 +158,29 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
     TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
     const std::uint32_t nStop = SliceStart(nSlice + 1);
     DynArray<CBasicBall*>& balls = *m_pBalls;
+    const GridHolder* pGrid = m_World.GetGrid();
     for (std::uint32_t i = SliceStart(nSlice); i < nStop; ++i)
     {
+        if (pGrid && i + kPrefetchAhead < nStop)
+            PrefetchCellOf(*pGrid, balls[static_cast<int>(i + kPrefetchAhead)]);
         if (CBasicBall* pBall = balls[static_cast<int>(i)])
             CollideBall(*pBall, slice, memo);
+    }
+}
+
+// The grid is far larger than the caches, and a ball's visit begins with a read of its cell's counts
+// and first balls: asked for a few balls ahead, those lines arrive while the balls before it are
+// visited. Only a hint: nothing is read or written.
+void CCollisionPass::PrefetchCellOf(const GridHolder& grid, const CBasicBall* pBall)
+{
+    if (!pBall)
+        return;
+    std::uint32_t nTile = 0;
+    if (const GridCell* pCell = grid.FindCellAt(pBall->m_vPrevPos, nTile))
+    {
+        const char* pBytes = reinterpret_cast<const char*>(pCell);
+        __builtin_prefetch(pBytes);
+        __builtin_prefetch(pBytes + 64);
     }
 }
 

@@ -100,6 +100,9 @@ private:
     void Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bPool,
                  TWorkStage& snapshot, TWorkStage& visits);
     void CollideSlice(std::uint32_t nSlice);
+    // Visits ask for the cell of the ball this many places ahead before their own.
+    static constexpr std::uint32_t kPrefetchAhead = 3;
+    static void PrefetchCellOf(const GridHolder& grid, const CBasicBall* pBall);
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
