@@ -107,9 +107,19 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     m_SnapshotNanoseconds.assign(m_pNanoseconds ? nSnapshotBlocks : 0, 0);
     snapshot = PhysicsStage(m_SnapshotStage, nSnapshotBlocks);
     // Unpooled, the visits are one block: the caller runs them in order.
-    m_nSlicesPerBlock = bPool ? 1 : (m_nSlices > 0 ? m_nSlices : 1);
+    m_nSlicesPerBlock = bPool ? PooledSlicesPerBlock(m_nSlices) : (m_nSlices > 0 ? m_nSlices : 1);
     visits = PhysicsStage(m_CollideStage, BlocksOf(m_nSlices, m_nSlicesPerBlock));
     m_nPrepareNanoseconds = m_pNanoseconds ? NowNanoseconds() - nStart : 0;
+}
+
+// Each block taken costs two writes to words every thread of the region shares, and a thread that
+// takes consecutive slices finds the cells of the last ones still in its caches; blocks of one slice
+// leave neither advantage. Large passes take a few slices per block, while keeping enough blocks for
+// every thread to end the stage at about the same time. Any grouping gives the same bits.
+std::uint32_t CCollisionPass::PooledSlicesPerBlock(std::uint32_t nSlices)
+{
+    const std::uint32_t nPerBlock = nSlices / kMinPooledVisitBlocks;
+    return nPerBlock < 1 ? 1 : (nPerBlock > kMaxSlicesPerBlock ? kMaxSlicesPerBlock : nPerBlock);
 }
 
 void CCollisionPass::TSnapshotStage::operator()(std::uint32_t nSlice) const
