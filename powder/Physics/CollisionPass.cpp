@@ -180,7 +180,7 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
 
 // The grid is far larger than the caches, and a ball's visit begins with a read of its cell's counts
 // and first balls: asked for a few balls ahead, those lines arrive while the balls before it are
-// visited. Only a hint: nothing is read or written.
+// visited. Only a hint: the cell is not read here, and the ball, one of this slice's own, is only read.
 void CCollisionPass::PrefetchCellOf(const GridHolder& grid, const CBasicBall* pBall)
 {
     if (!pBall)
