@@ -107,9 +107,19 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     m_SnapshotNanoseconds.assign(m_pNanoseconds ? nSnapshotBlocks : 0, 0);
     snapshot = PhysicsStage(m_SnapshotStage, nSnapshotBlocks);
     // Unpooled, the visits are one block: the caller runs them in order.
-    m_nSlicesPerBlock = bPool ? 1 : (m_nSlices > 0 ? m_nSlices : 1);
+    m_nSlicesPerBlock = bPool ? PooledSlicesPerBlock(m_nSlices) : (m_nSlices > 0 ? m_nSlices : 1);
     visits = PhysicsStage(m_CollideStage, BlocksOf(m_nSlices, m_nSlicesPerBlock));
     m_nPrepareNanoseconds = m_pNanoseconds ? NowNanoseconds() - nStart : 0;
+}
+
+// Each block taken costs two writes to words every thread of the region shares, and a thread that
+// takes consecutive slices finds the cells of the last ones still in its caches; blocks of one slice
+// leave neither advantage. Large passes take a few slices per block, while keeping enough blocks for
+// every thread to end the stage at about the same time. Any grouping gives the same bits.
+std::uint32_t CCollisionPass::PooledSlicesPerBlock(std::uint32_t nSlices)
+{
+    const std::uint32_t nPerBlock = nSlices / kMinPooledVisitBlocks;
+    return nPerBlock < 1 ? 1 : (nPerBlock > kMaxSlicesPerBlock ? kMaxSlicesPerBlock : nPerBlock);
 }
 
 void CCollisionPass::TSnapshotStage::operator()(std::uint32_t nSlice) const
@@ -158,10 +168,29 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
     TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
     const std::uint32_t nStop = SliceStart(nSlice + 1);
     DynArray<CBasicBall*>& balls = *m_pBalls;
+    const GridHolder* pGrid = m_World.GetGrid();
     for (std::uint32_t i = SliceStart(nSlice); i < nStop; ++i)
     {
+        if (pGrid && i + kPrefetchAhead < nStop)
+            PrefetchCellOf(*pGrid, balls[static_cast<int>(i + kPrefetchAhead)]);
         if (CBasicBall* pBall = balls[static_cast<int>(i)])
             CollideBall(*pBall, slice, memo);
+    }
+}
+
+// The grid is far larger than the caches, and a ball's visit begins with a read of its cell's counts
+// and first balls: asked for a few balls ahead, those lines arrive while the balls before it are
+// visited. Only a hint: the cell is not read here, and the ball, one of this slice's own, is only read.
+void CCollisionPass::PrefetchCellOf(const GridHolder& grid, const CBasicBall* pBall)
+{
+    if (!pBall)
+        return;
+    std::uint32_t nTile = 0;
+    if (const GridCell* pCell = grid.FindCellAt(pBall->m_vPrevPos, nTile))
+    {
+        const char* pBytes = reinterpret_cast<const char*>(pCell);
+        __builtin_prefetch(pBytes);
+        __builtin_prefetch(pBytes + 64);
     }
 }
 

@@ -59,6 +59,9 @@ public:
     // Passes over more balls than this go to the worker pool.
     static constexpr std::uint32_t kMaxSerialBalls = 120;
     static constexpr std::uint32_t kSnapshotBalls = 512;
+    // On the pool, the visits' slices are dealt out a few at a time (PooledSlicesPerBlock).
+    static constexpr std::uint32_t kMinPooledVisitBlocks = 32;
+    static constexpr std::uint32_t kMaxSlicesPerBlock = 4;
 
     CCollisionPass(CPowderPhysics& world, ICollisionRules& rules) : m_World(world), m_Rules(rules) {}
     CCollisionPass(const CCollisionPass&) = delete;
@@ -100,6 +103,10 @@ private:
     void Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bPool,
                  TWorkStage& snapshot, TWorkStage& visits);
     void CollideSlice(std::uint32_t nSlice);
+    static std::uint32_t PooledSlicesPerBlock(std::uint32_t nSlices);
+    // Visits ask for the cell of the ball this many places ahead before their own.
+    static constexpr std::uint32_t kPrefetchAhead = 3;
+    static void PrefetchCellOf(const GridHolder& grid, const CBasicBall* pBall);
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
@@ -165,7 +172,7 @@ private:
     // Per snapshot block, when the pass is timed (the visits' slices keep their own).
     std::vector<std::int64_t> m_SnapshotNanoseconds;
     std::int64_t m_nPrepareNanoseconds = 0;
-    // Slices per block of the visits' stage: 1 on the pool, all of them on the calling thread.
+    // Slices per block of the visits' stage: a few on the pool, all of them on the calling thread.
     std::uint32_t m_nSlicesPerBlock = 1;
     std::uint32_t m_nSliceBalls = kSliceBalls;
     std::uint32_t m_nSnapshotBalls = kSnapshotBalls;

@@ -13,7 +13,10 @@ struct TCellSpill;
 // so every entry is found by whoever reads the cell (collision, segment queries, particles) and no
 // object ever drops out of the broad phase. Only entries below the counts may be read. Entries are indexed 0
 // .. count - 1 across both parts; removal moves the cell's last entry into the gap.
-class alignas(16) GridCell
+// Cells start on a cache line, and the counts come first with the balls right after them: the collision
+// pass reads both counts and the first balls of a cell for every ball, so a cell of up to six balls
+// costs one line; the segments, which most cells of a pile have none of, come last.
+class alignas(64) GridCell
 {
 public:
     static constexpr int kInlineSegments = 24;
@@ -59,9 +62,9 @@ private:
         TInlineLines() {}
         LineData aLines[kInlineSegments];
     };
-    TInlineLines m_Inline;
-    CBasicBall* m_pBalls[kInlineBalls];
     std::uint32_t m_dwNumLines = 0;
     std::uint32_t m_dwNumBalls = 0;
     std::unique_ptr<TCellSpill> m_pSpill;
+    CBasicBall* m_pBalls[kInlineBalls];
+    TInlineLines m_Inline;
 };

@@ -39,7 +39,8 @@ void CParallelIntegration::Prepare(CPowderPhysics& world, TPhysicsStages& stages
 
 void CParallelIntegration::Finish()
 {
-    // Every slide note first, as the serial integration notes them before any ball is re-registered.
+    // The slide notes and the re-registrations touch nothing of each other's; each keeps the serial
+    // integration's ball order.
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
     {
         for (const TSlideNote& note : m_Logs[k].slides)

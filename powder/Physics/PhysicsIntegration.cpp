@@ -14,20 +14,26 @@ void CPowderPhysics::IntegrateGroups(IPhysicsGroup* pGroup)
     const float fStepTime = m_pHost->GetStepTime();
     if (pGroup)
     {
-        IntegrateGroup(*pGroup, fStepTime);
+        IntegrateGroup(*pGroup, fStepTime, -1.0f);
+        RefreshGridRegistration();
+        return;
     }
-    else
+    // Every group: each ball is re-registered right after its own integration, while its record is at
+    // hand. Nothing the integration reads lies in the grid, so the grid sees the same changes in the
+    // same order as from a second pass over the balls.
+    const float fRefreshSq = GridRefreshDistanceSq();
+    for (int g = 0; g < m_pHost->GetGroupCount(); ++g)
     {
-        for (int g = 0; g < m_pHost->GetGroupCount(); ++g)
-        {
-            if (IPhysicsGroup* pEach = m_pHost->GetGroup(g))
-                IntegrateGroup(*pEach, fStepTime);
-        }
+        IPhysicsGroup* pEach = m_pHost->GetGroup(g);
+        if (!pEach)
+            continue;
+        const bool bRefresh = fRefreshSq >= 0.0f && pEach->GetPhysicsState() != kGroupStateEntryFlight;
+        IntegrateGroup(*pEach, fStepTime, bRefresh ? fRefreshSq : -1.0f);
     }
-    RefreshGridRegistration();
 }
 
-void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime)
+// fRefreshSq below 0: the group's balls keep their grid registration.
+void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime, float fRefreshSq)
 {
     const float h = fStepTime * group.GetPhysicsTimeScale();
     DynArray<CBasicBall*>& balls = group.GetPhysicsBalls();
@@ -36,6 +42,8 @@ void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime)
         CBasicBall& ball = *balls[i];
         NoteSlide(group, ball, fStepTime);
         IntegrateBall(ball, h);
+        if (fRefreshSq >= 0.0f && NeedsGridRefresh(ball, fRefreshSq))
+            RefreshBallRegistration(ball);
     }
 }
 

@@ -127,7 +127,7 @@ public:
     CBlockPool<CBallAreaElement> m_ElementPool;
 
 private:
-    void IntegrateGroup(IPhysicsGroup& group, float fStepTime);
+    void IntegrateGroup(IPhysicsGroup& group, float fStepTime, float fRefreshSq);
     void NoteSlide(IPhysicsGroup& group, const CBasicBall& ball, float fStepTime);
     void RefreshGridRegistration();
     // Takes the record out of its balls' lists (found by value).
