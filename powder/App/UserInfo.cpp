@@ -62,7 +62,7 @@ void SetRecordName(String& name, const char* pszText)
 {
     std::string text = pszText ? pszText : "";
     if (text.empty() || text[0] != '_')
-        text.insert(0, "_");
+        text = "_" + text;
     std::replace(text.begin(), text.end(), ' ', '_');
     name = text.c_str();
 }
