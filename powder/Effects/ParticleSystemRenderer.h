@@ -52,6 +52,8 @@ public:
 
     CBaseEffect* GetEffect() const { return m_pEffect; }
     unsigned GetCurrentBuffer() const { return m_nCurrent; }
+    // The jelly image of the last final blend; null before the first.
+    CBaseRenderTarget* GetJellyImage() const { return m_pJellyImage.get(); }
 
 private:
     void FillLiquid(unsigned char* pInstances);
