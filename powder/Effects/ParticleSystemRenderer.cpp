@@ -154,6 +154,16 @@ D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view)
     return rect;
 }
 
+// The pixel rectangle in the view's clip space: left, bottom, right, top.
+D3DXVECTOR4 ClipSpaceOf(const D3DRECT& rect, const D3DVIEWPORT9& view)
+{
+    const float fWidth = std::max(1.0f, static_cast<float>(view.Width));
+    const float fHeight = std::max(1.0f, static_cast<float>(view.Height));
+    const auto x = [&](LONG px) { return (static_cast<float>(px) - view.X) / fWidth * 2.0f - 1.0f; };
+    const auto y = [&](LONG py) { return 1.0f - (static_cast<float>(py) - view.Y) / fHeight * 2.0f; };
+    return D3DXVECTOR4(x(rect.x1), y(rect.y2), x(rect.x2), y(rect.y1));
+}
+
 } // namespace
 
 void TQuadBounds::Add(float x, float y, float z)
@@ -411,15 +421,8 @@ bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
     // Only the rectangle the quads can reach is cleared and worked out: the blend reads nothing
     // outside it, so what earlier frames left there stays unread.
     const D3DRECT rect = ScreenRectOf(bounds, view);
-    const float afRect[4] = {
-        (static_cast<float>(rect.x1) - view.X) / std::max(1.0f, static_cast<float>(view.Width)) * 2.0f - 1.0f,
-        1.0f -
-            (static_cast<float>(rect.y2) - view.Y) / std::max(1.0f, static_cast<float>(view.Height)) * 2.0f,
-        (static_cast<float>(rect.x2) - view.X) / std::max(1.0f, static_cast<float>(view.Width)) * 2.0f - 1.0f,
-        1.0f -
-            (static_cast<float>(rect.y1) - view.Y) / std::max(1.0f, static_cast<float>(view.Height)) * 2.0f};
-    m_pEffect->SetVector(m_pEffect->GetParameterByName("JellyRect"),
-                         reinterpret_cast<const D3DXVECTOR4*>(afRect));
+    const D3DXVECTOR4 vRect = ClipSpaceOf(rect, view);
+    m_pEffect->SetVector(m_pEffect->GetParameterByName("JellyRect"), &vRect);
     device->SetRenderTarget(0, pImage);
     graphics->SetViewport(&view);
     device->Clear(1, &rect, D3DCLEAR_TARGET, 0, 1.0f, 0);
