@@ -7,11 +7,14 @@
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/math/Random.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace
@@ -22,6 +25,10 @@ constexpr UINT kIndexBytes = 6 * sizeof(std::uint16_t);
 constexpr float kCorners[8] = {0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f};
 constexpr std::uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
 constexpr float kLiquidTexel = 0.001953125f;
+// How far a record's quad reaches from its position, in sizes ("QuadVertex" in the effect).
+constexpr float kQuadReach = 2.0f;
+// Pixels added around the jelly's rectangle, beyond any rounding of the quads' edges.
+constexpr LONG kJellyRectMargin = 2;
 constexpr const char* kPassTechniques[] = {"Standard",           "HeightMap",         "PaintMap",
                                            "ShadowMap",          "GlowMap",           "PostScene_Standard",
                                            "PostScene_Standard", "PostScene_Standard"};
@@ -87,7 +94,91 @@ void DrawQuadInEveryPass(CBaseEffect& effect, CWGraphicsDevice& device)
     effect.End();
 }
 
+// The world box around the quads of a slice's records.
+TQuadBounds QuadBoundsOf(const TParticle* pRecords, std::uint32_t n)
+{
+    TQuadBounds bounds;
+    for (std::uint32_t i = 0; i < n; ++i)
+    {
+        const TParticle& p = pRecords[i];
+        const float reach = std::fabs(p.m_fSize) * kQuadReach;
+        bounds.Add(p.m_vPos.x - reach, p.m_vPos.y - reach, p.m_vPos.z);
+        bounds.Add(p.m_vPos.x + reach, p.m_vPos.y + reach, p.m_vPos.z);
+    }
+    return bounds;
+}
+
+D3DXMATRIX SceneViewProjection()
+{
+    D3DXMATRIX viewProjection;
+    D3DXMatrixIdentity(&viewProjection);
+    if (CGameScene* pScene = gGlobalPointerToScene)
+        viewProjection = pScene->m_matView * pScene->m_matProj;
+    return viewProjection;
+}
+
+// The pixels of the view the box can reach on screen, with a margin; the whole view when part of the
+// box lies behind the eye or a coordinate is not a number.
+D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view)
+{
+    const D3DRECT whole{static_cast<LONG>(view.X), static_cast<LONG>(view.Y),
+                        static_cast<LONG>(view.X + view.Width), static_cast<LONG>(view.Y + view.Height)};
+    const D3DXMATRIX viewProjection = SceneViewProjection();
+    float left = static_cast<float>(whole.x2);
+    float right = static_cast<float>(whole.x1);
+    float top = static_cast<float>(whole.y2);
+    float bottom = static_cast<float>(whole.y1);
+    for (int k = 0; k < 8; ++k)
+    {
+        const D3DXVECTOR4 corner((k & 1) ? bounds.vMax.x : bounds.vMin.x,
+                                 (k & 2) ? bounds.vMax.y : bounds.vMin.y,
+                                 (k & 4) ? bounds.vMax.z : bounds.vMin.z, 1.0f);
+        D3DXVECTOR4 clip;
+        D3DXVec4Transform(&clip, &corner, &viewProjection);
+        if (!(clip.w > 0.0f) || !std::isfinite(clip.x / clip.w) || !std::isfinite(clip.y / clip.w))
+            return whole;
+        const float x = static_cast<float>(view.X) + (clip.x / clip.w * 0.5f + 0.5f) * view.Width;
+        const float y = static_cast<float>(view.Y) + (0.5f - clip.y / clip.w * 0.5f) * view.Height;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    const auto clamp = [](float v, LONG lo, LONG hi)
+    { return std::clamp(static_cast<LONG>(std::max(-1e9f, std::min(1e9f, v))), lo, hi); };
+    D3DRECT rect;
+    rect.x1 = clamp(std::floor(left) - kJellyRectMargin, whole.x1, whole.x2);
+    rect.x2 = clamp(std::ceil(right) + kJellyRectMargin, whole.x1, whole.x2);
+    rect.y1 = clamp(std::floor(top) - kJellyRectMargin, whole.y1, whole.y2);
+    rect.y2 = clamp(std::ceil(bottom) + kJellyRectMargin, whole.y1, whole.y2);
+    return rect;
+}
+
+// The pixel rectangle in the view's clip space: left, bottom, right, top.
+D3DXVECTOR4 ClipSpaceOf(const D3DRECT& rect, const D3DVIEWPORT9& view)
+{
+    const float fWidth = std::max(1.0f, static_cast<float>(view.Width));
+    const float fHeight = std::max(1.0f, static_cast<float>(view.Height));
+    const auto x = [&](LONG px) { return (static_cast<float>(px) - view.X) / fWidth * 2.0f - 1.0f; };
+    const auto y = [&](LONG py) { return 1.0f - (static_cast<float>(py) - view.Y) / fHeight * 2.0f; };
+    return D3DXVECTOR4(x(rect.x1), y(rect.y2), x(rect.x2), y(rect.y1));
+}
+
 } // namespace
+
+void TQuadBounds::Add(float x, float y, float z)
+{
+    vMin = D3DXVECTOR3(std::min(vMin.x, x), std::min(vMin.y, y), std::min(vMin.z, z));
+    vMax = D3DXVECTOR3(std::max(vMax.x, x), std::max(vMax.y, y), std::max(vMax.z, z));
+}
+
+void TQuadBounds::Add(const TQuadBounds& other)
+{
+    if (other.IsEmpty())
+        return;
+    Add(other.vMin.x, other.vMin.y, other.vMin.z);
+    Add(other.vMax.x, other.vMax.y, other.vMax.z);
+}
 
 CParticleSystemRenderer::CParticleSystemRenderer() = default;
 
@@ -174,6 +265,7 @@ void CParticleSystemRenderer::Fill()
 {
     m_nCurrent = 1 - m_nCurrent;
     CWGraphicsVertexBuffer* pBuffer = m_pInstanceBuffers[m_nCurrent];
+    m_QuadBounds.assign(static_cast<std::size_t>(m_pSystem->GetTypeCount()), TQuadBounds{});
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& slice = m_pSystem->GetSlice(t);
@@ -194,6 +286,10 @@ void CParticleSystemRenderer::Fill()
                         static_cast<std::size_t>(n) * kRecordBytes);
         pBuffer->Unlock();
         slice.m_nDrawCount = n;
+        // Of the records as they go up, whatever moves before the frame; only the boxes of the types
+        // in the final blend (square quads all) are read.
+        m_QuadBounds[static_cast<std::size_t>(t)] =
+            QuadBoundsOf(m_pSystem->GetRecord(static_cast<int>(slice.m_nFirst)), n);
     }
     m_pLocked = nullptr;
 }
@@ -251,28 +347,47 @@ void CParticleSystemRenderer::RenderPass(int nPass)
         return;
     m_pEffect->SetTechniqueByName(pszTechnique);
     SetCameraParameters();
-    bool bJellyImage = false;
+    // Every type of the final blend reads the same jelly: it is worked out once, over the box of all
+    // their quads, before the first of them draws. Without its image the blend would read an empty
+    // texture (opaque black squares): no jelly is drawn rather than that; the image's creation
+    // failure is logged once.
+    if (nPass == PARTICLE_PASS_POST_SCENE)
+    {
+        const TQuadBounds bounds = FinalBlendBounds();
+        if (!bounds.IsEmpty() && !DrawJellyImage(bounds))
+        {
+            UnbindStreams();
+            return;
+        }
+    }
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& type = m_pSystem->GetSlice(t);
         if (type.m_nDrawCount == 0 || !type.SetupPass(m_pEffect, nPass))
             continue;
-        // Every type of the final blend reads the same jelly: it is worked out once, with the first
-        // type's parameters, and that type's set-up made again after it.
-        if (nPass == PARTICLE_PASS_POST_SCENE && !bJellyImage)
-        {
-            // Without its image the blend would read an empty texture (opaque black squares): no
-            // jelly is drawn rather than that. The image's creation failure is logged once.
-            if (!DrawJellyImage())
-                break;
-            bJellyImage = true;
-            m_pEffect->SetTechniqueByName(pszTechnique);
-            type.SetupPass(m_pEffect, nPass);
-        }
         DrawType(t);
         // Each type chooses its own technique; the next starts from the pass's again.
         m_pEffect->SetTechniqueByName(pszTechnique);
     }
+    UnbindStreams();
+}
+
+TQuadBounds CParticleSystemRenderer::FinalBlendBounds()
+{
+    TQuadBounds bounds;
+    for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
+    {
+        CBaseParticleType& type = m_pSystem->GetSlice(t);
+        if (type.m_nDrawCount != 0 && static_cast<std::size_t>(t) < m_QuadBounds.size() &&
+            type.SetupPass(m_pEffect, PARTICLE_PASS_POST_SCENE))
+            bounds.Add(m_QuadBounds[static_cast<std::size_t>(t)]);
+    }
+    return bounds;
+}
+
+void CParticleSystemRenderer::UnbindStreams()
+{
+    CWGraphicsDevice* device = Device();
     device->SetVertexDeclaration(nullptr);
     device->SetStreamSource(0, nullptr, 0, 0);
     // The instance buffer is let go too, so that nothing drawn after the pass reads it by mistake.
@@ -281,7 +396,7 @@ void CParticleSystemRenderer::RenderPass(int nPass)
     device->SetStreamSourceFreq(1, 1);
 }
 
-bool CParticleSystemRenderer::DrawJellyImage()
+bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
 {
     CWGraphicsDevice* device = Device();
     CGraphicsDevice* graphics = GetGraphicsDevice();
@@ -303,9 +418,14 @@ bool CParticleSystemRenderer::DrawJellyImage()
     // The same view as the quads that read it, so that a pixel's jelly lies at that pixel; the depth
     // surface stays as it is (neither tested nor written here).
     const D3DVIEWPORT9 view = graphics->GetViewport();
+    // Only the rectangle the quads can reach is cleared and worked out: the blend reads nothing
+    // outside it, so what earlier frames left there stays unread.
+    const D3DRECT rect = ScreenRectOf(bounds, view);
+    const D3DXVECTOR4 vRect = ClipSpaceOf(rect, view);
+    m_pEffect->SetVector(m_pEffect->GetParameterByName("JellyRect"), &vRect);
     device->SetRenderTarget(0, pImage);
     graphics->SetViewport(&view);
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    device->Clear(1, &rect, D3DCLEAR_TARGET, 0, 1.0f, 0);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);

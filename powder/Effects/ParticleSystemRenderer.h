@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/d3dx9/D3DXVector.h"
 #include "platform/win32/WinTypes.h"
 
 #include <memory>
+#include <vector>
 
 class CBaseEffect;
 class CBaseRenderTarget;
@@ -11,6 +13,16 @@ class CWGraphicsIndexBuffer;
 class CWGraphicsVertexBuffer;
 class CWGraphicsVertexDeclaration;
 
+// The world box around some particles' quads; empty (min above max) until something is added.
+struct TQuadBounds
+{
+    D3DXVECTOR3 vMin{1e30f, 1e30f, 1e30f};
+    D3DXVECTOR3 vMax{-1e30f, -1e30f, -1e30f};
+    bool IsEmpty() const { return vMin.x > vMax.x; }
+    void Add(float x, float y, float z);
+    void Add(const TQuadBounds& other);
+};
+
 // Draws every particle as an instanced quad with one shared effect. Once per scene step it copies the
 // live records of each slice into a dynamic instance buffer at the slice's own position (the liquid
 // rebuilt into its own instance record on the way), locking only those ranges; a render pass then sets
@@ -18,8 +30,8 @@ class CWGraphicsVertexDeclaration;
 // instance buffers alternate, so the one written is never the one the last frame drew.
 //
 // The final blend of the drops and bodies reads a jelly image the pass works out first, once per pixel
-// of the view: the quads, which overlap heavily, then pay one read a pixel for the jelly, not its
-// whole shading.
+// of the rectangle their quads reach on screen: the quads, which overlap heavily, then pay one read a
+// pixel for the jelly, not its whole shading, and a splash in a corner costs its corner only.
 class CParticleSystemRenderer
 {
 public:
@@ -40,15 +52,21 @@ public:
 
     CBaseEffect* GetEffect() const { return m_pEffect; }
     unsigned GetCurrentBuffer() const { return m_nCurrent; }
+    // The jelly image of the last final blend; null before the first.
+    CBaseRenderTarget* GetJellyImage() const { return m_pJellyImage.get(); }
 
 private:
     void FillLiquid(unsigned char* pInstances);
     void SetCameraParameters();
     void DrawType(int nType);
-    // The jelly image of the current final-blend parameters over the current view, handed to the
-    // effect as "JellyImage"; the technique and the blending are the caller's to set again. False when
-    // there is no image to draw into.
-    bool DrawJellyImage();
+    // The jelly image of the current final-blend parameters over the part of the current view the box
+    // reaches, handed to the effect as "JellyImage"; the technique and the blending are the caller's
+    // to set again. False when there is no image to draw into.
+    bool DrawJellyImage(const TQuadBounds& bounds);
+    // The box of the quads of every type taking part in the final blend (each type's pass set up).
+    TQuadBounds FinalBlendBounds();
+    // Lets go of the streams and declaration a pass bound.
+    void UnbindStreams();
 
     CParticleSystem* m_pSystem = nullptr;
     unsigned m_nCapacity = 0;
@@ -63,4 +81,6 @@ private:
     CWGraphicsVertexDeclaration* m_pViewDecl = nullptr;
     // Made at the first final blend, the screen's size; it follows the display across resets itself.
     std::unique_ptr<CBaseRenderTarget> m_pJellyImage;
+    // Per type, the box of the quads of the records last filled.
+    std::vector<TQuadBounds> m_QuadBounds;
 };

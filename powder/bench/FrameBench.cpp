@@ -98,6 +98,20 @@ std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, 
     return plain;
 }
 
+// The particles of BM_ParticleFrame over the scene's level: the typical load, or every slice full.
+void PutParticleLoad(CGameScene& scene, bool bShipped)
+{
+    CParticleSystem& particles = *scene.m_pParticles;
+    const auto load = [&](int nType, int nTypical)
+    { return bShipped ? particles.GetSlice(nType).m_nCapacity : nTypical; };
+    FillParticleSlice(particles, PARTICLE_LIQUID, load(PARTICLE_LIQUID, kTypicalDrops),
+                      [&] { return MakeDrop(scene); });
+    FillParticleSlice(particles, PARTICLE_CONFETTI, load(PARTICLE_CONFETTI, kTypicalConfetti),
+                      [&] { return MakeConfettiPiece(scene); });
+    FillParticleSlice(particles, PARTICLE_GLOW, load(PARTICLE_GLOW, kTypicalStreaks),
+                      [&] { return MakeStreak(scene); });
+}
+
 void BM_LevelFrame(benchmark::State& state)
 {
     const int nThreads = static_cast<int>(state.range(0));
@@ -194,14 +208,7 @@ void BM_ParticleFrame(benchmark::State& state)
             return;
         CGameScene& scene = *gGlobalPointerToScene;
         CParticleSystem& particles = *scene.m_pParticles;
-        const auto load = [&](int nType, int nTypical)
-        { return bShipped ? particles.GetSlice(nType).m_nCapacity : nTypical; };
-        FillParticleSlice(particles, PARTICLE_LIQUID, load(PARTICLE_LIQUID, kTypicalDrops),
-                          [&] { return MakeDrop(scene); });
-        FillParticleSlice(particles, PARTICLE_CONFETTI, load(PARTICLE_CONFETTI, kTypicalConfetti),
-                          [&] { return MakeConfettiPiece(scene); });
-        FillParticleSlice(particles, PARTICLE_GLOW, load(PARTICLE_GLOW, kTypicalStreaks),
-                          [&] { return MakeStreak(scene); });
+        PutParticleLoad(scene, bShipped);
         fillbench::FillPlan plan;
         for (auto _ : state)
         {
@@ -288,16 +295,20 @@ BENCHMARK(BM_WiredFrame)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealT
 // Where a frame's time goes: the scene's passes one by one, each waited for before the next starts
 // (the waits keep the passes from overlapping, so the sum is above the frame's time). Beside each
 // pass's time, the processor time all threads of the process spent on it (the rasteriser's threads
-// with the caller's): the work, which load from elsewhere on the machine does not stretch.
+// with the caller's): the work, which load from elsewhere on the machine does not stretch. With the
+// second argument 1 the frame carries BM_ParticleFrame's typical particle load and, as there, no
+// update runs between frames ("update" is then empty); "liquid" is the drops' and bodies' jelly and
+// final blend, "late" the particles drawn over everything.
 void BM_LevelFramePasses(benchmark::State& state)
 {
     const int nThreads = static_cast<int>(state.range(0));
+    const bool bParticles = state.range(1) != 0;
     const std::string threads = std::to_string(nThreads);
     StartFrameWorld(nThreads);
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
-    constexpr const char* kSegments[] = {"update", "records", "shadow", "paint",  "glow",
-                                         "height", "main",    "liquid", "present"};
+    constexpr const char* kSegments[] = {"update", "records", "shadow", "paint", "glow",
+                                         "height", "main",    "liquid", "late",  "present"};
     constexpr std::size_t kSegmentCount = std::size(kSegments);
     std::vector<std::vector<double>> times(kSegmentCount);
     std::vector<std::vector<double>> work(kSegmentCount);
@@ -313,6 +324,8 @@ void BM_LevelFramePasses(benchmark::State& state)
             return;
         }
         session.RunUpdates(kSettleUpdates);
+        if (bParticles)
+            PutParticleLoad(*scene, false);
         for (auto _ : state)
         {
             std::size_t segment = 0;
@@ -326,7 +339,8 @@ void BM_LevelFramePasses(benchmark::State& state)
                 start = std::chrono::steady_clock::now();
                 cpuStart = ProcessCpuMilliseconds();
             };
-            session.RunUpdates(1);
+            if (!bParticles)
+                session.RunUpdates(1);
             lap();
             scene->UpdateGroupFaces();
             if (scene->m_pParticles)
@@ -347,6 +361,7 @@ void BM_LevelFramePasses(benchmark::State& state)
             lap();
             scene->SetLiquidFrameParameters();
             scene->RenderLiquid();
+            lap();
             if (scene->m_pParticles)
                 scene->m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE_LATE);
             device->EndScene();
@@ -361,7 +376,7 @@ void BM_LevelFramePasses(benchmark::State& state)
         state.counters[std::string(kSegments[i]) + "_p50_ms"] = Percentile(times[i], 0.5);
         state.counters[std::string(kSegments[i]) + "_cpu_p50_ms"] = Percentile(work[i], 0.5);
     }
-    state.SetLabel("LP_NUM_THREADS=" + threads);
+    state.SetLabel("LP_NUM_THREADS=" + threads + (bParticles ? ", typical particle load" : ""));
 }
 
 // Runs this program once for each thread count, each in a process of its own with LP_NUM_THREADS set;
@@ -405,7 +420,8 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_LevelFramePasses", BM_LevelFramePasses)
-        ->Arg(nThreads)
+        ->Args({nThreads, 0})
+        ->Args({nThreads, 1})
         ->Iterations(100)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

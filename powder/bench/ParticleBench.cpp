@@ -241,6 +241,7 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
         std::vector<double> with;
         std::vector<double> without;
         std::vector<double> waits;
+        std::vector<double> jobs;
         for (auto _ : state)
         {
             // The typical load kept up before each update with confetti; none before the other.
@@ -256,6 +257,7 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
             state.ResumeTiming();
             with.push_back(TimeSceneUpdate(level, &waits));
             state.PauseTiming();
+            jobs.push_back(particles.m_fLastConfettiJobMs);
             particles.ClearParticles(PARTICLE_CONFETTI);
             state.ResumeTiming();
             without.push_back(TimeSceneUpdate(level));
@@ -266,7 +268,8 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
         state.counters["without_confetti_ms"] = fWithout;
         state.counters["with_over_without"] = fWithout > 0.0 ? fWith / fWithout : 0.0;
         state.counters["wait_ms"] = Percentile(waits, 0.5);
-        state.counters["job_ms"] = particles.m_fLastConfettiJobMs;
+        // The job of the updates with confetti (the last update's, without them, ran on nothing).
+        state.counters["job_ms"] = Percentile(jobs, 0.5);
         state.counters["groups"] = level.Scene().m_Groups.GetSize();
     }
     pool.Shutdown();

@@ -5,8 +5,8 @@
 // The render states are the caller's (each particle type sets its pass's blend); the techniques choose
 // the shape and the shading. "HeightMap" leaves each record's colour times its sprite's height and
 // the height, so that the piled-up image holds the bodies' mean colour over their height.
-// "Liquid_JellyImage" works out the jelly from that image ("BaseTexture") once per pixel of the view
-// into the jelly image: where the height passes the edge there is jelly of the image's colour, with
+// "Liquid_JellyImage" works out the jelly from that image ("BaseTexture") once per pixel of the part of
+// the view the drops' and bodies' quads reach ("JellyRect") into the jelly image: where the height passes the edge there is jelly of the image's colour, with
 // faces and clip-ons drawn into it, refracting the scene copy behind it ("Background") along the
 // height's slope, lit from the top left and greyed by the flip effect ("BWTinter"); elsewhere it is
 // left clear. "Liquid_FinalBlend" then blends that pixel of the jelly image ("JellyImage") at each
@@ -55,6 +55,7 @@ float2 Resolution = {0, 0};
 float UVStep = 0.2;
 float UseDepthJelly = 0;
 float BWTinter = 0;
+float4 JellyRect = {-1, -1, 1, 1};
 
 sampler Base = sampler_state
 {
@@ -87,7 +88,8 @@ sampler Behind = sampler_state
     AddressV = Clamp;
 };
 
-// Every pixel of the view is written as it stands: the caller turns blending off and clears first.
+// Every pixel of the rectangle "JellyRect" (clip space: left, bottom, right, top) is written as it
+// stands: the caller turns blending off and clears it first.
 technique Liquid_JellyImage
 {
     pass P0
@@ -285,13 +287,14 @@ void main()
 }
 %}
 
-// The whole view: the corners of stream 0 stretched from clip-space corner to corner.
+// A rectangle of the view: the corners of stream 0 stretched over "JellyRect" in clip space.
 vertexshader ViewVertex
 %{
 layout(location = D3D9_POSITION0) in vec2 corner;
+uniform vec4 JellyRect;
 void main()
 {
-    gl_Position = vec4(corner * 2.0 - 1.0, 0.5, 1.0);
+    gl_Position = vec4(mix(JellyRect.xy, JellyRect.zw, corner), 0.5, 1.0);
 }
 %}
 

@@ -1,0 +1,141 @@
+// The jelly image the drops' and bodies' final blend reads is cleared and worked out only over the
+// screen rectangle their quads reach, read from the null device's log: the rectangle holds every
+// quad of a cluster of drops, and a drop far away widens it to hold that drop too. Runs in the build
+// folder, where Data/ is.
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
+#include "platform/d3d9/D3D9TestHooks.h"
+#include "powder/Effects/Particle.h"
+#include "powder/Effects/ParticleSystem.h"
+#include "powder/Effects/ParticleSystemRenderer.h"
+#include "powder/Effects/ParticleTypes.h"
+#include "powder/Scene/GameScene.h"
+#include "tools/levelshot/LevelShot.h"
+#include "tools/levelshot/LevelShotPicture.h"
+#include "tools/levelshot/tests/SessionFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace
+{
+
+constexpr int kClusterDrops = 100;
+constexpr int kRow = 10;
+constexpr float kSpacing = 20.0f;
+constexpr float kDropSize = 6.0f;
+// How far a drop's quad reaches from it, in sizes.
+constexpr float kQuadReach = 2.0f;
+
+class JellyImageRect : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folders = std::make_unique<TSessionFolders>();
+        TLevelShotOptions options;
+        options.bNullDevice = true;
+        m_Session = std::make_unique<CLevelShotSession>(options);
+        ASSERT_TRUE(m_Session->IsReady());
+        m_Session->RunUpdates(10);
+    }
+
+    CGameScene& Scene() { return *m_Session->Scene(); }
+    IDirect3DDevice9* Device() { return m_Session->Device().GetDeviceWrapper()->GetD3DDevice(); }
+
+    D3DXVECTOR3 InLevel(float fx, float fy)
+    {
+        const CGameScene& scene = Scene();
+        return D3DXVECTOR3(scene.m_fLeft + (scene.m_fRight - scene.m_fLeft) * fx,
+                           scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * fy, 0.0f);
+    }
+
+    void AddDrop(const D3DXVECTOR3& vAt)
+    {
+        CParticleSystem& particles = *Scene().m_pParticles;
+        const int nIndex = particles.ReserveParticles(PARTICLE_LIQUID, 1);
+        ASSERT_GE(nIndex, 0);
+        TParticle& drop = *particles.GetRecord(nIndex);
+        drop = TParticle{};
+        drop.m_vPos = vAt;
+        drop.m_fSize = kDropSize;
+        drop.m_fWeight = 1.0f;
+        drop.m_fLife = 1000.0f;
+        drop.m_dwFlags = 0x4u;
+        drop.m_Color = 0xFF60B0FFu;
+        m_Drops.push_back(vAt);
+    }
+
+    // The pixels a drop's quad covers, as seen through the scene's camera.
+    RECT QuadOf(const D3DXVECTOR3& vAt)
+    {
+        const float reach = kDropSize * kQuadReach;
+        D3DXVECTOR2 a;
+        D3DXVECTOR2 b;
+        EXPECT_TRUE(LevelPointToPixel(Scene(), D3DXVECTOR3(vAt.x - reach, vAt.y + reach, vAt.z), a));
+        EXPECT_TRUE(LevelPointToPixel(Scene(), D3DXVECTOR3(vAt.x + reach, vAt.y - reach, vAt.z), b));
+        return RECT{static_cast<LONG>(std::min(a.x, b.x)), static_cast<LONG>(std::min(a.y, b.y)),
+                    static_cast<LONG>(std::max(a.x, b.x)), static_cast<LONG>(std::max(a.y, b.y))};
+    }
+
+    // The one rectangle the jelly image was cleared over in a frame drawn now.
+    std::optional<RECT> JellyClearOfAFrame()
+    {
+        D3D9TestClearDrawLog(Device());
+        m_Session->DrawFrame();
+        CParticleSystemRenderer* pRenderer = Scene().m_pParticles->GetRenderer();
+        CBaseRenderTarget* pImage = pRenderer ? pRenderer->GetJellyImage() : nullptr;
+        if (!pImage)
+            return std::nullopt;
+        auto* pSurface = D3DPtrOf<IDirect3DSurface9>(pImage->GetColorSurface());
+        std::optional<RECT> cleared;
+        for (UINT i = 0; i < D3D9TestDrawLogSize(Device()); ++i)
+        {
+            const D3D9DrawRecord& record = *D3D9TestDrawLogEntry(Device(), i);
+            if (record.Kind != D3D9LogKind::Clear || record.RenderTarget != pSurface)
+                continue;
+            EXPECT_FALSE(cleared) << "the image is cleared once a frame";
+            EXPECT_EQ(1u, record.Rects.size());
+            if (!record.Rects.empty())
+                cleared = record.Rects.front();
+        }
+        return cleared;
+    }
+
+    std::unique_ptr<TSessionFolders> m_Folders;
+    std::unique_ptr<CLevelShotSession> m_Session;
+    std::vector<D3DXVECTOR3> m_Drops;
+};
+
+bool Holds(const RECT& outer, const RECT& inner)
+{
+    return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+           outer.bottom >= inner.bottom;
+}
+
+TEST_F(JellyImageRect, HoldsEveryDropsQuadAndGrowsForADropFarAway)
+{
+    const D3DXVECTOR3 vCluster = InLevel(0.4f, 0.6f);
+    for (int i = 0; i < kClusterDrops; ++i)
+        AddDrop(D3DXVECTOR3(vCluster.x + kSpacing * static_cast<float>(i % kRow),
+                            vCluster.y - kSpacing * static_cast<float>(i / kRow), 0.0f));
+    const std::optional<RECT> around = JellyClearOfAFrame();
+    ASSERT_TRUE(around);
+    for (const D3DXVECTOR3& vDrop : m_Drops)
+        EXPECT_TRUE(Holds(*around, QuadOf(vDrop))) << vDrop.x << ", " << vDrop.y;
+
+    const D3DXVECTOR3 vFar = InLevel(0.8f, 0.1f);
+    ASSERT_FALSE(Holds(*around, QuadOf(vFar))) << "the far drop lies outside the cluster's rectangle";
+    AddDrop(vFar);
+    const std::optional<RECT> wide = JellyClearOfAFrame();
+    ASSERT_TRUE(wide);
+    EXPECT_TRUE(Holds(*wide, *around));
+    EXPECT_TRUE(Holds(*wide, QuadOf(vFar)));
+}
+
+} // namespace
