@@ -22,6 +22,7 @@
 #include "powder/Player/SceneLineBatch.h"
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/GlowLayer.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 
@@ -116,6 +117,13 @@ void SetScaleColor(CGraphicsLayer* pLayer, const D3DXVECTOR4& vScale)
         pEffect->SetVector(pEffect->GetParameterByName("ScaleColor"), &vScale);
 }
 } // namespace
+
+bool GlowsMainLayer(const CGameScene& scene)
+{
+    const CGraphicsLayer* pMain = scene.GetMainLayer();
+    return gGlobalGameManager && gGlobalGameManager->m_fLevelIntroValue < kGlowLayerLevel && pMain &&
+           pMain->GetEffect() && Detail() != 0;
+}
 
 void CGameScene::RenderShadowPass()
 {
@@ -215,8 +223,7 @@ void CGameScene::RenderGlowPass()
     SetState(D3DRS_ALPHABLENDENABLE, TRUE);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     SetState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    CGraphicsLayer* pMain = GetMainLayer();
-    if (pManager->m_fLevelIntroValue < kGlowLayerLevel && pMain && pMain->GetEffect())
+    if (CGraphicsLayer* pMain = GlowsMainLayer(*this) ? GetMainLayer() : nullptr)
     {
         CBaseEffect* pEffect = pMain->GetEffect();
         D3DXVECTOR4 vScale = m_vLayerScale;
@@ -224,13 +231,10 @@ void CGameScene::RenderGlowPass()
         pEffect->SetVector(pEffect->GetParameterByName("ScaleColor"), &vScale);
         pEffect->SetTechniqueByName("GlowPass");
         pEffect->SetFloat(pEffect->GetParameterByName("fYellowGlow"), 0.0f);
-        if (Detail() != 0)
-        {
-            if (m_pCutOutMesh)
-                m_pCutOutMesh->RenderInPlaceOf(*pMain);
-            else
-                pMain->Render(1);
-        }
+        if (m_pCutOutMesh)
+            m_pCutOutMesh->RenderInPlaceOf(*pMain);
+        else
+            pMain->Render(1);
         pEffect->SetTechnique(pEffect->GetTechnique(0));
     }
     for (int i = 0; i < m_Ribbons.GetSize(); ++i)

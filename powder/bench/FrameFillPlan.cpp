@@ -7,11 +7,11 @@
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
-#include "powder/App/GameSettings.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Effects/ParticleSystemRenderer.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/GlowLayer.h"
 
 #include <algorithm>
 
@@ -239,7 +239,7 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     build.FullTarget(kGlow, kBlurredGlow, alpha);
     if (scene.m_bClearTargets)
         build.Clear(kGlow);
-    if (gGameSettings.Detail != 0)
+    if (GlowsMainLayer(scene))
         build.Layer(scene.GetMainLayer(), kGlow, -1, Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE), false);
     build.Particles(kGlow, PARTICLE_PASS_GLOW);
     build.FullTarget(kSmallGlow, kGlow, none);

@@ -104,7 +104,14 @@ void ComputeBlurWeights(float width, float height, float scale, float angle, D3D
 
 namespace
 {
-// Appends the fetches of one run of taps, in order outwards.
+// Taps further than this from the blur's axis (in texels) make it diagonal.
+constexpr float kOffAxis = 1e-3f;
+// Enough texels for the widest kernel: 15 taps of up to 15 / 7 x 4 texels each side, and their
+// neighbours.
+constexpr int kMostTexels = 160;
+
+// Appends the fetches of one run of taps, in order outwards: neighbours that fall between the same two
+// texels become one fetch (for a blur along no axis).
 void MergeRun(const D3DXVECTOR4* run, int count, float width, float height, D3DXVECTOR4* fetches,
               int& fetched)
 {
@@ -134,13 +141,71 @@ void MergeRun(const D3DXVECTOR4* run, int count, float width, float height, D3DX
     }
     flush();
 }
+
+// Along one axis every tap is the two texels it falls between, weighted by its place between them;
+// summed per texel, any two neighbouring texels are one linear fetch again, at the point between them
+// that weights them as the kernel does. A kernel over n texels takes (n + 1) / 2 fetches, however
+// many taps share them. False when the kernel is too wide for the texel table or takes more fetches
+// than the table holds.
+bool MergeAlongAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY, D3DXVECTOR4* fetches,
+                    int& fetched)
+{
+    float weights[kMostTexels] = {};
+    constexpr int kCentre = kMostTexels / 2;
+    for (int k = 0; k < taps; ++k)
+    {
+        const float at = (alongY ? table[k].y : table[k].x) * texels;
+        const float below = std::floor(at);
+        const float share = at - below;
+        const int index = static_cast<int>(below) + kCentre;
+        // The last texel stays empty, so every texel with weight has a neighbour to pair with.
+        if (index < 0 || index + 2 >= kMostTexels)
+            return false;
+        weights[index] += table[k].z * (1.0f - share);
+        weights[index + 1] += table[k].z * share;
+    }
+    int count = 0;
+    for (int i = 0; i + 1 < kMostTexels; ++i)
+    {
+        const float first = weights[i];
+        const float second = weights[i + 1];
+        if (first <= 0.0f)
+            continue;
+        if (count == kBlurSampleCount)
+            return false;
+        const float weight = first + second;
+        const float offset = (static_cast<float>(i - kCentre) + second / weight) / texels;
+        fetches[count++] =
+            alongY ? D3DXVECTOR4(0.0f, offset, weight, 0.0f) : D3DXVECTOR4(offset, 0.0f, weight, 0.0f);
+        ++i;
+    }
+    fetched = count;
+    return true;
+}
+
+bool OnAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY)
+{
+    for (int k = 0; k < taps; ++k)
+    {
+        if (std::fabs((alongY ? table[k].x : table[k].y) * texels) > kOffAxis)
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches)
 {
     const int n = std::clamp(taps, 0, kBlurSampleCount);
-    const int side = n / 2;
     int fetched = 0;
+    for (const bool alongY : {false, true})
+    {
+        if (OnAxis(table, n, alongY ? width : height, alongY) &&
+            MergeAlongAxis(table, n, alongY ? height : width, alongY, fetches, fetched))
+            return fetched;
+    }
+    fetched = 0;
+    const int side = n / 2;
     MergeRun(table, std::min(side + 1, n), width, height, fetches, fetched);
     MergeRun(table + side + 1, std::max(n - side - 1, 0), width, height, fetches, fetched);
     return fetched;

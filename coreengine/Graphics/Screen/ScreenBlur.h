@@ -23,11 +23,13 @@ void ComputeBlurWeights(float width, float height, float scale, float angle, D3D
                         float multiplier, int taps);
 
 // The fetches that give the same sum as the table's `taps` entries over a source of width x height
-// texels, when every pixel sits on a texel centre (a blur pass draws into a target of its source's size):
-// the entries form two runs going out from the centre (0 .. taps/2 and taps/2 + 1 .. taps - 1), and the
-// neighbours of a run that fall between the same two texels are fetched as one linear fetch at their
-// weighted middle. Writes (offset x, offset y, weight, 0) per fetch and returns how many; a fetch's
-// weight is never zero.
+// texels, when every pixel sits on a texel centre (a blur pass draws into a target of its source's size).
+// Along x or y the kernel is summed per texel and each two neighbouring texels are one linear fetch, at
+// the point between them that weights them as the kernel does (a kernel over n texels: (n + 1) / 2
+// fetches). Along another angle the entries form two runs going out from the centre (0 .. taps/2 and
+// taps/2 + 1 .. taps - 1), and the neighbours of a run that fall between the same two texels are fetched
+// as one at their weighted middle. Writes (offset x, offset y, weight, 0) per fetch, at most
+// kBlurSampleCount, and returns how many; a fetch's weight is never zero.
 int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches);
 
 // Blurs the target in place in two passes through the temporary target: along x into it, along y back.

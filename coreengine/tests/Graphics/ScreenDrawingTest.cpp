@@ -81,7 +81,8 @@ double LinearFetch(const std::vector<double>& line, double u)
     return (1.0 - f) * at(base) + f * at(base + 1.0);
 }
 
-// Merged fetches give every pixel the kernel's own sum, with fewer fetches where taps share texels.
+// Merged fetches give every pixel the kernel's own sum, along x and along y, with one fetch for each two
+// texels the kernel covers (never more than its taps). 0.375 is the scene glow's spread.
 TEST(ScreenBlurWeights, MergedFetchesGiveTheKernelsSumWithFewerFetchesWhereTapsShareTexels)
 {
     const struct
@@ -89,7 +90,10 @@ TEST(ScreenBlurWeights, MergedFetchesGiveTheKernelsSumWithFewerFetchesWhereTapsS
         float scale;
         int taps;
         int mostFetches;
-    } cases[] = {{0.1f, 15, 2}, {0.25f, 7, 4}, {0.5f, 15, 8}, {1.0f, 7, 7}, {2.0f, 15, 15}, {4.0f, 7, 7}};
+        float angle;
+    } cases[] = {{0.1f, 15, 2, 0.0f},         {0.25f, 7, 3, 1.5707964f}, {0.375f, 15, 4, 0.0f},
+                 {0.375f, 15, 4, 1.5707964f}, {0.5f, 15, 5, 0.0f},       {1.0f, 7, 7, 1.5707964f},
+                 {2.0f, 15, 15, 0.0f},        {4.0f, 7, 7, 0.0f}};
     constexpr int kTexels = 64;
     std::vector<double> line(kTexels);
     for (int i = 0; i < kTexels; ++i)
@@ -98,7 +102,10 @@ TEST(ScreenBlurWeights, MergedFetchesGiveTheKernelsSumWithFewerFetchesWhereTapsS
     {
         D3DXVECTOR4 table[kBlurSampleCount] = {};
         D3DXVECTOR4 fetches[kBlurSampleCount] = {};
-        ComputeBlurWeights(kTexels, kTexels, c.scale, 0.0f, table, 3.0f, 1.0f, c.taps);
+        ComputeBlurWeights(kTexels, kTexels, c.scale, c.angle, table, 3.0f, 1.0f, c.taps);
+        const bool alongY = c.angle != 0.0f;
+        const auto along = [alongY](const D3DXVECTOR4& entry)
+        { return static_cast<double>(alongY ? entry.y : entry.x); };
         const int count = MergeBlurTaps(table, c.taps, kTexels, kTexels, fetches);
         EXPECT_LE(count, c.mostFetches) << "scale " << c.scale;
         EXPECT_GT(count, 0);
@@ -110,11 +117,9 @@ TEST(ScreenBlurWeights, MergedFetchesGiveTheKernelsSumWithFewerFetchesWhereTapsS
             double kernel = 0.0;
             double merged = 0.0;
             for (int k = 0; k < c.taps; ++k)
-                kernel += static_cast<double>(table[k].z) *
-                          LinearFetch(line, centre + static_cast<double>(table[k].x));
+                kernel += static_cast<double>(table[k].z) * LinearFetch(line, centre + along(table[k]));
             for (int k = 0; k < count; ++k)
-                merged += static_cast<double>(fetches[k].z) *
-                          LinearFetch(line, centre + static_cast<double>(fetches[k].x));
+                merged += static_cast<double>(fetches[k].z) * LinearFetch(line, centre + along(fetches[k]));
             EXPECT_NEAR(kernel, merged, 1e-3) << "scale " << c.scale << " pixel " << pixel;
         }
     }

@@ -1,0 +1,7 @@
+#pragma once
+
+class CGameScene;
+
+// Whether the scene's glow pass adds its main layer's picture (while the level intro has not risen
+// far, at a detail above 0).
+bool GlowsMainLayer(const CGameScene& scene);
