@@ -5,6 +5,7 @@
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Effects/JellyClipOn.h"
 
+class CFaceFeatureBatch;
 class CFaceProp;
 class CFaceType;
 class CPowderBall;
@@ -29,6 +30,13 @@ inline constexpr int kMouthSmileIn = 1;
 inline constexpr int kMouthSmileHeld = 2;
 inline constexpr int kMouthSmileOut = 3;
 inline constexpr int kMouthTalking = 4;
+
+// How RenderAll draws the eyes and mouths: sharing draws where they can, or each by itself.
+enum class EFaceFeatureDraw
+{
+    Batched,
+    OneByOne
+};
 
 // Gaze modes.
 inline constexpr int kGazeAhead = 0;
@@ -107,9 +115,11 @@ public:
     void CheckFit();
     // Draws the face: eyes, mouth, then props.
     void Render();
-    // Draws the faces: every face's eyes and mouth in the faces' order, then all their props, those
-    // that share a picture in one draw. Faces not shown (failing fit checks) are skipped.
-    static void RenderAll(CJellyFace* const* ppFaces, int nCount);
+    // Draws the faces: every face's eyes and mouth in the faces' order, those showing the same frames
+    // or pictures in one draw (or, when told, each by itself), then all their props, those that share a
+    // picture in one draw. Faces not shown (failing fit checks) are skipped. Returns the draws made.
+    static int RenderAll(CJellyFace* const* ppFaces, int nCount,
+                         EFaceFeatureDraw how = EFaceFeatureDraw::Batched);
 
     // Read by tests and tools.
     CPowderGroup* GetGroup() const { return m_pGroup; }
@@ -147,8 +157,8 @@ public:
 
 private:
     bool IsDrawn() const;
-    // The eyes and the mouth, the face's blend states already set.
-    void RenderFeatures();
+    // The eyes (with their look and pupils) and the mouth, to be drawn in this order.
+    void AddFeaturesTo(CFaceFeatureBatch& batch) const;
     // Pieces of PlaceOnGroup and the fitting.
     bool BindEyes();
     void BindMouth();

@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "powder/App/GameManager.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/FaceFeatureBatch.h"
 #include "powder/Effects/FacePropBatch.h"
 
 namespace
@@ -47,23 +48,24 @@ bool CJellyFace::IsDrawn() const
     return m_nBadChecks == 0 && m_pGroup && (m_pEyes || m_pMouth || !m_Props.IsEmpty());
 }
 
-void CJellyFace::RenderAll(CJellyFace* const* ppFaces, int nCount)
+int CJellyFace::RenderAll(CJellyFace* const* ppFaces, int nCount, EFaceFeatureDraw how)
 {
     CWGraphicsDevice* pDevice = FaceDevice();
     if (!pDevice)
-        return;
+        return 0;
+    static CFaceFeatureBatch features;
     bool bAny = false;
     for (int i = 0; i < nCount; ++i)
     {
         if (!ppFaces[i] || !ppFaces[i]->IsDrawn())
             continue;
-        if (!bAny)
-            SetFaceStates(*pDevice);
         bAny = true;
-        ppFaces[i]->RenderFeatures();
+        ppFaces[i]->AddFeaturesTo(features);
     }
     if (!bAny)
-        return;
+        return 0;
+    SetFaceStates(*pDevice);
+    int nDraws = how == EFaceFeatureDraw::Batched ? features.Draw(*pDevice) : features.DrawOneByOne();
     pDevice->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
     // The props of all faces after all eyes and mouths: props sharing a picture go in one draw.
     static CFacePropBatch props;
@@ -88,12 +90,13 @@ void CJellyFace::RenderAll(CJellyFace* const* ppFaces, int nCount)
         pPropEffect->SetVector(pPropEffect->GetParameterByName("vClipScale"), &vScale);
         pPropEffect->SetFloat(pPropEffect->GetParameterByName("fAmount"), 1.0f);
     }
-    props.Draw(*pDevice);
+    nDraws += props.Draw(*pDevice);
     pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     pDevice->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    return nDraws;
 }
 
-void CJellyFace::RenderFeatures()
+void CJellyFace::AddFeaturesTo(CFaceFeatureBatch& batch) const
 {
     if (m_pEyes)
     {
@@ -102,21 +105,12 @@ void CJellyFace::RenderFeatures()
         const bool bNarrow = m_pGroup->HasOverrideColor();
         if (bNarrow)
             e = D3DXVECTOR2(e.x * kNarrowLookX, e.y * kNarrowLookY);
-        if (CBaseEffect* pEffect = m_pEyes->GetEffect())
-        {
-            CTextureHandle* pPupils = nullptr;
-            if (gGlobalGameManager)
-                pPupils = bNarrow ? gGlobalGameManager->m_pPupilsNarrowTexture
-                                  : gGlobalGameManager->m_pPupilsTexture;
-            D3DXHANDLE hPupils = pEffect->GetParameterByName("PupilTexture");
-            if (pPupils && hPupils)
-                pEffect->SetTextureHandle(hPupils, pPupils);
-            const float afLook[2] = {e.x, e.y};
-            pEffect->SetFloat2(pEffect->GetParameterByName("EyeLookDir"), afLook);
-            pEffect->SetTechnique(pEffect->GetTechnique(0));
-        }
-        m_pEyes->Render();
+        CTextureHandle* pPupils = nullptr;
+        if (gGlobalGameManager)
+            pPupils =
+                bNarrow ? gGlobalGameManager->m_pPupilsNarrowTexture : gGlobalGameManager->m_pPupilsTexture;
+        batch.AddEyes(*m_pEyes, e, pPupils);
     }
     if (m_pMouth)
-        m_pMouth->Render();
+        batch.AddMouth(*m_pMouth);
 }

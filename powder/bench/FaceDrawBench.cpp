@@ -5,8 +5,8 @@
 // yardstick, interleaved frame by frame: plain OpenGL with trivial shaders filling the same 120
 // rectangles (each quad's projected size about its projected centre) with the same blend and depth
 // states into a target of the same size, presented and waited for the same way. Goal: the median frame
-// within 1.3 x the yardstick's. The faces are drawn as the scene draws them, all in one call. Run from
-// the build folder.
+// within 1.3 x the yardstick's. The faces are drawn as the scene draws them, all in one call (the
+// draws it made are reported). Run from the build folder.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3d9/bench/PlainGLFills.h"
@@ -174,6 +174,7 @@ void BM_ThirtyFacesDrawn(benchmark::State& state)
     std::vector<double> frames;
     std::vector<double> plainFrames;
     std::size_t nQuads = 0;
+    int nDraws = 0;
     {
         CLevelShotSession session(options);
         CGameScene* pScene = session.Scene();
@@ -212,7 +213,7 @@ void BM_ThirtyFacesDrawn(benchmark::State& state)
             pWrapper->BeginScene();
             pWrapper->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u,
                             1.0f, 0);
-            CJellyFace::RenderAll(faces.data(), static_cast<int>(faces.size()));
+            nDraws = CJellyFace::RenderAll(faces.data(), static_cast<int>(faces.size()));
             pWrapper->EndScene();
             session.PresentAndWait();
             frames.push_back(MillisecondsSince(start));
@@ -228,12 +229,14 @@ void BM_ThirtyFacesDrawn(benchmark::State& state)
     const double plainP50 = Percentile(plainFrames, 0.5);
     const double ratio = plainP50 > 0.0 ? p50 / plainP50 : 0.0;
     state.counters["quads"] = static_cast<double>(nQuads);
+    state.counters["draws"] = nDraws;
     state.counters["p50_ms"] = p50;
     state.counters["plain_gl_p50_ms"] = plainP50;
     state.counters["p50_over_plain_gl"] = ratio;
-    std::printf(
-        "30 faces (%zu quads) %.3f ms, plain OpenGL %.3f ms (medians): %.2fx, goal at most %.1fx: %s\n",
-        nQuads, p50, plainP50, ratio, kGoalRatio, ratio > 0.0 && ratio <= kGoalRatio ? "met" : "missed");
+    std::printf("30 faces (%zu quads, %d draws) %.3f ms, plain OpenGL %.3f ms (medians): %.2fx, goal at most "
+                "%.1fx: %s\n",
+                nQuads, nDraws, p50, plainP50, ratio, kGoalRatio,
+                ratio > 0.0 && ratio <= kGoalRatio ? "met" : "missed");
 }
 BENCHMARK(BM_ThirtyFacesDrawn)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 

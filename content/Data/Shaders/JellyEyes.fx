@@ -4,6 +4,14 @@
 // direction in the rectangle's axes, length at most 1), and close with the lids where the clip's
 // white goes. The eyes are drawn into the bodies' height image by destination alpha, so the colour
 // leaves premultiplied by the clip's alpha.
+// "FaceBatch" draws the eyes and mouths of many faces in one draw, in the order their quads come, as
+// "Eyes" and JellyMouth.fx's "MouthVideo" and "MouthImage" draw them one at a time: the eyes show one
+// frame of the eye clip ("YTexture" ...) with one pupil picture, the mouths one frame of the smile
+// clip ("MouthYTexture", "MouthcRTexture", "MouthcBTexture", "MouthATexture") or one mouth shape
+// ("MouthShapeTexture"). Each quad carries its rectangle in its vertices (the centre in the position's
+// x and y, the full axis X in the normal's, the full axis Y in the second texture coordinates), the
+// eyes' look direction in the position's and normal's z, and what it is in the colour's red: 0 eyes,
+// 128 a mouth of the clip, 255 a mouth shape. The mouths' shading is JellyMouth.fx's: keep both in step.
 
 texture YTexture;
 texture cRTexture;
@@ -50,6 +58,61 @@ sampler ASampler = sampler_state
     AddressV = Clamp;
 };
 texture PupilTexture;
+texture MouthYTexture;
+texture MouthcRTexture;
+texture MouthcBTexture;
+texture MouthATexture;
+texture MouthShapeTexture;
+
+sampler MouthYSampler = sampler_state
+{
+    Texture = <MouthYTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler MouthCrSampler = sampler_state
+{
+    Texture = <MouthcRTexture>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler MouthCbSampler = sampler_state
+{
+    Texture = <MouthcBTexture>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler MouthASampler = sampler_state
+{
+    Texture = <MouthATexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+sampler MouthShapeSampler = sampler_state
+{
+    Texture = <MouthShapeTexture>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
 
 float4x4 WorldViewProj = {1, 0, 0, 0,
                           0, 1, 0, 0,
@@ -75,7 +138,17 @@ technique Eyes
     pass P0
     {
         VertexShader = ClipQuadVertex;
-        PixelShader = ClipVideo, EyesPixel;
+        PixelShader = ClipVideo, EyesColour, EyesPixel;
+        CullMode = None;
+    }
+}
+
+technique FaceBatch
+{
+    pass P0
+    {
+        VertexShader = FaceBatchVertex;
+        PixelShader = ClipVideo, EyesColour, FaceBatchPixel;
         CullMode = None;
     }
 }
@@ -98,6 +171,29 @@ void main()
 }
 %}
 
+vertexshader FaceBatchVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_NORMAL0) in vec3 normal;
+layout(location = D3D9_COLOR0) in vec4 colour;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+layout(location = D3D9_TEXCOORD1) in vec2 axisY;
+uniform mat4 WorldViewProj;
+out vec2 vUv;
+flat out vec2 vLook;
+flat out float vKind;
+void main()
+{
+    // The same sums as ClipQuadVertex, whose quad corners all lie at the origin.
+    vec3 at = vec3(position.xy, 0.0) + (texcoord.x - 0.5) * vec3(normal.xy, 0.0) +
+              (0.5 - texcoord.y) * vec3(axisY, 0.0);
+    gl_Position = WorldViewProj * vec4(at + vec3(0.0), 1.0);
+    vUv = texcoord;
+    vLook = vec2(position.z, normal.z);
+    vKind = colour.r;
+}
+%}
+
 glsl ClipVideo
 %{
 uniform sampler2D YSampler;
@@ -105,33 +201,75 @@ uniform sampler2D CrSampler;
 uniform sampler2D CbSampler;
 uniform sampler2D ASampler;
 in vec2 vUv;
-// The clip's colour (BT.601, studio swing) and its alpha plane.
-vec4 VideoRgba(vec2 uv)
+// A clip's colour (BT.601, studio swing) from its planes, and its alpha plane.
+vec4 PlanesRgba(sampler2D lumaPlane, sampler2D cbPlane, sampler2D crPlane, sampler2D alphaPlane, vec2 uv)
 {
-    float y = texture(YSampler, uv).a * 255.0;
-    float cb = texture(CbSampler, uv).a * 255.0 - 128.0;
-    float cr = texture(CrSampler, uv).a * 255.0 - 128.0;
+    float y = texture(lumaPlane, uv).a * 255.0;
+    float cb = texture(cbPlane, uv).a * 255.0 - 128.0;
+    float cr = texture(crPlane, uv).a * 255.0 - 128.0;
     float luma = 1.164 * (y - 16.0);
     vec3 rgb = vec3(luma + 1.596 * cr, luma - 0.391 * cb - 0.813 * cr, luma + 2.018 * cb);
-    return vec4(clamp(rgb / 255.0, 0.0, 1.0), texture(ASampler, uv).a);
+    return vec4(clamp(rgb / 255.0, 0.0, 1.0), texture(alphaPlane, uv).a);
+}
+
+vec4 VideoRgba(vec2 uv)
+{
+    return PlanesRgba(YSampler, CbSampler, CrSampler, ASampler, uv);
+}
+%}
+
+glsl EyesColour
+%{
+uniform sampler2D PupilSampler;
+// The eyes' premultiplied colour with the pupils moved by the look direction.
+vec4 EyesRgba(vec2 uv, vec2 look)
+{
+    vec4 white = VideoRgba(uv);
+    // Each eye is one half of the picture; its pupil is half the eye's size, a quarter of it off centre
+    // at most. Texture v grows down while the look's y grows up.
+    vec2 eye = vec2(fract(uv.x * 2.0), uv.y);
+    vec2 pupilUv = (eye - 0.5 - vec2(look.x, -look.y) * 0.25) * 2.0 + 0.5;
+    float pupil = 0.0;
+    if (all(greaterThanEqual(pupilUv, vec2(0.0))) && all(lessThanEqual(pupilUv, vec2(1.0))))
+        pupil = texture(PupilSampler, pupilUv).a;
+    vec3 colour = mix(white.rgb, vec3(0.0), pupil * white.a);
+    return vec4(colour * white.a, white.a);
 }
 %}
 
 pixelshader EyesPixel
 %{
-uniform sampler2D PupilSampler;
 uniform vec2 EyeLookDir;
 void main()
 {
-    vec4 white = VideoRgba(vUv);
-    // Each eye is one half of the picture; its pupil is half the eye's size, a quarter of it off centre
-    // at most. Texture v grows down while the look's y grows up.
-    vec2 eye = vec2(fract(vUv.x * 2.0), vUv.y);
-    vec2 pupilUv = (eye - 0.5 - vec2(EyeLookDir.x, -EyeLookDir.y) * 0.25) * 2.0 + 0.5;
-    float pupil = 0.0;
-    if (all(greaterThanEqual(pupilUv, vec2(0.0))) && all(lessThanEqual(pupilUv, vec2(1.0))))
-        pupil = texture(PupilSampler, pupilUv).a;
-    vec3 colour = mix(white.rgb, vec3(0.0), pupil * white.a);
-    d3d9_FragColor = vec4(colour * white.a, white.a);
+    d3d9_FragColor = EyesRgba(vUv, EyeLookDir);
+}
+%}
+
+pixelshader FaceBatchPixel
+%{
+uniform sampler2D MouthYSampler;
+uniform sampler2D MouthCrSampler;
+uniform sampler2D MouthCbSampler;
+uniform sampler2D MouthASampler;
+uniform sampler2D MouthShapeSampler;
+flat in vec2 vLook;
+flat in float vKind;
+void main()
+{
+    if (vKind < 0.25)
+    {
+        d3d9_FragColor = EyesRgba(vUv, vLook);
+    }
+    else if (vKind < 0.75)
+    {
+        vec4 mouth = PlanesRgba(MouthYSampler, MouthCbSampler, MouthCrSampler, MouthASampler, vUv);
+        d3d9_FragColor = vec4(mouth.rgb * mouth.a, mouth.a);
+    }
+    else
+    {
+        vec4 shape = texture(MouthShapeSampler, vUv);
+        d3d9_FragColor = vec4(shape.rgb * shape.a, shape.a);
+    }
 }
 %}

@@ -14,6 +14,25 @@
 class CBaseEffect;
 class CTextureHandle;
 
+// The frame a video shows, for drawing many videos' frames with one binding: the clip it plays (the
+// memory its decoder reads) and the frame's number, with the frame's planes (luma, Cr, Cb and, for a
+// clip with one, alpha).
+struct TShownVideoFrame
+{
+    static constexpr int kMostPlanes = 4;
+
+    const CMemoryStream* pClip = nullptr;
+    int nFrame = -1;
+    int nPlanes = 0;
+    CTextureHandle* apPlanes[kMostPlanes] = {};
+
+    // Two videos showing the same frame of the same clip hold the same picture in their planes.
+    bool IsSameFrameAs(const TShownVideoFrame& other) const
+    {
+        return pClip && nFrame >= 0 && pClip == other.pClip && nFrame == other.nFrame;
+    }
+};
+
 class CVideoWrapper
 {
 public:
@@ -55,6 +74,13 @@ public:
     virtual void OnSegmentEnd(int value) { (void)value; }
     // The texture of the current frame (its first plane), or null.
     virtual CTextureHandle* GetFrameTexture() { return nullptr; }
+    // The frame BindTextures would bind now (a decode under way is finished and uploaded first);
+    // false when the video shows nothing it can describe so.
+    virtual bool GetShownFrame(TShownVideoFrame* pFrame)
+    {
+        (void)pFrame;
+        return false;
+    }
 
     void SetSpeed(float speed) { m_fSpeed = speed; }
     // The picture's ratio parameter: 1.0 after opening; the logo and rating card show at 1.6.

@@ -141,6 +141,7 @@ void CVideoWrapper_ZVI::CloseDecoder()
 {
     VidClose(m_pDecoder);
     m_pDecoder = nullptr;
+    m_nShownFrame = -1;
 }
 
 void CVideoWrapper_ZVI::Register()

@@ -44,6 +44,7 @@ public:
     void Reserved13() override {}
     int DecodeFrame(int frame) override;
     void BindTextures(CBaseEffect* pEffect) override;
+    bool GetShownFrame(TShownVideoFrame* pFrame) override;
     int HasAlpha() override;
     int SetPlayMode(std::uint32_t mode) override;
     int Play() override;
@@ -94,6 +95,8 @@ private:
     std::uint32_t m_nReadSet = 0;
     TVidDecoder* m_pDecoder = nullptr;
     std::uint32_t m_nDecoderPosition = 0;
+    // The frame the read set holds (-1: none uploaded since the decoder opened or the planes were lost).
+    int m_nShownFrame = -1;
     CBaseEffect* m_pEffect = nullptr;
     TVidStreamInfo m_Info{};
     TVidFrame m_Frame{};

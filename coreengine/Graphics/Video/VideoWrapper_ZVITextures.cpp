@@ -90,6 +90,7 @@ void CVideoWrapper_ZVI::ReleaseTextures()
     m_nTextureHeight = 0;
     m_nWriteSet = 0;
     m_nReadSet = 0;
+    m_nShownFrame = -1;
 }
 
 int CVideoWrapper_ZVI::FillTexture(CTextureHandle* pHandle, const std::uint8_t* pPlane, std::uint32_t width,
@@ -116,6 +117,9 @@ int CVideoWrapper_ZVI::UploadPlanes()
         return 0;
     const bool staged = m_pStaging[0] != nullptr;
     CTextureHandle** target = staged ? m_pStaging : m_pTextures + m_nWriteSet;
+    // Without double buffering the planes shown are written over: until all are in, they show no frame.
+    if (!m_bDoubleBuffered)
+        m_nShownFrame = -1;
     const std::uint8_t* planes[4] = {m_Frame.pLuma, m_Frame.pCr, m_Frame.pCb, m_Frame.pAlpha};
     const int count = HasAlpha() ? 4 : 3;
     for (int p = 0; p < count; ++p)
@@ -148,20 +152,34 @@ int CVideoWrapper_ZVI::UploadPlanes()
         m_nReadSet = m_nWriteSet;
         m_nWriteSet = 4 - m_nWriteSet;
     }
+    // Every move of the decoder is followed by a decode, so what was uploaded is its position's frame.
+    m_nShownFrame = static_cast<int>(m_nDecoderPosition);
     m_bPlanesReady.store(0, std::memory_order_relaxed);
     return 1;
 }
 
-void CVideoWrapper_ZVI::BindTextures(CBaseEffect* pEffect)
+bool CVideoWrapper_ZVI::GetShownFrame(TShownVideoFrame* pFrame)
 {
-    if (!m_pDecoder || !pEffect)
-        return;
+    if (!m_pDecoder)
+        return false;
     WaitForDecode(0);
     if (m_bPlanesReady.load(std::memory_order_acquire) && !m_bJobInFlight)
         UploadPlanes();
-    const int count = HasAlpha() ? 4 : 3;
-    for (int p = 0; p < count; ++p)
-        pEffect->SetTextureHandle(pEffect->GetParameterByName(kTextureNames[p]), m_pTextures[m_nReadSet + p]);
+    pFrame->pClip = m_pSourceBlock;
+    pFrame->nFrame = m_nShownFrame;
+    pFrame->nPlanes = HasAlpha() ? 4 : 3;
+    for (int p = 0; p < TShownVideoFrame::kMostPlanes; ++p)
+        pFrame->apPlanes[p] = p < pFrame->nPlanes ? m_pTextures[m_nReadSet + p] : nullptr;
+    return true;
+}
+
+void CVideoWrapper_ZVI::BindTextures(CBaseEffect* pEffect)
+{
+    TShownVideoFrame frame;
+    if (!pEffect || !GetShownFrame(&frame))
+        return;
+    for (int p = 0; p < frame.nPlanes; ++p)
+        pEffect->SetTextureHandle(pEffect->GetParameterByName(kTextureNames[p]), frame.apPlanes[p]);
 }
 
 void CVideoWrapper_ZVI::Render(const RECT* pRect, float colorScale)
@@ -207,6 +225,7 @@ void CVideoWrapper_ZVI::OnLostDevice()
     for (CTextureHandle* handle : m_pTextures)
         if (handle)
             handle->OnLostDevice();
+    m_nShownFrame = -1;
     m_bLost = 1;
 }
 

@@ -3,7 +3,10 @@
 // the eyes' whites show on the body. With RE_TEST_SCREENSHOTS the frame is kept as "faces.png".
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/FaceClips.h"
+#include "powder/Effects/FaceType.h"
 #include "powder/Effects/JellyClipOn.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/Scene/GameScene.h"
@@ -243,6 +246,82 @@ TEST_F(FacePicture, FacesDrawnTogetherLookAsEachDrawnAloneWithPropsDrawnOneByOne
     EXPECT_EQ(0, DifferingPixels(together, oneByOne));
     EXPECT_EQ(0, DifferingPixels(together, propsAlone));
     EXPECT_GT(DifferingPixels(together, bare), 0) << "the props show";
+}
+
+// Two faces drawn in one call, sharing draws where their eyes and mouths show the same frames of the
+// same clips, and with each eyes and mouth drawn by itself: the same pixels, whether the faces are at
+// rest on the clips' first frames, one's eyes or mouth is at another frame of the clip, or one talks
+// (a mouth picture beside the other's clip).
+TEST_F(FacePicture, FacesAtDifferentFramesOfOneClipLookTheSameSharingDrawsOrDrawnOneByOne)
+{
+    ASSERT_GE(m_Faced.size(), 2u) << "two meshed Drobbles wear faces";
+    CJellyFace& a = *m_Faced[0]->m_pFace;
+    CJellyFace& b = *m_Faced[1]->m_pFace;
+    CJellyFace* apFaces[2] = {&a, &b};
+    const CFaceType* pType = CatalogueFaceType();
+    ASSERT_NE(nullptr, pType);
+    for (CJellyFace* pFace : apFaces)
+    {
+        ASSERT_NE(nullptr, pFace->GetEyesVideo());
+        ASSERT_NE(nullptr, pFace->GetMouthVideo());
+        ASSERT_EQ(kMouthIdle, pFace->GetMouthState());
+        // Both mouths on the smile's first clip (one of them may have smiled while the bodies landed).
+        InstanceClip(pFace->GetMouthVideo(), pType->m_pSmileIn);
+    }
+    const auto showAt = [](CVideoWrapper* pVideo, float fShare)
+    {
+        pVideo->SetTime(pVideo->GetDuration() * fShare);
+        pVideo->Update(0);
+    };
+    struct TCase
+    {
+        const char* pszName;
+        float fEyesOfB;
+        float fMouthOfB;
+        bool bATalks;
+        int nDraws;
+    };
+    const TCase cases[] = {
+        {"at rest", 0.0f, 0.0f, false, 1},
+        {"eyes mid-blink", 0.9f, 0.0f, false, 2},
+        {"mouth at another frame", 0.0f, 0.5f, false, 2},
+        {"one talks", 0.0f, 0.0f, true, 1},
+    };
+    TSurfacePicture atRest;
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        for (CJellyFace* pFace : apFaces)
+        {
+            showAt(pFace->GetEyesVideo(), 0.0f);
+            showAt(pFace->GetMouthVideo(), 0.0f);
+        }
+        showAt(b.GetEyesVideo(), c.fEyesOfB);
+        showAt(b.GetMouthVideo(), c.fMouthOfB);
+        if (c.bATalks)
+        {
+            a.Say("hello", 2.0f);
+            a.Update();
+            ASSERT_EQ(kMouthTalking, a.GetMouthState());
+            ASSERT_EQ(nullptr, a.GetMouth()->GetVideo()) << "the talking mouth shows a picture";
+        }
+        EXPECT_EQ(c.fEyesOfB > 0.0f,
+                  a.GetEyesVideo()->GetCurrentFrame() != b.GetEyesVideo()->GetCurrentFrame());
+        EXPECT_EQ(c.fMouthOfB > 0.0f,
+                  a.GetMouthVideo()->GetCurrentFrame() != b.GetMouthVideo()->GetCurrentFrame());
+        int nShared = 0;
+        int nAlone = 0;
+        const TSurfacePicture shared = FacesAlone([&] { nShared = CJellyFace::RenderAll(apFaces, 2); });
+        const TSurfacePicture alone =
+            FacesAlone([&] { nAlone = CJellyFace::RenderAll(apFaces, 2, EFaceFeatureDraw::OneByOne); });
+        EXPECT_EQ(0, DifferingPixels(shared, alone));
+        if (atRest.rgba.empty())
+            atRest = alone;
+        else
+            EXPECT_GT(DifferingPixels(alone, atRest), 0) << "the faces look otherwise than at rest";
+        EXPECT_EQ(c.nDraws, nShared);
+        EXPECT_EQ(4, nAlone);
+    }
 }
 
 } // namespace

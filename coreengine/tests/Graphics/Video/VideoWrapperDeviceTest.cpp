@@ -230,4 +230,60 @@ TEST_F(VideoDeviceTest, AJobThePoolRefusesDecodesAtOnce)
     EXPECT_EQ(DecodePlanes(stream, 1).luma, Bound(*video).luma);
 }
 
+// Two players of one preloaded clip, one reaching a frame by advancing and the other by a jump, decoded
+// on the pool: each says which frame of which clip its planes hold, and equal frames hold equal planes,
+// so one binding can draw both.
+TEST_F(VideoDeviceTest, PlayersOfOneClipSayWhichFrameTheirPlanesHold)
+{
+    TClipSpec layout;
+    layout.inter = true;
+    layout.alpha = true;
+    layout.frames = 40;
+    ASSERT_EQ(1, GetThreadWorkManager().Initialize(128));
+    gVideoAsyncDecode = 1;
+    const std::string path = video_test::WriteClip("Data/Video", "Shared.zvd", layout);
+    const std::vector<std::uint8_t> stream = video_test::EncodeClip(layout);
+    auto source = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
+    ASSERT_EQ(1, source->Preload("Shared.zvd", path.c_str()));
+    TShownVideoFrame none;
+    EXPECT_FALSE(source->GetShownFrame(&none)) << "a preloaded clip plays nothing itself";
+    std::unique_ptr<CVideoWrapper> a(CreateVideoInstance(source.get()));
+    std::unique_ptr<CVideoWrapper> b(CreateVideoInstance(source.get()));
+    ASSERT_NE(nullptr, a);
+    ASSERT_NE(nullptr, b);
+    for (int i = 0; i < 14; ++i)
+        a->Update(1);
+    b->SetTime(a->GetTime());
+    b->Update(0);
+    TShownVideoFrame frameA;
+    TShownVideoFrame frameB;
+    ASSERT_TRUE(a->GetShownFrame(&frameA));
+    ASSERT_TRUE(b->GetShownFrame(&frameB));
+    EXPECT_EQ(a->GetCurrentFrame(), frameA.nFrame);
+    EXPECT_EQ(source->GetSourceBlock(), frameA.pClip);
+    EXPECT_TRUE(frameA.IsSameFrameAs(frameB));
+    ASSERT_EQ(4, frameA.nPlanes);
+    EXPECT_NE(frameA.apPlanes[0], frameB.apPlanes[0]) << "each player has planes of its own";
+    const TPlanes decoded = DecodePlanes(stream, static_cast<std::uint32_t>(frameA.nFrame));
+    EXPECT_EQ(decoded.luma, TextureBytes(frameA.apPlanes[CVideoWrapper_ZVI::kLuma]));
+    EXPECT_EQ(decoded.luma, TextureBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLuma]));
+    EXPECT_EQ(decoded.alpha, TextureBytes(frameB.apPlanes[CVideoWrapper_ZVI::kAlpha]));
+    // A frame on, the planes hold another frame.
+    b->SetFrame(frameA.nFrame + 1);
+    b->Update(0);
+    ASSERT_TRUE(b->GetShownFrame(&frameB));
+    EXPECT_EQ(frameA.nFrame + 1, frameB.nFrame);
+    EXPECT_FALSE(frameA.IsSameFrameAs(frameB));
+    EXPECT_EQ(DecodePlanes(stream, static_cast<std::uint32_t>(frameB.nFrame)).luma,
+              TextureBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLuma]));
+    // The same frame of another clip is another picture.
+    auto other = Open(layout);
+    other->SetTime(a->GetTime());
+    other->Update(0);
+    TShownVideoFrame frameOther;
+    ASSERT_TRUE(other->GetShownFrame(&frameOther));
+    EXPECT_EQ(frameA.nFrame, frameOther.nFrame);
+    EXPECT_FALSE(frameA.IsSameFrameAs(frameOther));
+}
+
 } // namespace
