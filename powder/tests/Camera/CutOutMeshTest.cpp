@@ -2,6 +2,7 @@
 // a render mask, and the mesh's vertices on the level picture.
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Render/OutlineTriangulation.h"
+#include "powder/tests/Camera/OutlinePolygons.h"
 #include "testkit/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,9 @@
 namespace
 {
 
-using TPolygon = std::vector<D3DXVECTOR2>;
+using outline_polygons::Rectangle;
+using outline_polygons::Reversed;
+using outline_polygons::TPolygon;
 
 DynArray<D3DXVECTOR2> ToDynArray(const TPolygon& points)
 {
@@ -34,17 +37,6 @@ DynArray<DynArray<D3DXVECTOR2>> Outlines(const std::vector<TPolygon>& polygons)
     for (const TPolygon& polygon : polygons)
         out.Add(ToDynArray(polygon));
     return out;
-}
-
-TPolygon Rectangle(float x0, float y0, float x1, float y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-TPolygon Reversed(TPolygon polygon)
-{
-    std::reverse(polygon.begin(), polygon.end());
-    return polygon;
 }
 
 struct TMesh

@@ -6,6 +6,7 @@
 #include "powder/Render/KeptMeshBlocks.h"
 #include "powder/Render/OutlineRings.h"
 #include "powder/Render/OutlineTriangulation.h"
+#include "powder/tests/Camera/OutlinePolygons.h"
 
 #include <CGAL/Constrained_Delaunay_triangulation_2.h>
 #include <CGAL/Delaunay_mesh_criteria_2.h>
@@ -35,7 +36,9 @@ using StockCdt = CGAL::Constrained_Delaunay_triangulation_2<Kernel, StockTds, CG
 using StockCriteria = CGAL::Delaunay_mesh_criteria_2<StockCdt>;
 using StockMesher = CGAL::Delaunay_mesher_2<StockCdt, StockCriteria>;
 
-using TPolygon = std::vector<D3DXVECTOR2>;
+using outline_polygons::Rectangle;
+using outline_polygons::Reversed;
+using outline_polygons::TPolygon;
 
 struct TTriangle
 {
@@ -164,17 +167,6 @@ double SmallestAngle(const std::vector<TTriangle>& triangles)
     for (const TTriangle& t : triangles)
         fSmallest = std::min(fSmallest, SmallestAngleDegrees(t));
     return fSmallest;
-}
-
-TPolygon Rectangle(float x0, float y0, float x1, float y1)
-{
-    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
-}
-
-TPolygon Reversed(TPolygon polygon)
-{
-    std::reverse(polygon.begin(), polygon.end());
-    return polygon;
 }
 
 TPolygon WavyRing(int nPoints, double fCentreX, double fCentreY, double fRadius)
