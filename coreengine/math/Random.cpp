@@ -6,14 +6,10 @@
 namespace
 {
 
-// Slightly below 2^-32, so that the largest draw stays below 1 in double precision.
-constexpr double kUnitScale = 2.328306435454494e-10;
-constexpr float kLargestUnitBelowOne = 0x1.fffffep-1f;
 // Kept in single precision: the ranged result is defined by this exact factor.
 constexpr float kRangeShrink = 0.999999f;
 constexpr float kTwoPi = 6.2831855f;
 
-CMultiplyWithCarry gFreeGenerator;
 CCountedRandom gCountedGenerator;
 
 } // namespace
@@ -50,33 +46,11 @@ void CCountedRandom::RestoreState(RandomSeeds seeds)
     m_nDrawCount = 0;
 }
 
-float RandomBitsToUnit(std::uint32_t bits)
-{
-    const double scaled = static_cast<double>(bits + 1u) * kUnitScale;
-    const auto unit = static_cast<float>(scaled);
-    return unit < 1.0f ? unit : kLargestUnitBelowOne;
-}
-
 unsigned int UnitToRangedInteger(float unit, unsigned int n)
 {
     const double scaled =
         static_cast<double>(unit) * static_cast<double>(kRangeShrink) * static_cast<double>(n);
     return static_cast<unsigned int>(scaled);
-}
-
-std::uint32_t DCR_GetRandom32()
-{
-    return gFreeGenerator.Next32();
-}
-
-float DCR_GetRandomUnit()
-{
-    return RandomBitsToUnit(DCR_GetRandom32());
-}
-
-float DCR_GetRandomUnit2()
-{
-    return RandomBitsToUnit(DCR_GetRandom32());
 }
 
 unsigned int DCR_GetRangedInteger(unsigned int n)
@@ -93,7 +67,7 @@ void DCR_GetRandomDirection(D3DXVECTOR2* direction)
 
 RandomSeeds DCR_GetRandomSeeds()
 {
-    return gFreeGenerator.GetSeeds();
+    return random_detail::gFreeGenerator.GetSeeds();
 }
 
 CCountedRandom& DCR_GetCountedGenerator()

@@ -67,17 +67,41 @@ private:
     std::uint32_t m_nDrawCount = 0;
 };
 
-// A raw draw as a float in [0, 1): (bits + 1, modulo 2^32) scaled by just under 2^-32. The handful of
-// draws that would round up to 1.0 in single precision give the largest float below 1 instead.
-float RandomBitsToUnit(std::uint32_t bits);
+// A raw draw as a float in [0, 1): (bits + 1, modulo 2^32) scaled by just under 2^-32 (so that the
+// largest draw stays below 1 in double precision). The handful of draws that would round up to 1.0 in
+// single precision give the largest float below 1 instead.
+inline float RandomBitsToUnit(std::uint32_t bits)
+{
+    constexpr double kUnitScale = 2.328306435454494e-10;
+    constexpr float kLargestUnitBelowOne = 0x1.fffffep-1f;
+    const double scaled = static_cast<double>(bits + 1u) * kUnitScale;
+    const auto unit = static_cast<float>(scaled);
+    return unit < 1.0f ? unit : kLargestUnitBelowOne;
+}
 
 // floor(unit x 0.999999 x n), in [0, n); 0 when n is 0.
 unsigned int UnitToRangedInteger(float unit, unsigned int n);
 
-// The free generator. It is never reseeded, so every run draws the same sequence.
-std::uint32_t DCR_GetRandom32();
-float DCR_GetRandomUnit();
-float DCR_GetRandomUnit2();
+// The free generator. It is never reseeded, so every run draws the same sequence. Its draws are
+// inline: effects draw several per particle, thousands of times a step, and a call each cost more
+// than the draw.
+namespace random_detail
+{
+inline CMultiplyWithCarry gFreeGenerator;
+} // namespace random_detail
+
+inline std::uint32_t DCR_GetRandom32()
+{
+    return random_detail::gFreeGenerator.Next32();
+}
+inline float DCR_GetRandomUnit()
+{
+    return RandomBitsToUnit(DCR_GetRandom32());
+}
+inline float DCR_GetRandomUnit2()
+{
+    return RandomBitsToUnit(DCR_GetRandom32());
+}
 unsigned int DCR_GetRangedInteger(unsigned int n);
 // A unit vector at an angle drawn uniformly from one turn: (FastCos(a), FastSin(a)).
 void DCR_GetRandomDirection(D3DXVECTOR2* direction);

@@ -5,6 +5,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/Effects/BaseEmitter.h"
+#include "powder/Effects/ConfettiWhitening.h"
 #include "powder/Effects/RandomUnitVector3.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
@@ -49,18 +50,6 @@ float DetailRateShare()
     default:
         return 1.0f;
     }
-}
-
-std::uint32_t Whitened(std::uint32_t dwColor, float s)
-{
-    std::uint32_t dwResult = 0;
-    for (int nShift = 0; nShift < 32; nShift += 8)
-    {
-        const float c = static_cast<float>((dwColor >> nShift) & 0xFFu);
-        const auto b = static_cast<std::uint32_t>((255.0f - c) * s * s + c);
-        dwResult |= (b & 0xFFu) << nShift;
-    }
-    return dwResult;
 }
 
 D3DXVECTOR3 Normalised(const D3DXVECTOR3& v)
@@ -222,14 +211,25 @@ void CConfettiCannon::Update()
 
 void CConfettiCannon::Emit(int nCount, const D3DXVECTOR3& w, float T)
 {
+    // The burst's values are read once: the emitter call could change any member as far as the
+    // compiler knows, and would have them reloaded for every piece.
+    CBaseEmitter& emitter = *m_pEmitter;
+    const CConfettiWhitening whitened(m_dwColor);
+    const D3DXVECTOR3 vDirection = m_vDirection;
+    const D3DXVECTOR3 vPosition = m_vPosition;
+    const D3DXVECTOR3 vBaseAxis = m_vBaseAxis;
+    const D3DXVECTOR3 vDrift = w;
+    const float fSpeed = m_fSpeed;
+    const float fSpeedSpread = m_fSpeedSpread;
+    const float fAxisSpread = m_fAxisSpread;
     for (int i = 0; i < nCount; ++i)
     {
-        m_pEmitter->m_Color = Whitened(m_dwColor, DCR_GetRandomUnit());
+        emitter.m_Color = whitened(DCR_GetRandomUnit());
         const D3DXVECTOR3 vVelocity =
-            m_vDirection * (m_fSpeed * (1.0f - m_fSpeedSpread + m_fSpeedSpread * DCR_GetRandomUnit()));
-        const D3DXVECTOR3 vPoint = m_vPosition + (vVelocity - w) * (T * kStrewShare * DCR_GetRandomUnit());
-        const D3DXVECTOR3 vAxis = Normalised(m_vBaseAxis + DCR_GetRandomUnitVector3() * m_fAxisSpread);
-        m_pEmitter->EmitParticle(vPoint, vVelocity, vAxis, 0);
+            vDirection * (fSpeed * (1.0f - fSpeedSpread + fSpeedSpread * DCR_GetRandomUnit()));
+        const D3DXVECTOR3 vPoint = vPosition + (vVelocity - vDrift) * (T * kStrewShare * DCR_GetRandomUnit());
+        const D3DXVECTOR3 vAxis = Normalised(vBaseAxis + DCR_GetRandomUnitVector3() * fAxisSpread);
+        emitter.EmitParticle(vPoint, vVelocity, vAxis, 0);
     }
 }
 

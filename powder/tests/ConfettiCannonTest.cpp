@@ -1,5 +1,6 @@
 #include "powder/Effects/ConfettiCannon.h"
 #include "powder/App/GameSettings.h"
+#include "powder/Effects/ConfettiWhitening.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/scenes/CollisionScene.h"
 #include "testkit/game/RecordingGameManager.h"
@@ -177,6 +178,26 @@ TEST_F(ConfettiCannonTest, FansStopEmittingEarlyButFinishAtTenSeconds)
         EXPECT_EQ(0.0f, cannon.m_IntensitySpline.Evaluate(1.49f));
         EXPECT_EQ(0.0f, cannon.m_IntensitySpline.Evaluate(5.0f));
     }
+}
+
+// Each byte on its own lane: the alpha, red, green and blue each whitened by s squared and truncated,
+// none spilling into its neighbour.
+TEST(ConfettiWhitening, EachByteMovesTowardsWhiteBySSquared)
+{
+    const struct
+    {
+        std::uint32_t dwColor;
+        float s;
+        std::uint32_t dwWhitened;
+    } cases[] = {
+        {0xFF102030u, 0.0f, 0xFF102030u},
+        {0xFF102030u, 0.5f, 0xFF4B5763u},
+        {0x80FF00C8u, 0.25f, 0x87FF0FCBu},
+        // The largest draw below 1 leaves every byte just short of white.
+        {0x00000000u, 0x1.fffffep-1f, 0xFEFEFEFEu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.dwWhitened, CConfettiWhitening(c.dwColor)(c.s)) << std::hex << c.dwColor << " at " << c.s;
 }
 
 TEST(ConfettiSpline, OneKeyGivesItsValueEverywhere)
