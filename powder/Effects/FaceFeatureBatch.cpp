@@ -10,6 +10,8 @@
 namespace
 {
 constexpr char kBatchTechnique[] = "FaceBatch";
+// The same for runs without a mouth shape, which spares every pixel the shape's shading.
+constexpr char kClipBatchTechnique[] = "FaceClipBatch";
 constexpr char kPupilTexture[] = "PupilTexture";
 constexpr char kShapeTexture[] = "MouthShapeTexture";
 // The smile clip's planes in the batch effect, in the order a shown frame lists them.
@@ -64,6 +66,7 @@ void CFaceFeatureBatch::AddEyes(CJellyClipOn& eyes, const D3DXVECTOR2& vLook, CT
         if (CBaseEffect* pEffect = eyes.GetEffect())
         {
             m_hBatch = pEffect->GetTechniqueByName(kBatchTechnique);
+            m_hClipBatch = m_hBatch ? pEffect->GetTechniqueByName(kClipBatchTechnique) : nullptr;
             m_pBatchEffect = m_hBatch ? pEffect : nullptr;
         }
     }
@@ -120,6 +123,7 @@ int CFaceFeatureBatch::Draw(CWGraphicsDevice& device)
     m_Features.clear();
     m_pBatchEffect = nullptr;
     m_hBatch = nullptr;
+    m_hClipBatch = nullptr;
     return nDraws;
 }
 
@@ -131,6 +135,7 @@ int CFaceFeatureBatch::DrawOneByOne()
     m_Features.clear();
     m_pBatchEffect = nullptr;
     m_hBatch = nullptr;
+    m_hClipBatch = nullptr;
     return nDraws;
 }
 
@@ -156,7 +161,7 @@ int CFaceFeatureBatch::Flush(CWGraphicsDevice& device, TRun& run)
             at->color = dwKind;
         }
     }
-    effect.SetTechnique(m_hBatch);
+    effect.SetTechnique(!run.pShape && m_hClipBatch ? m_hClipBatch : m_hBatch);
     if (run.pEyes)
     {
         run.pEyes->pClipOn->GetVideo()->BindTextures(&effect);

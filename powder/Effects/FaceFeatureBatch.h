@@ -17,7 +17,8 @@ typedef const char* D3DXHANDLE;
 // The eyes and mouths of many faces, drawn in the order they were added with as few draws as what
 // they show allows: a run of them whose eyes show one frame of one clip with one pupil picture, and
 // whose mouths show one frame of one clip or one mouth shape, is one draw of the eyes effect's
-// "FaceBatch", each quad's rectangle in its vertices (ClipOnQuads.h). Faces at the same frame of their
+// "FaceBatch" ("FaceClipBatch" when none of its mouths talks), each quad's rectangle in its vertices
+// (ClipOnQuads.h). Faces at the same frame of their
 // clips (resting faces, and the blinks and smiles that started together) so share a draw. A feature the
 // batch cannot draw (no quad of its own, a video that cannot say which frame it shows) is drawn by
 // itself with its clip-on's own technique, in its place.
@@ -74,6 +75,8 @@ private:
     std::vector<TFeature> m_Features;
     CBaseEffect* m_pBatchEffect = nullptr;
     D3DXHANDLE m_hBatch = nullptr;
+    // Null when the effect has no technique for runs without mouth shapes.
+    D3DXHANDLE m_hClipBatch = nullptr;
     std::vector<TRenderVertex> m_Vertices;
     std::vector<std::uint16_t> m_Indices;
 };

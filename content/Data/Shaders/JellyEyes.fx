@@ -11,7 +11,9 @@
 // ("MouthShapeTexture"). Each quad carries its rectangle in its vertices (the centre in the position's
 // x and y, the full axis X in the normal's, the full axis Y in the second texture coordinates), the
 // eyes' look direction in the position's and normal's z, and what it is in the colour's red: 0 eyes,
-// 128 a mouth of the clip, 255 a mouth shape. The mouths' shading is JellyMouth.fx's: keep both in step.
+// 128 a mouth of the clip, 255 a mouth shape. "FaceClipBatch" draws the same without mouth shapes:
+// the renderer shades every branch for every pixel, so a draw with no talking mouth leaves the shape's
+// branch out. The mouths' shading is JellyMouth.fx's: keep both in step.
 
 texture YTexture;
 texture cRTexture;
@@ -148,7 +150,17 @@ technique FaceBatch
     pass P0
     {
         VertexShader = FaceBatchVertex;
-        PixelShader = ClipVideo, EyesColour, FaceBatchPixel;
+        PixelShader = ClipVideo, EyesColour, FaceBatchMouths, FaceBatchPixel;
+        CullMode = None;
+    }
+}
+
+technique FaceClipBatch
+{
+    pass P0
+    {
+        VertexShader = FaceBatchVertex;
+        PixelShader = ClipVideo, EyesColour, FaceBatchMouths, FaceClipBatchPixel;
         CullMode = None;
     }
 }
@@ -246,7 +258,7 @@ void main()
 }
 %}
 
-pixelshader FaceBatchPixel
+glsl FaceBatchMouths
 %{
 uniform sampler2D MouthYSampler;
 uniform sampler2D MouthCrSampler;
@@ -255,21 +267,40 @@ uniform sampler2D MouthASampler;
 uniform sampler2D MouthShapeSampler;
 flat in vec2 vLook;
 flat in float vKind;
+// The mouths' premultiplied colours, from the smile clip and from a mouth shape.
+vec4 MouthClipRgba(vec2 uv)
+{
+    vec4 mouth = PlanesRgba(MouthYSampler, MouthCbSampler, MouthCrSampler, MouthASampler, uv);
+    return vec4(mouth.rgb * mouth.a, mouth.a);
+}
+
+vec4 MouthShapeRgba(vec2 uv)
+{
+    vec4 shape = texture(MouthShapeSampler, uv);
+    return vec4(shape.rgb * shape.a, shape.a);
+}
+%}
+
+pixelshader FaceBatchPixel
+%{
 void main()
 {
     if (vKind < 0.25)
-    {
         d3d9_FragColor = EyesRgba(vUv, vLook);
-    }
     else if (vKind < 0.75)
-    {
-        vec4 mouth = PlanesRgba(MouthYSampler, MouthCbSampler, MouthCrSampler, MouthASampler, vUv);
-        d3d9_FragColor = vec4(mouth.rgb * mouth.a, mouth.a);
-    }
+        d3d9_FragColor = MouthClipRgba(vUv);
     else
-    {
-        vec4 shape = texture(MouthShapeSampler, vUv);
-        d3d9_FragColor = vec4(shape.rgb * shape.a, shape.a);
-    }
+        d3d9_FragColor = MouthShapeRgba(vUv);
+}
+%}
+
+pixelshader FaceClipBatchPixel
+%{
+void main()
+{
+    if (vKind < 0.25)
+        d3d9_FragColor = EyesRgba(vUv, vLook);
+    else
+        d3d9_FragColor = MouthClipRgba(vUv);
 }
 %}
