@@ -628,12 +628,13 @@ TEST_F(BackScreensPixelTest, AFlashBrightensTheGlowAtItsMiddleAndPassesOff)
     ASSERT_EQ(kShotWidth * kShotHeight, before.size());
     ASSERT_EQ(before.size(), middle.size());
     ASSERT_EQ(before.size(), after.size());
-    // The glow just outside the screen's edges, where nothing else lights the frame.
+    // The glow just outside the screen's edges, where nothing else lights the frame (above the top edge
+    // it fades to 4 levels by the sixth row, so the fifth is taken).
     const struct
     {
         int x;
         int y;
-    } glow[] = {{386, 130}, {94, 130}, {240, 206}, {240, 54}};
+    } glow[] = {{386, 130}, {94, 130}, {240, 205}, {240, 54}};
     for (const auto& at : glow)
     {
         const int nBefore = Green(before, at.x, at.y);
