@@ -31,14 +31,17 @@ constexpr float kTiny = 1e-6f;
 constexpr DWORD kTargetReserved = 8;
 constexpr DWORD kTargetFlags = 1;
 
-// The glow's two blurs: spread, Gaussian width and multiplier at rest.
+constexpr float kRightAngle = 1.5707964f;
+
+// The glow's two blurs: spread (in texels of the glow target), Gaussian width and multiplier at rest.
 struct TGlowBlur
 {
     float fScale;
     float fSigma;
     float fMultiplier;
 };
-constexpr TGlowBlur kGlowBlurs[] = {{1.0f, 1.0f, 1.6f}, {2.0f, 3.0f, 1.45f}};
+constexpr TGlowBlur kFineGlowBlur = {1.0f, 1.0f, 1.6f};
+constexpr TGlowBlur kWideGlowBlur = {2.0f, 3.0f, 1.45f};
 
 CWGraphicsDevice* Device()
 {
@@ -103,7 +106,8 @@ CBackScreens::~CBackScreens()
     m_Screens.DeleteAll();
     ReleaseTextureHandle(&m_pLEDTexture);
     ReleaseTextureHandle(&m_pContentTexture);
-    for (CBaseRenderTarget** ppTarget : {&m_pScreenTarget, &m_pGlowTarget, &m_pGlowScratch})
+    for (CBaseRenderTarget** ppTarget :
+         {&m_pScreenTarget, &m_pGlowTarget, &m_pGlowScratch, &m_pWideGlowScratch, &m_pWideGlowTarget})
     {
         delete *ppTarget;
         *ppTarget = nullptr;
@@ -207,6 +211,8 @@ void CBackScreens::Create()
         m_pScreenTarget = MakeTarget(nWidth / 2, nHeight / 2, kTargetFlags | kRenderTargetOwnDepth);
         m_pGlowTarget = MakeTarget(nWidth / 4, nHeight / 4, kTargetFlags);
         m_pGlowScratch = MakeTarget(nWidth / 4, nHeight / 4, kTargetFlags);
+        m_pWideGlowScratch = MakeTarget(nWidth / 8, nHeight / 8, kTargetFlags);
+        m_pWideGlowTarget = MakeTarget(nWidth / 8, nHeight / 8, kTargetFlags);
     }
     // Sorted before the settings are read: "Screen" elements count in the drawing order, the order
     // they are saved in, so that a saved file reads back onto the same screens.
@@ -328,7 +334,8 @@ float CBackScreens::FlashAmount(float fNow) const
 
 void CBackScreens::RenderGlow()
 {
-    if (!IsShowing() || !m_pScreenTarget || !m_pGlowTarget || !m_pGlowScratch)
+    if (!IsShowing() || !m_pScreenTarget || !m_pGlowTarget || !m_pGlowScratch || !m_pWideGlowScratch ||
+        !m_pWideGlowTarget)
         return;
     m_pScreenTarget->Begin(1);
     // Cleared to transparent black: the glow is laid over the frame by its alpha, so only the LEDs'
@@ -343,9 +350,25 @@ void CBackScreens::RenderGlow()
     // it, so the raise is handed on as a gain: the multiplier's growth over its resting value, on
     // every pass.
     const float f = FlashAmount(RunningTime());
-    for (const TGlowBlur& blur : kGlowBlurs)
-        BlurTarget(pBlur, m_pGlowTarget, m_pGlowScratch, blur.fScale, 0, blur.fSigma, blur.fMultiplier + f, 0,
-                   (blur.fMultiplier + f) / blur.fMultiplier);
+    // Only the fine blur's pass along x works on the glow target's pixels. Its pass along y already
+    // writes half as many rows and columns: after it nothing is left finer than an eighth-size texel
+    // would hold, so the wide blur runs there too (its taps as far apart in the frame as before, fewer
+    // of the smaller texels), and the glow over the frame is that eighth-size picture. Fewer than half
+    // the fetches; the frame stays within 4 levels of the quarter-size glow but for a few pixels.
+    const float fFine = kFineGlowBlur.fMultiplier + f;
+    const float fFineGain = fFine / kFineGlowBlur.fMultiplier;
+    const float fWide = kWideGlowBlur.fMultiplier + f;
+    const float fWideGain = fWide / kWideGlowBlur.fMultiplier;
+    const float fShrink =
+        static_cast<float>(m_pWideGlowScratch->GetWidth()) / static_cast<float>(m_pGlowTarget->GetWidth());
+    BlurTargetInto(pBlur, m_pGlowScratch, m_pGlowTarget, kFineGlowBlur.fScale, 0.0f, kFineGlowBlur.fSigma,
+                   fFine, fFineGain);
+    BlurTargetInto(pBlur, m_pWideGlowTarget, m_pGlowScratch, kFineGlowBlur.fScale, kRightAngle,
+                   kFineGlowBlur.fSigma, fFine, fFineGain);
+    BlurTargetInto(pBlur, m_pWideGlowScratch, m_pWideGlowTarget, kWideGlowBlur.fScale * fShrink, 0.0f,
+                   kWideGlowBlur.fSigma, fWide, fWideGain);
+    BlurTargetInto(pBlur, m_pWideGlowTarget, m_pWideGlowScratch, kWideGlowBlur.fScale * fShrink, kRightAngle,
+                   kWideGlowBlur.fSigma, fWide, fWideGain);
 }
 
 void CBackScreens::Render()
@@ -354,8 +377,8 @@ void CBackScreens::Render()
         return;
     if (!m_bGlowOnly)
         RenderScreens(0);
-    if (m_pGlowTarget)
-        DrawTextureBlended(m_pGlowTarget->GetColorTexture(), nullptr, 0xFFFFFFFFu, D3DBLEND_SRCALPHA,
+    if (m_pWideGlowTarget)
+        DrawTextureBlended(m_pWideGlowTarget->GetColorTexture(), nullptr, 0xFFFFFFFFu, D3DBLEND_SRCALPHA,
                            D3DBLEND_INVSRCALPHA);
 }
 

@@ -46,7 +46,9 @@ public:
     // round, their content windows.
     void Update();
     void RenderScreens(int bToTarget);
-    // The screens into the half-size target, down to the glow target, blurred there.
+    // The screens into the half-size target, down to the glow target, blurred fine along x there and
+    // along y into the eighth-size targets, where the wide blur follows; the last of them is the glow
+    // drawn over the frame.
     void RenderGlow();
     // The screens (unless only their glow shows), then the glow over the frame.
     void Render();
@@ -69,6 +71,8 @@ public:
     CBaseRenderTarget* m_pScreenTarget = nullptr;
     CBaseRenderTarget* m_pGlowTarget = nullptr;
     CBaseRenderTarget* m_pGlowScratch = nullptr;
+    CBaseRenderTarget* m_pWideGlowScratch = nullptr;
+    CBaseRenderTarget* m_pWideGlowTarget = nullptr;
     float m_fFlashStart = FLT_MAX;
     float m_fFlashDuration = 0.0f;
     float m_fFlashStrength = 0.0f;

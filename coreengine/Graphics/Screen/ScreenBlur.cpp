@@ -40,9 +40,16 @@ void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* so
     ComputeBlurWeights(width, height, scale, angle, table, sigma, multiplier, taps);
     // The shader fetches what it is given; sorting out which taps share texels here, once a pass,
     // rather than per pixel keeps its loop free of tests (where shading runs on the CPU, the tests cost
-    // more than the fetches they save).
+    // more than the fetches they save). Merging needs every pixel on a texel centre: into a smaller
+    // target the taps are fetched as they are.
     D3DXVECTOR4 fetches[kBlurSampleCount] = {};
-    const int count = MergeBlurTaps(table, taps, width, height, fetches);
+    const bool sameSize =
+        destination->GetWidth() == source->GetWidth() && destination->GetHeight() == source->GetHeight();
+    int count = taps;
+    if (sameSize)
+        count = MergeBlurTaps(table, taps, width, height, fetches);
+    else
+        std::copy(table, table + taps, fetches);
     for (int i = 0; i < count; ++i)
         fetches[i].z *= gain;
     destination->Begin(0);
@@ -220,6 +227,15 @@ void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* tempo
     effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality));
     BlurPass(effect, temporary, target, scale, 0.0f, sigma, multiplier, taps, gain);
     BlurPass(effect, target, temporary, scale, kRightAngle, sigma, multiplier, taps, gain);
+}
+
+void BlurTargetInto(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
+                    float angle, float sigma, float multiplier, float gain)
+{
+    if (!effect || !destination || !source)
+        return;
+    effect->SetTechniqueByName(BlurTechnique(0, 0));
+    BlurPass(effect, destination, source, scale, angle, sigma, multiplier, 7, gain);
 }
 
 void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader)

@@ -39,6 +39,13 @@ int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height,
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
                 int dynamic, float sigma, float multiplier, int highQuality, float gain = 1.0f);
 
+// One seven-tap pass of BlurTarget's kernel along `angle` (0 along x, a right angle along y), from the
+// source into the destination. The destination may be smaller than the source, so that a wide blur
+// also shrinks the picture it works on: the taps are spaced `scale` texels of the source apart and each
+// destination pixel centres them on its own place in the source.
+void BlurTargetInto(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
+                    float angle, float sigma, float multiplier, float gain = 1.0f);
+
 // Draws the source a quarter of its size into the target, with the shader or by a filtered copy.
 void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader);
 

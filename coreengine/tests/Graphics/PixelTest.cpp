@@ -203,4 +203,68 @@ TEST_F(PixelTest, TheBlurOfOneWhitePixelIsTheGaussianKernel)
     EXPECT_EQ(0xFFu, blurred[0] >> 24); // alpha stays whole
 }
 
+// A blur pass into a target half its source's size centres each pixel's taps on that pixel's place in
+// the source (a texel corner there) and weights them as the kernel does: the same as sampling the
+// source bilinearly at every tap, worked out here, along x and along y.
+TEST_F(PixelTest, ABlurIntoAHalfSizeTargetSamplesTheSourceAtEachPixelsPlace)
+{
+    constexpr int kSource = 64;
+    constexpr int kHalf = kSource / 2;
+    constexpr float kRightAngle = 1.5707964f;
+    // A white 3 x 3 block at an odd place, so that the halved pixels straddle its edges.
+    std::vector<D3DCOLOR> image(kSource * kSource, 0xFF000000u);
+    for (int y = 29; y < 32; ++y)
+        for (int x = 21; x < 24; ++x)
+            image[static_cast<std::size_t>(y * kSource + x)] = 0xFFFFFFFFu;
+    const auto texel = [&](int x, int y)
+    {
+        x = std::clamp(x, 0, kSource - 1);
+        y = std::clamp(y, 0, kSource - 1);
+        return static_cast<float>(image[static_cast<std::size_t>(y * kSource + x)] & 0xFFu);
+    };
+    // Clamped bilinear filtering at texture coordinates (u, v).
+    const auto bilinear = [&](float u, float v)
+    {
+        const float x = u * kSource - 0.5f;
+        const float y = v * kSource - 0.5f;
+        const int x0 = static_cast<int>(std::floor(x));
+        const int y0 = static_cast<int>(std::floor(y));
+        const float fx = x - static_cast<float>(x0);
+        const float fy = y - static_cast<float>(y0);
+        return (texel(x0, y0) * (1.0f - fx) + texel(x0 + 1, y0) * fx) * (1.0f - fy) +
+               (texel(x0, y0 + 1) * (1.0f - fx) + texel(x0 + 1, y0 + 1) * fx) * fy;
+    };
+    for (const float angle : {0.0f, kRightAngle})
+    {
+        TextureTarget source(*m_Device, kSource, kSource);
+        TextureTarget destination(*m_Device, kHalf, kHalf);
+        source.WritePixels(image);
+        Wrapper()->BeginScene();
+        BlurTargetInto(GetBlurEffect(), &destination, &source, 2.0f, angle, 3.0f, 1.45f);
+        Wrapper()->EndScene();
+        const std::vector<D3DCOLOR> blurred = destination.ReadPixels();
+        ASSERT_EQ(static_cast<std::size_t>(kHalf * kHalf), blurred.size());
+        D3DXVECTOR4 table[kBlurSampleCount] = {};
+        ComputeBlurWeights(kSource, kSource, 2.0f, angle, table, 3.0f, 1.45f, 7);
+        int worst = 0;
+        int brightest = 0;
+        for (int j = 0; j < kHalf; ++j)
+        {
+            for (int i = 0; i < kHalf; ++i)
+            {
+                const float u = static_cast<float>(2 * i + 1) / kSource;
+                const float v = static_cast<float>(2 * j + 1) / kSource;
+                float expected = 0.0f;
+                for (const D3DXVECTOR4& tap : table)
+                    expected += tap.z * bilinear(u + tap.x, v + tap.y);
+                const int got = static_cast<int>(blurred[static_cast<std::size_t>(j * kHalf + i)] & 0xFFu);
+                worst = std::max(worst, std::abs(got - static_cast<int>(std::lround(expected))));
+                brightest = std::max(brightest, got);
+            }
+        }
+        EXPECT_LE(worst, 1) << "angle " << angle;
+        EXPECT_GT(brightest, 40) << "angle " << angle;
+    }
+}
+
 } // namespace
