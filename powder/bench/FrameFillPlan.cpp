@@ -34,6 +34,7 @@ enum TargetSlot
     kShadow,
     kPaint,
     kHeight,
+    kJelly,
     kTargetCount
 };
 
@@ -131,8 +132,9 @@ public:
         m_Plan.steps.push_back(step);
     }
 
-    // One draw per particle type that takes part in the pass, with the blend the type sets.
-    void Particles(int target, int nPass)
+    // One draw per particle type that takes part in the pass, with the blend the type sets, each quad
+    // sampling the source (-1: the sprite).
+    void Particles(int target, int nPass, int source = -1)
     {
         CParticleSystem* system = m_Scene.m_pParticles;
         CParticleSystemRenderer* renderer = system ? system->GetRenderer() : nullptr;
@@ -146,6 +148,7 @@ public:
                 continue;
             FillStep step;
             step.target = target;
+            step.sourceTarget = source;
             ReadDeviceStates(step);
             for (std::uint32_t i = 0; i < type.m_nDrawCount; ++i)
             {
@@ -156,6 +159,26 @@ public:
             }
             m_Plan.steps.push_back(step);
         }
+    }
+
+    // The jelly image the final blend reads, worked out from the height map once a pixel over the
+    // rectangle the scene's frame worked it out over (nothing when it drew no jelly). Every pixel of
+    // the rectangle is written, so plain OpenGL needs no clear before it.
+    void JellyImage()
+    {
+        CParticleSystem* system = m_Scene.m_pParticles;
+        CParticleSystemRenderer* renderer = system ? system->GetRenderer() : nullptr;
+        if (!renderer || !renderer->GetJellyImage())
+            return;
+        const D3DRECT& rect = renderer->GetJellyRect();
+        if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
+            return;
+        FillStep step;
+        step.target = kJelly;
+        step.sourceTarget = kHeight;
+        step.rects.push_back(FillRect{static_cast<float>(rect.x1), static_cast<float>(rect.y1),
+                                      static_cast<float>(rect.x2), static_cast<float>(rect.y2)});
+        m_Plan.steps.push_back(step);
     }
 
 private:
@@ -210,6 +233,11 @@ bool BuildTargets(CGameScene& scene, FillPlan& plan)
     plan.targets.assign(kTargetCount, FillTarget{});
     const D3DSURFACE_DESC& back = graphics->GetBackBufferDesc();
     plan.targets[kBackBuffer] = FillTarget{back.Width, back.Height, back.Format, true};
+    // Made at the first final blend that draws jelly; until then a stand-in nothing draws into.
+    CParticleSystemRenderer* renderer = scene.m_pParticles ? scene.m_pParticles->GetRenderer() : nullptr;
+    CBaseRenderTarget* jelly = renderer ? renderer->GetJellyImage() : nullptr;
+    if (!jelly || !TargetOf(jelly, plan.targets[kJelly]))
+        plan.targets[kJelly] = FillTarget{1, 1, D3DFMT_A8R8G8B8, false};
     return TargetOf(manager->GetRenderTarget(GAME_RT_SCENE_COPY), plan.targets[kSceneCopy]) &&
            TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_IMAGE), plan.targets[kGlow]) &&
            TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_SMALL), plan.targets[kSmallGlow]) &&
@@ -266,7 +294,9 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
         for (int k = 1; k < scene.m_Layers.GetSize(); ++k)
             build.Layer(scene.m_Layers[k], kBackBuffer, kSceneCopy, front, true);
     build.Particles(kBackBuffer, PARTICLE_PASS_STANDARD);
-    build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE);
+    // The drops' and bodies' jelly, then their quads blending it.
+    build.JellyImage();
+    build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE, kJelly);
     build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE_LATE);
     plan.presentTarget = kBackBuffer;
     return true;
