@@ -14,6 +14,7 @@
 #include "powder/Scene/GlowLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -40,6 +41,8 @@ enum TargetSlot
 
 constexpr float kLetterboxAspect = 1.6f;
 constexpr float kParticleReach = 2.0f;
+// A streak is as long as this many seconds of its velocity ("StreakVertex").
+constexpr float kStreakStretch = 0.05f;
 
 CWGraphicsDevice* Device()
 {
@@ -86,6 +89,51 @@ void ReadDeviceStates(FillStep& step)
     step.blend.alphaDestination = state(D3DRS_DESTBLENDALPHA);
     step.depthTest = state(D3DRS_ZENABLE) != FALSE;
     step.depthWrite = step.depthTest && state(D3DRS_ZWRITEENABLE) != FALSE;
+}
+
+// The corners of a record's quad in the world, in order round it, where the effect's vertex stage
+// puts them for a type whose quad is not the square of kParticleReach sizes about the record: a
+// confetti piece square to its spin axis, a streak stretched along its velocity, a glyph from its
+// lower left corner. False for the square.
+bool ShapedQuad(int nType, int nPass, const TParticle& p, D3DXVECTOR3 (&corners)[4])
+{
+    constexpr float kRound[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    const D3DXVECTOR3& o = p.m_vPos;
+    if (nType == PARTICLE_CONFETTI && nPass == PARTICLE_PASS_STANDARD)
+    {
+        const float length = std::sqrt(D3DXVec3Dot(&p.m_vAxis, &p.m_vAxis));
+        const D3DXVECTOR3 n = length > 0.0f ? p.m_vAxis * (1.0f / length) : D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+        const D3DXVECTOR3 across = std::fabs(n.z) < 0.9f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(1, 0, 0);
+        D3DXVECTOR3 t;
+        D3DXVec3Cross(&t, &n, &across);
+        D3DXVec3Normalize(&t, &t);
+        D3DXVECTOR3 b;
+        D3DXVec3Cross(&b, &n, &t);
+        for (int k = 0; k < 4; ++k)
+            corners[k] = o + t * (kRound[k][0] * p.m_fSize) + b * (kRound[k][1] * p.m_fSize);
+        return true;
+    }
+    if (nType == PARTICLE_GLOW)
+    {
+        const float speed = std::sqrt(p.m_vVel.x * p.m_vVel.x + p.m_vVel.y * p.m_vVel.y);
+        const float ax = speed > 0.0f ? p.m_vVel.x / speed : 1.0f;
+        const float ay = speed > 0.0f ? p.m_vVel.y / speed : 0.0f;
+        const float stretch = std::max(p.m_fSize, speed * kStreakStretch);
+        const float half = p.m_fSize * 0.5f;
+        for (int k = 0; k < 4; ++k)
+            corners[k] = D3DXVECTOR3(o.x + ax * kRound[k][0] * stretch - ay * kRound[k][1] * half,
+                                     o.y + ay * kRound[k][0] * stretch + ax * kRound[k][1] * half, o.z);
+        return true;
+    }
+    if (nType == PARTICLE_TEXT)
+    {
+        const float width = p.m_vVel.z * p.m_fSize;
+        for (int k = 0; k < 4; ++k)
+            corners[k] = D3DXVECTOR3(o.x + (kRound[k][0] > 0.0f ? width : 0.0f),
+                                     o.y + (kRound[k][1] > 0.0f ? p.m_fSize : 0.0f), o.z);
+        return true;
+    }
+    return false;
 }
 
 class CPlanBuilder
@@ -153,6 +201,12 @@ public:
             for (std::uint32_t i = 0; i < type.m_nDrawCount; ++i)
             {
                 const TParticle* p = system->GetRecord(static_cast<int>(type.m_nFirst + i));
+                D3DXVECTOR3 corners[4];
+                if (ShapedQuad(t, nPass, *p, corners))
+                {
+                    step.rects.push_back(AsLarge(target, corners));
+                    continue;
+                }
                 const float reach = p->m_fSize * kParticleReach;
                 step.rects.push_back(Project(target, p->m_vPos.x - reach, p->m_vPos.y - reach,
                                              p->m_vPos.x + reach, p->m_vPos.y + reach, p->m_vPos.z));
@@ -191,6 +245,26 @@ private:
                         static_cast<float>(view.X + view.Width), static_cast<float>(view.Y + view.Height)};
     }
 
+    // A world point in pixels of the target's letterboxed viewport.
+    D3DXVECTOR2 ToPixel(const FillRect& view, const D3DXVECTOR3& at) const
+    {
+        D3DXVECTOR4 p;
+        const D3DXVECTOR4 world(at.x, at.y, at.z, 1.0f);
+        D3DXVec4Transform(&p, &world, &m_ViewProjection);
+        const float w = p.w != 0.0f ? p.w : 1.0f;
+        return D3DXVECTOR2(view.left + (p.x / w * 0.5f + 0.5f) * (view.right - view.left),
+                           view.top + (0.5f - p.y / w * 0.5f) * (view.bottom - view.top));
+    }
+
+    static FillRect ClipTo(const FillRect& view, FillRect out)
+    {
+        out.left = std::max(out.left, view.left);
+        out.top = std::max(out.top, view.top);
+        out.right = std::max(std::min(out.right, view.right), out.left);
+        out.bottom = std::max(std::min(out.bottom, view.bottom), out.top);
+        return out;
+    }
+
     // A world rectangle on the target's letterboxed viewport, clipped to it.
     FillRect Project(int target, float left, float bottom, float right, float top, float z) const
     {
@@ -201,22 +275,33 @@ private:
         for (float x : xs)
             for (float y : ys)
             {
-                D3DXVECTOR4 p;
-                const D3DXVECTOR4 world(x, y, z, 1.0f);
-                D3DXVec4Transform(&p, &world, &m_ViewProjection);
-                const float w = p.w != 0.0f ? p.w : 1.0f;
-                const float px = view.left + (p.x / w * 0.5f + 0.5f) * (view.right - view.left);
-                const float py = view.top + (0.5f - p.y / w * 0.5f) * (view.bottom - view.top);
-                out.left = std::min(out.left, px);
-                out.right = std::max(out.right, px);
-                out.top = std::min(out.top, py);
-                out.bottom = std::max(out.bottom, py);
+                const D3DXVECTOR2 px = ToPixel(view, D3DXVECTOR3(x, y, z));
+                out.left = std::min(out.left, px.x);
+                out.right = std::max(out.right, px.x);
+                out.top = std::min(out.top, px.y);
+                out.bottom = std::max(out.bottom, px.y);
             }
-        out.left = std::max(out.left, view.left);
-        out.top = std::max(out.top, view.top);
-        out.right = std::max(std::min(out.right, view.right), out.left);
-        out.bottom = std::max(std::min(out.bottom, view.bottom), out.top);
-        return out;
+        return ClipTo(view, out);
+    }
+
+    // A square as large on screen as the turned quad, about its middle, clipped to the viewport: the
+    // yardstick fills as many pixels as the quad covers (its box would count far more for a thin
+    // diagonal streak).
+    FillRect AsLarge(int target, const D3DXVECTOR3 (&corners)[4]) const
+    {
+        const FillRect view = Letterbox(target);
+        D3DXVECTOR2 px[4];
+        D3DXVECTOR2 middle(0.0f, 0.0f);
+        for (int k = 0; k < 4; ++k)
+        {
+            px[k] = ToPixel(view, corners[k]);
+            middle += px[k] * 0.25f;
+        }
+        float twiceArea = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            twiceArea += px[k].x * px[(k + 1) % 4].y - px[(k + 1) % 4].x * px[k].y;
+        const float half = std::sqrt(std::fabs(twiceArea) * 0.5f) * 0.5f;
+        return ClipTo(view, FillRect{middle.x - half, middle.y - half, middle.x + half, middle.y + half});
     }
 
     CGameScene& m_Scene;
