@@ -5,7 +5,6 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
-#include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
 #include "powder/Effects/Particle.h"
