@@ -353,6 +353,7 @@ void CParticleSystemRenderer::RenderPass(int nPass)
     // failure is logged once.
     if (nPass == PARTICLE_PASS_POST_SCENE)
     {
+        m_JellyRect = D3DRECT{0, 0, 0, 0};
         const TQuadBounds bounds = FinalBlendBounds();
         if (!bounds.IsEmpty() && !DrawJellyImage(bounds))
         {
@@ -421,6 +422,7 @@ bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
     // Only the rectangle the quads can reach is cleared and worked out: the blend reads nothing
     // outside it, so what earlier frames left there stays unread.
     const D3DRECT rect = ScreenRectOf(bounds, view);
+    m_JellyRect = rect;
     const D3DXVECTOR4 vRect = ClipSpaceOf(rect, view);
     m_pEffect->SetVector(m_pEffect->GetParameterByName("JellyRect"), &vRect);
     device->SetRenderTarget(0, pImage);

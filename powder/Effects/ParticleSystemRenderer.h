@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/d3d9/D3D9Structs.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "platform/win32/WinTypes.h"
 
@@ -54,6 +55,9 @@ public:
     unsigned GetCurrentBuffer() const { return m_nCurrent; }
     // The jelly image of the last final blend; null before the first.
     CBaseRenderTarget* GetJellyImage() const { return m_pJellyImage.get(); }
+    // The pixels of the jelly image the last final blend worked out; empty (x1 == x2) when it drew no
+    // jelly.
+    const D3DRECT& GetJellyRect() const { return m_JellyRect; }
 
 private:
     void FillLiquid(unsigned char* pInstances);
@@ -81,6 +85,7 @@ private:
     CWGraphicsVertexDeclaration* m_pViewDecl = nullptr;
     // Made at the first final blend, the screen's size; it follows the display across resets itself.
     std::unique_ptr<CBaseRenderTarget> m_pJellyImage;
+    D3DRECT m_JellyRect{0, 0, 0, 0};
     // Per type, the box of the quads of the records last filled.
     std::vector<TQuadBounds> m_QuadBounds;
 };

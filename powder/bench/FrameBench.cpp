@@ -186,12 +186,35 @@ void BM_LevelFrame(benchmark::State& state)
     state.SetLabel("LP_NUM_THREADS=" + threads + verdict);
 }
 
+// The particle types of BM_ParticleFrame's load (the bodies, particles too, are the level's).
+constexpr int kLoadTypes[] = {PARTICLE_LIQUID, PARTICLE_CONFETTI, PARTICLE_GLOW};
+
+// One frame drawn, presented and waited for, then the same fills on plain OpenGL: the frame's and the
+// yardstick's milliseconds added to the lists.
+void TimeFrameAndYardstick(CLevelShotSession& session, fillbench::PlainGLFills& plain,
+                           fillbench::FillPlan& plan, std::vector<double>& frames,
+                           std::vector<double>& plainFrames)
+{
+    const auto start = std::chrono::steady_clock::now();
+    session.DrawFrame();
+    session.PresentAndWait();
+    frames.push_back(MillisecondsSince(start));
+    if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))
+    {
+        const auto plainStart = std::chrono::steady_clock::now();
+        plain.DrawFrame(plan);
+        plainFrames.push_back(MillisecondsSince(plainStart));
+    }
+}
+
 // The frame with particles in it, at the typical load (3,000 drops, 8,000 confetti, 2,000 streaks) and
 // the shipped one (drops, confetti and streaks filling their slices), no update between the frames:
 // the fill of the instance buffer (CPU time, goal at most 2 ms) and the frame with every pass of the
 // scene (particle passes 0 to 6 among them), against the plain OpenGL yardstick drawing the same fills,
 // the particles among them as their instanced quads, interleaved frame by frame (goal: median frame
-// at most 1.2 x the yardstick's).
+// at most 1.2 x the yardstick's). Each frame is followed by the same frame without the load (its
+// records hidden), both ways: the differences of the medians are what the particles
+// themselves cost, ours and the yardstick's.
 void BM_ParticleFrame(benchmark::State& state)
 {
     const bool bShipped = state.range(0) != 0;
@@ -201,6 +224,8 @@ void BM_ParticleFrame(benchmark::State& state)
     std::vector<double> fills;
     std::vector<double> frames;
     std::vector<double> plainFrames;
+    std::vector<double> bare;
+    std::vector<double> plainBare;
     {
         CLevelShotSession session(options);
         std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
@@ -212,20 +237,22 @@ void BM_ParticleFrame(benchmark::State& state)
         fillbench::FillPlan plan;
         for (auto _ : state)
         {
-            auto start = std::chrono::steady_clock::now();
+            const auto start = std::chrono::steady_clock::now();
             particles.FillVertexBuffers();
             fills.push_back(MillisecondsSince(start));
-            start = std::chrono::steady_clock::now();
-            session.DrawFrame();
-            session.PresentAndWait();
-            frames.push_back(MillisecondsSince(start));
+            TimeFrameAndYardstick(session, *plain, plan, frames, plainFrames);
             state.PauseTiming();
-            if (BuildFrameFillPlan(scene, plan))
+            // The load's records hidden for one frame (nothing else reads them meanwhile).
+            std::uint32_t liveEnds[std::size(kLoadTypes)];
+            for (std::size_t k = 0; k < std::size(kLoadTypes); ++k)
             {
-                const auto plainStart = std::chrono::steady_clock::now();
-                plain->DrawFrame(plan);
-                plainFrames.push_back(MillisecondsSince(plainStart));
+                CBaseParticleType& slice = particles.GetSlice(kLoadTypes[k]);
+                liveEnds[k] = slice.m_nLiveEnd;
+                slice.m_nLiveEnd = slice.m_nFirst;
             }
+            TimeFrameAndYardstick(session, *plain, plan, bare, plainBare);
+            for (std::size_t k = 0; k < std::size(kLoadTypes); ++k)
+                particles.GetSlice(kLoadTypes[k]).m_nLiveEnd = liveEnds[k];
             state.ResumeTiming();
         }
         state.counters["drops"] = particles.GetSlice(PARTICLE_LIQUID).LiveCount();
@@ -239,6 +266,11 @@ void BM_ParticleFrame(benchmark::State& state)
     state.counters["frame_p50_ms"] = p50;
     state.counters["plain_gl_p50_ms"] = plainP50;
     state.counters["p50_over_plain_gl"] = plainP50 > 0.0 ? p50 / plainP50 : 0.0;
+    const double particlesMs = p50 - Percentile(bare, 0.5);
+    const double plainParticlesMs = plainP50 - Percentile(plainBare, 0.5);
+    state.counters["particles_p50_ms"] = particlesMs;
+    state.counters["plain_gl_particles_p50_ms"] = plainParticlesMs;
+    state.counters["particles_over_plain_gl"] = plainParticlesMs > 0.0 ? particlesMs / plainParticlesMs : 0.0;
     state.SetLabel(std::string(bShipped ? "shipped load" : "typical load") + ", LP_NUM_THREADS=" + threads +
                    "; goals: fill <= 2 ms, frame <= 1.2 x plain GL");
 }

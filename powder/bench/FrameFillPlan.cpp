@@ -14,6 +14,7 @@
 #include "powder/Scene/GlowLayer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -34,11 +35,14 @@ enum TargetSlot
     kShadow,
     kPaint,
     kHeight,
+    kJelly,
     kTargetCount
 };
 
 constexpr float kLetterboxAspect = 1.6f;
 constexpr float kParticleReach = 2.0f;
+// A streak is as long as this many seconds of its velocity ("StreakVertex").
+constexpr float kStreakStretch = 0.05f;
 
 CWGraphicsDevice* Device()
 {
@@ -87,6 +91,51 @@ void ReadDeviceStates(FillStep& step)
     step.depthWrite = step.depthTest && state(D3DRS_ZWRITEENABLE) != FALSE;
 }
 
+// The corners of a record's quad in the world, in order round it, where the effect's vertex stage
+// puts them for a type whose quad is not the square of kParticleReach sizes about the record: a
+// confetti piece square to its spin axis, a streak stretched along its velocity, a glyph from its
+// lower left corner. False for the square.
+bool ShapedQuad(int nType, int nPass, const TParticle& p, D3DXVECTOR3 (&corners)[4])
+{
+    constexpr float kRound[4][2] = {{-1.0f, -1.0f}, {1.0f, -1.0f}, {1.0f, 1.0f}, {-1.0f, 1.0f}};
+    const D3DXVECTOR3& o = p.m_vPos;
+    if (nType == PARTICLE_CONFETTI && nPass == PARTICLE_PASS_STANDARD)
+    {
+        const float length = std::sqrt(D3DXVec3Dot(&p.m_vAxis, &p.m_vAxis));
+        const D3DXVECTOR3 n = length > 0.0f ? p.m_vAxis * (1.0f / length) : D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+        const D3DXVECTOR3 across = std::fabs(n.z) < 0.9f ? D3DXVECTOR3(0, 0, 1) : D3DXVECTOR3(1, 0, 0);
+        D3DXVECTOR3 t;
+        D3DXVec3Cross(&t, &n, &across);
+        D3DXVec3Normalize(&t, &t);
+        D3DXVECTOR3 b;
+        D3DXVec3Cross(&b, &n, &t);
+        for (int k = 0; k < 4; ++k)
+            corners[k] = o + t * (kRound[k][0] * p.m_fSize) + b * (kRound[k][1] * p.m_fSize);
+        return true;
+    }
+    if (nType == PARTICLE_GLOW)
+    {
+        const float speed = std::sqrt(p.m_vVel.x * p.m_vVel.x + p.m_vVel.y * p.m_vVel.y);
+        const float ax = speed > 0.0f ? p.m_vVel.x / speed : 1.0f;
+        const float ay = speed > 0.0f ? p.m_vVel.y / speed : 0.0f;
+        const float stretch = std::max(p.m_fSize, speed * kStreakStretch);
+        const float half = p.m_fSize * 0.5f;
+        for (int k = 0; k < 4; ++k)
+            corners[k] = D3DXVECTOR3(o.x + ax * kRound[k][0] * stretch - ay * kRound[k][1] * half,
+                                     o.y + ay * kRound[k][0] * stretch + ax * kRound[k][1] * half, o.z);
+        return true;
+    }
+    if (nType == PARTICLE_TEXT)
+    {
+        const float width = p.m_vVel.z * p.m_fSize;
+        for (int k = 0; k < 4; ++k)
+            corners[k] = D3DXVECTOR3(o.x + (kRound[k][0] > 0.0f ? width : 0.0f),
+                                     o.y + (kRound[k][1] > 0.0f ? p.m_fSize : 0.0f), o.z);
+        return true;
+    }
+    return false;
+}
+
 class CPlanBuilder
 {
 public:
@@ -131,8 +180,9 @@ public:
         m_Plan.steps.push_back(step);
     }
 
-    // One draw per particle type that takes part in the pass, with the blend the type sets.
-    void Particles(int target, int nPass)
+    // One draw per particle type that takes part in the pass, with the blend the type sets, each quad
+    // sampling the source (-1: the sprite).
+    void Particles(int target, int nPass, int source = -1)
     {
         CParticleSystem* system = m_Scene.m_pParticles;
         CParticleSystemRenderer* renderer = system ? system->GetRenderer() : nullptr;
@@ -146,16 +196,43 @@ public:
                 continue;
             FillStep step;
             step.target = target;
+            step.sourceTarget = source;
             ReadDeviceStates(step);
             for (std::uint32_t i = 0; i < type.m_nDrawCount; ++i)
             {
                 const TParticle* p = system->GetRecord(static_cast<int>(type.m_nFirst + i));
+                D3DXVECTOR3 corners[4];
+                if (ShapedQuad(t, nPass, *p, corners))
+                {
+                    step.rects.push_back(AsLarge(target, corners));
+                    continue;
+                }
                 const float reach = p->m_fSize * kParticleReach;
                 step.rects.push_back(Project(target, p->m_vPos.x - reach, p->m_vPos.y - reach,
                                              p->m_vPos.x + reach, p->m_vPos.y + reach, p->m_vPos.z));
             }
             m_Plan.steps.push_back(step);
         }
+    }
+
+    // The jelly image the final blend reads, worked out from the height map once a pixel over the
+    // rectangle the scene's frame worked it out over (nothing when it drew no jelly). Every pixel of
+    // the rectangle is written, so plain OpenGL needs no clear before it.
+    void JellyImage()
+    {
+        CParticleSystem* system = m_Scene.m_pParticles;
+        CParticleSystemRenderer* renderer = system ? system->GetRenderer() : nullptr;
+        if (!renderer || !renderer->GetJellyImage())
+            return;
+        const D3DRECT& rect = renderer->GetJellyRect();
+        if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
+            return;
+        FillStep step;
+        step.target = kJelly;
+        step.sourceTarget = kHeight;
+        step.rects.push_back(FillRect{static_cast<float>(rect.x1), static_cast<float>(rect.y1),
+                                      static_cast<float>(rect.x2), static_cast<float>(rect.y2)});
+        m_Plan.steps.push_back(step);
     }
 
 private:
@@ -168,6 +245,26 @@ private:
                         static_cast<float>(view.X + view.Width), static_cast<float>(view.Y + view.Height)};
     }
 
+    // A world point in pixels of the target's letterboxed viewport.
+    D3DXVECTOR2 ToPixel(const FillRect& view, const D3DXVECTOR3& at) const
+    {
+        D3DXVECTOR4 p;
+        const D3DXVECTOR4 world(at.x, at.y, at.z, 1.0f);
+        D3DXVec4Transform(&p, &world, &m_ViewProjection);
+        const float w = p.w != 0.0f ? p.w : 1.0f;
+        return D3DXVECTOR2(view.left + (p.x / w * 0.5f + 0.5f) * (view.right - view.left),
+                           view.top + (0.5f - p.y / w * 0.5f) * (view.bottom - view.top));
+    }
+
+    static FillRect ClipTo(const FillRect& view, FillRect out)
+    {
+        out.left = std::max(out.left, view.left);
+        out.top = std::max(out.top, view.top);
+        out.right = std::max(std::min(out.right, view.right), out.left);
+        out.bottom = std::max(std::min(out.bottom, view.bottom), out.top);
+        return out;
+    }
+
     // A world rectangle on the target's letterboxed viewport, clipped to it.
     FillRect Project(int target, float left, float bottom, float right, float top, float z) const
     {
@@ -178,22 +275,33 @@ private:
         for (float x : xs)
             for (float y : ys)
             {
-                D3DXVECTOR4 p;
-                const D3DXVECTOR4 world(x, y, z, 1.0f);
-                D3DXVec4Transform(&p, &world, &m_ViewProjection);
-                const float w = p.w != 0.0f ? p.w : 1.0f;
-                const float px = view.left + (p.x / w * 0.5f + 0.5f) * (view.right - view.left);
-                const float py = view.top + (0.5f - p.y / w * 0.5f) * (view.bottom - view.top);
-                out.left = std::min(out.left, px);
-                out.right = std::max(out.right, px);
-                out.top = std::min(out.top, py);
-                out.bottom = std::max(out.bottom, py);
+                const D3DXVECTOR2 px = ToPixel(view, D3DXVECTOR3(x, y, z));
+                out.left = std::min(out.left, px.x);
+                out.right = std::max(out.right, px.x);
+                out.top = std::min(out.top, px.y);
+                out.bottom = std::max(out.bottom, px.y);
             }
-        out.left = std::max(out.left, view.left);
-        out.top = std::max(out.top, view.top);
-        out.right = std::max(std::min(out.right, view.right), out.left);
-        out.bottom = std::max(std::min(out.bottom, view.bottom), out.top);
-        return out;
+        return ClipTo(view, out);
+    }
+
+    // A square as large on screen as the turned quad, about its middle, clipped to the viewport: the
+    // yardstick fills as many pixels as the quad covers (its box would count far more for a thin
+    // diagonal streak).
+    FillRect AsLarge(int target, const D3DXVECTOR3 (&corners)[4]) const
+    {
+        const FillRect view = Letterbox(target);
+        D3DXVECTOR2 px[4];
+        D3DXVECTOR2 middle(0.0f, 0.0f);
+        for (int k = 0; k < 4; ++k)
+        {
+            px[k] = ToPixel(view, corners[k]);
+            middle += px[k] * 0.25f;
+        }
+        float twiceArea = 0.0f;
+        for (int k = 0; k < 4; ++k)
+            twiceArea += px[k].x * px[(k + 1) % 4].y - px[(k + 1) % 4].x * px[k].y;
+        const float half = std::sqrt(std::fabs(twiceArea) * 0.5f) * 0.5f;
+        return ClipTo(view, FillRect{middle.x - half, middle.y - half, middle.x + half, middle.y + half});
     }
 
     CGameScene& m_Scene;
@@ -210,6 +318,11 @@ bool BuildTargets(CGameScene& scene, FillPlan& plan)
     plan.targets.assign(kTargetCount, FillTarget{});
     const D3DSURFACE_DESC& back = graphics->GetBackBufferDesc();
     plan.targets[kBackBuffer] = FillTarget{back.Width, back.Height, back.Format, true};
+    // Made at the first final blend that draws jelly; until then a stand-in nothing draws into.
+    CParticleSystemRenderer* renderer = scene.m_pParticles ? scene.m_pParticles->GetRenderer() : nullptr;
+    CBaseRenderTarget* jelly = renderer ? renderer->GetJellyImage() : nullptr;
+    if (!jelly || !TargetOf(jelly, plan.targets[kJelly]))
+        plan.targets[kJelly] = FillTarget{1, 1, D3DFMT_A8R8G8B8, false};
     return TargetOf(manager->GetRenderTarget(GAME_RT_SCENE_COPY), plan.targets[kSceneCopy]) &&
            TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_IMAGE), plan.targets[kGlow]) &&
            TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_SMALL), plan.targets[kSmallGlow]) &&
@@ -266,7 +379,9 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
         for (int k = 1; k < scene.m_Layers.GetSize(); ++k)
             build.Layer(scene.m_Layers[k], kBackBuffer, kSceneCopy, front, true);
     build.Particles(kBackBuffer, PARTICLE_PASS_STANDARD);
-    build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE);
+    // The drops' and bodies' jelly, then their quads blending it.
+    build.JellyImage();
+    build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE, kJelly);
     build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE_LATE);
     plan.presentTarget = kBackBuffer;
     return true;

@@ -304,8 +304,8 @@ uniform sampler2D Jelly;
 void main()
 {
     // The jelly image is the screen's size and was drawn with the same view, so this pixel's jelly
-    // lies at this pixel of it.
-    vec4 jelly = texture(Jelly, (D3D9_VPOS + 0.5) / max(vec2(textureSize(Jelly, 0)), vec2(1.0)));
+    // lies at this pixel of it: read as it stands, without working out a texture coordinate.
+    vec4 jelly = texelFetch(Jelly, ivec2(gl_FragCoord.xy), 0);
     if (jelly.a <= 0.0)
         discard;
     d3d9_FragColor = jelly;
