@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
@@ -19,6 +20,7 @@
 namespace
 {
 using fillbench::FillBlend;
+using fillbench::FillPicture;
 using fillbench::FillPlan;
 using fillbench::FillRect;
 using fillbench::FillStep;
@@ -163,7 +165,7 @@ public:
         m_Plan.steps.push_back(step);
     }
 
-    // A level layer's quad through the camera.
+    // A level layer's quad through the camera, reading the part of the layer's picture that shows.
     void Layer(CGraphicsLayer* layer, int target, int second, const FillBlend& blend, bool depthWrite)
     {
         if (!layer)
@@ -176,7 +178,10 @@ public:
         step.blend = blend;
         step.depthTest = true;
         step.depthWrite = depthWrite;
-        step.rects.push_back(Project(target, c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y, c.z));
+        FillRect whole;
+        step.rects.push_back(Project(target, c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y, c.z, &whole));
+        step.picture = PictureOf(layer);
+        step.uv = ShownPart(step.rects.back(), whole);
         m_Plan.steps.push_back(step);
     }
 
@@ -265,8 +270,32 @@ private:
         return out;
     }
 
-    // A world rectangle on the target's letterboxed viewport, clipped to it.
-    FillRect Project(int target, float left, float bottom, float right, float top, float z) const
+    // The size, format and levels of the layer's picture (none when it has no texture).
+    static FillPicture PictureOf(CGraphicsLayer* layer)
+    {
+        CTextureHandle* handle = layer->GetTexture();
+        CWGraphicsTexture* texture = handle ? handle->GetTexture() : nullptr;
+        D3DSURFACE_DESC desc{};
+        if (!texture || FAILED(texture->GetLevelDesc(0, &desc)))
+            return FillPicture{};
+        return FillPicture{desc.Width, desc.Height, desc.Format, std::max<UINT>(1, texture->GetLevelCount())};
+    }
+
+    // Where the clipped rectangle lies within the whole one, as texture coordinates of the whole.
+    static FillRect ShownPart(const FillRect& shown, const FillRect& whole)
+    {
+        const float w = whole.right - whole.left;
+        const float h = whole.bottom - whole.top;
+        if (w <= 0.0f || h <= 0.0f)
+            return FillRect{0.0f, 0.0f, 1.0f, 1.0f};
+        return FillRect{(shown.left - whole.left) / w, (shown.top - whole.top) / h,
+                        (shown.right - whole.left) / w, (shown.bottom - whole.top) / h};
+    }
+
+    // A world rectangle on the target's letterboxed viewport, clipped to it; the rectangle before
+    // clipping to *pWhole when asked.
+    FillRect Project(int target, float left, float bottom, float right, float top, float z,
+                     FillRect* pWhole = nullptr) const
     {
         const FillRect view = Letterbox(target);
         FillRect out{view.right, view.bottom, view.left, view.top};
@@ -281,6 +310,8 @@ private:
                 out.top = std::min(out.top, px.y);
                 out.bottom = std::max(out.bottom, px.y);
             }
+        if (pWhole)
+            *pWhole = out;
         return ClipTo(view, out);
     }
 

@@ -43,12 +43,15 @@ float fYellowGlow = 0;
 // The one texel of a flat normal map (0..1 per channel), read in its place by "FlatMainLayer".
 float4 FlatNormal = {0.5, 0.5, 1, 1};
 
+// The level's pictures come with their mip chains: where the camera shows a picture at under 0.7 of
+// its size (a small window, a wide view) the level nearest the screen's size is read, not the top
+// level strided through. At 1280 x 720 the level's picture shows at 0.75 of its size: the top level.
 sampler Base = sampler_state
 {
     Texture = <BaseTexture>;
     MinFilter = Linear;
     MagFilter = Linear;
-    MipFilter = None;
+    MipFilter = Point;
     AddressU = Clamp;
     AddressV = Clamp;
 };
@@ -78,7 +81,7 @@ sampler Normals = sampler_state
     Texture = <NormalMap>;
     MinFilter = Linear;
     MagFilter = Linear;
-    MipFilter = None;
+    MipFilter = Point;
     AddressU = Clamp;
     AddressV = Clamp;
 };

@@ -33,12 +33,15 @@ float4x4 WorldView = {1, 0, 0, 0,
 float3 CamPos = {0, 0, 0};
 float4 ScaleColor = {1, 1, 1, 1};
 
+// The level's pictures come with their mip chains: where the camera shows a picture at under 0.7 of
+// its size (a small window, a wide view) the level nearest the screen's size is read, not the top
+// level strided through. At 1280 x 720 the level's picture shows at 0.75 of its size: the top level.
 sampler Base = sampler_state
 {
     Texture = <BaseTexture>;
     MinFilter = Linear;
     MagFilter = Linear;
-    MipFilter = None;
+    MipFilter = Point;
     AddressU = Clamp;
     AddressV = Clamp;
 };
@@ -68,7 +71,7 @@ sampler Normals = sampler_state
     Texture = <NormalMap>;
     MinFilter = Linear;
     MagFilter = Linear;
-    MipFilter = None;
+    MipFilter = Point;
     AddressU = Clamp;
     AddressV = Clamp;
 };

@@ -150,8 +150,13 @@ vec4 Finish(vec2 uv, vec3 glow)
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     vec3 graded = mix(colour, vec3(grey) * vec3(1.08, 1.0, 0.86), 0.8);
     colour = mix(colour, graded, clamp(fGradeAmount, 0.0, 0.5));
-    vec3 tape = texture(VCR, vec2(uv.x, uv.y + fVCR_FadeOut)).rgb;
-    colour = mix(colour, tape, clamp(fVCRAmount, 0.0, 1.0));
+    // The tape is read only while the switch shows it: the same for every pixel of the draw, so the
+    // test costs nothing where shading runs on the CPU, and the fetch it saves is a third of the pass.
+    if (fVCRAmount > 0.0)
+    {
+        vec3 tape = texture(VCR, vec2(uv.x, uv.y + fVCR_FadeOut)).rgb;
+        colour = mix(colour, tape, clamp(fVCRAmount, 0.0, 1.0));
+    }
     colour = mix(colour, vec3(1.0), clamp(fWhiteAmount, 0.0, 1.0));
     return vec4(clamp(colour, 0.0, 1.0), 1.0);
 }

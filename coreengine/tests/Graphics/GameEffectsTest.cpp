@@ -172,6 +172,40 @@ TEST_F(GameEffectsTest, TheFinalPassDarkensTheCornersAndFadesToWhiteWithinBounds
     effect->Release();
 }
 
+// The tape of the VCR switch is mixed in by its amount; with none the picture is the scene's alone.
+TEST_F(GameEffectsTest, TheFinalPassShowsTheTapeOnlyAsFarAsTheSwitchMixesItIn)
+{
+    CBaseEffect* effect = m_Device->GetEffect("PostProcess.fx");
+    ASSERT_NE(nullptr, effect);
+    CTextureHandle* grey = Texture("Grey.dds", 0xFF808080u);
+    CTextureHandle* black = Texture("Black.dds", 0xFF000000u);
+    CTextureHandle* red = Texture("Red.dds", 0xFFFF0000u);
+    effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), grey);
+    effect->SetTextureHandle(effect->GetParameterByName("GlowTexture"), black);
+    effect->SetTextureHandle(effect->GetParameterByName("VCRTexture"), red);
+    effect->SetTechniqueByName("FinalPass");
+    struct TCase
+    {
+        float fAmount;
+        int nRed;
+        int nGreen;
+    };
+    for (const TCase& c : {TCase{0.0f, 0x80, 0x80}, TCase{0.5f, 0xC0, 0x40}, TCase{1.0f, 0xFF, 0x00}})
+    {
+        effect->SetFloat(effect->GetParameterByName("fVCRAmount"), c.fAmount);
+        ASSERT_EQ(1, m_Device->GetDeviceWrapper()->BeginScene());
+        DrawEffectFullScreen(effect);
+        m_Device->GetDeviceWrapper()->EndScene();
+        const D3DCOLOR centre = ScreenAt(m_nBackWidth / 2, m_nBackHeight / 2);
+        EXPECT_NEAR(c.nRed, Channel(centre, 16), 3) << "tape amount " << c.fAmount;
+        EXPECT_NEAR(c.nGreen, Channel(centre, 8), 3) << "tape amount " << c.fAmount;
+    }
+    ReleaseTextureHandle(&grey);
+    ReleaseTextureHandle(&black);
+    ReleaseTextureHandle(&red);
+    effect->Release();
+}
+
 TEST_F(GameEffectsTest, TheJellyShowsWhereTheHeightMapHasHeight)
 {
     CBaseEffect* effect = m_Device->GetEffect("LiquidRender.fx");

@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -21,11 +22,12 @@ const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 corner;
 layout(location = 1) in vec4 rect;
 uniform vec2 targetSize;
+uniform vec4 uvRect;
 out vec2 uv;
 void main()
 {
     vec2 pixel = mix(rect.xy, rect.zw, corner);
-    uv = corner;
+    uv = mix(uvRect.xy, uvRect.zw, corner);
     gl_Position = vec4(pixel / targetSize * 2.0 - 1.0, 0.5, 1.0);
 }
 )";
@@ -59,6 +61,32 @@ std::vector<std::uint32_t> SpritePixels()
         }
     return pixels;
 }
+
+// Bytes of one level of a picture; block-compressed formats hold 4 x 4 texel blocks.
+size_t LevelBytes(D3DFORMAT format, GLsizei width, GLsizei height)
+{
+    const auto blocks = [](GLsizei n) { return static_cast<size_t>((n + 3) / 4); };
+    if (format == D3DFMT_DXT1)
+        return blocks(width) * blocks(height) * 8;
+    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 || format == D3DFMT_DXT5)
+        return blocks(width) * blocks(height) * 16;
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 8;
+}
+
+// Texels that vary (a picture of one colour could be read from fewer cache lines than a real one).
+std::vector<std::uint8_t> PictureBytes(size_t count)
+{
+    std::vector<std::uint8_t> bytes(count);
+    std::uint32_t state = 0x2545F491u;
+    for (std::uint8_t& byte : bytes)
+    {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = static_cast<std::uint8_t>(state);
+    }
+    return bytes;
+}
 } // namespace
 
 GLFillRenderer::~GLFillRenderer()
@@ -68,6 +96,7 @@ GLFillRenderer::~GLFillRenderer()
         SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
         DeleteTargets();
         gl_.DeleteTextures(1, &sprite_);
+        DeletePictures();
         const GLuint buffers[] = {corners_, rects_};
         gl_.DeleteBuffers(2, buffers);
         gl_.DeleteVertexArrays(1, &vertexArray_);
@@ -86,6 +115,7 @@ bool GLFillRenderer::BuildProgram()
         return false;
     gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);
     targetSizeLocation_ = gl_.GetUniformLocation(program_, "targetSize");
+    uvRectLocation_ = gl_.GetUniformLocation(program_, "uvRect");
     return true;
 }
 
@@ -99,6 +129,47 @@ void GLFillRenderer::MakeSprite()
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+GLuint GLFillRenderer::Picture(const FillPicture& picture)
+{
+    const auto key = std::make_tuple(picture.width, picture.height, picture.format, picture.levels);
+    if (const auto found = pictures_.find(key); found != pictures_.end())
+        return found->second;
+    const d3d9gl::GLFormat* format = d3d9gl::FindGLFormat(picture.format);
+    if (!format)
+        format = d3d9gl::FindGLFormat(D3DFMT_A8R8G8B8);
+    const UINT levels = picture.levels > 0 ? picture.levels : 1;
+    GLuint texture = 0;
+    gl_.GenTextures(1, &texture);
+    gl_.BindTexture(GL_TEXTURE_2D, texture);
+    const std::vector<std::uint8_t> bytes = PictureBytes(LevelBytes(
+        picture.format, static_cast<GLsizei>(picture.width), static_cast<GLsizei>(picture.height)));
+    for (UINT level = 0; level < levels; ++level)
+    {
+        const GLsizei w = std::max(1, static_cast<GLsizei>(picture.width >> level));
+        const GLsizei h = std::max(1, static_cast<GLsizei>(picture.height >> level));
+        const auto l = static_cast<GLint>(level);
+        if (format->format == 0)
+            gl_.CompressedTexImage2D(GL_TEXTURE_2D, l, format->internalFormat, w, h, 0,
+                                     static_cast<GLsizei>(LevelBytes(picture.format, w, h)), bytes.data());
+        else
+            gl_.TexImage2D(GL_TEXTURE_2D, l, static_cast<GLint>(format->internalFormat), w, h, 0,
+                           format->format, format->type, bytes.data());
+    }
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                      levels > 1 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl_.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels - 1));
+    pictures_.emplace(key, texture);
+    return texture;
+}
+
+void GLFillRenderer::DeletePictures()
+{
+    for (const auto& [key, texture] : pictures_)
+        gl_.DeleteTextures(1, &texture);
+    pictures_.clear();
 }
 
 bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight)
@@ -256,9 +327,11 @@ void GLFillRenderer::DrawRects(const FillStep& step)
     else
         gl_.Disable(GL_DEPTH_TEST);
     gl_.DepthMask(step.depthWrite ? GL_TRUE : GL_FALSE);
-    gl_.BindTexture(GL_TEXTURE_2D, step.sourceTarget >= 0
-                                       ? targets_[static_cast<size_t>(step.sourceTarget)].colour
-                                       : sprite_);
+    gl_.Uniform4f(uvRectLocation_, step.uv.left, step.uv.top, step.uv.right, step.uv.bottom);
+    if (step.sourceTarget >= 0)
+        gl_.BindTexture(GL_TEXTURE_2D, targets_[static_cast<size_t>(step.sourceTarget)].colour);
+    else
+        gl_.BindTexture(GL_TEXTURE_2D, step.picture.width > 0 ? Picture(step.picture) : sprite_);
     const auto bytes = static_cast<GLsizeiptr>(step.rects.size() * sizeof(FillRect));
     gl_.BindBuffer(GL_ARRAY_BUFFER, rects_);
     // New storage each draw, as a streaming renderer would, so no draw waits for an earlier one.

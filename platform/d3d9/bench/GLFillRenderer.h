@@ -36,6 +36,8 @@ private:
 
     bool BuildProgram();
     void MakeSprite();
+    GLuint Picture(const FillPicture& picture);
+    void DeletePictures();
     void MakeTargets(const std::vector<FillTarget>& targets);
     void DeleteTargets();
     GLuint Framebuffer(int target, int second);
@@ -53,6 +55,7 @@ private:
     UINT windowHeight_ = 0;
     GLuint program_ = 0;
     GLint targetSizeLocation_ = -1;
+    GLint uvRectLocation_ = -1;
     GLuint sprite_ = 0;
     GLuint corners_ = 0;
     GLuint rects_ = 0;
@@ -60,6 +63,8 @@ private:
     GLuint vertexArray_ = 0;
     std::vector<Target> targets_;
     std::map<std::tuple<int, int>, GLuint> framebuffers_;
+    // Made at first use, kept for the renderer's life.
+    std::map<std::tuple<UINT, UINT, D3DFORMAT, UINT>, GLuint> pictures_;
 };
 
 } // namespace fillbench

@@ -3,7 +3,9 @@
 // A frame's fills drawn with plain OpenGL and trivial shaders, behind a header that names no OpenGL
 // type: the yardstick for a frame drawn through our device. The caller describes the frame as targets
 // (size and Direct3D format, with or without depth) and steps (clears, and textured rectangles with a
-// blend in Direct3D terms); the fills are the same, the shaders do nothing but sample one texture.
+// blend in Direct3D terms); the fills are the same, the shaders do nothing but sample one texture:
+// a small sprite, another target, or a picture of the size, format and mip levels the frame's own draw
+// reads (a level's 1920 x 1080 picture costs its reads, which a sprite that stays in cache would not).
 
 #include "platform/d3d9/D3D9Interfaces.h"
 
@@ -44,6 +46,18 @@ struct FillRect
     float bottom = 0.0f;
 };
 
+// A picture the rectangles read in place of the sprite. With more than one level it is read as a
+// minified picture should be, from the level nearest the screen's size (the mip level's nearest, each
+// level filtered linearly).
+struct FillPicture
+{
+    // 0: no picture (the sprite or a target is read).
+    UINT width = 0;
+    UINT height = 0;
+    D3DFORMAT format = D3DFMT_A8R8G8B8;
+    UINT levels = 1;
+};
+
 struct FillStep
 {
     enum class Kind
@@ -57,8 +71,12 @@ struct FillStep
     int target = 0;
     // A second colour target written by the same draw (-1: none).
     int secondTarget = -1;
-    // The target whose colour the rectangles sample (-1: a small sprite texture).
+    // The target whose colour the rectangles sample (-1: the picture, or a small sprite texture).
     int sourceTarget = -1;
+    FillPicture picture;
+    // The texture coordinates at every rectangle's corners (left, top, right, bottom): the part of the
+    // texture the rectangles stretch over them.
+    FillRect uv{0.0f, 0.0f, 1.0f, 1.0f};
     FillBlend blend;
     bool depthTest = false;
     bool depthWrite = false;
