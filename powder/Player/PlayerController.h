@@ -29,6 +29,10 @@ inline constexpr float kBallisticSpeed = 2800.0f;
 inline constexpr float kAirStrikeSpeed = 2000.0f;
 // The cursor's distance from the anchor.
 inline constexpr float kCursorReach = 100.0f;
+
+// The speed of a quick launch with the air strike talent, aimed with that upward share of the aim
+// (-1 down to 1 up) and held that share of the charge time.
+float QuickLaunchSpeed(float fAimY, float fHeldShare);
 // Kinds of the input tests.
 inline constexpr int kInputReleased = 1;
 inline constexpr int kInputPressed = 2;

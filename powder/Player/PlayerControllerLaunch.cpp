@@ -54,6 +54,12 @@ float LinePhase()
 }
 } // namespace
 
+float QuickLaunchSpeed(float fAimY, float fHeldShare)
+{
+    const float s = (fAimY + 1.0f) * 0.5f;
+    return Lerp(Lerp(kQuickSpeedDown, kQuickSpeedUp, s), kQuickSpeedFull, fHeldShare);
+}
+
 void CPlayerController::PlayRecordedLaunch(CGameScene& scene)
 {
     CEventRecorder& recorder = *scene.m_pRecorder;
@@ -133,9 +139,7 @@ void CPlayerController::TakeChargeInput(CGameScene& scene)
             return;
         if (ProfileHasTalent(TALENT_AIR_STRIKE))
         {
-            const float s = (m_vAimDir.y + 1.0f) * 0.5f;
-            m_fLaunchSpeed =
-                Lerp(Lerp(kQuickSpeedDown, kQuickSpeedUp, s), kQuickSpeedFull, fHeld / m_fChargeTime);
+            m_fLaunchSpeed = QuickLaunchSpeed(m_vAimDir.y, fHeld / m_fChargeTime);
             m_vLaunchVelocity = m_vAimDir * m_fLaunchSpeed;
             RecordLaunch(CLIP_EVENT_CHARGE, kChargeQuickLaunch);
             QuickLaunch();

@@ -60,8 +60,11 @@ void CScenePhysicsHost::BeforeSolvers(IPhysicsGroup* pSolo)
 {
     for (CPowderBall* pPowder : m_Scene.m_Powders)
         pPowder->PreStep();
-    for (CPowderGroup* pGroup : m_Scene.m_Groups)
-        pGroup->Update();
+    // A group shedding a powder in its spin-out adds the piece to the scene's list during its update,
+    // which may move the list: it is walked by index, and a piece made in this step waits for the next.
+    const int nGroups = m_Scene.m_Groups.GetSize();
+    for (int i = 0; i < nGroups; ++i)
+        m_Scene.m_Groups[i]->Update();
     // The scene steps only its own groups by themselves.
     if (pSolo && m_Scene.m_pEditorHook)
         m_Scene.m_pEditorHook->ApplyDragForces(static_cast<CPowderGroup*>(pSolo));

@@ -50,8 +50,25 @@ constexpr int kClickButton = 1;
 } // namespace
 
 CRoundsEventPlayer::CRoundsEventPlayer(CGameScene& scene, CScriptedInput& input)
-    : m_Scene(scene), m_Input(input)
+    : m_Scene(scene), m_Input(input), m_Targets(scene, input)
 {
+    m_bForTargets = PlaysForTargets();
+}
+
+bool CRoundsEventPlayer::PlaysForTargets() const
+{
+    if (m_Scene.m_nGameMode == GAME_MODE_TRAINING)
+        return false;
+    for (const CGameRound* pRound : m_Scene.m_Rounds)
+    {
+        for (const CRoundTarget& target : pRound->m_Targets)
+        {
+            if (target.m_nType > 0 && target.m_nType < kRoundTargetTypeCount &&
+                std::strcmp(gRoundTargetNames[target.m_nType], "StuntCount") != 0)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool CRoundsEventPlayer::IsAtRest() const
@@ -155,10 +172,17 @@ void CRoundsEventPlayer::Act(int nUpdate)
         m_nActedAt = -1;
         m_bLaunched = false;
         m_bSkipped = false;
+        m_Targets.Restart(m_nRetries);
     }
     if (!m_Scene.m_pCurrentRound || m_bSkipped || m_Scene.m_fEventEndTime < FLT_MAX ||
         (m_nActedAt >= 0 && nUpdate < m_nActedAt))
         return;
+    // A how-to recording shows the first launch of the scripted play.
+    if (m_bForTargets && !m_bSkipAfterLaunch)
+    {
+        m_Targets.Act(nUpdate);
+        return;
+    }
     if (m_bSkipAfterLaunch && m_bLaunched && nUpdate >= m_nActedAt + kLaunchShownUpdates)
     {
         Skip(nUpdate);

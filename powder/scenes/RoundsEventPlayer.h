@@ -1,5 +1,7 @@
 #pragma once
 
+#include "powder/scenes/TargetRoundPlayer.h"
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,8 @@ class CScriptedInput;
 //   and skips, leaving the other one over.
 // The training event (one round, its Drobble above the ramp beside the sensei) is played as round 2:
 // the first try fails, the retry launches down the ramp past the tutorial's barrier.
+// An event whose rounds ask for more than a number of stunts (the sample Freestyle event) is played
+// for its targets instead (CTargetRoundPlayer), round by round and try by try.
 // A round's how-to clip is watched for two seconds, then stopped with R: the round starts afresh.
 // Whenever a popup is open (a tutorial's prompt holds the game) it is clicked away, a click every
 // few updates: the first shows a typing bubble's whole text, the next closes the popup.
@@ -46,6 +50,8 @@ private:
     void Skip(int nUpdate);
     // The round whose script is played: the training event has one, played as the second.
     int ScriptRound() const;
+    // The rounds ask for more than stunts: they are played for their targets.
+    bool PlaysForTargets() const;
     // True while a popup holds the game (and clicks it away now and then).
     bool ClickAwayPopup(int nUpdate);
 
@@ -62,4 +68,6 @@ private:
     bool m_bSkipAfterLaunch = false;
     // The update the how-to clip being watched was first seen, or -1.
     int m_nClipSince = -1;
+    bool m_bForTargets = false;
+    CTargetRoundPlayer m_Targets;
 };

@@ -301,6 +301,31 @@ TEST_F(GroupStateTwoTest, LargerGroupsShedPiecesAndMixedGroupsSplitByKind)
     EXPECT_EQ(1u, pMixed->m_dwNumPowders);
 }
 
+// A pair shedding its lead piece in a physics step adds the piece to the scene's list while the step
+// walks that list: with many of them the list outgrows its storage during the walk, which must go on
+// over the groups it started with (each sheds once) and not over storage that was moved.
+TEST_F(GroupStateTwoTest, PiecesShedInAPhysicsStepJoinTheSceneWithoutUpsettingTheStep)
+{
+    constexpr int kPairs = 40;
+    for (int i = 0; i < kPairs; ++i)
+    {
+        const D3DXVECTOR2 vAt(100.0f + 80.0f * static_cast<float>(i % 20),
+                              300.0f + 200.0f * static_cast<float>(i / 20));
+        CBurstRecordingGroup* pPair = AddRecordingDrobble(vAt);
+        Join(pPair, world->AddDrobble(vAt + D3DXVECTOR2(30.0f, 0.0f)));
+        pPair->m_bActed = 1;
+        pPair->EndAction(0);
+        pPair->m_dwNormalPowdersAtEnd = 0;
+    }
+    // Resting Drobbles fill the list's storage to the last slot: the first piece shed moves it.
+    for (int i = 0; Scene().m_Groups.GetSize() < Scene().m_Groups.GetCapacity(); ++i)
+        world->AddDrobble(D3DXVECTOR2(100.0f + 40.0f * static_cast<float>(i % 40),
+                                      900.0f - 20.0f * static_cast<float>(i / 40)));
+    const int nGroupsBefore = Scene().m_Groups.GetSize();
+    world->Step();
+    EXPECT_EQ(nGroupsBefore + kPairs, Scene().m_Groups.GetSize()) << "every pair shed its lead piece once";
+}
+
 TEST_F(GroupStateTwoTest, TheBallisticActionScoresAndBurstsAtOnce)
 {
     CBurstRecordingGroup* pGroup = BurningDrobble();

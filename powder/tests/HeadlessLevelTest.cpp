@@ -1,7 +1,7 @@
 // The sample rounds event loaded by the headless level: what the game's level load builds, the
 // presentation left out, and an event the catalogue does not hold. The long-slide event on the slope
 // map: a Drobble let go at the top of the bowl scores a slide; on the sample map a full charge down its
-// long slide meets the first event's Slide target.
+// long slide meets the first event's Slide target, and the first round passes played for its targets.
 
 #include "powder/scenes/HeadlessLevel.h"
 #include "platform/win32/VirtualKeys.h"
@@ -15,12 +15,14 @@
 #include "powder/Scoring/ScoreMove.h"
 #include "powder/scenes/RoundsEventPlay.h"
 #include "powder/scenes/RoundsEventPlayer.h"
+#include "powder/scenes/TargetRoundPlayer.h"
 #include "testkit/TempDir.h"
 #include "testkit/game/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -181,6 +183,83 @@ TEST_F(HeadlessLevelTest, AFullChargeDownTheSampleMapsLongSlideMeetsTheFirstRoun
     EXPECT_TRUE(SlideTargetMet()) << "after " << nUpdate << " updates";
     EXPECT_EQ(0, scene.m_nCurrentRound);
     EXPECT_EQ(0, scene.m_nRetryCount) << "met in the first live try";
+}
+
+// The first event's rounds ask for more than stunts: its player plays them for their targets. The first
+// round's Slide target is met by the Drobble launched down the long slide, its stunt count by the air
+// strikes, and both bombs (one of each colour) are slammed and gone: the round passes in its first try.
+TEST_F(HeadlessLevelTest, TheFirstEventsFirstRoundIsPlayedForItsTargetsAndPassesInItsFirstTry)
+{
+    constexpr int kUpdates = 1500;
+    THeadlessLevelOptions options;
+    options.eventPath = "W01_Sample/S01_Basics/E01_Freestyle";
+    CHeadlessLevel level(options);
+    std::string error;
+    ASSERT_TRUE(level.Load(error)) << error;
+    CGameScene& scene = level.Scene();
+    CScriptedInput input;
+    input.Start(level.Manager());
+    CRoundsEventPlayer player(scene, input);
+    std::set<std::string> met;
+    int nBombsAtPass = -1;
+    int nUpdate = 0;
+    for (; nUpdate < kUpdates && scene.m_nCurrentRound == 0; ++nUpdate)
+    {
+        player.Act(nUpdate);
+        level.Update(input, nUpdate);
+        if (!scene.m_pCurrentRound || scene.m_nCurrentRound != 0 || scene.IsClipPlayback())
+            continue;
+        for (const CRoundTarget& target : scene.m_pCurrentRound->m_Targets)
+            if (target.IsMet())
+                met.insert(gRoundTargetNames[target.m_nType]);
+        nBombsAtPass = scene.m_bBombsExist;
+    }
+    EXPECT_EQ(1, scene.m_nCurrentRound) << "after " << nUpdate << " updates";
+    EXPECT_EQ(0, scene.m_nRetryCount) << "passed in its first live try";
+    EXPECT_EQ((std::set<std::string>{"Slide", "StuntCount"}), met);
+    EXPECT_EQ(0, nBombsAtPass) << "no bomb was left when the round passed";
+}
+
+// A body wobbling about its place rests; one drifting off, or still flying in, does not.
+TEST(RestWatch, ABodyRestsWhenItHasMovedLessThanItsSizeOverASecond)
+{
+    struct TCase
+    {
+        const char* pszWhat;
+        float fRadius;
+        // Where the body is in update n.
+        D3DXVECTOR2 (*pfnAt)(int n);
+        bool bEnteringLast;
+        bool bRests;
+    };
+    const TCase cases[] = {
+        {"still", 5.0f, [](int) { return D3DXVECTOR2(100.0f, 50.0f); }, false, true},
+        {"a faced disc wobbling 30 units each way", 45.0f,
+         [](int n) { return D3DXVECTOR2(700.0f + 30.0f * std::sin(0.3f * static_cast<float>(n)), 84.0f); },
+         false, true},
+        {"a ring creeping 2 units an update", 5.0f,
+         [](int n) { return D3DXVECTOR2(400.0f + 2.0f * static_cast<float>(n), 48.0f); }, false, false},
+        {"a faced disc sliding off", 45.0f,
+         [](int n) { return D3DXVECTOR2(700.0f + 1.0f * static_cast<float>(n), 84.0f); }, false, false},
+        {"a body still flying in", 5.0f, [](int) { return D3DXVECTOR2(100.0f, 50.0f); }, true, false},
+    };
+    // A body at rest beside each case's.
+    const int nStill = 0;
+    for (const TCase& c : cases)
+    {
+        CRestWatch watch;
+        const int nUpdates = 2 * static_cast<int>(CRestWatch::kWindow);
+        for (int n = 0; n < nUpdates; ++n)
+        {
+            const bool bEntering = c.bEnteringLast && n >= nUpdates - 10;
+            watch.Note({TRestPlace{&c, c.pfnAt(n), c.fRadius, bEntering},
+                        TRestPlace{&nStill, D3DXVECTOR2(10.0f, 10.0f), 5.0f, false}});
+        }
+        EXPECT_EQ(c.bRests, watch.IsAtRest()) << c.pszWhat;
+    }
+    CRestWatch young;
+    young.Note({TRestPlace{&nStill, D3DXVECTOR2(10.0f, 10.0f), 5.0f, false}});
+    EXPECT_FALSE(young.IsAtRest()) << "a body seen for less than the window has not rested yet";
 }
 
 // Where every body of the scene is, by kind and colour.

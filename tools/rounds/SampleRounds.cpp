@@ -36,6 +36,9 @@ constexpr float kFacedGround = 40.0f + kFacedRadius + 4.0f;
 // units, y up): a Drobble placed there is launched down the whole ramp.
 constexpr float kLongSlideTopX = 280.0f;
 constexpr float kLongSlideTopY = 796.0f;
+// The first round's bombs, on the ground floor between the left platform's end (760) and the slope.
+constexpr float kFirstRoundRedBombX = 930.0f;
+constexpr float kFirstRoundBlueBombX = 1160.0f;
 // A 3 x 3 block's columns lie 4 apart; the facing columns of two blocks this far apart press together.
 constexpr float kJoinedBlockDistance = 11.9f;
 constexpr float kTargetRadius = 256.0f;
@@ -119,13 +122,15 @@ std::string SaveCapturedRound(const std::string& path, const std::vector<TTarget
 std::string WriteFirstRound(const std::string& folder, std::string& error)
 {
     CCollisionScene world(CCollisionScene::kGameFrames);
-    // The Drobble on the long slide comes first: the player holds it first.
+    // The Drobble on the long slide comes first: the player holds it first. The bombs and the faced
+    // Drobbles beside them lie in the open, clear of the left platform: a Drobble thrown up from beside
+    // a bomb comes back down on it.
     const std::vector<TShape> shapes = {{kLongSlideTopX, kLongSlideTopY, JELLY_DROBBLE, kRing, 0},
                                         {420.0f, kGround, JELLY_DROBBLE, kRing, 0},
-                                        {560.0f, kGround, JELLY_BOMB, kBar, 0},
-                                        {700.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 0},
-                                        {980.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 1},
-                                        {1120.0f, kGround, JELLY_BOMB, kBar, 1},
+                                        {kFirstRoundRedBombX, kGround, JELLY_BOMB, kBar, 0},
+                                        {830.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 0},
+                                        {1050.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 1},
+                                        {kFirstRoundBlueBombX, kGround, JELLY_BOMB, kBar, 1},
                                         {1260.0f, kGround, JELLY_DROBBLE, kRing, 1},
                                         {480.0f, kPlatform, JELLY_DROBBLE, kRing, 1},
                                         {1500.0f, 420.0f, JELLY_COIN, kRing, 0}};

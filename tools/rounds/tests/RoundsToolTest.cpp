@@ -2,6 +2,7 @@
 // copy, and the sample rounds that re-sample-rounds writes.
 
 #include "powder/Overlays/TutorialElement.h"
+#include "powder/Round/RoundTarget.h"
 #include "testkit/RunProgram.h"
 #include "testkit/TempDir.h"
 #include "tools/rounds/EventLevel.h"
@@ -114,7 +115,9 @@ TEST(SampleEventTest, TheHandWrittenRoundHoldsEveryTutorialKindABoundBallAndAnOl
     EXPECT_EQ(kNoStickyLine, round.m_Powders[0].m_StickyLines[1]);
     EXPECT_EQ(JELLY_BOMB, round.m_Powders[1].m_nJellyType) << "old Type 1";
     ASSERT_EQ(1, round.m_Targets.GetSize());
-    EXPECT_EQ(13, round.m_Targets[0].m_nType);
+    // An air strike: the slam that lands the Drobble on the bomb (no stunt advances a Hammer target, so
+    // the event could never end with one).
+    EXPECT_STREQ("AirStrike", gRoundTargetNames[round.m_Targets[0].m_nType]);
 }
 
 TEST(SampleEventTest, RegeneratingTheSampleRoundsGivesTheSameBytes)
