@@ -44,6 +44,9 @@ public:
     void FindNextNeighbour(CBasicBall** ppNext) const;
     void FindPrevNeighbour(CBasicBall** ppPrev) const;
 
+    // The fields a physics step reads and writes lie in the first two cache lines: the solvers, the
+    // integration and the collision pass reach every ball in every step, and a ball's colder fields
+    // (drawing, bookkeeping) would otherwise spread its step over a third line.
     D3DXVECTOR2 m_vPos;
     D3DXVECTOR2 m_vVel;
     D3DXVECTOR2 m_vForce;
@@ -53,27 +56,28 @@ public:
     D3DXVECTOR2 m_vPrevPos;
     float m_fRadius = 1.0f;
     float m_fFriction = 1.0f;
+    CPowderBall* m_pPowder = nullptr;
+    CLineObject* m_pRestLine = nullptr;
     // (x, y, vx, vy) when the ball was last placed in the grid; only x and y are read.
     D3DXVECTOR4 m_vGridPos;
-    TCellRange m_GridRange;
-    D3DXVECTOR2 m_vHomePos;
-    D3DXVECTOR2 m_vTexCoord;
-    D3DXVECTOR2 m_vTexCoord2;
-    D3DXVECTOR2 m_vTexGradient{1.0f, 0.0f};
+    // Position after the last contact in the resting line's own frame, (x, y, 0, 1).
+    D3DXVECTOR4 m_vRestLocal{0.0f, 0.0f, 0.0f, 1.0f};
     CLineObject* m_pStickyLine = nullptr;
     std::uint32_t m_dwStickyIndex = 0;
+    int m_nRestIndex = -1;
     float m_fStickyParam = 0.0f;
     float m_fStickyK = 0.0f;
     float m_fStickyTime = 0.0f;
     // kBallFlagAttachment, kBallFlagLoose.
     std::uint32_t m_dwBallFlags = 0;
+    // Read by the step only when the ball moved far enough to be registered again.
+    TCellRange m_GridRange;
+    D3DXVECTOR2 m_vHomePos;
+    D3DXVECTOR2 m_vTexCoord;
+    D3DXVECTOR2 m_vTexCoord2;
+    D3DXVECTOR2 m_vTexGradient{1.0f, 0.0f};
     TListNode<CBasicBall*>* m_pListNode = nullptr;
     std::uint32_t m_dwColor = 0;
-    CPowderBall* m_pPowder = nullptr;
-    CLineObject* m_pRestLine = nullptr;
-    int m_nRestIndex = -1;
-    // Position after the last contact in the resting line's own frame, (x, y, 0, 1).
-    D3DXVECTOR4 m_vRestLocal{0.0f, 0.0f, 0.0f, 1.0f};
     // The ball's number within the round it was loaded from or captured into (-1 when none), and a
     // scratch distance that the face fitting overwrites; the physics reads neither.
     int m_nRoundIndex = -1;

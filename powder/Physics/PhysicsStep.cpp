@@ -53,10 +53,16 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     const bool bEveryPass = bPool && n >= m_nMinPooledBalls;
     // A region for this step alone, unless the caller holds one for all the steps of an update.
     const CWorkRegionHold region(pool, bPool);
+    m_nBodies = m_Rules.GetBodyCount();
     if (bEveryPass)
+    {
         ApplyForcesOnPool(settings, stepped, n);
+    }
     else
+    {
         ApplyForces(settings, stepped, 0, n, nullptr);
+        m_Rules.PreStepBodies(0, m_nBodies);
+    }
     m_Rules.BeforeSolvers(pSolo);
 
     // Springs and area elements, then the collision pass's visits; the pass's snapshot of the balls
@@ -157,9 +163,19 @@ void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBa
         ApplyForces(settings, balls, nFirst, nCount - nFirst < nBlockBalls ? nCount : nFirst + nBlockBalls,
                     &released);
     };
-    m_Stages.assign(1, PhysicsStage(forces, nBlocks));
+    // The bodies' own work reads neither the forces nor the bindings, and the forces read nothing it
+    // writes: the two share a stage.
+    const auto nBlockBodies = static_cast<std::uint32_t>(m_nBlockBodies);
+    auto bodies = [&](std::uint32_t nBlock)
+    {
+        const std::uint32_t nFirst = nBlock * nBlockBodies;
+        m_Rules.PreStepBodies(nFirst, m_nBodies - nFirst < nBlockBodies ? m_nBodies : nFirst + nBlockBodies);
+    };
+    m_ForcesJoint = {PhysicsStage(forces, nBlocks), PhysicsStage(bodies, BlocksOf(m_nBodies, nBlockBodies))};
+    m_Stages.assign(1, m_ForcesJoint.Stage());
     RunStages(true);
-    // Nothing else in the forces reads a binding or what its end changes in the body.
+    // Nothing else in the forces or the bodies' work reads a binding or what its end changes in the
+    // body.
     for (std::uint32_t k = 0; k < nBlocks; ++k)
     {
         for (CBasicBall* pBall : m_Releases[k].balls)
@@ -218,6 +234,7 @@ bool CPhysicsStep::UsesPool(const CThreadWorkManager& pool, int nBalls)
 void CPhysicsStep::SetBlockSizes(const TStepBlockSizes& sizes)
 {
     m_nForceBlockBalls = sizes.nForceBalls > 0 ? sizes.nForceBalls : TStepBlockSizes().nForceBalls;
+    m_nBlockBodies = sizes.nBodies > 0 ? sizes.nBodies : TStepBlockSizes().nBodies;
     m_Solvers.SetBlockRecords(sizes.nSolverRecords);
     m_Solvers.SetLargeClusterRecords(sizes.nLargeClusterRecords);
     m_Pass.SetBlockSizes(sizes.nCollisionBalls, sizes.nSnapshotBalls);

@@ -32,20 +32,22 @@ struct TStepSettings
 
 // One physics step of a world, in the one order every world steps in: line animations; per ball the
 // force cleared, gravity, pulled-home balls held, balls carried by animated lines, sticky balls pulled
-// to their binding; the bodies' and groups' own work; springs and area elements, colour by colour; the
-// collision pass; scripted motion; the damping of a group stepped by itself; integration. The world's
+// to their binding; the bodies' own work; the groups' own work; springs and area elements, colour by colour;
+// the collision pass; scripted motion; the damping of a group stepped by itself; integration. The world's
 // rules come in through IPhysicsStepRules and ICollisionRules; the world's host gives the groups of the
 // balls.
 //
-// Larger steps run their passes as stages of the pool's stage region (ThreadWorkManager.h): the forces;
-// then the collision pass's snapshot, each colour of springs, each colour of area elements and the
-// collision pass's visits; then the integration, with the world's rules on the calling thread between
-// these lists. Every stage writes each record from one block only and never depends on the split, so
-// any number of workers gives the bits of the calling thread alone.
+// Larger steps run their passes as stages of the pool's stage region (ThreadWorkManager.h): the forces
+// beside the bodies' own work; then the collision pass's snapshot, each colour of springs, each colour of
+// area elements and the collision pass's visits; then the integration, with the world's rules on the calling
+// thread between these lists. Every stage writes each record from one block only and never depends on the
+// split, so any number of workers gives the bits of the calling thread alone.
+//
 // Sizes of the blocks the stages of a step are cut into. Any sizes give the same bits.
 struct TStepBlockSizes
 {
     int nForceBalls = 512;
+    int nBodies = 64;
     int nSolverRecords = CSolverStages::kBlockRecords;
     int nLargeClusterRecords = CSolverStages::kLargeClusterRecords;
     std::uint32_t nCollisionBalls = CCollisionPass::kSliceBalls;
@@ -93,9 +95,11 @@ private:
 
     void ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nFirst, int nEnd,
                      std::vector<CBasicBall*>* pReleased);
-    // On the pool: blocks of the list; the releases of sticky bindings (which reach the bodies) follow
-    // on this thread in ball order.
+    // On the pool: blocks of the list beside blocks of the bodies' own work; the releases of sticky
+    // bindings (which reach the bodies) follow on this thread in ball order.
     void ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount);
+    // The stage of the bodies' own work (IPhysicsStepRules::PreStepBodies).
+    TWorkStage BodiesStage();
     void RunStages(bool bPool);
     // False when the ball's sticky binding ends (the caller releases it).
     bool ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group);
@@ -111,6 +115,10 @@ private:
     TJointStage m_Joint;
     int m_nMinPooledBalls = kMinPooledBalls;
     int m_nForceBlockBalls = TStepBlockSizes().nForceBalls;
+    int m_nBlockBodies = TStepBlockSizes().nBodies;
+    std::uint32_t m_nBodies = 0;
+    // The forces and the bodies' own work, as one stage.
+    TJointStage m_ForcesJoint;
     int m_nMinPooledRecords = kMinPooledRecords;
     // Per block of the forces on the pool: the balls whose sticky binding ends.
     struct alignas(64) TReleases

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 class IPhysicsGroup;
 
 // The world's own rules inside a physics step, at the points where the step hands over to them. A world
@@ -13,7 +15,16 @@ public:
     virtual void BeginStep() {}
     // Before the forces: bodies set off by touch.
     virtual void BeforeForces() {}
-    // After the forces, before the springs and area elements: every body's and group's own work of the
+    // After the forces, before BeforeSolvers: the work of each body that reads the world and writes
+    // only the body itself. Bodies [nFirst, nEnd) of GetBodyCount() may run on any thread beside other
+    // bodies and beside the forces of the balls, so a large step hands them to the pool.
+    virtual std::uint32_t GetBodyCount() const { return 0; }
+    virtual void PreStepBodies(std::uint32_t nFirst, std::uint32_t nEnd)
+    {
+        static_cast<void>(nFirst);
+        static_cast<void>(nEnd);
+    }
+    // After the bodies' own work, before the springs and area elements: every group's own work of the
     // step; pSolo is the group stepped by itself (null when the whole world steps).
     virtual void BeforeSolvers(IPhysicsGroup* pSolo) { static_cast<void>(pSolo); }
     // After the collision pass: scripted motion.

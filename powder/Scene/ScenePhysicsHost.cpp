@@ -56,10 +56,19 @@ void CScenePhysicsHost::BeforeForces()
         m_Scene.DetonateTouchedBombs();
 }
 
+std::uint32_t CScenePhysicsHost::GetBodyCount() const
+{
+    return static_cast<std::uint32_t>(m_Scene.m_Powders.GetSize());
+}
+
+void CScenePhysicsHost::PreStepBodies(std::uint32_t nFirst, std::uint32_t nEnd)
+{
+    for (std::uint32_t i = nFirst; i < nEnd; ++i)
+        m_Scene.m_Powders[static_cast<int>(i)]->PreStep();
+}
+
 void CScenePhysicsHost::BeforeSolvers(IPhysicsGroup* pSolo)
 {
-    for (CPowderBall* pPowder : m_Scene.m_Powders)
-        pPowder->PreStep();
     // A group shedding a powder in its spin-out adds the piece to the scene's list during its update,
     // which may move the list: it is walked by index, and a piece made in this step waits for the next.
     const int nGroups = m_Scene.m_Groups.GetSize();

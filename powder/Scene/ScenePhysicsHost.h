@@ -28,7 +28,10 @@ public:
     void BeginStep() override;
     // Pro Qualification: bombs a Drobble touches go off.
     void BeforeForces() override;
-    // Powder-ball pre-steps, every group's update, and the editor's drag on a group it settles.
+    // Powder-ball pre-steps: each reads its group and writes only its own powder ball.
+    std::uint32_t GetBodyCount() const override;
+    void PreStepBodies(std::uint32_t nFirst, std::uint32_t nEnd) override;
+    // Every group's update, and the editor's drag on a group it settles.
     void BeforeSolvers(IPhysicsGroup* pSolo) override;
     // Entry flights.
     void AfterContacts() override;

@@ -24,6 +24,18 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// What each body's own work of a step leaves in the body (its centre, its hit timer), as raw bits.
+std::vector<float> TakeBodySnapshot(CCollisionScene& world)
+{
+    std::vector<float> bodies;
+    for (CPowderBall* pPowder : world.Scene().m_Powders)
+    {
+        for (float f : {pPowder->m_vCenter.x, pPowder->m_vCenter.y, pPowder->m_fHitTimer})
+            bodies.push_back(f);
+    }
+    return bodies;
+}
+
 TSnapshot RunCrowd(CThreadWorkManager* pPool, int nSteps, bool& bUsedPool)
 {
     CCollisionScene world;
@@ -91,6 +103,7 @@ const TBlockSizesCase kBlockSizes[] = {
     {"colours", {.nLargeClusterRecords = 1}},
     {"small",
      {.nForceBalls = 7,
+      .nBodies = 3,
       .nSolverRecords = 5,
       .nLargeClusterRecords = 20,
       .nCollisionBalls = 3,
@@ -98,6 +111,7 @@ const TBlockSizesCase kBlockSizes[] = {
       .nIntegrationBalls = 9}},
     {"large",
      {.nForceBalls = 100000,
+      .nBodies = 100000,
       .nSolverRecords = 100000,
       .nLargeClusterRecords = 100000,
       .nCollisionBalls = 100000,
@@ -108,8 +122,19 @@ const TBlockSizesCase kBlockSizes[] = {
 // Whole updates of a pile (forces, every colour of springs and area elements, the collision pass,
 // integration) on a pool of nWorkers workers (0: none), with every pass on the pool however small.
 // nWorkerBlocks counts the blocks that workers took.
-std::uint64_t RunPile(bool bDrobbles, int nWorkers, const TBlockSizesCase& blocks,
-                      std::uint64_t& nWorkerBlocks)
+struct TPileOutcome
+{
+    std::uint64_t hash = 0;
+    std::vector<float> bodies;
+
+    bool operator==(const TPileOutcome& other) const
+    {
+        return hash == other.hash && SameBits(bodies, other.bodies);
+    }
+};
+
+TPileOutcome RunPile(bool bDrobbles, int nWorkers, const TBlockSizesCase& blocks,
+                     std::uint64_t& nWorkerBlocks)
 {
     CThreadWorkManager pool;
     if (nWorkers > 0)
@@ -127,10 +152,10 @@ std::uint64_t RunPile(bool bDrobbles, int nWorkers, const TBlockSizesCase& block
         world.RunFrame();
     EXPECT_EQ(nWorkers > 0, world.Pass().LastRunUsedPool());
     nWorkerBlocks += pool.GetSlicesRunByWorkers();
-    const std::uint64_t hash = HashCrowdSnapshot(TakeCrowdSnapshot(world));
+    const TPileOutcome outcome{HashCrowdSnapshot(TakeCrowdSnapshot(world)), TakeBodySnapshot(world)};
     world.Pass().SetWorkManager(nullptr);
     pool.Shutdown();
-    return hash;
+    return outcome;
 }
 
 class WholeUpdateSplits : public ::testing::TestWithParam<bool>
@@ -143,12 +168,12 @@ TEST_P(WholeUpdateSplits, AreBitIdenticalForEveryWorkerCountAndBlockSize)
 {
     const bool bDrobbles = GetParam();
     std::uint64_t nWorkerBlocks = 0;
-    const std::uint64_t serial = RunPile(bDrobbles, 0, kBlockSizes[0], nWorkerBlocks);
+    const TPileOutcome serial = RunPile(bDrobbles, 0, kBlockSizes[0], nWorkerBlocks);
     for (const TBlockSizesCase& blocks : kBlockSizes)
     {
         for (int nWorkers : {0, 1, 2, 3, 7})
         {
-            EXPECT_EQ(serial, RunPile(bDrobbles, nWorkers, blocks, nWorkerBlocks))
+            EXPECT_TRUE(serial == RunPile(bDrobbles, nWorkers, blocks, nWorkerBlocks))
                 << nWorkers << " workers, " << blocks.pszName << " blocks";
         }
     }
