@@ -189,8 +189,25 @@ int CVideoSettingsMenu::ChosenMode() const
     return std::clamp(mode, 0, DisplayModeCount() - 1);
 }
 
+CVideoSettingsMenu::~CVideoSettingsMenu()
+{
+    SaveWaiting();
+}
+
+// The profile and the settings are written at the start of the step after the one that asked: a step
+// that switched the display shows its first frame at the new size without waiting for the disk, and
+// nothing can change the settings in between.
+void CVideoSettingsMenu::SaveWaiting()
+{
+    if (!m_bSaveWaiting)
+        return;
+    m_bSaveWaiting = 0;
+    SaveProfileThenSettings();
+}
+
 int CVideoSettingsMenu::Update()
 {
+    SaveWaiting();
     GameMenu* pMenu = GetGameMenu();
     if (!pMenu)
         return 0;
@@ -208,7 +225,7 @@ int CVideoSettingsMenu::Update()
     }
     AnswerQuestion(bSave, bLeave);
     if (bSave)
-        SaveProfileThenSettings();
+        m_bSaveWaiting = 1;
     if (bLeave)
         Leave();
     return 0;
