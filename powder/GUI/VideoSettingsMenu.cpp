@@ -189,25 +189,8 @@ int CVideoSettingsMenu::ChosenMode() const
     return std::clamp(mode, 0, DisplayModeCount() - 1);
 }
 
-CVideoSettingsMenu::~CVideoSettingsMenu()
-{
-    SaveWaiting();
-}
-
-// The profile and the settings are written at the start of the step after the one that asked: a step
-// that switched the display shows its first frame at the new size without waiting for the disk, and
-// nothing can change the settings in between.
-void CVideoSettingsMenu::SaveWaiting()
-{
-    if (!m_bSaveWaiting)
-        return;
-    m_bSaveWaiting = 0;
-    SaveProfileThenSettings();
-}
-
 int CVideoSettingsMenu::Update()
 {
-    SaveWaiting();
     GameMenu* pMenu = GetGameMenu();
     if (!pMenu)
         return 0;
@@ -225,7 +208,7 @@ int CVideoSettingsMenu::Update()
     }
     AnswerQuestion(bSave, bLeave);
     if (bSave)
-        m_bSaveWaiting = 1;
+        SaveProfileThenSettings();
     if (bLeave)
         Leave();
     return 0;
@@ -279,13 +262,13 @@ bool CVideoSettingsMenu::Choose(int nChosen, bool& bSave, bool& bLeave)
     if (m_bChanged)
     {
         Apply();
+        // The first frame at the new display does not wait for the disk: the save comes next step.
+        pMenu->SaveNextStep();
+        return true;
     }
-    else
-    {
-        m_OpenSettings = gGameSettings;
-        PlaySound(kSoundApplied);
-        bLeave = true;
-    }
+    m_OpenSettings = gGameSettings;
+    PlaySound(kSoundApplied);
+    bLeave = true;
     bSave = true;
     return true;
 }

@@ -33,12 +33,6 @@ public:
     };
     static constexpr float kKeepSeconds = 10.0f;
 
-    CVideoSettingsMenu() = default;
-    // A save still waiting for its step (see Update) is written now.
-    ~CVideoSettingsMenu() override;
-    CVideoSettingsMenu(const CVideoSettingsMenu&) = delete;
-    CVideoSettingsMenu& operator=(const CVideoSettingsMenu&) = delete;
-
     void Open() override;
     int Update() override;
     void Render(float fAlpha) override;
@@ -68,8 +62,6 @@ public:
     bool IsVSyncChosen() const { return m_bVSync != 0; }
     bool HasChanges() const { return m_bChanged != 0; }
     bool IsCountingDown() const { return m_bCountdown != 0; }
-    // A save asked for in the last step waits for the start of the next one.
-    bool IsSaveWaiting() const { return m_bSaveWaiting != 0; }
     // The whole seconds left to keep the new display, or -1 when no question runs.
     int SecondsLeft() const;
     // The ten seconds to keep the new display have run out.
@@ -93,7 +85,6 @@ private:
     void AnswerQuestion(bool& bSave, bool& bLeave);
     void Apply();
     void Restore();
-    void SaveWaiting();
     void ReadBackDisplay();
     // The mode chosen in the shown group, clamped to the list; -1 without modes.
     int ChosenMode() const;
@@ -110,7 +101,6 @@ private:
     // The size or the window mode was stepped since the last apply: the settings follow the choice.
     int m_bDisplayChosen = 0;
     int m_bCountdown = 0;
-    int m_bSaveWaiting = 0;
     CGameSettings m_OpenSettings;
     CGameSettings m_RestoreSettings;
     int m_nAspectGroup = 0;
