@@ -32,6 +32,7 @@ if(RE_BUILD_TESTS)
       tests/Graphics/RenderObjectGeometryTest.cpp
       tests/Graphics/RenderObjectPoolTest.cpp
       tests/Graphics/RenderObjectsPixelTest.cpp
+      tests/Graphics/RenderTargetResetTest.cpp
       tests/Graphics/RenderTargetTest.cpp
       tests/Graphics/RenderTestSupport.cpp
       tests/Graphics/ScreenTestSupport.cpp

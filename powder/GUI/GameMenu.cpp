@@ -115,6 +115,7 @@ GameMenu::~GameMenu()
 
 void GameMenu::Teardown()
 {
+    SaveWaiting();
     gFrontEndState = TFrontEndState{};
     // The menus may hold layers over the scene's clips: they go before the game manager's scene.
     delete m_pPendingMenu;
@@ -127,6 +128,7 @@ void GameMenu::Teardown()
 
 void GameMenu::Reset()
 {
+    SaveWaiting();
     if (gGlobalGameManager && gGlobalGameManager->AreAssetsReady())
     {
         SetState(GMS_NONE, 1);

@@ -157,6 +157,10 @@ public:
 
     // Back to state 0 with everything cleared but the history.
     void Reset();
+    // The profile, then the settings, are written at the start of the next step (the menus update in
+    // every step, a question open or not), or when the menus are reset or go before it.
+    void SaveNextStep() { m_bSaveWaiting = 1; }
+    bool IsSaveWaiting() const { return m_bSaveWaiting != 0; }
 
     // --- The record's accessors
     void ShowCursor();
@@ -235,6 +239,7 @@ public:
     int m_bClipReplay = 0;
     char16_t m_szMessageText[kMessageTextCapacity] = {};
     int m_bMessageBoxOpen = 0;
+    int m_bSaveWaiting = 0;
     std::uint32_t m_nMessageBoxButtons = 0;
     // 1 = no box visible, 0 = the box fully shown.
     float m_fMessageBoxFade = 1.0f;
@@ -296,6 +301,7 @@ private:
     void ArmTimedTransition(int bLeavingEvent);
     void SelectEntryOfNewMenu(enGameMenuState eLeft);
     void UpdateLoadingState();
+    void SaveWaiting();
     void UpdatePlayingState(int bFrontWasPlaying);
     void UpdatePauseRequest(int bFrontWasPlaying);
     void UpdateTalentUnlock();

@@ -22,6 +22,7 @@
 #include "powder/GUI/GameMenu.h"
 #include "powder/GUI/LevelIntro.h"
 #include "powder/GUI/RankBar.h"
+#include "powder/GUI/SettingsMenu.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
@@ -66,8 +67,17 @@ CTextureHandle* AlphaPlaneOf(CVideoWrapper* pVideo)
 
 } // namespace
 
+void GameMenu::SaveWaiting()
+{
+    if (!m_bSaveWaiting)
+        return;
+    m_bSaveWaiting = 0;
+    SaveProfileThenSettings();
+}
+
 void GameMenu::Update()
 {
+    SaveWaiting();
     CGameManager* pManager = Manager();
     if (pManager)
         pManager->ApplyLetterbox16x9();

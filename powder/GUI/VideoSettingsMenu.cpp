@@ -262,13 +262,13 @@ bool CVideoSettingsMenu::Choose(int nChosen, bool& bSave, bool& bLeave)
     if (m_bChanged)
     {
         Apply();
+        // The first frame at the new display does not wait for the disk: the save comes next step.
+        pMenu->SaveNextStep();
+        return true;
     }
-    else
-    {
-        m_OpenSettings = gGameSettings;
-        PlaySound(kSoundApplied);
-        bLeave = true;
-    }
+    m_OpenSettings = gGameSettings;
+    PlaySound(kSoundApplied);
+    bLeave = true;
     bSave = true;
     return true;
 }

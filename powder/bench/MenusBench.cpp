@@ -7,8 +7,10 @@
 //   against the same seven clips drawn as plain clip quads over the same rectangles. Goal: median
 //   within 1.2x.
 // - BM_ApplyToFirstFrame: the video settings' Apply of the other 16:9 size (the switch, the read-back,
-//   the saved settings, the question) up to its first frame presented at the new size, against the
-//   graphics context's own display-mode change and a present alone. Goal: median within 1.5x.
+//   the question) up to its first frame presented at the new size, against the graphics context's own
+//   display-mode change and a present alone. The settings are written in the step after that frame
+//   (checked, untimed). Both start with the device idle, so neither pays for the frames drawn while
+//   setting up. Goal: median within 1.5x.
 // - BM_SettingsSaveAndLoad: "Settings.XML" written and read back through the settings, against the
 //   bare XML parse and the file replacement of the same bytes. Goal: median within 1.5x.
 #include "coreengine/FileIO/ReplacingFile.h"
@@ -36,6 +38,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -207,7 +210,8 @@ void BM_ApplyToFirstFrame(benchmark::State& state)
         return;
     }
     gGameSettings = CGameSettings{};
-    gGameSettings.SettingsPath = (folder.Path() / "Settings.XML").string().c_str();
+    const std::filesystem::path settingsPath = folder.Path() / "Settings.XML";
+    gGameSettings.SettingsPath = settingsPath.string().c_str();
     GameMenu& menu = bench.world.Menu();
     CGraphicsContext* pContext = bench.world.Device().GetContext();
     std::vector<double> ours;
@@ -232,6 +236,8 @@ void BM_ApplyToFirstFrame(benchmark::State& state)
             bench.Press(VK_LEFT);
         pVideo->m_bInLineList = 0;
         pVideo->m_nSelection = pVideo->ApplyItem();
+        // The set-up frames are never presented: their drawing must not land in the timed step.
+        pContext->WaitForGPU();
         state.ResumeTiming();
 
         auto start = std::chrono::steady_clock::now();
@@ -241,14 +247,16 @@ void BM_ApplyToFirstFrame(benchmark::State& state)
 
         state.PauseTiming();
         const bool switched = CurrentDisplay().nWidth == 1024;
-        // No: the previous display comes back.
+        std::filesystem::remove(settingsPath);
+        // No: the Apply's save lands first, then the previous display comes back.
         bench.Press(VK_ESCAPE);
         bench.Frame();
-        if (!switched || CurrentDisplay().nWidth != 1280)
+        if (!switched || CurrentDisplay().nWidth != 1280 || !std::filesystem::exists(settingsPath))
         {
-            state.SkipWithError("Apply did not switch to 1024 x 576 and back");
+            state.SkipWithError("Apply did not switch to 1024 x 576, save and switch back");
             return;
         }
+        pContext->WaitForGPU();
         start = std::chrono::steady_clock::now();
         pContext->SetDisplayMode(1024, 576, 60, 0);
         bench.PresentAndWait();

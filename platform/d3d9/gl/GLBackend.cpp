@@ -28,6 +28,7 @@ GLBackend::~GLBackend()
     fixedFunction_.reset();
     userVertices_.reset();
     userIndices_.reset();
+    DeleteSpareImages();
     framebuffers_.DeleteAll();
     GL().DeleteSamplers(static_cast<GLsizei>(samplers_.size()), samplers_.data());
     if (emptyVertexArray_)
@@ -60,6 +61,28 @@ void GLBackend::DeleteObject(GLObjectKind kind, GLuint name, GLsync sync)
     }
     context_->MakeCurrent();
     DeleteNow(kind, name, sync);
+}
+
+void GLBackend::ReleaseStorage(const GLStorage& storage)
+{
+    const bool renderbuffer = storage.target == GL_RENDERBUFFER;
+    const GLObjectKind kind = renderbuffer ? GLObjectKind::Renderbuffer : GLObjectKind::Texture;
+    if (CallableHere() && IsTargetImage(storage.Desc()) && !storage.decodedBlocks &&
+        spareImages_.Keep(ImageShape(storage.Desc(), storage.target), storage.name))
+    {
+        // The image stays bound where it is; only framebuffers naming the storage that goes are dropped.
+        context_->MakeCurrent();
+        framebuffers_.Forget(storage.name, renderbuffer);
+        return;
+    }
+    DeleteObject(kind, storage.name);
+}
+
+void GLBackend::DeleteSpareImages()
+{
+    for (const GLSpareImages::Spare& spare : spareImages_.TakeAll())
+        DeleteNow(spare.shape.target == GL_RENDERBUFFER ? GLObjectKind::Renderbuffer : GLObjectKind::Texture,
+                  spare.name, nullptr);
 }
 
 void GLBackend::DeleteNow(GLObjectKind kind, GLuint name, GLsync sync)
@@ -121,6 +144,7 @@ HRESULT GLBackend::ConfigurePresentation(D3DPRESENT_PARAMETERS& parameters)
 HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
 {
     Enter();
+    DeleteSpareImages();
     auto& storage = static_cast<GLStorage&>(backBuffer);
     const GLuint framebuffer = framebuffers_.Get(storage, 0, nullptr);
     if (!framebuffer)

@@ -9,6 +9,7 @@
 #include "platform/d3d9/gl/GLContext.h"
 #include "platform/d3d9/gl/GLFramebuffers.h"
 #include "platform/d3d9/gl/GLObjects.h"
+#include "platform/d3d9/gl/GLSpareImages.h"
 #include "platform/d3d9/gl/GLState.h"
 #include "platform/d3d9/gl/GLStreamBuffer.h"
 
@@ -80,6 +81,9 @@ public:
 
     // For the objects: deletes now on the device's thread, else at the next call that is.
     void DeleteObject(GLObjectKind kind, GLuint name, GLsync sync = nullptr);
+    // For a storage that goes: a render target's image waits for the next target of its shape until
+    // the next present (see GLSpareImages.h); anything else is deleted as above.
+    void ReleaseStorage(const GLStorage& storage);
 
     const GLFunctions& GL() const { return context_->GL(); }
     GLState& State() { return state_; }
@@ -107,6 +111,7 @@ private:
     };
 
     void DeleteNow(GLObjectKind kind, GLuint name, GLsync sync);
+    void DeleteSpareImages();
     HRESULT BindTargets(const d3d9core::DeviceState& state);
     void ApplyRenderStates(const d3d9core::DeviceState& state);
     void ApplyViewport(const d3d9core::DeviceState& state);
@@ -143,6 +148,7 @@ private:
     bool decodeDxt_ = false;
     GLint largestBufferTexels_ = 0;
     GLuint emptyVertexArray_ = 0;
+    GLSpareImages spareImages_;
     std::mutex pendingMutex_;
     std::vector<PendingDelete> pending_;
 };

@@ -80,9 +80,19 @@ HRESULT GLBackend::CreateStorage(const d3d9core::StorageDesc& desc,
     made->decodedBlocks = decoded;
     if (decoded)
         made->blockLevels.resize(desc.levels);
+    made->target = desc.kind == StorageKind::DepthStencilSurface ? GL_RENDERBUFFER
+                   : desc.kind == StorageKind::Texture3D         ? GL_TEXTURE_3D
+                                                                 : GL_TEXTURE_2D;
+    if (!decoded && IsTargetImage(desc))
+        made->name = spareImages_.Take(ImageShape(desc, made->target));
+    if (made->name)
+    {
+        // An image of the same shape let go of since the last present: no new allocation.
+        storage = std::move(made);
+        return D3D_OK;
+    }
     if (desc.kind == StorageKind::DepthStencilSurface)
     {
-        made->target = GL_RENDERBUFFER;
         gl.GenRenderbuffers(1, &made->name);
         gl.BindRenderbuffer(GL_RENDERBUFFER, made->name);
         gl.RenderbufferStorage(GL_RENDERBUFFER, format->internalFormat, static_cast<GLsizei>(desc.width),
@@ -91,7 +101,6 @@ HRESULT GLBackend::CreateStorage(const d3d9core::StorageDesc& desc,
     }
     else
     {
-        made->target = desc.kind == StorageKind::Texture3D ? GL_TEXTURE_3D : GL_TEXTURE_2D;
         gl.GenTextures(1, &made->name);
         state_.BindTexture(kUploadTextureUnit, made->target, made->name);
         gl.TexParameteri(made->target, GL_TEXTURE_BASE_LEVEL, 0);

@@ -21,8 +21,7 @@ GLStorage::GLStorage(const d3d9core::StorageDesc& desc, GLBackend& owner, const 
 GLStorage::~GLStorage()
 {
     if (name)
-        backend.DeleteObject(target == GL_RENDERBUFFER ? GLObjectKind::Renderbuffer : GLObjectKind::Texture,
-                             name);
+        backend.ReleaseStorage(*this);
 }
 
 GLBuffer::GLBuffer(GLBackend& owner, GLuint bufferName, UINT bytes)

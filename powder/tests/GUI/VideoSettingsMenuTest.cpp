@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -310,6 +311,45 @@ TEST_F(VideoSettingsTest, ApplySwitchesCountsDownAndNoOrTheTimeOutRestoresWhileY
         ASSERT_NE(nullptr, Video());
         EXPECT_TRUE(Video()->HasChanges()) << "Apply can be chosen again";
         EXPECT_EQ("1280 x 720", Resolution());
+    }
+}
+
+// The step of an Apply shows the new display without waiting for the disk: the profile and the
+// settings are written at the start of the next step, or when the screen goes before it. Until then
+// the file on disk is the last one written, whole.
+TEST_F(VideoSettingsTest, TheApplysSaveWaitsForTheNextStepAndLandsEvenWhenTheScreenGoesFirst)
+{
+    using M = CVideoSettingsMenu;
+    for (const bool bScreenGoes : {false, true})
+    {
+        SCOPED_TRACE(bScreenGoes ? "the screen goes right after the Apply" : "the next step");
+        Open();
+        ASSERT_EQ("1280 x 720", BackBuffer());
+        ASSERT_TRUE(gGameSettings.Save());
+        const std::uint32_t before = SavedSettings().ResX;
+        m_Profile.m_nSaves = 0;
+        Press(M::ROW_RESOLUTION, VK_RIGHT);
+        Press(M::ROW_RESOLUTION, VK_RIGHT);
+        Video()->m_bInLineList = 0;
+        Video()->m_nSelection = Video()->ApplyItem();
+        MenuFrame({VK_RETURN});
+        ASSERT_EQ("1600 x 900", BackBuffer()) << "the Apply's step switched";
+        EXPECT_TRUE(Menu().IsSaveWaiting());
+        EXPECT_EQ(0, m_Profile.m_nSaves) << "nothing written in the Apply's step";
+        EXPECT_EQ(before, SavedSettings().ResX) << "a stop now finds the last file whole";
+        if (bScreenGoes)
+            Menu().Reset();
+        else
+            MenuFrame();
+        EXPECT_EQ(1600u, SavedSettings().ResX);
+        EXPECT_EQ(1, m_Profile.m_nSaves) << "the profile too, once";
+        if (!bScreenGoes)
+        {
+            EXPECT_FALSE(Menu().IsSaveWaiting());
+            PressInMenus(VK_ESCAPE);
+            MenuFrame();
+            ASSERT_EQ("1280 x 720", BackBuffer()) << "No brings the start display back for the next case";
+        }
     }
 }
 
