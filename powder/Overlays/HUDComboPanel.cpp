@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
@@ -188,23 +189,22 @@ void CGameHUD::DrawComboPanel()
     }
     if (!m_pText)
         return;
+    // The multiplier counts up as the stunt icons land.
+    const CScoreCombo* pCombo = rushCombo ? RunningCombo() : nullptr;
+    const int m = pCombo && pCombo->m_bComboRush && pCombo->m_nComboCount >= 1 ? pCombo->m_nComboCount : 1;
+    const int flying = pCombo ? FlyingIconCount() : 0;
+    const bool multiplier = pCombo && flying <= m && m - flying > 0;
+    // With the multiplier the two texts share one pass of the font.
+    std::optional<CDirectTextPass> pass;
+    if (multiplier)
+        pass.emplace(*m_pText);
     D3DCOLOR colour = 0;
-    // The count and the multiplier share one pass of the font.
-    const CDirectTextPass pass(*m_pText);
     m_pText->SetColor(*GetGUIColor(&colour, kGUIColorCounter, m_fFade));
     DrawText(TCountText("", m_nArrivedStunts).szText, 120, 48, kTextScale, kCentredText);
-    if (!rushCombo)
+    if (!multiplier)
         return;
-    const CScoreCombo* pCombo = RunningCombo();
-    const int m = pCombo->m_bComboRush && pCombo->m_nComboCount >= 1 ? pCombo->m_nComboCount : 1;
-    const int flying = FlyingIconCount();
-    // The multiplier counts up as the stunt icons land.
-    if (flying <= m && m - flying > 0)
-    {
-        m_pText->SetColor(*GetGUIColor(&colour, kGUIColorOwnRow, m_fFade));
-        DrawText(TCountText("x", static_cast<unsigned>(m - flying)).szText, 180, 48, kTextScale,
-                 kCentredText);
-    }
+    m_pText->SetColor(*GetGUIColor(&colour, kGUIColorOwnRow, m_fFade));
+    DrawText(TCountText("x", static_cast<unsigned>(m - flying)).szText, 180, 48, kTextScale, kCentredText);
 }
 
 void CGameHUD::DrawComboGlow()
