@@ -344,9 +344,13 @@ void CGUILayer::SetHorizontalFill(float t, float fFrom, float fTo)
 
 void CGUILayer::Update()
 {
-    UpdateVideo();
-    UpdateColorFade();
-    UpdateAnimation();
+    // Most layers of a tree show no clip, fade nothing and rest: they only pass the step on.
+    if (m_pVideo)
+        UpdateVideo();
+    if (m_bFading)
+        UpdateColorFade();
+    if (m_bAnimating)
+        UpdateAnimation();
     for (int i = 0; i < m_Children.GetSize(); ++i)
         m_Children[i]->Update();
 }

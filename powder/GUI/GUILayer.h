@@ -130,14 +130,30 @@ public:
     // The frame a range test reads: the linked clip's time over its duration times its frame count.
     int GetRangeFrame() const;
 
-    // Fields in the record's order; owners and menus read and write several of them directly.
+    // Fields in the record's order, but for those a tree's every step reads (its update, a move, the
+    // upload): they come first, so that a step touches two cache lines of a layer, not five. Owners and
+    // menus read and write several fields directly.
+    CTextObject* m_pRenderObject = nullptr;
     CVideoWrapper* m_pVideo = nullptr;
+    CGUILayer* m_pParent = nullptr;
+    DynArray<CGUILayer*> m_Children;
+    int m_bVisible = 1;
+    int m_bDisabled = 0;
+    int m_bAnimating = 0;
+    int m_bFading = 0;
+    float m_fScale = 1.0f;
+    float m_fRefWidth = 0.0f;
+    float m_fRefHeight = 0.0f;
+    D3DXVECTOR3 m_vPosition{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vScale{1.0f, 1.0f, 1.0f};
+    // Turn of the drawn quad as (cos, sin); (1, 0) = none; every SetTransform resets it.
+    float m_vTurn[2] = {1.0f, 0.0f};
+    // The rest in the record's order.
     int m_bOwnsVideo = 0;
     CTextureHandle* m_pTexture = nullptr;
     String m_Text;
     int m_nFont = -1;
     D3DCOLOR m_dwColor = 0xFFFFFFFFu;
-    CTextObject* m_pRenderObject = nullptr;
     DynArray<unsigned long> m_Markers;
     DynArray<unsigned long> m_SegmentStarts;
     // Two frames per segment: range start and range end (-1 = none).
@@ -153,12 +169,9 @@ public:
     D3DXHANDLE m_hMaskBase = nullptr;
     D3DXHANDLE m_hMaskCorner = nullptr;
     D3DXHANDLE m_hMaskSize = nullptr;
-    int m_bVisible = 1;
-    int m_bDisabled = 0;
     int m_bSkip = 0;
     int m_bKeepColor = 0;
     int m_bGamepadOnly = 0;
-    float m_fScale = 1.0f;
     int m_bPlaying = 0;
     int m_bFirstFrame = 0;
     int m_bHalted = 0;
@@ -169,10 +182,7 @@ public:
     int m_nMarker = -1;
     float m_fFadeOutTime = 0.0f;
     float m_fFadeInTime = 0.0f;
-    float m_fRefWidth = 0.0f;
-    float m_fRefHeight = 0.0f;
     float m_fGrey = 0.0f;
-    int m_bAnimating = 0;
     float m_fAnimTime = 0.0f;
     float m_fAnimEnd = 0.0f;
     float m_fKeyTime[3] = {};
@@ -180,11 +190,6 @@ public:
     D3DXVECTOR3 m_vPosTangent[3];
     D3DXVECTOR3 m_vScaleKey[3];
     D3DXVECTOR3 m_vScaleTangent[3];
-    D3DXVECTOR3 m_vPosition{0.0f, 0.0f, 0.0f};
-    D3DXVECTOR3 m_vScale{1.0f, 1.0f, 1.0f};
-    // Turn of the drawn quad as (cos, sin); (1, 0) = none; every SetTransform resets it.
-    float m_vTurn[2] = {1.0f, 0.0f};
-    int m_bFading = 0;
     float m_fFadeElapsed = 0.0f;
     float m_fFadeDuration = 0.0f;
     D3DCOLOR m_dwFadeFrom = 0;
@@ -192,8 +197,6 @@ public:
     int m_bOwnScreenScale = 0;
     float m_vScreenScale[2] = {1.0f, 1.0f};
     float m_vScreenOffset[2] = {0.0f, 0.0f};
-    CGUILayer* m_pParent = nullptr;
-    DynArray<CGUILayer*> m_Children;
 
 private:
     void UpdateVideo();

@@ -189,7 +189,7 @@ void CGameHUD::ResetDisplayLevel()
     m_fComboTimerValue = 0.0f;
 }
 
-void CGameHUD::DrawText(const String& text, int x, int y, float fScale, int nFlags)
+void CGameHUD::DrawText(const char* pszText, int x, int y, float fScale, int nFlags)
 {
     CTextObject* pText = m_pText;
     float width = 0.0f;
@@ -204,7 +204,7 @@ void CGameHUD::DrawText(const String& text, int x, int y, float fScale, int nFla
     pText->m_fScale = fScale;
     pText->m_fStretchX = kHUDTextStretch;
     pText->SetFlags(static_cast<DWORD>(nFlags));
-    pText->SetText(text);
+    pText->SetText(pszText);
     // A text the font draws straight to the screen is placed from its position alone: its quad's
     // corners would go unused.
     const D3DXVECTOR3 position(nx, ny, 0.0f);

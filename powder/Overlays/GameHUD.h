@@ -60,7 +60,7 @@ public:
     virtual bool GetStuntIconPosition(const CTextureHandle* pIcon, D3DXVECTOR3& vPos) const;
     // Draws a text with the HUD's text object at reference pixels (negative x from the right edge,
     // negative y from the bottom edge); the caller sets the colour first.
-    void DrawText(const String& text, int x, int y, float fScale, int nFlags);
+    void DrawText(const char* pszText, int x, int y, float fScale, int nFlags);
     // The HUD shows (the live rule): no popup, the event is played, no editor and not hidden.
     bool IsLive() const;
     // The screen point (back-buffer pixels) of the target for the icon; false when no marker matches.

@@ -1,6 +1,7 @@
 // The combo panel of training, Freestyle and Combo Rush events: the panel clip played in parts (its
 // intro, a combo's start, a stunt's bump, a combo's end), the icon of the last arrived stunt with a
 // pulse, the stunt count and, in Combo Rush, the window's clock and the multiplier.
+#include "coreengine/Graphics/Text/DirectTextPass.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "powder/App/GameManager.h"
@@ -17,18 +18,22 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace
 {
-// The counter's text drawn every frame: a prefix and the count in decimal (no printf on this path).
-String CountText(const char* pszPrefix, unsigned nCount)
+// The counter's text drawn every frame: a prefix and the count in decimal (no printf and no
+// allocation on this path).
+struct TCountText
 {
+    TCountText(const char* pszPrefix, unsigned nCount)
+    {
+        const std::size_t nPrefix = std::strlen(pszPrefix);
+        std::memcpy(szText, pszPrefix, nPrefix);
+        std::to_chars(szText + nPrefix, szText + sizeof(szText) - 1, nCount);
+    }
     char szText[16] = {};
-    const std::size_t nPrefix = std::strlen(pszPrefix);
-    std::memcpy(szText, pszPrefix, nPrefix);
-    std::to_chars(szText + nPrefix, szText + sizeof(szText) - 1, nCount);
-    return String(szText);
-}
+};
 
 // The panel clip's markers and the parts played between them.
 constexpr unsigned kPanelMarkers[] = {30, 35, 55, 60, 80, 95, 115};
@@ -184,20 +189,22 @@ void CGameHUD::DrawComboPanel()
     }
     if (!m_pText)
         return;
+    // The multiplier counts up as the stunt icons land.
+    const CScoreCombo* pCombo = rushCombo ? RunningCombo() : nullptr;
+    const int m = pCombo && pCombo->m_bComboRush && pCombo->m_nComboCount >= 1 ? pCombo->m_nComboCount : 1;
+    const int flying = pCombo ? FlyingIconCount() : 0;
+    const bool multiplier = pCombo && flying <= m && m - flying > 0;
+    // With the multiplier the two texts share one pass of the font.
+    std::optional<CDirectTextPass> pass;
+    if (multiplier)
+        pass.emplace(*m_pText);
     D3DCOLOR colour = 0;
     m_pText->SetColor(*GetGUIColor(&colour, kGUIColorCounter, m_fFade));
-    DrawText(CountText("", m_nArrivedStunts), 120, 48, kTextScale, kCentredText);
-    if (!rushCombo)
+    DrawText(TCountText("", m_nArrivedStunts).szText, 120, 48, kTextScale, kCentredText);
+    if (!multiplier)
         return;
-    const CScoreCombo* pCombo = RunningCombo();
-    const int m = pCombo->m_bComboRush && pCombo->m_nComboCount >= 1 ? pCombo->m_nComboCount : 1;
-    const int flying = FlyingIconCount();
-    // The multiplier counts up as the stunt icons land.
-    if (flying <= m && m - flying > 0)
-    {
-        m_pText->SetColor(*GetGUIColor(&colour, kGUIColorOwnRow, m_fFade));
-        DrawText(CountText("x", static_cast<unsigned>(m - flying)), 180, 48, kTextScale, kCentredText);
-    }
+    m_pText->SetColor(*GetGUIColor(&colour, kGUIColorOwnRow, m_fFade));
+    DrawText(TCountText("x", static_cast<unsigned>(m - flying)).szText, 180, 48, kTextScale, kCentredText);
 }
 
 void CGameHUD::DrawComboGlow()

@@ -1,5 +1,6 @@
 // The Diz Eduvor Oruzivoz panel: the strip with the clock clip running down the time limit, the time
 // left as text, and the stars the pops have earned, the newest popping in.
+#include "coreengine/Graphics/Text/DirectTextPass.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -170,13 +172,13 @@ void CGameHUD::DrawOlympicsPanel()
         int y;
         int value;
     } parts[] = {{55, 62, minutes}, {70, 61, -1}, {85, 62, seconds}, {100, 61, -1}, {115, 62, hundredths}};
+    // The clock's five parts share one pass of the font.
+    const CDirectTextPass pass(*m_pText);
     for (const auto& part : parts)
     {
-        String text;
-        if (part.value < 0)
-            text = ":";
-        else
-            text.Format("%02d", part.value);
-        DrawText(text, part.x, part.y, kTimeTextScale, kCentredText);
+        char szText[16] = ":";
+        if (part.value >= 0)
+            std::snprintf(szText, sizeof(szText), "%02d", part.value);
+        DrawText(szText, part.x, part.y, kTimeTextScale, kCentredText);
     }
 }

@@ -84,6 +84,9 @@ struct TBitmapFont
     // Pixels of the viewport the font became active in to clip space.
     D3DXMATRIX projection;
     int active = 0;
+    // Active with the effect not yet begun: the pass begins when the first glyph is batched, so that
+    // the colour, page and transform set before it go in with the pass's begin, not as changes to it.
+    int passPending = 0;
     // The effect's Begin succeeded while active, so End must end it.
     int effectBegun = 0;
 

@@ -171,6 +171,7 @@ void CCrossFontRenderer::RememberMeasured(const void* pText, std::size_t bytes, 
                                           unsigned fontFlags, const TTextLayout& layout)
 {
     m_Last.valid = true;
+    m_Last.boxKnown = false;
     m_Last.text.assign(pText ? static_cast<const char*>(pText) : "", pText ? bytes : 0);
     m_Last.encoding = encoding;
     m_Last.flags = fontFlags & ~kFontMeasureOnly;
@@ -216,6 +217,23 @@ void CCrossFontRenderer::Measure(const void* pText, std::size_t bytes, int encod
 {
     if (!m_pFont || !pRect)
         return;
+    const RECT layoutBox = *pRect;
+    const float rectWidth = static_cast<float>(pRect->right) - static_cast<float>(pRect->left);
+    if (m_Last.boxKnown && std::memcmp(&m_Last.layoutBox, &layoutBox, sizeof(RECT)) == 0 &&
+        MeasuredLayout(pText, bytes, encoding, rectWidth, fontFlags))
+    {
+        *pRect = m_Last.box;
+        return;
+    }
+    MeasureAnew(pText, bytes, encoding, pRect, fontFlags);
+    m_Last.boxKnown = m_Last.valid;
+    m_Last.layoutBox = layoutBox;
+    m_Last.box = *pRect;
+}
+
+void CCrossFontRenderer::MeasureAnew(const void* pText, std::size_t bytes, int encoding, RECT* pRect,
+                                     unsigned fontFlags)
+{
     // Everything the box depends on: the font's scale and spacing, the encoding, the flags, the
     // layout box and the text's bytes.
     const float scaling[2] = {m_pFont->scale, m_pFont->letterSpacing};

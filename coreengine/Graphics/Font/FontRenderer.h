@@ -87,8 +87,9 @@ private:
     // The common body of the four entry points; length in bytes.
     void Layout(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags,
                 D3DCOLOR colour);
-    // Measures through the cache of measured boxes.
+    // Measures through the box of the text measured last, else through the cache of measured boxes.
     void Measure(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags);
+    void MeasureAnew(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags);
     // Keeps the layout of the text measured last: a text object draws what it has just measured, and
     // the draw takes that layout instead of laying the text out again.
     void RememberMeasured(const void* pText, std::size_t bytes, int encoding, float rectWidth,
@@ -132,6 +133,11 @@ private:
         float scale = 0.0f;
         float spacing = 0.0f;
         TTextLayout layout{};
+        // The layout box it was measured in and the box it took: the same text measured again in the
+        // same box (a counter every frame) takes it without a look-up.
+        bool boxKnown = false;
+        RECT layoutBox{};
+        RECT box{};
     };
     TLastMeasured m_Last;
 };

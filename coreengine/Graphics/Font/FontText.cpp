@@ -140,6 +140,18 @@ bool ScalesAndMovesOnly(const D3DXMATRIX& m)
            m._43 == 0.0f && m._44 == 1.0f;
 }
 
+// Begins the effect of an active font whose pass waits for its first glyph.
+void BeginPendingPass(TBitmapFont& font)
+{
+    font.passPending = 0;
+    UINT passes = 0;
+    if (font.pEffect->Begin(&passes, kEffectNoSaving))
+    {
+        font.pEffect->BeginPass(0);
+        font.effectBegun = 1;
+    }
+}
+
 void BindPage(TBitmapFont& font, int page)
 {
     FlushGlyphBatch();
@@ -206,6 +218,8 @@ void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* 
         const float gy = y + static_cast<float>(glyph.yOffset) * font.scale;
         const float gw = static_cast<float>(glyph.width + 2) * font.scale;
         const float gh = static_cast<float>(glyph.height + 2) * font.scale;
+        if (font.passPending)
+            BeginPendingPass(font);
         if (font.transformOnGlyphs)
         {
             const D3DXMATRIX& m = font.transform;
@@ -397,12 +411,7 @@ void BeginFontEffect(TBitmapFont& font)
     D3DXMatrixOrthoOffCenterLH(&font.projection, left, left + static_cast<float>(viewport.Width),
                                top + static_cast<float>(viewport.Height), top, minZ, maxZ);
     WriteFontMatrix(font);
-    UINT passes = 0;
-    if (font.pEffect->Begin(&passes, kEffectNoSaving))
-    {
-        font.pEffect->BeginPass(0);
-        font.effectBegun = 1;
-    }
+    font.passPending = 1;
 }
 
 void EndFontEffect(TBitmapFont& font)
@@ -410,6 +419,7 @@ void EndFontEffect(TBitmapFont& font)
     if (!font.active)
         return;
     font.active = 0;
+    font.passPending = 0;
     FlushGlyphBatch();
     if (font.effectBegun)
     {

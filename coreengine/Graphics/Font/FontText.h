@@ -62,8 +62,8 @@ void DrawLineFeedLines(TBitmapFont& font, float x, float y, float z, const std::
 void SetFontColour(TBitmapFont& font, D3DCOLOR colour);
 // Stores the transform; glyphs batched earlier keep the old one (as with the colour).
 void SetFontTransform(TBitmapFont& font, const D3DXMATRIX& transform);
-// Begins the effect with a projection in pixels of the device's viewport (y downwards) after the
-// font's transform, and makes the font active; nothing when it is active.
+// Makes the font active with a projection in pixels of the device's viewport (y downwards) after the
+// font's transform; the effect begins with the first glyph batched. Nothing when it is active.
 void BeginFontEffect(TBitmapFont& font);
 // Draws the batched glyphs and ends the effect; nothing when the font is not active.
 void EndFontEffect(TBitmapFont& font);

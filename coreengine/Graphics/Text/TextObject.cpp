@@ -90,12 +90,14 @@ void CTextObject::SetFontWithSharedTarget(int, int, int fontIndex)
     SetTexture(m_pRenderTarget->GetTexture());
 }
 
-void CTextObject::SetText(const String& text)
+void CTextObject::SetText(const char* pszText)
 {
+    if (!pszText)
+        pszText = "";
     // Letter case counts: "ok" and "OK" are different texts.
-    if (m_bWideText || std::strcmp(m_strText.c_str(), text.c_str()) != 0)
+    if (m_bWideText || std::strcmp(m_strText.c_str(), pszText) != 0)
     {
-        m_strText = text;
+        m_strText = pszText;
         m_bTextChanged = 1;
     }
     m_bWideText = 0;
@@ -135,9 +137,15 @@ DWORD CTextObject::SetFlags(DWORD flags)
 
 void CTextObject::SetColor(D3DCOLOR colour)
 {
+    // The same colour again (a settled fade, every frame) leaves nothing to upload.
+    bool changed = !m_pVertices;
     for (unsigned i = 0; m_pVertices && i < m_nVertexCount; ++i)
+    {
+        changed = changed || m_pVertices[i].color != colour;
         m_pVertices[i].color = colour;
-    m_bVerticesChanged = 1;
+    }
+    if (changed)
+        m_bVerticesChanged = 1;
 }
 
 void CTextObject::SetClipRect(const D3DXVECTOR2& minimum, const D3DXVECTOR2& maximum)

@@ -61,7 +61,9 @@ public:
     // columns and rows change nothing. Without the font only the font is forgotten.
     void SetFontWithSharedTarget(int columns, int rows, int fontIndex);
     // The narrow text; a change (letter case counts) or a switch from wide text marks the text changed.
-    void SetText(const String& text);
+    // Only a change copies it: a text set again every frame costs no allocation.
+    void SetText(const char* pszText);
+    void SetText(const String& text) { SetText(text.c_str()); }
     // The wide text, cut to 511 units on a character boundary; null empties it and switches to wide
     // text without marking a change. Returns 0.
     int SetTextW(const char16_t* pText);
@@ -129,14 +131,15 @@ public:
     // The corner positions as SetPosition left them (index 0 to 3).
     D3DXVECTOR3 GetCorner(int index) const;
 
-    // Placement and drawing fields owners write directly.
+    // Placement and drawing fields owners write directly; those a placement reads last, next to the
+    // private ones it reads (a moving tree places hundreds of objects a step).
     int m_nBlendMode = 0; // 0 alpha blending, 1 additive, others: blending on, factors as they are
-    D3DXVECTOR3 m_vPosition{0.0f, 0.0f, 0.0f};
-    D3DXVECTOR3 m_vDirection{1.0f, 0.0f, 0.0f};
     D3DXVECTOR4 m_vScaleColor{1.0f, 1.0f, 1.0f, 1.0f};
     // Kept for owners that start a shown clip later; the object never reads it.
     int m_bActivated = 1;
     float m_fVideoStartTime = 0.0f;
+    D3DXVECTOR3 m_vPosition{0.0f, 0.0f, 0.0f};
+    D3DXVECTOR3 m_vDirection{1.0f, 0.0f, 0.0f};
     // Half the size of one text pixel in normalised screen units.
     float m_fScale = 1.0f;
     float m_fStretchX = 1.0f;
@@ -152,24 +155,25 @@ private:
     void SelectOwnTechnique();
     void WriteTextureCoordinates(const float uv[4][2]);
 
-    CFontRenderer* m_pFont = nullptr;
+    // What a placement reads and writes first, next to the public placement fields; the texts last.
     float m_fUnitsPerPixelX = 0.0f;
     float m_fUnitsPerPixelY = 0.0f;
     TClipRect m_rcClip;
+    RECT m_rcText{0, 0, 0, 0};
+    DWORD m_dwFlags = kTextCentreX | kTextCentreY;
+    int m_bVerticesChanged = 0;
+    int m_bTextChanged = 0;
+    int m_bDirectDraw = 0;
+    CFontRenderer* m_pFont = nullptr;
     CBaseRenderTarget* m_pRenderTarget = nullptr; // not owned
     D3DXHANDLE m_hScaleColor = nullptr;
     CBaseEffect* m_pScaleColorEffect = nullptr; // the effect m_hScaleColor belongs to
     // The technique this object draws with on the shared effect (null: the effect's current one).
     D3DXHANDLE m_hOwnTechnique = nullptr;
     CTextureHandle* m_pMaskTexture = nullptr;
-    RECT m_rcText{0, 0, 0, 0};
-    char16_t m_wszText[kTextObjectWideCapacity] = {};
-    int m_bWideText = 0;
-    String m_strText;
-    DWORD m_dwFlags = kTextCentreX | kTextCentreY;
-    int m_bTextChanged = 0;
-    int m_bVerticesChanged = 0;
-    int m_bDirectDraw = 0;
     int m_nTargetWidth = 0;
     int m_nTargetHeight = 0;
+    int m_bWideText = 0;
+    String m_strText;
+    char16_t m_wszText[kTextObjectWideCapacity] = {};
 };

@@ -101,13 +101,23 @@ void CTextObject::SetPosition(const D3DXVECTOR3& position, const D3DXVECTOR3* pD
             c.z = middle.z + along * sine;
         }
     }
-    for (int i = 0; m_pVertices && m_nVertexCount == 4 && i < 4; ++i)
+    if (!m_pVertices || m_nVertexCount != 4)
     {
-        m_pVertices[i].x = corners[i].x;
-        m_pVertices[i].y = corners[i].y;
-        m_pVertices[i].z = corners[i].z;
+        m_bVerticesChanged = 1;
+        return;
     }
-    m_bVerticesChanged = 1;
+    // A quad placed where it already is has nothing new to upload.
+    bool moved = false;
+    for (int i = 0; i < 4; ++i)
+    {
+        TRenderVertex& v = m_pVertices[i];
+        moved = moved || v.x != corners[i].x || v.y != corners[i].y || v.z != corners[i].z;
+        v.x = corners[i].x;
+        v.y = corners[i].y;
+        v.z = corners[i].z;
+    }
+    if (moved)
+        m_bVerticesChanged = 1;
 }
 
 void CTextObject::SetPixelPosition(int x, int y, const D3DXVECTOR3* pDirection)

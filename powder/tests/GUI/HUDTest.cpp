@@ -4,6 +4,7 @@
 // Diz Eduvor Oruzivoz, and every mode running without its pictures (null device).
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "platform/d3d9/D3D9TestHooks.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/App/GameLevelData.h"
@@ -362,6 +363,11 @@ TEST_F(HUDTest, TheClockReadsTheTimeLeftAndBothStarsInOneUpdatePopTheThird)
     Update();
     Draw();
     EXPECT_STREQ("45", hud->m_pText->GetText().c_str()) << "the hundredths come last";
+    // The clock's five parts, in one colour, share one pass of the font and one draw.
+    int glyphDraws = 0;
+    for (UINT i = 0; i < D3D9TestDrawLogSize(D3D()); ++i)
+        glyphDraws += D3D9TestDrawLogEntry(D3D(), i)->Kind == D3D9LogKind::DrawPrimitiveUP ? 1 : 0;
+    EXPECT_EQ(1, glyphDraws);
     scene->m_nPops = 6;
     Update();
     EXPECT_EQ(1, m_Sounds.CountOf(61));

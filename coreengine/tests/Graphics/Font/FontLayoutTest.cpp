@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -207,6 +208,53 @@ TEST_F(FontLayoutTest, ADrawAfterAMeasureLaysTheTextOutAnewWhenAnythingItsLinesD
         const auto alone = draw("zz");
         ASSERT_FALSE(alone.empty());
         EXPECT_EQ(alone, draw(c.measured));
+    }
+}
+
+TEST_F(FontLayoutTest, AMeasureRightAfterAnotherGivesTheBoxOfItsOwnTextBoxFlagsAndSpacing)
+{
+    // The text measured last is measured again without a look-up (a counter every frame): any change
+    // of what the box depends on must give that text's own box.
+    struct TCase
+    {
+        const char* name;
+        const char* first;
+        RECT firstBox;
+        DWORD firstFlags;
+        const char* second;
+        RECT secondBox;
+        DWORD secondFlags;
+        float secondSpacing;
+    };
+    const TCase cases[] = {
+        {"the same text", "ab", {0, 0, 200, 50}, 0x1400, "ab", {0, 0, 200, 50}, 0x1400, 0.0f},
+        {"the buffer rewritten", "ab", {0, 0, 200, 50}, 0x1400, "abcd", {0, 0, 200, 50}, 0x1400, 0.0f},
+        {"the box moved", "ab", {0, 0, 200, 50}, 0x1400, "ab", {30, 7, 230, 57}, 0x1400, 0.0f},
+        {"the box widened", "ab", {0, 0, 200, 50}, 0x1400, "ab", {0, 0, 260, 50}, 0x1400, 0.0f},
+        {"other flags", "ab", {0, 0, 200, 50}, 0x1400, "ab", {0, 0, 200, 50}, 0x200, 0.0f},
+        {"wrapping in a narrow box", "ab cdef", {0, 0, 200, 500}, 0, "ab cdef", {0, 0, 45, 500}, 0x10, 0.0f},
+        {"another letter spacing", "ab", {0, 0, 200, 50}, 0x1400, "ab", {0, 0, 200, 50}, 0x1400, 3.0f},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        char buffer[32] = {};
+        const auto measure = [&](const char* pszFirst)
+        {
+            Bitmap().letterSpacing = 0.0f;
+            std::strcpy(buffer, pszFirst);
+            RECT box = c.firstBox;
+            m_pFont->MeasureText(buffer, -1, &box, c.firstFlags);
+            std::strcpy(buffer, c.second);
+            Bitmap().letterSpacing = c.secondSpacing;
+            box = c.secondBox;
+            m_pFont->MeasureText(buffer, -1, &box, c.secondFlags);
+            Bitmap().letterSpacing = 0.0f;
+            return std::vector<LONG>{box.left, box.top, box.right, box.bottom};
+        };
+        const auto alone = measure("zz");
+        EXPECT_EQ(alone, measure(c.first));
+        EXPECT_EQ(alone, measure(c.first)) << "measured a third time";
     }
 }
 

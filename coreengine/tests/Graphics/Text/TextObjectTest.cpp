@@ -210,6 +210,86 @@ TEST_F(TextObjectTest, DirectionStretchAspectZoomClipAndYawShapeTheQuad)
     }
 }
 
+// The corners the quad's vertex buffer holds.
+std::vector<float> UploadedCorners(const CTextObject& object)
+{
+    std::vector<float> out;
+    CWGraphicsVertexBuffer* buffer = object.GetVertexBuffer();
+    void* pLocked = nullptr;
+    if (!buffer || !buffer->Lock(0, 0, &pLocked, D3DLOCK_READONLY) || !pLocked)
+        return out;
+    const auto* vertices = static_cast<const TRenderVertex*>(pLocked);
+    for (int i = 0; i < 4; ++i)
+        out.insert(out.end(), {vertices[i].x, vertices[i].y, vertices[i].z});
+    buffer->Unlock();
+    return out;
+}
+
+std::vector<float> CpuCorners(const CTextObject& object)
+{
+    std::vector<float> out;
+    for (int i = 0; i < 4; ++i)
+    {
+        const D3DXVECTOR3 c = object.GetCorner(i);
+        out.insert(out.end(), {c.x, c.y, c.z});
+    }
+    return out;
+}
+
+TEST_F(TextObjectTest, AQuadMovedStepByStepLandsWhereOnePlacementPutsItAndOnlyChangesAreUploaded)
+{
+    // Shapes a layer tree moves every step; the moved quad must hold, bit for bit, the corners of a
+    // quad placed there at once, and its buffer what it holds.
+    struct TShape
+    {
+        DWORD flags;
+        float scale;
+        float stretch;
+        D3DXVECTOR3 direction;
+    };
+    const TShape shapes[] = {{0x1400, 0.01f, 1.0f, {1.0f, 0.0f, 0.0f}},
+                             {0x0, 0.0123f, 0.5625f, {1.0f, 0.0f, 0.0f}},
+                             {0x1400 | 0x10000, 0.007f, 1.0f, {0.6f, 0.8f, 0.0f}},
+                             {0x400 | 0x20000, 0.011f, 2.0f, {0.0f, -1.0f, 0.0f}}};
+    for (const TShape& shape : shapes)
+    {
+        SCOPED_TRACE(shape.flags);
+        OwnedText moved = CardObject(shape.flags);
+        OwnedText placed = CardObject(shape.flags);
+        for (CTextObject* object : {moved.get(), placed.get()})
+        {
+            object->m_fScale = shape.scale;
+            object->m_fStretchX = shape.stretch;
+        }
+        D3DXVECTOR3 position(-0.3f, 0.2f, 0.0f);
+        moved->SetPosition(position, &shape.direction);
+        for (int step = 0; step < 50; ++step)
+        {
+            position.x += 0.0137f;
+            position.y -= 0.0071f;
+            moved->SetPosition(position, nullptr);
+            ASSERT_TRUE(moved->AreVerticesChanged());
+            moved->UploadChangedVertices();
+        }
+        placed->SetPosition(position, &shape.direction);
+        EXPECT_EQ(CpuCorners(*placed), CpuCorners(*moved));
+        EXPECT_EQ(CpuCorners(*moved), UploadedCorners(*moved));
+
+        // Placed again where it is, or given its colour again, it has nothing new to upload.
+        moved->SetPosition(position, nullptr);
+        moved->SetColor(0xFFFFFFFFu);
+        EXPECT_FALSE(moved->AreVerticesChanged());
+        moved->SetColor(0x80FFFFFFu);
+        EXPECT_TRUE(moved->AreVerticesChanged());
+        moved->UploadChangedVertices();
+        moved->SetFlags(shape.flags ^ kTextMirrorX);
+        moved->SetPosition(position, nullptr);
+        EXPECT_TRUE(moved->AreVerticesChanged()) << "a mirrored quad swaps its corners in place";
+        moved->UploadChangedVertices();
+        EXPECT_EQ(CpuCorners(*moved), UploadedCorners(*moved));
+    }
+}
+
 TEST_F(TextObjectTest, PixelPositionsOfTheReferenceScreenAndScrolling)
 {
     OwnedText object = CardObject(0x1400);
