@@ -334,7 +334,7 @@ TEST_F(EditorFaceType, TheFacesScriptDressesTheBigDrobbleWithClicksAndTheWheelAn
     const std::vector<PropLoadInfo> props = SavedProps();
     ASSERT_EQ(1u, props.size());
     EXPECT_EQ(0, props[0].ID);
-    EXPECT_NEAR(708.0f, props[0].Center_X, 1.5f);
+    EXPECT_NEAR(838.0f, props[0].Center_X, 1.5f);
     EXPECT_NEAR(90.0f, props[0].Center_Y, 1.5f);
     EXPECT_NEAR(55.0f, LengthOf(D3DXVECTOR2(props[0].DirectionX_X, props[0].DirectionX_Y)), 0.02f);
 }

@@ -260,6 +260,14 @@ TEST_F(FacePicture, FacesAtDifferentFramesOfOneClipLookTheSameSharingDrawsOrDraw
     CJellyFace* apFaces[2] = {&a, &b};
     const CFaceType* pType = CatalogueFaceType();
     ASSERT_NE(nullptr, pType);
+    // A face that smiled as its body landed ends its smile first: frames update the mouths.
+    constexpr int kSmileFrames = 300;
+    for (int n = 0; n < kSmileFrames && (a.GetMouthState() != kMouthIdle || b.GetMouthState() != kMouthIdle);
+         ++n)
+    {
+        m_Session->RunUpdates(1);
+        m_Session->DrawFrame();
+    }
     for (CJellyFace* pFace : apFaces)
     {
         ASSERT_NE(nullptr, pFace->GetEyesVideo());
