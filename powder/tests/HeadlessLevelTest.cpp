@@ -4,6 +4,7 @@
 // long slide meets the first event's Slide target, and the first round passes played for its targets.
 
 #include "powder/scenes/HeadlessLevel.h"
+#include "coreengine/math/Random.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Bodies/PowderGroup.h"
@@ -37,6 +38,10 @@ namespace
 class HeadlessLevelTest : public ::testing::Test
 {
 protected:
+    // The effects' generator is never reseeded by the game, and what it draws (a bomb's shade, a
+    // smile on landing) changes when the scripted player sees a round at rest: each test starts
+    // from the words a fresh process has, as when CTest runs it alone.
+    void SetUp() override { random_detail::gFreeGenerator.SetSeeds(kDefaultRandomSeeds); }
     testkit::ScopedWorkingDir workingDir{std::filesystem::path(RE_BUILT_DATA_DIR).parent_path()};
 };
 
