@@ -472,19 +472,24 @@ void DrawTextsPlainly(const std::vector<TMenuTextRecord>& texts)
 // A player who has played every event of the sample's first two stages (all five cards of the second
 // open, each with its title), with the first event of the second stage that is not a training one
 // selected: the view shows what an event normally shows (results, star targets, the pyramid, the
-// trophies). False when the content has no such stage.
+// trophies). False when the content has no such stage or there is no profile.
 bool ShowAPlayedStage(CGameManager& manager, GameMenu& menu, int nStage)
 {
     if (manager.m_Themes.GetSize() < 1 || manager.m_Themes[0]->m_Stages.GetSize() <= nStage)
         return false;
+    IUserInformation* pProfile = manager.GetUserInfo();
+    if (!pProfile)
+        return false;
     for (int s = 0; s <= nStage; ++s)
         for (int e = 0; e < manager.m_Themes[0]->m_Stages[s]->m_Events.GetSize(); ++e)
-            if (CUserLevelPerformance* pRecord = manager.m_UserInfo.FindLevelRecord(0, s, e))
+            if (CUserLevelPerformance* pRecord = pProfile->FindLevelRecord(0, s, e))
             {
                 pRecord->Complete = pRecord->Star1 = 1;
                 pRecord->BestScore = 12345u * static_cast<unsigned>(e + 1);
             }
+    // The stages it opened have been announced already.
     manager.UpdateProgress();
+    pProfile->RemoveUnlockEventsOfType(CUserInformation::kEveryUnlockKind);
     const CGameStage& stage = *manager.m_Themes[0]->m_Stages[nStage];
     int nShown = 0;
     while (nShown + 1 < stage.m_Events.GetSize() &&
