@@ -72,6 +72,7 @@ public:
     float GetAlpha() const { return m_fAlpha; }
     void SetAlpha(float fAlpha) { m_fAlpha = fAlpha; }
     bool IsTicking() const { return m_pTickerSound != nullptr; }
+    CGUILayer* GetBackLayer() const { return m_pBackLayer; }
     CGUILayer* GetFillLayer() const { return m_pFillLayer; }
     CGUILayer* GetIndicatorLayer() const { return m_pIndicatorLayer; }
 

@@ -14,24 +14,33 @@
 //   one draw in a begun frame, against the same interface layers updated and drawn directly, in CPU
 //   time of the game's thread (the clips decode on two workers, as in the game). Goal: at most 60 us
 //   and within 1.5x.
-// - BM_EventViewFrame: the stage menu's event view of a five-event stage (the cards with their title
-//   and star clips, the pyramid, the trophies, the mini leaderboard, the rank bar) drawn by the menu
-//   manager at 1280 x 720 on OpenGL (llvmpipe), presented and waited for, against the same clips
-//   drawn as plain CVideoWrapper_ZVI::Render quads over the same rectangles. Goal: median within 1.2x.
+// - BM_EventViewFrame: the stage menu's event view of a five-event stage with an open event selected
+//   (the cards with their title and star clips, the pyramid, the trophies, the mini leaderboard, the
+//   rank bar) drawn by the menu manager at 1280 x 720 on OpenGL (llvmpipe), presented and waited for,
+//   against the same picture drawn plainly: every clip the frame shows (the rank bar's too) as a
+//   CVideoWrapper_ZVI::Render quad over its rectangle, every picture as a pass-through textured quad,
+//   every text by its text object on its own. Goal: median within 1.2x. Also given: the frame over the
+//   clips alone (the yardstick without the pictures and texts the screen shows besides them).
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/Screen/ScreenTextures.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Text/TextPrinter.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3d9/D3D9TestHooks.h"
+#include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTheme.h"
 #include "powder/App/UserInfo.h"
+#include "powder/App/UserLevelPerformance.h"
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
+#include "powder/GUI/MenuText.h"
+#include "powder/GUI/RankBar.h"
 #include "powder/GUI/StagesMenu.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/bench/BenchReport.h"
@@ -393,15 +402,103 @@ void BM_HUDUpdateAndDraw(benchmark::State& state)
 }
 BENCHMARK(BM_HUDUpdateAndDraw)->Iterations(1000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The visible layers of the tree that show a clip, parents first.
-void CollectClipLayers(CGUILayer* pLayer, std::vector<CGUILayer*>& out)
+// The layers of the tree that draw a clip or a picture, in drawing order. A layer is left out with its
+// children where its own Render draws nothing.
+void CollectDrawnLayers(CGUILayer* pLayer, std::vector<CGUILayer*>& out)
 {
-    if (!pLayer || !pLayer->m_bVisible)
+    if (!pLayer || !pLayer->m_bVisible || pLayer->m_bDisabled ||
+        (pLayer->m_bGamepadOnly && !IsGUIPadInUse()) || !pLayer->GetRenderObject() ||
+        (pLayer->GetDrawColor() >> 24) == 0)
         return;
-    if (pLayer->m_pVideo && pLayer->GetRenderObject())
+    if (pLayer->m_pVideo || (pLayer->m_pTexture && pLayer->m_pTexture->GetTexture()))
         out.push_back(pLayer);
     for (int i = 0; i < pLayer->GetChildCount(); ++i)
-        CollectClipLayers(pLayer->GetChild(i), out);
+        CollectDrawnLayers(pLayer->GetChild(i), out);
+}
+
+// What the menu manager's layers put on the screen: the front root's tree, then the rank bar's layers.
+std::vector<CGUILayer*> CollectEventViewLayers(GameMenu& menu)
+{
+    std::vector<CGUILayer*> drawn;
+    CollectDrawnLayers(menu.m_pFrontRoot, drawn);
+    if (const CRankBar* pBar = menu.m_pRankBar)
+        for (CGUILayer* pLayer : {pBar->GetBackLayer(), pBar->GetFillLayer(), pBar->GetIndicatorLayer()})
+            CollectDrawnLayers(pLayer, drawn);
+    return drawn;
+}
+
+// Each layer drawn plainly over its rectangle: a clip as a CVideoWrapper_ZVI::Render quad, a picture
+// (unless only clips are asked for) as the engine's pass-through textured quad in the layer's colour.
+void DrawLayersPlainly(CWGraphicsDevice* pDevice, const std::vector<CGUILayer*>& layers, bool bClipsOnly)
+{
+    pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    for (CGUILayer* pLayer : layers)
+    {
+        float afMin[2] = {};
+        float afMax[2] = {};
+        pLayer->GetScreenRect(afMin, afMax);
+        if (pLayer->m_pVideo)
+        {
+            const RECT rect{static_cast<LONG>(afMin[0]), static_cast<LONG>(afMin[1]),
+                            static_cast<LONG>(afMax[0]), static_cast<LONG>(afMax[1])};
+            pLayer->m_pVideo->Render(&rect, 1.0f);
+        }
+        else if (!bClipsOnly)
+        {
+            const TScreenRect box{afMin[0], afMin[1], afMax[0], afMax[1]};
+            DrawTexturePassThrough(pLayer->m_pTexture->GetTexture(), 1, &box, pLayer->GetDrawColor(),
+                                   D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+        }
+    }
+}
+
+// The texts the menus drew, each drawn again by its text object on its own, with no shared pass.
+void DrawTextsPlainly(const std::vector<TMenuTextRecord>& texts)
+{
+    EnableMenuTextBlending();
+    for (const TMenuTextRecord& record : texts)
+    {
+        CTextObject& text = *record.pObject;
+        text.SetFlags(record.dwFlags);
+        text.m_fStretchX = 1.0f;
+        text.m_fScale = record.fScale;
+        text.SetColor(record.dwColor);
+        text.SetText(String(record.text.c_str()));
+        text.SetPosition(D3DXVECTOR3(record.x, record.y, 1.0f), nullptr);
+        text.Draw();
+    }
+}
+
+// A player who has played every event of the sample's first two stages (all five cards of the second
+// open, each with its title), with the first event of the second stage that is not a training one
+// selected: the view shows what an event normally shows (results, star targets, the pyramid, the
+// trophies). False when the content has no such stage or there is no profile.
+bool ShowAPlayedStage(CGameManager& manager, GameMenu& menu, int nStage)
+{
+    if (manager.m_Themes.GetSize() < 1 || manager.m_Themes[0]->m_Stages.GetSize() <= nStage)
+        return false;
+    IUserInformation* pProfile = manager.GetUserInfo();
+    if (!pProfile)
+        return false;
+    for (int s = 0; s <= nStage; ++s)
+        for (int e = 0; e < manager.m_Themes[0]->m_Stages[s]->m_Events.GetSize(); ++e)
+            if (CUserLevelPerformance* pRecord = pProfile->FindLevelRecord(0, s, e))
+            {
+                pRecord->Complete = pRecord->Star1 = 1;
+                pRecord->BestScore = 12345u * static_cast<unsigned>(e + 1);
+            }
+    // The stages it opened have been announced already.
+    manager.UpdateProgress();
+    pProfile->RemoveUnlockEventsOfType(CUserInformation::kEveryUnlockKind);
+    const CGameStage& stage = *manager.m_Themes[0]->m_Stages[nStage];
+    int nShown = 0;
+    while (nShown + 1 < stage.m_Events.GetSize() &&
+           stage.m_Events[nShown]->m_nTargetType == CGameLevelData::kTrainingType)
+        ++nShown;
+    menu.EventSelectionOf(0, nStage) = nShown;
+    manager.SelectStage(nStage);
+    menu.StageSelectionOf(0) = nStage;
+    return true;
 }
 
 void BM_EventViewFrame(benchmark::State& state)
@@ -414,24 +511,11 @@ void BM_EventViewFrame(benchmark::State& state)
     GameMenu& menu = world.Menu();
     menu.LoadAssets();
     manager.LoadCatalogue();
-    CUserInformation profile;
-    IUserInformation* pSavedProfile = manager.m_pUserInformation;
-    manager.m_pUserInformation = &profile;
-    manager.UpdateProgress();
-    // The sample's second stage holds five events; all open, so every card shows its title.
-    constexpr int kStage = 1;
-    if (manager.m_Themes.GetSize() < 1 || manager.m_Themes[0]->m_Stages.GetSize() <= kStage)
+    if (!ShowAPlayedStage(manager, menu, 1))
     {
         state.SkipWithError("the sample content has no second stage in its first world");
-        manager.m_pUserInformation = pSavedProfile;
         return;
     }
-    CGameStage* pStage = manager.m_Themes[0]->m_Stages[kStage];
-    pStage->m_bLocked = 0;
-    for (CGameLevelData* pEvent : pStage->m_Events)
-        pEvent->m_bLocked = 0;
-    manager.SelectStage(kStage);
-    menu.StageSelectionOf(0) = kStage;
     // As after an event's end, the menu builds its cards before it walks the progress again.
     manager.m_bStageCompleted = 1;
     menu.SetState(GMS_EVENTS, 1);
@@ -457,49 +541,56 @@ void BM_EventViewFrame(benchmark::State& state)
         finish();
     }
     auto* pStages = dynamic_cast<CStagesMenu*>(menu.m_pMenu);
-    if (!pStages || !pStages->IsEventMode())
+    const CGameStage* pStage = manager.GetCurrentStage();
+    const int nSelected = pStages ? pStages->GetSelectedEvent() : -1;
+    if (!pStages || !pStages->IsEventMode() || !pStage || nSelected < 0 ||
+        nSelected >= pStage->m_Events.GetSize() || pStage->m_Events[nSelected]->m_bLocked)
     {
-        state.SkipWithError("the event view did not open");
-        manager.m_pUserInformation = pSavedProfile;
+        state.SkipWithError("the event view did not open on an open event");
         return;
     }
     std::vector<double> ours;
     std::vector<double> yardstick;
-    std::vector<CGUILayer*> clips;
+    std::vector<double> clipsOnly;
+    std::vector<CGUILayer*> drawn;
+    std::vector<TMenuTextRecord> texts;
     for (auto _ : state)
     {
         state.PauseTiming();
         step();
-        clips.clear();
-        CollectClipLayers(menu.m_pFrontRoot, clips);
+        drawn = CollectEventViewLayers(menu);
+        texts.clear();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         world.BeginFrame();
+        RecordMenuTextsInto(&texts);
         menu.Render();
+        RecordMenuTextsInto(nullptr);
         finish();
         ours.push_back(MillisecondsSince(start));
 
         state.PauseTiming();
         start = std::chrono::steady_clock::now();
         world.BeginFrame();
-        pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
-        for (CGUILayer* pLayer : clips)
-        {
-            float afMin[2] = {};
-            float afMax[2] = {};
-            pLayer->GetScreenRect(afMin, afMax);
-            const RECT rect{static_cast<LONG>(afMin[0]), static_cast<LONG>(afMin[1]),
-                            static_cast<LONG>(afMax[0]), static_cast<LONG>(afMax[1])};
-            pLayer->m_pVideo->Render(&rect, 1.0f);
-        }
+        DrawLayersPlainly(pDevice, drawn, false);
+        DrawTextsPlainly(texts);
         finish();
         yardstick.push_back(MillisecondsSince(start));
+
+        start = std::chrono::steady_clock::now();
+        world.BeginFrame();
+        DrawLayersPlainly(pDevice, drawn, true);
+        finish();
+        clipsOnly.push_back(MillisecondsSince(start));
         state.ResumeTiming();
     }
     state.counters["cards"] = static_cast<double>(pStages->GetEventCards().GetSize());
-    state.counters["clips"] = static_cast<double>(clips.size());
+    state.counters["layers"] = static_cast<double>(drawn.size());
+    state.counters["texts"] = static_cast<double>(texts.size());
+    const double clipsP50 = Percentile(clipsOnly, 0.5);
+    state.counters["clips_only_p50_ms"] = clipsP50;
+    state.counters["ratio_to_clips_only"] = clipsP50 > 0.0 ? Percentile(ours, 0.5) / clipsP50 : 0.0;
     menu.Reset();
-    manager.m_pUserInformation = pSavedProfile;
     ReportRatio(state, ours, yardstick, "ms", kEventViewRatioGoal, 0.0);
 }
 BENCHMARK(BM_EventViewFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
