@@ -17,10 +17,10 @@
 // - BM_EventViewFrame: the stage menu's event view of a five-event stage with an open event selected
 //   (the cards with their title and star clips, the pyramid, the trophies, the mini leaderboard, the
 //   rank bar) drawn by the menu manager at 1280 x 720 on OpenGL (llvmpipe), presented and waited for,
-//   against the same picture drawn plainly: every clip the frame shows (the rank bar's too) as a
-//   CVideoWrapper_ZVI::Render quad over its rectangle, every picture as a pass-through textured quad,
-//   every text by its text object on its own. Goal: median within 1.2x. Also given: the frame over the
-//   clips alone (the yardstick without the pictures and texts the screen shows besides them).
+//   against the same clips (the rank bar's too) each drawn as a CVideoWrapper_ZVI::Render quad over
+//   its rectangle. Goal: median within 1.2x. Also given: the frame over the whole picture drawn
+//   plainly (the clips as above, every picture as a pass-through textured quad, every text by its text
+//   object on its own).
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Screen/ScreenTextures.h"
@@ -587,11 +587,14 @@ void BM_EventViewFrame(benchmark::State& state)
     state.counters["cards"] = static_cast<double>(pStages->GetEventCards().GetSize());
     state.counters["layers"] = static_cast<double>(drawn.size());
     state.counters["texts"] = static_cast<double>(texts.size());
-    const double clipsP50 = Percentile(clipsOnly, 0.5);
-    state.counters["clips_only_p50_ms"] = clipsP50;
-    state.counters["ratio_to_clips_only"] = clipsP50 > 0.0 ? Percentile(ours, 0.5) / clipsP50 : 0.0;
+    // The goal is set against the clips alone; the whole picture drawn plainly shows how much of the
+    // rest is the cost of the content itself.
+    const double wholeP50 = Percentile(yardstick, 0.5);
+    state.counters["whole_picture_plainly_p50_ms"] = wholeP50;
+    state.counters["ratio_to_whole_picture_plainly"] =
+        wholeP50 > 0.0 ? Percentile(ours, 0.5) / wholeP50 : 0.0;
     menu.Reset();
-    ReportRatio(state, ours, yardstick, "ms", kEventViewRatioGoal, 0.0);
+    ReportRatio(state, ours, clipsOnly, "ms", kEventViewRatioGoal, 0.0);
 }
 BENCHMARK(BM_EventViewFrame)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
