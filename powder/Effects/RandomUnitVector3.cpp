@@ -11,5 +11,7 @@ D3DXVECTOR3 DCR_GetRandomUnitVector3()
 {
     const float uHeight = DCR_GetRandomUnit();
     const float fAngle = kTwoPi * DCR_GetRandomUnit();
-    return UnitVector3AtHeight(uHeight, std::cos(fAngle), std::sin(fAngle));
+    const float fCos = std::cos(fAngle);
+    const float fSin = std::sin(fAngle);
+    return UnitVector3AtHeight(uHeight, fCos, fSin);
 }
