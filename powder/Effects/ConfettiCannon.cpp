@@ -54,8 +54,8 @@ float DetailRateShare()
 
 D3DXVECTOR3 Normalised(const D3DXVECTOR3& v)
 {
-    const float fLength = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-    return fLength > 0.0f ? v / fLength : v;
+    const float fLengthSq = v.x * v.x + v.y * v.y + v.z * v.z;
+    return fLengthSq > 0.0f ? v * (1.0f / std::sqrt(fLengthSq)) : v;
 }
 
 void PlayCannonSound(int nSound)
@@ -228,7 +228,7 @@ void CConfettiCannon::Emit(int nCount, const D3DXVECTOR3& w, float T)
         const D3DXVECTOR3 vVelocity =
             vDirection * (fSpeed * (1.0f - fSpeedSpread + fSpeedSpread * DCR_GetRandomUnit()));
         const D3DXVECTOR3 vPoint = vPosition + (vVelocity - vDrift) * (T * kStrewShare * DCR_GetRandomUnit());
-        const D3DXVECTOR3 vAxis = Normalised(vBaseAxis + DCR_GetRandomUnitVector3() * fAxisSpread);
+        const D3DXVECTOR3 vAxis = Normalised(vBaseAxis + DCR_GetQuickRandomUnitVector3() * fAxisSpread);
         emitter.EmitParticle(vPoint, vVelocity, vAxis, 0);
     }
 }

@@ -15,8 +15,8 @@ constexpr char kClipBatchTechnique[] = "FaceClipBatch";
 constexpr char kPupilTexture[] = "PupilTexture";
 constexpr char kShapeTexture[] = "MouthShapeTexture";
 // The smile clip's planes in the batch effect, in the order a shown frame lists them.
-constexpr const char* kMouthPlaneTextures[TShownVideoFrame::kMostPlanes] = {
-    "MouthYTexture", "MouthcRTexture", "MouthcBTexture", "MouthATexture"};
+constexpr const char* kMouthPlaneTextures[TShownVideoFrame::kMostPlanes] = {"MouthYATexture",
+                                                                            "MouthCbCrTexture"};
 // What a quad is, in its colour's red (the batch technique's code).
 constexpr D3DCOLOR kEyesColour = 0xFF000000u;
 constexpr D3DCOLOR kMouthClipColour = 0xFF800000u;

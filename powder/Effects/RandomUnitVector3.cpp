@@ -1,8 +1,5 @@
 #include "powder/Effects/RandomUnitVector3.h"
 
-#include "coreengine/math/Random.h"
-
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -10,11 +7,11 @@ namespace
 constexpr float kTwoPi = 6.2831855f;
 } // namespace
 
-// Uniform on the sphere: the height is uniform in [-1, 1] (Archimedes), the angle about the axis too.
 D3DXVECTOR3 DCR_GetRandomUnitVector3()
 {
-    const float z = 2.0f * DCR_GetRandomUnit() - 1.0f;
+    const float uHeight = DCR_GetRandomUnit();
     const float fAngle = kTwoPi * DCR_GetRandomUnit();
-    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
-    return D3DXVECTOR3(r * std::cos(fAngle), r * std::sin(fAngle), z);
+    const float fCos = std::cos(fAngle);
+    const float fSin = std::sin(fAngle);
+    return UnitVector3AtHeight(uHeight, fCos, fSin);
 }

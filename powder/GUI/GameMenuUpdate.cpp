@@ -56,13 +56,14 @@ int KeyPressed(int nKey)
     return gGlobalGameManager && gGlobalGameManager->IsKeyPressed(nKey);
 }
 
-// The alpha plane of the clip's current frame, or null for a clip without one.
+// The texture holding the alpha plane (in its alpha) of the clip's current frame, or null for a clip
+// without one.
 CTextureHandle* AlphaPlaneOf(CVideoWrapper* pVideo)
 {
     auto* pClip = dynamic_cast<CVideoWrapper_ZVI*>(pVideo);
     if (!pClip || !pClip->IsOpen() || !pClip->HasAlpha())
         return nullptr;
-    return pClip->GetPlaneTexture(static_cast<int>(pClip->GetReadSet()) + CVideoWrapper_ZVI::kAlpha);
+    return pClip->GetPlaneTexture(static_cast<int>(pClip->GetReadSet()) + CVideoWrapper_ZVI::kLumaAlpha);
 }
 
 } // namespace

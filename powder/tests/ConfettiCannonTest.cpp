@@ -2,6 +2,7 @@
 #include "powder/App/GameSettings.h"
 #include "powder/Effects/ConfettiWhitening.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/Effects/RandomUnitVector3.h"
 #include "powder/scenes/CollisionScene.h"
 #include "testkit/game/RecordingGameManager.h"
 #include "testkit/game/RecordingParticleEmission.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -198,6 +200,51 @@ TEST(ConfettiWhitening, EachByteMovesTowardsWhiteBySSquared)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.dwWhitened, CConfettiWhitening(c.dwColor)(c.s)) << std::hex << c.dwColor << " at " << c.s;
+}
+
+// The cannons' quick spin directions take the same two draws as the library's and point the same way.
+TEST(QuickRandomUnitVector3, TakesTheSameTwoDrawsAndPointsWhereTheLibraryOnePoints)
+{
+    constexpr float kTwoPi = 6.2831855f;
+    for (int i = 0; i < 20000; ++i)
+    {
+        CMultiplyWithCarry copy(DCR_GetRandomSeeds());
+        const D3DXVECTOR3 v = DCR_GetQuickRandomUnitVector3();
+        const float uHeight = RandomBitsToUnit(copy.Next32());
+        const float fAngle = kTwoPi * RandomBitsToUnit(copy.Next32());
+        const D3DXVECTOR3 expected = UnitVector3AtHeight(uHeight, std::cos(fAngle), std::sin(fAngle));
+        ASSERT_EQ(copy.GetSeeds().z, DCR_GetRandomSeeds().z) << i;
+        ASSERT_EQ(copy.GetSeeds().w, DCR_GetRandomSeeds().w) << i;
+        ASSERT_NEAR(expected.x, v.x, 1e-6) << i;
+        ASSERT_NEAR(expected.y, v.y, 1e-6) << i;
+        ASSERT_EQ(expected.z, v.z) << i;
+    }
+}
+
+// Every piece spins about a unit axis: the random part alone for the burst's side that has no base
+// axis, leaning to the base axis where the pattern gives one.
+TEST_F(ConfettiCannonTest, EveryPieceSpinsAboutAUnitAxisAroundItsPatternsBaseAxis)
+{
+    const struct
+    {
+        int nPattern;
+        float fLeastZ;
+    } cases[] = {{kCannonBurst, -1.0f}, {kCannonStreamFromBelow, 0.6f}, {kCannonRain, -1.0f}};
+    for (const auto& c : cases)
+    {
+        Cannons().ResetAll();
+        Cannons().FirePattern(c.nPattern);
+        shots.m_Shots.clear();
+        for (int i = 0; i < 30 && shots.m_Shots.size() < 500; ++i)
+            Step();
+        ASSERT_FALSE(shots.m_Shots.empty()) << c.nPattern;
+        for (const auto& shot : shots.m_Shots)
+        {
+            const D3DXVECTOR3& a = shot.vAxis;
+            ASSERT_NEAR(1.0, std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z), 1e-6) << c.nPattern;
+            ASSERT_GE(a.z, c.fLeastZ) << c.nPattern;
+        }
+    }
 }
 
 TEST(ConfettiSpline, OneKeyGivesItsValueEverywhere)

@@ -4,8 +4,8 @@
 //
 // Technique 0 and the texture techniques draw BaseTexture ("TLTexture_GreyOut" in grey). The clip
 // techniques turn the clip's planes into colour as the video wrapper binds them: a full-size luma
-// plane, two half-size chroma planes and, for clips with transparency, an alpha plane, each a
-// single-channel texture with its value in .a (ITU-R BT.601, studio swing). Clips of the other
+// plane beside, for clips with transparency, an alpha plane ("YATexture": .r and .a), the two half-size
+// chroma planes side by side ("CbCrTexture": Cb in .r, Cr in .a) (ITU-R BT.601, studio swing). Clips of the other
 // codec's kinds ("Bink...") have no decoder here and take the same planes. Without the alpha
 // techniques' plane a clip is opaque.
 //
@@ -16,10 +16,8 @@
 // identity for the interface's layers). Blending is left as the caller set it.
 
 texture BaseTexture;
-texture YTexture;
-texture cRTexture;
-texture cBTexture;
-texture ATexture;
+texture YATexture;
+texture CbCrTexture;
 texture MaskTexture;
 float4 ScaleColor = {1, 1, 1, 1};
 float MaskCorner = 1;
@@ -46,7 +44,7 @@ sampler Base = sampler_state
 
 sampler YSampler = sampler_state
 {
-    Texture = <YTexture>;
+    Texture = <YATexture>;
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = None;
@@ -54,31 +52,11 @@ sampler YSampler = sampler_state
     AddressV = Clamp;
 };
 
-sampler CrSampler = sampler_state
+sampler CbCrSampler = sampler_state
 {
-    Texture = <cRTexture>;
+    Texture = <CbCrTexture>;
     MinFilter = Point;
     MagFilter = Point;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-sampler CbSampler = sampler_state
-{
-    Texture = <cBTexture>;
-    MinFilter = Point;
-    MagFilter = Point;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-sampler ASampler = sampler_state
-{
-    Texture = <ATexture>;
-    MinFilter = Linear;
-    MagFilter = Linear;
     MipFilter = None;
     AddressU = Clamp;
     AddressV = Clamp;
@@ -279,13 +257,13 @@ void main()
 glsl ClipColour
 %{
 uniform sampler2D YSampler;
-uniform sampler2D CrSampler;
-uniform sampler2D CbSampler;
+uniform sampler2D CbCrSampler;
 vec3 ClipRgb()
 {
-    float y = texture(YSampler, vUv).a * 255.0;
-    float cb = texture(CbSampler, vUv).a * 255.0 - 128.0;
-    float cr = texture(CrSampler, vUv).a * 255.0 - 128.0;
+    vec2 chroma = texture(CbCrSampler, vUv).ra * 255.0 - 128.0;
+    float y = texture(YSampler, vUv).r * 255.0;
+    float cb = chroma.x;
+    float cr = chroma.y;
     float luma = 1.164 * (y - 16.0);
     vec3 rgb = vec3(luma + 1.596 * cr, luma - 0.391 * cb - 0.813 * cr, luma + 2.018 * cb);
     return clamp(rgb / 255.0, 0.0, 1.0);
@@ -294,10 +272,9 @@ vec3 ClipRgb()
 
 pixelshader ClipAlphaPixel
 %{
-uniform sampler2D ASampler;
 void main()
 {
-    vec4 colour = vec4(ClipRgb(), texture(ASampler, vUv).a) * vColour * ScaleColor;
+    vec4 colour = vec4(ClipRgb(), texture(YSampler, vUv).a) * vColour * ScaleColor;
     d3d9_FragColor = vec4(colour.rgb, colour.a * MaskFactor());
 }
 %}

@@ -6,8 +6,8 @@
 // leaves premultiplied by the clip's alpha.
 // "FaceBatch" draws the eyes and mouths of many faces in one draw, in the order their quads come, as
 // "Eyes" and JellyMouth.fx's "MouthVideo" and "MouthImage" draw them one at a time: the eyes show one
-// frame of the eye clip ("YTexture" ...) with one pupil picture, the mouths one frame of the smile
-// clip ("MouthYTexture", "MouthcRTexture", "MouthcBTexture", "MouthATexture") or one mouth shape
+// frame of the eye clip ("YATexture", "CbCrTexture") with one pupil picture, the mouths one frame of
+// the smile clip ("MouthYATexture", "MouthCbCrTexture") or one mouth shape
 // ("MouthShapeTexture"). Each quad carries its rectangle in its vertices (the centre in the position's
 // x and y, the full axis X in the normal's, the full axis Y in the second texture coordinates), the
 // eyes' look direction in the position's and normal's z, and what it is in the colour's red: 0 eyes,
@@ -15,14 +15,12 @@
 // the renderer shades every branch for every pixel, so a draw with no talking mouth leaves the shape's
 // branch out. The mouths' shading is JellyMouth.fx's: keep both in step.
 
-texture YTexture;
-texture cRTexture;
-texture cBTexture;
-texture ATexture;
+texture YATexture;
+texture CbCrTexture;
 
 sampler YSampler = sampler_state
 {
-    Texture = <YTexture>;
+    Texture = <YATexture>;
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = None;
@@ -30,9 +28,9 @@ sampler YSampler = sampler_state
     AddressV = Clamp;
 };
 
-sampler CrSampler = sampler_state
+sampler CbCrSampler = sampler_state
 {
-    Texture = <cRTexture>;
+    Texture = <CbCrTexture>;
     MinFilter = Point;
     MagFilter = Point;
     MipFilter = None;
@@ -40,35 +38,14 @@ sampler CrSampler = sampler_state
     AddressV = Clamp;
 };
 
-sampler CbSampler = sampler_state
-{
-    Texture = <cBTexture>;
-    MinFilter = Point;
-    MagFilter = Point;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-sampler ASampler = sampler_state
-{
-    Texture = <ATexture>;
-    MinFilter = Linear;
-    MagFilter = Linear;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
 texture PupilTexture;
-texture MouthYTexture;
-texture MouthcRTexture;
-texture MouthcBTexture;
-texture MouthATexture;
+texture MouthYATexture;
+texture MouthCbCrTexture;
 texture MouthShapeTexture;
 
 sampler MouthYSampler = sampler_state
 {
-    Texture = <MouthYTexture>;
+    Texture = <MouthYATexture>;
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = None;
@@ -76,31 +53,11 @@ sampler MouthYSampler = sampler_state
     AddressV = Clamp;
 };
 
-sampler MouthCrSampler = sampler_state
+sampler MouthCbCrSampler = sampler_state
 {
-    Texture = <MouthcRTexture>;
+    Texture = <MouthCbCrTexture>;
     MinFilter = Point;
     MagFilter = Point;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-sampler MouthCbSampler = sampler_state
-{
-    Texture = <MouthcBTexture>;
-    MinFilter = Point;
-    MagFilter = Point;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-sampler MouthASampler = sampler_state
-{
-    Texture = <MouthATexture>;
-    MinFilter = Linear;
-    MagFilter = Linear;
     MipFilter = None;
     AddressU = Clamp;
     AddressV = Clamp;
@@ -209,24 +166,24 @@ void main()
 glsl ClipVideo
 %{
 uniform sampler2D YSampler;
-uniform sampler2D CrSampler;
-uniform sampler2D CbSampler;
-uniform sampler2D ASampler;
+uniform sampler2D CbCrSampler;
 in vec2 vUv;
 // A clip's colour (BT.601, studio swing) from its planes, and its alpha plane.
-vec4 PlanesRgba(sampler2D lumaPlane, sampler2D cbPlane, sampler2D crPlane, sampler2D alphaPlane, vec2 uv)
+vec4 PlanesRgba(sampler2D lumaAlphaPlanes, sampler2D chromaPlanes, vec2 uv)
 {
-    float y = texture(lumaPlane, uv).a * 255.0;
-    float cb = texture(cbPlane, uv).a * 255.0 - 128.0;
-    float cr = texture(crPlane, uv).a * 255.0 - 128.0;
+    vec4 lumaAlpha = texture(lumaAlphaPlanes, uv);
+    vec2 chroma = texture(chromaPlanes, uv).ra * 255.0 - 128.0;
+    float y = lumaAlpha.r * 255.0;
+    float cb = chroma.x;
+    float cr = chroma.y;
     float luma = 1.164 * (y - 16.0);
     vec3 rgb = vec3(luma + 1.596 * cr, luma - 0.391 * cb - 0.813 * cr, luma + 2.018 * cb);
-    return vec4(clamp(rgb / 255.0, 0.0, 1.0), texture(alphaPlane, uv).a);
+    return vec4(clamp(rgb / 255.0, 0.0, 1.0), lumaAlpha.a);
 }
 
 vec4 VideoRgba(vec2 uv)
 {
-    return PlanesRgba(YSampler, CbSampler, CrSampler, ASampler, uv);
+    return PlanesRgba(YSampler, CbCrSampler, uv);
 }
 %}
 
@@ -261,16 +218,14 @@ void main()
 glsl FaceBatchMouths
 %{
 uniform sampler2D MouthYSampler;
-uniform sampler2D MouthCrSampler;
-uniform sampler2D MouthCbSampler;
-uniform sampler2D MouthASampler;
+uniform sampler2D MouthCbCrSampler;
 uniform sampler2D MouthShapeSampler;
 flat in vec2 vLook;
 flat in float vKind;
 // The mouths' premultiplied colours, from the smile clip and from a mouth shape.
 vec4 MouthClipRgba(vec2 uv)
 {
-    vec4 mouth = PlanesRgba(MouthYSampler, MouthCbSampler, MouthCrSampler, MouthASampler, uv);
+    vec4 mouth = PlanesRgba(MouthYSampler, MouthCbCrSampler, uv);
     return vec4(mouth.rgb * mouth.a, mouth.a);
 }
 

@@ -4,14 +4,12 @@
 // bodies' height image by destination alpha, so the colour leaves premultiplied by its alpha.
 
 texture BaseTexture;
-texture YTexture;
-texture cRTexture;
-texture cBTexture;
-texture ATexture;
+texture YATexture;
+texture CbCrTexture;
 
 sampler YSampler = sampler_state
 {
-    Texture = <YTexture>;
+    Texture = <YATexture>;
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = None;
@@ -19,9 +17,9 @@ sampler YSampler = sampler_state
     AddressV = Clamp;
 };
 
-sampler CrSampler = sampler_state
+sampler CbCrSampler = sampler_state
 {
-    Texture = <cRTexture>;
+    Texture = <CbCrTexture>;
     MinFilter = Point;
     MagFilter = Point;
     MipFilter = None;
@@ -29,25 +27,6 @@ sampler CrSampler = sampler_state
     AddressV = Clamp;
 };
 
-sampler CbSampler = sampler_state
-{
-    Texture = <cBTexture>;
-    MinFilter = Point;
-    MagFilter = Point;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-sampler ASampler = sampler_state
-{
-    Texture = <ATexture>;
-    MinFilter = Linear;
-    MagFilter = Linear;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
 float4x4 WorldViewProj = {1, 0, 0, 0,
                           0, 1, 0, 0,
                           0, 0, 1, 0,
@@ -107,19 +86,19 @@ void main()
 glsl ClipVideo
 %{
 uniform sampler2D YSampler;
-uniform sampler2D CrSampler;
-uniform sampler2D CbSampler;
-uniform sampler2D ASampler;
+uniform sampler2D CbCrSampler;
 in vec2 vUv;
 // The clip's colour (BT.601, studio swing) and its alpha plane.
 vec4 VideoRgba(vec2 uv)
 {
-    float y = texture(YSampler, uv).a * 255.0;
-    float cb = texture(CbSampler, uv).a * 255.0 - 128.0;
-    float cr = texture(CrSampler, uv).a * 255.0 - 128.0;
+    vec4 lumaAlpha = texture(YSampler, uv);
+    vec2 chroma = texture(CbCrSampler, uv).ra * 255.0 - 128.0;
+    float y = lumaAlpha.r * 255.0;
+    float cb = chroma.x;
+    float cr = chroma.y;
     float luma = 1.164 * (y - 16.0);
     vec3 rgb = vec3(luma + 1.596 * cr, luma - 0.391 * cb - 0.813 * cr, luma + 2.018 * cb);
-    return vec4(clamp(rgb / 255.0, 0.0, 1.0), texture(ASampler, uv).a);
+    return vec4(clamp(rgb / 255.0, 0.0, 1.0), lumaAlpha.a);
 }
 %}
 

@@ -1,15 +1,13 @@
-// Video planes to colour: a full-size luma plane, two half-size chroma planes ("cR" holds Cr, "cB"
-// holds Cb) and, for clips with transparency, a full-size alpha plane, each in a single-channel A8
-// texture (sampled as (0, 0, 0, v): the value is in .a). Colour is ITU-R BT.601 with studio swing
+// Video planes to colour: the full-size luma and, for clips with transparency, alpha planes in one
+// A8L8 texture ("YATexture": luma in .r, alpha in .a), the two half-size chroma planes in another
+// ("CbCrTexture": Cb in .r, Cr in .a). Colour is ITU-R BT.601 with studio swing
 // (Y 16..235), the same conversion as the codec's own RGBA output; chroma is taken from the sample of
 // each 2 x 2 group as the codec does, not interpolated.
 //
 // Quads come in clip space (x, y, z, w) with one texture coordinate pair, (0, 0) at the top left.
 
-texture YTexture;
-texture cRTexture;
-texture cBTexture;
-texture ATexture;
+texture YATexture;
+texture CbCrTexture;
 texture MaskTexture;
 
 // Colour and opacity factors; the wrapper fades clips with it.
@@ -19,7 +17,7 @@ float MaskBase = 1;
 
 sampler YSampler = sampler_state
 {
-    Texture = <YTexture>;
+    Texture = <YATexture>;
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = None;
@@ -27,31 +25,11 @@ sampler YSampler = sampler_state
     AddressV = Clamp;
 };
 
-sampler CrSampler = sampler_state
+sampler CbCrSampler = sampler_state
 {
-    Texture = <cRTexture>;
+    Texture = <CbCrTexture>;
     MinFilter = Point;
     MagFilter = Point;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-sampler CbSampler = sampler_state
-{
-    Texture = <cBTexture>;
-    MinFilter = Point;
-    MagFilter = Point;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-sampler ASampler = sampler_state
-{
-    Texture = <ATexture>;
-    MinFilter = Linear;
-    MagFilter = Linear;
     MipFilter = None;
     AddressU = Clamp;
     AddressV = Clamp;
@@ -104,17 +82,17 @@ void main()
 glsl VideoColour
 %{
 uniform sampler2D YSampler;
-uniform sampler2D CrSampler;
-uniform sampler2D CbSampler;
+uniform sampler2D CbCrSampler;
 uniform sampler2D MaskSampler;
 uniform vec4 ScaleColor;
 uniform float MaskBase;
 in vec2 uv;
 vec3 VideoRgb()
 {
-    float y = texture(YSampler, uv).a * 255.0;
-    float cb = texture(CbSampler, uv).a * 255.0 - 128.0;
-    float cr = texture(CrSampler, uv).a * 255.0 - 128.0;
+    vec2 chroma = texture(CbCrSampler, uv).ra * 255.0 - 128.0;
+    float y = texture(YSampler, uv).r * 255.0;
+    float cb = chroma.x;
+    float cr = chroma.y;
     float luma = 1.164 * (y - 16.0);
     vec3 rgb = vec3(luma + 1.596 * cr, luma - 0.391 * cb - 0.813 * cr, luma + 2.018 * cb);
     return clamp(rgb / 255.0, 0.0, 1.0);
@@ -127,10 +105,9 @@ float MaskFactor()
 
 pixelshader VideoAlphaPixel
 %{
-uniform sampler2D ASampler;
 void main()
 {
-    float alpha = texture(ASampler, uv).a * MaskFactor();
+    float alpha = texture(YSampler, uv).a * MaskFactor();
     d3d9_FragColor = vec4(VideoRgb(), alpha) * ScaleColor;
 }
 %}

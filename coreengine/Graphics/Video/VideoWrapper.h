@@ -15,11 +15,10 @@ class CBaseEffect;
 class CTextureHandle;
 
 // The frame a video shows, for drawing many videos' frames with one binding: the clip it plays (the
-// memory its decoder reads) and the frame's number, with the frame's planes (luma, Cr, Cb and, for a
-// clip with one, alpha).
+// memory its decoder reads) and the frame's number, with the textures holding the frame's planes.
 struct TShownVideoFrame
 {
-    static constexpr int kMostPlanes = 4;
+    static constexpr int kMostPlanes = 2;
 
     const CMemoryStream* pClip = nullptr;
     int nFrame = -1;

@@ -1,9 +1,9 @@
 #pragma once
 
-// The video wrapper over our own codec: one decoder on the clip's memory, the luma, chroma and alpha
-// planes in single-channel textures (double-buffered and staged through system memory on the
-// Direct3D 9 context), and the decode of the current frame as one job at a time on the engine's
-// worker pool while gVideoAsyncDecode is set.
+// The video wrapper over our own codec: one decoder on the clip's memory, the planes in two
+// two-channel textures (luma beside alpha, the two chroma planes side by side; double-buffered and
+// staged through system memory on the Direct3D 9 context), and the decode of the current frame as one job at
+// a time on the engine's worker pool while gVideoAsyncDecode is set.
 
 #include "coreengine/Graphics/DeviceLossClient.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
@@ -20,11 +20,12 @@ extern std::atomic<int> gVideoAsyncDecode;
 class CVideoWrapper_ZVI : public CVideoWrapper
 {
 public:
-    // Plane slots of a texture set.
-    static constexpr int kLuma = 0;
-    static constexpr int kCr = 1;
-    static constexpr int kCb = 2;
-    static constexpr int kAlpha = 3;
+    // Texture slots of a set, each two planes in one A8L8 texture, so that a shader reads a pixel's
+    // four planes with two fetches: luma in the luminance (.r) and alpha in the alpha (255 for a clip
+    // without one) at full size; Cb in the luminance and Cr in the alpha at half size.
+    static constexpr int kLumaAlpha = 0;
+    static constexpr int kChroma = 1;
+    static constexpr int kSetTextures = 2;
 
     static CVideoWrapper_ZVI* Create();
 
@@ -51,7 +52,7 @@ public:
     int Pause() override;
     CTextureHandle* GetFrameTexture() override
     {
-        return m_pDecoder ? m_pTextures[m_nReadSet + kLuma] : nullptr;
+        return m_pDecoder ? m_pTextures[m_nReadSet + kLumaAlpha] : nullptr;
     }
 
     // For tests and tools.
@@ -83,8 +84,9 @@ private:
     int OpenDecoder(const CMemoryStream& block, int userValue, int keepTime);
     void CloseDecoder();
     int UploadPlanes();
-    int FillTexture(CTextureHandle* pHandle, const std::uint8_t* pPlane, std::uint32_t width,
-                    std::uint32_t height, std::uint32_t pitch);
+    // Two planes of one size side by side; a null second plane gives 255 throughout.
+    int FillTexture(CTextureHandle* pHandle, const std::uint8_t* pLow, const std::uint8_t* pHigh,
+                    std::uint32_t width, std::uint32_t height, std::uint32_t pitch);
     int AcquireSet(CTextureHandle** ppSet, D3DPOOL pool, const char* prefix, int firstIndex, int loadKind);
     void ReleaseTextures();
     void Register();
@@ -100,8 +102,8 @@ private:
     CBaseEffect* m_pEffect = nullptr;
     TVidStreamInfo m_Info{};
     TVidFrame m_Frame{};
-    CTextureHandle* m_pTextures[8] = {};
-    CTextureHandle* m_pStaging[4] = {};
+    CTextureHandle* m_pTextures[2 * kSetTextures] = {};
+    CTextureHandle* m_pStaging[kSetTextures] = {};
     std::uint32_t m_nTextureWidth = 0;
     std::uint32_t m_nTextureHeight = 0;
     int m_bDoubleBuffered = 0;

@@ -8,16 +8,35 @@
 #include "coreengine/Graphics/Screen/ScreenQuad.h"
 #include "coreengine/Graphics/TextureHandle.h"
 
-#include <cstring>
+#include <emmintrin.h>
+
+#include <cstdint>
 
 namespace
 {
 constexpr char kVideoEffect[] = "SimpleVideo.fx";
-constexpr char kTextureNames[4][12] = {"YTexture", "cRTexture", "cBTexture", "ATexture"};
+constexpr const char* kTextureNames[CVideoWrapper_ZVI::kSetTextures] = {"YATexture", "CbCrTexture"};
+constexpr std::uint8_t kOpaque = 255;
 
-bool IsChroma(int plane)
+// One row of two planes as byte pairs (low, high); no high plane gives 255. Sixteen pairs at a time:
+// every frame of every playing clip passes through here.
+void InterleaveRow(std::uint8_t* pOut, const std::uint8_t* pLow, const std::uint8_t* pHigh,
+                   std::uint32_t width)
 {
-    return plane == CVideoWrapper_ZVI::kCr || plane == CVideoWrapper_ZVI::kCb;
+    std::uint32_t x = 0;
+    for (; x + 16 <= width; x += 16)
+    {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLow + x));
+        const __m128i high = pHigh ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pHigh + x))
+                                   : _mm_set1_epi8(static_cast<char>(kOpaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * x), _mm_unpacklo_epi8(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * x + 16), _mm_unpackhi_epi8(low, high));
+    }
+    for (; x < width; ++x)
+    {
+        pOut[2 * x] = pLow[x];
+        pOut[2 * x + 1] = pHigh ? pHigh[x] : kOpaque;
+    }
 }
 } // namespace
 
@@ -27,13 +46,13 @@ int CVideoWrapper_ZVI::AcquireSet(CTextureHandle** ppSet, D3DPOOL pool, const ch
     CGraphicsDevice* device = GetGraphicsDevice();
     if (!device)
         return 0;
-    const int planes = m_Info.bAlpha ? 4 : 3;
-    for (int p = 0; p < planes; ++p)
+    for (int p = 0; p < kSetTextures; ++p)
     {
-        const UINT width = IsChroma(p) ? m_Info.nWidth / 2u : m_Info.nWidth;
-        const UINT height = IsChroma(p) ? m_Info.nHeight / 2u : m_Info.nHeight;
+        const bool chroma = p == kChroma;
+        const UINT width = chroma ? m_Info.nWidth / 2u : m_Info.nWidth;
+        const UINT height = chroma ? m_Info.nHeight / 2u : m_Info.nHeight;
         CWGraphicsTexture* texture =
-            device->AcquireTexture(width, height, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8, pool);
+            device->AcquireTexture(width, height, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8L8, pool);
         if (ppSet[p])
         {
             ppSet[p]->SetTexture(texture);
@@ -53,7 +72,8 @@ int CVideoWrapper_ZVI::CreateTextures()
     // video gives them textures again itself, and the device must not look for files named after them.
     AcquireSet(m_pTextures, D3DPOOL_DEFAULT, "ZVD", 0, CTextureHandle::kLoadNever);
     if (m_bDoubleBuffered)
-        AcquireSet(m_pTextures + 4, D3DPOOL_DEFAULT, "ZVD", 4, CTextureHandle::kLoadNever);
+        AcquireSet(m_pTextures + kSetTextures, D3DPOOL_DEFAULT, "ZVD", kSetTextures,
+                   CTextureHandle::kLoadNever);
     CGraphicsDevice* device = GetGraphicsDevice();
     const bool staged =
         device && device->GetContext() && device->GetContext()->GetKind() == CGraphicsContext::kKindDirect3D9;
@@ -93,16 +113,20 @@ void CVideoWrapper_ZVI::ReleaseTextures()
     m_nShownFrame = -1;
 }
 
-int CVideoWrapper_ZVI::FillTexture(CTextureHandle* pHandle, const std::uint8_t* pPlane, std::uint32_t width,
-                                   std::uint32_t height, std::uint32_t pitch)
+int CVideoWrapper_ZVI::FillTexture(CTextureHandle* pHandle, const std::uint8_t* pLow,
+                                   const std::uint8_t* pHigh, std::uint32_t width, std::uint32_t height,
+                                   std::uint32_t pitch)
 {
     CWGraphicsTexture* texture = pHandle ? pHandle->GetTexture() : nullptr;
     D3DLOCKED_RECT locked{};
     if (!texture || !texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD))
         return 0;
     for (std::uint32_t y = 0; y < height; ++y)
-        std::memcpy(static_cast<BYTE*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch,
-                    pPlane + static_cast<std::size_t>(y) * pitch, width);
+    {
+        BYTE* pRow = static_cast<BYTE*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
+        const std::uint8_t* pLowRow = pLow + static_cast<std::size_t>(y) * pitch;
+        InterleaveRow(pRow, pLowRow, pHigh ? pHigh + static_cast<std::size_t>(y) * pitch : nullptr, width);
+    }
     texture->UnlockRect(0);
     return 1;
 }
@@ -120,19 +144,15 @@ int CVideoWrapper_ZVI::UploadPlanes()
     // Without double buffering the planes shown are written over: until all are in, they show no frame.
     if (!m_bDoubleBuffered)
         m_nShownFrame = -1;
-    const std::uint8_t* planes[4] = {m_Frame.pLuma, m_Frame.pCr, m_Frame.pCb, m_Frame.pAlpha};
-    const int count = HasAlpha() ? 4 : 3;
-    for (int p = 0; p < count; ++p)
-    {
-        const bool chroma = IsChroma(p);
-        if (!FillTexture(target[p], planes[p], chroma ? m_Frame.nChromaWidth : m_Frame.nLumaWidth,
-                         chroma ? m_Frame.nChromaHeight : m_Frame.nLumaHeight,
-                         chroma ? m_Frame.nChromaPitch : m_Frame.nLumaPitch))
-            return 0;
-    }
+    const std::uint8_t* pAlpha = HasAlpha() ? m_Frame.pAlpha : nullptr;
+    if (!FillTexture(target[kLumaAlpha], m_Frame.pLuma, pAlpha, m_Frame.nLumaWidth, m_Frame.nLumaHeight,
+                     m_Frame.nLumaPitch) ||
+        !FillTexture(target[kChroma], m_Frame.pCb, m_Frame.pCr, m_Frame.nChromaWidth, m_Frame.nChromaHeight,
+                     m_Frame.nChromaPitch))
+        return 0;
     CGraphicsDevice* device = GetGraphicsDevice();
     if (staged && device && device->GetDeviceWrapper())
-        for (int p = 0; p < 4; ++p)
+        for (int p = 0; p < kSetTextures; ++p)
         {
             CTextureHandle* to = m_pTextures[m_nWriteSet + p];
             if (!m_pStaging[p] || !to || !m_pStaging[p]->GetTexture() || !to->GetTexture())
@@ -150,7 +170,7 @@ int CVideoWrapper_ZVI::UploadPlanes()
     if (m_bDoubleBuffered)
     {
         m_nReadSet = m_nWriteSet;
-        m_nWriteSet = 4 - m_nWriteSet;
+        m_nWriteSet = kSetTextures - m_nWriteSet;
     }
     // Every move of the decoder is followed by a decode, so what was uploaded is its position's frame.
     m_nShownFrame = static_cast<int>(m_nDecoderPosition);
@@ -167,7 +187,7 @@ bool CVideoWrapper_ZVI::GetShownFrame(TShownVideoFrame* pFrame)
         UploadPlanes();
     pFrame->pClip = m_pSourceBlock;
     pFrame->nFrame = m_nShownFrame;
-    pFrame->nPlanes = HasAlpha() ? 4 : 3;
+    pFrame->nPlanes = kSetTextures;
     for (int p = 0; p < TShownVideoFrame::kMostPlanes; ++p)
         pFrame->apPlanes[p] = p < pFrame->nPlanes ? m_pTextures[m_nReadSet + p] : nullptr;
     return true;

@@ -38,6 +38,38 @@ TEST(FastTrig, AccurateOverOneTurn)
     EXPECT_LT(error.cos, 5e-7);
 }
 
+// A turn's fraction t in [0, 1]: the quarter turns are exact (no rounding of 2 pi in the reduction), the
+// rest within 2e-7 of the double-precision functions of 2 pi t.
+TEST(FastTrig, SineAndCosineOfATurnFraction)
+{
+    double worst = 0.0;
+    constexpr int kSteps = 400000;
+    for (int i = 0; i <= kSteps; ++i)
+    {
+        const auto t = static_cast<float>(static_cast<double>(i) / kSteps);
+        const double angle = 2.0 * kPi * static_cast<double>(t);
+        const TTurnSinCos turn = FastSinCosOfTurn(t);
+        worst = std::max(worst, std::abs(static_cast<double>(turn.fSin) - std::sin(angle)));
+        worst = std::max(worst, std::abs(static_cast<double>(turn.fCos) - std::cos(angle)));
+    }
+    EXPECT_LT(worst, 2e-7);
+    const struct
+    {
+        float t;
+        float fSin;
+        float fCos;
+    } quarters[] = {{0.0f, 0.0f, 1.0f},
+                    {0.25f, 1.0f, 0.0f},
+                    {0.5f, 0.0f, -1.0f},
+                    {0.75f, -1.0f, 0.0f},
+                    {1.0f, 0.0f, 1.0f}};
+    for (const auto& q : quarters)
+    {
+        EXPECT_EQ(q.fSin, FastSinCosOfTurn(q.t).fSin) << q.t;
+        EXPECT_EQ(q.fCos, FastSinCosOfTurn(q.t).fCos) << q.t;
+    }
+}
+
 TEST(FastTrig, KnownValues)
 {
     EXPECT_EQ(0.0f, FastSin(0.0f));

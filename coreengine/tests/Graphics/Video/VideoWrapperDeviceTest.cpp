@@ -16,7 +16,8 @@ namespace
 
 using video_test::TClipSpec;
 
-std::vector<std::uint8_t> TextureBytes(CTextureHandle* handle)
+// One plane of a two-plane texture: channel 0 the luminance byte, 1 the alpha byte of each texel.
+std::vector<std::uint8_t> PlaneBytes(CTextureHandle* handle, int channel)
 {
     std::vector<std::uint8_t> bytes;
     CWGraphicsTexture* texture = handle ? handle->GetTexture() : nullptr;
@@ -28,7 +29,8 @@ std::vector<std::uint8_t> TextureBytes(CTextureHandle* handle)
     {
         const auto* row =
             static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
-        bytes.insert(bytes.end(), row, row + desc.Width);
+        for (UINT x = 0; x < desc.Width; ++x)
+            bytes.push_back(row[2 * x + static_cast<UINT>(channel)]);
     }
     texture->UnlockRect(0);
     return bytes;
@@ -48,12 +50,19 @@ TPlanes DecodePlanes(const std::vector<std::uint8_t>& stream, std::uint32_t fram
     VidDecodeFrame(d);
     TVidFrame f{};
     VidGetFrame(d, &f);
-    const std::size_t luma = std::size_t{f.nLumaPitch} * f.nLumaHeight;
-    const std::size_t chroma = std::size_t{f.nChromaPitch} * f.nChromaHeight;
-    TPlanes p{{f.pLuma, f.pLuma + luma},
-              {f.pCb, f.pCb + chroma},
-              {f.pCr, f.pCr + chroma},
-              {f.pAlpha, f.pAlpha + luma}};
+    // Each row without the decoder's padding, as the textures hold it.
+    const auto rows =
+        [](const std::uint8_t* plane, std::uint32_t width, std::uint32_t height, std::uint32_t pitch)
+    {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t y = 0; plane && y < height; ++y)
+            bytes.insert(bytes.end(), plane + std::size_t{y} * pitch, plane + std::size_t{y} * pitch + width);
+        return bytes;
+    };
+    TPlanes p{rows(f.pLuma, f.nLumaWidth, f.nLumaHeight, f.nLumaPitch),
+              rows(f.pCb, f.nChromaWidth, f.nChromaHeight, f.nChromaPitch),
+              rows(f.pCr, f.nChromaWidth, f.nChromaHeight, f.nChromaPitch),
+              rows(f.pAlpha, f.nLumaWidth, f.nLumaHeight, f.nLumaPitch)};
     VidClose(d);
     return p;
 }
@@ -95,20 +104,20 @@ protected:
     static TPlanes Bound(CVideoWrapper_ZVI& video)
     {
         const std::uint32_t set = video.GetReadSet();
-        return TPlanes{TextureBytes(video.GetPlaneTexture(set + CVideoWrapper_ZVI::kLuma)),
-                       TextureBytes(video.GetPlaneTexture(set + CVideoWrapper_ZVI::kCb)),
-                       TextureBytes(video.GetPlaneTexture(set + CVideoWrapper_ZVI::kCr)),
-                       TextureBytes(video.GetPlaneTexture(set + CVideoWrapper_ZVI::kAlpha))};
+        CTextureHandle* lumaAlpha = video.GetPlaneTexture(set + CVideoWrapper_ZVI::kLumaAlpha);
+        CTextureHandle* chroma = video.GetPlaneTexture(set + CVideoWrapper_ZVI::kChroma);
+        return TPlanes{PlaneBytes(lumaAlpha, 0), PlaneBytes(chroma, 0), PlaneBytes(chroma, 1),
+                       PlaneBytes(lumaAlpha, 1)};
     }
 };
 
-TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfSingleChannelPlanesStagedInSystemMemory)
+TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfTwoPlaneTexturesStagedInSystemMemory)
 {
     TClipSpec layout;
     layout.alpha = true;
     auto video = Open(layout);
     ASSERT_EQ(1, video->IsDoubleBuffered());
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 2 * CVideoWrapper_ZVI::kSetTextures; ++i)
     {
         CTextureHandle* handle = video->GetPlaneTexture(i);
         ASSERT_NE(nullptr, handle) << i;
@@ -117,13 +126,13 @@ TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfSingleChannelPlanesStagedInSystemM
         EXPECT_STREQ(expected.c_str(), handle->GetFileName().c_str());
         D3DSURFACE_DESC desc{};
         handle->GetTexture()->GetLevelDesc(0, &desc);
-        EXPECT_EQ(D3DFMT_A8, desc.Format);
+        EXPECT_EQ(D3DFMT_A8L8, desc.Format);
         EXPECT_EQ(D3DPOOL_DEFAULT, desc.Pool);
-        const bool chroma = i % 4 == 1 || i % 4 == 2;
+        const bool chroma = i % CVideoWrapper_ZVI::kSetTextures == CVideoWrapper_ZVI::kChroma;
         EXPECT_EQ(chroma ? 32u : 64u, desc.Width);
         EXPECT_EQ(chroma ? 16u : 32u, desc.Height);
     }
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < CVideoWrapper_ZVI::kSetTextures; ++i)
     {
         ASSERT_NE(nullptr, video->GetStagingTexture(i));
         EXPECT_EQ(D3DPOOL_SYSTEMMEM, video->GetStagingTexture(i)->GetTexture()->GetPool());
@@ -132,25 +141,32 @@ TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfSingleChannelPlanesStagedInSystemM
     const int cached = m_Device->GetTextureCacheSize();
     video.reset();
     EXPECT_EQ(0, m_Device->GetActiveVideoCount());
-    EXPECT_EQ(cached + 12, m_Device->GetTextureCacheSize()); // all twelve go back to the cache
+    EXPECT_EQ(cached + 6, m_Device->GetTextureCacheSize()); // all six go back to the cache
 }
 
-TEST_F(VideoDeviceTest, CrTextureGetsCrAndCbTextureGetsCb)
+// Each plane lands in its own channel, also where a row's width is not a whole number of the upload's
+// sixteen-pixel steps (48 wide: chroma rows of 24).
+TEST_F(VideoDeviceTest, EachPlaneLandsInItsOwnChannelOfItsTexture)
 {
-    TClipSpec layout;
-    layout.alpha = true;
-    std::vector<std::uint8_t> stream;
-    auto video = Open(layout, &stream);
-    video->SetFrame(5);
-    video->Update(0);
-    Bind(*video);
-    const TPlanes expected = DecodePlanes(stream, 5);
-    const TPlanes bound = Bound(*video);
-    EXPECT_EQ(expected.luma, bound.luma);
-    EXPECT_EQ(expected.cb, bound.cb);
-    EXPECT_EQ(expected.cr, bound.cr);
-    EXPECT_EQ(expected.alpha, bound.alpha);
-    EXPECT_NE(expected.cb, expected.cr);
+    for (std::uint32_t width : {64u, 48u})
+    {
+        TClipSpec layout;
+        layout.alpha = true;
+        layout.width = width;
+        std::vector<std::uint8_t> stream;
+        auto video = Open(layout, &stream);
+        video->SetFrame(5);
+        video->Update(0);
+        Bind(*video);
+        const TPlanes expected = DecodePlanes(stream, 5);
+        const TPlanes bound = Bound(*video);
+        EXPECT_EQ(expected.luma, bound.luma) << width;
+        EXPECT_EQ(expected.cb, bound.cb) << width;
+        EXPECT_EQ(expected.cr, bound.cr) << width;
+        EXPECT_EQ(expected.alpha, bound.alpha) << width;
+        EXPECT_NE(expected.cb, expected.cr) << width;
+        EXPECT_EQ(std::size_t{width} * 32u, bound.luma.size());
+    }
 }
 
 TEST_F(VideoDeviceTest, TheSameFrameIsVisibleAgainAfterADeviceReset)
@@ -171,6 +187,8 @@ TEST_F(VideoDeviceTest, TheSameFrameIsVisibleAgainAfterADeviceReset)
     const TPlanes after = Bound(*video);
     EXPECT_EQ(before.luma, after.luma);
     EXPECT_EQ(before.cr, after.cr);
+    // A clip without an alpha plane is opaque in its luma texture's alpha.
+    EXPECT_EQ(std::vector<std::uint8_t>(before.luma.size(), 255), after.alpha);
     EXPECT_EQ(0, video->OnResetDevice()); // not lost any more
 }
 
@@ -185,7 +203,7 @@ TEST_F(VideoDeviceTest, AResetAsksForNoFileNamedAfterAPlane)
     ASSERT_EQ(1, m_Device->OnResetDevice());
     SetFileRequestLogPath(nullptr);
     EXPECT_EQ("", testkit::ReadWholeFile("requests.txt")) << "files asked for during the reset";
-    EXPECT_NE(nullptr, video->GetPlaneTexture(CVideoWrapper_ZVI::kAlpha)->GetTexture());
+    EXPECT_NE(nullptr, video->GetPlaneTexture(CVideoWrapper_ZVI::kLumaAlpha)->GetTexture());
 }
 
 TEST_F(VideoDeviceTest, DecodingOnThePoolShowsWhatSynchronousDecodingShows)
@@ -262,12 +280,13 @@ TEST_F(VideoDeviceTest, PlayersOfOneClipSayWhichFrameTheirPlanesHold)
     EXPECT_EQ(a->GetCurrentFrame(), frameA.nFrame);
     EXPECT_EQ(source->GetSourceBlock(), frameA.pClip);
     EXPECT_TRUE(frameA.IsSameFrameAs(frameB));
-    ASSERT_EQ(4, frameA.nPlanes);
+    ASSERT_EQ(2, frameA.nPlanes);
     EXPECT_NE(frameA.apPlanes[0], frameB.apPlanes[0]) << "each player has planes of its own";
     const TPlanes decoded = DecodePlanes(stream, static_cast<std::uint32_t>(frameA.nFrame));
-    EXPECT_EQ(decoded.luma, TextureBytes(frameA.apPlanes[CVideoWrapper_ZVI::kLuma]));
-    EXPECT_EQ(decoded.luma, TextureBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLuma]));
-    EXPECT_EQ(decoded.alpha, TextureBytes(frameB.apPlanes[CVideoWrapper_ZVI::kAlpha]));
+    EXPECT_EQ(decoded.luma, PlaneBytes(frameA.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], 0));
+    EXPECT_EQ(decoded.luma, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], 0));
+    EXPECT_EQ(decoded.alpha, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], 1));
+    EXPECT_EQ(decoded.cr, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kChroma], 1));
     // A frame on, the planes hold another frame.
     b->SetFrame(frameA.nFrame + 1);
     b->Update(0);
@@ -275,7 +294,7 @@ TEST_F(VideoDeviceTest, PlayersOfOneClipSayWhichFrameTheirPlanesHold)
     EXPECT_EQ(frameA.nFrame + 1, frameB.nFrame);
     EXPECT_FALSE(frameA.IsSameFrameAs(frameB));
     EXPECT_EQ(DecodePlanes(stream, static_cast<std::uint32_t>(frameB.nFrame)).luma,
-              TextureBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLuma]));
+              PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], 0));
     // The same frame of another clip is another picture.
     auto other = Open(layout);
     other->SetTime(a->GetTime());
