@@ -86,8 +86,6 @@ void CGameScene::Render()
     }
     RenderGlowPass();
     RenderHeightPass();
-    if (CWGraphicsDevice* device = Device())
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     RenderMainLayerPass();
     SetLiquidFrameParameters();
     RenderLiquid();

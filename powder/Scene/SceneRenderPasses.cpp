@@ -63,6 +63,23 @@ void ClearTarget(DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STE
     device->Clear(0, nullptr, flags, 0, 1.0f, 0);
 }
 
+// The frame's one clear: every bound colour target, and the depth and stencil the layers test
+// against whenever a depth buffer is bound (the back buffer's own counts, though no target was begun).
+void ClearFrameTargets()
+{
+    CWGraphicsDevice* device = Device();
+    if (!device)
+        return;
+    CWGraphicsSurface* pDepth = nullptr;
+    DWORD flags = D3DCLEAR_TARGET;
+    if (device->GetDepthStencilSurface(&pDepth) && pDepth)
+    {
+        flags |= D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL;
+        pDepth->Release();
+    }
+    device->Clear(0, nullptr, flags, 0, 1.0f, 0);
+}
+
 void Letterbox()
 {
     if (gGlobalGameManager)
@@ -95,9 +112,9 @@ void BlurGlowImage(CBaseRenderTarget& image, float fSpread, int bHighQuality)
     CBaseRenderTarget* pWork = ManagerTarget(GAME_RT_GLOW_WORK);
     if (!pGlow || !pSmall || !pWork || pGlow->GetWidth() == 0)
         return;
-    DownsampleTarget4x4(GetBlurEffect(), pSmall, &image, 1);
     const float fTexels = static_cast<float>(pSmall->GetWidth()) / static_cast<float>(pGlow->GetWidth());
-    BlurTarget(GetBlurEffect(), pSmall, pWork, fSpread * fTexels, 0, 3.0f, 1.0f, bHighQuality);
+    DownsampleAndBlurTarget(GetBlurEffect(), pSmall, pWork, &image, fSpread * fTexels, 0, 3.0f, 1.0f,
+                            bHighQuality);
     DownsampleTarget4x4(nullptr, pGlow, pSmall, 0);
 }
 
@@ -293,7 +310,7 @@ void CGameScene::RenderMainLayerPass()
     CBaseRenderTarget* pSecond = ManagerTarget(GAME_RT_SCENE_COPY);
     if (device && pSecond && pSecond->GetColorSurface())
         device->SetRenderTarget(1, pSecond->GetColorSurface());
-    ClearTarget();
+    ClearFrameTargets();
     SetState(D3DRS_COLORWRITEENABLE1,
              D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
     Letterbox();

@@ -388,7 +388,6 @@ void BM_LevelFramePasses(benchmark::State& state)
             lap();
             scene->RenderHeightPass();
             lap();
-            device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
             scene->RenderMainLayerPass();
             lap();
             scene->SetLiquidFrameParameters();

@@ -386,16 +386,23 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     if (GlowsMainLayer(scene))
         build.Layer(scene.GetMainLayer(), kGlow, -1, Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE), false);
     build.Particles(kGlow, PARTICLE_PASS_GLOW);
-    build.FullTarget(kSmallGlow, kGlow, none);
-    build.FullTarget(kBlurWork, kSmallGlow, none);
+    // A glow image exactly twice the small glow's size is read straight into the blur's first pass.
+    const FillTarget& image = plan.targets[kGlow];
+    const FillTarget& small = plan.targets[kSmallGlow];
+    if (image.width == 2 * small.width && image.height == 2 * small.height)
+        build.FullTarget(kBlurWork, kGlow, none);
+    else
+    {
+        build.FullTarget(kSmallGlow, kGlow, none);
+        build.FullTarget(kBlurWork, kSmallGlow, none);
+    }
     build.FullTarget(kSmallGlow, kBlurWork, none);
     build.FullTarget(kBlurredGlow, kSmallGlow, none);
     // The height map.
     build.Clear(kHeight);
     build.Particles(kHeight, PARTICLE_PASS_HEIGHT);
     // The scene: the back layer into both colour targets, the front layers, the bodies.
-    build.Clear(kBackBuffer);
-    // The main layer pass clears again with the scene copy bound as the second target.
+    // Cleared once, with the scene copy bound as the second target.
     build.Clear(kBackBuffer);
     build.Clear(kSceneCopy);
     if (!scene.m_Layers.IsEmpty())

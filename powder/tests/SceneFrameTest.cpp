@@ -18,9 +18,17 @@ TEST_F(SceneFrameTest, PassesFillTheirTargetsInOrderBeforeTheFrameIsComposed)
     CGameScene& scene = LoadWithADrobble();
     scene.m_bClearTargets = 1;
     RenderFrame();
-    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "blurred glow",
+    // The blur's first pass reads the glow image itself (no downsampled copy is made first).
+    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "blur work", "small glow", "blurred glow",
                                         "height", "back buffer"}),
               PassOrder());
+    // Cleared once a frame, the scene copy beside it.
+    EXPECT_EQ(
+        1,
+        CountInto("back buffer", [](const D3D9DrawRecord& record)
+                  { return record.Kind == D3D9LogKind::Clear && record.ExtraRenderTargets[0] != nullptr; }));
+    EXPECT_EQ(1, CountInto("back buffer",
+                           [](const D3D9DrawRecord& record) { return record.Kind == D3D9LogKind::Clear; }));
     // The composition starts from a cleared colour, depth and stencil.
     for (const D3D9DrawRecord& record : Log())
     {

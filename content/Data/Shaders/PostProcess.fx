@@ -147,17 +147,22 @@ vec4 Finish(vec2 uv, vec3 glow)
     vec3 colour = texture(Scene, uv).rgb + glow * kGlowShare;
     vec2 fromCentre = uv - 0.5;
     colour *= 1.0 - kCornerDarkening * clamp(dot(fromCentre, fromCentre) * 2.0, 0.0, 1.0);
-    float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-    vec3 graded = mix(colour, vec3(grey) * vec3(1.08, 1.0, 0.86), 0.8);
-    colour = mix(colour, graded, clamp(fGradeAmount, 0.0, 0.5));
-    // The tape is read only while the switch shows it: the same for every pixel of the draw, so the
-    // test costs nothing where shading runs on the CPU, and the fetch it saves is a third of the pass.
+    // The grade, the tape and the white are worked out only while they show: each test is the same
+    // for every pixel of the draw, so it costs nothing where shading runs on the CPU, and the tape's
+    // fetch it saves is a third of the pass.
+    if (fGradeAmount > 0.0)
+    {
+        float grey = dot(colour, vec3(0.299, 0.587, 0.114));
+        vec3 graded = mix(colour, vec3(grey) * vec3(1.08, 1.0, 0.86), 0.8);
+        colour = mix(colour, graded, min(fGradeAmount, 0.5));
+    }
     if (fVCRAmount > 0.0)
     {
         vec3 tape = texture(VCR, vec2(uv.x, uv.y + fVCR_FadeOut)).rgb;
-        colour = mix(colour, tape, clamp(fVCRAmount, 0.0, 1.0));
+        colour = mix(colour, tape, min(fVCRAmount, 1.0));
     }
-    colour = mix(colour, vec3(1.0), clamp(fWhiteAmount, 0.0, 1.0));
+    if (fWhiteAmount > 0.0)
+        colour = mix(colour, vec3(1.0), min(fWhiteAmount, 1.0));
     return vec4(clamp(colour, 0.0, 1.0), 1.0);
 }
 %}

@@ -30,6 +30,20 @@ const char* BlurTechnique(int dynamic, int highQuality)
     return highQuality ? "BlurGenericHQ" : "BlurGeneric";
 }
 
+// Draws the destination full of the fetches' weighted sum of the source.
+void DrawFetches(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, D3DXVECTOR4* fetches,
+                 int count, float gain)
+{
+    for (int i = 0; i < count; ++i)
+        fetches[i].z *= gain;
+    destination->Begin(0);
+    effect->SetVectorArray(effect->GetParameterByName("arrSampleWeightsOffsets"), fetches, kBlurSampleCount);
+    effect->SetInt(effect->GetParameterByName("g_iBlurFetches"), count);
+    effect->SetTexture(effect->GetParameterByName("g_tex0"), source->GetColorTexture());
+    DrawEffectFullScreen(effect);
+    destination->End();
+}
+
 // One direction of the blur: from the source's texture into the destination.
 void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
               float angle, float sigma, float multiplier, int taps, float gain)
@@ -50,14 +64,7 @@ void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* so
         count = MergeBlurTaps(table, taps, width, height, fetches);
     else
         std::copy(table, table + taps, fetches);
-    for (int i = 0; i < count; ++i)
-        fetches[i].z *= gain;
-    destination->Begin(0);
-    effect->SetVectorArray(effect->GetParameterByName("arrSampleWeightsOffsets"), fetches, kBlurSampleCount);
-    effect->SetInt(effect->GetParameterByName("g_iBlurFetches"), count);
-    effect->SetTexture(effect->GetParameterByName("g_tex0"), source->GetColorTexture());
-    DrawEffectFullScreen(effect);
-    destination->End();
+    DrawFetches(effect, destination, source, fetches, count, gain);
 }
 } // namespace
 
@@ -149,16 +156,12 @@ void MergeRun(const D3DXVECTOR4* run, int count, float width, float height, D3DX
     flush();
 }
 
-// Along one axis every tap is the two texels it falls between, weighted by its place between them;
-// summed per texel, any two neighbouring texels are one linear fetch again, at the point between them
-// that weights them as the kernel does. A kernel over n texels takes (n + 1) / 2 fetches, however
-// many taps share them. False when the kernel is too wide for the texel table or takes more fetches
-// than the table holds.
-bool MergeAlongAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY, D3DXVECTOR4* fetches,
-                    int& fetched)
+constexpr int kCentre = kMostTexels / 2;
+
+// Along one axis every tap is the two texels it falls between, weighted by its place between them:
+// the kernel summed per texel, texel kCentre under the pixel. False when it is too wide for the table.
+bool SumPerTexel(const D3DXVECTOR4* table, int taps, float texels, bool alongY, float (&weights)[kMostTexels])
 {
-    float weights[kMostTexels] = {};
-    constexpr int kCentre = kMostTexels / 2;
     for (int k = 0; k < taps; ++k)
     {
         const float at = (alongY ? table[k].y : table[k].x) * texels;
@@ -171,23 +174,42 @@ bool MergeAlongAxis(const D3DXVECTOR4* table, int taps, float texels, bool along
         weights[index] += table[k].z * (1.0f - share);
         weights[index + 1] += table[k].z * share;
     }
-    int count = 0;
-    for (int i = 0; i + 1 < kMostTexels; ++i)
+    return true;
+}
+
+// Any two neighbouring texels of the per-texel kernel are one linear fetch, at the point between them
+// that weights them as the kernel does: a kernel over n texels takes (n + 1) / 2 fetches. Texel
+// `centre` is the one whose middle lies `shift` texels from the pixel's. False when the kernel takes
+// more fetches than the table holds.
+bool PairTexels(const float* weights, int count, int centre, float shift, float texels, bool alongY,
+                D3DXVECTOR4* fetches, int& fetched)
+{
+    int paired = 0;
+    for (int i = 0; i + 1 < count; ++i)
     {
         const float first = weights[i];
         const float second = weights[i + 1];
         if (first <= 0.0f)
             continue;
-        if (count == kBlurSampleCount)
+        if (paired == kBlurSampleCount)
             return false;
         const float weight = first + second;
-        const float offset = (static_cast<float>(i - kCentre) + second / weight) / texels;
-        fetches[count++] =
+        const float offset = (static_cast<float>(i - centre) + shift + second / weight) / texels;
+        fetches[paired++] =
             alongY ? D3DXVECTOR4(0.0f, offset, weight, 0.0f) : D3DXVECTOR4(offset, 0.0f, weight, 0.0f);
         ++i;
     }
-    fetched = count;
+    fetched = paired;
     return true;
+}
+
+// The kernel over a picture summed per texel and paired into linear fetches of it.
+bool MergeAlongAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY, D3DXVECTOR4* fetches,
+                    int& fetched)
+{
+    float weights[kMostTexels] = {};
+    return SumPerTexel(table, taps, texels, alongY, weights) &&
+           PairTexels(weights, kMostTexels, kCentre, 0.0f, texels, alongY, fetches, fetched);
 }
 
 bool OnAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY)
@@ -218,6 +240,24 @@ int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height,
     return fetched;
 }
 
+int MergeDownsampledBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height,
+                             D3DXVECTOR4* fetches)
+{
+    const int n = std::clamp(taps, 0, kBlurSampleCount);
+    float weights[kMostTexels] = {};
+    if (!OnAxis(table, n, height, false) || !SumPerTexel(table, n, width, false, weights))
+        return 0;
+    // Each downsampled texel is the mean of two source texels; the pixel's middle lies between the
+    // two under it, half a source texel from each.
+    float wide[2 * kMostTexels] = {};
+    for (int i = 0; i < kMostTexels; ++i)
+        wide[2 * i] = wide[2 * i + 1] = weights[i] * 0.5f;
+    int fetched = 0;
+    if (!PairTexels(wide, 2 * kMostTexels, 2 * kCentre, -0.5f, 2.0f * width, false, fetches, fetched))
+        return 0;
+    return fetched;
+}
+
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
                 int dynamic, float sigma, float multiplier, int highQuality, float gain)
 {
@@ -227,6 +267,41 @@ void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* tempo
     effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality));
     BlurPass(effect, temporary, target, scale, 0.0f, sigma, multiplier, taps, gain);
     BlurPass(effect, target, temporary, scale, kRightAngle, sigma, multiplier, taps, gain);
+}
+
+void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary,
+                             CScreenTarget* source, float scale, int dynamic, float sigma, float multiplier,
+                             int highQuality)
+{
+    if (!effect || !target || !temporary || !source)
+        return;
+    const UINT width = target->GetWidth();
+    const UINT height = target->GetHeight();
+    const bool twiceAsLarge = width > 0 && height > 0 && source->GetWidth() == 2 * width &&
+                              source->GetHeight() == 2 * height && temporary->GetWidth() == width &&
+                              temporary->GetHeight() == height;
+    const int taps = highQuality ? 15 : 7;
+    D3DXVECTOR4 table[kBlurSampleCount] = {};
+    D3DXVECTOR4 fetches[kBlurSampleCount] = {};
+    int count = 0;
+    if (twiceAsLarge)
+    {
+        ComputeBlurWeights(static_cast<float>(width), static_cast<float>(height), scale, 0.0f, table, sigma,
+                           multiplier, taps);
+        count = MergeDownsampledBlurTaps(table, taps, static_cast<float>(width), static_cast<float>(height),
+                                         fetches);
+    }
+    if (count == 0)
+    {
+        DownsampleTarget4x4(effect, target, source, 1);
+        BlurTarget(effect, target, temporary, scale, dynamic, sigma, multiplier, highQuality);
+        return;
+    }
+    // The longer loop where the merged fetches outnumber the short kernel's taps.
+    effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality || count > 7 ? 1 : 0));
+    DrawFetches(effect, temporary, source, fetches, count, 1.0f);
+    effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality));
+    BlurPass(effect, target, temporary, scale, kRightAngle, sigma, multiplier, taps, 1.0f);
 }
 
 void BlurTargetInto(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,

@@ -32,12 +32,26 @@ void ComputeBlurWeights(float width, float height, float scale, float angle, D3D
 // kBlurSampleCount, and returns how many; a fetch's weight is never zero.
 int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches);
 
+// MergeBlurTaps for a kernel along x over a picture of width x height texels that is the 2 x 2 mean of a
+// source twice its size, as DownsampleTarget4x4 makes it: fetches of the source, at each pixel of the
+// small picture, that give what the kernel's taps give over the small picture. Returns how many, 0 when
+// the kernel is not along x or takes more fetches than kBlurSampleCount.
+int MergeDownsampledBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height,
+                             D3DXVECTOR4* fetches);
+
 // Blurs the target in place in two passes through the temporary target: along x into it, along y back.
 // The kernel's weights sum to 1 whatever the multiplier, so the multiplier alone never brightens; `gain`
 // scales every weight of both passes after that (1 keeps the picture's energy, 1.1 lifts each pass by a
 // tenth).
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
                 int dynamic, float sigma, float multiplier, int highQuality, float gain = 1.0f);
+
+// DownsampleTarget4x4 of the source into the target, then BlurTarget there, with the downsample folded
+// into the blur's pass along x where the source is exactly twice the target's size (the temporary the
+// target's): that pass reads the source, so the picture comes out the same with one full pass fewer.
+void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary,
+                             CScreenTarget* source, float scale, int dynamic, float sigma, float multiplier,
+                             int highQuality);
 
 // One seven-tap pass of BlurTarget's kernel along `angle` (0 along x, a right angle along y), from the
 // source into the destination. The destination may be smaller than the source, so that a wide blur

@@ -206,6 +206,43 @@ TEST_F(GameEffectsTest, TheFinalPassShowsTheTapeOnlyAsFarAsTheSwitchMixesItIn)
     effect->Release();
 }
 
+// The grade pulls the colours towards a warm grey as far as its amount goes, half way at most; with
+// none the picture keeps its colours.
+TEST_F(GameEffectsTest, TheFinalPassGradesTheColoursAsFarAsItsAmountUpToHalfWay)
+{
+    CBaseEffect* effect = m_Device->GetEffect("PostProcess.fx");
+    ASSERT_NE(nullptr, effect);
+    CTextureHandle* red = Texture("Red.dds", 0xFFFF0000u);
+    CTextureHandle* black = Texture("Black.dds", 0xFF000000u);
+    effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), red);
+    effect->SetTextureHandle(effect->GetParameterByName("GlowTexture"), black);
+    effect->SetTextureHandle(effect->GetParameterByName("VCRTexture"), black);
+    effect->SetTechniqueByName("FinalPass");
+    struct TCase
+    {
+        float fAmount;
+        int nRed;
+        int nGreen;
+        int nBlue;
+    };
+    // Red's grey is 0.299; graded fully it is mix(red, 0.299 x (1.08, 1, 0.86), 0.8).
+    for (const TCase& c : {TCase{0.0f, 0xFF, 0x00, 0x00}, TCase{0.25f, 0xDC, 0x0F, 0x0D},
+                           TCase{0.5f, 0xBA, 0x1E, 0x1A}, TCase{1.0f, 0xBA, 0x1E, 0x1A}})
+    {
+        effect->SetFloat(effect->GetParameterByName("fGradeAmount"), c.fAmount);
+        ASSERT_EQ(1, m_Device->GetDeviceWrapper()->BeginScene());
+        DrawEffectFullScreen(effect);
+        m_Device->GetDeviceWrapper()->EndScene();
+        const D3DCOLOR centre = ScreenAt(m_nBackWidth / 2, m_nBackHeight / 2);
+        EXPECT_NEAR(c.nRed, Channel(centre, 16), 3) << "grade " << c.fAmount;
+        EXPECT_NEAR(c.nGreen, Channel(centre, 8), 3) << "grade " << c.fAmount;
+        EXPECT_NEAR(c.nBlue, Channel(centre, 0), 3) << "grade " << c.fAmount;
+    }
+    ReleaseTextureHandle(&red);
+    ReleaseTextureHandle(&black);
+    effect->Release();
+}
+
 TEST_F(GameEffectsTest, TheJellyShowsWhereTheHeightMapHasHeight)
 {
     CBaseEffect* effect = m_Device->GetEffect("LiquidRender.fx");

@@ -203,6 +203,49 @@ TEST_F(PixelTest, TheBlurOfOneWhitePixelIsTheGaussianKernel)
     EXPECT_EQ(0xFFu, blurred[0] >> 24); // alpha stays whole
 }
 
+// The blur with the downsample folded into its first pass gives the picture the downsample followed by
+// the blur gives (which stores the halved picture in 8 bits: 2/255 apart at most), with the long kernel
+// and with the short one (whose folded fetches outnumber its taps).
+TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSource)
+{
+    constexpr UINT kSource = 64;
+    constexpr UINT kHalf = kSource / 2;
+    // Bright shapes away from the edges, where both ways read the same clamped black.
+    std::vector<D3DCOLOR> image(kSource * kSource, 0xFF000000u);
+    for (UINT y = 12; y < 52; ++y)
+        for (UINT x = 12; x < 52; ++x)
+        {
+            const UINT v = (x * 37 + y * 11) % 7 == 0 ? 255u : ((x + 2 * y) % 9) * 20u;
+            image[y * kSource + x] = 0xFF000000u | (v << 16) | ((255u - v) << 8) | (v / 2);
+        }
+    for (const int highQuality : {1, 0})
+    {
+        TextureTarget source(*m_Device, kSource, kSource);
+        source.WritePixels(image);
+        TextureTarget twoSteps(*m_Device, kHalf, kHalf);
+        TextureTarget folded(*m_Device, kHalf, kHalf);
+        TextureTarget temporary(*m_Device, kHalf, kHalf);
+        Wrapper()->BeginScene();
+        DownsampleTarget4x4(GetBlurEffect(), &twoSteps, &source, 1);
+        BlurTarget(GetBlurEffect(), &twoSteps, &temporary, 0.625f, 0, 3.0f, 1.0f, highQuality);
+        DownsampleAndBlurTarget(GetBlurEffect(), &folded, &temporary, &source, 0.625f, 0, 3.0f, 1.0f,
+                                highQuality);
+        Wrapper()->EndScene();
+        const std::vector<D3DCOLOR> expected = twoSteps.ReadPixels();
+        const std::vector<D3DCOLOR> got = folded.ReadPixels();
+        ASSERT_EQ(expected.size(), got.size());
+        int apart = 0;
+        for (std::size_t i = 0; i < got.size(); ++i)
+        {
+            if (!ColourNear(got[i], expected[i], 2))
+                ++apart;
+        }
+        EXPECT_EQ(0, apart) << "high quality " << highQuality << ", e.g. (16, 16): " << std::hex
+                            << got[16 * kHalf + 16] << " against " << expected[16 * kHalf + 16];
+        EXPECT_NE(expected[16 * kHalf + 16], 0xFF000000u) << "the shapes reach the middle";
+    }
+}
+
 // A blur pass into a target half its source's size centres each pixel's taps on that pixel's place in
 // the source (a texel corner there) and weights them as the kernel does: the same as sampling the
 // source bilinearly at every tap, worked out here, along x and along y.

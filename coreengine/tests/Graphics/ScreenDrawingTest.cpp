@@ -125,6 +125,60 @@ TEST(ScreenBlurWeights, MergedFetchesGiveTheKernelsSumWithFewerFetchesWhereTapsS
     }
 }
 
+// Fetches of a source twice as wide give every pixel of the half-size picture what the kernel gives
+// over the 2 x 2 mean of that source, as a downsample would have stored it; a kernel too wide for the
+// fetch table asks for the downsample (0). Pixels whose kernel reaches the edge are left out: there the
+// clamped source and the clamped mean differ by design.
+TEST(ScreenBlurWeights, FetchesOfTheSourceGiveTheKernelOverItsDownsampledPicture)
+{
+    const struct
+    {
+        float scale;
+        int taps;
+        bool merged;
+    } cases[] = {{0.1f, 15, true}, {0.375f, 15, true}, {0.625f, 15, true},
+                 {0.5f, 7, true},  {1.0f, 7, true},    {4.2f, 15, false}};
+    constexpr int kSmall = 64;
+    constexpr int kEdge = 12;
+    std::vector<double> source(2 * kSmall);
+    for (int i = 0; i < 2 * kSmall; ++i)
+        source[static_cast<size_t>(i)] = static_cast<double>((i * 53) % 211) + (i == 61 ? 500.0 : 0.0);
+    std::vector<double> small(kSmall);
+    for (int i = 0; i < kSmall; ++i)
+        small[static_cast<size_t>(i)] =
+            0.5 * (source[static_cast<size_t>(2 * i)] + source[static_cast<size_t>(2 * i + 1)]);
+    for (const auto& c : cases)
+    {
+        D3DXVECTOR4 table[kBlurSampleCount] = {};
+        D3DXVECTOR4 fetches[kBlurSampleCount] = {};
+        ComputeBlurWeights(kSmall, kSmall, c.scale, 0.0f, table, 3.0f, 1.0f, c.taps);
+        const int count = MergeDownsampledBlurTaps(table, c.taps, kSmall, kSmall, fetches);
+        if (!c.merged)
+        {
+            EXPECT_EQ(0, count) << "scale " << c.scale;
+            continue;
+        }
+        ASSERT_GT(count, 0) << "scale " << c.scale;
+        EXPECT_LE(count, kBlurSampleCount);
+        for (int pixel = kEdge; pixel < kSmall - kEdge; ++pixel)
+        {
+            const double centre = (pixel + 0.5) / kSmall;
+            double kernel = 0.0;
+            double merged = 0.0;
+            for (int k = 0; k < c.taps; ++k)
+                kernel += static_cast<double>(table[k].z) *
+                          LinearFetch(small, centre + static_cast<double>(table[k].x));
+            for (int k = 0; k < count; ++k)
+            {
+                EXPECT_EQ(0.0f, fetches[k].y);
+                merged += static_cast<double>(fetches[k].z) *
+                          LinearFetch(source, centre + static_cast<double>(fetches[k].x));
+            }
+            EXPECT_NEAR(kernel, merged, 1e-3) << "scale " << c.scale << " pixel " << pixel;
+        }
+    }
+}
+
 TEST(TextFormat, AlignmentFlagsMapToTheFontRenderers)
 {
     const struct
