@@ -8,6 +8,7 @@
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenQuad.h"
 #include "coreengine/Graphics/Screen/ScreenTextures.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
@@ -18,6 +19,7 @@
 #include "powder/Effects/LEDScreen.h"
 #include "powder/Scene/GameScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -81,10 +83,11 @@ float Distance(const TRenderVertex& a, const TRenderVertex& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-CBaseRenderTarget* MakeTarget(UINT nWidth, UINT nHeight, DWORD dwFlags)
+// A target of the frame's size follows the display mode; one of a fixed size (bRelative 0) keeps it.
+CBaseRenderTarget* MakeTarget(UINT nWidth, UINT nHeight, DWORD dwFlags, int bRelative = 1)
 {
     auto* pTarget = new CBaseRenderTarget();
-    pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, dwFlags, 1, 0.0f);
+    pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, dwFlags, bRelative, 0.0f);
     return pTarget;
 }
 
@@ -274,12 +277,58 @@ void CBackScreens::Update()
         }
         scroller.Advance();
     }
+    m_bTonesStale = 1;
+}
+
+void CBackScreens::RenderTones()
+{
+    m_bTonesStale = 0;
+    float fContentWidth = 0.0f;
+    float fContentHeight = 0.0f;
+    GetTextureHandleSize(m_pContentTexture, &fContentWidth, &fContentHeight);
+    for (CLEDScreen* pScreen : m_Screens)
+    {
+        CBaseEffect* pEffect = pScreen->m_pMesh->GetEffect();
+        if (!pEffect)
+            continue;
+        // A screen without LEDs keeps one texel, so that its draw still has a tone to fetch.
+        const UINT nColumns = std::max(pScreen->m_nColumns, 1u);
+        const UINT nRows = std::max(pScreen->m_nRows, 1u);
+        CBaseRenderTarget*& pTarget = pScreen->m_pToneTarget;
+        if (!pTarget || pTarget->GetWidth() != nColumns || pTarget->GetHeight() != nRows)
+        {
+            delete pTarget;
+            pTarget = MakeTarget(nColumns, nRows, kTargetFlags, 0);
+        }
+        SetVector(pEffect, "LowTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_LOW)));
+        SetVector(pEffect, "MidTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_MID)));
+        SetVector(pEffect, "HighTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_HIGH)));
+        // The content window across the whole screen; a picture without size shows one texel's worth
+        // rather than dividing by nothing.
+        const float fScale = pScreen->m_fContentScale;
+        SetVector(
+            pEffect, "ContentSize",
+            D3DXVECTOR4(
+                fContentWidth > 0.0f ? fScale * static_cast<float>(pScreen->m_nColumns) / fContentWidth
+                                     : 0.0f,
+                fContentHeight > 0.0f ? fScale * static_cast<float>(pScreen->m_nRows) / fContentHeight : 0.0f,
+                0.0f, 0.0f));
+        const D3DXVECTOR3& vAt = pScreen->m_Scroller.m_vCurrent;
+        SetVector(pEffect, "ContentStart", D3DXVECTOR4(vAt.x, vAt.y, 0.0f, 0.0f));
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), m_pContentTexture);
+        pEffect->SetTechniqueByName("Tones");
+        pTarget->Begin(0);
+        DrawEffectFullScreen(pEffect);
+        pTarget->End();
+    }
 }
 
 void CBackScreens::RenderScreens(int bToTarget)
 {
     if (!IsShowing())
         return;
+    if (m_bTonesStale)
+        RenderTones();
     SetState(D3DRS_ZENABLE, TRUE);
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     SetState(D3DRS_ZWRITEENABLE, TRUE);
@@ -289,36 +338,22 @@ void CBackScreens::RenderScreens(int bToTarget)
     SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    float fContentWidth = 0.0f;
-    float fContentHeight = 0.0f;
-    GetTextureHandleSize(m_pContentTexture, &fContentWidth, &fContentHeight);
     for (CLEDScreen* pScreen : m_Screens)
     {
         CRenderObject* pMesh = pScreen->m_pMesh;
         CBaseEffect* pEffect = pMesh->GetEffect();
-        if (!pEffect)
+        if (!pEffect || !pScreen->m_pToneTarget)
             continue;
-        SetVector(pEffect, "LowTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_LOW)));
-        SetVector(pEffect, "MidTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_MID)));
-        SetVector(pEffect, "HighTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_HIGH)));
         const float fColumns = static_cast<float>(pScreen->m_nColumns);
         const float fRows = static_cast<float>(pScreen->m_nRows);
         SetVector(pEffect, "ScreenRes", D3DXVECTOR4(fColumns, fRows, 0.0f, 0.0f));
         SetVector(pEffect, "InvScreenRes",
                   D3DXVECTOR4(fColumns > 0.0f ? 1.0f / fColumns : 0.0f, fRows > 0.0f ? 1.0f / fRows : 0.0f,
                               0.0f, 0.0f));
-        // A picture without size shows one texel's worth rather than dividing by nothing.
-        SetVector(
-            pEffect, "ContentSize",
-            D3DXVECTOR4(fContentWidth > 0.0f ? pScreen->m_fContentScale * fColumns / fContentWidth : 0.0f,
-                        fContentHeight > 0.0f ? pScreen->m_fContentScale * fRows / fContentHeight : 0.0f,
-                        0.0f, 0.0f));
-        const D3DXVECTOR3& vAt = pScreen->m_Scroller.m_vCurrent;
-        SetVector(pEffect, "ContentStart", D3DXVECTOR4(vAt.x, vAt.y, 0.0f, 0.0f));
         pEffect->SetTechniqueByName(bToTarget ? "Screens" : "ScreensEdges");
-        pMesh->SetTexture(m_pContentTexture);
+        pEffect->SetTexture(pEffect->GetParameterByName("Tones"), pScreen->m_pToneTarget->GetColorTexture());
         pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
-        pMesh->Render(1);
+        pMesh->Render(0);
     }
 }
 
@@ -337,6 +372,8 @@ void CBackScreens::RenderGlow()
     if (!IsShowing() || !m_pScreenTarget || !m_pGlowTarget || !m_pGlowScratch || !m_pWideGlowScratch ||
         !m_pWideGlowTarget)
         return;
+    // The tones follow the content and the round's tones, which may change between frames.
+    RenderTones();
     m_pScreenTarget->Begin(1);
     // Cleared to transparent black: the glow is laid over the frame by its alpha, so only the LEDs'
     // light may carry any (cleared opaque, the glow would black out the frame around the screens).
@@ -344,8 +381,7 @@ void CBackScreens::RenderGlow()
         pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000u, 1.0f, 0);
     RenderScreens(1);
     m_pScreenTarget->End();
-    CBaseEffect* pBlur = GetBlurEffect();
-    DownsampleTarget4x4(pBlur, m_pGlowTarget, m_pScreenTarget, 0);
+    DownsampleTarget4x4(nullptr, m_pGlowTarget, m_pScreenTarget, 0);
     // The flash raises each blur's multiplier. The blur's weights are normalised, which would cancel
     // it, so the raise is handed on as a gain: the multiplier's growth over its resting value, on
     // every pass.
@@ -359,16 +395,18 @@ void CBackScreens::RenderGlow()
     const float fFineGain = fFine / kFineGlowBlur.fMultiplier;
     const float fWide = kWideGlowBlur.fMultiplier + f;
     const float fWideGain = fWide / kWideGlowBlur.fMultiplier;
+    // The screens' own effect blurs: its taps are fetched where the vertices put them.
+    CBaseEffect* pBlur = m_Screens[0]->m_pMesh->GetEffect();
     const float fShrink =
         static_cast<float>(m_pWideGlowScratch->GetWidth()) / static_cast<float>(m_pGlowTarget->GetWidth());
-    BlurTargetInto(pBlur, m_pGlowScratch, m_pGlowTarget, kFineGlowBlur.fScale, 0.0f, kFineGlowBlur.fSigma,
-                   fFine, fFineGain);
-    BlurTargetInto(pBlur, m_pWideGlowTarget, m_pGlowScratch, kFineGlowBlur.fScale, kRightAngle,
-                   kFineGlowBlur.fSigma, fFine, fFineGain);
-    BlurTargetInto(pBlur, m_pWideGlowScratch, m_pWideGlowTarget, kWideGlowBlur.fScale * fShrink, 0.0f,
-                   kWideGlowBlur.fSigma, fWide, fWideGain);
-    BlurTargetInto(pBlur, m_pWideGlowTarget, m_pWideGlowScratch, kWideGlowBlur.fScale * fShrink, kRightAngle,
-                   kWideGlowBlur.fSigma, fWide, fWideGain);
+    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pGlowScratch, m_pGlowTarget, kFineGlowBlur.fScale, 0.0f,
+                         kFineGlowBlur.fSigma, fFine, fFineGain);
+    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowTarget, m_pGlowScratch, kFineGlowBlur.fScale,
+                         kRightAngle, kFineGlowBlur.fSigma, fFine, fFineGain);
+    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowScratch, m_pWideGlowTarget,
+                         kWideGlowBlur.fScale * fShrink, 0.0f, kWideGlowBlur.fSigma, fWide, fWideGain);
+    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowTarget, m_pWideGlowScratch,
+                         kWideGlowBlur.fScale * fShrink, kRightAngle, kWideGlowBlur.fSigma, fWide, fWideGain);
 }
 
 void CBackScreens::Render()

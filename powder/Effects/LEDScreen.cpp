@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/DebugDraw.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/math/ColourConversion.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
@@ -19,6 +20,7 @@ int CurrentRoundIndex()
 CLEDScreen::~CLEDScreen()
 {
     delete m_pMesh;
+    delete m_pToneTarget;
 }
 
 void CLEDScreen::SetRoundTone(int nTone, const float afHLS[3])

@@ -8,6 +8,7 @@
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Effects/ContentScroller.h"
 
+class CBaseRenderTarget;
 class CRenderObject;
 
 enum EScreenTone
@@ -43,6 +44,9 @@ public:
     D3DCOLOR GetToneColor(int nTone) const;
 
     CRenderObject* m_pMesh = nullptr;
+    // One texel a LED: the colour its content texel lights it in this frame, made before the screen
+    // is drawn so that drawing it fetches at interpolated coordinates only.
+    CBaseRenderTarget* m_pToneTarget = nullptr;
     unsigned m_nColumns = 0;
     unsigned m_nRows = 0;
     float m_fWidth = 0.0f;

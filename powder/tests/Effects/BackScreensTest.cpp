@@ -346,9 +346,9 @@ TEST_F(BackScreensTest, TheFlashRisesToHalfItsStrengthHalfwayAndAZeroFlashAddsNo
     EXPECT_EQ(0.0f, flash.FlashAmount(10.0f));
 }
 
-// The frame's draws on the null device: the screens into their target with blending off, the stretch to
-// the glow target, the two blurs (two passes each), then the screens blended over the frame and the
-// glow over them; with GlowOnly only the glow.
+// The frame's draws on the null device: each screen's tones, the screens into their target with blending
+// off, the stretch to the glow target, the two blurs (two passes each), then the screens blended over
+// the frame and the glow over them; with GlowOnly only the glow.
 TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
 {
     for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
@@ -377,11 +377,13 @@ TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
     for (const auto& [kind, blend] : frame)
         if (kind != D3D9LogKind::SetRenderTarget)
             order.push_back(kind);
-    ASSERT_GE(order.size(), 10u);
-    EXPECT_EQ(D3D9LogKind::Clear, order[0]) << "the screens' target";
-    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[1]);
-    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[2]);
-    EXPECT_EQ(D3D9LogKind::StretchRect, order[3]) << "down to the glow, no shader";
+    ASSERT_GE(order.size(), 12u);
+    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[0]) << "the first screen's tones";
+    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[1]) << "the second screen's tones";
+    EXPECT_EQ(D3D9LogKind::Clear, order[2]) << "the screens' target";
+    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[3]);
+    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[4]);
+    EXPECT_EQ(D3D9LogKind::StretchRect, order[5]) << "down to the glow, no shader";
     // The screens over the frame, blended, then the glow.
     int nBlendedScreens = 0;
     for (const auto& [kind, blend] : frame)
@@ -457,7 +459,7 @@ protected:
     // One screen of 40 x 20 units (LED size 4: 10 x 5 LEDs) on a white picture, each LED a lit disc in
     // a dark cell, placed at (100, 60) 7 times its size (280 x 140 pixels at one pixel a world unit),
     // its high tone white.
-    void BuildGridScreen()
+    void BuildGridScreen(const char* pszContent = "White.dds")
     {
         for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
             Write(std::string("Shaders/") + effect,
@@ -467,7 +469,7 @@ protected:
         Write(std::string(kEvent) + "LED.XML",
               R"(<LEDScreenInfo><General CenterX="100" CenterY="60"/></LEDScreenInfo>)");
         level.m_strLEDScreenCMF = "Grid";
-        level.m_strLEDContent = "White.dds";
+        level.m_strLEDContent = pszContent;
         screens = std::make_unique<CBackScreens>();
         Write("Textures/SingleLED.dds", Dds(16,
                                             [](unsigned x, unsigned y)
@@ -585,6 +587,47 @@ TEST_F(BackScreensPixelTest, DrawsAnLEDGridOfTheLEDSizeWithItsGlowAroundIt)
     // The glow: light just past the screen's right edge, none far from it.
     EXPECT_GT(green(386, 130), 4);
     EXPECT_LT(green(470, 250), 3);
+}
+
+// Each LED lights in the tone its own texel of the content window gives: a picture of 16 x 16 texels,
+// one a LED, the window held a quarter texel into its corner texel, lit texels where (x + 2 y) % 3 is 0
+// in the high tone (red), dark ones in the low tone (black). Left to right and bottom to top the LEDs
+// follow the picture's columns and rows.
+TEST_F(BackScreensPixelTest, EachLEDShowsTheToneOfItsOwnContentTexel)
+{
+    const auto lit = [](unsigned x, unsigned y) { return (x + 2 * y) % 3 == 0; };
+    Write("Textures/Pattern.dds",
+          Dds(16, [&](unsigned x, unsigned y) { return lit(x, y) ? 0xFFFFFFFFu : 0xFF000000u; }));
+    BuildGridScreen("Pattern.dds");
+    screens->SetToneAll(SCREEN_TONE_HIGH, 0.0f, 0.5f, 1.0f);
+    screens->m_fBaseSpeed = 0.0f;
+    screens->Update();
+    CContentScroller& scroller = screens->Screens()[0]->m_Scroller;
+    scroller.m_vStart = scroller.m_vEnd = D3DXVECTOR3(0.25f / 16.0f, 0.25f / 16.0f, 0.0f);
+    scroller.m_vStartTangent = scroller.m_vEndTangent = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    scroller.m_fSegmentLength = 1.0f;
+    scroller.m_fProgress = 0.0f;
+    const std::vector<std::uint32_t> picture = DrawFrame();
+    ASSERT_EQ(kShotWidth * kShotHeight, picture.size());
+    testkit::SaveScreenshot("led-screens-content", kShotWidth, kShotHeight, picture);
+    const auto channel = [&](int x, int y, int shift)
+    { return static_cast<int>((picture[(kShotHeight - 1 - y) * kShotWidth + x] >> shift) & 0xFF); };
+    // The inner LEDs (the outermost ones fade out at the screen's rim).
+    for (int i = 1; i < 9; ++i)
+        for (int j = 1; j < 4; ++j)
+        {
+            const int x = 114 + 28 * i;
+            const int y = 74 + 28 * j;
+            if (lit(static_cast<unsigned>(i), static_cast<unsigned>(j)))
+            {
+                EXPECT_GT(channel(x, y, 16), 150) << i << ", " << j;
+                EXPECT_LT(channel(x, y, 8), 40) << "red, not white: " << i << ", " << j;
+            }
+            else
+            {
+                EXPECT_LT(channel(x, y, 16), 100) << i << ", " << j;
+            }
+        }
 }
 
 // The wide blur works on an eighth of the frame to fetch for a quarter of the pixels: the frame stays
