@@ -20,9 +20,11 @@
 #include "powder/Scene/GameScene.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -83,12 +85,28 @@ float Distance(const TRenderVertex& a, const TRenderVertex& b)
     return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
 }
 
-// A target of the frame's size follows the display mode; one of a fixed size (bRelative 0) keeps it.
-CBaseRenderTarget* MakeTarget(UINT nWidth, UINT nHeight, DWORD dwFlags, int bRelative = 1)
+CBaseRenderTarget* MakeTarget(UINT nWidth, UINT nHeight, DWORD dwFlags)
 {
     auto* pTarget = new CBaseRenderTarget();
-    pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, dwFlags, bRelative, 0.0f);
+    pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, dwFlags, 1, 0.0f);
     return pTarget;
+}
+
+// The content texel (before the picture repeats) the tone pass samples under each of the LEDs along
+// one side: at each LED's middle across a window from fStart spanning fSpan of the picture's fTexels.
+std::vector<long long> TexelsAlong(UINT nLEDs, float fStart, float fSpan, float fTexels)
+{
+    constexpr float kFarthest = 1e15f;
+    std::vector<long long> texels(nLEDs);
+    for (UINT i = 0; i < nLEDs; ++i)
+    {
+        const float fAt = (static_cast<float>(i) + 0.5f) / static_cast<float>(nLEDs);
+        const float fTexel = std::floor((fStart + fAt * fSpan) * fTexels);
+        // A window gone astray (not finite, or beyond any picture) gets a value of its own.
+        texels[i] = std::isfinite(fTexel) ? static_cast<long long>(std::clamp(fTexel, -kFarthest, kFarthest))
+                                          : LLONG_MIN;
+    }
+    return texels;
 }
 
 D3DXVECTOR4 ToneVector(D3DCOLOR colour)
@@ -277,12 +295,10 @@ void CBackScreens::Update()
         }
         scroller.Advance();
     }
-    m_bTonesStale = 1;
 }
 
 void CBackScreens::RenderTones()
 {
-    m_bTonesStale = 0;
     float fContentWidth = 0.0f;
     float fContentHeight = 0.0f;
     GetTextureHandleSize(m_pContentTexture, &fContentWidth, &fContentHeight);
@@ -294,32 +310,44 @@ void CBackScreens::RenderTones()
         // A screen without LEDs keeps one texel, so that its draw still has a tone to fetch.
         const UINT nColumns = std::max(pScreen->m_nColumns, 1u);
         const UINT nRows = std::max(pScreen->m_nRows, 1u);
-        CBaseRenderTarget*& pTarget = pScreen->m_pToneTarget;
+        CLEDToneTarget*& pTarget = pScreen->m_pToneTarget;
         if (!pTarget || pTarget->GetWidth() != nColumns || pTarget->GetHeight() != nRows)
         {
             delete pTarget;
-            pTarget = MakeTarget(nColumns, nRows, kTargetFlags, 0);
+            pTarget = new CLEDToneTarget();
+            // Of a fixed size (not following the display mode): one texel a LED.
+            pTarget->Create(nColumns, nRows, D3DFMT_A8R8G8B8, kTargetReserved, kTargetFlags, 0, 0.0f);
         }
-        SetVector(pEffect, "LowTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_LOW)));
-        SetVector(pEffect, "MidTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_MID)));
-        SetVector(pEffect, "HighTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_HIGH)));
         // The content window across the whole screen; a picture without size shows one texel's worth
         // rather than dividing by nothing.
         const float fScale = pScreen->m_fContentScale;
-        SetVector(
-            pEffect, "ContentSize",
-            D3DXVECTOR4(
-                fContentWidth > 0.0f ? fScale * static_cast<float>(pScreen->m_nColumns) / fContentWidth
-                                     : 0.0f,
-                fContentHeight > 0.0f ? fScale * static_cast<float>(pScreen->m_nRows) / fContentHeight : 0.0f,
-                0.0f, 0.0f));
         const D3DXVECTOR3& vAt = pScreen->m_Scroller.m_vCurrent;
-        SetVector(pEffect, "ContentStart", D3DXVECTOR4(vAt.x, vAt.y, 0.0f, 0.0f));
+        const D3DXVECTOR4 vStart(vAt.x, vAt.y, 0.0f, 0.0f);
+        const D3DXVECTOR4 vSize(
+            fContentWidth > 0.0f ? fScale * static_cast<float>(pScreen->m_nColumns) / fContentWidth : 0.0f,
+            fContentHeight > 0.0f ? fScale * static_cast<float>(pScreen->m_nRows) / fContentHeight : 0.0f,
+            0.0f, 0.0f);
+        TLEDToneSource source;
+        source.pContent = m_pContentTexture;
+        for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
+            source.aTones[t] = pScreen->GetToneColor(t);
+        source.columns = TexelsAlong(nColumns, vStart.x, vSize.x, fContentWidth);
+        source.rows = TexelsAlong(nRows, vStart.y, vSize.y, fContentHeight);
+        // The window wanders a small part of a texel a frame: most frames show the tones of the last.
+        if (pTarget->m_bHolds && source == pScreen->m_TonedFrom)
+            continue;
+        SetVector(pEffect, "LowTone", ToneVector(source.aTones[SCREEN_TONE_LOW]));
+        SetVector(pEffect, "MidTone", ToneVector(source.aTones[SCREEN_TONE_MID]));
+        SetVector(pEffect, "HighTone", ToneVector(source.aTones[SCREEN_TONE_HIGH]));
+        SetVector(pEffect, "ContentSize", vSize);
+        SetVector(pEffect, "ContentStart", vStart);
         pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), m_pContentTexture);
         pEffect->SetTechniqueByName("Tones");
         pTarget->Begin(0);
         DrawEffectFullScreen(pEffect);
         pTarget->End();
+        pTarget->m_bHolds = 1;
+        pScreen->m_TonedFrom = std::move(source);
     }
 }
 
@@ -327,8 +355,7 @@ void CBackScreens::RenderScreens(int bToTarget)
 {
     if (!IsShowing())
         return;
-    if (m_bTonesStale)
-        RenderTones();
+    RenderTones();
     SetState(D3DRS_ZENABLE, TRUE);
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     SetState(D3DRS_ZWRITEENABLE, TRUE);
@@ -372,7 +399,7 @@ void CBackScreens::RenderGlow()
     if (!IsShowing() || !m_pScreenTarget || !m_pGlowTarget || !m_pGlowScratch || !m_pWideGlowScratch ||
         !m_pWideGlowTarget)
         return;
-    // The tones follow the content and the round's tones, which may change between frames.
+    // Before the screens' target is begun: the tones have targets of their own.
     RenderTones();
     m_pScreenTarget->Begin(1);
     // Cleared to transparent black: the glow is laid over the frame by its alpha, so only the LEDs'

@@ -45,10 +45,10 @@ public:
     // Once per frame: the screens' placement at the camera's default view, their tones for the
     // round, their content windows.
     void Update();
-    // Each screen's LEDs into its tone target, one texel a LED in the colour its content texel gives.
+    // Each screen's LEDs into its tone target, one texel a LED in the colour its content texel gives;
+    // a screen whose picture, tones and LEDs' texels are those of its last tones keeps them.
     void RenderTones();
-    // The screens (into the glow's target, or blended over the frame); their tones first when the
-    // screens were updated since.
+    // The screens (into the glow's target, or blended over the frame), their tones made first.
     void RenderScreens(int bToTarget);
     // The screens into the half-size target, down to the glow target, blurred fine along x there and
     // along y into the eighth-size targets, where the wide blur follows; the last of them is the glow
@@ -83,8 +83,6 @@ public:
     float m_fBaseSpeed = 0.05f;
     float m_fLEDSize = kDefaultLEDSize;
     int m_bGlowOnly = 0;
-    // Set by Update until the tones are rendered again.
-    int m_bTonesStale = 1;
     float m_fCenterX = 0.0f;
     float m_fCenterY = 0.0f;
     float m_fCenterZ = 1.0f;

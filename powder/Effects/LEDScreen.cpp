@@ -3,7 +3,6 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/DebugDraw.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
-#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/math/ColourConversion.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
