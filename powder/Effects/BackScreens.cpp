@@ -231,7 +231,7 @@ void CBackScreens::Create()
         const UINT nHeight = pDevice->GetBackBufferDesc().Height;
         m_pScreenTarget = MakeTarget(nWidth / 2, nHeight / 2, kTargetFlags | kRenderTargetOwnDepth);
         m_pGlowTarget = MakeTarget(nWidth / 4, nHeight / 4, kTargetFlags);
-        m_pGlowScratch = MakeTarget(nWidth / 4, nHeight / 4, kTargetFlags);
+        m_pGlowScratch = MakeTarget(nWidth / 8, nHeight / 4, kTargetFlags);
         m_pWideGlowScratch = MakeTarget(nWidth / 8, nHeight / 8, kTargetFlags);
         m_pWideGlowTarget = MakeTarget(nWidth / 8, nHeight / 8, kTargetFlags);
     }
@@ -413,11 +413,11 @@ void CBackScreens::RenderGlow()
     // it, so the raise is handed on as a gain: the multiplier's growth over its resting value, on
     // every pass.
     const float f = FlashAmount(RunningTime());
-    // Only the fine blur's pass along x works on the glow target's pixels. Its pass along y already
-    // writes half as many rows and columns: after it nothing is left finer than an eighth-size texel
-    // would hold, so the wide blur runs there too (its taps as far apart in the frame as before, fewer
-    // of the smaller texels), and the glow over the frame is that eighth-size picture. Fewer than half
-    // the fetches; the frame stays within 4 levels of the quarter-size glow but for a few pixels.
+    // The fine blur reads the glow target's pixels, but nothing finer than an eighth-size texel is
+    // left after it: its pass along x already writes half as many columns, its pass along y half as
+    // many rows, and the wide blur runs on that eighth-size picture too (its taps as far apart in the
+    // frame as before, fewer of the smaller texels); the glow over the frame is that picture. A third
+    // of the fetches; the frame stays within 4 levels of the quarter-size glow but for a few pixels.
     const float fFine = kFineGlowBlur.fMultiplier + f;
     const float fFineGain = fFine / kFineGlowBlur.fMultiplier;
     const float fWide = kWideGlowBlur.fMultiplier + f;

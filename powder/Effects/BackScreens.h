@@ -50,9 +50,9 @@ public:
     void RenderTones();
     // The screens (into the glow's target, or blended over the frame), their tones made first.
     void RenderScreens(int bToTarget);
-    // The screens into the half-size target, down to the glow target, blurred fine along x there and
-    // along y into the eighth-size targets, where the wide blur follows; the last of them is the glow
-    // drawn over the frame.
+    // The screens into the half-size target, down to the glow target, blurred fine along x into half
+    // its columns and along y into the eighth-size targets, where the wide blur follows; the last of
+    // them is the glow drawn over the frame.
     void RenderGlow();
     // The screens (unless only their glow shows), then the glow over the frame.
     void Render();

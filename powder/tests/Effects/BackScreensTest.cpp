@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -400,6 +401,57 @@ TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
     EXPECT_GT(nAll, 8u);
 }
 
+// A screen's tones are drawn again only when what they are made from changes (the texels under its LEDs,
+// its tones), not for a window that moves within its texels: the draws of a frame past its blurs and
+// glow (a picture of 4 x 4 texels, every window a quarter texel into a texel at first).
+TEST_F(BackScreensTest, TonesAreDrawnAgainOnlyWhenTheirTexelsOrTonesChange)
+{
+    for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
+        Write(std::string("Shaders/") + effect, SourceFile(std::string("content/Data/Shaders/") + effect));
+    Write("Textures/White.dds", Dds(4, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    level.m_strLEDContent = "White.dds";
+    Build(2);
+    ASSERT_EQ(2, screens->Screens().GetSize());
+    IDirect3DDevice9* pD3D = device->GetDeviceWrapper()->GetD3DDevice();
+    const auto quadDraws = [&]
+    {
+        D3D9TestClearDrawLog(pD3D);
+        screens->RenderGlow();
+        screens->Render();
+        int nDraws = 0;
+        for (UINT i = 0; i < D3D9TestDrawLogSize(pD3D); ++i)
+            nDraws += D3D9TestDrawLogEntry(pD3D, i)->Kind == D3D9LogKind::DrawPrimitiveUP ? 1 : 0;
+        return nDraws;
+    };
+    const auto move = [&](int nScreen, float fTexelsX, float fTexelsY)
+    {
+        D3DXVECTOR3& vAt = Screen(nScreen).m_Scroller.m_vCurrent;
+        vAt += D3DXVECTOR3(fTexelsX / 4.0f, fTexelsY / 4.0f, 0.0f);
+    };
+    for (CLEDScreen* pScreen : screens->Screens())
+        pScreen->m_Scroller.m_vCurrent = D3DXVECTOR3(0.25f / 4.0f, 0.25f / 4.0f, 0.0f);
+    const int nFirst = quadDraws();
+    const int nKept = quadDraws();
+    EXPECT_EQ(2, nFirst - nKept) << "one tone pass a screen";
+    const struct
+    {
+        const char* pszChange;
+        std::function<void()> change;
+        int nToneDraws;
+    } cases[] = {
+        {"a tenth of a texel along x", [&] { move(0, 0.1f, 0.0f), move(1, 0.1f, 0.0f); }, 0},
+        {"a third of a texel along y, into the next", [&] { move(0, 0.0f, 0.3f), move(1, 0.0f, 0.3f); }, 2},
+        {"the first screen a whole texel along x", [&] { move(0, 1.0f, 0.0f); }, 1},
+        {"the high tone", [&] { screens->SetToneAll(SCREEN_TONE_HIGH, 200.0f, 0.5f, 1.0f); }, 2},
+        {"nothing", [] {}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ(c.nToneDraws, quadDraws() - nKept) << c.pszChange;
+    }
+}
+
 // A scripted random source for the content window.
 std::vector<float> gDraws;
 std::size_t gDrawAt = 0;
@@ -491,9 +543,12 @@ protected:
     void RenderWithQuarterSizeGlow()
     {
         CBaseEffect* pBlur = GetBlurEffect();
+        CBaseRenderTarget scratch;
+        scratch.Create(screens->m_pGlowTarget->GetWidth(), screens->m_pGlowTarget->GetHeight(),
+                       D3DFMT_A8R8G8B8, 8, 1, 0, 0.0f);
         DownsampleTarget4x4(pBlur, screens->m_pGlowTarget, screens->m_pScreenTarget, 0);
-        BlurTarget(pBlur, screens->m_pGlowTarget, screens->m_pGlowScratch, 1.0f, 0, 1.0f, 1.6f, 0);
-        BlurTarget(pBlur, screens->m_pGlowTarget, screens->m_pGlowScratch, 2.0f, 0, 3.0f, 1.45f, 0);
+        BlurTarget(pBlur, screens->m_pGlowTarget, &scratch, 1.0f, 0, 1.0f, 1.6f, 0);
+        BlurTarget(pBlur, screens->m_pGlowTarget, &scratch, 2.0f, 0, 3.0f, 1.45f, 0);
         screens->RenderScreens(0);
         DrawTextureBlended(screens->m_pGlowTarget->GetColorTexture(), nullptr, 0xFFFFFFFFu, D3DBLEND_SRCALPHA,
                            D3DBLEND_INVSRCALPHA);
@@ -630,9 +685,10 @@ TEST_F(BackScreensPixelTest, EachLEDShowsTheToneOfItsOwnContentTexel)
         }
 }
 
-// The wide blur works on an eighth of the frame to fetch for a quarter of the pixels: the frame stays
-// within 4 levels of the one both blurs give on the quarter-size glow target, on all but 1 % of its
-// pixels, and the glow still reaches as far past the screen.
+// The fine blur writes half the glow target's columns along x and the wide blur works on an eighth of
+// the frame, to fetch for a third of the pixels: the frame stays within 4 levels of the one both blurs
+// give on the quarter-size glow target, on all but 1 % of its pixels, and the glow still reaches as
+// far past the screen.
 TEST_F(BackScreensPixelTest, TheWideBlurOnAnEighthOfTheFrameKeepsTheGlowOfTheQuarterSizeOne)
 {
     BuildGridScreen();
