@@ -68,6 +68,17 @@ sampler LED = sampler_state
     AddressV = Wrap;
 };
 
+// The glow's LEDs are drawn at half the frame's size and blurred: their shape's nearest texel does.
+sampler LEDNearest = sampler_state
+{
+    Texture = <L1>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Wrap;
+    AddressV = Wrap;
+};
+
 sampler ToneOf = sampler_state
 {
     Texture = <Tones>;
@@ -226,15 +237,16 @@ glsl Common
 %{
 uniform sampler2D ToneOf;
 uniform sampler2D LED;
+uniform sampler2D LEDNearest;
 uniform vec4 InvScreenRes;
 in vec2 vUv;
 in vec2 vGrid;
 
-// The LED's colour (rgb) and how much of the cell it lights (a).
-vec4 LEDLight()
+// The LED's colour (rgb) and how much of the cell it lights (a), its shape from the sampler.
+vec4 LEDLight(sampler2D shapeOf)
 {
     vec3 tone = texture(ToneOf, vUv).rgb;
-    vec4 shape = texture(LED, vGrid);
+    vec4 shape = texture(shapeOf, vGrid);
     float lit = max(shape.a * max(max(shape.r, shape.g), shape.b), 0.0);
     return vec4(tone * lit, lit);
 }
@@ -245,7 +257,7 @@ pixelshader OpaquePixel
 void main()
 {
     // The glow is laid over the frame by its alpha: only the LEDs' light carries any.
-    vec4 light = LEDLight();
+    vec4 light = LEDLight(LEDNearest);
     d3d9_FragColor = vec4(light.rgb, light.a);
 }
 %}
@@ -254,7 +266,7 @@ pixelshader EdgesPixel
 %{
 void main()
 {
-    vec4 light = LEDLight();
+    vec4 light = LEDLight(LED);
     // The outermost LED of each side fades out.
     vec2 rim = min(vUv, 1.0 - vUv) / max(InvScreenRes.xy, vec2(1e-4));
     float edge = clamp(min(rim.x, rim.y), 0.0, 1.0);
