@@ -8,6 +8,7 @@
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/Screen/ScreenBlur.h"
+#include "coreengine/Graphics/Screen/ScreenQuad.h"
 #include "coreengine/Graphics/Screen/ScreenTextures.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
@@ -18,9 +19,12 @@
 #include "powder/Effects/LEDScreen.h"
 #include "powder/Scene/GameScene.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -86,6 +90,23 @@ CBaseRenderTarget* MakeTarget(UINT nWidth, UINT nHeight, DWORD dwFlags)
     auto* pTarget = new CBaseRenderTarget();
     pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, dwFlags, 1, 0.0f);
     return pTarget;
+}
+
+// The content texel (before the picture repeats) the tone pass samples under each of the LEDs along
+// one side: at each LED's middle across a window from fStart spanning fSpan of the picture's fTexels.
+std::vector<long long> TexelsAlong(UINT nLEDs, float fStart, float fSpan, float fTexels)
+{
+    constexpr float kFarthest = 1e15f;
+    std::vector<long long> texels(nLEDs);
+    for (UINT i = 0; i < nLEDs; ++i)
+    {
+        const float fAt = (static_cast<float>(i) + 0.5f) / static_cast<float>(nLEDs);
+        const float fTexel = std::floor((fStart + fAt * fSpan) * fTexels);
+        // A window gone astray (not finite, or beyond any picture) gets a value of its own.
+        texels[i] = std::isfinite(fTexel) ? static_cast<long long>(std::clamp(fTexel, -kFarthest, kFarthest))
+                                          : LLONG_MIN;
+    }
+    return texels;
 }
 
 D3DXVECTOR4 ToneVector(D3DCOLOR colour)
@@ -210,7 +231,7 @@ void CBackScreens::Create()
         const UINT nHeight = pDevice->GetBackBufferDesc().Height;
         m_pScreenTarget = MakeTarget(nWidth / 2, nHeight / 2, kTargetFlags | kRenderTargetOwnDepth);
         m_pGlowTarget = MakeTarget(nWidth / 4, nHeight / 4, kTargetFlags);
-        m_pGlowScratch = MakeTarget(nWidth / 4, nHeight / 4, kTargetFlags);
+        m_pGlowScratch = MakeTarget(nWidth / 8, nHeight / 4, kTargetFlags);
         m_pWideGlowScratch = MakeTarget(nWidth / 8, nHeight / 8, kTargetFlags);
         m_pWideGlowTarget = MakeTarget(nWidth / 8, nHeight / 8, kTargetFlags);
     }
@@ -276,10 +297,65 @@ void CBackScreens::Update()
     }
 }
 
+void CBackScreens::RenderTones()
+{
+    float fContentWidth = 0.0f;
+    float fContentHeight = 0.0f;
+    GetTextureHandleSize(m_pContentTexture, &fContentWidth, &fContentHeight);
+    for (CLEDScreen* pScreen : m_Screens)
+    {
+        CBaseEffect* pEffect = pScreen->m_pMesh->GetEffect();
+        if (!pEffect)
+            continue;
+        // A screen without LEDs keeps one texel, so that its draw still has a tone to fetch.
+        const UINT nColumns = std::max(pScreen->m_nColumns, 1u);
+        const UINT nRows = std::max(pScreen->m_nRows, 1u);
+        CLEDToneTarget*& pTarget = pScreen->m_pToneTarget;
+        if (!pTarget || pTarget->GetWidth() != nColumns || pTarget->GetHeight() != nRows)
+        {
+            delete pTarget;
+            pTarget = new CLEDToneTarget();
+            // Of a fixed size (not following the display mode): one texel a LED.
+            pTarget->Create(nColumns, nRows, D3DFMT_A8R8G8B8, kTargetReserved, kTargetFlags, 0, 0.0f);
+        }
+        // The content window across the whole screen; a picture without size shows one texel's worth
+        // rather than dividing by nothing.
+        const float fScale = pScreen->m_fContentScale;
+        const D3DXVECTOR3& vAt = pScreen->m_Scroller.m_vCurrent;
+        const D3DXVECTOR4 vStart(vAt.x, vAt.y, 0.0f, 0.0f);
+        const D3DXVECTOR4 vSize(
+            fContentWidth > 0.0f ? fScale * static_cast<float>(pScreen->m_nColumns) / fContentWidth : 0.0f,
+            fContentHeight > 0.0f ? fScale * static_cast<float>(pScreen->m_nRows) / fContentHeight : 0.0f,
+            0.0f, 0.0f);
+        TLEDToneSource source;
+        source.pContent = m_pContentTexture;
+        for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
+            source.aTones[t] = pScreen->GetToneColor(t);
+        source.columns = TexelsAlong(nColumns, vStart.x, vSize.x, fContentWidth);
+        source.rows = TexelsAlong(nRows, vStart.y, vSize.y, fContentHeight);
+        // The window wanders a small part of a texel a frame: most frames show the tones of the last.
+        if (pTarget->m_bHolds && source == pScreen->m_TonedFrom)
+            continue;
+        SetVector(pEffect, "LowTone", ToneVector(source.aTones[SCREEN_TONE_LOW]));
+        SetVector(pEffect, "MidTone", ToneVector(source.aTones[SCREEN_TONE_MID]));
+        SetVector(pEffect, "HighTone", ToneVector(source.aTones[SCREEN_TONE_HIGH]));
+        SetVector(pEffect, "ContentSize", vSize);
+        SetVector(pEffect, "ContentStart", vStart);
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), m_pContentTexture);
+        pEffect->SetTechniqueByName("Tones");
+        pTarget->Begin(0);
+        DrawEffectFullScreen(pEffect);
+        pTarget->End();
+        pTarget->m_bHolds = 1;
+        pScreen->m_TonedFrom = std::move(source);
+    }
+}
+
 void CBackScreens::RenderScreens(int bToTarget)
 {
     if (!IsShowing())
         return;
+    RenderTones();
     SetState(D3DRS_ZENABLE, TRUE);
     SetState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
     SetState(D3DRS_ZWRITEENABLE, TRUE);
@@ -289,36 +365,22 @@ void CBackScreens::RenderScreens(int bToTarget)
     SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    float fContentWidth = 0.0f;
-    float fContentHeight = 0.0f;
-    GetTextureHandleSize(m_pContentTexture, &fContentWidth, &fContentHeight);
     for (CLEDScreen* pScreen : m_Screens)
     {
         CRenderObject* pMesh = pScreen->m_pMesh;
         CBaseEffect* pEffect = pMesh->GetEffect();
-        if (!pEffect)
+        if (!pEffect || !pScreen->m_pToneTarget)
             continue;
-        SetVector(pEffect, "LowTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_LOW)));
-        SetVector(pEffect, "MidTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_MID)));
-        SetVector(pEffect, "HighTone", ToneVector(pScreen->GetToneColor(SCREEN_TONE_HIGH)));
         const float fColumns = static_cast<float>(pScreen->m_nColumns);
         const float fRows = static_cast<float>(pScreen->m_nRows);
         SetVector(pEffect, "ScreenRes", D3DXVECTOR4(fColumns, fRows, 0.0f, 0.0f));
         SetVector(pEffect, "InvScreenRes",
                   D3DXVECTOR4(fColumns > 0.0f ? 1.0f / fColumns : 0.0f, fRows > 0.0f ? 1.0f / fRows : 0.0f,
                               0.0f, 0.0f));
-        // A picture without size shows one texel's worth rather than dividing by nothing.
-        SetVector(
-            pEffect, "ContentSize",
-            D3DXVECTOR4(fContentWidth > 0.0f ? pScreen->m_fContentScale * fColumns / fContentWidth : 0.0f,
-                        fContentHeight > 0.0f ? pScreen->m_fContentScale * fRows / fContentHeight : 0.0f,
-                        0.0f, 0.0f));
-        const D3DXVECTOR3& vAt = pScreen->m_Scroller.m_vCurrent;
-        SetVector(pEffect, "ContentStart", D3DXVECTOR4(vAt.x, vAt.y, 0.0f, 0.0f));
         pEffect->SetTechniqueByName(bToTarget ? "Screens" : "ScreensEdges");
-        pMesh->SetTexture(m_pContentTexture);
+        pEffect->SetTexture(pEffect->GetParameterByName("Tones"), pScreen->m_pToneTarget->GetColorTexture());
         pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
-        pMesh->Render(1);
+        pMesh->Render(0);
     }
 }
 
@@ -337,6 +399,8 @@ void CBackScreens::RenderGlow()
     if (!IsShowing() || !m_pScreenTarget || !m_pGlowTarget || !m_pGlowScratch || !m_pWideGlowScratch ||
         !m_pWideGlowTarget)
         return;
+    // Before the screens' target is begun: the tones have targets of their own.
+    RenderTones();
     m_pScreenTarget->Begin(1);
     // Cleared to transparent black: the glow is laid over the frame by its alpha, so only the LEDs'
     // light may carry any (cleared opaque, the glow would black out the frame around the screens).
@@ -344,31 +408,32 @@ void CBackScreens::RenderGlow()
         pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x00000000u, 1.0f, 0);
     RenderScreens(1);
     m_pScreenTarget->End();
-    CBaseEffect* pBlur = GetBlurEffect();
-    DownsampleTarget4x4(pBlur, m_pGlowTarget, m_pScreenTarget, 0);
+    DownsampleTarget4x4(nullptr, m_pGlowTarget, m_pScreenTarget, 0);
     // The flash raises each blur's multiplier. The blur's weights are normalised, which would cancel
     // it, so the raise is handed on as a gain: the multiplier's growth over its resting value, on
     // every pass.
     const float f = FlashAmount(RunningTime());
-    // Only the fine blur's pass along x works on the glow target's pixels. Its pass along y already
-    // writes half as many rows and columns: after it nothing is left finer than an eighth-size texel
-    // would hold, so the wide blur runs there too (its taps as far apart in the frame as before, fewer
-    // of the smaller texels), and the glow over the frame is that eighth-size picture. Fewer than half
-    // the fetches; the frame stays within 4 levels of the quarter-size glow but for a few pixels.
+    // The fine blur reads the glow target's pixels, but nothing finer than an eighth-size texel is
+    // left after it: its pass along x already writes half as many columns, its pass along y half as
+    // many rows, and the wide blur runs on that eighth-size picture too (its taps as far apart in the
+    // frame as before, fewer of the smaller texels); the glow over the frame is that picture. A third
+    // of the fetches; the frame stays within 4 levels of the quarter-size glow but for a few pixels.
     const float fFine = kFineGlowBlur.fMultiplier + f;
     const float fFineGain = fFine / kFineGlowBlur.fMultiplier;
     const float fWide = kWideGlowBlur.fMultiplier + f;
     const float fWideGain = fWide / kWideGlowBlur.fMultiplier;
+    // The screens' own effect blurs: its taps are fetched where the vertices put them.
+    CBaseEffect* pBlur = m_Screens[0]->m_pMesh->GetEffect();
     const float fShrink =
         static_cast<float>(m_pWideGlowScratch->GetWidth()) / static_cast<float>(m_pGlowTarget->GetWidth());
-    BlurTargetInto(pBlur, m_pGlowScratch, m_pGlowTarget, kFineGlowBlur.fScale, 0.0f, kFineGlowBlur.fSigma,
-                   fFine, fFineGain);
-    BlurTargetInto(pBlur, m_pWideGlowTarget, m_pGlowScratch, kFineGlowBlur.fScale, kRightAngle,
-                   kFineGlowBlur.fSigma, fFine, fFineGain);
-    BlurTargetInto(pBlur, m_pWideGlowScratch, m_pWideGlowTarget, kWideGlowBlur.fScale * fShrink, 0.0f,
-                   kWideGlowBlur.fSigma, fWide, fWideGain);
-    BlurTargetInto(pBlur, m_pWideGlowTarget, m_pWideGlowScratch, kWideGlowBlur.fScale * fShrink, kRightAngle,
-                   kWideGlowBlur.fSigma, fWide, fWideGain);
+    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pGlowScratch, m_pGlowTarget, kFineGlowBlur.fScale, 0.0f,
+                         kFineGlowBlur.fSigma, fFine, fFineGain);
+    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowTarget, m_pGlowScratch, kFineGlowBlur.fScale,
+                         kRightAngle, kFineGlowBlur.fSigma, fFine, fFineGain);
+    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowScratch, m_pWideGlowTarget,
+                         kWideGlowBlur.fScale * fShrink, 0.0f, kWideGlowBlur.fSigma, fWide, fWideGain);
+    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowTarget, m_pWideGlowScratch,
+                         kWideGlowBlur.fScale * fShrink, kRightAngle, kWideGlowBlur.fSigma, fWide, fWideGain);
 }
 
 void CBackScreens::Render()

@@ -45,10 +45,14 @@ public:
     // Once per frame: the screens' placement at the camera's default view, their tones for the
     // round, their content windows.
     void Update();
+    // Each screen's LEDs into its tone target, one texel a LED in the colour its content texel gives;
+    // a screen whose picture, tones and LEDs' texels are those of its last tones keeps them.
+    void RenderTones();
+    // The screens (into the glow's target, or blended over the frame), their tones made first.
     void RenderScreens(int bToTarget);
-    // The screens into the half-size target, down to the glow target, blurred fine along x there and
-    // along y into the eighth-size targets, where the wide blur follows; the last of them is the glow
-    // drawn over the frame.
+    // The screens into the half-size target, down to the glow target, blurred fine along x into half
+    // its columns and along y into the eighth-size targets, where the wide blur follows; the last of
+    // them is the glow drawn over the frame.
     void RenderGlow();
     // The screens (unless only their glow shows), then the glow over the frame.
     void Render();

@@ -19,6 +19,7 @@ int CurrentRoundIndex()
 CLEDScreen::~CLEDScreen()
 {
     delete m_pMesh;
+    delete m_pToneTarget;
 }
 
 void CLEDScreen::SetRoundTone(int nTone, const float afHLS[3])

@@ -3,12 +3,16 @@
 // One LED screen of the back screens: its mesh, its grid of LEDs, its content window and the three
 // tones (low, mid, high) its LEDs light in, per round of the event.
 
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Templates/DynArray.h"
 #include "platform/d3d9/D3D9Color.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Effects/ContentScroller.h"
 
+#include <vector>
+
 class CRenderObject;
+class CTextureHandle;
 
 enum EScreenTone
 {
@@ -22,6 +26,30 @@ enum EScreenTone
 struct ScreenTone
 {
     float afTones[SCREEN_TONE_COUNT][3] = {};
+};
+
+// A screen's tones, one texel a LED. A device reset leaves it cleared, so it says whether it still
+// holds what was drawn into it.
+class CLEDToneTarget : public CBaseRenderTarget
+{
+public:
+    void OnResetDevice() override
+    {
+        CBaseRenderTarget::OnResetDevice();
+        m_bHolds = 0;
+    }
+    int m_bHolds = 0;
+};
+
+// What a screen's tones are made from: the picture, the three tones, and the content texel (before
+// the picture repeats) under each column and each row of LEDs. While it stays the same, so do they.
+struct TLEDToneSource
+{
+    const CTextureHandle* pContent = nullptr;
+    D3DCOLOR aTones[SCREEN_TONE_COUNT] = {};
+    std::vector<long long> columns;
+    std::vector<long long> rows;
+    bool operator==(const TLEDToneSource&) const = default;
 };
 
 class CLEDScreen
@@ -43,6 +71,10 @@ public:
     D3DCOLOR GetToneColor(int nTone) const;
 
     CRenderObject* m_pMesh = nullptr;
+    // One texel a LED: the colour its content texel lights it in this frame, made before the screen
+    // is drawn so that drawing it fetches at interpolated coordinates only.
+    CLEDToneTarget* m_pToneTarget = nullptr;
+    TLEDToneSource m_TonedFrom;
     unsigned m_nColumns = 0;
     unsigned m_nRows = 0;
     float m_fWidth = 0.0f;

@@ -1,8 +1,17 @@
 // The LED screens behind a stage. Each screen mesh is a grid of ScreenRes LEDs over its second
 // texture coordinates (0..1 across the screen); every LED shows one texel of the content picture
-// (BaseTexture) from the window that starts at ContentStart and spans ContentSize, its brightness
-// mapped through the three tones (dark to LowTone, middle to MidTone, bright to HighTone) and shaped
-// by the picture of one LED (L1).
+// (BaseTexture) from the window that starts at ContentStart and spans ContentSize across the screen,
+// its brightness mapped through the three tones (dark to LowTone, middle to MidTone, bright to
+// HighTone) and shaped by the picture of one LED (L1).
+//
+// "Tones" makes a screen's LEDs, one texel each, into its tone target (Tones): a full-target quad whose
+// texture coordinates run over the screen. The screens' techniques then fetch only at coordinates the
+// vertices hand on (where shading runs on the CPU, a fetch at coordinates the pixel shader works out
+// takes a much slower path).
+//
+// "GlowBlur" is one pass of the glow's Gaussian blur: arrSampleWeightsOffsets entries 0 to 6 are
+// (offset x, offset y, weight, 0) in texture units, fetched from g_tex0 at coordinates the vertices
+// work out.
 //
 // "Screens" draws them into the glow's target (blending off), each pixel's alpha the light of its LED;
 // "ScreensEdges" blends them over the background, the LEDs' dark gaps dimmed and the screen's outer
@@ -10,6 +19,9 @@
 
 texture BaseTexture;
 texture L1;
+texture Tones;
+texture g_tex0;
+float4 arrSampleWeightsOffsets[15];
 float4 LowTone = {0, 0, 0, 1};
 float4 MidTone = {0.5, 0.5, 0.5, 1};
 float4 HighTone = {1, 1, 1, 1};
@@ -44,15 +56,70 @@ sampler Content = sampler_state
     AddressV = Wrap;
 };
 
+// Repeated once a LED across the screen. The picture's rim is dark, so blending across the cell's
+// border on its outer half texel changes nothing.
 sampler LED = sampler_state
 {
     Texture = <L1>;
     MinFilter = Linear;
     MagFilter = Linear;
     MipFilter = None;
+    AddressU = Wrap;
+    AddressV = Wrap;
+};
+
+// The glow's LEDs are drawn at half the frame's size and blurred: their shape's nearest texel does.
+sampler LEDNearest = sampler_state
+{
+    Texture = <L1>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Wrap;
+    AddressV = Wrap;
+};
+
+sampler ToneOf = sampler_state
+{
+    Texture = <Tones>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
     AddressU = Clamp;
     AddressV = Clamp;
 };
+
+sampler GlowSource = sampler_state
+{
+    Texture = <g_tex0>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+technique GlowBlur
+{
+    pass P0
+    {
+        VertexShader = GlowBlurVertex;
+        PixelShader = GlowBlurPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique Tones
+{
+    pass P0
+    {
+        VertexShader = ToneVertex;
+        PixelShader = TonePixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
 
 technique Screens
 {
@@ -72,43 +139,114 @@ technique ScreensEdges
     }
 }
 
+vertexshader GlowBlurVertex
+%{
+layout(location = D3D9_POSITION0) in vec4 position;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform vec4 arrSampleWeightsOffsets[15];
+out vec2 vTap0;
+out vec2 vTap1;
+out vec2 vTap2;
+out vec2 vTap3;
+out vec2 vTap4;
+out vec2 vTap5;
+out vec2 vTap6;
+void main()
+{
+    gl_Position = position;
+    vTap0 = texcoord + arrSampleWeightsOffsets[0].xy;
+    vTap1 = texcoord + arrSampleWeightsOffsets[1].xy;
+    vTap2 = texcoord + arrSampleWeightsOffsets[2].xy;
+    vTap3 = texcoord + arrSampleWeightsOffsets[3].xy;
+    vTap4 = texcoord + arrSampleWeightsOffsets[4].xy;
+    vTap5 = texcoord + arrSampleWeightsOffsets[5].xy;
+    vTap6 = texcoord + arrSampleWeightsOffsets[6].xy;
+}
+%}
+
+pixelshader GlowBlurPixel
+%{
+uniform vec4 arrSampleWeightsOffsets[15];
+uniform sampler2D GlowSource;
+in vec2 vTap0;
+in vec2 vTap1;
+in vec2 vTap2;
+in vec2 vTap3;
+in vec2 vTap4;
+in vec2 vTap5;
+in vec2 vTap6;
+void main()
+{
+    d3d9_FragColor = texture(GlowSource, vTap0) * arrSampleWeightsOffsets[0].z +
+                     texture(GlowSource, vTap1) * arrSampleWeightsOffsets[1].z +
+                     texture(GlowSource, vTap2) * arrSampleWeightsOffsets[2].z +
+                     texture(GlowSource, vTap3) * arrSampleWeightsOffsets[3].z +
+                     texture(GlowSource, vTap4) * arrSampleWeightsOffsets[4].z +
+                     texture(GlowSource, vTap5) * arrSampleWeightsOffsets[5].z +
+                     texture(GlowSource, vTap6) * arrSampleWeightsOffsets[6].z;
+}
+%}
+
+vertexshader ToneVertex
+%{
+layout(location = D3D9_POSITION0) in vec4 position;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform vec4 ContentStart;
+uniform vec4 ContentSize;
+out vec2 vContent;
+void main()
+{
+    gl_Position = position;
+    vContent = ContentStart.xy + texcoord * ContentSize.xy;
+}
+%}
+
+pixelshader TonePixel
+%{
+uniform sampler2D Content;
+uniform vec4 LowTone;
+uniform vec4 MidTone;
+uniform vec4 HighTone;
+in vec2 vContent;
+void main()
+{
+    float level = dot(texture(Content, vContent).rgb, vec3(0.3, 0.59, 0.11));
+    vec3 tone = level < 0.5 ? mix(LowTone.rgb, MidTone.rgb, level * 2.0)
+                            : mix(MidTone.rgb, HighTone.rgb, level * 2.0 - 1.0);
+    d3d9_FragColor = vec4(tone, 1.0);
+}
+%}
+
 vertexshader ScreenVertex
 %{
 layout(location = D3D9_POSITION0) in vec3 position;
 layout(location = D3D9_TEXCOORD1) in vec2 screenUv;
 uniform mat4 WorldViewProj;
+uniform vec4 ScreenRes;
 out vec2 vUv;
+out vec2 vGrid;
 void main()
 {
     gl_Position = WorldViewProj * vec4(position, 1.0);
     vUv = screenUv;
+    vGrid = screenUv * ScreenRes.xy;
 }
 %}
 
 glsl Common
 %{
-uniform sampler2D Content;
+uniform sampler2D ToneOf;
 uniform sampler2D LED;
-uniform vec4 LowTone;
-uniform vec4 MidTone;
-uniform vec4 HighTone;
-uniform vec4 ScreenRes;
+uniform sampler2D LEDNearest;
 uniform vec4 InvScreenRes;
-uniform vec4 ContentSize;
-uniform vec4 ContentStart;
 in vec2 vUv;
+in vec2 vGrid;
 
-// The LED's colour (rgb) and how much of the cell it lights (a).
-vec4 LEDLight()
+// The LED's colour (rgb) and how much of the cell it lights (a), its shape from the sampler.
+vec4 LEDLight(sampler2D shapeOf)
 {
-    vec2 grid = vUv * ScreenRes.xy;
-    vec2 cell = min(floor(grid), max(ScreenRes.xy - 1.0, vec2(0.0)));
-    vec2 inCell = grid - cell;
-    vec2 texel = ContentStart.xy + (cell + 0.5) * InvScreenRes.xy * ContentSize.xy;
-    float level = dot(texture(Content, texel).rgb, vec3(0.3, 0.59, 0.11));
-    vec3 tone = level < 0.5 ? mix(LowTone.rgb, MidTone.rgb, level * 2.0)
-                            : mix(MidTone.rgb, HighTone.rgb, level * 2.0 - 1.0);
-    vec4 shape = texture(LED, inCell);
+    vec3 tone = texture(ToneOf, vUv).rgb;
+    vec4 shape = texture(shapeOf, vGrid);
     float lit = max(shape.a * max(max(shape.r, shape.g), shape.b), 0.0);
     return vec4(tone * lit, lit);
 }
@@ -119,7 +257,7 @@ pixelshader OpaquePixel
 void main()
 {
     // The glow is laid over the frame by its alpha: only the LEDs' light carries any.
-    vec4 light = LEDLight();
+    vec4 light = LEDLight(LEDNearest);
     d3d9_FragColor = vec4(light.rgb, light.a);
 }
 %}
@@ -128,7 +266,7 @@ pixelshader EdgesPixel
 %{
 void main()
 {
-    vec4 light = LEDLight();
+    vec4 light = LEDLight(LED);
     // The outermost LED of each side fades out.
     vec2 rim = min(vUv, 1.0 - vUv) / max(InvScreenRes.xy, vec2(1e-4));
     float edge = clamp(min(rim.x, rim.y), 0.0, 1.0);

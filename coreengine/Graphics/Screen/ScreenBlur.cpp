@@ -44,9 +44,10 @@ void DrawFetches(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget*
     destination->End();
 }
 
-// One direction of the blur: from the source's texture into the destination.
+// One direction of the blur: from the source's texture into the destination. Unless `mayMerge` is
+// false, taps that share texels are fetched together where every pixel sits on a texel centre.
 void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
-              float angle, float sigma, float multiplier, int taps, float gain)
+              float angle, float sigma, float multiplier, int taps, float gain, bool mayMerge = true)
 {
     D3DXVECTOR4 table[kBlurSampleCount] = {};
     const float width = static_cast<float>(source->GetWidth());
@@ -60,7 +61,7 @@ void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* so
     const bool sameSize =
         destination->GetWidth() == source->GetWidth() && destination->GetHeight() == source->GetHeight();
     int count = taps;
-    if (sameSize)
+    if (sameSize && mayMerge)
         count = MergeBlurTaps(table, taps, width, height, fetches);
     else
         std::copy(table, table + taps, fetches);
@@ -311,6 +312,16 @@ void BlurTargetInto(CBaseEffect* effect, CScreenTarget* destination, CScreenTarg
         return;
     effect->SetTechniqueByName(BlurTechnique(0, 0));
     BlurPass(effect, destination, source, scale, angle, sigma, multiplier, 7, gain);
+}
+
+void BlurTargetIntoByTaps(CBaseEffect* effect, const char* technique, CScreenTarget* destination,
+                          CScreenTarget* source, float scale, float angle, float sigma, float multiplier,
+                          float gain)
+{
+    if (!effect || !technique || !destination || !source)
+        return;
+    effect->SetTechniqueByName(technique);
+    BlurPass(effect, destination, source, scale, angle, sigma, multiplier, 7, gain, false);
 }
 
 void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader)

@@ -60,6 +60,14 @@ void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreen
 void BlurTargetInto(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
                     float angle, float sigma, float multiplier, float gain = 1.0f);
 
+// The same pass through the effect's own technique, which fetches the kernel's seven taps as they are
+// (arrSampleWeightsOffsets entries 0 to 6 from g_tex0). Where shading runs on the CPU, a fetch at a
+// coordinate the vertices hand on is much cheaper than one the pixel shader works out: a technique
+// that adds the offsets per vertex fetches seven taps for less than the merged fetches cost.
+void BlurTargetIntoByTaps(CBaseEffect* effect, const char* technique, CScreenTarget* destination,
+                          CScreenTarget* source, float scale, float angle, float sigma, float multiplier,
+                          float gain = 1.0f);
+
 // Draws the source a quarter of its size into the target, with the shader or by a filtered copy.
 void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader);
 

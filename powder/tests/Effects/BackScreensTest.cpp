@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <vector>
@@ -346,9 +347,9 @@ TEST_F(BackScreensTest, TheFlashRisesToHalfItsStrengthHalfwayAndAZeroFlashAddsNo
     EXPECT_EQ(0.0f, flash.FlashAmount(10.0f));
 }
 
-// The frame's draws on the null device: the screens into their target with blending off, the stretch to
-// the glow target, the two blurs (two passes each), then the screens blended over the frame and the
-// glow over them; with GlowOnly only the glow.
+// The frame's draws on the null device: each screen's tones, the screens into their target with blending
+// off, the stretch to the glow target, the two blurs (two passes each), then the screens blended over
+// the frame and the glow over them; with GlowOnly only the glow.
 TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
 {
     for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
@@ -377,11 +378,13 @@ TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
     for (const auto& [kind, blend] : frame)
         if (kind != D3D9LogKind::SetRenderTarget)
             order.push_back(kind);
-    ASSERT_GE(order.size(), 10u);
-    EXPECT_EQ(D3D9LogKind::Clear, order[0]) << "the screens' target";
-    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[1]);
-    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[2]);
-    EXPECT_EQ(D3D9LogKind::StretchRect, order[3]) << "down to the glow, no shader";
+    ASSERT_GE(order.size(), 12u);
+    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[0]) << "the first screen's tones";
+    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[1]) << "the second screen's tones";
+    EXPECT_EQ(D3D9LogKind::Clear, order[2]) << "the screens' target";
+    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[3]);
+    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[4]);
+    EXPECT_EQ(D3D9LogKind::StretchRect, order[5]) << "down to the glow, no shader";
     // The screens over the frame, blended, then the glow.
     int nBlendedScreens = 0;
     for (const auto& [kind, blend] : frame)
@@ -396,6 +399,57 @@ TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
         nDraws += kind != D3D9LogKind::SetRenderTarget && kind != D3D9LogKind::Clear ? 1 : 0;
     EXPECT_EQ(1, nDraws) << "GlowOnly: the glow alone";
     EXPECT_GT(nAll, 8u);
+}
+
+// A screen's tones are drawn again only when what they are made from changes (the texels under its LEDs,
+// its tones), not for a window that moves within its texels: the draws of a frame past its blurs and
+// glow (a picture of 4 x 4 texels, every window a quarter texel into a texel at first).
+TEST_F(BackScreensTest, TonesAreDrawnAgainOnlyWhenTheirTexelsOrTonesChange)
+{
+    for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
+        Write(std::string("Shaders/") + effect, SourceFile(std::string("content/Data/Shaders/") + effect));
+    Write("Textures/White.dds", Dds(4, [](unsigned, unsigned) { return 0xFFFFFFFFu; }));
+    level.m_strLEDContent = "White.dds";
+    Build(2);
+    ASSERT_EQ(2, screens->Screens().GetSize());
+    IDirect3DDevice9* pD3D = device->GetDeviceWrapper()->GetD3DDevice();
+    const auto quadDraws = [&]
+    {
+        D3D9TestClearDrawLog(pD3D);
+        screens->RenderGlow();
+        screens->Render();
+        int nDraws = 0;
+        for (UINT i = 0; i < D3D9TestDrawLogSize(pD3D); ++i)
+            nDraws += D3D9TestDrawLogEntry(pD3D, i)->Kind == D3D9LogKind::DrawPrimitiveUP ? 1 : 0;
+        return nDraws;
+    };
+    const auto move = [&](int nScreen, float fTexelsX, float fTexelsY)
+    {
+        D3DXVECTOR3& vAt = Screen(nScreen).m_Scroller.m_vCurrent;
+        vAt += D3DXVECTOR3(fTexelsX / 4.0f, fTexelsY / 4.0f, 0.0f);
+    };
+    for (CLEDScreen* pScreen : screens->Screens())
+        pScreen->m_Scroller.m_vCurrent = D3DXVECTOR3(0.25f / 4.0f, 0.25f / 4.0f, 0.0f);
+    const int nFirst = quadDraws();
+    const int nKept = quadDraws();
+    EXPECT_EQ(2, nFirst - nKept) << "one tone pass a screen";
+    const struct
+    {
+        const char* pszChange;
+        std::function<void()> change;
+        int nToneDraws;
+    } cases[] = {
+        {"a tenth of a texel along x", [&] { move(0, 0.1f, 0.0f), move(1, 0.1f, 0.0f); }, 0},
+        {"a third of a texel along y, into the next", [&] { move(0, 0.0f, 0.3f), move(1, 0.0f, 0.3f); }, 2},
+        {"the first screen a whole texel along x", [&] { move(0, 1.0f, 0.0f); }, 1},
+        {"the high tone", [&] { screens->SetToneAll(SCREEN_TONE_HIGH, 200.0f, 0.5f, 1.0f); }, 2},
+        {"nothing", [] {}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ(c.nToneDraws, quadDraws() - nKept) << c.pszChange;
+    }
 }
 
 // A scripted random source for the content window.
@@ -457,7 +511,7 @@ protected:
     // One screen of 40 x 20 units (LED size 4: 10 x 5 LEDs) on a white picture, each LED a lit disc in
     // a dark cell, placed at (100, 60) 7 times its size (280 x 140 pixels at one pixel a world unit),
     // its high tone white.
-    void BuildGridScreen()
+    void BuildGridScreen(const char* pszContent = "White.dds")
     {
         for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
             Write(std::string("Shaders/") + effect,
@@ -467,7 +521,7 @@ protected:
         Write(std::string(kEvent) + "LED.XML",
               R"(<LEDScreenInfo><General CenterX="100" CenterY="60"/></LEDScreenInfo>)");
         level.m_strLEDScreenCMF = "Grid";
-        level.m_strLEDContent = "White.dds";
+        level.m_strLEDContent = pszContent;
         screens = std::make_unique<CBackScreens>();
         Write("Textures/SingleLED.dds", Dds(16,
                                             [](unsigned x, unsigned y)
@@ -489,9 +543,12 @@ protected:
     void RenderWithQuarterSizeGlow()
     {
         CBaseEffect* pBlur = GetBlurEffect();
+        CBaseRenderTarget scratch;
+        scratch.Create(screens->m_pGlowTarget->GetWidth(), screens->m_pGlowTarget->GetHeight(),
+                       D3DFMT_A8R8G8B8, 8, 1, 0, 0.0f);
         DownsampleTarget4x4(pBlur, screens->m_pGlowTarget, screens->m_pScreenTarget, 0);
-        BlurTarget(pBlur, screens->m_pGlowTarget, screens->m_pGlowScratch, 1.0f, 0, 1.0f, 1.6f, 0);
-        BlurTarget(pBlur, screens->m_pGlowTarget, screens->m_pGlowScratch, 2.0f, 0, 3.0f, 1.45f, 0);
+        BlurTarget(pBlur, screens->m_pGlowTarget, &scratch, 1.0f, 0, 1.0f, 1.6f, 0);
+        BlurTarget(pBlur, screens->m_pGlowTarget, &scratch, 2.0f, 0, 3.0f, 1.45f, 0);
         screens->RenderScreens(0);
         DrawTextureBlended(screens->m_pGlowTarget->GetColorTexture(), nullptr, 0xFFFFFFFFu, D3DBLEND_SRCALPHA,
                            D3DBLEND_INVSRCALPHA);
@@ -587,9 +644,51 @@ TEST_F(BackScreensPixelTest, DrawsAnLEDGridOfTheLEDSizeWithItsGlowAroundIt)
     EXPECT_LT(green(470, 250), 3);
 }
 
-// The wide blur works on an eighth of the frame to fetch for a quarter of the pixels: the frame stays
-// within 4 levels of the one both blurs give on the quarter-size glow target, on all but 1 % of its
-// pixels, and the glow still reaches as far past the screen.
+// Each LED lights in the tone its own texel of the content window gives: a picture of 16 x 16 texels,
+// one a LED, the window held a quarter texel into its corner texel, lit texels where (x + 2 y) % 3 is 0
+// in the high tone (red), dark ones in the low tone (black). Left to right and bottom to top the LEDs
+// follow the picture's columns and rows.
+TEST_F(BackScreensPixelTest, EachLEDShowsTheToneOfItsOwnContentTexel)
+{
+    const auto lit = [](unsigned x, unsigned y) { return (x + 2 * y) % 3 == 0; };
+    Write("Textures/Pattern.dds",
+          Dds(16, [&](unsigned x, unsigned y) { return lit(x, y) ? 0xFFFFFFFFu : 0xFF000000u; }));
+    BuildGridScreen("Pattern.dds");
+    screens->SetToneAll(SCREEN_TONE_HIGH, 0.0f, 0.5f, 1.0f);
+    screens->m_fBaseSpeed = 0.0f;
+    screens->Update();
+    CContentScroller& scroller = screens->Screens()[0]->m_Scroller;
+    scroller.m_vStart = scroller.m_vEnd = D3DXVECTOR3(0.25f / 16.0f, 0.25f / 16.0f, 0.0f);
+    scroller.m_vStartTangent = scroller.m_vEndTangent = D3DXVECTOR3(0.0f, 0.0f, 0.0f);
+    scroller.m_fSegmentLength = 1.0f;
+    scroller.m_fProgress = 0.0f;
+    const std::vector<std::uint32_t> picture = DrawFrame();
+    ASSERT_EQ(kShotWidth * kShotHeight, picture.size());
+    testkit::SaveScreenshot("led-screens-content", kShotWidth, kShotHeight, picture);
+    const auto channel = [&](int x, int y, int shift)
+    { return static_cast<int>((picture[(kShotHeight - 1 - y) * kShotWidth + x] >> shift) & 0xFF); };
+    // The inner LEDs (the outermost ones fade out at the screen's rim).
+    for (int i = 1; i < 9; ++i)
+        for (int j = 1; j < 4; ++j)
+        {
+            const int x = 114 + 28 * i;
+            const int y = 74 + 28 * j;
+            if (lit(static_cast<unsigned>(i), static_cast<unsigned>(j)))
+            {
+                EXPECT_GT(channel(x, y, 16), 150) << i << ", " << j;
+                EXPECT_LT(channel(x, y, 8), 40) << "red, not white: " << i << ", " << j;
+            }
+            else
+            {
+                EXPECT_LT(channel(x, y, 16), 100) << i << ", " << j;
+            }
+        }
+}
+
+// The fine blur writes half the glow target's columns along x and the wide blur works on an eighth of
+// the frame, to fetch for a third of the pixels: the frame stays within 4 levels of the one both blurs
+// give on the quarter-size glow target, on all but 1 % of its pixels, and the glow still reaches as
+// far past the screen.
 TEST_F(BackScreensPixelTest, TheWideBlurOnAnEighthOfTheFrameKeepsTheGlowOfTheQuarterSizeOne)
 {
     BuildGridScreen();
