@@ -154,6 +154,15 @@ D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view)
     return rect;
 }
 
+// The scene draws its height image with the view the jelly is worked out in; when the two images are
+// the same size a pixel's height lies at that very pixel, and the jelly reads it there unfiltered.
+bool HeightImageLinesUpWith(UINT nWidth, UINT nHeight)
+{
+    CGameScene* pScene = gGlobalPointerToScene;
+    CBaseRenderTarget* pHeight = pScene ? pScene->m_pHeightTarget : nullptr;
+    return pHeight && pHeight->GetWidth() == nWidth && pHeight->GetHeight() == nHeight;
+}
+
 // The pixel rectangle in the view's clip space: left, bottom, right, top.
 D3DXVECTOR4 ClipSpaceOf(const D3DRECT& rect, const D3DVIEWPORT9& view)
 {
@@ -438,7 +447,8 @@ bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
     device->SetStreamSourceFreq(1, 1);
     device->SetIndices(m_pIndexBuffer);
     device->SetVertexDeclaration(m_pViewDecl);
-    m_pEffect->SetTechniqueByName("Liquid_JellyImage");
+    m_pEffect->SetTechniqueByName(HeightImageLinesUpWith(nWidth, nHeight) ? "Liquid_JellyImageAtPixel"
+                                                                          : "Liquid_JellyImage");
     DrawQuadInEveryPass(*m_pEffect, *device);
     device->SetRenderTarget(0, pTarget);
     pTarget->Release();

@@ -9,7 +9,8 @@
 // the view the drops' and bodies' quads reach ("JellyRect") into the jelly image: where the height passes the edge there is jelly of the image's colour, with
 // faces and clip-ons drawn into it, refracting the scene copy behind it ("Background") along the
 // height's slope, lit from the top left and greyed by the flip effect ("BWTinter"); elsewhere it is
-// left clear. "Liquid_FinalBlend" then blends that pixel of the jelly image ("JellyImage") at each
+// left clear ("Liquid_JellyImageAtPixel" does the same reading the height image at the pixel itself,
+// when the height image is the size of the target). "Liquid_FinalBlend" then blends that pixel of the jelly image ("JellyImage") at each
 // pixel a drop's or body's quad covers, so overlapping quads blend the same jelly as often as they
 // overlap, at the cost of one read each. "ClipOnHeighMap" draws the bombs''
 // clip-ons into the height image over the bodies, their colours premultiplied by alpha for its
@@ -95,7 +96,19 @@ technique Liquid_JellyImage
     pass P0
     {
         VertexShader = ViewVertex;
-        PixelShader = HeightJellyPixel;
+        PixelShader = JellyShading, HeightJellyPixel;
+        CullMode = None;
+    }
+}
+
+// The same jelly read from the height image at this very pixel and whole pixels from it, unfiltered:
+// for a height image the size of the target, drawn with the same view.
+technique Liquid_JellyImageAtPixel
+{
+    pass P0
+    {
+        VertexShader = ViewVertex;
+        PixelShader = JellyShading, HeightJellyAtPixel;
         CullMode = None;
     }
 }
@@ -312,6 +325,35 @@ void main()
 }
 %}
 
+// The jelly of one pixel from its height, the slope of the height about it and the scene behind it;
+// the callers read the height their own way.
+glsl JellyShading
+%{
+const vec3 kJellyLight = vec3(-0.36, -0.48, 0.8);
+const float kJellyEdgeLow = 0.15;
+const float kJellyEdgeHigh = 0.3;
+const float kJellyRefraction = 0.025;
+// Pixels between the pixel and each height read for the slope.
+float JellySlopeReach(float uvStep)
+{
+    return max(uvStep, 0.05) * 10.0;
+}
+vec4 JellyOf(vec4 height, float body, vec2 slope, sampler2D behindImage, float bwTinter, vec4 scaleColor)
+{
+    vec2 screen = (D3D9_VPOS + 0.5) / max(vec2(textureSize(behindImage, 0)), vec2(1.0));
+    vec3 normal = normalize(vec3(-slope, 0.35));
+    vec3 colour = clamp(height.rgb / max(height.a, 0.001), 0.0, 1.0);
+    vec3 behind = texture(behindImage, screen + normal.xy * kJellyRefraction).rgb;
+    float diffuse = clamp(dot(normal, normalize(kJellyLight)), 0.0, 1.0);
+    vec3 halfway = normalize(normalize(kJellyLight) + vec3(0.0, 0.0, 1.0));
+    float highlight = pow(clamp(dot(normal, halfway), 0.0, 1.0), 24.0);
+    vec3 jelly = mix(behind, colour, 0.7) * (0.55 + 0.5 * diffuse) + vec3(highlight * 0.45);
+    float grey = dot(jelly, vec3(0.299, 0.587, 0.114));
+    jelly = mix(jelly, vec3(grey), clamp(bwTinter, 0.0, 1.0));
+    return vec4(clamp(jelly, 0.0, 1.0) * scaleColor.rgb, body * scaleColor.a);
+}
+%}
+
 pixelshader HeightJellyPixel
 %{
 uniform sampler2D Base;
@@ -319,36 +361,48 @@ uniform sampler2D Behind;
 uniform vec4 ScaleColor;
 uniform float UVStep;
 uniform float BWTinter;
-const vec3 kLight = vec3(-0.36, -0.48, 0.8);
-const float kEdgeLow = 0.15;
-const float kEdgeHigh = 0.3;
-const float kRefraction = 0.025;
 void main()
 {
     // The height image holds the frame at its own size (without the screen's bars); the scene copy
     // behind the jelly is the screen's size.
     vec2 pixel = 1.0 / max(vec2(textureSize(Base, 0)), vec2(1.0));
     vec2 here = D3D9_VIEWPORT_UV;
-    vec2 screen = (D3D9_VPOS + 0.5) / max(vec2(textureSize(Behind, 0)), vec2(1.0));
     vec4 height = texture(Base, here);
-    float body = smoothstep(kEdgeLow, kEdgeHigh, height.a);
+    float body = smoothstep(kJellyEdgeLow, kJellyEdgeHigh, height.a);
     if (body <= 0.0)
         discard;
-    float reach = max(UVStep, 0.05) * 10.0;
+    float reach = JellySlopeReach(UVStep);
     vec2 dx = vec2(pixel.x * reach, 0.0);
     vec2 dy = vec2(0.0, pixel.y * reach);
-    float slopeX = texture(Base, here + dx).a - texture(Base, here - dx).a;
-    float slopeY = texture(Base, here + dy).a - texture(Base, here - dy).a;
-    vec3 normal = normalize(vec3(-slopeX, -slopeY, 0.35));
-    vec3 colour = clamp(height.rgb / max(height.a, 0.001), 0.0, 1.0);
-    vec3 behind = texture(Behind, screen + normal.xy * kRefraction).rgb;
-    float diffuse = clamp(dot(normal, normalize(kLight)), 0.0, 1.0);
-    vec3 halfway = normalize(normalize(kLight) + vec3(0.0, 0.0, 1.0));
-    float highlight = pow(clamp(dot(normal, halfway), 0.0, 1.0), 24.0);
-    vec3 jelly = mix(behind, colour, 0.7) * (0.55 + 0.5 * diffuse) + vec3(highlight * 0.45);
-    float grey = dot(jelly, vec3(0.299, 0.587, 0.114));
-    jelly = mix(jelly, vec3(grey), clamp(BWTinter, 0.0, 1.0));
-    d3d9_FragColor = vec4(clamp(jelly, 0.0, 1.0) * ScaleColor.rgb, body * ScaleColor.a);
+    vec2 slope = vec2(texture(Base, here + dx).a - texture(Base, here - dx).a,
+                      texture(Base, here + dy).a - texture(Base, here - dy).a);
+    d3d9_FragColor = JellyOf(height, body, slope, Behind, BWTinter, ScaleColor);
+}
+%}
+
+pixelshader HeightJellyAtPixel
+%{
+uniform sampler2D Base;
+uniform sampler2D Behind;
+uniform vec4 ScaleColor;
+uniform float UVStep;
+uniform float BWTinter;
+void main()
+{
+    // Read where the filtered reads land when the images line up: at texel centres, where filtering
+    // gives the texel itself, at a fraction of the cost (the height image has 16 bits a channel).
+    ivec2 last = textureSize(Base, 0) - ivec2(1);
+    ivec2 here = ivec2(gl_FragCoord.xy);
+    vec4 height = texelFetch(Base, here, 0);
+    float body = smoothstep(kJellyEdgeLow, kJellyEdgeHigh, height.a);
+    if (body <= 0.0)
+        discard;
+    int reach = int(round(JellySlopeReach(UVStep)));
+    ivec2 dx = ivec2(reach, 0);
+    ivec2 dy = ivec2(0, reach);
+    vec2 slope = vec2(texelFetch(Base, min(here + dx, last), 0).a - texelFetch(Base, max(here - dx, ivec2(0)), 0).a,
+                      texelFetch(Base, min(here + dy, last), 0).a - texelFetch(Base, max(here - dy, ivec2(0)), 0).a);
+    d3d9_FragColor = JellyOf(height, body, slope, Behind, BWTinter, ScaleColor);
 }
 %}
 

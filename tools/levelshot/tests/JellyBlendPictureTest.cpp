@@ -1,7 +1,8 @@
 // The drops' final blend on OpenGL (llvmpipe under xvfb-run): each pixel of a drop's quad blends the
 // jelly image's pixel at that very place over the scene behind it. Drops lying apart, so that one quad
 // covers each pixel looked at: at a drop's middle the screen shows the jelly image's colour blended by
-// its alpha over the scene copy; just outside its quad, the scene copy as it was.
+// its alpha over the scene copy; just outside its quad, the scene copy as it was. The jelly image
+// itself stands on the height image at the same pixel: jelly where the height passes the edge.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -32,6 +34,19 @@ constexpr float kDropSize = 8.0f;
 constexpr float kQuadReach = 2.0f;
 // Rounding of the 8-bit images and of the blend.
 constexpr int kTolerance = 3;
+// The jelly's edge: heights from kEdgeLow to kEdgeHigh fade from clear to whole.
+constexpr float kEdgeLow = 0.15f;
+constexpr float kEdgeHigh = 0.3f;
+// The height read back rounded to 8 bits moves the steepest part of the edge by up to 5 levels.
+constexpr int kEdgeTolerance = 6;
+// Pixels of the jelly allowed further off than that.
+constexpr double kOffShare = 0.01;
+
+float Smoothstep(float lo, float hi, float x)
+{
+    const float t = std::clamp((x - lo) / (hi - lo), 0.0f, 1.0f);
+    return t * t * (3.0f - 2.0f * t);
+}
 
 IDirect3DSurface9* SurfaceOf(CBaseRenderTarget* pTarget)
 {
@@ -62,14 +77,14 @@ protected:
     CGameScene& Scene() { return *m_Session->Scene(); }
 
     // A row of drops across the upper middle of the level, each quad clear of the next.
-    std::vector<D3DXVECTOR3> AddDrops()
+    std::vector<D3DXVECTOR3> AddDrops(float fSpacing = 1.0f)
     {
         CGameScene& scene = Scene();
         CParticleSystem& particles = *scene.m_pParticles;
         std::vector<D3DXVECTOR3> drops;
         const float y = scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * 0.62f;
         const float x0 = scene.m_fLeft + (scene.m_fRight - scene.m_fLeft) * 0.2f;
-        const float step = (scene.m_fRight - scene.m_fLeft) * 0.6f / kDrops;
+        const float step = (scene.m_fRight - scene.m_fLeft) * 0.6f / kDrops * fSpacing;
         for (int i = 0; i < kDrops; ++i)
         {
             const int nIndex = particles.ReserveParticles(PARTICLE_LIQUID, 1);
@@ -141,6 +156,42 @@ TEST_F(JellyBlendPicture, EachDropBlendsTheJellyImageAtItsOwnPixels)
             EXPECT_NEAR(static_cast<float>(clearBehind[c]), static_cast<float>(clear[c]), kTolerance)
                 << "beyond the quad, channel " << c;
     }
+}
+
+// Drops close enough to run together, so that the edges and the slopes between them are in the picture.
+TEST_F(JellyBlendPicture, TheJellyImageStandsOnTheHeightAtItsOwnPixels)
+{
+    ASSERT_EQ(kDrops, static_cast<int>(AddDrops(0.04f).size()));
+    m_Session->DrawFrame();
+    CParticleSystemRenderer* pRenderer = Scene().m_pParticles->GetRenderer();
+    ASSERT_TRUE(pRenderer && pRenderer->GetJellyImage());
+    TSurfacePicture jelly;
+    TSurfacePicture height;
+    ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(pRenderer->GetJellyImage()), true, jelly));
+    ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(Scene().m_pHeightTarget), true, height));
+    // Letterboxed, the height image is not the screen's size and the jelly reads it filtered, through
+    // the view: this looks at the screen sizes where the two images line up pixel for pixel.
+    if (jelly.nWidth != height.nWidth || jelly.nHeight != height.nHeight)
+        GTEST_SKIP() << "the height image (" << height.nWidth << " x " << height.nHeight
+                     << ") is not the screen's size (" << jelly.nWidth << " x " << jelly.nHeight << ")";
+    const D3DRECT& rect = pRenderer->GetJellyRect();
+    int nJelly = 0;
+    int nOff = 0;
+    for (LONG y = rect.y1; y < rect.y2; ++y)
+    {
+        for (LONG x = rect.x1; x < rect.x2; ++x)
+        {
+            const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
+            const int expected = static_cast<int>(std::lround(Smoothstep(kEdgeLow, kEdgeHigh, h) * 255.0f));
+            const int shown = PixelOf(jelly, x, y)[3];
+            if (expected == 0 && shown == 0)
+                continue;
+            ++nJelly;
+            nOff += std::abs(expected - shown) > kEdgeTolerance ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nJelly, 500) << "the drops make jelly";
+    EXPECT_LE(nOff, static_cast<int>(kOffShare * nJelly)) << nOff << " of " << nJelly << " jelly pixels";
 }
 
 } // namespace
