@@ -7,6 +7,7 @@ target_sources(coreengine PRIVATE
   Graphics/Font/FontRenderer.cpp
   Graphics/Font/FontText.cpp
   Graphics/Font/GlyphBatch.cpp
+  Graphics/Font/MeasuredBoxCache.cpp
   Graphics/Font/TextCodec.cpp
   Graphics/Text/DirectTextPass.cpp
   Graphics/Text/TextGameServices.cpp
