@@ -35,6 +35,7 @@ if(RE_BUILD_TESTS)
       tests/Graphics/Font/FontFuzzCorpusTest.cpp
       tests/Graphics/Font/FontLayoutTest.cpp
       tests/Graphics/Font/FontTestSupport.cpp
+      tests/Graphics/Font/MeasuredBoxCacheTest.cpp
       tests/Graphics/Font/TextCodecTest.cpp
       tests/Graphics/Text/TextObjectTest.cpp
       tests/Graphics/Text/ScoreBoardEffectTest.cpp
