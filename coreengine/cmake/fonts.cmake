@@ -7,6 +7,7 @@ target_sources(coreengine PRIVATE
   Graphics/Font/FontRenderer.cpp
   Graphics/Font/FontText.cpp
   Graphics/Font/GlyphBatch.cpp
+  Graphics/Font/MeasuredBoxCache.cpp
   Graphics/Font/TextCodec.cpp
   Graphics/Text/DirectTextPass.cpp
   Graphics/Text/TextGameServices.cpp
@@ -34,6 +35,7 @@ if(RE_BUILD_TESTS)
       tests/Graphics/Font/FontFuzzCorpusTest.cpp
       tests/Graphics/Font/FontLayoutTest.cpp
       tests/Graphics/Font/FontTestSupport.cpp
+      tests/Graphics/Font/MeasuredBoxCacheTest.cpp
       tests/Graphics/Font/TextCodecTest.cpp
       tests/Graphics/Text/TextObjectTest.cpp
       tests/Graphics/Text/ScoreBoardEffectTest.cpp

@@ -56,7 +56,12 @@ void DrawMenuText(CTextObject& text, const char16_t* pszText, float x, float y, 
     text.m_fScale = fFontScale;
     text.SetColor(dwColor);
     text.SetTextW(pszText);
-    text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
+    // A text the font draws straight to the screen places itself from the position as it draws; its
+    // quad is never shown, so a list of a hundred lines does not lay out a hundred quads.
+    if (text.IsDirectDraw() && !text.GetVideo())
+        text.m_vPosition = D3DXVECTOR3(x, y, 1.0f);
+    else
+        text.SetPosition(D3DXVECTOR3(x, y, 1.0f), nullptr);
     text.Draw();
     const D3DXVECTOR2 size = DrawnMenuTextSize(text);
     const D3DVIEWPORT9 viewport = GetTextGameServices().GetViewport();

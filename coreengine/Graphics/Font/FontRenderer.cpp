@@ -23,9 +23,6 @@ String DataFolder()
     return engine && !engine->GetDataFolder().IsEmpty() ? engine->GetDataFolder() : String("Data/");
 }
 
-// The measured boxes a font keeps; past this many it starts again (a scrolling list of many texts).
-constexpr std::size_t kMeasuredBoxes = 1024;
-
 LONG Truncated(float value)
 {
     return static_cast<LONG>(std::trunc(value));
@@ -70,7 +67,7 @@ int CCrossFontRenderer::Initialize(const String& name, int size, int charWidth, 
     }
     delete m_pFont;
     m_pFont = font;
-    m_Measured.clear();
+    m_Measured.Clear();
     m_Last.valid = false;
     m_pEffect = effect;
     m_pFont->letterSpacing = spacing;
@@ -234,27 +231,18 @@ void CCrossFontRenderer::Measure(const void* pText, std::size_t bytes, int encod
 void CCrossFontRenderer::MeasureAnew(const void* pText, std::size_t bytes, int encoding, RECT* pRect,
                                      unsigned fontFlags)
 {
-    // Everything the box depends on: the font's scale and spacing, the encoding, the flags, the
-    // layout box and the text's bytes.
-    const float scaling[2] = {m_pFont->scale, m_pFont->letterSpacing};
-    m_Key.clear();
-    m_Key.append(reinterpret_cast<const char*>(scaling), sizeof(scaling));
-    m_Key.append(reinterpret_cast<const char*>(&encoding), sizeof(encoding));
-    m_Key.append(reinterpret_cast<const char*>(&fontFlags), sizeof(fontFlags));
-    m_Key.append(reinterpret_cast<const char*>(pRect), sizeof(RECT));
-    if (pText)
-        m_Key.append(static_cast<const char*>(pText), bytes);
-    if (const auto found = m_Measured.find(m_Key); found != m_Measured.end())
+    const CMeasuredBoxCache::TKey key{
+        m_pFont->scale, m_pFont->letterSpacing, encoding, fontFlags, *pRect, pText, bytes};
+    const std::uint64_t hash = CMeasuredBoxCache::Hash(key);
+    if (const CMeasuredBoxCache::TMeasured* pFound = m_Measured.Find(key, hash))
     {
         const float rectWidth = static_cast<float>(pRect->right) - static_cast<float>(pRect->left);
-        *pRect = found->second.box;
-        RememberMeasured(pText, bytes, encoding, rectWidth, fontFlags, found->second.layout);
+        *pRect = pFound->box;
+        RememberMeasured(pText, bytes, encoding, rectWidth, fontFlags, pFound->layout);
         return;
     }
     Layout(pText, bytes, encoding, pRect, fontFlags, 0);
-    if (m_Measured.size() >= kMeasuredBoxes)
-        m_Measured.clear();
-    m_Measured.emplace(m_Key, TMeasured{*pRect, m_Last.layout});
+    m_Measured.Add(key, hash, CMeasuredBoxCache::TMeasured{*pRect, m_Last.layout});
 }
 
 void CCrossFontRenderer::MeasureText(const char* pText, int length, RECT* pRect, DWORD flags)

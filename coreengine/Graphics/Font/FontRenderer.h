@@ -6,6 +6,7 @@
 // vertically). A length of 0 or less means the whole zero-terminated text. Callers bracket drawing
 // with Begin and End.
 
+#include "coreengine/Graphics/Font/MeasuredBoxCache.h"
 #include "coreengine/Graphics/Font/TextLayout.h"
 #include "coreengine/Templates/String.h"
 #include "platform/d3d9/D3D9Interfaces.h"
@@ -13,7 +14,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 class CBaseEffect;
 class CTextureHandle;
@@ -81,7 +81,7 @@ public:
     CBaseEffect* GetEffect() const { return m_pEffect; }
 
     // Boxes measured so far (tests).
-    std::size_t GetMeasuredCount() const { return m_Measured.size(); }
+    std::size_t GetMeasuredCount() const { return m_Measured.GetCount(); }
 
 private:
     // The common body of the four entry points; length in bytes.
@@ -113,15 +113,8 @@ private:
     int m_nOpen = 0;
     D3DXHANDLE m_hOpenTechnique = nullptr;
     CTextureHandle* m_pOpenMask = nullptr;
-    // Menus and the HUD measure the same few texts every frame: the box each text, layout box, flags
-    // and spacing took, keyed by all of them (m_Key is the reused key of a look-up).
-    struct TMeasured
-    {
-        RECT box;
-        TTextLayout layout;
-    };
-    std::unordered_map<std::string, TMeasured> m_Measured;
-    std::string m_Key;
+    // Menus and the HUD measure the same few texts every frame.
+    CMeasuredBoxCache m_Measured;
     // The text measured last (its bytes, and what its layout depends on) and its layout.
     struct TLastMeasured
     {

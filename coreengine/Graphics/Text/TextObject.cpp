@@ -108,6 +108,7 @@ int CTextObject::SetTextW(const char16_t* pText)
     if (!pText)
     {
         m_wszText[0] = 0;
+        m_nWideLength = 0;
         m_bWideText = 1;
         return 0;
     }
@@ -115,12 +116,13 @@ int CTextObject::SetTextW(const char16_t* pText)
     while (length < kTextObjectWideCapacity && pText[length] != 0)
         ++length;
     const std::size_t kept = WideTextCut(pText, length, kTextObjectWideCapacity - 1);
-    const bool same = m_bWideText && WideTextLength(m_wszText) == kept &&
+    const bool same = m_bWideText && static_cast<std::size_t>(m_nWideLength) == kept &&
                       std::memcmp(m_wszText, pText, kept * sizeof(char16_t)) == 0;
     if (!same)
     {
         std::memcpy(m_wszText, pText, kept * sizeof(char16_t));
         m_wszText[kept] = 0;
+        m_nWideLength = static_cast<int>(kept);
         m_bTextChanged = 1;
     }
     m_bWideText = 1;

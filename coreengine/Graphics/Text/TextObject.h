@@ -154,6 +154,8 @@ private:
     void SetVideoContent(CVideoWrapper* pVideo, int owned, const char* technique);
     void SelectOwnTechnique();
     void WriteTextureCoordinates(const float uv[4][2]);
+    // The wide text's units before its terminator, so that a font need not count them again.
+    int WideLength() const { return m_nWideLength; }
 
     // What a placement reads and writes first, next to the public placement fields; the texts last.
     float m_fUnitsPerPixelX = 0.0f;
@@ -174,6 +176,7 @@ private:
     int m_nTargetWidth = 0;
     int m_nTargetHeight = 0;
     int m_bWideText = 0;
+    int m_nWideLength = 0;
     String m_strText;
     char16_t m_wszText[kTextObjectWideCapacity] = {};
 };

@@ -70,7 +70,7 @@ void CTextObject::RenderText()
         return;
     m_rcText = RECT{kTargetMargin, kTargetMargin, m_nTargetWidth - 1, m_nTargetHeight - 1};
     if (m_bWideText)
-        m_pFont->MeasureTextW(m_wszText, -1, &m_rcText, m_dwFlags);
+        m_pFont->MeasureTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags);
     else
         m_pFont->MeasureText(m_strText.c_str(), -1, &m_rcText, m_dwFlags);
 
@@ -100,7 +100,7 @@ void CTextObject::RenderText()
         m_pFont->Begin();
         m_pFont->SetTransform(identity);
         if (m_bWideText)
-            m_pFont->DrawTextW(m_wszText, -1, &m_rcText, m_dwFlags, kTargetTextColour);
+            m_pFont->DrawTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags, kTargetTextColour);
         else
             m_pFont->DrawText(m_strText.c_str(), -1, &m_rcText, m_dwFlags, kTargetTextColour);
         m_pFont->End();
@@ -135,7 +135,7 @@ void CTextObject::DrawDirect()
         return;
     m_rcText = RECT{0, 0, kDirectLayoutSize, kDirectLayoutSize};
     if (m_bWideText)
-        m_pFont->MeasureTextW(m_wszText, -1, &m_rcText, m_dwFlags);
+        m_pFont->MeasureTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags);
     else
         m_pFont->MeasureText(m_strText.c_str(), -1, &m_rcText, m_dwFlags);
     const LONG width = m_rcText.right - m_rcText.left;
@@ -157,19 +157,16 @@ void CTextObject::DrawDirect()
     m_fUnitsPerPixelX = scaleX;
     m_fUnitsPerPixelY = scaleY;
 
-    D3DXMATRIX scaling;
-    D3DXMATRIX translation;
-    D3DXMATRIX transform;
-    D3DXMatrixScaling(&scaling, scaleX, scaleY, 1.0f);
-    D3DXMatrixTranslation(&translation, pixelX, pixelY, 0.0f);
-    D3DXMatrixMultiply(&transform, &scaling, &translation);
+    // The scaling then the move, written out: a menu places a hundred of these a frame.
+    const D3DXMATRIX transform(scaleX, 0.0f, 0.0f, 0.0f, 0.0f, scaleY, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
+                               pixelX, pixelY, 0.0f, 1.0f);
     // The transform goes in before the font begins; inside a shared pass it goes into that pass.
     m_pFont->SetTransform(transform);
     m_pFont->SetMaskTexture(m_pMaskTexture);
     m_pFont->Begin();
     const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
     if (m_bWideText)
-        m_pFont->DrawTextW(m_wszText, -1, &m_rcText, m_dwFlags, colour);
+        m_pFont->DrawTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags, colour);
     else
         m_pFont->DrawText(m_strText.c_str(), -1, &m_rcText, m_dwFlags, colour);
     m_pFont->End();
@@ -182,10 +179,13 @@ int CTextObject::Draw()
     if (m_bDirectDraw && !m_pVideo)
     {
         // Inside a shared pass the glyphs of the texts before still wait: they are drawn first when
-        // this text blends otherwise.
-        if (GetGlyphBatchCount() > 0 && !BlendsAs(m_nBlendMode))
-            FlushGlyphBatch();
-        ApplyBlendStates();
+        // this text blends otherwise. Texts that blend alike (a menu's lines) leave the states alone.
+        if (!BlendsAs(m_nBlendMode))
+        {
+            if (GetGlyphBatchCount() > 0)
+                FlushGlyphBatch();
+            ApplyBlendStates();
+        }
         DrawDirect();
         return 1;
     }
