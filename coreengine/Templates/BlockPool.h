@@ -37,11 +37,11 @@ public:
         Release();
         if (!TEMPLATES_CHECK(nCount > 0, "nCount > 0"))
             return 0;
-        void* pRecords = AlignedAlloc(sizeof(T) * static_cast<std::size_t>(nCount));
+        void* pRecords = AllocateRecords(static_cast<std::size_t>(nCount));
         void* pNodes = AlignedAlloc(sizeof(TPoolRun) * static_cast<std::size_t>(nCount));
         if (!pRecords || !pNodes)
         {
-            AlignedFree(pRecords);
+            FreeRecords(pRecords);
             AlignedFree(pNodes);
             return 0;
         }
@@ -78,7 +78,7 @@ public:
     void Release()
     {
         DestroyRecords();
-        AlignedFree(m_pRecords);
+        FreeRecords(m_pRecords);
         AlignedFree(m_pRuns);
         m_pRecords = nullptr;
         m_pRuns = nullptr;
@@ -149,6 +149,23 @@ public:
     int RunStart(const TPoolRun* pRun) const { return static_cast<int>(pRun - m_pRuns); }
 
 private:
+    // Records of types that ask for more than the engine's alignment (a record kept on its own cache
+    // lines) get it; the others come from the engine's allocator like every other buffer.
+    static void* AllocateRecords(std::size_t nCount)
+    {
+        if constexpr (alignof(T) > kEngineAlignment)
+            return ::operator new (sizeof(T) * nCount, std::align_val_t{alignof(T)}, std::nothrow);
+        else
+            return AlignedAlloc(sizeof(T) * nCount);
+    }
+    static void FreeRecords(void* pRecords)
+    {
+        if constexpr (alignof(T) > kEngineAlignment)
+            ::operator delete (pRecords, std::align_val_t{alignof(T)});
+        else
+            AlignedFree(pRecords);
+    }
+
     int IndexOfRun(const TPoolRun* pRun) const { return static_cast<int>(pRun - m_pRuns); }
 
     bool RecordIndex(const void* p, int& k) const

@@ -14,10 +14,11 @@ class CLineObject;
 class CPowderBall;
 class IPhysicsHost;
 
-// One point mass of a soft body. Records are 16-byte aligned and begin with two 4-lane vectors,
+// One point mass of a soft body. Records start on a cache line (so the step's fields below fill
+// exactly the first two, whatever address the pool got) and begin with two 4-lane vectors,
 // (x, y, vx, vy) and (fx, fy, mass, inverse mass), which the solvers and the integrator treat as units.
 // Records come from the physics world's ball pool; Init gives a record its start state.
-class alignas(16) CBasicBall
+class alignas(64) CBasicBall
 {
 public:
     CBasicBall();

@@ -166,32 +166,49 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
     TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
+    const std::uint32_t nFirst = SliceStart(nSlice);
     const std::uint32_t nStop = SliceStart(nSlice + 1);
     DynArray<CBasicBall*>& balls = *m_pBalls;
     const GridHolder* pGrid = m_World.GetGrid();
-    for (std::uint32_t i = SliceStart(nSlice); i < nStop; ++i)
+    // The cells of the next few balls, found when they are asked for: a visit writes only its own
+    // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
+    TCellAt aAhead[kCellsAhead];
+    auto cellOf = [&](std::uint32_t i) -> TCellAt&
     {
-        if (pGrid && i + kPrefetchAhead < nStop)
-            PrefetchCellOf(*pGrid, balls[static_cast<int>(i + kPrefetchAhead)]);
+        TCellAt& at = aAhead[i % kCellsAhead];
+        at = CellAt(pGrid, balls[static_cast<int>(i)]);
+        return at;
+    };
+    for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
+        cellOf(i);
+    for (std::uint32_t i = nFirst; i < nStop; ++i)
+    {
+        if (i + kPrefetchAhead < nStop)
+            PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
         if (CBasicBall* pBall = balls[static_cast<int>(i)])
-            CollideBall(*pBall, slice, memo);
+            CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
     }
+}
+
+// The cell holding the ball's sweep start (none without a grid or a ball, or outside the grid).
+CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CBasicBall* pBall)
+{
+    TCellAt at;
+    if (pGrid && pBall)
+        at.pCell = pGrid->FindCellAt(pBall->m_vPrevPos, at.nTile);
+    return at;
 }
 
 // The grid is far larger than the caches, and a ball's visit begins with a read of its cell's counts
 // and first balls: asked for a few balls ahead, those lines arrive while the balls before it are
-// visited. Only a hint: the cell is not read here, and the ball, one of this slice's own, is only read.
-void CCollisionPass::PrefetchCellOf(const GridHolder& grid, const CBasicBall* pBall)
+// visited. Only a hint: the cell is not read here.
+void CCollisionPass::PrefetchCell(const GridCell* pCell)
 {
-    if (!pBall)
+    if (!pCell)
         return;
-    std::uint32_t nTile = 0;
-    if (const GridCell* pCell = grid.FindCellAt(pBall->m_vPrevPos, nTile))
-    {
-        const char* pBytes = reinterpret_cast<const char*>(pCell);
-        __builtin_prefetch(pBytes);
-        __builtin_prefetch(pBytes + 64);
-    }
+    const char* pBytes = reinterpret_cast<const char*>(pCell);
+    __builtin_prefetch(pBytes);
+    __builtin_prefetch(pBytes + 64);
 }
 
 // Slices begin where a run begins: at the first ball of a body at or after the slice's place. A run

@@ -104,15 +104,24 @@ private:
                  TWorkStage& snapshot, TWorkStage& visits);
     void CollideSlice(std::uint32_t nSlice);
     static std::uint32_t PooledSlicesPerBlock(std::uint32_t nSlices);
-    // Visits ask for the cell of the ball this many places ahead before their own.
+    // Visits ask for the cell of the ball this many places ahead before their own, and keep the cells
+    // found until their balls are visited.
     static constexpr std::uint32_t kPrefetchAhead = 3;
-    static void PrefetchCellOf(const GridHolder& grid, const CBasicBall* pBall);
+    static constexpr std::uint32_t kCellsAhead = kPrefetchAhead + 1;
+    struct TCellAt
+    {
+        const GridCell* pCell = nullptr;
+        // The cell's place in its grid tile (GridHolder::FindCellAt).
+        std::uint32_t nTile = 0;
+    };
+    static TCellAt CellAt(const GridHolder* pGrid, const CBasicBall* pBall);
+    static void PrefetchCell(const GridCell* pCell);
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
 
     // The visit of one ball (CollisionPassVisit.cpp).
-    void CollideBall(CBasicBall& ball, TCollisionSlice& slice, TVisitMemo& memo);
+    void CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice, TVisitMemo& memo);
     bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                TContactRun& run, TCollisionSlice& slice, TCellColumns& columns);
     bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,

@@ -22,11 +22,11 @@ constexpr float kSlidePushMinimum = 1e-6f;
 
 } // namespace
 
-void CCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TVisitMemo& memo)
+// at: the cell of the ball's sweep start.
+void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice,
+                                 TVisitMemo& memo)
 {
-    const GridHolder* pGrid = m_World.GetGrid();
-    std::uint32_t nTile = 0;
-    const GridCell* pCell = pGrid ? pGrid->FindCellAt(ball.m_vPrevPos, nTile) : nullptr;
+    const GridCell* pCell = at.pCell;
     if (!pCell)
     {
         ball.m_vPrevPos = ball.m_vPos;
@@ -37,7 +37,7 @@ void CCollisionPass::CollideBall(CBasicBall& ball, TCollisionSlice& slice, TVisi
         return;
     const GridCell& cell = *pCell;
     TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
-    if (CollideWithNeighbours(ball, owner, cell, run, slice, memo.ColumnsFor(nTile)))
+    if (CollideWithNeighbours(ball, owner, cell, run, slice, memo.ColumnsFor(at.nTile)))
         run.dwFlags |= kRunGroupContact;
     if (!CollideWithSegments(ball, owner, cell, run, slice, memo))
     {

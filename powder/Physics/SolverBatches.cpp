@@ -193,34 +193,21 @@ void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForce
         ComputeOneSpring(*ppSprings[i], batch.afForce[2 * i], batch.afForce[2 * i + 1]);
 }
 
-// Lists often hold runs of springs that share ball0 (a body's springs are made ball by ball): its
-// force stays in registers for the run instead of going through memory for every spring. A force is
-// added as one (x, y) pair: each lane sees the operations of the one-component code.
+// The lists are in colour order, and within a colour no two springs share a ball, so consecutive
+// springs almost never share one either: each force goes straight to its two balls. A force is added
+// as one (x, y) pair: each lane sees the operations of the one-component code, and a spring whose two
+// ends are one ball takes the pull and then the push, as one ball after the other would.
 void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch)
 {
-    CBasicBall* pRun = nullptr;
-    TForcePair run = TForcePair::Zero();
     for (int i = 0; i < nCount; ++i)
     {
         const CBallSpring& spring = *ppSprings[i];
-        CBasicBall* pBall0 = spring.m_pBall0;
-        CBasicBall* pBall1 = spring.m_pBall1;
+        float* pForce0 = &spring.m_pBall0->m_vForce.x;
+        float* pForce1 = &spring.m_pBall1->m_vForce.x;
         const TForcePair f = TForcePair::Load(&batch.afForce[2 * i]);
-        if (pBall0 != pRun)
-        {
-            if (pRun)
-                run.Store(&pRun->m_vForce.x);
-            pRun = pBall0;
-            run = TForcePair::Load(&pBall0->m_vForce.x);
-        }
-        run = run - f;
-        if (pBall1 == pRun)
-            run = run + f;
-        else
-            (TForcePair::Load(&pBall1->m_vForce.x) + f).Store(&pBall1->m_vForce.x);
+        (TForcePair::Load(pForce0) - f).Store(pForce0);
+        (TForcePair::Load(pForce1) + f).Store(pForce1);
     }
-    if (pRun)
-        run.Store(&pRun->m_vForce.x);
 }
 
 void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch)
@@ -309,12 +296,41 @@ void AddAreaForces(CBallAreaElement* const* ppElements, int nCount, const TAreaF
     }
 }
 
+// The solvers meet a body's records for the first time in a step when they reach them, and each
+// record's balls are found through the record: the records are asked for ahead (by address alone, so
+// the hint never waits for memory), and arrive while earlier records are worked out.
+void PrefetchSpringRecords(CBallSpring* const* ppSprings, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        __builtin_prefetch(ppSprings[i]);
+}
+
+void PrefetchElementRecords(CBallAreaElement* const* ppElements, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        __builtin_prefetch(ppElements[i]);
+}
+
+namespace
+{
+
+// Records [first, first + kSolverBatch) of a list of nCount, clipped to the list.
+int BatchAt(int nFirst, int nCount)
+{
+    return nCount - nFirst < kSolverBatch ? nCount - nFirst : kSolverBatch;
+}
+
+} // namespace
+
 void SolveSpringRecords(CBallSpring* const* ppSprings, int nCount)
 {
     TSpringForceBatch batch;
     for (int i = 0; i < nCount; i += kSolverBatch)
     {
-        const int n = nCount - i < kSolverBatch ? nCount - i : kSolverBatch;
+        const int n = BatchAt(i, nCount);
+        // The next batch's balls arrive while this one is worked out.
+        if (i + n < nCount)
+            PrefetchSpringRecords(ppSprings + i + n, BatchAt(i + n, nCount));
         ComputeSpringForces(ppSprings + i, n, batch);
         AddSpringForces(ppSprings + i, n, batch);
     }
@@ -325,7 +341,9 @@ void SolveAreaRecords(CBallAreaElement* const* ppElements, int nCount)
     TAreaForceBatch batch;
     for (int i = 0; i < nCount; i += kSolverBatch)
     {
-        const int n = nCount - i < kSolverBatch ? nCount - i : kSolverBatch;
+        const int n = BatchAt(i, nCount);
+        if (i + n < nCount)
+            PrefetchElementRecords(ppElements + i + n, BatchAt(i + n, nCount));
         ComputeAreaForces(ppElements + i, n, batch);
         AddAreaForces(ppElements + i, n, batch);
     }

@@ -33,6 +33,10 @@ struct TAreaForceBatch
 void SolveSpringRecords(CBallSpring* const* ppSprings, int nCount);
 void SolveAreaRecords(CBallAreaElement* const* ppElements, int nCount);
 
+// Hints that the records are about to be read; only the pointers are read.
+void PrefetchSpringRecords(CBallSpring* const* ppSprings, int nCount);
+void PrefetchElementRecords(CBallAreaElement* const* ppElements, int nCount);
+
 // nCount <= kSolverBatch.
 void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch);
 void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch);

@@ -29,8 +29,18 @@ void CSolverStages::SolveHere(CPowderPhysics& world)
 {
     world.PadSolverArrays();
     Refresh(world);
-    for (const TRange& cluster : m_Clusters)
+    const std::size_t nClusters = m_Clusters.size();
+    for (std::size_t c = 0; c < nClusters; ++c)
     {
+        const TRange& cluster = m_Clusters[c];
+        // Most clusters are one body, smaller than a batch: the next one's records are asked for here.
+        if (c + 1 < nClusters)
+        {
+            const TRange& next = m_Clusters[c + 1];
+            PrefetchSpringRecords(m_Springs.data() + next.nSpringFirst, next.nSpringEnd - next.nSpringFirst);
+            PrefetchElementRecords(m_Elements.data() + next.nElementFirst,
+                                   next.nElementEnd - next.nElementFirst);
+        }
         SolveSpringRecords(m_Springs.data() + cluster.nSpringFirst,
                            cluster.nSpringEnd - cluster.nSpringFirst);
         SolveAreaRecords(m_Elements.data() + cluster.nElementFirst,
