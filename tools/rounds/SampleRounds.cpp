@@ -26,7 +26,6 @@ constexpr int kTargetStuntCount = 2;
 constexpr int kTargetComboCount = 3;
 constexpr int kTargetAirStrike = 5;
 constexpr int kTargetSlide = 6;
-constexpr int kTargetSplit = 8;
 // Heights just above the sample map's ground floor (y 40) and its left platform (y 259).
 constexpr float kGround = 52.0f;
 constexpr float kPlatform = 271.0f;
@@ -41,6 +40,12 @@ constexpr float kFirstRoundRedBombX = 930.0f;
 constexpr float kFirstRoundBlueBombX = 1160.0f;
 // A 3 x 3 block's columns lie 4 apart; the facing columns of two blocks this far apart press together.
 constexpr float kJoinedBlockDistance = 11.9f;
+// The second round: the joined pair waits on the left platform; each bomb lies on the open floor with
+// a faced Drobble of its colour about this far to its left (a big Drobble spent beside a bomb sheds
+// enough drops on it).
+constexpr float kSecondRoundPairX = 420.0f;
+constexpr float kFacedBesideBomb = 100.0f;
+constexpr float kSecondRoundThirdBombX = 1370.0f;
 constexpr float kTargetRadius = 256.0f;
 
 struct TShape
@@ -147,8 +152,9 @@ std::string WriteFirstRound(const std::string& folder, std::string& error)
 std::string WriteSecondRound(const std::string& folder, std::string& error)
 {
     CCollisionScene world(CCollisionScene::kGameFrames);
-    const std::vector<TShape> joined = {{380.0f, kGround, JELLY_DROBBLE, kBlock, 0},
-                                        {380.0f + kJoinedBlockDistance, kGround, JELLY_DROBBLE, kBlock, 0}};
+    const std::vector<TShape> joined = {
+        {kSecondRoundPairX, kPlatform, JELLY_DROBBLE, kBlock, 0},
+        {kSecondRoundPairX + kJoinedBlockDistance, kPlatform, JELLY_DROBBLE, kBlock, 0}};
     if (!AddShapes(world, joined, error))
         return {};
     CGameScene& scene = world.Scene();
@@ -158,17 +164,20 @@ std::string WriteSecondRound(const std::string& folder, std::string& error)
         error = "the two blocks did not join";
         return {};
     }
+    // The first two bombs and their faced Drobbles lie where the first round has them.
     const std::vector<TShape> shapes = {
-        {620.0f, kGround, JELLY_DROBBLE, kTriangle, 1}, {780.0f, kGround, JELLY_BOMB, kBar, 0},
-        {940.0f, kGround, JELLY_DROBBLE, kFlower, 1},   {1100.0f, kGround, JELLY_BOMB, kBar, 1},
-        {1260.0f, kGround, JELLY_DROBBLE, kRing, 0},    {450.0f, kPlatform, JELLY_BOMB, kBar, 1},
+        {830.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 0},
+        {kFirstRoundRedBombX, kGround, JELLY_BOMB, kBar, 0},
+        {1050.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 1},
+        {kFirstRoundBlueBombX, kGround, JELLY_BOMB, kBar, 1},
+        {kSecondRoundThirdBombX - kFacedBesideBomb, kFacedGround, JELLY_DROBBLE, kFacedDisc, 0},
+        {kSecondRoundThirdBombX, kGround, JELLY_BOMB, kBar, 0},
+        {620.0f, kPlatform, JELLY_DROBBLE, kTriangle, 1},
         {600.0f, 600.0f, JELLY_COIN, kRing, 0}};
     if (!AddShapes(world, shapes, error))
         return {};
     return SaveCapturedRound(folder + "Round2.XML",
-                             {{kTargetAirStrike, 1, 900.0f, 850.0f},
-                              {kTargetSplit, 2, 1200.0f, 850.0f},
-                              {kTargetComboCount, 3, 1500.0f, 850.0f}},
+                             {{kTargetAirStrike, 1, 900.0f, 850.0f}, {kTargetComboCount, 3, 1500.0f, 850.0f}},
                              error);
 }
 
