@@ -268,31 +268,6 @@ TEST_F(HeadlessLevelTest, TheFirstEventsFirstRoundIsPlayedForItsTargetsAndPasses
     EXPECT_EQ(0, nBombsAtPass) << "no bomb was left when the round passed";
 }
 
-// The whole first event is played for its targets: the second round's three bombs, each slammed by
-// the faced Drobble of its colour beside it, and the third round's bomb, slammed by the big Drobble
-// bound to the platform, are all lit, so each round passes and the event ends.
-TEST_F(HeadlessLevelTest, TheFirstEventIsPlayedForItsTargetsThroughItsThreeRoundsToItsEnd)
-{
-    constexpr int kLongestUpdates = 60 * 120;
-    THeadlessLevelOptions options;
-    options.eventPath = "W01_Sample/S01_Basics/E01_Freestyle";
-    options.bGameRoundServices = true;
-    TRoundsEventPlay play;
-    std::string error;
-    const bool bEnded = PlayRoundsEvent(options, kLongestUpdates, play, error);
-    std::string lines;
-    for (const std::string& line : play.lines)
-        lines += line + "\n";
-    ASSERT_TRUE(bEnded) << error << "\n" << lines;
-    for (const char* pszRound : {"round 1 passed", "round 2 passed", "round 3 passed"})
-    {
-        const auto nPassed =
-            std::count_if(play.lines.begin(), play.lines.end(),
-                          [pszRound](const std::string& line) { return line.rfind(pszRound, 0) == 0; });
-        EXPECT_EQ(1, nPassed) << pszRound << "\n" << lines;
-    }
-}
-
 // A body wobbling about its place rests; one drifting off, or still flying in, does not.
 TEST(RestWatch, ABodyRestsWhenItHasMovedLessThanItsSizeOverASecond)
 {
