@@ -2,12 +2,16 @@
 
 #include "editors/CreatureBankRecords.h"
 #include "editors/CreatureBanks.h"
+#include "powder/App/GameManager.h"
 #include "powder/Round/GameRound.h"
+#include "powder/Scene/GameScene.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/scenes/LatticeMesh.h"
 #include "tools/rounds/EventLevel.h"
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -109,19 +113,84 @@ void AddTargets(CGameRound& round, const std::vector<TTarget>& targets)
     }
 }
 
-// Captures the scene into a round with the targets and saves it; the path, or empty on failure.
-std::string SaveCapturedRound(const std::string& path, const std::vector<TTarget>& targets,
-                              std::string& error)
+// Captures the scene into a round with the targets and saves it; false on failure.
+bool CaptureAndSave(const std::string& path, const std::vector<TTarget>& targets, std::string& error)
 {
     CGameRound round;
     round.CaptureScene();
     AddTargets(round, targets);
-    if (!SaveRoundFile(String(path.c_str()), &round))
+    if (SaveRoundFile(String(path.c_str()), &round))
+        return true;
+    error = "cannot write \"" + path + "\"";
+    return false;
+}
+
+// The game manager of a spawn outside the game: it only serves faces.
+class CFaceServer
+{
+public:
+    CFaceServer() : m_pPrevious(gGlobalGameManager)
     {
-        error = "cannot write \"" + path + "\"";
-        return {};
+        gGlobalGameManager = &m_Manager;
+        m_Manager.ServeFaces();
     }
-    return path;
+    ~CFaceServer() { gGlobalGameManager = m_pPrevious; }
+    CFaceServer(const CFaceServer&) = delete;
+    CFaceServer& operator=(const CFaceServer&) = delete;
+
+private:
+    CGameManager m_Manager;
+    CGameManager* m_pPrevious;
+};
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reads the saved round and spawns it into the emptied scene as the game spawns a round, faces and
+// all.
+bool SpawnSavedRound(const std::string& path, CGameScene& scene, std::string& error)
+{
+    CGameRound* pRead = nullptr;
+    if (!LoadRoundFile(String(path.c_str()), &pRead) || !pRead)
+    {
+        error = "cannot read \"" + path + "\" back";
+        return false;
+    }
+    const std::unique_ptr<CGameRound> read(pRead);
+    scene.RemoveAllPowderGroups();
+    read->SpawnAllGroups();
+    return true;
+}
+
+// Captures the scene into a round with the targets and saves it; the path, or empty on failure.
+// The editor saves a round with the faces its Drobbles wear, where the game placed them when they
+// spawned. So the saved round is read back, spawned as the game spawns it and saved again until
+// reading and saving change nothing: an unchanged round the editor saves comes out byte for byte,
+// and the game loads each face where its own fit put it.
+std::string SaveCapturedRound(const std::string& path, const std::vector<TTarget>& targets,
+                              std::string& error)
+{
+    constexpr int kLongestSettling = 4;
+    if (!CaptureAndSave(path, targets, error))
+        return {};
+    CGameScene& scene = *gGlobalPointerToScene;
+    CFaceServer faces;
+    bool bSettled = false;
+    for (int nPass = 0; nPass < kLongestSettling && !bSettled; ++nPass)
+    {
+        const std::string before = FileBytes(path);
+        if (!SpawnSavedRound(path, scene, error) || !CaptureAndSave(path, targets, error))
+            return {};
+        bSettled = FileBytes(path) == before;
+    }
+    scene.RemoveAllPowderGroups();
+    if (bSettled)
+        return path;
+    error = "\"" + path + "\" changes each time it is read and saved again";
+    return {};
 }
 
 std::string WriteFirstRound(const std::string& folder, std::string& error)
