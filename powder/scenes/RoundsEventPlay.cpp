@@ -360,6 +360,7 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
     CEventWatch watch(level, play.lines);
     CTutorialWatch tutorials(play.lines);
     TPlayWatchers watchers{level, input, watch, tutorials, counter, pObserver};
+    bool bEarlierRestartCleared = true;
     for (int nAttempt = 1;; ++nAttempt)
     {
         if (!PlayAttemptToScoreMenu(watchers, nLongestUpdates, play))
@@ -377,13 +378,13 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
             "attempt " + std::to_string(nAttempt) +
             " not recorded whole (the event offered its how-to clip): completed, played again");
         level.MarkEventCompleted();
-        bool bCleared = false;
-        play.lines.push_back(RestartAndNoteCounters(level, bCleared));
+        play.lines.push_back(RestartAndNoteCounters(level, bEarlierRestartCleared));
     }
     if (pObserver)
         pObserver->AtScoreMenu(level);
     play.pClip = level.TakeRecording();
     play.lines.push_back(RestartAndNoteCounters(level, play.bRestartCleared));
+    play.bRestartCleared = play.bRestartCleared && bEarlierRestartCleared;
     return true;
 }
 
