@@ -225,6 +225,10 @@ void CJellyClipOn::BindToTriangles(const COrientedBoundingBox2D& box)
     m_fWidth = box.m_fWidth;
     m_fHeight = box.m_fHeight;
     m_vCenter = box.m_vCenter;
+    // The box's bearing too: a record from the pool holds its last owner's until its next placement,
+    // and a face saved before then would be written turned by whatever wore the record before.
+    m_vAxisX = box.m_vAxisX;
+    m_vAxisY = box.m_vAxisY;
 }
 
 void CJellyClipOn::UpdatePlacement(const D3DXVECTOR2* pDirection)

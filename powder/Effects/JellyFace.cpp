@@ -202,14 +202,10 @@ bool CJellyFace::PlaceAgain()
 {
     if (!PlaceOnGroup())
         return false;
-    // Binding keeps a clip-on's old axis until the next update: a capture or a further turn in this
-    // update must see the box's.
+    // The clip-ons follow the body now: a capture or a further turn in this update sees where the new
+    // anchors put them.
     for (CJellyClipOn* pClipOn : {m_pEyes, m_pMouth})
-    {
-        pClipOn->m_vAxisX = m_FaceBox.m_vAxisX;
-        pClipOn->m_vAxisY = m_FaceBox.m_vAxisY;
         pClipOn->UpdatePlacement(nullptr);
-    }
     MirrorEyes();
     return true;
 }

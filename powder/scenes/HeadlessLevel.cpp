@@ -3,6 +3,7 @@
 #include "coreengine/math/Random.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameLevelData.h"
+#include "powder/App/GameManager.h"
 #include "powder/App/GameTheme.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/ConfettiShape.h"
@@ -183,7 +184,12 @@ bool CHeadlessLevel::StartPlayback(std::unique_ptr<CEventRecorder> pClip, std::s
     scene.RestartLevel();
     delete m_pManager->m_pEventRecorder;
     m_pManager->m_pEventRecorder = pClip.release();
-    scene.StartFullPlayback();
+    // Served as a level load serves a cued clip: the restart's offer of the first round's how-to clip
+    // is withdrawn, or the first round's start would take it up in the middle of the replay.
+    scene.m_bHowToClip = 0;
+    scene.m_bRoundClipPending = 0;
+    scene.m_bPlaybackRequest = 1;
+    scene.StartFirstAttemptClip();
     if (!scene.IsSharedClipPlayback())
     {
         error = "the clip has no events to play";
@@ -207,9 +213,23 @@ std::uint64_t CHeadlessLevel::Update(CScriptedInput& input, int nUpdate)
 
 std::unique_ptr<CEventRecorder> CHeadlessLevel::TakeRecording()
 {
+    if (!IsRecordingWholeLevel())
+        return nullptr;
     CGameScene& scene = Scene();
     std::unique_ptr<CEventRecorder> pClip(scene.m_pRecorder);
     scene.m_pRecorder = nullptr;
     scene.m_bRecording = 0;
     return pClip;
+}
+
+bool CHeadlessLevel::IsRecordingWholeLevel()
+{
+    const CGameScene& scene = Scene();
+    return scene.m_bRecording && scene.m_bSharedClip && scene.m_pRecorder;
+}
+
+void CHeadlessLevel::MarkEventCompleted()
+{
+    ::MarkEventCompleted(m_LevelRecord);
+    m_pManager->user.m_pLevelRecord = &m_LevelRecord;
 }

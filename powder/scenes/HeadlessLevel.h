@@ -2,6 +2,7 @@
 
 #include "powder/App/GameClipLink.h"
 #include "powder/App/GameRoundServices.h"
+#include "powder/App/UserLevelPerformance.h"
 #include "testkit/game/RecordingAppServices.h"
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/RecordingGameManager.h"
@@ -60,8 +61,15 @@ public:
     bool StartPlayback(std::unique_ptr<CEventRecorder> pClip, std::string& error);
     // One game update with the input of update n; the state hash of every ball after it.
     std::uint64_t Update(CScriptedInput& input, int nUpdate);
-    // The attempt's recording, taken from the scene (null when none runs).
+    // The attempt's whole-level recording, taken from the scene; null when the attempt is not recorded
+    // whole (an event that offers its first round's how-to clip to a player who has not completed it
+    // plays round by round, and the recorder left in the scene is the round's clip).
     std::unique_ptr<CEventRecorder> TakeRecording();
+    // The scene records the attempt as one whole-level clip.
+    bool IsRecordingWholeLevel();
+    // The player's record of the event says it is completed, as the score screen leaves it: the next
+    // attempt offers no how-to clip and is recorded whole.
+    void MarkEventCompleted();
 
     CGameScene& Scene();
     CRecordingGameManager& Manager() { return *m_pManager; }
@@ -84,4 +92,5 @@ private:
     std::unique_ptr<CRecordingGameAudio> m_pAudio;
     std::unique_ptr<CGameRoundServices> m_pRoundServices;
     IRoundServices* m_pPreviousRoundServices = nullptr;
+    CUserLevelPerformance m_LevelRecord;
 };

@@ -6,6 +6,7 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/Effects/ConfettiShape.h"
+#include "powder/Effects/JellyFace.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Overlays/BillboardManager.h"
 #include "powder/Overlays/Tutorials/TipTalkBubble.h"
@@ -88,8 +89,9 @@ public:
         const CGameScene& scene = m_Level.Scene();
         const double t = static_cast<double>(scene.m_fSceneTime);
         if (const int nLit = CountLitBombs(scene); nLit > m_nLitBombs)
-            m_Lines.push_back(Format("round %d: %d bomb%s lit: update %d, t=%.2f s", scene.m_nCurrentRound + 1,
-                                     nLit - m_nLitBombs, nLit - m_nLitBombs == 1 ? "" : "s", nUpdate, t));
+            m_Lines.push_back(Format("round %d: %d bomb%s lit: update %d, t=%.2f s",
+                                     scene.m_nCurrentRound + 1, nLit - m_nLitBombs,
+                                     nLit - m_nLitBombs == 1 ? "" : "s", nUpdate, t));
         if (scene.m_nRetryCount > m_nRetries)
             m_Lines.push_back(
                 Format("round %d failed, retried from the checkpoint: update %d, t=%.2f s, score %d "
@@ -98,6 +100,7 @@ public:
         else if (scene.m_nCurrentRound > m_nRound && m_nRound >= 0 && scene.m_pCurrentRound)
             m_Lines.push_back(Format("round %d passed: update %d, t=%.2f s, score %d", m_nRound + 1, nUpdate,
                                      t, scene.m_nScore));
+        NoteHowToClip(scene, nUpdate);
         if (!m_bEnded && scene.m_fEventEndTime < FLT_MAX)
         {
             m_Lines.push_back(
@@ -111,8 +114,29 @@ public:
     }
 
 private:
+    // A round's how-to clip, from its first update to its end (played out or stopped): how long it
+    // played and whether it kept in step with its recording.
+    void NoteHowToClip(const CGameScene& scene, int nUpdate)
+    {
+        const bool bPlays = scene.IsClipPlayback() && !scene.m_bSharedClip && scene.m_pRecorder;
+        if (bPlays)
+        {
+            if (m_nClipFirstUpdate < 0)
+                m_nClipFirstUpdate = nUpdate;
+            m_bClipDesync = scene.m_pRecorder->m_bDesync;
+            return;
+        }
+        if (m_nClipFirstUpdate < 0)
+            return;
+        m_Lines.push_back(Format("round %d: how-to clip played %d updates, desync %u",
+                                 scene.m_nCurrentRound + 1, nUpdate - m_nClipFirstUpdate, m_bClipDesync));
+        m_nClipFirstUpdate = -1;
+    }
+
     CHeadlessLevel& m_Level;
     std::vector<std::string>& m_Lines;
+    int m_nClipFirstUpdate = -1;
+    std::uint32_t m_bClipDesync = 0;
     int m_nRound = 0;
     int m_nRetries = 0;
     int m_nScore = 0;
@@ -120,11 +144,6 @@ private:
     int m_nLitBombs = 0;
     bool m_bEnded = false;
 };
-
-bool AskedForScoreMenu(CHeadlessLevel& level)
-{
-    return level.Flow().CountOf(kScoreMenuCall) > 0;
-}
 
 // The restart the score menu offers: the front end is back to playing and asks for it.
 std::string RestartAndNoteCounters(CHeadlessLevel& level, bool& bCleared)
@@ -162,6 +181,15 @@ namespace
 class CParticleCounter
 {
 public:
+    // Counts from here on: what the scene's particle system emitted before belongs to an earlier
+    // attempt.
+    void Begin(const CGameScene& scene)
+    {
+        const CParticleSystem* pParticles = scene.m_pParticles;
+        m_nDropsBefore = pParticles ? pParticles->GetSlice(PARTICLE_LIQUID).m_nEmitted : 0u;
+        m_nConfettiBefore = pParticles ? pParticles->GetSlice(PARTICLE_CONFETTI).m_nEmitted : 0u;
+    }
+
     void BeforeUpdate(CGameScene& scene, int nUpdate)
     {
         if (nUpdate % kUpdatesPerBurst != 0 || !gGlobalGameManager)
@@ -186,8 +214,8 @@ public:
             return;
         const CBaseParticleType& liquid = pParticles->GetSlice(PARTICLE_LIQUID);
         const CBaseParticleType& confetti = pParticles->GetSlice(PARTICLE_CONFETTI);
-        tally.nDrops = liquid.m_nEmitted;
-        tally.nConfetti = confetti.m_nEmitted;
+        tally.nDrops = liquid.m_nEmitted - m_nDropsBefore;
+        tally.nConfetti = confetti.m_nEmitted - m_nConfettiBefore;
         tally.nMostDrops = std::max(tally.nMostDrops, liquid.LiveCount());
         tally.nMostConfetti = std::max(tally.nMostConfetti, confetti.LiveCount());
     }
@@ -196,6 +224,8 @@ private:
     static constexpr int kUpdatesPerBurst = 60;
     static constexpr int kBurstPieces = 300;
     static constexpr float kBurstScale = 150.0f;
+    std::uint32_t m_nDropsBefore = 0;
+    std::uint32_t m_nConfettiBefore = 0;
 };
 } // namespace
 
@@ -262,6 +292,61 @@ private:
 };
 } // namespace
 
+namespace
+{
+// What watches a play from update to update, and where it stands.
+struct TPlayWatchers
+{
+    CHeadlessLevel& level;
+    CScriptedInput& input;
+    CEventWatch& watch;
+    CTutorialWatch& tutorials;
+    CParticleCounter& counter;
+    IRoundsEventObserver* pObserver;
+    int nUpdate = 0;
+};
+
+// One attempt with a fresh scripted player, from the restart before it until the score menu is asked
+// for; its hashes, particles and faces go to `play`. False when the menu is not asked for within
+// nLongestUpdates.
+bool PlayAttemptToScoreMenu(TPlayWatchers& w, int nLongestUpdates, TRoundsEventPlay& play)
+{
+    CRoundsEventPlayer player(w.level.Scene(), w.input);
+    const int nMenusBefore = w.level.Flow().CountOf(kScoreMenuCall);
+    const int nFirst = w.nUpdate;
+    play.hashes.clear();
+    play.particles = TParticleTally();
+    w.counter.Begin(w.level.Scene());
+    FaceTally() = TFaceTally();
+    for (; w.nUpdate < nFirst + nLongestUpdates; ++w.nUpdate)
+    {
+        const int n = w.nUpdate;
+        player.Act(n);
+        if (w.pObserver)
+            w.pObserver->BeforeUpdate(w.level, n);
+        w.watch.BeforeUpdate();
+        w.counter.BeforeUpdate(w.level.Scene(), n);
+        play.hashes.push_back(w.level.Update(w.input, n));
+        w.counter.AfterUpdate(w.level.Scene(), play.particles);
+        w.watch.AfterUpdate(n);
+        w.tutorials.AfterUpdate(w.level.Scene(), n);
+        if (w.level.Flow().CountOf(kScoreMenuCall) == nMenusBefore)
+            continue;
+        const CGameScene& scene = w.level.Scene();
+        play.lines.push_back(
+            Format("score menu requested: update %d, real time %.2f s, %.2f s after the event end", n,
+                   static_cast<double>(scene.m_fRealTime),
+                   static_cast<double>(scene.m_fRealTime - scene.m_fEventEndTime)));
+        play.nUpdates = n + 1 - nFirst;
+        play.fSimulatedSeconds = scene.m_fSceneTime;
+        play.faces = FaceTally();
+        ++w.nUpdate;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, TRoundsEventPlay& play,
                      std::string& error, IRoundsEventObserver* pObserver)
 {
@@ -272,39 +357,35 @@ bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, 
     level.StartAttempt();
     CScriptedInput input;
     input.Start(level.Manager());
-    CRoundsEventPlayer player(level.Scene(), input);
     CEventWatch watch(level, play.lines);
     CTutorialWatch tutorials(play.lines);
-    play.hashes.clear();
-    for (int n = 0; n < nLongestUpdates; ++n)
+    TPlayWatchers watchers{level, input, watch, tutorials, counter, pObserver};
+    bool bEarlierRestartCleared = true;
+    for (int nAttempt = 1;; ++nAttempt)
     {
-        player.Act(n);
-        if (pObserver)
-            pObserver->BeforeUpdate(level, n);
-        watch.BeforeUpdate();
-        counter.BeforeUpdate(level.Scene(), n);
-        play.hashes.push_back(level.Update(input, n));
-        counter.AfterUpdate(level.Scene(), play.particles);
-        watch.AfterUpdate(n);
-        tutorials.AfterUpdate(level.Scene(), n);
-        if (!AskedForScoreMenu(level))
-            continue;
-        const CGameScene& scene = level.Scene();
-        play.lines.push_back(
-            Format("score menu requested: update %d, real time %.2f s, %.2f s after the event end", n,
-                   static_cast<double>(scene.m_fRealTime),
-                   static_cast<double>(scene.m_fRealTime - scene.m_fEventEndTime)));
-        play.nUpdates = n + 1;
-        play.fSimulatedSeconds = scene.m_fSceneTime;
+        if (!PlayAttemptToScoreMenu(watchers, nLongestUpdates, play))
+        {
+            error = "the event did not end in " + std::to_string(nLongestUpdates) + " updates";
+            return false;
+        }
         play.bEnded = true;
-        if (pObserver)
-            pObserver->AtScoreMenu(level);
-        play.pClip = level.TakeRecording();
-        play.lines.push_back(RestartAndNoteCounters(level, play.bRestartCleared));
-        return true;
+        if (level.IsRecordingWholeLevel() || nAttempt > 1)
+            break;
+        // A player new to the event was offered its how-to clip: the attempt was played round by
+        // round and is not recorded whole. The score screen marks the event completed, so the attempt
+        // after the restart is.
+        play.lines.push_back(
+            "attempt " + std::to_string(nAttempt) +
+            " not recorded whole (the event offered its how-to clip): completed, played again");
+        level.MarkEventCompleted();
+        play.lines.push_back(RestartAndNoteCounters(level, bEarlierRestartCleared));
     }
-    error = "the event did not end in " + std::to_string(nLongestUpdates) + " updates";
-    return false;
+    if (pObserver)
+        pObserver->AtScoreMenu(level);
+    play.pClip = level.TakeRecording();
+    play.lines.push_back(RestartAndNoteCounters(level, play.bRestartCleared));
+    play.bRestartCleared = play.bRestartCleared && bEarlierRestartCleared;
+    return true;
 }
 
 bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEventRecorder> pClip,
@@ -319,6 +400,8 @@ bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEv
     input.Start(level.Manager());
     replay.hashes.clear();
     CParticleCounter counter;
+    counter.Begin(level.Scene());
+    FaceTally() = TFaceTally();
     for (int n = 0; n < nUpdates; ++n)
     {
         counter.BeforeUpdate(level.Scene(), n);
@@ -330,5 +413,6 @@ bool ReplayRoundsEvent(const THeadlessLevelOptions& options, std::unique_ptr<CEv
     }
     CGameScene& scene = level.Scene();
     replay.bDesync = scene.m_pRecorder ? scene.m_pRecorder->m_bDesync : 1u;
+    replay.faces = FaceTally();
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/Clips/EventRecorder.h"
+#include "powder/Effects/JellyFace.h"
 #include "powder/scenes/HeadlessLevel.h"
 
 #include <cstdint>
@@ -18,9 +19,9 @@ struct TParticleTally
 };
 
 // What the scripted play of the rounds event left: what happened, in order ("round 1 passed ...",
-// "event end ...", "restart ..."), the state hash after every update of the attempt, its
-// whole-level recording, its length in updates and in simulated (scene) seconds, and whether the
-// restart after it cleared every counter of the attempt.
+// "event end ...", "restart ..."), and of the recorded attempt the state hash after every update, its
+// whole-level recording, its length in updates and in simulated (scene) seconds, its particles and
+// faces, and whether the restart after it cleared every counter of the attempt.
 struct TRoundsEventPlay
 {
     std::vector<std::string> lines;
@@ -31,6 +32,7 @@ struct TRoundsEventPlay
     bool bEnded = false;
     bool bRestartCleared = false;
     TParticleTally particles;
+    TFaceTally faces;
 };
 
 // Hears a play (tools that take part in it): before each update, and once the score menu was asked
@@ -45,8 +47,10 @@ public:
 
 // Plays the event headless with the scripted player (CRoundsEventPlayer) until the score menu is
 // requested, takes the attempt's recording, then restarts the level as the front end's restart does
-// and notes the counters. Gives up after nLongestUpdates. False with the reason in `error` when the
-// level does not load or the event does not end in time.
+// and notes the counters. An event that offers its how-to clip to a newcomer is not recorded whole in
+// that first attempt: it is marked completed, as the score screen does, restarted and played again,
+// and the second attempt is the recorded one. Gives up when an attempt takes nLongestUpdates. False with the
+// reason in `error` when the level does not load or the event does not end in time.
 bool PlayRoundsEvent(const THeadlessLevelOptions& options, int nLongestUpdates, TRoundsEventPlay& play,
                      std::string& error, IRoundsEventObserver* pObserver = nullptr);
 
@@ -56,6 +60,7 @@ struct TRoundsEventReplay
     std::vector<std::uint64_t> hashes;
     std::uint32_t bDesync = 1;
     TParticleTally particles;
+    TFaceTally faces;
 };
 
 // Loads the level afresh, plays the recording for nUpdates updates without input; with

@@ -30,6 +30,9 @@ constexpr float kUpdateSeconds = 1.0f / 75.0f;
 // A full charge is held past the charge time and launches by itself.
 constexpr int kFullChargeHoldUpdates = 55;
 constexpr int kAirStrikeAfter = 8;
+// The strike at a bomb is aimed this far past it: the dive falls short of where it points, and a small
+// Drobble must come down on the bomb itself to light it.
+constexpr float kDiveLead = 20.0f;
 constexpr int kLongestFlight = 150;
 // After a launch the next move waits for the body's action to be spent (or this long).
 constexpr int kShortestWaitAfterLaunch = 40;
@@ -386,9 +389,12 @@ void CTargetRoundPlayer::Act(int nUpdate)
         else if (nIn >= kAirStrikeAfter && m_Move.pGroup->m_vVelocity.y < 0.0f &&
                  m_Move.pGroup->CanUseTalent9())
         {
-            const D3DXVECTOR2 vAt = m_Move.pBomb && IsInScene(m_Scene, m_Move.pBomb)
-                                        ? m_Move.pBomb->m_vCentre
-                                        : m_Move.pGroup->m_vCentre + D3DXVECTOR2(0.0f, -100.0f);
+            D3DXVECTOR2 vAt = m_Move.pGroup->m_vCentre + D3DXVECTOR2(0.0f, -100.0f);
+            if (m_Move.pBomb && IsInScene(m_Scene, m_Move.pBomb))
+            {
+                vAt = m_Move.pBomb->m_vCentre;
+                vAt.x += std::copysign(kDiveLead, vAt.x - m_Move.pGroup->m_vCentre.x);
+            }
             PointCursor(nUpdate, Unit(vAt - m_Move.pGroup->m_vCentre));
             m_Input.HoldMouse(0, nUpdate + 1, nUpdate + 2);
             Enter(EStep::kWaitForEnd, nUpdate + 2);

@@ -83,6 +83,26 @@ TEST_F(ClipOnTest, AnUnmovedBodyGivesBackTheBoxAndATurnedOneTurnsItsAxis)
     GiveBack(pClipOn);
 }
 
+// A face keeps its clip-ons from one body to the next and binds them to each new box; bound again, a
+// clip-on faces its new box's way at once, before its next placement (a face saved then is written
+// with its own bearing, not the last body's).
+TEST_F(ClipOnTest, AClipOnBoundAgainFacesItsNewBoxBeforeItsNextPlacement)
+{
+    const D3DXVECTOR2 c(400.0f, 300.0f);
+    CPowderGroup* pGroup = Disc(c, 40.0f);
+    CJellyClipOn* pClipOn = PinnedClipOn(pGroup, BoxAt(c, 30.0f, 1.1f));
+    pClipOn->UpdatePlacement(nullptr);
+    ASSERT_NEAR(std::sin(1.1f), pClipOn->m_vAxisX.y, 1e-5f);
+    const COrientedBoundingBox2D box = BoxAt(c + D3DXVECTOR2(3.0f, -2.0f), 30.0f, -0.4f);
+    pClipOn->BindToTriangles(box);
+    EXPECT_NEAR(box.m_vAxisX.x, pClipOn->m_vAxisX.x, 1e-7f);
+    EXPECT_NEAR(box.m_vAxisX.y, pClipOn->m_vAxisX.y, 1e-7f);
+    EXPECT_NEAR(box.m_vAxisY.x, pClipOn->m_vAxisY.x, 1e-7f);
+    EXPECT_NEAR(box.m_vAxisY.y, pClipOn->m_vAxisY.y, 1e-7f);
+    EXPECT_NEAR(box.m_vCenter.x, pClipOn->m_vCenter.x, 1e-7f);
+    GiveBack(pClipOn);
+}
+
 TEST_F(ClipOnTest, TrianglesWithABallInTheInnerBoxAreAnchoredUpToSixtyFour)
 {
     const D3DXVECTOR2 c(400.0f, 300.0f);

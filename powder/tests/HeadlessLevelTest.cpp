@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -114,6 +115,53 @@ TEST_F(WiringFirstAttempt, ALevelLoadRecordsItsFirstAttemptAndTheRecordingReplay
         }
         ASSERT_LT(level.Scene().m_fEventEndTime, FLT_MAX) << "the event ended";
         EXPECT_GT(level.Scene().m_nScore, 0) << "the attempt scored: the replay has something to show";
+        pClip = level.TakeRecording();
+        ASSERT_NE(nullptr, pClip);
+    }
+    TRoundsEventReplay replay;
+    std::string error;
+    ASSERT_TRUE(ReplayRoundsEvent(options, std::move(pClip), static_cast<int>(played.size()), replay, error))
+        << error;
+    EXPECT_EQ(0u, replay.bDesync);
+    ASSERT_EQ(played.size(), replay.hashes.size());
+    for (std::size_t n = 0; n < played.size(); ++n)
+        ASSERT_EQ(played[n], replay.hashes[n]) << "first difference at update " << n;
+}
+
+// The first event offers its first round's how-to clip to a player new to it: that attempt is played
+// round by round and is not recorded whole (the round clip's recorder left in the scene is not the
+// attempt's recording). Once the event is completed an attempt is recorded whole, and its recording
+// replays update for update in a level whose player has not completed it: the replay does not take up
+// the how-to clip the level's restart offers.
+TEST_F(WiringFirstAttempt, AnEventOfferingItsHowToClipIsRecordedWholeOnceCompletedAndTheRecordingReplays)
+{
+    constexpr int kLongestUpdates = 1500;
+    THeadlessLevelOptions options;
+    options.eventPath = "W01_Sample/S01_Basics/E01_Freestyle";
+    std::vector<std::uint64_t> played;
+    std::unique_ptr<CEventRecorder> pClip;
+    {
+        CHeadlessLevel level(options);
+        std::string error;
+        ASSERT_TRUE(level.Load(error)) << error;
+        CGameScene& scene = level.Scene();
+        level.StartAttempt();
+        EXPECT_EQ(1, scene.m_bHowToClip) << "a newcomer is offered the how-to clip";
+        EXPECT_FALSE(level.IsRecordingWholeLevel());
+        EXPECT_EQ(nullptr, level.TakeRecording());
+        level.MarkEventCompleted();
+        level.StartAttempt();
+        EXPECT_EQ(0, scene.m_bHowToClip);
+        ASSERT_TRUE(level.IsRecordingWholeLevel());
+        CScriptedInput input;
+        input.Start(level.Manager());
+        CRoundsEventPlayer player(scene, input);
+        for (int n = 0; n < kLongestUpdates && scene.m_nCurrentRound == 0; ++n)
+        {
+            player.Act(n);
+            played.push_back(level.Update(input, n));
+        }
+        ASSERT_EQ(1, scene.m_nCurrentRound) << "the first round passed";
         pClip = level.TakeRecording();
         ASSERT_NE(nullptr, pClip);
     }

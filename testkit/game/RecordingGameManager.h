@@ -47,7 +47,10 @@ public:
     }
     void CountPod() override { ++m_nPodsTotal; }
     void CheckMilestoneAchievements() override { ++m_nMilestoneChecks; }
+    CUserLevelPerformance* GetCurrentLevelRecord() override { return m_pLevelRecord; }
     int m_nMammothCount = 0;
+    // The selected event's record; none unless a test hands one in (a player new to every event).
+    CUserLevelPerformance* m_pLevelRecord = nullptr;
     std::vector<int> m_Achievements;
     // Stunt types the player has not unlocked; every other one is.
     std::set<int> m_LockedStunts;

@@ -5,7 +5,6 @@
 
 #include "PlayEventOnline.h"
 #include "powder/Clips/EventRecorder.h"
-#include "powder/Effects/JellyFace.h"
 #include "powder/scenes/RoundsEventPlay.h"
 
 #include <cstdio>
@@ -16,8 +15,8 @@
 
 namespace
 {
-// Two minutes of play: the event ends well before.
-constexpr int kLongestUpdates = 60 * 120;
+// Three minutes of play per attempt: the event ends well before.
+constexpr int kLongestUpdates = 60 * 180;
 
 int Usage()
 {
@@ -95,7 +94,6 @@ int main(int argc, char** argv)
         pCommit = std::make_unique<CCommitObserver>(session);
     }
     TRoundsEventPlay play;
-    FaceTally() = TFaceTally();
     if (!PlayRoundsEvent(options, kLongestUpdates, play, error, pCommit.get()))
     {
         for (const std::string& line : play.lines)
@@ -115,8 +113,6 @@ int main(int argc, char** argv)
             return 1;
     }
 
-    const TFaceTally attemptFaces = FaceTally();
-    FaceTally() = TFaceTally();
     TRoundsEventReplay replay;
     if (!ReplayRoundsEvent(options, std::move(play.pClip), play.nUpdates, replay, error))
     {
@@ -139,8 +135,7 @@ int main(int argc, char** argv)
                     pszWhat, tally.nDrops, tally.nConfetti, tally.nMostDrops, tally.nMostConfetti);
     }
     // The faces steer the sticky rule: the replay places, refits and gives them up alike.
-    for (const auto& [pszWhat, faces] :
-         {std::pair{"attempt", attemptFaces}, std::pair{"replay", FaceTally()}})
+    for (const auto& [pszWhat, faces] : {std::pair{"attempt", play.faces}, std::pair{"replay", replay.faces}})
     {
         std::printf("%s faces: %d placed, %d refitted, %d given up\n", pszWhat, faces.nPlaced,
                     faces.nRefitted, faces.nGivenUp);

@@ -2,12 +2,16 @@
 
 #include "editors/CreatureBankRecords.h"
 #include "editors/CreatureBanks.h"
+#include "powder/App/GameManager.h"
 #include "powder/Round/GameRound.h"
+#include "powder/Scene/GameScene.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/scenes/LatticeMesh.h"
 #include "tools/rounds/EventLevel.h"
 
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 
 namespace
@@ -26,7 +30,6 @@ constexpr int kTargetStuntCount = 2;
 constexpr int kTargetComboCount = 3;
 constexpr int kTargetAirStrike = 5;
 constexpr int kTargetSlide = 6;
-constexpr int kTargetSplit = 8;
 // Heights just above the sample map's ground floor (y 40) and its left platform (y 259).
 constexpr float kGround = 52.0f;
 constexpr float kPlatform = 271.0f;
@@ -41,6 +44,12 @@ constexpr float kFirstRoundRedBombX = 930.0f;
 constexpr float kFirstRoundBlueBombX = 1160.0f;
 // A 3 x 3 block's columns lie 4 apart; the facing columns of two blocks this far apart press together.
 constexpr float kJoinedBlockDistance = 11.9f;
+// The second round: the joined pair waits on the left platform; each bomb lies on the open floor with
+// a faced Drobble of its colour about this far to its left (a big Drobble spent beside a bomb sheds
+// enough drops on it).
+constexpr float kSecondRoundPairX = 420.0f;
+constexpr float kFacedBesideBomb = 100.0f;
+constexpr float kSecondRoundThirdBombX = 1370.0f;
 constexpr float kTargetRadius = 256.0f;
 
 struct TShape
@@ -104,19 +113,84 @@ void AddTargets(CGameRound& round, const std::vector<TTarget>& targets)
     }
 }
 
-// Captures the scene into a round with the targets and saves it; the path, or empty on failure.
-std::string SaveCapturedRound(const std::string& path, const std::vector<TTarget>& targets,
-                              std::string& error)
+// Captures the scene into a round with the targets and saves it; false on failure.
+bool CaptureAndSave(const std::string& path, const std::vector<TTarget>& targets, std::string& error)
 {
     CGameRound round;
     round.CaptureScene();
     AddTargets(round, targets);
-    if (!SaveRoundFile(String(path.c_str()), &round))
+    if (SaveRoundFile(String(path.c_str()), &round))
+        return true;
+    error = "cannot write \"" + path + "\"";
+    return false;
+}
+
+// The game manager of a spawn outside the game: it only serves faces.
+class CFaceServer
+{
+public:
+    CFaceServer() : m_pPrevious(gGlobalGameManager)
     {
-        error = "cannot write \"" + path + "\"";
-        return {};
+        gGlobalGameManager = &m_Manager;
+        m_Manager.ServeFaces();
     }
-    return path;
+    ~CFaceServer() { gGlobalGameManager = m_pPrevious; }
+    CFaceServer(const CFaceServer&) = delete;
+    CFaceServer& operator=(const CFaceServer&) = delete;
+
+private:
+    CGameManager m_Manager;
+    CGameManager* m_pPrevious;
+};
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Reads the saved round and spawns it into the emptied scene as the game spawns a round, faces and
+// all.
+bool SpawnSavedRound(const std::string& path, CGameScene& scene, std::string& error)
+{
+    CGameRound* pRead = nullptr;
+    if (!LoadRoundFile(String(path.c_str()), &pRead) || !pRead)
+    {
+        error = "cannot read \"" + path + "\" back";
+        return false;
+    }
+    const std::unique_ptr<CGameRound> read(pRead);
+    scene.RemoveAllPowderGroups();
+    read->SpawnAllGroups();
+    return true;
+}
+
+// Captures the scene into a round with the targets and saves it; the path, or empty on failure.
+// The editor saves a round with the faces its Drobbles wear, where the game placed them when they
+// spawned. So the saved round is read back, spawned as the game spawns it and saved again until
+// reading and saving change nothing: an unchanged round the editor saves comes out byte for byte,
+// and the game loads each face where its own fit put it.
+std::string SaveCapturedRound(const std::string& path, const std::vector<TTarget>& targets,
+                              std::string& error)
+{
+    constexpr int kLongestSettling = 4;
+    if (!CaptureAndSave(path, targets, error))
+        return {};
+    CGameScene& scene = *gGlobalPointerToScene;
+    CFaceServer faces;
+    bool bSettled = false;
+    for (int nPass = 0; nPass < kLongestSettling && !bSettled; ++nPass)
+    {
+        const std::string before = FileBytes(path);
+        if (!SpawnSavedRound(path, scene, error) || !CaptureAndSave(path, targets, error))
+            return {};
+        bSettled = FileBytes(path) == before;
+    }
+    scene.RemoveAllPowderGroups();
+    if (bSettled)
+        return path;
+    error = "\"" + path + "\" changes each time it is read and saved again";
+    return {};
 }
 
 std::string WriteFirstRound(const std::string& folder, std::string& error)
@@ -147,8 +221,9 @@ std::string WriteFirstRound(const std::string& folder, std::string& error)
 std::string WriteSecondRound(const std::string& folder, std::string& error)
 {
     CCollisionScene world(CCollisionScene::kGameFrames);
-    const std::vector<TShape> joined = {{380.0f, kGround, JELLY_DROBBLE, kBlock, 0},
-                                        {380.0f + kJoinedBlockDistance, kGround, JELLY_DROBBLE, kBlock, 0}};
+    const std::vector<TShape> joined = {
+        {kSecondRoundPairX, kPlatform, JELLY_DROBBLE, kBlock, 0},
+        {kSecondRoundPairX + kJoinedBlockDistance, kPlatform, JELLY_DROBBLE, kBlock, 0}};
     if (!AddShapes(world, joined, error))
         return {};
     CGameScene& scene = world.Scene();
@@ -158,17 +233,20 @@ std::string WriteSecondRound(const std::string& folder, std::string& error)
         error = "the two blocks did not join";
         return {};
     }
+    // The first two bombs and their faced Drobbles lie where the first round has them.
     const std::vector<TShape> shapes = {
-        {620.0f, kGround, JELLY_DROBBLE, kTriangle, 1}, {780.0f, kGround, JELLY_BOMB, kBar, 0},
-        {940.0f, kGround, JELLY_DROBBLE, kFlower, 1},   {1100.0f, kGround, JELLY_BOMB, kBar, 1},
-        {1260.0f, kGround, JELLY_DROBBLE, kRing, 0},    {450.0f, kPlatform, JELLY_BOMB, kBar, 1},
+        {830.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 0},
+        {kFirstRoundRedBombX, kGround, JELLY_BOMB, kBar, 0},
+        {1050.0f, kFacedGround, JELLY_DROBBLE, kFacedDisc, 1},
+        {kFirstRoundBlueBombX, kGround, JELLY_BOMB, kBar, 1},
+        {kSecondRoundThirdBombX - kFacedBesideBomb, kFacedGround, JELLY_DROBBLE, kFacedDisc, 0},
+        {kSecondRoundThirdBombX, kGround, JELLY_BOMB, kBar, 0},
+        {620.0f, kPlatform, JELLY_DROBBLE, kTriangle, 1},
         {600.0f, 600.0f, JELLY_COIN, kRing, 0}};
     if (!AddShapes(world, shapes, error))
         return {};
     return SaveCapturedRound(folder + "Round2.XML",
-                             {{kTargetAirStrike, 1, 900.0f, 850.0f},
-                              {kTargetSplit, 2, 1200.0f, 850.0f},
-                              {kTargetComboCount, 3, 1500.0f, 850.0f}},
+                             {{kTargetAirStrike, 1, 900.0f, 850.0f}, {kTargetComboCount, 3, 1500.0f, 850.0f}},
                              error);
 }
 

@@ -179,7 +179,7 @@ TEST(RoundsToolTest, ItPrintsEachRoundAndTheLevelCRC)
     EXPECT_EQ(1,
               CountLines(run.out, "Round1.XML: 9 groups (6 Drobbles, 2 bombs, 1 coins, 0 marked, 0 other)"))
         << run.out;
-    EXPECT_EQ(1, CountLines(run.out, "Round2.XML: 8 groups"));
+    EXPECT_EQ(1, CountLines(run.out, "Round2.XML: 9 groups (5 Drobbles, 3 bombs, 1 coins"));
     EXPECT_EQ(1, CountLines(run.out, "2 attachments")) << "the joined pair of Round2";
     EXPECT_EQ(1, CountLines(run.out, "Round3.XML: 2 groups (1 Drobbles, 1 bombs"));
     EXPECT_EQ(1, CountLines(run.out, "7 tutorial elements"));
