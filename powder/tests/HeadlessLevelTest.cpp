@@ -91,6 +91,22 @@ TEST_F(HeadlessLevelTest, AnAttemptIsRecordedAsAWholeLevelClipFromItsFirstUpdate
 // way is written when it ends, so a clip cut in the middle of one does not hold it.)
 class WiringFirstAttempt : public HeadlessLevelTest
 {
+protected:
+    // The recording replayed in a fresh level gives the played updates' hashes, every one.
+    static void ExpectReplayUpdateForUpdate(const THeadlessLevelOptions& options,
+                                            std::unique_ptr<CEventRecorder> pClip,
+                                            const std::vector<std::uint64_t>& played)
+    {
+        TRoundsEventReplay replay;
+        std::string error;
+        ASSERT_TRUE(
+            ReplayRoundsEvent(options, std::move(pClip), static_cast<int>(played.size()), replay, error))
+            << error;
+        EXPECT_EQ(0u, replay.bDesync);
+        ASSERT_EQ(played.size(), replay.hashes.size());
+        for (std::size_t n = 0; n < played.size(); ++n)
+            ASSERT_EQ(played[n], replay.hashes[n]) << "first difference at update " << n;
+    }
 };
 
 TEST_F(WiringFirstAttempt, ALevelLoadRecordsItsFirstAttemptAndTheRecordingReplays)
@@ -118,14 +134,7 @@ TEST_F(WiringFirstAttempt, ALevelLoadRecordsItsFirstAttemptAndTheRecordingReplay
         pClip = level.TakeRecording();
         ASSERT_NE(nullptr, pClip);
     }
-    TRoundsEventReplay replay;
-    std::string error;
-    ASSERT_TRUE(ReplayRoundsEvent(options, std::move(pClip), static_cast<int>(played.size()), replay, error))
-        << error;
-    EXPECT_EQ(0u, replay.bDesync);
-    ASSERT_EQ(played.size(), replay.hashes.size());
-    for (std::size_t n = 0; n < played.size(); ++n)
-        ASSERT_EQ(played[n], replay.hashes[n]) << "first difference at update " << n;
+    ExpectReplayUpdateForUpdate(options, std::move(pClip), played);
 }
 
 // The first event offers its first round's how-to clip to a player new to it: that attempt is played
@@ -165,14 +174,7 @@ TEST_F(WiringFirstAttempt, AnEventOfferingItsHowToClipIsRecordedWholeOnceComplet
         pClip = level.TakeRecording();
         ASSERT_NE(nullptr, pClip);
     }
-    TRoundsEventReplay replay;
-    std::string error;
-    ASSERT_TRUE(ReplayRoundsEvent(options, std::move(pClip), static_cast<int>(played.size()), replay, error))
-        << error;
-    EXPECT_EQ(0u, replay.bDesync);
-    ASSERT_EQ(played.size(), replay.hashes.size());
-    for (std::size_t n = 0; n < played.size(); ++n)
-        ASSERT_EQ(played[n], replay.hashes[n]) << "first difference at update " << n;
+    ExpectReplayUpdateForUpdate(options, std::move(pClip), played);
 }
 
 // The slide level rises only while a body moves along a slide line faster than about 600 units a
