@@ -11,7 +11,17 @@ void CWorkerWakeSignals::Release(uint32_t nSignals)
     const int32_t nBefore = m_nBalance.fetch_add(static_cast<int32_t>(nSignals), std::memory_order_acq_rel);
     // Pollers take what is left from the balance itself; only sleepers need the kernel.
     if (nBefore < 0)
-        m_SleeperSignals.release(std::min(static_cast<int32_t>(nSignals), -nBefore));
+        WakeSleepers(static_cast<uint32_t>(std::min(static_cast<int32_t>(nSignals), -nBefore)));
+}
+
+void CWorkerWakeSignals::WakeSleepers(uint32_t nSleepers)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_SleepLock);
+        m_nSleeperSignals += nSleepers;
+    }
+    for (uint32_t i = 0; i < nSleepers; ++i)
+        m_SleeperWoken.notify_one();
 }
 
 void CWorkerWakeSignals::Acquire(std::chrono::nanoseconds poll)
@@ -24,10 +34,12 @@ void CWorkerWakeSignals::Acquire(std::chrono::nanoseconds poll)
 void CWorkerWakeSignals::Sleep()
 {
     // Taking a signal on credit: when none was left, whoever releases the next one sees the debt
-    // and hands it over through the semaphore, so no release between the poll and the sleep is lost.
+    // and hands it over through the sleepers' count, so no release between the poll and the sleep is lost.
     if (m_nBalance.fetch_sub(1, std::memory_order_acq_rel) > 0)
         return;
-    m_SleeperSignals.acquire();
+    std::unique_lock<std::mutex> lock(m_SleepLock);
+    m_SleeperWoken.wait(lock, [this] { return m_nSleeperSignals > 0; });
+    --m_nSleeperSignals;
 }
 
 bool CWorkerWakeSignals::TryTake()
@@ -46,9 +58,8 @@ bool CWorkerWakeSignals::TryTake()
 void CWorkerWakeSignals::Discard()
 {
     m_nBalance.store(0, std::memory_order_relaxed);
-    while (m_SleeperSignals.try_acquire())
-    {
-    }
+    std::lock_guard<std::mutex> lock(m_SleepLock);
+    m_nSleeperSignals = 0;
 }
 
 uint32_t CWorkerWakeSignals::Sleepers() const

@@ -2,8 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
-#include <semaphore>
+#include <mutex>
 
 // Wake-up signals of the pool's workers: one is released per queued job, and a worker takes one
 // before it looks at the job queue. A worker out of work may poll for a signal for a short while
@@ -31,8 +32,16 @@ public:
     uint32_t Sleepers() const;
 
 private:
+    void WakeSleepers(uint32_t nSleepers);
+
     // Signals nobody has taken when positive; when negative, minus the number of sleepers owed one.
     std::atomic<int32_t> m_nBalance{0};
     // Carries exactly the signals owed to sleepers: each sleeper takes the one released for it.
-    std::counting_semaphore<> m_SleeperSignals{0};
+    // A mutex and condition variable, not the standard library's counting semaphore: the one our
+    // toolchain ships can leave a waiter asleep while its count is positive (it compares against a
+    // count read before its spin, and releases onto a positive count wake nobody), which stalled a
+    // worker for good with its job queued.
+    std::mutex m_SleepLock;
+    std::condition_variable m_SleeperWoken;
+    uint32_t m_nSleeperSignals = 0; // guarded by m_SleepLock
 };
