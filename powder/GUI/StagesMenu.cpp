@@ -28,7 +28,6 @@ constexpr int kSoundToThemes = 159;
 constexpr int kSoundStageCard = 202;
 constexpr int kSoundStageOpened = 208;
 constexpr int kUnlockKindStage = 0;
-constexpr int kEveryUnlockKind = 12;
 constexpr float kStageCardsFrom = 0.75f;
 constexpr float kStageCardStep = 0.1f;
 
@@ -59,7 +58,7 @@ void CStagesMenu::Open()
     {
         pManager->UpdateProgress();
         if (pProfile)
-            pProfile->RemoveUnlockEventsOfType(kEveryUnlockKind);
+            pProfile->RemoveUnlockEventsOfType(CUserInformation::kEveryUnlockKind);
     }
     m_fStageTextAlpha = m_fEventTextAlpha = 0.0f;
     if (pMenu)
