@@ -43,6 +43,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
         m_pSavedProfile = Manager().m_pUserInformation;
         Manager().m_pUserInformation = &m_Profile;
+        m_bProfileLent = true;
         // The event view wants the bar and no transition runs.
         Menu().m_bTransition = 0;
         Menu().m_fGUIAlpha = 1.0f;
@@ -50,7 +51,9 @@ protected:
     }
     void TearDown() override
     {
-        Manager().m_pUserInformation = m_pSavedProfile;
+        // Without a display the world never started: there is no manager to give the profile back to.
+        if (m_bProfileLent)
+            Manager().m_pUserInformation = m_pSavedProfile;
         GUITest::TearDown();
     }
     // The bar for the points after its fade-in and the indicator's travel, drawn alone; the pixels.
@@ -90,6 +93,7 @@ protected:
         "<Rank Value=\"150\" Name=\"Favourite\"/><Rank Value=\"400\" Name=\"Star\"/></Ranks>";
     CUserInformation m_Profile;
     IUserInformation* m_pSavedProfile = nullptr;
+    bool m_bProfileLent = false;
 };
 
 TEST_F(RankBarPixelTest, TheFillReachesAlongTheBarInProportionToThePointsGainedInTheRank)
