@@ -1,13 +1,18 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/App/GameManager.h"
 #include "powder/Effects/BaseEmitter.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
+#include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
+#include "powder/tests/CollisionCrowd.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -285,6 +290,45 @@ TEST_F(CollisionPassTest, MoreThan120BallsGoToThePool)
     EXPECT_TRUE(world.Pass().LastRunUsedPool());
     pool.Shutdown();
     world.Pass().SetWorkManager(nullptr);
+}
+
+// A benchmark times the parts of a step on the calling thread: each stretch of the step counts in one
+// part only, the parts that do the work of a pile get time, and timing changes nothing the step computes.
+TEST(StepPartTimes, ATimedStepCountsEachStretchOnceAndComputesTheSameBits)
+{
+    // Never started: every pass stays on this thread.
+    CThreadWorkManager idle;
+    CCollisionScene timed;
+    CCollisionScene plain;
+    for (CCollisionScene* pWorld : {&timed, &plain})
+    {
+        pWorld->Pass().SetWorkManager(&idle);
+        BuildPiles(*pWorld, 600, false);
+    }
+    TStepPartTimes parts;
+    timed.PhysicsStep().SetPartTimer(&parts);
+    constexpr int kSteps = 40;
+    const auto start = std::chrono::steady_clock::now();
+    timed.Run(kSteps);
+    const auto stop = std::chrono::steady_clock::now();
+    timed.PhysicsStep().SetPartTimer(nullptr);
+    plain.Run(kSteps);
+
+    EXPECT_EQ(HashCrowdSnapshot(TakeCrowdSnapshot(plain)), HashCrowdSnapshot(TakeCrowdSnapshot(timed)));
+    std::int64_t nSum = 0;
+    for (std::int64_t nPart : parts.anNanoseconds)
+    {
+        EXPECT_GE(nPart, 0);
+        nSum += nPart;
+    }
+    EXPECT_LE(nSum, std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count());
+    for (EStepPart part : {kStepPartForces, kStepPartSolvers, kStepPartContacts, kStepPartIntegration})
+        EXPECT_GT(parts.anNanoseconds[part], 0) << "part " << part;
+    // The timer is gone: further steps add nothing.
+    const TStepPartTimes before = parts;
+    timed.Run(2);
+    for (int k = 0; k < kStepPartCount; ++k)
+        EXPECT_EQ(before.anNanoseconds[k], parts.anNanoseconds[k]);
 }
 
 } // namespace
