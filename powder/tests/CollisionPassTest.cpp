@@ -296,39 +296,48 @@ TEST_F(CollisionPassTest, MoreThan120BallsGoToThePool)
 // part only, the parts that do the work of a pile get time, and timing changes nothing the step computes.
 TEST(StepPartTimes, ATimedStepCountsEachStretchOnceAndComputesTheSameBits)
 {
-    // Never started: every pass stays on this thread.
-    CThreadWorkManager idle;
-    CCollisionScene timed;
-    CCollisionScene plain;
-    for (CCollisionScene* pWorld : {&timed, &plain})
-    {
-        pWorld->Pass().SetWorkManager(&idle);
-        BuildPiles(*pWorld, 600, false);
-    }
-    TStepPartTimes parts;
-    timed.PhysicsStep().SetPartTimer(&parts);
     constexpr int kSteps = 40;
-    const auto start = std::chrono::steady_clock::now();
-    timed.Run(kSteps);
-    const auto stop = std::chrono::steady_clock::now();
-    timed.PhysicsStep().SetPartTimer(nullptr);
-    plain.Run(kSteps);
+    // One scene at a time. pParts null: untimed.
+    auto run = [](TStepPartTimes* pParts, std::int64_t* pWallNanoseconds)
+    {
+        // Never started: every pass stays on this thread.
+        CThreadWorkManager idle;
+        CCollisionScene world;
+        world.Pass().SetWorkManager(&idle);
+        BuildPiles(world, 600, false);
+        world.PhysicsStep().SetPartTimer(pParts);
+        const auto start = std::chrono::steady_clock::now();
+        world.Run(kSteps);
+        const auto stop = std::chrono::steady_clock::now();
+        *pWallNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count();
+        world.PhysicsStep().SetPartTimer(nullptr);
+        const std::uint64_t qwHash = HashCrowdSnapshot(TakeCrowdSnapshot(world));
+        if (pParts)
+        {
+            // The timer is gone: further steps add nothing.
+            const TStepPartTimes before = *pParts;
+            world.Run(2);
+            for (int k = 0; k < kStepPartCount; ++k)
+                EXPECT_EQ(before.anNanoseconds[k], pParts->anNanoseconds[k]);
+        }
+        world.Pass().SetWorkManager(nullptr);
+        return qwHash;
+    };
+    TStepPartTimes parts;
+    std::int64_t nWall = 0;
+    const std::uint64_t qwTimed = run(&parts, &nWall);
+    std::int64_t nUntimedWall = 0;
+    EXPECT_EQ(run(nullptr, &nUntimedWall), qwTimed);
 
-    EXPECT_EQ(HashCrowdSnapshot(TakeCrowdSnapshot(plain)), HashCrowdSnapshot(TakeCrowdSnapshot(timed)));
     std::int64_t nSum = 0;
     for (std::int64_t nPart : parts.anNanoseconds)
     {
         EXPECT_GE(nPart, 0);
         nSum += nPart;
     }
-    EXPECT_LE(nSum, std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count());
+    EXPECT_LE(nSum, nWall);
     for (EStepPart part : {kStepPartForces, kStepPartSolvers, kStepPartContacts, kStepPartIntegration})
         EXPECT_GT(parts.anNanoseconds[part], 0) << "part " << part;
-    // The timer is gone: further steps add nothing.
-    const TStepPartTimes before = parts;
-    timed.Run(2);
-    for (int k = 0; k < kStepPartCount; ++k)
-        EXPECT_EQ(before.anNanoseconds[k], parts.anNanoseconds[k]);
 }
 
 } // namespace
