@@ -5,12 +5,12 @@
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Physics/PhysicsClock.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PhysicsStepRules.h"
 #include "powder/Physics/PowderPhysics.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace
@@ -37,25 +37,21 @@ void PinToCarrier(CBasicBall& ball)
 class CStepPartClock
 {
 public:
-    explicit CStepPartClock(TStepPartTimes* pTimes) : m_pTimes(pTimes), m_nLast(pTimes ? Now() : 0) {}
+    explicit CStepPartClock(TStepPartTimes* pTimes)
+        : m_pTimes(pTimes), m_nLast(pTimes ? PhysicsNowNanoseconds() : 0)
+    {
+    }
 
     void Mark(EStepPart part)
     {
         if (!m_pTimes)
             return;
-        const std::int64_t nNow = Now();
+        const std::int64_t nNow = PhysicsNowNanoseconds();
         m_pTimes->anNanoseconds[part] += nNow - m_nLast;
         m_nLast = nNow;
     }
 
 private:
-    static std::int64_t Now()
-    {
-        return std::chrono::duration_cast<std::chrono::nanoseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-
     TStepPartTimes* m_pTimes;
     std::int64_t m_nLast;
 };
