@@ -1,12 +1,12 @@
 #include "powder/Physics/CollisionPass.h"
 
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/PhysicsClock.h"
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PhysicsStages.h"
 #include "powder/Physics/PowderPhysics.h"
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 
 namespace
@@ -32,18 +32,6 @@ TVisitMemo& TVisitMemo::OfThread(std::uint64_t nPass)
     }
     return memo;
 }
-
-namespace
-{
-
-std::int64_t NowNanoseconds()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
 
 bool CCollisionPass::UsesPool(const CThreadWorkManager& pool, std::uint32_t nBalls)
 {
@@ -85,7 +73,7 @@ void CCollisionPass::Begin(DynArray<CBasicBall*>& balls, bool bPool, TWorkStage&
 void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd,
                              bool bPool, TWorkStage& snapshot, TWorkStage& visits)
 {
-    const std::int64_t nStart = m_pNanoseconds ? NowNanoseconds() : 0;
+    const std::int64_t nStart = m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
     m_bUsedPool = bPool;
     m_Setup = TCollisionPassSetup();
     m_Rules.BeginPass(m_Setup);
@@ -109,7 +97,7 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     // Unpooled, the visits are one block: the caller runs them in order.
     m_nSlicesPerBlock = bPool ? PooledSlicesPerBlock(m_nSlices) : (m_nSlices > 0 ? m_nSlices : 1);
     visits = PhysicsStage(m_CollideStage, BlocksOf(m_nSlices, m_nSlicesPerBlock));
-    m_nPrepareNanoseconds = m_pNanoseconds ? NowNanoseconds() - nStart : 0;
+    m_nPrepareNanoseconds = m_pNanoseconds ? PhysicsNowNanoseconds() - nStart : 0;
 }
 
 // Each block taken costs two writes to words every thread of the region shares, and a thread that
@@ -125,10 +113,10 @@ std::uint32_t CCollisionPass::PooledSlicesPerBlock(std::uint32_t nSlices)
 void CCollisionPass::TSnapshotStage::operator()(std::uint32_t nSlice) const
 {
     CCollisionPass& pass = *pPass;
-    const std::int64_t nStart = pass.m_pNanoseconds ? NowNanoseconds() : 0;
+    const std::int64_t nStart = pass.m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
     pass.SnapshotSlice(nSlice);
     if (pass.m_pNanoseconds)
-        pass.m_SnapshotNanoseconds[nSlice] = NowNanoseconds() - nStart;
+        pass.m_SnapshotNanoseconds[nSlice] = PhysicsNowNanoseconds() - nStart;
 }
 
 void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
@@ -139,22 +127,22 @@ void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
         nFirst + pass.m_nSlicesPerBlock < pass.m_nSlices ? nFirst + pass.m_nSlicesPerBlock : pass.m_nSlices;
     for (std::uint32_t k = nFirst; k < nEnd; ++k)
     {
-        const std::int64_t nStart = pass.m_pNanoseconds ? NowNanoseconds() : 0;
+        const std::int64_t nStart = pass.m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
         pass.CollideSlice(k);
         if (pass.m_pNanoseconds)
-            pass.m_Slices[k].nNanoseconds = NowNanoseconds() - nStart;
+            pass.m_Slices[k].nNanoseconds = PhysicsNowNanoseconds() - nStart;
     }
 }
 
 void CCollisionPass::Finish()
 {
-    const std::int64_t nStart = m_pNanoseconds ? NowNanoseconds() : 0;
+    const std::int64_t nStart = m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
     Merge();
     if (!m_pNanoseconds)
         return;
     // The time of the work itself, whichever threads did it: the calling thread's preparation and
     // merge, and every block of the stages (on one thread, that is the pass's time).
-    std::int64_t nTotal = m_nPrepareNanoseconds + (NowNanoseconds() - nStart);
+    std::int64_t nTotal = m_nPrepareNanoseconds + (PhysicsNowNanoseconds() - nStart);
     for (std::int64_t nBlock : m_SnapshotNanoseconds)
         nTotal += nBlock;
     for (std::uint32_t k = 0; k < m_nSlices; ++k)

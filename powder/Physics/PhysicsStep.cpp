@@ -5,6 +5,7 @@
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Physics/PhysicsClock.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PhysicsStepRules.h"
@@ -31,6 +32,29 @@ void PinToCarrier(CBasicBall& ball)
     D3DXVec4Transform(&vPinned, &ball.m_vRestLocal, &ball.m_pRestLine->m_matTransform);
     ball.m_vPrevPos = D3DXVECTOR2(vPinned.x, vPinned.y);
 }
+
+// Adds the time since its last mark to a part of the step; reads no clock without a timer.
+class CStepPartClock
+{
+public:
+    explicit CStepPartClock(TStepPartTimes* pTimes)
+        : m_pTimes(pTimes), m_nLast(pTimes ? PhysicsNowNanoseconds() : 0)
+    {
+    }
+
+    void Mark(EStepPart part)
+    {
+        if (!m_pTimes)
+            return;
+        const std::int64_t nNow = PhysicsNowNanoseconds();
+        m_pTimes->anNanoseconds[part] += nNow - m_nLast;
+        m_nLast = nNow;
+    }
+
+private:
+    TStepPartTimes* m_pTimes;
+    std::int64_t m_nLast;
+};
 } // namespace
 
 CPhysicsStep::CPhysicsStep(CPowderPhysics& world, IPhysicsStepRules& rules, ICollisionRules& contactRules)
@@ -42,6 +66,7 @@ CPhysicsStep::CPhysicsStep(CPowderPhysics& world, IPhysicsStepRules& rules, ICol
 void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject*>& lines,
                        DynArray<CBasicBall*>& balls, IPhysicsGroup* pSolo)
 {
+    CStepPartClock clock(m_pPartTimes);
     m_Rules.BeginStep();
     for (CLineObject* pLine : lines)
         pLine->UpdateAnimation(settings.fStepTime, m_World.GetGrid());
@@ -54,16 +79,21 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     // A region for this step alone, unless the caller holds one for all the steps of an update.
     const CWorkRegionHold region(pool, bPool);
     m_nBodies = m_Rules.GetBodyCount();
+    clock.Mark(kStepPartRules);
     if (bEveryPass)
     {
         ApplyForcesOnPool(settings, stepped, n);
+        clock.Mark(kStepPartForces);
     }
     else
     {
         ApplyForces(settings, stepped, 0, n, nullptr);
+        clock.Mark(kStepPartForces);
         m_Rules.PreStepBodies(0, m_nBodies);
+        clock.Mark(kStepPartBodies);
     }
     m_Rules.BeforeSolvers(pSolo);
+    clock.Mark(kStepPartGroups);
 
     // Springs and area elements, then the collision pass's visits; the pass's snapshot of the balls
     // shares the first stage with the springs, which leave positions alone.
@@ -75,6 +105,7 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
         m_Joint.second = m_Solvers.Prepare(m_World, m_Stages);
     else
         m_Solvers.SolveHere(m_World);
+    clock.Mark(kStepPartSolvers);
     const bool bContacts = n > 0 && settings.bContacts;
     TWorkStage visits;
     if (bContacts)
@@ -84,9 +115,11 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     RunStages(bPool);
     if (bContacts)
         m_Pass.Finish();
+    clock.Mark(kStepPartContacts);
     m_Rules.AfterContacts();
     if (pSolo)
         DampSolo(*pSolo);
+    clock.Mark(kStepPartRules);
     if (m_Rules.HoldsMotion())
         return;
     if (bEveryPass && !pSolo)
@@ -100,7 +133,9 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     {
         m_World.IntegrateGroups(pSolo);
     }
+    clock.Mark(kStepPartIntegration);
     m_Rules.AfterIntegration();
+    clock.Mark(kStepPartRules);
 }
 
 void CPhysicsStep::RunStages(bool bPool)

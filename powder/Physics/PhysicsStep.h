@@ -7,6 +7,7 @@
 #include "powder/Physics/PhysicsStages.h"
 #include "powder/Physics/SolverStages.h"
 
+#include <cstdint>
 #include <vector>
 
 class CBasicBall;
@@ -55,6 +56,27 @@ struct TStepBlockSizes
     int nIntegrationBalls = CParallelIntegration::kSliceBalls;
 };
 
+// The parts of a step, in the order they run, as a benchmark times them: the wall time of the calling
+// thread in each, summed over steps. The world's rules (before the forces, after the contacts and after
+// the integration) count as one part. On the pool the bodies' own work shares the forces' stage and the
+// springs share the collision pass's first stage, so their time is counted there.
+enum EStepPart : int
+{
+    kStepPartRules,
+    kStepPartForces,
+    kStepPartBodies,
+    kStepPartGroups,
+    kStepPartSolvers,
+    kStepPartContacts,
+    kStepPartIntegration,
+    kStepPartCount
+};
+
+struct TStepPartTimes
+{
+    std::int64_t anNanoseconds[kStepPartCount] = {};
+};
+
 class CPhysicsStep
 {
 public:
@@ -81,6 +103,8 @@ public:
     void SetPoolEveryPass(bool bEvery);
     // Tests: other block sizes.
     void SetBlockSizes(const TStepBlockSizes& sizes);
+    // When set, every step adds the time of each of its parts (benchmarks); null stops the timing.
+    void SetPartTimer(TStepPartTimes* pTimes) { m_pPartTimes = pTimes; }
 
 private:
     // What the forces of a step read of a ball's group, asked once for a run of its balls.
@@ -127,4 +151,5 @@ private:
     };
     std::vector<TReleases> m_Releases;
     CParallelIntegration m_Integration;
+    TStepPartTimes* m_pPartTimes = nullptr;
 };

@@ -5,10 +5,11 @@
 // ball-substep of the update and of the collision pass alone, and the largest ball speed afterwards
 // (finite and small while the piles rest). The configurations' repetitions run interleaved at random
 // (on a shared machine, load that comes and goes then falls on all of them alike), and a table of
-// medians closes the run: the serial and pooled figures side by side, then the speed goals beside
-// what was measured.
+// medians closes the run: the serial and pooled figures side by side, the calling thread's time in each
+// part of the step at the largest size, then the speed goals beside what was measured.
 #include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/bench/BenchFlags.h"
 #include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -83,6 +85,8 @@ struct TRun
     double fUpdateUs;
     double fUpdateNs;
     double fPassNs;
+    // The calling thread's time in each part of the step, ns per ball-substep.
+    std::array<double, kStepPartCount> afPartNs;
 };
 
 // (balls, drobbles, workers) -> one entry per repetition.
@@ -109,6 +113,8 @@ void BM_CollisionUpdate(benchmark::State& state)
     std::vector<double> samples;
     std::int64_t nPassNanoseconds = 0;
     world.Pass().SetTimer(&nPassNanoseconds);
+    TStepPartTimes parts;
+    world.PhysicsStep().SetPartTimer(&parts);
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -117,10 +123,13 @@ void BM_CollisionUpdate(benchmark::State& state)
         samples.push_back(
             static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count()));
     }
+    world.PhysicsStep().SetPartTimer(nullptr);
     const double fMedian = Percentile(samples, 0.5);
-    const TRun run{fMedian * 1e-3, fMedian / fBallSteps,
-                   static_cast<double>(nPassNanoseconds) /
-                       (static_cast<double>(samples.size()) * fBallSteps)};
+    const double fAllBallSteps = static_cast<double>(samples.size()) * fBallSteps;
+    TRun run{fMedian * 1e-3, fMedian / fBallSteps, static_cast<double>(nPassNanoseconds) / fAllBallSteps, {}};
+    for (int k = 0; k < kStepPartCount; ++k)
+        run.afPartNs[static_cast<std::size_t>(k)] =
+            static_cast<double>(parts.anNanoseconds[k]) / fAllBallSteps;
     Runs()[{nWanted, bDrobbles, nWorkers}].push_back(run);
     state.counters["balls"] = static_cast<double>(world.Balls().GetSize());
     state.counters["median_us"] = run.fUpdateUs;
@@ -146,15 +155,21 @@ TRun MedianRun(const TKey& key)
 {
     const auto it = Runs().find(key);
     if (it == Runs().end())
-        return {0.0, 0.0, 0.0};
+        return {0.0, 0.0, 0.0, {}};
     std::vector<double> us, ns, pass;
+    std::array<std::vector<double>, kStepPartCount> parts;
     for (const TRun& run : it->second)
     {
         us.push_back(run.fUpdateUs);
         ns.push_back(run.fUpdateNs);
         pass.push_back(run.fPassNs);
+        for (std::size_t k = 0; k < parts.size(); ++k)
+            parts[k].push_back(run.afPartNs[k]);
     }
-    return {Median(us), Median(ns), Median(pass)};
+    TRun median{Median(us), Median(ns), Median(pass), {}};
+    for (std::size_t k = 0; k < parts.size(); ++k)
+        median.afPartNs[k] = Median(parts[k]);
+    return median;
 }
 
 const char* Verdict(bool bMet)
@@ -192,6 +207,32 @@ void PrintTable(bool bDrobbles)
                 std::printf("  %15s", "-");
         }
         std::printf("\n");
+    }
+}
+
+// Where the update's time goes at the largest size: the calling thread's time in each part of the step
+// (each part's median over the repetitions).
+void PrintParts(bool bDrobbles)
+{
+    constexpr int nBalls = kSizes[std::size(kSizes) - 1];
+    static constexpr const char* kPartNames[kStepPartCount] = {"rules",   "forces",   "bodies",     "groups",
+                                                               "solvers", "contacts", "integration"};
+    std::printf("\n%s piles, %d balls: the calling thread's ns per ball-substep in each part of the step "
+                "(on the pool the bodies count with the forces, the springs with the contacts)\n",
+                bDrobbles ? "Drobble" : "Bomb-bar", nBalls);
+    std::printf("  %7s", "workers");
+    for (const char* pName : kPartNames)
+        std::printf(" %11s", pName);
+    std::printf(" %11s\n", "update");
+    for (int nWorkers : kWorkerCounts)
+    {
+        const TRun run = MedianRun({nBalls, bDrobbles, nWorkers});
+        if (run.fUpdateUs <= 0.0)
+            continue;
+        std::printf("  %7d", nWorkers);
+        for (double fNs : run.afPartNs)
+            std::printf(" %11.1f", fNs);
+        std::printf(" %11.1f\n", run.fUpdateNs);
     }
 }
 
@@ -264,6 +305,8 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     PrintTable(false);
     PrintTable(true);
+    PrintParts(false);
+    PrintParts(true);
     PrintGoals();
     return 0;
 }

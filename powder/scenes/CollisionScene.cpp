@@ -86,6 +86,11 @@ CCollisionPass& CCollisionScene::Pass()
     return m_pScene->m_pPhysicsStep->Pass();
 }
 
+CPhysicsStep& CCollisionScene::PhysicsStep()
+{
+    return *m_pScene->m_pPhysicsStep;
+}
+
 CPowderGroup* CCollisionScene::NewGroup()
 {
     // Game frames give groups back to the scene's pool when they leave, so they come from it too.

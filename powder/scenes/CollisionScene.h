@@ -95,6 +95,7 @@ public:
 
     CGameScene& Scene() { return *m_pScene; }
     CCollisionPass& Pass();
+    CPhysicsStep& PhysicsStep();
     DynArray<CBasicBall*>& Balls() { return m_pScene->m_pPhysics->m_Balls; }
     float MaxBallSpeed();
 

@@ -1,13 +1,18 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/App/GameManager.h"
 #include "powder/Effects/BaseEmitter.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
+#include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
+#include "powder/tests/CollisionCrowd.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -285,6 +290,54 @@ TEST_F(CollisionPassTest, MoreThan120BallsGoToThePool)
     EXPECT_TRUE(world.Pass().LastRunUsedPool());
     pool.Shutdown();
     world.Pass().SetWorkManager(nullptr);
+}
+
+// A benchmark times the parts of a step on the calling thread: each stretch of the step counts in one
+// part only, the parts that do the work of a pile get time, and timing changes nothing the step computes.
+TEST(StepPartTimes, ATimedStepCountsEachStretchOnceAndComputesTheSameBits)
+{
+    constexpr int kSteps = 40;
+    // One scene at a time. pParts null: untimed.
+    auto run = [](TStepPartTimes* pParts, std::int64_t* pWallNanoseconds)
+    {
+        // Never started: every pass stays on this thread.
+        CThreadWorkManager idle;
+        CCollisionScene world;
+        world.Pass().SetWorkManager(&idle);
+        BuildPiles(world, 600, false);
+        world.PhysicsStep().SetPartTimer(pParts);
+        const auto start = std::chrono::steady_clock::now();
+        world.Run(kSteps);
+        const auto stop = std::chrono::steady_clock::now();
+        *pWallNanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(stop - start).count();
+        world.PhysicsStep().SetPartTimer(nullptr);
+        const std::uint64_t qwHash = HashCrowdSnapshot(TakeCrowdSnapshot(world));
+        if (pParts)
+        {
+            // The timer is gone: further steps add nothing.
+            const TStepPartTimes before = *pParts;
+            world.Run(2);
+            for (int k = 0; k < kStepPartCount; ++k)
+                EXPECT_EQ(before.anNanoseconds[k], pParts->anNanoseconds[k]);
+        }
+        world.Pass().SetWorkManager(nullptr);
+        return qwHash;
+    };
+    TStepPartTimes parts;
+    std::int64_t nWall = 0;
+    const std::uint64_t qwTimed = run(&parts, &nWall);
+    std::int64_t nUntimedWall = 0;
+    EXPECT_EQ(run(nullptr, &nUntimedWall), qwTimed);
+
+    std::int64_t nSum = 0;
+    for (std::int64_t nPart : parts.anNanoseconds)
+    {
+        EXPECT_GE(nPart, 0);
+        nSum += nPart;
+    }
+    EXPECT_LE(nSum, nWall);
+    for (EStepPart part : {kStepPartForces, kStepPartSolvers, kStepPartContacts, kStepPartIntegration})
+        EXPECT_GT(parts.anNanoseconds[part], 0) << "part " << part;
 }
 
 } // namespace
