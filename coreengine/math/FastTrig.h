@@ -22,19 +22,26 @@ struct TTurnSinCos
     float fCos;
 };
 
+// The reduction and the polynomials' coefficients, shared with the four-lane form (FastTrigLanes.h).
+namespace turn_sincos
+{
+inline constexpr float kTwoPi = 6.2831855f;
+inline constexpr float kSin[4] = {-0.16666667f, 0.008333333f, -0.0001984127f, 2.7557319e-6f};
+inline constexpr float kCos[4] = {-0.5f, 0.041666668f, -0.0013888889f, 2.4801587e-5f};
+} // namespace turn_sincos
+
 // For t in [0, 1], within 2e-7 of the true values, inline and without branches: loops that draw a
 // random direction per particle make thousands a step. The quarter turn nearest t is taken out
 // exactly (t - q / 4 is exact for these t), so no rounding of 2 pi enters the reduction; what is left
 // is at most an eighth of a turn and the polynomials' terms beyond the last are below 3e-8 there.
 inline TTurnSinCos FastSinCosOfTurn(float t)
 {
-    constexpr float kTwoPi = 6.2831855f;
+    using namespace turn_sincos;
     const auto q = static_cast<std::int32_t>(t * 4.0f + 0.5f);
     const float x = (t - static_cast<float>(q) * 0.25f) * kTwoPi;
     const float b = x * x;
-    const float s =
-        x * (1.0f + b * (-0.16666667f + b * (0.008333333f + b * (-0.0001984127f + b * 2.7557319e-6f))));
-    const float c = 1.0f + b * (-0.5f + b * (0.041666668f + b * (-0.0013888889f + b * 2.4801587e-5f)));
+    const float s = x * (1.0f + b * (kSin[0] + b * (kSin[1] + b * (kSin[2] + b * kSin[3]))));
+    const float c = 1.0f + b * (kCos[0] + b * (kCos[1] + b * (kCos[2] + b * kCos[3])));
     // Odd quarters swap the pair (sin(x + pi/2) = cos x, cos(x + pi/2) = -sin x), the second half turn
     // negates both; done on the bits so that random quarters cost no mispredicted branches.
     const std::uint32_t dwSin = std::bit_cast<std::uint32_t>(s);

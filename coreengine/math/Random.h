@@ -22,6 +22,42 @@ struct RandomSeeds
 // Both generators start from these words.
 inline constexpr RandomSeeds kDefaultRandomSeeds{0x159a55e5u, 0x1f123bb5u};
 
+// Each half of the generator below is, in disguise, the multiplicative congruential generator
+// x -> a x mod (a 2^16 - 1) on its whole word, a the half's multiplier: for a word x + 2^16 c between 1
+// and the modulus minus 1, a x + c is exactly that product reduced (a 2^16 is 1 modulo the modulus).
+// So n draws are skipped with one multiplication by a^n per half. A word outside that range (a seed
+// nobody drew, or one of the two fixed points) is stepped draw by draw instead.
+struct TRandomSkip
+{
+    std::uint64_t zFactor;
+    std::uint64_t wFactor;
+    std::uint32_t nDraws;
+};
+
+namespace random_detail
+{
+inline constexpr std::uint64_t kZMultiplier = 36969u;
+inline constexpr std::uint64_t kWMultiplier = 18000u;
+inline constexpr std::uint64_t kZModulus = (kZMultiplier << 16) - 1u;
+inline constexpr std::uint64_t kWModulus = (kWMultiplier << 16) - 1u;
+
+constexpr std::uint64_t PowerModulo(std::uint64_t base, std::uint32_t n, std::uint64_t modulus)
+{
+    std::uint64_t result = 1u;
+    for (; n != 0; n >>= 1, base = base * base % modulus)
+        if (n & 1u)
+            result = result * base % modulus;
+    return result;
+}
+} // namespace random_detail
+
+constexpr TRandomSkip MakeRandomSkip(std::uint32_t nDraws)
+{
+    using namespace random_detail;
+    return {PowerModulo(kZMultiplier, nDraws, kZModulus), PowerModulo(kWMultiplier, nDraws, kWModulus),
+            nDraws};
+}
+
 // Two 16-bit lag-1 multiply-with-carry generators whose outputs are joined into 32 bits.
 class CMultiplyWithCarry
 {
@@ -31,9 +67,26 @@ public:
 
     constexpr std::uint32_t Next32()
     {
-        m_Seeds.z = 36969u * (m_Seeds.z & 0xFFFFu) + (m_Seeds.z >> 16);
-        m_Seeds.w = 18000u * (m_Seeds.w & 0xFFFFu) + (m_Seeds.w >> 16);
+        using namespace random_detail;
+        m_Seeds.z = static_cast<std::uint32_t>(kZMultiplier) * (m_Seeds.z & 0xFFFFu) + (m_Seeds.z >> 16);
+        m_Seeds.w = static_cast<std::uint32_t>(kWMultiplier) * (m_Seeds.w & 0xFFFFu) + (m_Seeds.w >> 16);
         return (m_Seeds.z << 16) + (m_Seeds.w & 0xFFFFu);
+    }
+
+    // The words skip.nDraws draws of Next32 leave, without drawing them.
+    constexpr void Skip(const TRandomSkip& skip)
+    {
+        using namespace random_detail;
+        const auto inCycle = [](std::uint32_t word, std::uint64_t modulus)
+        { return word != 0u && word < modulus; };
+        if (inCycle(m_Seeds.z, kZModulus) && inCycle(m_Seeds.w, kWModulus))
+        {
+            m_Seeds.z = static_cast<std::uint32_t>(skip.zFactor * m_Seeds.z % kZModulus);
+            m_Seeds.w = static_cast<std::uint32_t>(skip.wFactor * m_Seeds.w % kWModulus);
+            return;
+        }
+        for (std::uint32_t i = 0; i < skip.nDraws; ++i)
+            Next32();
     }
 
     constexpr RandomSeeds GetSeeds() const { return m_Seeds; }
@@ -102,10 +155,17 @@ inline float DCR_GetRandomUnit2()
 {
     return RandomBitsToUnit(DCR_GetRandom32());
 }
+// The free generator as skip.nDraws draws would leave it, without drawing them.
+inline void DCR_SkipRandom(const TRandomSkip& skip)
+{
+    random_detail::gFreeGenerator.Skip(skip);
+}
+
 unsigned int DCR_GetRangedInteger(unsigned int n);
 // A unit vector at an angle drawn uniformly from one turn: (FastCos(a), FastSin(a)).
 void DCR_GetRandomDirection(D3DXVECTOR2* direction);
-// The free generator's current words, for diagnostics and tests; nothing sets them.
+// The free generator's current words (diagnostics, tests, seeding a generator of its own without
+// drawing); nothing sets them.
 RandomSeeds DCR_GetRandomSeeds();
 
 // The process's counted generator (main thread only, like the free one).

@@ -2,16 +2,16 @@
 
 #include "coreengine/math/ColourConversion.h"
 #include "coreengine/math/Random.h"
+#include "coreengine/math/RandomLanes.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/Effects/BaseEmitter.h"
+#include "powder/Effects/ConfettiPieces.h"
 #include "powder/Effects/ConfettiWhitening.h"
-#include "powder/Effects/RandomUnitVector3.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/SceneSounds.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace
 {
@@ -37,6 +37,11 @@ constexpr float kDueEpsilon = 1e-6f;
 // Pieces are strewn over the path the emitter covered in the step, and half as far again.
 constexpr float kStrewShare = 1.5f;
 constexpr float kRainRefire = 2.0f;
+// A piece's own draws (shade, speed, strew and two for its spin axis) shape only its picture: they come
+// from a lanes generator seeded from the free generator's words, four pieces at a time, and the free
+// generator skips as many draws for each piece.
+constexpr std::uint32_t kPieceDraws = 5;
+constexpr TRandomSkip kSkipPieceDraws = MakeRandomSkip(kPieceDraws);
 constexpr int kDebugKey = 0x70;
 
 float DetailRateShare()
@@ -50,12 +55,6 @@ float DetailRateShare()
     default:
         return 1.0f;
     }
-}
-
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v)
-{
-    const float fLengthSq = v.x * v.x + v.y * v.y + v.z * v.z;
-    return fLengthSq > 0.0f ? v * (1.0f / std::sqrt(fLengthSq)) : v;
 }
 
 void PlayCannonSound(int nSound)
@@ -215,21 +214,22 @@ void CConfettiCannon::Emit(int nCount, const D3DXVECTOR3& w, float T)
     // compiler knows, and would have them reloaded for every piece.
     CBaseEmitter& emitter = *m_pEmitter;
     const CConfettiWhitening whitened(m_dwColor);
-    const D3DXVECTOR3 vDirection = m_vDirection;
-    const D3DXVECTOR3 vPosition = m_vPosition;
-    const D3DXVECTOR3 vBaseAxis = m_vBaseAxis;
-    const D3DXVECTOR3 vDrift = w;
-    const float fSpeed = m_fSpeed;
-    const float fSpeedSpread = m_fSpeedSpread;
-    const float fAxisSpread = m_fAxisSpread;
-    for (int i = 0; i < nCount; ++i)
+    const TConfettiBurstLanes burst(TConfettiBurst{m_vPosition, m_vDirection, w, m_vBaseAxis, m_fSpeed,
+                                                   m_fSpeedSpread, m_fAxisSpread, T * kStrewShare});
+    CRandomLanes lanes(DCR_GetRandomSeeds());
+    TConfettiPieces pieces;
+    for (int nFirst = 0; nFirst < nCount; nFirst += kConfettiLanes)
     {
-        emitter.m_Color = whitened(DCR_GetRandomUnit());
-        const D3DXVECTOR3 vVelocity =
-            vDirection * (fSpeed * (1.0f - fSpeedSpread + fSpeedSpread * DCR_GetRandomUnit()));
-        const D3DXVECTOR3 vPoint = vPosition + (vVelocity - vDrift) * (T * kStrewShare * DCR_GetRandomUnit());
-        const D3DXVECTOR3 vAxis = Normalised(vBaseAxis + DCR_GetQuickRandomUnitVector3() * fAxisSpread);
-        emitter.EmitParticle(vPoint, vVelocity, vAxis, 0);
+        MakeConfettiPieces(burst, lanes, pieces);
+        const int nLanes = std::min(kConfettiLanes, nCount - nFirst);
+        for (int i = 0; i < nLanes; ++i)
+        {
+            // The free generator moves on as if the piece's own draws came from it: everything drawn
+            // after (the emission's spreads first) keeps the values it always had.
+            DCR_SkipRandom(kSkipPieceDraws);
+            emitter.m_Color = whitened(pieces.aShade[i]);
+            emitter.EmitParticle(pieces.Point(i), pieces.Velocity(i), pieces.Axis(i), 0);
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "powder/Effects/ConfettiCannon.h"
+#include "coreengine/math/RandomLanes.h"
 #include "powder/App/GameSettings.h"
+#include "powder/Effects/ConfettiPieces.h"
 #include "powder/Effects/ConfettiWhitening.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Effects/RandomUnitVector3.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -179,6 +182,165 @@ TEST_F(ConfettiCannonTest, FansStopEmittingEarlyButFinishAtTenSeconds)
         EXPECT_GT(cannon.m_IntensitySpline.Evaluate(1.2f), 0.5f);
         EXPECT_EQ(0.0f, cannon.m_IntensitySpline.Evaluate(1.49f));
         EXPECT_EQ(0.0f, cannon.m_IntensitySpline.Evaluate(5.0f));
+    }
+}
+
+// An emission that takes a fixed number of free draws a particle (the game's takes 7, a headless scene
+// has none) and notes where the free generator stood when each particle was asked for.
+class CDrawingEmission final : public IParticleEmission
+{
+public:
+    explicit CDrawingEmission(int nDraws) : m_nDraws(nDraws) {}
+    int EmitParticle(CBaseEmitter&, const D3DXVECTOR3&, const D3DXVECTOR3&, const D3DXVECTOR3&,
+                     std::uint32_t) override
+    {
+        m_Entries.push_back(DCR_GetRandomSeeds());
+        for (int i = 0; i < m_nDraws; ++i)
+            DCR_GetRandom32();
+        return static_cast<int>(m_Entries.size()) - 1;
+    }
+    int EmitParticle2D(CBaseEmitter&, const D3DXVECTOR2&, const D3DXVECTOR2&, std::uint32_t,
+                       const float*) override
+    {
+        return -1;
+    }
+
+    int m_nDraws;
+    std::vector<RandomSeeds> m_Entries;
+};
+
+// The pieces' own draws come from elsewhere, but the free generator moves on by five of them before
+// each piece's emission: the emission and everything after it draw the values they always drew.
+TEST_F(ConfettiCannonTest, EachPieceMovesTheFreeGeneratorFiveDrawsBeforeItsEmission)
+{
+    for (int nEmissionDraws : {7, 0})
+    {
+        CDrawingEmission emission(nEmissionDraws);
+        Scene().m_pParticles->m_pEmission = &emission;
+        Cannons().ResetAll();
+        Cannons().FirePattern(kCannonBurst);
+        Cannons().Cannon(0).m_fTime = 0.095f;
+        Cannons().Cannon(1).m_fTime = 0.145f;
+        CMultiplyWithCarry mirror(DCR_GetRandomSeeds());
+        Cannons().Cannon(0).Update();
+        Scene().m_pParticles->m_pEmission = &shots;
+        // The step's one draw of its own, for the spread of its rate.
+        mirror.Next32();
+        // The burst at its peak makes hundreds of pieces a step, so partial batches of four and
+        // whole ones are both crossed.
+        ASSERT_GT(emission.m_Entries.size(), 100u) << nEmissionDraws;
+        for (std::size_t i = 0; i < emission.m_Entries.size(); ++i)
+        {
+            for (int k = 0; k < 5; ++k)
+                mirror.Next32();
+            ASSERT_EQ(mirror.GetSeeds(), emission.m_Entries[i]) << nEmissionDraws << " piece " << i;
+            for (int k = 0; k < nEmissionDraws; ++k)
+                mirror.Next32();
+        }
+        EXPECT_EQ(mirror.GetSeeds(), DCR_GetRandomSeeds()) << nEmissionDraws;
+    }
+}
+
+// Four pieces at a time, each within its burst's spreads: moving along the burst's direction at
+// (1 - spread) to 1 of its speed, starting up to the strew time back along its velocity relative to the
+// emitter, spinning about a unit axis within the spread of the base axis; a zero base with no spread
+// leaves the axis zero (the emission then draws one).
+TEST(ConfettiPieces, EachPieceLiesWithinItsBurstsSpreads)
+{
+    const TConfettiBurst bursts[] = {
+        {{10.0f, 20.0f, 0.0f},
+         {0.6f, 0.8f, 0.0f},
+         {0.0f, 0.0f, 0.0f},
+         {0.0f, 0.0f, 0.0f},
+         2800.0f,
+         0.2f,
+         1.0f,
+         0.025f},
+        {{-5.0f, 7.0f, 1.0f},
+         {0.0f, -1.0f, 0.0f},
+         {30.0f, -40.0f, 0.0f},
+         {0.0f, 0.0f, 1.0f},
+         500.0f,
+         0.0f,
+         0.2f,
+         0.01f},
+        {{0.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f},
+         {0.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 1.0f},
+         100.0f,
+         1.0f,
+         1.0f,
+         0.02f},
+        {{0.0f, 0.0f, 0.0f},
+         {1.0f, 0.0f, 0.0f},
+         {0.0f, 0.0f, 0.0f},
+         {0.0f, 0.0f, 0.0f},
+         100.0f,
+         0.5f,
+         0.0f,
+         0.02f},
+    };
+    for (std::size_t b = 0; b < std::size(bursts); ++b)
+    {
+        const TConfettiBurst& burst = bursts[b];
+        const TConfettiBurstLanes lanes(burst);
+        CRandomLanes draws(RandomSeeds{0x12345678u, static_cast<std::uint32_t>(b) + 1u});
+        TConfettiPieces pieces;
+        float fSlowest = FLT_MAX;
+        float fFastest = 0.0f;
+        float fLatest = 0.0f;
+        for (int nBatch = 0; nBatch < 250; ++nBatch)
+        {
+            MakeConfettiPieces(lanes, draws, pieces);
+            for (int i = 0; i < kConfettiLanes; ++i)
+            {
+                const D3DXVECTOR3 v = pieces.Velocity(i);
+                const float fSpeed =
+                    v.x * burst.vDirection.x + v.y * burst.vDirection.y + v.z * burst.vDirection.z;
+                const D3DXVECTOR3 across = v - burst.vDirection * fSpeed;
+                ASSERT_NEAR(0.0f, std::sqrt(across.x * across.x + across.y * across.y + across.z * across.z),
+                            1e-3f)
+                    << b;
+                ASSERT_GE(fSpeed, burst.fSpeed * (1.0f - burst.fSpeedSpread) - 1e-3f) << b;
+                ASSERT_LE(fSpeed, burst.fSpeed + 1e-3f) << b;
+                fSlowest = std::min(fSlowest, fSpeed);
+                fFastest = std::max(fFastest, fSpeed);
+                // The start lies on the line back along the relative velocity, the strew time at most.
+                const D3DXVECTOR3 back = v - burst.vDrift;
+                const D3DXVECTOR3 offset = pieces.Point(i) - burst.vPosition;
+                const float fBackSq = back.x * back.x + back.y * back.y + back.z * back.z;
+                const float t = (offset.x * back.x + offset.y * back.y + offset.z * back.z) / fBackSq;
+                ASSERT_GE(t, 0.0f) << b;
+                ASSERT_LT(t, burst.fStrewTime * (1.0f + 1e-5f)) << b;
+                const D3DXVECTOR3 off = offset - back * t;
+                ASSERT_LT(std::sqrt(off.x * off.x + off.y * off.y + off.z * off.z), 1e-3f) << b;
+                fLatest = std::max(fLatest, t);
+                ASSERT_GE(pieces.aShade[i], 0.0f) << b;
+                ASSERT_LT(pieces.aShade[i], 1.0f) << b;
+                const D3DXVECTOR3 a = pieces.Axis(i);
+                const float fLength = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+                if (burst.fAxisSpread == 0.0f)
+                {
+                    ASSERT_EQ(0.0f, fLength) << b;
+                    continue;
+                }
+                ASSERT_NEAR(1.0f, fLength, 1e-6f) << b;
+                // The axis points along base + r spread for a unit r: r = (a k - base) / spread for
+                // the one k > 0 that makes it unit.
+                const D3DXVECTOR3 base = burst.vBaseAxis;
+                const float fDot = a.x * base.x + a.y * base.y + a.z * base.z;
+                const float fBaseSq = base.x * base.x + base.y * base.y + base.z * base.z;
+                const float fSpreadSq = burst.fAxisSpread * burst.fAxisSpread;
+                const float fDiscriminant = fDot * fDot - fBaseSq + fSpreadSq;
+                ASSERT_GE(fDiscriminant, -1e-4f) << b << " axis outside the spread";
+                ASSERT_GT(fDot + std::sqrt(std::max(0.0f, fDiscriminant)), 0.0f) << b;
+            }
+        }
+        // A thousand pieces reach both ends of their ranges.
+        EXPECT_LT(fSlowest, burst.fSpeed * (1.0f - 0.95f * burst.fSpeedSpread) + 1e-3f) << b;
+        EXPECT_GT(fFastest, burst.fSpeed * (1.0f - 0.05f * burst.fSpeedSpread) - 1e-3f) << b;
+        EXPECT_GT(fLatest, 0.95f * burst.fStrewTime) << b;
     }
 }
 

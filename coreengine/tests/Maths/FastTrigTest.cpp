@@ -1,10 +1,12 @@
 #include "coreengine/math/FastTrig.h"
+#include "coreengine/math/FastTrigLanes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <vector>
 
 namespace
 {
@@ -67,6 +69,33 @@ TEST(FastTrig, SineAndCosineOfATurnFraction)
     {
         EXPECT_EQ(q.fSin, FastSinCosOfTurn(q.t).fSin) << q.t;
         EXPECT_EQ(q.fCos, FastSinCosOfTurn(q.t).fCos) << q.t;
+    }
+}
+
+// Each lane gives what the one-lane form gives for its fraction, at the quarter turns, either side of
+// the eighths where the nearest quarter changes, and across the turn.
+TEST(FastTrig, FourLanesGiveTheOneLaneValues)
+{
+    std::vector<float> fractions = {0.0f,      0.25f,     0.5f,   0.75f,     1.0f,
+                                    0.124999f, 0.125001f, 0.375f, 0.625001f, 0.875f};
+    for (int i = 0; i <= 1000; ++i)
+        fractions.push_back((static_cast<float>(i) + 0.3f * static_cast<float>(i % 3)) / 1001.0f);
+    while (fractions.size() % 4 != 0)
+        fractions.push_back(0.5f);
+    for (std::size_t i = 0; i < fractions.size(); i += 4)
+    {
+        alignas(16) float aSin[4];
+        alignas(16) float aCos[4];
+        const TTurnSinCosLanes lanes = FastSinCosOfTurnLanes(_mm_loadu_ps(&fractions[i]));
+        _mm_store_ps(aSin, lanes.vSin);
+        _mm_store_ps(aCos, lanes.vCos);
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const float t = fractions[i + k];
+            const TTurnSinCos one = FastSinCosOfTurn(t);
+            ASSERT_EQ(one.fSin, aSin[k]) << t;
+            ASSERT_EQ(one.fCos, aCos[k]) << t;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "coreengine/math/Random.h"
 
 #include "coreengine/math/FastTrig.h"
+#include "coreengine/math/RandomLanes.h"
 #include "platform/d3dx9/D3DXVector.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,78 @@ TEST(MultiplyWithCarry, FirstDrawsFromTheStartWords)
     CMultiplyWithCarry first;
     first.Next32();
     EXPECT_EQ((RandomSeeds{0x30742087u, 0x106645A2u}), first.GetSeeds());
+}
+
+// Skipping lands where drawing would, from words the generator reaches and from words it never
+// reaches on its own (each half at its modulus or above, a half at zero, the largest words).
+TEST(MultiplyWithCarry, SkippingDrawsLeavesTheWordsThoseDrawsWould)
+{
+    const RandomSeeds seeds[] = {kDefaultRandomSeeds,
+                                 {1u, 1u},
+                                 {(36969u << 16) - 2u, (18000u << 16) - 2u},
+                                 {(36969u << 16) - 1u, 0x1f123bb5u},
+                                 {0x159a55e5u, 18000u << 16},
+                                 {0u, 0x1f123bb5u},
+                                 {0xFFFFFFFFu, 0xFFFFFFFFu}};
+    for (const RandomSeeds& from : seeds)
+    {
+        for (std::uint32_t nDraws : {0u, 1u, 5u, 12u, 1000u, 100000u})
+        {
+            CMultiplyWithCarry drawn(from);
+            for (std::uint32_t i = 0; i < nDraws; ++i)
+                drawn.Next32();
+            CMultiplyWithCarry skipped(from);
+            skipped.Skip(MakeRandomSkip(nDraws));
+            ASSERT_EQ(drawn.GetSeeds(), skipped.GetSeeds())
+                << std::hex << from.z << " " << from.w << " " << std::dec << nDraws;
+        }
+    }
+}
+
+TEST(FreeRandom, SkippingMovesTheFreeGeneratorOnlyAsFarAsItsDraws)
+{
+    CMultiplyWithCarry mirror(DCR_GetRandomSeeds());
+    for (int i = 0; i < 5; ++i)
+        mirror.Next32();
+    DCR_SkipRandom(MakeRandomSkip(5));
+    EXPECT_EQ(mirror.GetSeeds(), DCR_GetRandomSeeds());
+    EXPECT_EQ(mirror.Next32(), DCR_GetRandom32());
+}
+
+// Every draw in [0, 1), spread evenly over it in each lane; lanes of one seed and the same lane of two
+// seeds apart; a seed of zero words still draws.
+TEST(RandomLanes, DrawsFillTheUnitEvenlyAndLanesAndSeedsDiffer)
+{
+    constexpr int kDraws = 20000;
+    constexpr int kBins = 10;
+    for (const RandomSeeds& seeds : {kDefaultRandomSeeds, RandomSeeds{0u, 0u}})
+    {
+        CRandomLanes lanes(seeds);
+        CRandomLanes next({seeds.z + 1u, seeds.w});
+        int anBins[4][kBins] = {};
+        int nSameLanes = 0;
+        int nSameSeeds = 0;
+        for (int i = 0; i < kDraws; ++i)
+        {
+            alignas(16) float a[4];
+            alignas(16) float b[4];
+            _mm_store_ps(a, lanes.NextUnits());
+            _mm_store_ps(b, next.NextUnits());
+            for (int k = 0; k < 4; ++k)
+            {
+                ASSERT_GE(a[k], 0.0f);
+                ASSERT_LT(a[k], 1.0f);
+                ++anBins[k][static_cast<int>(a[k] * kBins)];
+                nSameSeeds += a[k] == b[k];
+            }
+            nSameLanes += a[0] == a[1] || a[1] == a[2] || a[2] == a[3];
+        }
+        for (int k = 0; k < 4; ++k)
+            for (int nBin : anBins[k])
+                EXPECT_NEAR(kDraws / kBins, nBin, kDraws / kBins / 10) << k;
+        EXPECT_LT(nSameLanes, 10);
+        EXPECT_LT(nSameSeeds, 10);
+    }
 }
 
 // The free generator is never reseeded, so a fresh process always starts the same sequence. A re-executed
