@@ -310,45 +310,85 @@ void CBackScreens::RenderTones()
         // A screen without LEDs keeps one texel, so that its draw still has a tone to fetch.
         const UINT nColumns = std::max(pScreen->m_nColumns, 1u);
         const UINT nRows = std::max(pScreen->m_nRows, 1u);
-        CLEDToneTarget*& pTarget = pScreen->m_pToneTarget;
-        if (!pTarget || pTarget->GetWidth() != nColumns || pTarget->GetHeight() != nRows)
-        {
-            delete pTarget;
-            pTarget = new CLEDToneTarget();
-            // Of a fixed size (not following the display mode): one texel a LED.
-            pTarget->Create(nColumns, nRows, D3DFMT_A8R8G8B8, kTargetReserved, kTargetFlags, 0, 0.0f);
-        }
-        // The content window across the whole screen; a picture without size shows one texel's worth
-        // rather than dividing by nothing.
-        const float fScale = pScreen->m_fContentScale;
-        const D3DXVECTOR3& vAt = pScreen->m_Scroller.m_vCurrent;
-        const D3DXVECTOR4 vStart(vAt.x, vAt.y, 0.0f, 0.0f);
-        const D3DXVECTOR4 vSize(
-            fContentWidth > 0.0f ? fScale * static_cast<float>(pScreen->m_nColumns) / fContentWidth : 0.0f,
-            fContentHeight > 0.0f ? fScale * static_cast<float>(pScreen->m_nRows) / fContentHeight : 0.0f,
-            0.0f, 0.0f);
-        TLEDToneSource source;
-        source.pContent = m_pContentTexture;
-        for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
-            source.aTones[t] = pScreen->GetToneColor(t);
-        source.columns = TexelsAlong(nColumns, vStart.x, vSize.x, fContentWidth);
-        source.rows = TexelsAlong(nRows, vStart.y, vSize.y, fContentHeight);
-        // The window wanders a small part of a texel a frame: most frames show the tones of the last.
-        if (pTarget->m_bHolds && source == pScreen->m_TonedFrom)
+        const bool bToned = DrawTones(*pScreen, pEffect, nColumns, nRows, fContentWidth, fContentHeight);
+        CLEDToneTarget*& pLight = pScreen->m_pLightTarget;
+        const UINT nLightWidth = nColumns * TexelsPerLED(0, nColumns);
+        const UINT nLightHeight = nRows * TexelsPerLED(1, nRows);
+        const bool bResized = ResizeToneTarget(pLight, nLightWidth, nLightHeight);
+        if (!bToned && !bResized && pLight->m_bHolds)
             continue;
-        SetVector(pEffect, "LowTone", ToneVector(source.aTones[SCREEN_TONE_LOW]));
-        SetVector(pEffect, "MidTone", ToneVector(source.aTones[SCREEN_TONE_MID]));
-        SetVector(pEffect, "HighTone", ToneVector(source.aTones[SCREEN_TONE_HIGH]));
-        SetVector(pEffect, "ContentSize", vSize);
-        SetVector(pEffect, "ContentStart", vStart);
-        pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), m_pContentTexture);
-        pEffect->SetTechniqueByName("Tones");
-        pTarget->Begin(0);
+        SetVector(pEffect, "ScreenRes",
+                  D3DXVECTOR4(static_cast<float>(pScreen->m_nColumns), static_cast<float>(pScreen->m_nRows),
+                              0.0f, 0.0f));
+        pEffect->SetTexture(pEffect->GetParameterByName("Tones"), pScreen->m_pToneTarget->GetColorTexture());
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
+        pEffect->SetTechniqueByName("Lights");
+        pLight->Begin(0);
         DrawEffectFullScreen(pEffect);
-        pTarget->End();
-        pTarget->m_bHolds = 1;
-        pScreen->m_TonedFrom = std::move(source);
+        pLight->End();
+        pLight->m_bHolds = 1;
     }
+}
+
+unsigned CBackScreens::TexelsPerLED(int nAxis, unsigned nLEDs) const
+{
+    // The LED picture's own texels, so that fetching the light filtered gives what filtering the
+    // picture gave; fewer where a screen of many LEDs would need a target larger than any device's.
+    constexpr unsigned kMostLightTexels = 4096;
+    float afSize[2] = {0.0f, 0.0f};
+    GetTextureHandleSize(m_pLEDTexture, &afSize[0], &afSize[1]);
+    const float fTexels = afSize[nAxis == 0 ? 0 : 1];
+    const unsigned nOwn = fTexels >= 1.0f ? static_cast<UINT>(std::min(fTexels, 1024.0f)) : 1u;
+    return std::clamp(kMostLightTexels / std::max(nLEDs, 1u), 1u, nOwn);
+}
+
+bool CBackScreens::ResizeToneTarget(CLEDToneTarget*& pTarget, unsigned nWidth, unsigned nHeight)
+{
+    if (pTarget && pTarget->GetWidth() == nWidth && pTarget->GetHeight() == nHeight)
+        return false;
+    delete pTarget;
+    pTarget = new CLEDToneTarget();
+    // Of a fixed size (not following the display mode).
+    pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, kTargetFlags, 0, 0.0f);
+    return true;
+}
+
+bool CBackScreens::DrawTones(CLEDScreen& screen, CBaseEffect* pEffect, unsigned nColumns, unsigned nRows,
+                             float fContentWidth, float fContentHeight)
+{
+    CLEDToneTarget*& pTarget = screen.m_pToneTarget;
+    ResizeToneTarget(pTarget, nColumns, nRows);
+    // The content window across the whole screen; a picture without size shows one texel's worth
+    // rather than dividing by nothing.
+    const float fScale = screen.m_fContentScale;
+    const D3DXVECTOR3& vAt = screen.m_Scroller.m_vCurrent;
+    const D3DXVECTOR4 vStart(vAt.x, vAt.y, 0.0f, 0.0f);
+    const D3DXVECTOR4 vSize(
+        fContentWidth > 0.0f ? fScale * static_cast<float>(screen.m_nColumns) / fContentWidth : 0.0f,
+        fContentHeight > 0.0f ? fScale * static_cast<float>(screen.m_nRows) / fContentHeight : 0.0f, 0.0f,
+        0.0f);
+    TLEDToneSource source;
+    source.pContent = m_pContentTexture;
+    for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
+        source.aTones[t] = screen.GetToneColor(t);
+    source.columns = TexelsAlong(nColumns, vStart.x, vSize.x, fContentWidth);
+    source.rows = TexelsAlong(nRows, vStart.y, vSize.y, fContentHeight);
+    // The window wanders a small part of a texel a frame: most frames show the tones of the last.
+    if (pTarget->m_bHolds && source == screen.m_TonedFrom)
+        return false;
+    SetVector(pEffect, "LowTone", ToneVector(source.aTones[SCREEN_TONE_LOW]));
+    SetVector(pEffect, "MidTone", ToneVector(source.aTones[SCREEN_TONE_MID]));
+    SetVector(pEffect, "HighTone", ToneVector(source.aTones[SCREEN_TONE_HIGH]));
+    SetVector(pEffect, "ContentSize", vSize);
+    SetVector(pEffect, "ContentStart", vStart);
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), m_pContentTexture);
+    pEffect->SetTechniqueByName("Tones");
+    pTarget->Begin(0);
+    DrawEffectFullScreen(pEffect);
+    pTarget->End();
+    pTarget->m_bHolds = 1;
+    screen.m_TonedFrom = std::move(source);
+    return true;
 }
 
 void CBackScreens::RenderScreens(int bToTarget)
@@ -369,17 +409,16 @@ void CBackScreens::RenderScreens(int bToTarget)
     {
         CRenderObject* pMesh = pScreen->m_pMesh;
         CBaseEffect* pEffect = pMesh->GetEffect();
-        if (!pEffect || !pScreen->m_pToneTarget)
+        if (!pEffect || !pScreen->m_pLightTarget)
             continue;
         const float fColumns = static_cast<float>(pScreen->m_nColumns);
         const float fRows = static_cast<float>(pScreen->m_nRows);
-        SetVector(pEffect, "ScreenRes", D3DXVECTOR4(fColumns, fRows, 0.0f, 0.0f));
         SetVector(pEffect, "InvScreenRes",
                   D3DXVECTOR4(fColumns > 0.0f ? 1.0f / fColumns : 0.0f, fRows > 0.0f ? 1.0f / fRows : 0.0f,
                               0.0f, 0.0f));
         pEffect->SetTechniqueByName(bToTarget ? "Screens" : "ScreensEdges");
-        pEffect->SetTexture(pEffect->GetParameterByName("Tones"), pScreen->m_pToneTarget->GetColorTexture());
-        pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
+        pEffect->SetTexture(pEffect->GetParameterByName("Lights"),
+                            pScreen->m_pLightTarget->GetColorTexture());
         pMesh->Render(0);
     }
 }

@@ -15,8 +15,10 @@
 inline constexpr float kStuntFlashDuration = 2.0f;
 inline constexpr float kStuntFlashStrength = 0.2f;
 
+class CBaseEffect;
 class CBaseRenderTarget;
 class CLEDScreen;
+class CLEDToneTarget;
 class CTextureHandle;
 
 class CBackScreens : public ISAXCallback
@@ -45,8 +47,9 @@ public:
     // Once per frame: the screens' placement at the camera's default view, their tones for the
     // round, their content windows.
     void Update();
-    // Each screen's LEDs into its tone target, one texel a LED in the colour its content texel gives;
-    // a screen whose picture, tones and LEDs' texels are those of its last tones keeps them.
+    // Each screen's LEDs into its tone target, one texel a LED in the colour its content texel gives,
+    // and from them its light; a screen whose picture, tones and LEDs' texels are those of its last
+    // tones keeps both.
     void RenderTones();
     // The screens (into the glow's target, or blended over the frame), their tones made first.
     void RenderScreens(int bToTarget);
@@ -92,6 +95,13 @@ protected:
 
 private:
     bool IsShowing() const;
+    // How many texels of a screen's light an LED spans along x (axis 0) or y.
+    unsigned TexelsPerLED(int nAxis, unsigned nLEDs) const;
+    // A target of the size, made anew (holding nothing) when it has another: true when it was.
+    static bool ResizeToneTarget(CLEDToneTarget*& pTarget, unsigned nWidth, unsigned nHeight);
+    // The screen's tones unless they hold what their source gives now: true when drawn.
+    bool DrawTones(CLEDScreen& screen, CBaseEffect* pEffect, unsigned nColumns, unsigned nRows,
+                   float fContentWidth, float fContentHeight);
     void AddScreen(const char* pszPath);
     void SortRange(int nStart, int nEnd);
 

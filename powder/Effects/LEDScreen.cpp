@@ -20,6 +20,7 @@ CLEDScreen::~CLEDScreen()
 {
     delete m_pMesh;
     delete m_pToneTarget;
+    delete m_pLightTarget;
 }
 
 void CLEDScreen::SetRoundTone(int nTone, const float afHLS[3])

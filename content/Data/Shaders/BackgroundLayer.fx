@@ -5,9 +5,12 @@
 // HighTone) and shaped by the picture of one LED (L1).
 //
 // "Tones" makes a screen's LEDs, one texel each, into its tone target (Tones): a full-target quad whose
-// texture coordinates run over the screen. The screens' techniques then fetch only at coordinates the
-// vertices hand on (where shading runs on the CPU, a fetch at coordinates the pixel shader works out
-// takes a much slower path).
+// texture coordinates run over the screen. "Lights" then makes the screen's light (Lights) from them:
+// one texel for each texel of the LED picture under each LED, the LED's tone times how much that texel
+// lights (rgb) and that amount (a). The screens' techniques fetch the light once a pixel, at the
+// coordinates the vertices hand on (where shading runs on the CPU, a fetch at coordinates the pixel
+// shader works out takes a much slower path, and each fetch costs about as much as the rest of the
+// pixel's work).
 //
 // "GlowBlur" is one pass of the glow's Gaussian blur: arrSampleWeightsOffsets entries 0 to 6 are
 // (offset x, offset y, weight, 0) in texture units, fetched from g_tex0 at coordinates the vertices
@@ -20,6 +23,7 @@
 texture BaseTexture;
 texture L1;
 texture Tones;
+texture Lights;
 texture g_tex0;
 float4 arrSampleWeightsOffsets[15];
 float4 LowTone = {0, 0, 0, 1};
@@ -68,7 +72,7 @@ sampler LED = sampler_state
     AddressV = Wrap;
 };
 
-// The glow's LEDs are drawn at half the frame's size and blurred: their shape's nearest texel does.
+// The light is made one texel for each of the LED picture's texels: their nearest does.
 sampler LEDNearest = sampler_state
 {
     Texture = <L1>;
@@ -82,6 +86,29 @@ sampler LEDNearest = sampler_state
 sampler ToneOf = sampler_state
 {
     Texture = <Tones>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+// Over the frame: filtered across an LED as its picture would be. Neighbouring LEDs touch only where
+// their pictures' rims are dark, so filtering across the border of two changes nothing.
+sampler LightOf = sampler_state
+{
+    Texture = <Lights>;
+    MinFilter = Linear;
+    MagFilter = Linear;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
+// The glow's LEDs are drawn at half the frame's size and blurred: the light's nearest texel does.
+sampler LightNearest = sampler_state
+{
+    Texture = <Lights>;
     MinFilter = Point;
     MagFilter = Point;
     MipFilter = None;
@@ -121,12 +148,23 @@ technique Tones
     }
 }
 
+technique Lights
+{
+    pass P0
+    {
+        VertexShader = LightVertex;
+        PixelShader = LightPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
 technique Screens
 {
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, OpaquePixel;
+        PixelShader = OpaquePixel;
     }
 }
 
@@ -135,7 +173,7 @@ technique ScreensEdges
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, EdgesPixel;
+        PixelShader = EdgesPixel;
     }
 }
 
@@ -217,56 +255,69 @@ void main()
 }
 %}
 
-vertexshader ScreenVertex
+vertexshader LightVertex
 %{
-layout(location = D3D9_POSITION0) in vec3 position;
-layout(location = D3D9_TEXCOORD1) in vec2 screenUv;
-uniform mat4 WorldViewProj;
+layout(location = D3D9_POSITION0) in vec4 position;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
 uniform vec4 ScreenRes;
 out vec2 vUv;
 out vec2 vGrid;
 void main()
 {
-    gl_Position = WorldViewProj * vec4(position, 1.0);
-    vUv = screenUv;
-    vGrid = screenUv * ScreenRes.xy;
+    gl_Position = position;
+    vUv = texcoord;
+    vGrid = texcoord * ScreenRes.xy;
 }
 %}
 
-glsl Common
+pixelshader LightPixel
 %{
 uniform sampler2D ToneOf;
-uniform sampler2D LED;
 uniform sampler2D LEDNearest;
-uniform vec4 InvScreenRes;
 in vec2 vUv;
 in vec2 vGrid;
-
-// The LED's colour (rgb) and how much of the cell it lights (a), its shape from the sampler.
-vec4 LEDLight(sampler2D shapeOf)
+void main()
 {
+    // The LED's colour times how much of it this texel of its picture lights, and that amount.
     vec3 tone = texture(ToneOf, vUv).rgb;
-    vec4 shape = texture(shapeOf, vGrid);
+    vec4 shape = texture(LEDNearest, vGrid);
     float lit = max(shape.a * max(max(shape.r, shape.g), shape.b), 0.0);
-    return vec4(tone * lit, lit);
+    d3d9_FragColor = vec4(tone * lit, lit);
+}
+%}
+
+vertexshader ScreenVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_TEXCOORD1) in vec2 screenUv;
+uniform mat4 WorldViewProj;
+out vec2 vUv;
+void main()
+{
+    gl_Position = WorldViewProj * vec4(position, 1.0);
+    vUv = screenUv;
 }
 %}
 
 pixelshader OpaquePixel
 %{
+uniform sampler2D LightNearest;
+in vec2 vUv;
 void main()
 {
     // The glow is laid over the frame by its alpha: only the LEDs' light carries any.
-    vec4 light = LEDLight(LEDNearest);
-    d3d9_FragColor = vec4(light.rgb, light.a);
+    d3d9_FragColor = texture(LightNearest, vUv);
 }
 %}
 
 pixelshader EdgesPixel
 %{
+uniform sampler2D LightOf;
+uniform vec4 InvScreenRes;
+in vec2 vUv;
 void main()
 {
-    vec4 light = LEDLight(LED);
+    vec4 light = texture(LightOf, vUv);
     // The outermost LED of each side fades out.
     vec2 rim = min(vUv, 1.0 - vUv) / max(InvScreenRes.xy, vec2(1e-4));
     float edge = clamp(min(rim.x, rim.y), 0.0, 1.0);
