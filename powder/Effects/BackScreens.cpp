@@ -109,6 +109,19 @@ std::vector<long long> TexelsAlong(UINT nLEDs, float fStart, float fSpan, float 
     return texels;
 }
 
+// The target, made anew (holding nothing) unless it has the size. Of a fixed size: not following the
+// display mode.
+CLEDToneTarget* SizedToneTarget(CLEDToneTarget*& pTarget, UINT nWidth, UINT nHeight)
+{
+    if (!pTarget || pTarget->GetWidth() != nWidth || pTarget->GetHeight() != nHeight)
+    {
+        delete pTarget;
+        pTarget = new CLEDToneTarget();
+        pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, kTargetFlags, 0, 0.0f);
+    }
+    return pTarget;
+}
+
 D3DXVECTOR4 ToneVector(D3DCOLOR colour)
 {
     return D3DXVECTOR4(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
@@ -126,6 +139,8 @@ CBackScreens::~CBackScreens()
 {
     m_Screens.DeleteAll();
     ReleaseTextureHandle(&m_pLEDTexture);
+    delete m_pLEDQuadTarget;
+    m_pLEDQuadTarget = nullptr;
     ReleaseTextureHandle(&m_pContentTexture);
     for (CBaseRenderTarget** ppTarget :
          {&m_pScreenTarget, &m_pGlowTarget, &m_pGlowScratch, &m_pWideGlowScratch, &m_pWideGlowTarget})
@@ -297,8 +312,37 @@ void CBackScreens::Update()
     }
 }
 
+D3DXVECTOR4 CBackScreens::LEDTexel() const
+{
+    float fWidth = 0.0f;
+    float fHeight = 0.0f;
+    GetTextureHandleSize(m_pLEDTexture, &fWidth, &fHeight);
+    fWidth = std::max(std::floor(fWidth), 1.0f);
+    fHeight = std::max(std::floor(fHeight), 1.0f);
+    return D3DXVECTOR4(1.0f / fWidth, 1.0f / fHeight, fWidth, fHeight);
+}
+
+void CBackScreens::RenderLEDQuads(CBaseEffect* pEffect)
+{
+    const D3DXVECTOR4 vTexel = LEDTexel();
+    const auto nWidth = static_cast<UINT>(vTexel.z);
+    const auto nHeight = static_cast<UINT>(vTexel.w);
+    CLEDToneTarget* pTarget = SizedToneTarget(m_pLEDQuadTarget, nWidth, nHeight);
+    if (pTarget->m_bHolds)
+        return;
+    SetVector(pEffect, "LEDTexel", vTexel);
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
+    pEffect->SetTechniqueByName("LEDQuads");
+    pTarget->Begin(0);
+    DrawEffectFullScreen(pEffect);
+    pTarget->End();
+    pTarget->m_bHolds = 1;
+}
+
 void CBackScreens::RenderTones()
 {
+    if (!m_Screens.IsEmpty() && m_Screens[0]->m_pMesh->GetEffect())
+        RenderLEDQuads(m_Screens[0]->m_pMesh->GetEffect());
     float fContentWidth = 0.0f;
     float fContentHeight = 0.0f;
     GetTextureHandleSize(m_pContentTexture, &fContentWidth, &fContentHeight);
@@ -310,85 +354,38 @@ void CBackScreens::RenderTones()
         // A screen without LEDs keeps one texel, so that its draw still has a tone to fetch.
         const UINT nColumns = std::max(pScreen->m_nColumns, 1u);
         const UINT nRows = std::max(pScreen->m_nRows, 1u);
-        const bool bToned = DrawTones(*pScreen, pEffect, nColumns, nRows, fContentWidth, fContentHeight);
-        CLEDToneTarget*& pLight = pScreen->m_pLightTarget;
-        const UINT nLightWidth = nColumns * TexelsPerLED(0, nColumns);
-        const UINT nLightHeight = nRows * TexelsPerLED(1, nRows);
-        const bool bResized = ResizeToneTarget(pLight, nLightWidth, nLightHeight);
-        if (!bToned && !bResized && pLight->m_bHolds)
+        CLEDToneTarget* pTarget = SizedToneTarget(pScreen->m_pToneTarget, nColumns, nRows);
+        // The content window across the whole screen; a picture without size shows one texel's worth
+        // rather than dividing by nothing.
+        const float fScale = pScreen->m_fContentScale;
+        const D3DXVECTOR3& vAt = pScreen->m_Scroller.m_vCurrent;
+        const D3DXVECTOR4 vStart(vAt.x, vAt.y, 0.0f, 0.0f);
+        const D3DXVECTOR4 vSize(
+            fContentWidth > 0.0f ? fScale * static_cast<float>(pScreen->m_nColumns) / fContentWidth : 0.0f,
+            fContentHeight > 0.0f ? fScale * static_cast<float>(pScreen->m_nRows) / fContentHeight : 0.0f,
+            0.0f, 0.0f);
+        TLEDToneSource source;
+        source.pContent = m_pContentTexture;
+        for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
+            source.aTones[t] = pScreen->GetToneColor(t);
+        source.columns = TexelsAlong(nColumns, vStart.x, vSize.x, fContentWidth);
+        source.rows = TexelsAlong(nRows, vStart.y, vSize.y, fContentHeight);
+        // The window wanders a small part of a texel a frame: most frames show the tones of the last.
+        if (pTarget->m_bHolds && source == pScreen->m_TonedFrom)
             continue;
-        SetVector(pEffect, "ScreenRes",
-                  D3DXVECTOR4(static_cast<float>(pScreen->m_nColumns), static_cast<float>(pScreen->m_nRows),
-                              0.0f, 0.0f));
-        pEffect->SetTexture(pEffect->GetParameterByName("Tones"), pScreen->m_pToneTarget->GetColorTexture());
-        pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
-        pEffect->SetTechniqueByName("Lights");
-        pLight->Begin(0);
+        SetVector(pEffect, "LowTone", ToneVector(source.aTones[SCREEN_TONE_LOW]));
+        SetVector(pEffect, "MidTone", ToneVector(source.aTones[SCREEN_TONE_MID]));
+        SetVector(pEffect, "HighTone", ToneVector(source.aTones[SCREEN_TONE_HIGH]));
+        SetVector(pEffect, "ContentSize", vSize);
+        SetVector(pEffect, "ContentStart", vStart);
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), m_pContentTexture);
+        pEffect->SetTechniqueByName("Tones");
+        pTarget->Begin(0);
         DrawEffectFullScreen(pEffect);
-        pLight->End();
-        pLight->m_bHolds = 1;
+        pTarget->End();
+        pTarget->m_bHolds = 1;
+        pScreen->m_TonedFrom = std::move(source);
     }
-}
-
-unsigned CBackScreens::TexelsPerLED(int nAxis, unsigned nLEDs) const
-{
-    // The LED picture's own texels, so that fetching the light filtered gives what filtering the
-    // picture gave; fewer where a screen of many LEDs would need a target larger than any device's.
-    constexpr unsigned kMostLightTexels = 4096;
-    float afSize[2] = {0.0f, 0.0f};
-    GetTextureHandleSize(m_pLEDTexture, &afSize[0], &afSize[1]);
-    const float fTexels = afSize[nAxis == 0 ? 0 : 1];
-    const unsigned nOwn = fTexels >= 1.0f ? static_cast<UINT>(std::min(fTexels, 1024.0f)) : 1u;
-    return std::clamp(kMostLightTexels / std::max(nLEDs, 1u), 1u, nOwn);
-}
-
-bool CBackScreens::ResizeToneTarget(CLEDToneTarget*& pTarget, unsigned nWidth, unsigned nHeight)
-{
-    if (pTarget && pTarget->GetWidth() == nWidth && pTarget->GetHeight() == nHeight)
-        return false;
-    delete pTarget;
-    pTarget = new CLEDToneTarget();
-    // Of a fixed size (not following the display mode).
-    pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, kTargetFlags, 0, 0.0f);
-    return true;
-}
-
-bool CBackScreens::DrawTones(CLEDScreen& screen, CBaseEffect* pEffect, unsigned nColumns, unsigned nRows,
-                             float fContentWidth, float fContentHeight)
-{
-    CLEDToneTarget*& pTarget = screen.m_pToneTarget;
-    ResizeToneTarget(pTarget, nColumns, nRows);
-    // The content window across the whole screen; a picture without size shows one texel's worth
-    // rather than dividing by nothing.
-    const float fScale = screen.m_fContentScale;
-    const D3DXVECTOR3& vAt = screen.m_Scroller.m_vCurrent;
-    const D3DXVECTOR4 vStart(vAt.x, vAt.y, 0.0f, 0.0f);
-    const D3DXVECTOR4 vSize(
-        fContentWidth > 0.0f ? fScale * static_cast<float>(screen.m_nColumns) / fContentWidth : 0.0f,
-        fContentHeight > 0.0f ? fScale * static_cast<float>(screen.m_nRows) / fContentHeight : 0.0f, 0.0f,
-        0.0f);
-    TLEDToneSource source;
-    source.pContent = m_pContentTexture;
-    for (int t = 0; t < SCREEN_TONE_COUNT; ++t)
-        source.aTones[t] = screen.GetToneColor(t);
-    source.columns = TexelsAlong(nColumns, vStart.x, vSize.x, fContentWidth);
-    source.rows = TexelsAlong(nRows, vStart.y, vSize.y, fContentHeight);
-    // The window wanders a small part of a texel a frame: most frames show the tones of the last.
-    if (pTarget->m_bHolds && source == screen.m_TonedFrom)
-        return false;
-    SetVector(pEffect, "LowTone", ToneVector(source.aTones[SCREEN_TONE_LOW]));
-    SetVector(pEffect, "MidTone", ToneVector(source.aTones[SCREEN_TONE_MID]));
-    SetVector(pEffect, "HighTone", ToneVector(source.aTones[SCREEN_TONE_HIGH]));
-    SetVector(pEffect, "ContentSize", vSize);
-    SetVector(pEffect, "ContentStart", vStart);
-    pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), m_pContentTexture);
-    pEffect->SetTechniqueByName("Tones");
-    pTarget->Begin(0);
-    DrawEffectFullScreen(pEffect);
-    pTarget->End();
-    pTarget->m_bHolds = 1;
-    screen.m_TonedFrom = std::move(source);
-    return true;
 }
 
 void CBackScreens::RenderScreens(int bToTarget)
@@ -409,16 +406,19 @@ void CBackScreens::RenderScreens(int bToTarget)
     {
         CRenderObject* pMesh = pScreen->m_pMesh;
         CBaseEffect* pEffect = pMesh->GetEffect();
-        if (!pEffect || !pScreen->m_pLightTarget)
+        if (!pEffect || !pScreen->m_pToneTarget || !m_pLEDQuadTarget)
             continue;
         const float fColumns = static_cast<float>(pScreen->m_nColumns);
         const float fRows = static_cast<float>(pScreen->m_nRows);
+        SetVector(pEffect, "ScreenRes", D3DXVECTOR4(fColumns, fRows, 0.0f, 0.0f));
         SetVector(pEffect, "InvScreenRes",
                   D3DXVECTOR4(fColumns > 0.0f ? 1.0f / fColumns : 0.0f, fRows > 0.0f ? 1.0f / fRows : 0.0f,
                               0.0f, 0.0f));
         pEffect->SetTechniqueByName(bToTarget ? "Screens" : "ScreensEdges");
-        pEffect->SetTexture(pEffect->GetParameterByName("Lights"),
-                            pScreen->m_pLightTarget->GetColorTexture());
+        pEffect->SetTexture(pEffect->GetParameterByName("Tones"), pScreen->m_pToneTarget->GetColorTexture());
+        pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
+        pEffect->SetTexture(pEffect->GetParameterByName("LEDQuads"), m_pLEDQuadTarget->GetColorTexture());
+        SetVector(pEffect, "LEDTexel", LEDTexel());
         pMesh->Render(0);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/XML/SAXCallback.h"
+#include "platform/d3dx9/D3DXVector.h"
 
 #include <cfloat>
 
@@ -47,9 +48,8 @@ public:
     // Once per frame: the screens' placement at the camera's default view, their tones for the
     // round, their content windows.
     void Update();
-    // Each screen's LEDs into its tone target, one texel a LED in the colour its content texel gives,
-    // and from them its light; a screen whose picture, tones and LEDs' texels are those of its last
-    // tones keeps both.
+    // Each screen's LEDs into its tone target, one texel a LED in the colour its content texel gives;
+    // a screen whose picture, tones and LEDs' texels are those of its last tones keeps them.
     void RenderTones();
     // The screens (into the glow's target, or blended over the frame), their tones made first.
     void RenderScreens(int bToTarget);
@@ -74,6 +74,9 @@ public:
     CTextureHandle* ContentTexture() const { return m_pContentTexture; }
 
     CTextureHandle* m_pLEDTexture = nullptr;
+    // The LED picture's light, each texel with its neighbours' along x, y and both: the four texels a
+    // filtered fetch of the picture blends, had by one unfiltered fetch.
+    CLEDToneTarget* m_pLEDQuadTarget = nullptr;
     CTextureHandle* m_pContentTexture = nullptr;
     CBaseRenderTarget* m_pScreenTarget = nullptr;
     CBaseRenderTarget* m_pGlowTarget = nullptr;
@@ -95,13 +98,9 @@ protected:
 
 private:
     bool IsShowing() const;
-    // How many texels of a screen's light an LED spans along x (axis 0) or y.
-    unsigned TexelsPerLED(int nAxis, unsigned nLEDs) const;
-    // A target of the size, made anew (holding nothing) when it has another: true when it was.
-    static bool ResizeToneTarget(CLEDToneTarget*& pTarget, unsigned nWidth, unsigned nHeight);
-    // The screen's tones unless they hold what their source gives now: true when drawn.
-    bool DrawTones(CLEDScreen& screen, CBaseEffect* pEffect, unsigned nColumns, unsigned nRows,
-                   float fContentWidth, float fContentHeight);
+    // The LED picture's size in texels, one texel without a picture.
+    D3DXVECTOR4 LEDTexel() const;
+    void RenderLEDQuads(CBaseEffect* pEffect);
     void AddScreen(const char* pszPath);
     void SortRange(int nStart, int nEnd);
 

@@ -20,7 +20,6 @@ CLEDScreen::~CLEDScreen()
 {
     delete m_pMesh;
     delete m_pToneTarget;
-    delete m_pLightTarget;
 }
 
 void CLEDScreen::SetRoundTone(int nTone, const float afHLS[3])

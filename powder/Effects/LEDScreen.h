@@ -71,12 +71,9 @@ public:
     D3DCOLOR GetToneColor(int nTone) const;
 
     CRenderObject* m_pMesh = nullptr;
-    // One texel a LED: the colour its content texel lights it in this frame.
+    // One texel a LED: the colour its content texel lights it in this frame, made before the screen
+    // is drawn so that drawing it fetches at interpolated coordinates only.
     CLEDToneTarget* m_pToneTarget = nullptr;
-    // One texel for each texel of the LED picture under each LED: the tone times the light of that
-    // texel (rgb) and the light (a), made from the tones whenever they are drawn, so that drawing the
-    // screen fetches once a pixel, at interpolated coordinates.
-    CLEDToneTarget* m_pLightTarget = nullptr;
     TLEDToneSource m_TonedFrom;
     unsigned m_nColumns = 0;
     unsigned m_nRows = 0;

@@ -5,12 +5,15 @@
 // HighTone) and shaped by the picture of one LED (L1).
 //
 // "Tones" makes a screen's LEDs, one texel each, into its tone target (Tones): a full-target quad whose
-// texture coordinates run over the screen. "Lights" then makes the screen's light (Lights) from them:
-// one texel for each texel of the LED picture under each LED, the LED's tone times how much that texel
-// lights (rgb) and that amount (a). The screens' techniques fetch the light once a pixel, at the
-// coordinates the vertices hand on (where shading runs on the CPU, a fetch at coordinates the pixel
-// shader works out takes a much slower path, and each fetch costs about as much as the rest of the
-// pixel's work).
+// texture coordinates run over the screen. The screens' techniques then fetch only at coordinates the
+// vertices hand on (where shading runs on the CPU, a fetch at coordinates the pixel shader works out
+// takes a much slower path).
+//
+// "LEDQuads" makes the LED picture's light (alpha times its brightest channel) into LEDQuads, each texel
+// holding the light of its own texel of the picture and of its neighbours along x, y and both (wrapping
+// round), so that "ScreensEdges" filters the picture with a single unfiltered fetch (a filtered fetch
+// costs several times an unfiltered one where shading runs on the CPU). LEDTexel is (1 / width,
+// 1 / height, width, height) of the LED picture.
 //
 // "GlowBlur" is one pass of the glow's Gaussian blur: arrSampleWeightsOffsets entries 0 to 6 are
 // (offset x, offset y, weight, 0) in texture units, fetched from g_tex0 at coordinates the vertices
@@ -23,7 +26,7 @@
 texture BaseTexture;
 texture L1;
 texture Tones;
-texture Lights;
+texture LEDQuads;
 texture g_tex0;
 float4 arrSampleWeightsOffsets[15];
 float4 LowTone = {0, 0, 0, 1};
@@ -31,6 +34,7 @@ float4 MidTone = {0.5, 0.5, 0.5, 1};
 float4 HighTone = {1, 1, 1, 1};
 float4 ScreenRes = {1, 1, 0, 0};
 float4 InvScreenRes = {1, 1, 0, 0};
+float4 LEDTexel = {1, 1, 1, 1};
 float4 ContentSize = {1, 1, 0, 0};
 float4 ContentStart = {0, 0, 0, 0};
 float4x4 World = {1, 0, 0, 0,
@@ -60,19 +64,8 @@ sampler Content = sampler_state
     AddressV = Wrap;
 };
 
-// Repeated once a LED across the screen. The picture's rim is dark, so blending across the cell's
-// border on its outer half texel changes nothing.
-sampler LED = sampler_state
-{
-    Texture = <L1>;
-    MinFilter = Linear;
-    MagFilter = Linear;
-    MipFilter = None;
-    AddressU = Wrap;
-    AddressV = Wrap;
-};
-
-// The light is made one texel for each of the LED picture's texels: their nearest does.
+// Repeated once a LED across the screen, one texel at a time: the glow's LEDs are drawn at half the
+// frame's size and blurred, so their shape's nearest texel does; over the frame LEDQuads filters it.
 sampler LEDNearest = sampler_state
 {
     Texture = <L1>;
@@ -83,32 +76,19 @@ sampler LEDNearest = sampler_state
     AddressV = Wrap;
 };
 
-sampler ToneOf = sampler_state
+sampler QuadsOf = sampler_state
 {
-    Texture = <Tones>;
+    Texture = <LEDQuads>;
     MinFilter = Point;
     MagFilter = Point;
     MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
+    AddressU = Wrap;
+    AddressV = Wrap;
 };
 
-// Over the frame: filtered across an LED as its picture would be. Neighbouring LEDs touch only where
-// their pictures' rims are dark, so filtering across the border of two changes nothing.
-sampler LightOf = sampler_state
+sampler ToneOf = sampler_state
 {
-    Texture = <Lights>;
-    MinFilter = Linear;
-    MagFilter = Linear;
-    MipFilter = None;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-// The glow's LEDs are drawn at half the frame's size and blurred: the light's nearest texel does.
-sampler LightNearest = sampler_state
-{
-    Texture = <Lights>;
+    Texture = <Tones>;
     MinFilter = Point;
     MagFilter = Point;
     MipFilter = None;
@@ -148,12 +128,12 @@ technique Tones
     }
 }
 
-technique Lights
+technique LEDQuads
 {
     pass P0
     {
-        VertexShader = LightVertex;
-        PixelShader = LightPixel;
+        VertexShader = QuadsVertex;
+        PixelShader = QuadsPixel;
         AlphaBlendEnable = false;
         AlphaTestEnable = false;
     }
@@ -164,7 +144,7 @@ technique Screens
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = OpaquePixel;
+        PixelShader = Common, OpaquePixel;
     }
 }
 
@@ -173,7 +153,7 @@ technique ScreensEdges
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = EdgesPixel;
+        PixelShader = Common, EdgesPixel;
     }
 }
 
@@ -255,34 +235,40 @@ void main()
 }
 %}
 
-vertexshader LightVertex
+vertexshader QuadsVertex
 %{
 layout(location = D3D9_POSITION0) in vec4 position;
 layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
-uniform vec4 ScreenRes;
-out vec2 vUv;
-out vec2 vGrid;
+uniform vec4 LEDTexel;
+out vec2 vAt;
+out vec2 vRight;
+out vec2 vBelow;
+out vec2 vAcross;
 void main()
 {
     gl_Position = position;
-    vUv = texcoord;
-    vGrid = texcoord * ScreenRes.xy;
+    vAt = texcoord;
+    vRight = texcoord + vec2(LEDTexel.x, 0.0);
+    vBelow = texcoord + vec2(0.0, LEDTexel.y);
+    vAcross = texcoord + LEDTexel.xy;
 }
 %}
 
-pixelshader LightPixel
+pixelshader QuadsPixel
 %{
-uniform sampler2D ToneOf;
 uniform sampler2D LEDNearest;
-in vec2 vUv;
-in vec2 vGrid;
+in vec2 vAt;
+in vec2 vRight;
+in vec2 vBelow;
+in vec2 vAcross;
+float Lit(vec4 shape)
+{
+    return max(shape.a * max(max(shape.r, shape.g), shape.b), 0.0);
+}
 void main()
 {
-    // The LED's colour times how much of it this texel of its picture lights, and that amount.
-    vec3 tone = texture(ToneOf, vUv).rgb;
-    vec4 shape = texture(LEDNearest, vGrid);
-    float lit = max(shape.a * max(max(shape.r, shape.g), shape.b), 0.0);
-    d3d9_FragColor = vec4(tone * lit, lit);
+    d3d9_FragColor = vec4(Lit(texture(LEDNearest, vAt)), Lit(texture(LEDNearest, vRight)),
+                          Lit(texture(LEDNearest, vBelow)), Lit(texture(LEDNearest, vAcross)));
 }
 %}
 
@@ -291,33 +277,62 @@ vertexshader ScreenVertex
 layout(location = D3D9_POSITION0) in vec3 position;
 layout(location = D3D9_TEXCOORD1) in vec2 screenUv;
 uniform mat4 WorldViewProj;
+uniform vec4 ScreenRes;
+uniform vec4 LEDTexel;
 out vec2 vUv;
+out vec2 vGrid;
+out vec2 vQuad;
 void main()
 {
     gl_Position = WorldViewProj * vec4(position, 1.0);
     vUv = screenUv;
+    vGrid = screenUv * ScreenRes.xy;
+    // Half a texel of the LED picture back: the texel holding the four a filtered fetch would blend.
+    vQuad = vGrid - 0.5 * LEDTexel.xy;
+}
+%}
+
+glsl Common
+%{
+uniform sampler2D ToneOf;
+uniform sampler2D LEDNearest;
+uniform vec4 InvScreenRes;
+in vec2 vUv;
+in vec2 vGrid;
+in vec2 vQuad;
+
+// The LED's colour (rgb) and how much of the cell it lights (a), its shape's nearest texel.
+vec4 LEDLight()
+{
+    vec3 tone = texture(ToneOf, vUv).rgb;
+    vec4 shape = texture(LEDNearest, vGrid);
+    float lit = max(shape.a * max(max(shape.r, shape.g), shape.b), 0.0);
+    return vec4(tone * lit, lit);
 }
 %}
 
 pixelshader OpaquePixel
 %{
-uniform sampler2D LightNearest;
-in vec2 vUv;
 void main()
 {
     // The glow is laid over the frame by its alpha: only the LEDs' light carries any.
-    d3d9_FragColor = texture(LightNearest, vUv);
+    vec4 light = LEDLight();
+    d3d9_FragColor = vec4(light.rgb, light.a);
 }
 %}
 
 pixelshader EdgesPixel
 %{
-uniform sampler2D LightOf;
-uniform vec4 InvScreenRes;
-in vec2 vUv;
+uniform sampler2D QuadsOf;
+uniform vec4 LEDTexel;
 void main()
 {
-    vec4 light = texture(LightOf, vUv);
+    // The LED picture filtered as a filtered fetch would: its four texels around the pixel, blended by
+    // where the pixel lies between their middles.
+    vec4 quad = texture(QuadsOf, vQuad);
+    vec2 along = fract(vQuad * LEDTexel.zw);
+    float lit = mix(mix(quad.r, quad.g, along.x), mix(quad.b, quad.a, along.x), along.y);
+    vec4 light = vec4(texture(ToneOf, vUv).rgb * lit, lit);
     // The outermost LED of each side fades out.
     vec2 rim = min(vUv, 1.0 - vUv) / max(InvScreenRes.xy, vec2(1e-4));
     float edge = clamp(min(rim.x, rim.y), 0.0, 1.0);
