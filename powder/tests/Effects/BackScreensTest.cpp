@@ -706,11 +706,12 @@ TEST_F(BackScreensPixelTest, EachLEDsPictureIsFilteredBetweenItsTexelsOverTheFra
     BuildGridScreen("White.dds", [](unsigned x, unsigned) { return (x * 17u) << 24 | 0x00FFFFFFu; });
     const std::vector<std::uint32_t> picture = DrawFrame(EFrame::ScreensAlone);
     ASSERT_EQ(kShotWidth * kShotHeight, picture.size());
-    // The screen spans x 100..380 (10 LEDs of 28 pixels); row 130 crosses the middle LEDs.
+    // The screen spans x 100..380 (10 LEDs of 28 pixels, pixel x's middle at x); row 130 crosses the
+    // middle LEDs.
     int nWorst = 0;
     for (int x = 128; x < 352; ++x)
     {
-        const float fTexels = (static_cast<float>(x) + 0.5f - 100.0f) / 28.0f * 16.0f - 0.5f;
+        const float fTexels = (static_cast<float>(x) - 100.0f) / 28.0f * 16.0f - 0.5f;
         const float fBelow = std::floor(fTexels);
         const auto nBelow = static_cast<int>(fBelow) % 16;
         const float fLit = (static_cast<float>(nBelow) * (1.0f - (fTexels - fBelow)) +
