@@ -239,6 +239,9 @@ void CBackScreens::Create()
         return;
     SetLEDSize(kDefaultLEDSize);
     pManager->LoadTexture(String("SingleLED.dds"), &m_pLEDTexture, 0);
+    // Quads made from a picture loaded before are made again from this one.
+    if (m_pLEDQuadTarget)
+        m_pLEDQuadTarget->m_bHolds = 0;
     pManager->LoadTexture(pScene->m_pLevelData->m_strLEDContent, &m_pContentTexture, 0);
     if (CGraphicsDevice* pDevice = GetGraphicsDevice())
     {
