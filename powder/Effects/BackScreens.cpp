@@ -109,6 +109,19 @@ std::vector<long long> TexelsAlong(UINT nLEDs, float fStart, float fSpan, float 
     return texels;
 }
 
+// The target, made anew (holding nothing) unless it has the size. Of a fixed size: not following the
+// display mode.
+CLEDToneTarget* SizedToneTarget(CLEDToneTarget*& pTarget, UINT nWidth, UINT nHeight)
+{
+    if (!pTarget || pTarget->GetWidth() != nWidth || pTarget->GetHeight() != nHeight)
+    {
+        delete pTarget;
+        pTarget = new CLEDToneTarget();
+        pTarget->Create(nWidth, nHeight, D3DFMT_A8R8G8B8, kTargetReserved, kTargetFlags, 0, 0.0f);
+    }
+    return pTarget;
+}
+
 D3DXVECTOR4 ToneVector(D3DCOLOR colour)
 {
     return D3DXVECTOR4(static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
@@ -126,6 +139,8 @@ CBackScreens::~CBackScreens()
 {
     m_Screens.DeleteAll();
     ReleaseTextureHandle(&m_pLEDTexture);
+    delete m_pLEDQuadTarget;
+    m_pLEDQuadTarget = nullptr;
     ReleaseTextureHandle(&m_pContentTexture);
     for (CBaseRenderTarget** ppTarget :
          {&m_pScreenTarget, &m_pGlowTarget, &m_pGlowScratch, &m_pWideGlowScratch, &m_pWideGlowTarget})
@@ -224,6 +239,9 @@ void CBackScreens::Create()
         return;
     SetLEDSize(kDefaultLEDSize);
     pManager->LoadTexture(String("SingleLED.dds"), &m_pLEDTexture, 0);
+    // Quads made from a picture loaded before are made again from this one.
+    if (m_pLEDQuadTarget)
+        m_pLEDQuadTarget->m_bHolds = 0;
     pManager->LoadTexture(pScene->m_pLevelData->m_strLEDContent, &m_pContentTexture, 0);
     if (CGraphicsDevice* pDevice = GetGraphicsDevice())
     {
@@ -297,8 +315,37 @@ void CBackScreens::Update()
     }
 }
 
+D3DXVECTOR4 CBackScreens::LEDTexel() const
+{
+    float fWidth = 0.0f;
+    float fHeight = 0.0f;
+    GetTextureHandleSize(m_pLEDTexture, &fWidth, &fHeight);
+    fWidth = std::max(std::floor(fWidth), 1.0f);
+    fHeight = std::max(std::floor(fHeight), 1.0f);
+    return D3DXVECTOR4(1.0f / fWidth, 1.0f / fHeight, fWidth, fHeight);
+}
+
+void CBackScreens::RenderLEDQuads(CBaseEffect* pEffect)
+{
+    const D3DXVECTOR4 vTexel = LEDTexel();
+    const auto nWidth = static_cast<UINT>(vTexel.z);
+    const auto nHeight = static_cast<UINT>(vTexel.w);
+    CLEDToneTarget* pTarget = SizedToneTarget(m_pLEDQuadTarget, nWidth, nHeight);
+    if (pTarget->m_bHolds)
+        return;
+    SetVector(pEffect, "LEDTexel", vTexel);
+    pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
+    pEffect->SetTechniqueByName("LEDQuads");
+    pTarget->Begin(0);
+    DrawEffectFullScreen(pEffect);
+    pTarget->End();
+    pTarget->m_bHolds = 1;
+}
+
 void CBackScreens::RenderTones()
 {
+    if (!m_Screens.IsEmpty() && m_Screens[0]->m_pMesh->GetEffect())
+        RenderLEDQuads(m_Screens[0]->m_pMesh->GetEffect());
     float fContentWidth = 0.0f;
     float fContentHeight = 0.0f;
     GetTextureHandleSize(m_pContentTexture, &fContentWidth, &fContentHeight);
@@ -310,14 +357,7 @@ void CBackScreens::RenderTones()
         // A screen without LEDs keeps one texel, so that its draw still has a tone to fetch.
         const UINT nColumns = std::max(pScreen->m_nColumns, 1u);
         const UINT nRows = std::max(pScreen->m_nRows, 1u);
-        CLEDToneTarget*& pTarget = pScreen->m_pToneTarget;
-        if (!pTarget || pTarget->GetWidth() != nColumns || pTarget->GetHeight() != nRows)
-        {
-            delete pTarget;
-            pTarget = new CLEDToneTarget();
-            // Of a fixed size (not following the display mode): one texel a LED.
-            pTarget->Create(nColumns, nRows, D3DFMT_A8R8G8B8, kTargetReserved, kTargetFlags, 0, 0.0f);
-        }
+        CLEDToneTarget* pTarget = SizedToneTarget(pScreen->m_pToneTarget, nColumns, nRows);
         // The content window across the whole screen; a picture without size shows one texel's worth
         // rather than dividing by nothing.
         const float fScale = pScreen->m_fContentScale;
@@ -369,7 +409,7 @@ void CBackScreens::RenderScreens(int bToTarget)
     {
         CRenderObject* pMesh = pScreen->m_pMesh;
         CBaseEffect* pEffect = pMesh->GetEffect();
-        if (!pEffect || !pScreen->m_pToneTarget)
+        if (!pEffect || !pScreen->m_pToneTarget || !m_pLEDQuadTarget)
             continue;
         const float fColumns = static_cast<float>(pScreen->m_nColumns);
         const float fRows = static_cast<float>(pScreen->m_nRows);
@@ -380,6 +420,8 @@ void CBackScreens::RenderScreens(int bToTarget)
         pEffect->SetTechniqueByName(bToTarget ? "Screens" : "ScreensEdges");
         pEffect->SetTexture(pEffect->GetParameterByName("Tones"), pScreen->m_pToneTarget->GetColorTexture());
         pEffect->SetTextureHandle(pEffect->GetParameterByName("L1"), m_pLEDTexture);
+        pEffect->SetTexture(pEffect->GetParameterByName("LEDQuads"), m_pLEDQuadTarget->GetColorTexture());
+        SetVector(pEffect, "LEDTexel", LEDTexel());
         pMesh->Render(0);
     }
 }

@@ -8,6 +8,7 @@
 
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/XML/SAXCallback.h"
+#include "platform/d3dx9/D3DXVector.h"
 
 #include <cfloat>
 
@@ -15,8 +16,10 @@
 inline constexpr float kStuntFlashDuration = 2.0f;
 inline constexpr float kStuntFlashStrength = 0.2f;
 
+class CBaseEffect;
 class CBaseRenderTarget;
 class CLEDScreen;
+class CLEDToneTarget;
 class CTextureHandle;
 
 class CBackScreens : public ISAXCallback
@@ -71,6 +74,9 @@ public:
     CTextureHandle* ContentTexture() const { return m_pContentTexture; }
 
     CTextureHandle* m_pLEDTexture = nullptr;
+    // The LED picture's light, each texel with its neighbours' along x, y and both: the four texels a
+    // filtered fetch of the picture blends, had by one unfiltered fetch.
+    CLEDToneTarget* m_pLEDQuadTarget = nullptr;
     CTextureHandle* m_pContentTexture = nullptr;
     CBaseRenderTarget* m_pScreenTarget = nullptr;
     CBaseRenderTarget* m_pGlowTarget = nullptr;
@@ -92,6 +98,9 @@ protected:
 
 private:
     bool IsShowing() const;
+    // The LED picture's size in texels, one texel without a picture.
+    D3DXVECTOR4 LEDTexel() const;
+    void RenderLEDQuads(CBaseEffect* pEffect);
     void AddScreen(const char* pszPath);
     void SortRange(int nStart, int nEnd);
 

@@ -5,8 +5,9 @@
 // covered rectangles into the half-size target, the stretch to the glow target, the fine blur along x
 // into half its columns and along y into the eighth-size targets, the wide blur's two passes there, the
 // screens over the frame and the glow over it), presented and waited for the same way. Each screen's
-// tones (one texel a LED) are ours alone: they are drawn only in frames whose content window reaches
-// other texels, and the yardstick's screens read a sprite in their place. Goal: the
+// tones (one texel a LED) and the LED picture's light with its neighbours' (made once) are ours alone:
+// the tones are drawn only in frames whose content window reaches other texels, and the yardstick's
+// screens read a sprite in their place. Goal: the
 // median frame within 1.3 x the yardstick's (no absolute goal on llvmpipe). Run from the build folder.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderObject.h"

@@ -9,6 +9,12 @@
 // vertices hand on (where shading runs on the CPU, a fetch at coordinates the pixel shader works out
 // takes a much slower path).
 //
+// "LEDQuads" makes the LED picture's light (alpha times its brightest channel) into LEDQuads, each texel
+// holding the light of its own texel of the picture and of its neighbours along x, y and both (wrapping
+// round), so that "ScreensEdges" filters the picture with a single unfiltered fetch (a filtered fetch
+// costs several times an unfiltered one where shading runs on the CPU). LEDTexel is (1 / width,
+// 1 / height, width, height) of the LED picture.
+//
 // "GlowBlur" is one pass of the glow's Gaussian blur: arrSampleWeightsOffsets entries 0 to 6 are
 // (offset x, offset y, weight, 0) in texture units, fetched from g_tex0 at coordinates the vertices
 // work out.
@@ -20,6 +26,7 @@
 texture BaseTexture;
 texture L1;
 texture Tones;
+texture LEDQuads;
 texture g_tex0;
 float4 arrSampleWeightsOffsets[15];
 float4 LowTone = {0, 0, 0, 1};
@@ -27,6 +34,7 @@ float4 MidTone = {0.5, 0.5, 0.5, 1};
 float4 HighTone = {1, 1, 1, 1};
 float4 ScreenRes = {1, 1, 0, 0};
 float4 InvScreenRes = {1, 1, 0, 0};
+float4 LEDTexel = {1, 1, 1, 1};
 float4 ContentSize = {1, 1, 0, 0};
 float4 ContentStart = {0, 0, 0, 0};
 float4x4 World = {1, 0, 0, 0,
@@ -56,22 +64,21 @@ sampler Content = sampler_state
     AddressV = Wrap;
 };
 
-// Repeated once a LED across the screen. The picture's rim is dark, so blending across the cell's
-// border on its outer half texel changes nothing.
-sampler LED = sampler_state
+// Repeated once a LED across the screen, one texel at a time: the glow's LEDs are drawn at half the
+// frame's size and blurred, so their shape's nearest texel does; over the frame LEDQuads filters it.
+sampler LEDNearest = sampler_state
 {
     Texture = <L1>;
-    MinFilter = Linear;
-    MagFilter = Linear;
+    MinFilter = Point;
+    MagFilter = Point;
     MipFilter = None;
     AddressU = Wrap;
     AddressV = Wrap;
 };
 
-// The glow's LEDs are drawn at half the frame's size and blurred: their shape's nearest texel does.
-sampler LEDNearest = sampler_state
+sampler QuadsOf = sampler_state
 {
-    Texture = <L1>;
+    Texture = <LEDQuads>;
     MinFilter = Point;
     MagFilter = Point;
     MipFilter = None;
@@ -116,6 +123,17 @@ technique Tones
     {
         VertexShader = ToneVertex;
         PixelShader = TonePixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique LEDQuads
+{
+    pass P0
+    {
+        VertexShader = QuadsVertex;
+        PixelShader = QuadsPixel;
         AlphaBlendEnable = false;
         AlphaTestEnable = false;
     }
@@ -217,36 +235,77 @@ void main()
 }
 %}
 
+vertexshader QuadsVertex
+%{
+layout(location = D3D9_POSITION0) in vec4 position;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform vec4 LEDTexel;
+out vec2 vAt;
+out vec2 vRight;
+out vec2 vBelow;
+out vec2 vAcross;
+void main()
+{
+    gl_Position = position;
+    vAt = texcoord;
+    vRight = texcoord + vec2(LEDTexel.x, 0.0);
+    vBelow = texcoord + vec2(0.0, LEDTexel.y);
+    vAcross = texcoord + LEDTexel.xy;
+}
+%}
+
+pixelshader QuadsPixel
+%{
+uniform sampler2D LEDNearest;
+in vec2 vAt;
+in vec2 vRight;
+in vec2 vBelow;
+in vec2 vAcross;
+float Lit(vec4 shape)
+{
+    return max(shape.a * max(max(shape.r, shape.g), shape.b), 0.0);
+}
+void main()
+{
+    d3d9_FragColor = vec4(Lit(texture(LEDNearest, vAt)), Lit(texture(LEDNearest, vRight)),
+                          Lit(texture(LEDNearest, vBelow)), Lit(texture(LEDNearest, vAcross)));
+}
+%}
+
 vertexshader ScreenVertex
 %{
 layout(location = D3D9_POSITION0) in vec3 position;
 layout(location = D3D9_TEXCOORD1) in vec2 screenUv;
 uniform mat4 WorldViewProj;
 uniform vec4 ScreenRes;
+uniform vec4 LEDTexel;
 out vec2 vUv;
 out vec2 vGrid;
+out vec2 vQuad;
 void main()
 {
     gl_Position = WorldViewProj * vec4(position, 1.0);
     vUv = screenUv;
     vGrid = screenUv * ScreenRes.xy;
+    // Half a texel of the LED picture back: the texel holding the four a filtered fetch would blend.
+    vQuad = vGrid - 0.5 * LEDTexel.xy;
 }
 %}
 
 glsl Common
 %{
 uniform sampler2D ToneOf;
-uniform sampler2D LED;
 uniform sampler2D LEDNearest;
 uniform vec4 InvScreenRes;
 in vec2 vUv;
 in vec2 vGrid;
+in vec2 vQuad;
 
-// The LED's colour (rgb) and how much of the cell it lights (a), its shape from the sampler.
-vec4 LEDLight(sampler2D shapeOf)
+// The LED's colour (rgb) and how much of the cell it lights (a), its shape's nearest texel.
+vec4 LEDLight()
 {
     vec3 tone = texture(ToneOf, vUv).rgb;
-    vec4 shape = texture(shapeOf, vGrid);
+    vec4 shape = texture(LEDNearest, vGrid);
     float lit = max(shape.a * max(max(shape.r, shape.g), shape.b), 0.0);
     return vec4(tone * lit, lit);
 }
@@ -257,16 +316,23 @@ pixelshader OpaquePixel
 void main()
 {
     // The glow is laid over the frame by its alpha: only the LEDs' light carries any.
-    vec4 light = LEDLight(LEDNearest);
+    vec4 light = LEDLight();
     d3d9_FragColor = vec4(light.rgb, light.a);
 }
 %}
 
 pixelshader EdgesPixel
 %{
+uniform sampler2D QuadsOf;
+uniform vec4 LEDTexel;
 void main()
 {
-    vec4 light = LEDLight(LED);
+    // The LED picture filtered as a filtered fetch would: its four texels around the pixel, blended by
+    // where the pixel lies between their middles.
+    vec4 quad = texture(QuadsOf, vQuad);
+    vec2 along = fract(vQuad * LEDTexel.zw);
+    float lit = mix(mix(quad.r, quad.g, along.x), mix(quad.b, quad.a, along.x), along.y);
+    vec4 light = vec4(texture(ToneOf, vUv).rgb * lit, lit);
     // The outermost LED of each side fades out.
     vec2 rim = min(vUv, 1.0 - vUv) / max(InvScreenRes.xy, vec2(1e-4));
     float edge = clamp(min(rim.x, rim.y), 0.0, 1.0);

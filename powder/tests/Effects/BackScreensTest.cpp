@@ -347,9 +347,9 @@ TEST_F(BackScreensTest, TheFlashRisesToHalfItsStrengthHalfwayAndAZeroFlashAddsNo
     EXPECT_EQ(0.0f, flash.FlashAmount(10.0f));
 }
 
-// The frame's draws on the null device: each screen's tones, the screens into their target with blending
-// off, the stretch to the glow target, the two blurs (two passes each), then the screens blended over
-// the frame and the glow over them; with GlowOnly only the glow.
+// The frame's draws on the null device: the LED picture's quads (once), each screen's tones, the screens
+// into their target with blending off, the stretch to the glow target, the two blurs (two passes each), then
+// the screens blended over the frame and the glow over them; with GlowOnly only the glow.
 TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
 {
     for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
@@ -378,13 +378,14 @@ TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
     for (const auto& [kind, blend] : frame)
         if (kind != D3D9LogKind::SetRenderTarget)
             order.push_back(kind);
-    ASSERT_GE(order.size(), 12u);
-    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[0]) << "the first screen's tones";
-    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[1]) << "the second screen's tones";
-    EXPECT_EQ(D3D9LogKind::Clear, order[2]) << "the screens' target";
-    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[3]);
+    ASSERT_GE(order.size(), 13u);
+    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[0]) << "the LED picture's quads";
+    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[1]) << "the first screen's tones";
+    EXPECT_EQ(D3D9LogKind::DrawPrimitiveUP, order[2]) << "the second screen's tones";
+    EXPECT_EQ(D3D9LogKind::Clear, order[3]) << "the screens' target";
     EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[4]);
-    EXPECT_EQ(D3D9LogKind::StretchRect, order[5]) << "down to the glow, no shader";
+    EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[5]);
+    EXPECT_EQ(D3D9LogKind::StretchRect, order[6]) << "down to the glow, no shader";
     // The screens over the frame, blended, then the glow.
     int nBlendedScreens = 0;
     for (const auto& [kind, blend] : frame)
@@ -432,7 +433,7 @@ TEST_F(BackScreensTest, TonesAreDrawnAgainOnlyWhenTheirTexelsOrTonesChange)
         pScreen->m_Scroller.m_vCurrent = D3DXVECTOR3(0.25f / 4.0f, 0.25f / 4.0f, 0.0f);
     const int nFirst = quadDraws();
     const int nKept = quadDraws();
-    EXPECT_EQ(2, nFirst - nKept) << "one tone pass a screen";
+    EXPECT_EQ(3, nFirst - nKept) << "one tone pass a screen and the LED picture's quads, once";
     const struct
     {
         const char* pszChange;
@@ -510,8 +511,9 @@ protected:
 
     // One screen of 40 x 20 units (LED size 4: 10 x 5 LEDs) on a white picture, each LED a lit disc in
     // a dark cell, placed at (100, 60) 7 times its size (280 x 140 pixels at one pixel a world unit),
-    // its high tone white.
-    void BuildGridScreen(const char* pszContent = "White.dds")
+    // its high tone white. An LED picture of 16 x 16 texels in place of the disc.
+    void BuildGridScreen(const char* pszContent = "White.dds",
+                         const std::function<std::uint32_t(unsigned, unsigned)>& ledTexel = nullptr)
     {
         for (const char* effect : {"BackgroundLayer.fx", "ablur.fx"})
             Write(std::string("Shaders/") + effect,
@@ -523,13 +525,13 @@ protected:
         level.m_strLEDScreenCMF = "Grid";
         level.m_strLEDContent = pszContent;
         screens = std::make_unique<CBackScreens>();
-        Write("Textures/SingleLED.dds", Dds(16,
-                                            [](unsigned x, unsigned y)
-                                            {
-                                                const float dx = static_cast<float>(x) - 7.5f;
-                                                const float dy = static_cast<float>(y) - 7.5f;
-                                                return dx * dx + dy * dy < 25.0f ? 0xFFFFFFFFu : 0x00000000u;
-                                            }));
+        const auto disc = [](unsigned x, unsigned y)
+        {
+            const float dx = static_cast<float>(x) - 7.5f;
+            const float dy = static_cast<float>(y) - 7.5f;
+            return dx * dx + dy * dy < 25.0f ? 0xFFFFFFFFu : 0x00000000u;
+        };
+        Write("Textures/SingleLED.dds", ledTexel ? Dds(16, ledTexel) : Dds(16, disc));
         screens->Create();
         ASSERT_EQ(1, screens->Screens().GetSize());
         ASSERT_NE(nullptr, screens->ContentTexture());
@@ -554,10 +556,18 @@ protected:
                            D3DBLEND_INVSRCALPHA);
     }
 
+    enum class EFrame
+    {
+        Whole,
+        QuarterSizeGlow,
+        ScreensAlone
+    };
+
     // One frame of the screens over opaque black, read back: the bottom-left kShotWidth x kShotHeight
     // pixels, where the screen is, top row first. One pixel a unit over the whole back buffer (the
-    // display may give more than was asked for). With bQuarterSizeGlow the glow is the reference above.
-    std::vector<std::uint32_t> DrawFrame(bool bQuarterSizeGlow = false)
+    // display may give more than was asked for). QuarterSizeGlow: the glow is the reference above;
+    // ScreensAlone: no glow over them.
+    std::vector<std::uint32_t> DrawFrame(EFrame eFrame = EFrame::Whole)
     {
         const auto nBackWidth = static_cast<int>(device->GetBackBufferDesc().Width);
         const auto nBackHeight = static_cast<int>(device->GetBackBufferDesc().Height);
@@ -576,8 +586,10 @@ protected:
                                  0.0f, 1.0f};
         device->SetViewport(&whole);
         pWrapper->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        if (bQuarterSizeGlow)
+        if (eFrame == EFrame::QuarterSizeGlow)
             RenderWithQuarterSizeGlow();
+        else if (eFrame == EFrame::ScreensAlone)
+            screens->RenderScreens(0);
         else
             screens->Render();
         pWrapper->EndScene();
@@ -685,6 +697,33 @@ TEST_F(BackScreensPixelTest, EachLEDShowsTheToneOfItsOwnContentTexel)
         }
 }
 
+// Over the frame each LED's picture is filtered between its texels (wrapping round at the LED's edges)
+// as a filtered fetch of it would be: a picture lit c / 15 in its column c, across the inner LEDs of a
+// row, against the light worked out here (white tones over black: the light times its alpha, the
+// light but at least 0.35).
+TEST_F(BackScreensPixelTest, EachLEDsPictureIsFilteredBetweenItsTexelsOverTheFrame)
+{
+    BuildGridScreen("White.dds", [](unsigned x, unsigned) { return (x * 17u) << 24 | 0x00FFFFFFu; });
+    const std::vector<std::uint32_t> picture = DrawFrame(EFrame::ScreensAlone);
+    ASSERT_EQ(kShotWidth * kShotHeight, picture.size());
+    // The screen spans x 100..380 (10 LEDs of 28 pixels, pixel x's middle at x); row 130 crosses the
+    // middle LEDs.
+    int nWorst = 0;
+    for (int x = 128; x < 352; ++x)
+    {
+        const float fTexels = (static_cast<float>(x) - 100.0f) / 28.0f * 16.0f - 0.5f;
+        const float fBelow = std::floor(fTexels);
+        const auto nBelow = static_cast<int>(fBelow) % 16;
+        const float fLit = (static_cast<float>(nBelow) * (1.0f - (fTexels - fBelow)) +
+                            static_cast<float>((nBelow + 1) % 16) * (fTexels - fBelow)) /
+                           15.0f;
+        const int nExpected = static_cast<int>(std::lround(255.0f * fLit * std::max(fLit, 0.35f)));
+        nWorst = std::max(nWorst, std::abs(Green(picture, x, 130) - nExpected));
+        EXPECT_NEAR(nExpected, Green(picture, x, 130), 3) << x;
+    }
+    EXPECT_LE(nWorst, 3);
+}
+
 // The fine blur writes half the glow target's columns along x and the wide blur works on an eighth of
 // the frame, to fetch for a third of the pixels: the frame stays within 4 levels of the one both blurs
 // give on the quarter-size glow target, on all but 1 % of its pixels, and the glow still reaches as
@@ -693,7 +732,7 @@ TEST_F(BackScreensPixelTest, TheWideBlurOnAnEighthOfTheFrameKeepsTheGlowOfTheQua
 {
     BuildGridScreen();
     const std::vector<std::uint32_t> ours = DrawFrame();
-    const std::vector<std::uint32_t> reference = DrawFrame(true);
+    const std::vector<std::uint32_t> reference = DrawFrame(EFrame::QuarterSizeGlow);
     ASSERT_EQ(kShotWidth * kShotHeight, ours.size());
     ASSERT_EQ(ours.size(), reference.size());
     std::size_t nOff = 0;
