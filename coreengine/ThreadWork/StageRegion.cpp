@@ -50,7 +50,7 @@ bool CStageRegion::IsHeldHere() const
     return t_pHeldRegion == this;
 }
 
-void CStageRegion::Run(const TWorkStage* pStages, uint32_t nStages)
+void CStageRegion::Run(const TWorkStage* pStages, uint32_t nStages, const TIdleWork& holderIdle)
 {
     m_Stages.clear();
     for (uint32_t i = 0; i < nStages; ++i)
@@ -81,12 +81,22 @@ void CStageRegion::Run(const TWorkStage* pStages, uint32_t nStages)
 
     uint32_t nPolls = 0;
     uint32_t nSpentStage = m_nFirstStage - 1u;
+    uint32_t nIdleTriedStage = nSpentStage;
     for (;;)
     {
         if (m_nFinished.load(std::memory_order_acquire) == nEnd)
             return;
         if (StageOf(m_nWord.load(std::memory_order_acquire)) == nSpentStage)
         {
+            // Only once the pause polls are spent: a stage that ends within them costs no more.
+            if (nPolls >= kPausedPolls && nIdleTriedStage != nSpentStage && holderIdle.pfnFunc)
+            {
+                if (holderIdle.pfnFunc(holderIdle.pUser))
+                    nPolls = 0;
+                else
+                    nIdleTriedStage = nSpentStage;
+                continue;
+            }
             IdlePoll(nPolls);
             continue;
         }
@@ -103,7 +113,8 @@ void CStageRegion::Run(const TWorkStage* pStages, uint32_t nStages)
     }
 }
 
-void CStageRegion::Serve(const std::atomic<bool>& bStop, std::atomic<uint64_t>& nBlocksRun)
+void CStageRegion::Serve(const std::atomic<bool>& bStop, std::atomic<uint64_t>& nBlocksRun,
+                         const TIdleWork& idle)
 {
     uint32_t nPolls = 0;
     bool bSpent = false;
@@ -114,7 +125,10 @@ void CStageRegion::Serve(const std::atomic<bool>& bStop, std::atomic<uint64_t>& 
         {
             if (!m_bOpen.load(std::memory_order_acquire) || bStop.load(std::memory_order_relaxed))
                 return;
-            IdlePoll(nPolls);
+            if (idle.pfnFunc && idle.pfnFunc(idle.pUser))
+                nPolls = 0;
+            else
+                IdlePoll(nPolls);
             continue;
         }
         uint64_t nTaken = 0;

@@ -49,12 +49,24 @@ public:
     // The calling thread holds this region.
     bool IsHeldHere() const;
 
+    // What a thread of the region does while the current stage has no block left for it:
+    // pfnFunc(pUser) runs one piece of other work when there is some and says whether it ran one.
+    struct TIdleWork
+    {
+        bool (*pfnFunc)(void* pUser) = nullptr;
+        void* pUser = nullptr;
+    };
     // The holder runs the list on every thread in the region and returns once every block of every
-    // stage has finished. Stages without blocks are skipped.
-    void Run(const TWorkStage* pStages, uint32_t nStages);
+    // stage has finished. Stages without blocks are skipped. A holder that has waited a while for
+    // other threads' blocks (they are slow to come round on a busy machine) runs the idle work once
+    // per such wait, so work it would otherwise collect after the list is done meanwhile.
+    void Run(const TWorkStage* pStages, uint32_t nStages, const TIdleWork& holderIdle);
     // A worker takes blocks while the region stays open (or until bStop turns true), counting them in
-    // nBlocksRun (its own counter, read by other threads).
-    void Serve(const std::atomic<bool>& bStop, std::atomic<uint64_t>& nBlocksRun);
+    // nBlocksRun (its own counter, read by other threads). Between stages it runs the idle work, so a
+    // job queued while the region is open (one the holder collects after its stages) runs in the
+    // holder's serial stretches instead of waiting for the region to close; a worker busy with it
+    // takes no block meanwhile, and the others and the holder take the blocks.
+    void Serve(const std::atomic<bool>& bStop, std::atomic<uint64_t>& nBlocksRun, const TIdleWork& idle);
 
 private:
     // What a thread that finishes a block of a stage needs, read before it counts the block: once

@@ -63,6 +63,38 @@ void CThreadWorkManager::RunOnCaller(const TWorkItem& item)
     ExecuteWorkItem(item);
 }
 
+bool CThreadWorkManager::RunOneQueuedJob()
+{
+    if (m_bStopping.load(std::memory_order_acquire) || m_JobQueue.IsEmpty())
+        return false;
+    void* pSlot = m_JobQueue.Remove();
+    if (pSlot == nullptr)
+        return false;
+    // Its wake signal stays behind: whoever takes it finds the queue without this job, as when a
+    // caller runs its own job.
+    RunWorkItem(static_cast<TWorkItem*>(pSlot));
+    return true;
+}
+
+bool CThreadWorkManager::RunOneQueuedShare()
+{
+    if (m_bStopping.load(std::memory_order_acquire) || m_JobQueue.IsEmpty())
+        return false;
+    auto* pSlot = static_cast<TWorkItem*>(m_JobQueue.Remove());
+    if (pSlot == nullptr)
+        return false;
+    if (pSlot->pShareCountdown != nullptr)
+    {
+        RunWorkItem(pSlot);
+        return true;
+    }
+    if (m_JobQueue.Add(pSlot))
+        m_WakeSignals.Release(1);
+    else
+        RunWorkItem(pSlot); // the slot was taken meanwhile: run here, as a job finding the queue full does
+    return false;
+}
+
 void CThreadWorkManager::DrainJobQueue()
 {
     // Once shut-down has begun the workers stop taking jobs; the thread that stops them runs the rest.

@@ -130,13 +130,15 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
 
     std::atomic<uint64_t>& nBlocksRun = m_pWorkerBlocks[pThreadSlot - m_phThreads.get()].nRun;
     CWorkerPollBudget poll;
+    // Jobs queued while the region is open run between its stages.
+    const CStageRegion::TIdleWork idleWork = WorkerIdleWork();
     for (;;)
     {
         AwaitWork(poll);
         if (m_bStopping.load(std::memory_order_acquire))
             break;
         if (m_Region.IsOpen())
-            m_Region.Serve(m_bStopping, nBlocksRun);
+            m_Region.Serve(m_bStopping, nBlocksRun, idleWork);
         DrainJobQueue();
     }
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Destroying thread 0x%08X",
@@ -177,11 +179,21 @@ void CThreadWorkManager::LeaveRegion()
         m_Region.Close();
 }
 
+CStageRegion::TIdleWork CThreadWorkManager::WorkerIdleWork()
+{
+    return {[](void* pPool) { return static_cast<CThreadWorkManager*>(pPool)->RunOneQueuedJob(); }, this};
+}
+
+CStageRegion::TIdleWork CThreadWorkManager::HolderIdleWork()
+{
+    return {[](void* pPool) { return static_cast<CThreadWorkManager*>(pPool)->RunOneQueuedShare(); }, this};
+}
+
 void CThreadWorkManager::RunStages(const TWorkStage* pStages, uint32_t nStages)
 {
     if (m_Region.IsHeldHere())
     {
-        m_Region.Run(pStages, nStages);
+        m_Region.Run(pStages, nStages, HolderIdleWork());
         return;
     }
     uint32_t nBlocks = 0;
@@ -190,7 +202,7 @@ void CThreadWorkManager::RunStages(const TWorkStage* pStages, uint32_t nStages)
     // A single block gains nothing from the workers.
     if (nBlocks > 1 && EnterRegion())
     {
-        m_Region.Run(pStages, nStages);
+        m_Region.Run(pStages, nStages, HolderIdleWork());
         LeaveRegion();
         return;
     }

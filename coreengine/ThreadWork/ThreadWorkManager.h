@@ -125,6 +125,14 @@ private:
     // Queues without waking a worker; the caller wakes them.
     bool EnqueueWorkItem(const TWorkItem& item);
     void DrainJobQueue();
+    // Runs the oldest queued job when there is one (not once shut-down has begun); whether it ran one.
+    bool RunOneQueuedJob();
+    // The same for the region's holder, which must not be held up by a long job of another part of
+    // the game: only a share or a started job (short by contract, run by their callers when no worker
+    // takes them) runs; anything else goes back to the queue.
+    bool RunOneQueuedShare();
+    CStageRegion::TIdleWork WorkerIdleWork();
+    CStageRegion::TIdleWork HolderIdleWork();
     void HelpUntilDone(const CShareCountdown& countdown);
     void RunPendingJobsOnCaller();
     void RunOnCaller(const TWorkItem& item);

@@ -24,6 +24,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -268,6 +269,13 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
         state.counters["without_confetti_ms"] = fWithout;
         state.counters["with_over_without"] = fWithout > 0.0 ? fWith / fWithout : 0.0;
         state.counters["wait_ms"] = Percentile(waits, 0.5);
+        // Updates whose wait took a good part of the job: the job ran (or finished) on the caller.
+        const double fJobMs = Percentile(jobs, 0.5);
+        state.counters["long_wait_share"] =
+            waits.empty() ? 0.0
+                          : static_cast<double>(std::count_if(waits.begin(), waits.end(),
+                                                              [&](double w) { return w > 0.25 * fJobMs; })) /
+                                static_cast<double>(waits.size());
         // The job of the updates with confetti (the last update's, without them, ran on nothing).
         state.counters["job_ms"] = Percentile(jobs, 0.5);
         state.counters["groups"] = level.Scene().m_Groups.GetSize();

@@ -346,7 +346,11 @@ vec4 JellyOf(vec4 height, float body, vec2 slope, sampler2D behindImage, float b
     vec3 behind = texture(behindImage, screen + normal.xy * kJellyRefraction).rgb;
     float diffuse = clamp(dot(normal, normalize(kJellyLight)), 0.0, 1.0);
     vec3 halfway = normalize(normalize(kJellyLight) + vec3(0.0, 0.0, 1.0));
-    float highlight = pow(clamp(dot(normal, halfway), 0.0, 1.0), 24.0);
+    // The 24th power by squaring: a software rasteriser's pow is a logarithm and an exponential.
+    float h = clamp(dot(normal, halfway), 0.0, 1.0);
+    float h2 = h * h;
+    float h8 = h2 * h2 * h2 * h2;
+    float highlight = h8 * h8 * h8;
     vec3 jelly = mix(behind, colour, 0.7) * (0.55 + 0.5 * diffuse) + vec3(highlight * 0.45);
     float grey = dot(jelly, vec3(0.299, 0.587, 0.114));
     jelly = mix(jelly, vec3(grey), clamp(bwTinter, 0.0, 1.0));

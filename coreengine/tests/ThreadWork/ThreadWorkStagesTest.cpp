@@ -99,6 +99,99 @@ TEST(ThreadWorkStages, EveryBlockRunsOnceAndStagesNeverOverlap)
     }
 }
 
+// A job started while the holder keeps the region open runs on a worker of the region in the holder's
+// serial stretch, before the region closes and before anyone finishes it; stages run after it still run
+// every block once. The holder here never takes the job itself: it only waits for it to have run.
+TEST(ThreadWorkStages, AJobStartedInsideARegionRunsOnAWorkerBetweenStages)
+{
+    for (const uint32_t nWorkers : {1u, 3u})
+    {
+        CTestPool pool(nWorkers + 1, 16);
+        ASSERT_TRUE(pool.Started());
+        const std::string what = std::to_string(nWorkers) + " workers";
+        ASSERT_TRUE(pool->EnterRegion());
+        RunLists(*pool, 1, what);
+        struct TJob
+        {
+            std::atomic<int> nRuns{0};
+            std::atomic<bool> bOnHolder{false};
+            std::thread::id holder;
+            static int Run(uint32_t, uint32_t, void* pUser)
+            {
+                auto& job = *static_cast<TJob*>(pUser);
+                job.bOnHolder.store(std::this_thread::get_id() == job.holder);
+                job.nRuns.fetch_add(1);
+                return 0;
+            }
+        };
+        for (int round = 0; round < 20; ++round)
+        {
+            TJob job;
+            job.holder = std::this_thread::get_id();
+            CShareCountdown* pJob = pool->StartJob(&TJob::Run, &job);
+            ASSERT_NE(nullptr, pJob) << what;
+            ASSERT_TRUE(threadwork_test::WaitUntil([&] { return job.nRuns.load() == 1; }))
+                << what << ", round " << round << ": the job waited for the region to close";
+            pool->FinishJob(pJob);
+            EXPECT_EQ(1, job.nRuns.load()) << what;
+            EXPECT_FALSE(job.bOnHolder.load()) << what;
+            RunLists(*pool, 1, what);
+        }
+        pool->LeaveRegion();
+    }
+}
+
+// A job started while the only worker holds a block of the holder's stage, and that block waits for
+// the job: the holder, out of blocks, runs it meanwhile instead of waiting for the worker (which
+// never comes back without it). A plain job queued there is left to the workers.
+TEST(ThreadWorkStages, AHolderWaitingForAWorkersBlockRunsAStartedJobMeanwhile)
+{
+    CTestPool pool(2, 16); // one worker
+    ASSERT_TRUE(pool.Started());
+    struct TList
+    {
+        CThreadWorkManager* pPool = nullptr;
+        std::thread::id holder;
+        std::atomic<bool> bWorkerIn{false};
+        std::atomic<bool> bQueued{false};
+        std::atomic<int> nJobRuns{0};
+        std::atomic<bool> bJobOnHolder{false};
+        std::atomic<bool> bWorkerSawJob{false};
+        static int Job(uint32_t, uint32_t, void* pUser)
+        {
+            auto& list = *static_cast<TList*>(pUser);
+            list.bJobOnHolder.store(std::this_thread::get_id() == list.holder);
+            list.nJobRuns.fetch_add(1);
+            return 0;
+        }
+        static int Block(uint32_t, uint32_t, void* pUser)
+        {
+            auto& list = *static_cast<TList*>(pUser);
+            if (std::this_thread::get_id() == list.holder)
+                return threadwork_test::WaitUntil([&] { return list.bQueued.load(); }) ? 0 : 1;
+            list.bWorkerIn.store(true);
+            CShareCountdown* pJob = list.pPool->StartJob(&Job, &list);
+            list.bQueued.store(true);
+            list.bWorkerSawJob.store(threadwork_test::WaitUntil([&] { return list.nJobRuns.load() == 1; }));
+            list.pPool->FinishJob(pJob);
+            return 0;
+        }
+    };
+    for (int round = 0; round < 10; ++round)
+    {
+        TList list;
+        list.pPool = &*pool;
+        list.holder = std::this_thread::get_id();
+        const TWorkStage stage{&TList::Block, &list, 2};
+        pool->RunStages(&stage, 1);
+        // The holder's own block waits for the job to be queued, so the worker always holds the other.
+        ASSERT_TRUE(list.bWorkerIn.load()) << "round " << round;
+        EXPECT_TRUE(list.bWorkerSawJob.load()) << "round " << round;
+        EXPECT_EQ(1, list.nJobRuns.load()) << "round " << round;
+        EXPECT_TRUE(list.bJobOnHolder.load()) << "round " << round;
+    }
+}
+
 // A pool that does not run takes every block on the caller, stage by stage, in order.
 TEST(ThreadWorkStages, APoolThatDoesNotRunRunsTheListInOrderOnTheCaller)
 {
