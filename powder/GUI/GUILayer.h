@@ -199,6 +199,35 @@ public:
     float m_vScreenOffset[2] = {0.0f, 0.0f};
 
 private:
+    // What the last pixel placement was asked for and what it left: the same placement again, with
+    // nothing moved or changed since, is already done (the HUD places its panels every frame).
+    struct TPixelPlacement
+    {
+        int px = 0;
+        int py = 0;
+        float fScale = 0.0f;
+        int nAnchors = 0;
+        int bCentred = 0;
+        float fViewWidth = 0.0f;
+        float fViewHeight = 0.0f;
+        const void* pContent = nullptr;
+        float fContentWidth = 0.0f;
+        float fContentHeight = 0.0f;
+        const CTextObject* pObject = nullptr;
+        D3DXVECTOR3 vPosition{0.0f, 0.0f, 0.0f};
+        D3DXVECTOR3 vScale{0.0f, 0.0f, 0.0f};
+        D3DXVECTOR3 vObjectPosition{0.0f, 0.0f, 0.0f};
+        D3DXVECTOR3 vObjectDirection{0.0f, 0.0f, 0.0f};
+        float fObjectScale = 0.0f;
+        float fObjectStretch = 0.0f;
+        float fObjectZoom = 0.0f;
+        DWORD dwObjectFlags = 0;
+        RECT rcObjectText{0, 0, 0, 0};
+    };
+
+    bool IsPlacedAsLastTime(const TPixelPlacement& wanted) const;
+    void RememberPlacement(const TPixelPlacement& wanted);
+
     void UpdateVideo();
     void UpdateColorFade();
     void UpdateAnimation();
@@ -217,4 +246,6 @@ private:
 
     // The effect's matrix of pre-placed quads, set to the identity before each draw.
     D3DXHANDLE m_hTLMatrix = nullptr;
+    TPixelPlacement m_LastPlacement;
+    bool m_bPlacementKnown = false;
 };

@@ -130,6 +130,60 @@ void CGUILayer::SetPixelCentre(int px, int py, float fScale)
     SetTransform(position, Uniform(fScale), kGUIReferenceWidth, kGUIReferenceHeight, 0);
 }
 
+namespace
+{
+bool SameVector(const D3DXVECTOR3& a, const D3DXVECTOR3& b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+} // namespace
+
+bool CGUILayer::IsPlacedAsLastTime(const TPixelPlacement& wanted) const
+{
+    const TPixelPlacement& last = m_LastPlacement;
+    const CTextObject* pObject = m_pRenderObject;
+    // A placement also carries its children along and straightens a turned quad; one whose quad
+    // takes the viewport's aspect depends on more than the layer's own fields.
+    if (!m_bPlacementKnown || !pObject || !m_Children.IsEmpty() || m_bAnimating || pObject->m_bAspectCorrect)
+        return false;
+    const bool sameRequest = wanted.px == last.px && wanted.py == last.py && wanted.fScale == last.fScale &&
+                             wanted.nAnchors == last.nAnchors && wanted.bCentred == last.bCentred &&
+                             wanted.fViewWidth == last.fViewWidth && wanted.fViewHeight == last.fViewHeight &&
+                             wanted.pContent == last.pContent && wanted.fContentWidth == last.fContentWidth &&
+                             wanted.fContentHeight == last.fContentHeight && pObject == last.pObject;
+    return sameRequest && m_vTurn[0] == 1.0f && m_vTurn[1] == 0.0f && m_fRefWidth == last.fViewWidth &&
+           m_fRefHeight == last.fViewHeight && SameVector(m_vPosition, last.vPosition) &&
+           SameVector(m_vScale, last.vScale) && SameVector(pObject->m_vPosition, last.vObjectPosition) &&
+           SameVector(pObject->m_vDirection, last.vObjectDirection) &&
+           pObject->m_fScale == last.fObjectScale && pObject->m_fStretchX == last.fObjectStretch &&
+           pObject->m_fZoom == last.fObjectZoom && pObject->GetFlags() == last.dwObjectFlags &&
+           SameRect(pObject->GetTextRect(), last.rcObjectText);
+}
+
+void CGUILayer::RememberPlacement(const TPixelPlacement& wanted)
+{
+    const CTextObject* pObject = m_pRenderObject;
+    m_bPlacementKnown = pObject != nullptr;
+    if (!pObject)
+        return;
+    m_LastPlacement = wanted;
+    m_LastPlacement.pObject = pObject;
+    m_LastPlacement.vPosition = m_vPosition;
+    m_LastPlacement.vScale = m_vScale;
+    m_LastPlacement.vObjectPosition = pObject->m_vPosition;
+    m_LastPlacement.vObjectDirection = pObject->m_vDirection;
+    m_LastPlacement.fObjectScale = pObject->m_fScale;
+    m_LastPlacement.fObjectStretch = pObject->m_fStretchX;
+    m_LastPlacement.fObjectZoom = pObject->m_fZoom;
+    m_LastPlacement.dwObjectFlags = pObject->GetFlags();
+    m_LastPlacement.rcObjectText = pObject->GetTextRect();
+}
+
 void CGUILayer::SetPixelPosition(int px, int py, float fScale, int nAnchors, int bCentred)
 {
     const D3DVIEWPORT9 viewport = GetGUILetterbox(kMenuAspect);
@@ -137,10 +191,24 @@ void CGUILayer::SetPixelPosition(int px, int py, float fScale, int nAnchors, int
     const auto hv = static_cast<float>(viewport.Height);
     if (wv <= 0.0f || hv <= 0.0f)
         return;
+    TPixelPlacement wanted;
+    wanted.px = px;
+    wanted.py = py;
+    wanted.fScale = fScale;
+    wanted.nAnchors = nAnchors;
+    wanted.bCentred = bCentred;
+    wanted.fViewWidth = wv;
+    wanted.fViewHeight = hv;
+    wanted.pContent = m_pVideo ? static_cast<const void*>(m_pVideo) : static_cast<const void*>(m_pTexture);
+    if (!bCentred)
+        ContentSize(*this, wanted.fContentWidth, wanted.fContentHeight);
+    if (IsPlacedAsLastTime(wanted))
+        return;
     D3DXVECTOR3 position;
     D3DXVECTOR3 scale;
     PixelPlacement(*this, px, py, fScale, nAnchors, bCentred, wv, hv, position, scale);
     SetTransform(position, scale, wv, hv, 0);
+    RememberPlacement(wanted);
 }
 
 void CGUILayer::AnimateToPixelCentre(int px, int py, float fScale, float fSeconds)

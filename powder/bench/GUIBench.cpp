@@ -336,13 +336,18 @@ void BM_HUDUpdateAndDraw(benchmark::State& state)
     h.MakeHUD(GAME_MODE_FREESTYLE);
     CGameHUD* hud = h.hud.get();
     // The trophies hold a second, then leave: they are awarded again whenever one has gone.
-    std::vector<CGUILayer*> layers;
     const auto award = [&]
     {
         if (hud->m_TrophyLayers.GetSize() == 3)
             return;
         for (int k = 0; k < 3; ++k)
             hud->ShowTrophyAward(k);
+    };
+    // The yardstick draws the layers the HUD holds now: a trophy that left in the HUD's update is gone
+    // from both.
+    std::vector<CGUILayer*> layers;
+    const auto collect = [&]
+    {
         layers.clear();
         for (CGUILayer* pLayer : {hud->m_pComboPanelLayer, hud->m_pComboCounterLayer, hud->m_pComboIconLayer})
             if (pLayer)
@@ -383,6 +388,7 @@ void BM_HUDUpdateAndDraw(benchmark::State& state)
                 hud->Render();
             }));
         state.PauseTiming();
+        collect();
         yardstick.push_back(frame(
             [&]
             {

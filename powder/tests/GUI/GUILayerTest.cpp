@@ -156,6 +156,71 @@ TEST_F(GUILayerTest, PixelPlacementsMeetTheirAnchoredEdgesOnWideAndTallerScreens
     }
 }
 
+TEST_F(GUILayerTest, APlacementAskedAgainLandsWhereAFreshOneDoesWhateverChangedInBetween)
+{
+    // A placement repeated with nothing changed is not worked out again; anything that moved the
+    // layer, changed its screen or its picture in between must still be put right by the repeat.
+    const struct
+    {
+        const char* what;
+        void (*change)(CGUILayer& layer, CGameManager& manager, CTextureHandle* pOther);
+    } cases[] = {
+        {"nothing", [](CGUILayer&, CGameManager&, CTextureHandle*) {}},
+        {"moved elsewhere",
+         [](CGUILayer& layer, CGameManager&, CTextureHandle*) { layer.SetPixelCentre(100, 100, 2.0f); }},
+        {"half way through an animation",
+         [](CGUILayer& layer, CGameManager& manager, CTextureHandle*)
+         {
+             layer.AnimateToPixelCentre(900, 500, 0.5f, 1.0f);
+             for (int i = 0; i < 20; ++i)
+             {
+                 manager.m_fFrameStep = 1.0f / 60.0f;
+                 layer.Update();
+             }
+         }},
+        {"a taller screen", [](CGUILayer&, CGameManager& manager, CTextureHandle*)
+         { manager.m_Viewport = D3DVIEWPORT9{0, 0, 1280, 800, 0.0f, 1.0f}; }},
+        {"a picture of another size",
+         [](CGUILayer& layer, CGameManager&, CTextureHandle* pOther) { layer.SetTexture(pOther); }},
+        {"the quad scaled by hand",
+         [](CGUILayer& layer, CGameManager&, CTextureHandle*)
+         {
+             CTextObject* pObject = layer.GetRenderObject();
+             pObject->m_fScale *= 3.0f;
+             pObject->SetPosition(pObject->m_vPosition, nullptr);
+         }},
+    };
+    CTextureHandle* pOther = GUITexture("SmallMonitor_Matte.dds");
+    ASSERT_NE(nullptr, pOther);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        for (const int centred : {0, 1})
+        {
+            Manager().m_Viewport = D3DVIEWPORT9{0, 0, 1280, 720, 0.0f, 1.0f};
+            CGUILayer* pLayer = CGUILayer::Create();
+            pLayer->SetTexture(GUITexture("LevelRect.dds"));
+            pLayer->SetPixelPosition(40, 30, 1.5f, GUIANCHOR_RIGHT, centred);
+            c.change(*pLayer, Manager(), pOther);
+            pLayer->SetPixelPosition(40, 30, 1.5f, GUIANCHOR_RIGHT, centred);
+
+            // The same picture on the same screen, placed once.
+            CGUILayer* pFresh = CGUILayer::Create();
+            pFresh->SetTexture(pLayer->m_pTexture);
+            pFresh->SetPixelPosition(40, 30, 1.5f, GUIANCHOR_RIGHT, centred);
+            const TEdges got = EdgesOf(*pLayer);
+            const TEdges want = EdgesOf(*pFresh);
+            EXPECT_FLOAT_EQ(want.left, got.left) << "centred " << centred;
+            EXPECT_FLOAT_EQ(want.right, got.right) << "centred " << centred;
+            EXPECT_FLOAT_EQ(want.bottom, got.bottom) << "centred " << centred;
+            EXPECT_FLOAT_EQ(want.top, got.top) << "centred " << centred;
+            EXPECT_EQ(0, pLayer->m_bAnimating);
+            CGUILayer::Destroy(pFresh);
+            CGUILayer::Destroy(pLayer);
+        }
+    }
+}
+
 TEST_F(GUILayerTest, AnAnimationOvershootsByOnePercentThenEndsExactlyAndARestartKeepsItsSpeed)
 {
     CGUILayer* pLayer = TextureLayer("LevelRect.dds", 100, 100);
