@@ -270,18 +270,13 @@ layout(location = D3D9_COLOR0) in vec4 colour;
 layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
 uniform mat4 World;
 uniform mat4 TLMatrix;
-uniform vec2 MaskBase;
-uniform vec2 MaskSize;
 out vec4 vColour;
 out vec2 vUv;
-out vec2 vMaskUv;
+out vec2 vScreen;
 void main()
 {
     vec4 placed = World * vec4(position, 1.0);
-    // Where the mask texture lies under the corner: affine in the screen position, so the pixels
-    // between the corners get it by interpolation (techniques without a mask ignore it).
-    vec2 size = vec2(abs(MaskSize.x) < 1e-6 ? 1.0 : MaskSize.x, abs(MaskSize.y) < 1e-6 ? 1.0 : MaskSize.y);
-    vMaskUv = vec2((placed.x - MaskBase.x) / size.x, 1.0 + (placed.y - MaskBase.y) / size.y);
+    vScreen = placed.xy;
     vec4 shown = TLMatrix * placed;
     gl_Position = vec4(shown.xy, 0.5, 1.0);
     vColour = colour;
@@ -294,7 +289,7 @@ glsl Common
 uniform vec4 ScaleColor;
 in vec4 vColour;
 in vec2 vUv;
-in vec2 vMaskUv;
+in vec2 vScreen;
 %}
 
 glsl Mask
@@ -307,7 +302,8 @@ float MaskFactor()
 {
     if (MaskCorner >= 1.0 || abs(MaskSize.x) < 1e-6 || abs(MaskSize.y) < 1e-6)
         return 1.0;
-    return clamp(MaskCorner + texture(MaskSampler, vMaskUv).a, 0.0, 1.0);
+    vec2 maskUv = vec2((vScreen.x - MaskBase.x) / MaskSize.x, 1.0 + (vScreen.y - MaskBase.y) / MaskSize.y);
+    return clamp(MaskCorner + texture(MaskSampler, maskUv).a, 0.0, 1.0);
 }
 %}
 
