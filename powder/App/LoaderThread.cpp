@@ -10,10 +10,10 @@
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameMenuSeam.h"
-#include "powder/Effects/ConfettiShape.h"
 #include "powder/App/GameWiring.h"
 #include "powder/App/SharedTextureSlots.h"
 #include "powder/DigitFont.h"
+#include "powder/Effects/ConfettiShape.h"
 
 #include <system_error>
 #include <utility>
@@ -122,7 +122,8 @@ const TPreloadedEffect kPreloadedEffects[] = {
     {"ablur.fx", {"PassThroughColor", "LineRender", "PerPixelBlur", "AlphaCircles", "PerPixelBlurAlpha"}},
     {"DivXVideo.fx",
      {"ZVDAlphaTechnique", "TLZVDNoAlphaTechnique", "TLZVDAlphaTechnique", "TLTexture", "TLTexture_GreyOut",
-      "DefaultTechnique"}},
+      "DefaultTechnique", "TLZVDNoAlphaUnmaskedTechnique", "TLZVDAlphaUnmaskedTechnique", "TLTextureUnmasked",
+      "TLTexture_GreyOutUnmasked"}},
 };
 
 // Whether the graphics context decodes video frames on its own; no context here does.

@@ -161,10 +161,17 @@ public:
     CTextureHandle* m_pMaskTexture = nullptr;
     CGUILayer* m_pMaskLayer = nullptr;
     float m_fMaskCorner = kGUIMaskCornerUnset;
-    D3DXHANDLE m_hTechVideo = nullptr;
-    D3DXHANDLE m_hTechVideoAlpha = nullptr;
-    D3DXHANDLE m_hTechTexture = nullptr;
-    D3DXHANDLE m_hTechGreyOut = nullptr;
+    // The shared effect's techniques for each kind of content: those that read the mask, and those
+    // that draw the same without one (cheaper per pixel), used while the layer has no mask.
+    struct TTechniques
+    {
+        D3DXHANDLE hVideo = nullptr;
+        D3DXHANDLE hVideoAlpha = nullptr;
+        D3DXHANDLE hTexture = nullptr;
+        D3DXHANDLE hGreyOut = nullptr;
+    };
+    TTechniques m_MaskedTechniques;
+    TTechniques m_UnmaskedTechniques;
     D3DXHANDLE m_hMaskTexture = nullptr;
     D3DXHANDLE m_hMaskBase = nullptr;
     D3DXHANDLE m_hMaskCorner = nullptr;
@@ -242,6 +249,8 @@ private:
     void SnapToPixels(D3DXVECTOR3& v) const;
     void MoveChildrenBy(const D3DXVECTOR3& vDelta, float fRatio);
     void SetDrawingParameters(float f);
+    // Whether the layer's mask applies: a mask texture and a placed mask quad.
+    bool HasMaskQuad() const;
     D3DXHANDLE ChooseTechnique() const;
 
     // The effect's matrix of pre-placed quads, set to the identity before each draw.

@@ -2,6 +2,7 @@
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Render/RenderVertex.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
@@ -17,6 +18,28 @@ constexpr float kGreyThreshold = 1e-6f;
 constexpr float kUndimmed = 0.999999f;
 constexpr float kNoMask = 1.0f;
 std::atomic<bool> gNoTextObjectLogged{false};
+
+// A quad wholly beyond one edge of the screen (a card parked to the side) puts no pixel on it: the
+// layer's corners are already in screen units.
+bool LiesOffScreen(const CTextObject& object)
+{
+    const TRenderVertex* pVertices = object.GetVertices();
+    const unsigned count = object.GetVertexCount();
+    if (!pVertices || count == 0)
+        return false;
+    bool bLeft = true;
+    bool bRight = true;
+    bool bBelow = true;
+    bool bAbove = true;
+    for (unsigned i = 0; i < count; ++i)
+    {
+        bLeft = bLeft && pVertices[i].x < -1.0f;
+        bRight = bRight && pVertices[i].x > 1.0f;
+        bBelow = bBelow && pVertices[i].y < -1.0f;
+        bAbove = bAbove && pVertices[i].y > 1.0f;
+    }
+    return bLeft || bRight || bBelow || bAbove;
+}
 } // namespace
 
 void CGUILayer::CreateRenderObject()
@@ -77,19 +100,30 @@ void CGUILayer::AttachContent()
 void CGUILayer::LookUpEffectHandles()
 {
     CBaseEffect* pEffect = m_pRenderObject ? m_pRenderObject->GetEffect() : nullptr;
+    m_MaskedTechniques = m_UnmaskedTechniques = TTechniques{};
     if (!pEffect)
     {
-        m_hTechVideo = m_hTechVideoAlpha = m_hTechTexture = m_hTechGreyOut = nullptr;
         m_hMaskTexture = m_hMaskBase = m_hMaskCorner = m_hMaskSize = m_hTLMatrix = nullptr;
         return;
     }
     const bool otherCodec = m_pVideo && m_pVideo->GetTypeCode() == 0;
-    m_hTechVideo =
-        pEffect->GetTechniqueByName(otherCodec ? "TLBinkNoAlphaTechnique" : "TLZVDNoAlphaTechnique");
-    m_hTechVideoAlpha =
-        pEffect->GetTechniqueByName(otherCodec ? "TLBinkAlphaTechnique" : "TLZVDAlphaTechnique");
-    m_hTechTexture = pEffect->GetTechniqueByName("TLTexture");
-    m_hTechGreyOut = pEffect->GetTechniqueByName("TLTexture_GreyOut");
+    const auto lookUp = [pEffect](const char* pszName) { return pEffect->GetTechniqueByName(pszName); };
+    m_MaskedTechniques.hVideo = lookUp(otherCodec ? "TLBinkNoAlphaTechnique" : "TLZVDNoAlphaTechnique");
+    m_MaskedTechniques.hVideoAlpha = lookUp(otherCodec ? "TLBinkAlphaTechnique" : "TLZVDAlphaTechnique");
+    m_MaskedTechniques.hTexture = lookUp("TLTexture");
+    m_MaskedTechniques.hGreyOut = lookUp("TLTexture_GreyOut");
+    m_UnmaskedTechniques.hVideo =
+        lookUp(otherCodec ? "TLBinkNoAlphaUnmaskedTechnique" : "TLZVDNoAlphaUnmaskedTechnique");
+    m_UnmaskedTechniques.hVideoAlpha =
+        lookUp(otherCodec ? "TLBinkAlphaUnmaskedTechnique" : "TLZVDAlphaUnmaskedTechnique");
+    m_UnmaskedTechniques.hTexture = lookUp("TLTextureUnmasked");
+    m_UnmaskedTechniques.hGreyOut = lookUp("TLTexture_GreyOutUnmasked");
+    // An effect without the unmasked techniques draws everything with the masked ones (no mask
+    // draws the same there).
+    for (auto member :
+         {&TTechniques::hVideo, &TTechniques::hVideoAlpha, &TTechniques::hTexture, &TTechniques::hGreyOut})
+        if (!(m_UnmaskedTechniques.*member))
+            m_UnmaskedTechniques.*member = m_MaskedTechniques.*member;
     m_hMaskTexture = pEffect->GetParameterByName("MaskTexture");
     m_hMaskBase = pEffect->GetParameterByName("MaskBase");
     m_hMaskCorner = pEffect->GetParameterByName("MaskCorner");
@@ -100,12 +134,18 @@ void CGUILayer::LookUpEffectHandles()
         m_pRenderObject->SetOwnTechnique(pEffect->GetTechnique(0));
 }
 
+bool CGUILayer::HasMaskQuad() const
+{
+    return m_pMaskTexture && m_pMaskLayer && m_pMaskLayer->m_pRenderObject;
+}
+
 D3DXHANDLE CGUILayer::ChooseTechnique() const
 {
+    const TTechniques& techniques = HasMaskQuad() ? m_MaskedTechniques : m_UnmaskedTechniques;
     if (m_pVideo)
-        return m_pVideo->HasAlpha() ? m_hTechVideoAlpha : m_hTechVideo;
+        return m_pVideo->HasAlpha() ? techniques.hVideoAlpha : techniques.hVideo;
     if (m_pTexture)
-        return m_fGrey > kGreyThreshold ? m_hTechGreyOut : m_hTechTexture;
+        return m_fGrey > kGreyThreshold ? techniques.hGreyOut : techniques.hTexture;
     return m_pRenderObject->GetOwnTechnique();
 }
 
@@ -116,9 +156,9 @@ void CGUILayer::SetDrawingParameters(float f)
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     pEffect->SetMatrix(m_hTLMatrix, &identity);
-    const CTextObject* pMaskObject = m_pMaskLayer ? m_pMaskLayer->m_pRenderObject : nullptr;
-    if (m_pMaskTexture && pMaskObject)
+    if (HasMaskQuad())
     {
+        const CTextObject* pMaskObject = m_pMaskLayer->m_pRenderObject;
         // The mask quad's first corner (bottom left) and its width with its negated height.
         const D3DXVECTOR3 first = pMaskObject->GetCorner(0);
         const D3DXVECTOR3 third = pMaskObject->GetCorner(2);
@@ -141,8 +181,9 @@ void CGUILayer::Render(float f)
     if (!m_bVisible || m_bDisabled || (m_bGamepadOnly && !IsGUIPadInUse()) || !m_pRenderObject ||
         (GetDrawColor() >> 24) == 0)
         return;
-    // A layer without content draws nothing visible itself; its children are drawn all the same.
-    const bool empty = !m_pVideo && !m_pTexture && m_Text.IsEmpty();
+    // A layer without content, or wholly off the screen, draws nothing visible itself; its children
+    // are drawn all the same.
+    const bool empty = (!m_pVideo && !m_pTexture && m_Text.IsEmpty()) || LiesOffScreen(*m_pRenderObject);
     CBaseEffect* pEffect = m_pRenderObject->GetEffect();
     if (!empty)
     {

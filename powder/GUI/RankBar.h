@@ -19,6 +19,7 @@
 
 class CGUILayer;
 class CMySound;
+class CTextObject;
 class CTextureHandle;
 
 class CRankBar final : public ISAXCallback
@@ -88,6 +89,7 @@ private:
     void UpdateIndicatorIdle();
     float FillFraction() const;
     void DrawTexts();
+    void DrawMissingPoints(CTextObject& text) const;
 
     float m_fAlpha = 0.0f;
     CTextureHandle* m_pBackTexture = nullptr;

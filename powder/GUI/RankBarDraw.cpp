@@ -1,5 +1,6 @@
 #include "powder/GUI/RankBar.h"
 
+#include "coreengine/Graphics/Text/DirectTextPass.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "powder/GUI/GUILayer.h"
 #include "powder/GUI/GUIPalette.h"
@@ -42,14 +43,17 @@ void CRankBar::DrawTexts()
     CTextObject& second = *pMenu->m_pLabelText;
     if (m_nLayout == 0 && !m_bTopRank)
     {
+        // The name, its label and the points still missing share one pass of the font.
+        const CDirectTextPass pass(second);
         const D3DXVECTOR3 vName = ReferencePoint(m_nFillLeft - kNameGap, m_nBarY);
         const float w = DrawMenuFreeText(second, m_sShownName, kTextRightAligned, kNameScale,
                                          PaletteAt(kGUIColorHighlight, m_fAlpha), vName);
         DrawMenuFreeText(second, String("Popularity"), kTextRightAligned, kNameScale,
                          PaletteAt(kColorLabel, m_fAlpha),
                          D3DXVECTOR3(vName.x - w - PixelsToUnits(kLabelGap), vName.y, 1.0f));
+        DrawMissingPoints(second);
+        return;
     }
-    else
     {
         const bool bMenuTop = m_nLayout == 0 && m_bTopRank;
         const float fScale = bMenuTop ? kTopRankMenuScale : kLineScale;
@@ -59,7 +63,9 @@ void CRankBar::DrawTexts()
         const int centreX = bMenuTop ? kTopRankMenuX : m_nBarX;
         const int y = m_bTopRank ? m_nBarY : m_nBarY - kLineRise;
         const D3DXVECTOR3 vCentre = ReferencePoint(centreX, y);
-        // Measured first, unseen, so the two colours make one centred line.
+        const CDirectTextPass pass(first);
+        // Measured first, in ink without alpha (which draws nothing), so the two colours make one
+        // centred line.
         const float total = DrawMenuFreeText(first, whole, kMenuTextLeft, fScale, 0, vCentre);
         const float left = vCentre.x - total / 2.0f;
         const float label =
@@ -68,10 +74,14 @@ void CRankBar::DrawTexts()
         DrawMenuFreeText(first, m_sShownName, kMenuTextLeft, fScale, PaletteAt(kGUIColorHighlight, m_fAlpha),
                          D3DXVECTOR3(left + label + PixelsToUnits(kLabelGap), vCentre.y, 1.0f));
     }
-    if (m_bTopRank)
-        return;
+    if (!m_bTopRank)
+        DrawMissingPoints(second);
+}
+
+void CRankBar::DrawMissingPoints(CTextObject& text) const
+{
     String missing;
     missing.Format("%u", m_nShownTotal - m_nShownProgress);
-    DrawMenuFreeText(second, missing, kMenuTextCentred, kNumberScale, PaletteAt(kGUIColorHighlight, m_fAlpha),
+    DrawMenuFreeText(text, missing, kMenuTextCentred, kNumberScale, PaletteAt(kGUIColorHighlight, m_fAlpha),
                      ReferencePoint(m_nNumberX, m_nBarY));
 }

@@ -47,6 +47,7 @@
 #include "powder/bench/BenchTiming.h"
 #include "powder/tests/GUI/GUIWorld.h"
 #include "powder/tests/GUI/HUDScene.h"
+#include "testkit/Screenshot.h"
 #include "testkit/game/RecordingSoundPlayer.h"
 
 #include <benchmark/benchmark.h>
@@ -589,6 +590,26 @@ void BM_EventViewFrame(benchmark::State& state)
         finish();
         clipsOnly.push_back(MillisecondsSince(start));
         state.ResumeTiming();
+    }
+    // The last frame's picture, ours and the plain one, kept for people to compare (RE_TEST_SCREENSHOTS).
+    const auto keepPicture = [&](const char* pszName, const auto& draw)
+    {
+        world.BeginFrame();
+        draw();
+        world.EndFrame();
+        testkit::SaveScreenshot(pszName, world.BackWidth(), world.BackHeight(), world.ReadBackBuffer());
+        pContext->Present();
+        pContext->WaitForGPU();
+    };
+    if (!testkit::ScreenshotFolder().empty())
+    {
+        keepPicture("event-view", [&] { menu.Render(); });
+        keepPicture("event-view-plainly",
+                    [&]
+                    {
+                        DrawLayersPlainly(pDevice, drawn, false);
+                        DrawTextsPlainly(texts);
+                    });
     }
     state.counters["cards"] = static_cast<double>(pStages->GetEventCards().GetSize());
     state.counters["layers"] = static_cast<double>(drawn.size());

@@ -14,6 +14,10 @@
 // first corner (its bottom-left one, normalised screen units) and MaskSize its width and its negated
 // height, so a texture's top row lies on the quad's top edge. TLMatrix places pre-placed quads (the
 // identity for the interface's layers). Blending is left as the caller set it.
+//
+// The "...Unmasked" techniques draw as their namesakes do with no mask: no mask texture is read and no
+// mask term is worked out per pixel (a software rasteriser pays for the masked path whether the mask
+// is on or not), for pictures and clips that have no mask.
 
 texture BaseTexture;
 texture YATexture;
@@ -77,7 +81,7 @@ technique DefaultTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, TexturePixel;
+        PixelShader = Common, Mask, TexturePixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -88,7 +92,7 @@ technique TLTexture
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, TexturePixel;
+        PixelShader = Common, Mask, TexturePixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -99,7 +103,7 @@ technique TLTexture_GreyOut
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, GreyPixel;
+        PixelShader = Common, Mask, GreyPixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -110,7 +114,7 @@ technique ZVDAlphaTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, ClipColour, ClipAlphaPixel;
+        PixelShader = Common, Mask, ClipColour, ClipAlphaPixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -121,7 +125,7 @@ technique ZVDTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, ClipColour, ClipOpaquePixel;
+        PixelShader = Common, Mask, ClipColour, ClipOpaquePixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -132,7 +136,7 @@ technique TLZVDAlphaTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, ClipColour, ClipAlphaPixel;
+        PixelShader = Common, Mask, ClipColour, ClipAlphaPixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -143,7 +147,7 @@ technique TLZVDNoAlphaTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, ClipColour, ClipOpaquePixel;
+        PixelShader = Common, Mask, ClipColour, ClipOpaquePixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -154,7 +158,7 @@ technique BinkAlphaTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, ClipColour, ClipAlphaPixel;
+        PixelShader = Common, Mask, ClipColour, ClipAlphaPixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -165,7 +169,7 @@ technique BinkTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, ClipColour, ClipOpaquePixel;
+        PixelShader = Common, Mask, ClipColour, ClipOpaquePixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -176,7 +180,7 @@ technique TLBinkAlphaTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, ClipColour, ClipAlphaPixel;
+        PixelShader = Common, Mask, ClipColour, ClipAlphaPixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -187,7 +191,73 @@ technique TLBinkNoAlphaTechnique
     pass P0
     {
         VertexShader = ScreenVertex;
-        PixelShader = Common, ClipColour, ClipOpaquePixel;
+        PixelShader = Common, Mask, ClipColour, ClipOpaquePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLTextureUnmasked
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, NoMask, TexturePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLTexture_GreyOutUnmasked
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, NoMask, GreyPixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLZVDAlphaUnmaskedTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, NoMask, ClipColour, ClipAlphaPixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLZVDNoAlphaUnmaskedTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, NoMask, ClipColour, ClipOpaquePixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLBinkAlphaUnmaskedTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, NoMask, ClipColour, ClipAlphaPixel;
+        CullMode = None;
+        ZWriteEnable = false;
+    }
+}
+
+technique TLBinkNoAlphaUnmaskedTechnique
+{
+    pass P0
+    {
+        VertexShader = ScreenVertex;
+        PixelShader = Common, NoMask, ClipColour, ClipOpaquePixel;
         CullMode = None;
         ZWriteEnable = false;
     }
@@ -216,20 +286,32 @@ void main()
 
 glsl Common
 %{
-uniform sampler2D MaskSampler;
 uniform vec4 ScaleColor;
-uniform float MaskCorner;
-uniform vec2 MaskBase;
-uniform vec2 MaskSize;
 in vec4 vColour;
 in vec2 vUv;
 in vec2 vScreen;
+%}
+
+glsl Mask
+%{
+uniform sampler2D MaskSampler;
+uniform float MaskCorner;
+uniform vec2 MaskBase;
+uniform vec2 MaskSize;
 float MaskFactor()
 {
     if (MaskCorner >= 1.0 || abs(MaskSize.x) < 1e-6 || abs(MaskSize.y) < 1e-6)
         return 1.0;
     vec2 maskUv = vec2((vScreen.x - MaskBase.x) / MaskSize.x, 1.0 + (vScreen.y - MaskBase.y) / MaskSize.y);
     return clamp(MaskCorner + texture(MaskSampler, maskUv).a, 0.0, 1.0);
+}
+%}
+
+glsl NoMask
+%{
+float MaskFactor()
+{
+    return 1.0;
 }
 %}
 

@@ -156,6 +156,11 @@ void CTextObject::DrawDirect()
         pixelY -= static_cast<float>(height) / 2.0f * scaleY;
     m_fUnitsPerPixelX = scaleX;
     m_fUnitsPerPixelY = scaleY;
+    const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
+    // Ink without alpha leaves the screen as it was under both alpha blend modes: such a text is
+    // only measured (a caller centring a line of several colours measures the whole line first).
+    if ((colour >> 24) == 0 && (m_nBlendMode == 0 || m_nBlendMode == 1))
+        return;
 
     // The scaling then the move, written out: a menu places a hundred of these a frame.
     const D3DXMATRIX transform(scaleX, 0.0f, 0.0f, 0.0f, 0.0f, scaleY, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
@@ -164,7 +169,6 @@ void CTextObject::DrawDirect()
     m_pFont->SetTransform(transform);
     m_pFont->SetMaskTexture(m_pMaskTexture);
     m_pFont->Begin();
-    const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
     if (m_bWideText)
         m_pFont->DrawTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags, colour);
     else

@@ -301,8 +301,10 @@ TEST_F(ClipPlaybackOverlayTest, DrawsNothingWhileClosedAndTheBarWithFourLitLabel
     BeginFrame();
     Overlay().Render();
     EndFrame();
-    // The panel and the bar, the four button icons and their four labels, and the panel's texts.
-    EXPECT_GE(DrawCount(), 2 + 4 + 4 + 1);
+    // The panel and the bar, the four button icons and their four labels; the panel's texts are still
+    // faded out (ink without alpha draws nothing).
+    EXPECT_FLOAT_EQ(0.0f, Overlay().m_fPanelAlpha);
+    EXPECT_GE(DrawCount(), 2 + 4 + 4);
     const CTextObject& text = *Menu().m_pLabelText;
     EXPECT_STREQ("Quit\nPlayback", text.GetText().c_str()) << "the labels come last";
     EXPECT_FLOAT_EQ(1.0f, Overlay().m_fBarFadeIn * Overlay().m_fBarFadeOut) << "fully in";

@@ -359,7 +359,7 @@ TEST_F(GUILayerSegmentTest, RangeTestsFollowTheFrameAndIndicesPastTheListsDoNoth
     CGUILayer::Destroy(pLayer);
 }
 
-TEST_F(GUILayerTest, TheTechniqueFollowsTheContent)
+TEST_F(GUILayerTest, TheTechniqueFollowsTheContentAndWhetherAMaskApplies)
 {
     CVideoWrapper* pAlpha = nullptr;
     CVideoWrapper* pOpaque = nullptr;
@@ -367,38 +367,86 @@ TEST_F(GUILayerTest, TheTechniqueFollowsTheContent)
     Manager().LoadGUIVideo("EventsMenu/FreeStyle.bik", &pOpaque, 0, 0, 0);
     ASSERT_NE(nullptr, pAlpha);
     ASSERT_NE(nullptr, pOpaque);
-    CGUILayer* pTexture = TextureLayer("LevelRect.dds", 640, 360);
-    CGUILayer* pGrey = TextureLayer("LevelRect.dds", 640, 360);
-    pGrey->m_fGrey = 1.0f;
-    CGUILayer* pClip = CGUILayer::Create();
-    pClip->SetVideoObject(pAlpha, 1);
-    pClip->SetPixelCentre(640, 360, 1.0f);
-    CGUILayer* pOpaqueClip = CGUILayer::Create();
-    pOpaqueClip->SetVideoObject(pOpaque, 1);
-    pOpaqueClip->SetPixelCentre(640, 360, 1.0f);
+    CTextureHandle* pMatte = GUITexture("SmallMonitor_Matte.dds");
+    ASSERT_NE(nullptr, pMatte);
+    CGUILayer* pMaskQuad = TextureLayer("LevelRect.dds", 640, 360);
+    const auto textureLayer = [&](float fGrey)
+    {
+        CGUILayer* pLayer = TextureLayer("LevelRect.dds", 640, 360);
+        pLayer->m_fGrey = fGrey;
+        return pLayer;
+    };
+    const auto clipLayer = [](CVideoWrapper* pVideo)
+    {
+        CGUILayer* pLayer = CGUILayer::Create();
+        pLayer->SetVideoObject(pVideo, 1);
+        pLayer->SetPixelCentre(640, 360, 1.0f);
+        return pLayer;
+    };
+    // Without a mask the layer draws with the technique that reads none; a mask texture without a
+    // mask quad is no mask.
     const struct
     {
         CGUILayer* pLayer;
+        bool bMask;
+        CGUILayer* pMaskLayer;
         const char* technique;
-    } cases[] = {{pTexture, "TLTexture"},
-                 {pGrey, "TLTexture_GreyOut"},
-                 {pClip, "TLZVDAlphaTechnique"},
-                 {pOpaqueClip, "TLZVDNoAlphaTechnique"}};
+    } cases[] = {
+        {textureLayer(0.0f), false, nullptr, "TLTextureUnmasked"},
+        {textureLayer(0.0f), true, pMaskQuad, "TLTexture"},
+        {textureLayer(0.0f), true, nullptr, "TLTextureUnmasked"},
+        {textureLayer(1.0f), false, nullptr, "TLTexture_GreyOutUnmasked"},
+        {textureLayer(1.0f), true, pMaskQuad, "TLTexture_GreyOut"},
+        {clipLayer(pAlpha), false, nullptr, "TLZVDAlphaUnmaskedTechnique"},
+        {clipLayer(pAlpha), true, pMaskQuad, "TLZVDAlphaTechnique"},
+        {clipLayer(pOpaque), false, nullptr, "TLZVDNoAlphaUnmaskedTechnique"},
+        {clipLayer(pOpaque), true, pMaskQuad, "TLZVDNoAlphaTechnique"},
+    };
     BeginFrame();
     for (const auto& c : cases)
     {
+        if (c.bMask)
+            c.pLayer->SetMask(pMatte, c.pMaskLayer);
         c.pLayer->Render(1.0f);
         CBaseEffect* pEffect = c.pLayer->GetRenderObject()->GetEffect();
         ASSERT_NE(nullptr, pEffect);
+        ASSERT_NE(nullptr, pEffect->GetTechniqueByName(c.technique)) << c.technique;
         EXPECT_EQ(pEffect->GetTechniqueByName(c.technique), c.pLayer->GetRenderObject()->GetOwnTechnique())
             << c.technique;
     }
     EndFrame();
-    EXPECT_EQ(4, DrawCount());
+    EXPECT_EQ(static_cast<int>(std::size(cases)), DrawCount());
     for (const auto& c : cases)
         CGUILayer::Destroy(c.pLayer);
+    CGUILayer::Destroy(pMaskQuad);
     delete pAlpha;
     delete pOpaque;
+}
+
+TEST_F(GUILayerTest, ALayerWhollyOffTheScreenDrawsNothingButItsChildrenDraw)
+{
+    // A card parked left of the screen (as the stage menu parks the other stages' cards) with a
+    // child back on it, and a layer reaching just onto the screen.
+    CGUILayer* pParked = TextureLayer("LevelRect.dds", -200, 360);
+    pParked->AddChild(TextureLayer("LevelRect.dds", 640, 360));
+    CGUILayer* pEdge = TextureLayer("LevelRect.dds", -20, 360);
+    float afMin[2] = {};
+    float afMax[2] = {};
+    pEdge->GetScreenRect(afMin, afMax);
+    ASSERT_LT(afMin[0], 0.0f);
+    ASSERT_GT(afMax[0], 0.0f) << "the edge layer reaches onto the screen";
+    pParked->GetScreenRect(afMin, afMax);
+    ASSERT_LT(afMax[0], 0.0f) << "the parked layer lies wholly off the screen";
+    BeginFrame();
+    pParked->Render(1.0f);
+    EndFrame();
+    EXPECT_EQ(1, DrawCount()) << "only the child";
+    BeginFrame();
+    pEdge->Render(1.0f);
+    EndFrame();
+    EXPECT_EQ(1, DrawCount());
+    for (CGUILayer* pLayer : {pParked, pEdge})
+        CGUILayer::Destroy(pLayer);
 }
 
 TEST_F(GUILayerTest, AMaskedDrawPassesTheMaskQuadAndLeavesTheEffectUnmasked)

@@ -580,6 +580,39 @@ TEST_F(TextObjectTest, ADirectTextIsDrawnByItsFontAndTheQuadIsNot)
     EXPECT_TRUE(Draws(D3D9LogKind::DrawPrimitiveUP).empty());
 }
 
+TEST_F(TextObjectTest, ADirectTextInInkWithoutAlphaIsMeasuredButNotDrawnUnderAlphaBlending)
+{
+    const int font = AddSmallFont();
+    OwnedText object(new CTextObject());
+    object->SetFont(font);
+    object->SetText("abc");
+    object->m_fScale = 0.002f;
+    // Blend modes 0 and 1 weigh the ink by its alpha; mode 2 leaves the factors to the caller.
+    const struct
+    {
+        int nBlendMode;
+        D3DCOLOR dwColor;
+        std::size_t nDraws;
+    } cases[] = {
+        {0, 0x00FFFFFFu, 0},
+        {1, 0x00FF8000u, 0},
+        {0, 0x01FFFFFFu, 1},
+        {2, 0x00FFFFFFu, 1},
+    };
+    for (const auto& c : cases)
+    {
+        object->m_nBlendMode = c.nBlendMode;
+        object->SetColor(c.dwColor);
+        ClearDraws();
+        object->Draw();
+        EXPECT_EQ(c.nDraws, Draws(D3D9LogKind::DrawPrimitiveUP).size())
+            << "blend mode " << c.nBlendMode << std::hex << ", colour 0x" << c.dwColor;
+        // Measured all the same: a line of several colours is centred on its whole width.
+        EXPECT_EQ(30, object->GetTextRect().right);
+        EXPECT_FLOAT_EQ(0.002f * 720.0f, object->GetUnitsPerPixelY());
+    }
+}
+
 TEST_F(TextObjectTest, AClipOfTheCallerIsShownPausedOnItsFirstFrameAndNotDeleted)
 {
     std::vector<std::string> journal;
