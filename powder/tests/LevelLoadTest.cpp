@@ -5,6 +5,7 @@
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/TextureCodec/DdsWriter.h"
+#include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
 #include "platform/d3dx9/TextureCodec/PixelConversion.h"
 #include "platform/d3dx9/TextureCodec/TextureImage.h"
 #include "powder/App/GameLevelData.h"
@@ -367,6 +368,29 @@ std::string PatternedDxt5Dds(unsigned width, unsigned height)
     if (!d3dxtex::ConvertTextureImage(argb, D3DFMT_DXT5, dxt).Ok() || !d3dxtex::WriteDds(dxt, file).Ok())
         return {};
     return std::string(file.begin(), file.end());
+}
+
+// The blurred mask is grey, so the DDS shadow map holds it as luminance beside alpha: the same value in
+// both, half the bytes of a four-channel picture for every later load to read and upload.
+TEST_F(LevelLoadTest, TheShadowMapHoldsItsGreyMaskAsLuminanceBesideAlpha)
+{
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", -100);
+    CGameScene& scene = LoadScene();
+    const fs::path shadow = LevelPictureFolder() / "Front_shadow.dds";
+    const std::string file = testkit::ReadWholeFile(shadow);
+    d3dxtex::TextureImage image;
+    ASSERT_TRUE(d3dxtex::DecodeImageFile(
+                    std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), image)
+                    .Ok());
+    EXPECT_EQ(D3DFMT_A8L8, image.format);
+    ASSERT_GE(image.levels.size(), 1u);
+    ASSERT_GE(image.levels[0].bytes.size(), 2u);
+    EXPECT_EQ(191, image.levels[0].bytes[0]) << "luminance: opaque white casts three quarters";
+    EXPECT_EQ(191, image.levels[0].bytes[1]) << "alpha: the same";
+    const std::vector<BYTE> loaded = LevelBytes(scene.m_pShadowTexture);
+    ASSERT_GE(loaded.size(), 2u);
+    EXPECT_EQ(191, loaded[0]);
+    EXPECT_EQ(191, loaded[1]);
 }
 
 // The front picture and the shadow map are kept in the cache with every mip level, so a later load
