@@ -1,5 +1,6 @@
 // A level loaded on the null device: what the event's description, the map and the content tree give
 // the scene, the shadow map's cache, and what the load writes where.
+#include "coreengine/Graphics/D3DDevice.h"
 #include "coreengine/Graphics/GraphicsResource.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -368,6 +369,20 @@ std::string PatternedDxt5Dds(unsigned width, unsigned height)
     if (!d3dxtex::ConvertTextureImage(argb, D3DFMT_DXT5, dxt).Ok() || !d3dxtex::WriteDds(dxt, file).Ok())
         return {};
     return std::string(file.begin(), file.end());
+}
+
+// A released level takes its pictures and targets off the device at once, so the next level does not
+// load beside them: once a second load has set up what stays from level to level, loading the same
+// level again leaves as many objects on the device, however many times it is done.
+TEST_F(LevelLoadTest, LoadingALevelAgainLeavesNoPictureOfTheLastOneOnTheDevice)
+{
+    ASSERT_NE(nullptr, gGlobalD3DDevice);
+    LoadScene();
+    LoadScene();
+    const int nSteady = gGlobalD3DDevice->GetResourceCount();
+    for (int i = 0; i < 3; ++i)
+        LoadScene();
+    EXPECT_EQ(nSteady, gGlobalD3DDevice->GetResourceCount());
 }
 
 // The blurred mask is grey, so the DDS shadow map holds it as luminance beside alpha: the same value in
