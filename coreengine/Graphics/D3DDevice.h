@@ -106,6 +106,8 @@ public:
     int IsResourceUnique(CWGraphicsResource* pResource);
     // Frees the first wrapper that only the registry holds: 1, or 0 when there is none.
     int ReleaseOrphan();
+    // Frees every wrapper that only the registry holds.
+    void ReleaseEveryOrphan();
     void WrapDefaultSurfaces();
 
     int GetResourceCount();
@@ -123,7 +125,6 @@ private:
     // and its reference goes back at once, since no wrapper can return it.
     template <typename Interface> int AnswerRegistered(HRESULT result, IUnknown* pObject, Interface** ppOut);
     int FinishReset(HRESULT result, const char* function, const char* successMessage);
-    void ReleaseEveryOrphan();
     void LetGoOfHeldWrappers();
 
     DynArray<CWGraphicsResource*> m_Registry;
@@ -138,3 +139,6 @@ CD3DDevice* CreateD3DDeviceWrapper(IDirect3DDevice9* device);
 
 // One orphan of the device wrapper's registry, once per presented frame.
 int ReleaseGraphicsOrphan();
+// Every orphan at once: after a whole level let go of its pictures, which would otherwise stay on the
+// device for as many frames as there are of them, and take memory the next level could have reused.
+void ReleaseEveryGraphicsOrphan();

@@ -42,6 +42,12 @@ int ReleaseGraphicsOrphan()
     return gGlobalD3DDevice ? gGlobalD3DDevice->ReleaseOrphan() : 0;
 }
 
+void ReleaseEveryGraphicsOrphan()
+{
+    if (gGlobalD3DDevice)
+        gGlobalD3DDevice->ReleaseEveryOrphan();
+}
+
 void CD3DDevice::AddResource(CWGraphicsResource* pResource, int addRef)
 {
     CCriticalSectionLock lock(&m_RegistryLock);

@@ -6,6 +6,7 @@
 #include "powder/Physics/SegmentBoxDistance.h"
 
 #include <cmath>
+#include <memory>
 
 namespace
 {
@@ -64,11 +65,23 @@ GridHolder::GridHolder(float fMinX, float fMinY, float fMaxX, float fMaxY, int n
     m_fCellH = (m_fMaxY - m_fMinY) / static_cast<float>(m_NumGridCellsY);
     m_fInvCellW = 1.0f / m_fCellW;
     m_fInvCellH = 1.0f / m_fCellH;
-    m_pCells = std::make_unique<GridCell[]>(static_cast<std::size_t>(m_NumGridCellsX) *
-                                            static_cast<std::size_t>(m_NumGridCellsY));
+    // Not an over-aligned new: the C library never hands a freed over-aligned block this large (a
+    // level's grid is about 18 MB) to the next over-aligned request, so every level load took fresh
+    // pages, each faulted in, and the heap grew by a grid a load. Plain bytes are reused.
+    m_nCells = static_cast<std::size_t>(m_NumGridCellsX) * static_cast<std::size_t>(m_NumGridCellsY);
+    m_pCellBytes =
+        std::make_unique_for_overwrite<std::byte[]>(m_nCells * sizeof(GridCell) + alignof(GridCell));
+    void* pFirst = m_pCellBytes.get();
+    std::size_t nSpace = m_nCells * sizeof(GridCell) + alignof(GridCell);
+    std::align(alignof(GridCell), m_nCells * sizeof(GridCell), pFirst, nSpace);
+    m_pCells = static_cast<GridCell*>(pFirst);
+    std::uninitialized_default_construct_n(m_pCells, m_nCells);
 }
 
-GridHolder::~GridHolder() = default;
+GridHolder::~GridHolder()
+{
+    std::destroy_n(m_pCells, m_nCells);
+}
 
 GridCell& GridHolder::GetCell(int x, int y)
 {

@@ -5,6 +5,7 @@
 #include "powder/Physics/GridCellRange.h"
 #include "powder/Physics/LineData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -120,6 +121,9 @@ private:
     float m_fCellH;
     int m_NumGridCellsX;
     int m_NumGridCellsY;
-    std::unique_ptr<GridCell[]> m_pCells;
+    // The cells live in plain heap bytes aligned by hand (see the constructor).
+    std::unique_ptr<std::byte[]> m_pCellBytes;
+    GridCell* m_pCells = nullptr;
+    std::size_t m_nCells = 0;
     float m_fSegmentReach = kDefaultSegmentReach;
 };

@@ -175,7 +175,49 @@ int SaveLevels(CWGraphicsTexture* pTexture, const String& path)
     return 1;
 }
 
-// Reads the front texture and writes its blurred alpha as the shadow map; 1 when written.
+// The blurred mask is grey (its four channels hold one value), so luminance beside alpha holds the
+// same texels at half the bytes: every later load reads, copies and uploads half as much.
+CWGraphicsTexture* GreyMaskCopy(CWGraphicsDevice& device, CWGraphicsTexture& mask)
+{
+    D3DSURFACE_DESC desc{};
+    if (FAILED(mask.GetLevelDesc(0, &desc)) || desc.Format != D3DFMT_A8R8G8B8)
+        return nullptr;
+    CWGraphicsTexture* pCopy = nullptr;
+    device.CreateTexture(desc.Width, desc.Height, 1, 0, D3DFMT_A8L8, D3DPOOL_SYSTEMMEM, &pCopy);
+    if (!pCopy)
+        return nullptr;
+    D3DLOCKED_RECT from{};
+    D3DLOCKED_RECT to{};
+    const bool bFrom = mask.LockRect(0, &from, nullptr, D3DLOCK_READONLY) && from.pBits;
+    const bool bTo = pCopy->LockRect(0, &to, nullptr, D3DLOCK_DISCARD) && to.pBits;
+    if (bFrom && bTo)
+    {
+        for (UINT y = 0; y < desc.Height; ++y)
+        {
+            const auto* pIn =
+                static_cast<const std::uint8_t*>(from.pBits) + static_cast<std::size_t>(y) * from.Pitch;
+            auto* pOut = static_cast<std::uint8_t*>(to.pBits) + static_cast<std::size_t>(y) * to.Pitch;
+            for (UINT x = 0; x < desc.Width; ++x)
+            {
+                pOut[2 * x] = pIn[4 * x];
+                pOut[2 * x + 1] = pIn[4 * x + 3];
+            }
+        }
+    }
+    if (bFrom)
+        mask.UnlockRect(0);
+    if (bTo)
+        pCopy->UnlockRect(0);
+    if (!(bFrom && bTo))
+    {
+        pCopy->Release();
+        return nullptr;
+    }
+    return pCopy;
+}
+
+// Reads the front texture and writes its blurred alpha as the shadow map; 1 when written. A TGA file
+// holds the four-channel mask; a DDS file the grey one.
 int BuildShadowMap(const String& frontPath, const String& shadowPath, bool bTga)
 {
     CGameManager* pManager = gGlobalGameManager;
@@ -194,6 +236,11 @@ int BuildShadowMap(const String& frontPath, const String& shadowPath, bool bTga)
     if (!pTexture)
         return 0;
     pManager->BlurTextureAlpha(pTexture, kShadowRadius);
+    if (CWGraphicsTexture* pGrey = bTga ? nullptr : GreyMaskCopy(*device, *pTexture))
+    {
+        pTexture->Release();
+        pTexture = pGrey;
+    }
     const HRESULT saved =
         D3DXSaveTextureToFileA(shadowPath.c_str(), bTga ? D3DXIFF_TGA : D3DXIFF_DDS,
                                static_cast<LPDIRECT3DBASETEXTURE9>(pTexture->GetD3DPtr()), nullptr);

@@ -1,3 +1,4 @@
+#include "coreengine/Graphics/D3DDevice.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -141,6 +142,9 @@ void CGameScene::ReleaseLevel()
     m_bSharedClip = 0;
     m_bRoundClipPending = 0;
     FlushRemovedGroups();
+    // The level's pictures and targets leave the device now, before the next level loads its own
+    // (one a frame, they would stay for as many frames as there are of them).
+    ReleaseEveryGraphicsOrphan();
 }
 
 void CGameScene::ReturnAllRecords()

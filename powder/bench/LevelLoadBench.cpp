@@ -93,11 +93,30 @@ int ReadAndDecode(const std::vector<std::string>& files)
     return decoded;
 }
 
-void LoadToFirstFrame(CLevelShotSession& session)
+// Milliseconds of each step of a load to its first frame.
+struct TLoadSteps
 {
+    std::vector<double> level;
+    std::vector<double> draw;
+    std::vector<double> present;
+};
+
+void LoadToFirstFrame(CLevelShotSession& session, TLoadSteps* pSteps = nullptr)
+{
+    auto start = std::chrono::steady_clock::now();
     session.LoadLevel();
+    const double level = MillisecondsSince(start);
+    start = std::chrono::steady_clock::now();
     session.DrawFrame();
+    const double draw = MillisecondsSince(start);
+    start = std::chrono::steady_clock::now();
     session.PresentAndWait();
+    if (pSteps)
+    {
+        pSteps->level.push_back(level);
+        pSteps->draw.push_back(draw);
+        pSteps->present.push_back(MillisecondsSince(start));
+    }
 }
 
 void BM_LevelLoad(benchmark::State& state)
@@ -116,6 +135,7 @@ void BM_LevelLoad(benchmark::State& state)
     options.bLoadLevel = false;
     std::vector<double> loads;
     std::vector<double> direct;
+    TLoadSteps steps;
     double firstLoad = 0.0;
     std::size_t nFiles = 0;
     {
@@ -140,7 +160,7 @@ void BM_LevelLoad(benchmark::State& state)
         for (auto _ : state)
         {
             start = std::chrono::steady_clock::now();
-            LoadToFirstFrame(session);
+            LoadToFirstFrame(session, &steps);
             loads.push_back(MillisecondsSince(start));
             start = std::chrono::steady_clock::now();
             benchmark::DoNotOptimize(ReadAndDecode(files));
@@ -154,6 +174,9 @@ void BM_LevelLoad(benchmark::State& state)
     state.counters["first_load_ms"] = firstLoad;
     state.counters["load_p50_ms"] = p50;
     state.counters["load_p99_ms"] = Percentile(loads, 0.99);
+    state.counters["level_p50_ms"] = Percentile(steps.level, 0.5);
+    state.counters["draw_p50_ms"] = Percentile(steps.draw, 0.5);
+    state.counters["present_p50_ms"] = Percentile(steps.present, 0.5);
     state.counters["direct_p50_ms"] = directP50;
     state.counters["load_over_direct"] = directP50 > 0.0 ? p50 / directP50 : 0.0;
     state.counters["files"] = static_cast<double>(nFiles);

@@ -1,10 +1,12 @@
 // A level loaded on the null device: what the event's description, the map and the content tree give
 // the scene, the shadow map's cache, and what the load writes where.
+#include "coreengine/Graphics/D3DDevice.h"
 #include "coreengine/Graphics/GraphicsResource.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/TextureCodec/DdsWriter.h"
+#include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
 #include "platform/d3dx9/TextureCodec/PixelConversion.h"
 #include "platform/d3dx9/TextureCodec/TextureImage.h"
 #include "powder/App/GameLevelData.h"
@@ -367,6 +369,43 @@ std::string PatternedDxt5Dds(unsigned width, unsigned height)
     if (!d3dxtex::ConvertTextureImage(argb, D3DFMT_DXT5, dxt).Ok() || !d3dxtex::WriteDds(dxt, file).Ok())
         return {};
     return std::string(file.begin(), file.end());
+}
+
+// A released level takes its pictures and targets off the device at once, so the next level does not
+// load beside them: once a second load has set up what stays from level to level, loading the same
+// level again leaves as many objects on the device, however many times it is done.
+TEST_F(LevelLoadTest, LoadingALevelAgainLeavesNoPictureOfTheLastOneOnTheDevice)
+{
+    ASSERT_NE(nullptr, gGlobalD3DDevice);
+    LoadScene();
+    LoadScene();
+    const int nSteady = gGlobalD3DDevice->GetResourceCount();
+    for (int i = 0; i < 3; ++i)
+        LoadScene();
+    EXPECT_EQ(nSteady, gGlobalD3DDevice->GetResourceCount());
+}
+
+// The blurred mask is grey, so the DDS shadow map holds it as luminance beside alpha: the same value in
+// both, half the bytes of a four-channel picture for every later load to read and upload.
+TEST_F(LevelLoadTest, TheShadowMapHoldsItsGreyMaskAsLuminanceBesideAlpha)
+{
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", -100);
+    CGameScene& scene = LoadScene();
+    const fs::path shadow = LevelPictureFolder() / "Front_shadow.dds";
+    const std::string file = testkit::ReadWholeFile(shadow);
+    d3dxtex::TextureImage image;
+    ASSERT_TRUE(d3dxtex::DecodeImageFile(
+                    std::span(reinterpret_cast<const std::uint8_t*>(file.data()), file.size()), image)
+                    .Ok());
+    EXPECT_EQ(D3DFMT_A8L8, image.format);
+    ASSERT_GE(image.levels.size(), 1u);
+    ASSERT_GE(image.levels[0].bytes.size(), 2u);
+    EXPECT_EQ(191, image.levels[0].bytes[0]) << "luminance: opaque white casts three quarters";
+    EXPECT_EQ(191, image.levels[0].bytes[1]) << "alpha: the same";
+    const std::vector<BYTE> loaded = LevelBytes(scene.m_pShadowTexture);
+    ASSERT_GE(loaded.size(), 2u);
+    EXPECT_EQ(191, loaded[0]);
+    EXPECT_EQ(191, loaded[1]);
 }
 
 // The front picture and the shadow map are kept in the cache with every mip level, so a later load

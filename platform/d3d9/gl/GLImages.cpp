@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace d3d9gl
@@ -223,23 +224,34 @@ HRESULT GLBackend::WriteDecodedBlocks(GLStorage& storage, UINT level, const Regi
 {
     const d3d9core::FormatInfo& info = storage.Format();
     std::vector<BYTE>& blocks = storage.blockLevels[level];
-    if (blocks.empty())
-        blocks.assign(storage.LevelSlicePitch(level), 0);
     const UINT wholePitch = storage.LevelRowPitch(level);
     const UINT rowBytes = d3d9core::RowPitch(info, region.right - region.left);
     const UINT rows = d3d9core::RowCount(info, region.bottom - region.top);
-    BYTE* first = blocks.data() + static_cast<size_t>(region.top / info.blockSize) * wholePitch +
-                  region.left / info.blockSize * info.blockBytes;
-    d3d9core::CopyRows(source, rowPitch, first, wholePitch, rowBytes, rows);
+    const size_t levelBytes = storage.LevelSlicePitch(level);
+    // A whole level written in one piece is taken as it comes; only a part needs the zeros around it.
+    if (blocks.empty() && rowPitch == wholePitch && static_cast<size_t>(rowBytes) * rows == levelBytes)
+        blocks.assign(source, source + levelBytes);
+    else
+    {
+        if (blocks.empty())
+            blocks.assign(levelBytes, 0);
+        d3d9core::CopyRows(source, rowPitch,
+                           blocks.data() + static_cast<size_t>(region.top / info.blockSize) * wholePitch +
+                               region.left / info.blockSize * info.blockBytes,
+                           wholePitch, rowBytes, rows);
+    }
+    const BYTE* first = blocks.data() + static_cast<size_t>(region.top / info.blockSize) * wholePitch +
+                        region.left / info.blockSize * info.blockBytes;
     const UINT w = region.right - region.left;
     const UINT h = region.bottom - region.top;
-    std::vector<std::uint32_t> texels(static_cast<size_t>(w) * h);
-    d3d9dxt::DecodeDxtBlocks(storage.Desc().format, first, wholePitch, w, h, texels.data(), w);
+    // Every texel is decoded into: the buffer is not cleared first.
+    const std::unique_ptr<std::uint32_t[]> texels(new std::uint32_t[static_cast<size_t>(w) * h]);
+    d3d9dxt::DecodeDxtBlocks(storage.Desc().format, first, wholePitch, w, h, texels.get(), w);
     const GLFunctions& gl = GL();
     state_.BindTexture(kUploadTextureUnit, storage.target, storage.name);
     gl.TexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(region.left),
                      static_cast<GLint>(region.top), static_cast<GLsizei>(w), static_cast<GLsizei>(h),
-                     storage.glFormat.format, storage.glFormat.type, texels.data());
+                     storage.glFormat.format, storage.glFormat.type, texels.get());
     return D3D_OK;
 }
 

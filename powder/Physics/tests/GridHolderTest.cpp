@@ -1,10 +1,14 @@
 #include "powder/Physics/GridHolder.h"
+#include "coreengine/ProcessMemory.h"
 #include "powder/Physics/BasicBall.h"
 #include "testkit/AssertCatcher.h"
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <random>
 #include <vector>
@@ -248,6 +252,42 @@ TEST_F(Grid, TilePlacesOfNearbyCellsNeverCollide)
         }
     }
     EXPECT_EQ(placesTaken.size(), GridHolder::kTileSide * GridHolder::kTileSide);
+}
+
+// Every cell starts on a cache line, as the collision pass's reads assume.
+TEST_F(Grid, EveryCellStartsOnACacheLine)
+{
+    for (const auto& [x, y] :
+         {std::pair{0, 0}, std::pair{1, 0}, std::pair{199, 0}, std::pair{0, 1}, std::pair{199, 119}})
+        EXPECT_EQ(0u, reinterpret_cast<std::uintptr_t>(&grid.GetCell(x, y)) % 64) << x << ", " << y;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitizedHeap = true;
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+#else
+constexpr bool kSanitizedHeap = false;
+#endif
+
+// A level load makes a new grid (about 18 MB) after the last one was freed: with the heap set up as
+// the game sets it, the new grid takes the freed memory, so the heap does not grow by a grid a load
+// and no fresh page is faulted in.
+TEST(GridMemory, AGridMadeAfterAnotherIsFreedTakesItsMemory)
+{
+    if (kSanitizedHeap)
+        GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
+    ASSERT_TRUE(KeepFreedMemoryForReuse());
+    const auto make = [] { delete new GridHolder(0.0f, 0.0f, 2000.0f, 1200.0f, 200, 120); };
+    make();
+    const std::size_t before = mallinfo2().arena;
+    for (int i = 0; i < 4; ++i)
+        make();
+    EXPECT_LT(mallinfo2().arena - before, std::size_t{1} << 20);
 }
 
 } // namespace
