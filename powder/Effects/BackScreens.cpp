@@ -37,14 +37,17 @@ constexpr DWORD kTargetFlags = 1;
 
 constexpr float kRightAngle = 1.5707964f;
 
-// The glow's two blurs: spread (in texels of the glow target), Gaussian width and multiplier at rest.
+// The glow's wide blur: spread (in texels of the quarter-size glow target), Gaussian width and
+// multiplier at rest.
 struct TGlowBlur
 {
     float fScale;
     float fSigma;
     float fMultiplier;
 };
-constexpr TGlowBlur kFineGlowBlur = {1.0f, 1.0f, 1.6f};
+// The fine blur's multiplier at rest: its reach is left to the halving before the wide blur, its
+// brightening during a flash to the wide blur's gain.
+constexpr float kFineGlowMultiplier = 1.6f;
 constexpr TGlowBlur kWideGlowBlur = {2.0f, 3.0f, 1.45f};
 
 CWGraphicsDevice* Device()
@@ -143,7 +146,7 @@ CBackScreens::~CBackScreens()
     m_pLEDQuadTarget = nullptr;
     ReleaseTextureHandle(&m_pContentTexture);
     for (CBaseRenderTarget** ppTarget :
-         {&m_pScreenTarget, &m_pGlowTarget, &m_pGlowScratch, &m_pWideGlowScratch, &m_pWideGlowTarget})
+         {&m_pScreenTarget, &m_pGlowTarget, &m_pWideGlowScratch, &m_pWideGlowTarget})
     {
         delete *ppTarget;
         *ppTarget = nullptr;
@@ -249,7 +252,6 @@ void CBackScreens::Create()
         const UINT nHeight = pDevice->GetBackBufferDesc().Height;
         m_pScreenTarget = MakeTarget(nWidth / 2, nHeight / 2, kTargetFlags | kRenderTargetOwnDepth);
         m_pGlowTarget = MakeTarget(nWidth / 4, nHeight / 4, kTargetFlags);
-        m_pGlowScratch = MakeTarget(nWidth / 8, nHeight / 4, kTargetFlags);
         m_pWideGlowScratch = MakeTarget(nWidth / 8, nHeight / 8, kTargetFlags);
         m_pWideGlowTarget = MakeTarget(nWidth / 8, nHeight / 8, kTargetFlags);
     }
@@ -438,8 +440,7 @@ float CBackScreens::FlashAmount(float fNow) const
 
 void CBackScreens::RenderGlow()
 {
-    if (!IsShowing() || !m_pScreenTarget || !m_pGlowTarget || !m_pGlowScratch || !m_pWideGlowScratch ||
-        !m_pWideGlowTarget)
+    if (!IsShowing() || !m_pScreenTarget || !m_pGlowTarget || !m_pWideGlowScratch || !m_pWideGlowTarget)
         return;
     // Before the screens' target is begun: the tones have targets of their own.
     RenderTones();
@@ -451,31 +452,26 @@ void CBackScreens::RenderGlow()
     RenderScreens(1);
     m_pScreenTarget->End();
     DownsampleTarget4x4(nullptr, m_pGlowTarget, m_pScreenTarget, 0);
+    // Halved once more, each texel the mean of a 4 x 4 block of the screens' target: the wide blur
+    // works on that eighth-size picture, and the glow over the frame is what it makes of it. The
+    // fine blur's reach (a texel of the eighth-size picture) is lost within the wide blur's (six of
+    // them), so the halving stands in for it, its filtered fetches a pixel down from seven to one.
+    DownsampleTarget4x4(nullptr, m_pWideGlowTarget, m_pGlowTarget, 0);
     // The flash raises each blur's multiplier. The blur's weights are normalised, which would cancel
-    // it, so the raise is handed on as a gain: the multiplier's growth over its resting value, on
-    // every pass.
+    // it, so the raise is handed on as a gain: the multipliers' growth over their resting values, on
+    // both passes (the fine blur's share folded into the wide blur's, as both passes of each gave it).
     const float f = FlashAmount(RunningTime());
-    // The fine blur reads the glow target's pixels, but nothing finer than an eighth-size texel is
-    // left after it: its pass along x already writes half as many columns, its pass along y half as
-    // many rows, and the wide blur runs on that eighth-size picture too (its taps as far apart in the
-    // frame as before, fewer of the smaller texels); the glow over the frame is that picture. A third
-    // of the fetches; the frame stays within 4 levels of the quarter-size glow but for a few pixels.
-    const float fFine = kFineGlowBlur.fMultiplier + f;
-    const float fFineGain = fFine / kFineGlowBlur.fMultiplier;
+    const float fFineGain = (kFineGlowMultiplier + f) / kFineGlowMultiplier;
     const float fWide = kWideGlowBlur.fMultiplier + f;
-    const float fWideGain = fWide / kWideGlowBlur.fMultiplier;
+    const float fGain = fWide / kWideGlowBlur.fMultiplier * fFineGain;
     // The screens' own effect blurs: its taps are fetched where the vertices put them.
     CBaseEffect* pBlur = m_Screens[0]->m_pMesh->GetEffect();
     const float fShrink =
         static_cast<float>(m_pWideGlowScratch->GetWidth()) / static_cast<float>(m_pGlowTarget->GetWidth());
-    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pGlowScratch, m_pGlowTarget, kFineGlowBlur.fScale, 0.0f,
-                         kFineGlowBlur.fSigma, fFine, fFineGain);
-    BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowTarget, m_pGlowScratch, kFineGlowBlur.fScale,
-                         kRightAngle, kFineGlowBlur.fSigma, fFine, fFineGain);
     BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowScratch, m_pWideGlowTarget,
-                         kWideGlowBlur.fScale * fShrink, 0.0f, kWideGlowBlur.fSigma, fWide, fWideGain);
+                         kWideGlowBlur.fScale * fShrink, 0.0f, kWideGlowBlur.fSigma, fWide, fGain);
     BlurTargetIntoByTaps(pBlur, "GlowBlur", m_pWideGlowTarget, m_pWideGlowScratch,
-                         kWideGlowBlur.fScale * fShrink, kRightAngle, kWideGlowBlur.fSigma, fWide, fWideGain);
+                         kWideGlowBlur.fScale * fShrink, kRightAngle, kWideGlowBlur.fSigma, fWide, fGain);
 }
 
 void CBackScreens::Render()

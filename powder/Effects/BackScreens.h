@@ -80,7 +80,6 @@ public:
     CTextureHandle* m_pContentTexture = nullptr;
     CBaseRenderTarget* m_pScreenTarget = nullptr;
     CBaseRenderTarget* m_pGlowTarget = nullptr;
-    CBaseRenderTarget* m_pGlowScratch = nullptr;
     CBaseRenderTarget* m_pWideGlowScratch = nullptr;
     CBaseRenderTarget* m_pWideGlowTarget = nullptr;
     float m_fFlashStart = FLT_MAX;

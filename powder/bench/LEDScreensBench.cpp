@@ -2,13 +2,12 @@
 // display's mode nearest 1280 x 720 (under xvfb-run -a the display decides): per frame their Update,
 // RenderGlow and Render, the present and the wait for the device. The yardstick, interleaved frame by
 // frame: plain OpenGL with trivial shaders making the same draws into the same targets (the screens'
-// covered rectangles into the half-size target, the stretch to the glow target, the fine blur along x
-// into half its columns and along y into the eighth-size targets, the wide blur's two passes there, the
-// screens over the frame and the glow over it), presented and waited for the same way. Each screen's
-// tones (one texel a LED) and the LED picture's light with its neighbours' (made once) are ours alone:
-// the tones are drawn only in frames whose content window reaches other texels, and the yardstick's
-// screens read a sprite in their place. Goal: the
-// median frame within 1.3 x the yardstick's (no absolute goal on llvmpipe). Run from the build folder.
+// covered rectangles into the half-size target, the stretch to the glow target and from it to the
+// eighth-size one, the wide blur's two passes there, the screens over the frame and the glow over it),
+// presented and waited for the same way. Each screen's tones (one texel a LED) and the LED picture's light
+// with its neighbours' (made once) are ours alone: the tones are drawn only in frames whose content window
+// reaches other texels, and the yardstick's screens read a sprite in their place. Goal: the median frame
+// within 1.3 x the yardstick's (no absolute goal on llvmpipe). Run from the build folder.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -102,8 +101,8 @@ FillRect Whole(const FillTarget& target)
     return FillRect{0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height)};
 }
 
-// The same frame as the yardstick draws it: the frame (0), the screens' target (1), the glow (2) and
-// its scratch (3), the wide glow's scratch (4) and target (5), the sizes our targets have.
+// The same frame as the yardstick draws it: the frame (0), the screens' target (1), the glow (2), the
+// wide glow's scratch (3) and target (4), the sizes our targets have.
 FillPlan LEDFramePlan(const CBackScreens& screens, const CGraphicsDevice& device)
 {
     const D3DSURFACE_DESC& back = device.GetBackBufferDesc();
@@ -112,8 +111,6 @@ FillPlan LEDFramePlan(const CBackScreens& screens, const CGraphicsDevice& device
                     FillTarget{screens.m_pScreenTarget->GetWidth(), screens.m_pScreenTarget->GetHeight(),
                                D3DFMT_A8R8G8B8, true},
                     FillTarget{screens.m_pGlowTarget->GetWidth(), screens.m_pGlowTarget->GetHeight(),
-                               D3DFMT_A8R8G8B8, false},
-                    FillTarget{screens.m_pGlowScratch->GetWidth(), screens.m_pGlowScratch->GetHeight(),
                                D3DFMT_A8R8G8B8, false},
                     FillTarget{screens.m_pWideGlowScratch->GetWidth(),
                                screens.m_pWideGlowScratch->GetHeight(), D3DFMT_A8R8G8B8, false},
@@ -132,13 +129,12 @@ FillPlan LEDFramePlan(const CBackScreens& screens, const CGraphicsDevice& device
     plan.steps.push_back(Clear(1));
     plan.steps.push_back(Rects(1, -1, onTarget, false, true));
     plan.steps.push_back(Rects(2, 1, {Whole(plan.targets[2])}, false, false));
-    plan.steps.push_back(Rects(3, 2, {Whole(plan.targets[3])}, false, false));
-    plan.steps.push_back(Rects(5, 3, {Whole(plan.targets[5])}, false, false));
-    plan.steps.push_back(Rects(4, 5, {Whole(plan.targets[4])}, false, false));
-    plan.steps.push_back(Rects(5, 4, {Whole(plan.targets[5])}, false, false));
+    plan.steps.push_back(Rects(4, 2, {Whole(plan.targets[4])}, false, false));
+    plan.steps.push_back(Rects(3, 4, {Whole(plan.targets[3])}, false, false));
+    plan.steps.push_back(Rects(4, 3, {Whole(plan.targets[4])}, false, false));
     plan.steps.push_back(Clear(0));
     plan.steps.push_back(Rects(0, -1, onFrame, true, true));
-    plan.steps.push_back(Rects(0, 5, {Whole(plan.targets[0])}, true, false));
+    plan.steps.push_back(Rects(0, 4, {Whole(plan.targets[0])}, true, false));
     plan.presentTarget = 0;
     return plan;
 }

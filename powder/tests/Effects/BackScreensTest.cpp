@@ -386,6 +386,7 @@ TEST_F(BackScreensTest, TheGlowAndTheScreensDrawInTheirOrder)
     EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[4]);
     EXPECT_EQ(D3D9LogKind::DrawIndexedPrimitive, order[5]);
     EXPECT_EQ(D3D9LogKind::StretchRect, order[6]) << "down to the glow, no shader";
+    EXPECT_EQ(D3D9LogKind::StretchRect, order[7]) << "halved again for the wide blur, no shader";
     // The screens over the frame, blended, then the glow.
     int nBlendedScreens = 0;
     for (const auto& [kind, blend] : frame)
@@ -724,10 +725,10 @@ TEST_F(BackScreensPixelTest, EachLEDsPictureIsFilteredBetweenItsTexelsOverTheFra
     EXPECT_LE(nWorst, 3);
 }
 
-// The fine blur writes half the glow target's columns along x and the wide blur works on an eighth of
-// the frame, to fetch for a third of the pixels: the frame stays within 4 levels of the one both blurs
-// give on the quarter-size glow target, on all but 1 % of its pixels, and the glow still reaches as
-// far past the screen.
+// The glow target halved again stands in for the fine blur and the wide blur works on that eighth of
+// the frame, one filtered fetch a pixel where the fine blur took seven: the frame stays within 4
+// levels of the one both blurs give on the quarter-size glow target, on all but 1 % of its pixels, and
+// the glow still reaches as far past the screen.
 TEST_F(BackScreensPixelTest, TheWideBlurOnAnEighthOfTheFrameKeepsTheGlowOfTheQuarterSizeOne)
 {
     BuildGridScreen();
