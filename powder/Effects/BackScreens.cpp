@@ -9,7 +9,6 @@
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/Screen/ScreenBlur.h"
 #include "coreengine/Graphics/Screen/ScreenQuad.h"
-#include "coreengine/Graphics/Screen/ScreenTextures.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "powder/App/GameLevelData.h"
@@ -480,9 +479,21 @@ void CBackScreens::Render()
         return;
     if (!m_bGlowOnly)
         RenderScreens(0);
-    if (m_pWideGlowTarget)
-        DrawTextureBlended(m_pWideGlowTarget->GetColorTexture(), nullptr, 0xFFFFFFFFu, D3DBLEND_SRCALPHA,
-                           D3DBLEND_INVSRCALPHA);
+    RenderGlowOver();
+}
+
+void CBackScreens::RenderGlowOver()
+{
+    CBaseEffect* pEffect = m_Screens[0]->m_pMesh->GetEffect();
+    if (!pEffect || !m_pWideGlowTarget)
+        return;
+    SetState(D3DRS_ALPHABLENDENABLE, TRUE);
+    SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    SetState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    pEffect->SetTexture(pEffect->GetParameterByName("g_tex0"), m_pWideGlowTarget->GetColorTexture());
+    pEffect->SetTechniqueByName("GlowOver");
+    DrawEffectFullScreen(pEffect);
 }
 
 void CBackScreens::Flash(float fDuration, float fStrength)

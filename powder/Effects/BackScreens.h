@@ -100,6 +100,9 @@ private:
     // The LED picture's size in texels, one texel without a picture.
     D3DXVECTOR4 LEDTexel() const;
     void RenderLEDQuads(CBaseEffect* pEffect);
+    // The glow over the frame, by its alpha, through the screens' own technique: it only fetches, where
+    // a pass-through that also tints by a colour costs far more when shading runs on the CPU.
+    void RenderGlowOver();
     void AddScreen(const char* pszPath);
     void SortRange(int nStart, int nEnd);
 

@@ -19,6 +19,9 @@
 // (offset x, offset y, weight, 0) in texture units, fetched from g_tex0 at coordinates the vertices
 // work out.
 //
+// "GlowOver" fetches g_tex0 (the blurred glow) at the vertices' coordinates and nothing else; the
+// caller blends it over the frame by its alpha.
+//
 // "Screens" draws them into the glow's target (blending off), each pixel's alpha the light of its LED;
 // "ScreensEdges" blends them over the background, the LEDs' dark gaps dimmed and the screen's outer
 // rim see-through.
@@ -117,6 +120,16 @@ technique GlowBlur
     }
 }
 
+technique GlowOver
+{
+    pass P0
+    {
+        VertexShader = GlowOverVertex;
+        PixelShader = GlowOverPixel;
+        AlphaTestEnable = false;
+    }
+}
+
 technique Tones
 {
     pass P0
@@ -202,6 +215,28 @@ void main()
                      texture(GlowSource, vTap4) * arrSampleWeightsOffsets[4].z +
                      texture(GlowSource, vTap5) * arrSampleWeightsOffsets[5].z +
                      texture(GlowSource, vTap6) * arrSampleWeightsOffsets[6].z;
+}
+%}
+
+vertexshader GlowOverVertex
+%{
+layout(location = D3D9_POSITION0) in vec4 position;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+out vec2 vGlow;
+void main()
+{
+    gl_Position = position;
+    vGlow = texcoord;
+}
+%}
+
+pixelshader GlowOverPixel
+%{
+uniform sampler2D GlowSource;
+in vec2 vGlow;
+void main()
+{
+    d3d9_FragColor = texture(GlowSource, vGlow);
 }
 %}
 
