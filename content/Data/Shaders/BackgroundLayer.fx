@@ -313,10 +313,12 @@ layout(location = D3D9_POSITION0) in vec3 position;
 layout(location = D3D9_TEXCOORD1) in vec2 screenUv;
 uniform mat4 WorldViewProj;
 uniform vec4 ScreenRes;
+uniform vec4 InvScreenRes;
 uniform vec4 LEDTexel;
 out vec2 vUv;
 out vec2 vGrid;
 out vec2 vQuad;
+out vec4 vRim;
 void main()
 {
     gl_Position = WorldViewProj * vec4(position, 1.0);
@@ -324,6 +326,10 @@ void main()
     vGrid = screenUv * ScreenRes.xy;
     // Half a texel of the LED picture back: the texel holding the four a filtered fetch would blend.
     vQuad = vGrid - 0.5 * LEDTexel.xy;
+    // How many LEDs in from each side (left, top, right, bottom): linear over the screen, so worked
+    // out here rather than divided per pixel.
+    vec2 perLED = 1.0 / max(InvScreenRes.xy, vec2(1e-4));
+    vRim = vec4(screenUv, 1.0 - screenUv) * perLED.xyxy;
 }
 %}
 
@@ -331,7 +337,6 @@ glsl Common
 %{
 uniform sampler2D ToneOf;
 uniform sampler2D LEDNearest;
-uniform vec4 InvScreenRes;
 in vec2 vUv;
 in vec2 vGrid;
 in vec2 vQuad;
@@ -360,6 +365,7 @@ pixelshader EdgesPixel
 %{
 uniform sampler2D QuadsOf;
 uniform vec4 LEDTexel;
+in vec4 vRim;
 void main()
 {
     // The LED picture filtered as a filtered fetch would: its four texels around the pixel, blended by
@@ -369,8 +375,7 @@ void main()
     float lit = mix(mix(quad.r, quad.g, along.x), mix(quad.b, quad.a, along.x), along.y);
     vec4 light = vec4(texture(ToneOf, vUv).rgb * lit, lit);
     // The outermost LED of each side fades out.
-    vec2 rim = min(vUv, 1.0 - vUv) / max(InvScreenRes.xy, vec2(1e-4));
-    float edge = clamp(min(rim.x, rim.y), 0.0, 1.0);
+    float edge = clamp(min(min(vRim.x, vRim.z), min(vRim.y, vRim.w)), 0.0, 1.0);
     d3d9_FragColor = vec4(light.rgb, max(light.a, 0.35) * edge);
 }
 %}
