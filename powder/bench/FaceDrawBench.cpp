@@ -4,7 +4,8 @@
 // target's alpha kept, depth test on without writes), then the present and the wait for the device. The
 // yardstick, interleaved frame by frame: plain OpenGL with trivial shaders filling the same 120
 // rectangles (each quad's projected size about its projected centre) with the same blend and depth
-// states into a target of the same size, presented and waited for the same way. Goal: the median frame
+// states into a target of the same size, presented and waited for the same way, into the game's own
+// window (the display server copies every frame a shown window presents). Goal: the median frame
 // within 1.3 x the yardstick's. The faces are drawn as the scene draws them, all in one call (the
 // draws it made are reported). Run from the build folder.
 #include "coreengine/Graphics/GraphicsDevice.h"
@@ -197,7 +198,7 @@ void BM_ThirtyFacesDrawn(benchmark::State& state)
         nQuads = faces.size() * kQuadsPerFace;
         const D3DSURFACE_DESC& back = session.Device().GetBackBufferDesc();
         std::unique_ptr<fillbench::PlainGLFills> plain =
-            fillbench::PlainGLFills::Create(back.Width, back.Height);
+            fillbench::PlainGLFills::Create(back.Width, back.Height, fillbench::FillWindow::OfCurrentContext);
         if (faces.size() != static_cast<std::size_t>(kFaces) || !plain)
         {
             state.SkipWithError(plain ? "fewer than 30 faces with two props (the round's Drobbles wear none)"

@@ -103,7 +103,7 @@ GLFillRenderer::~GLFillRenderer()
         gl_.DeleteProgram(program_);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
-    if (window_)
+    if (window_ && ownsWindow_)
         SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -172,7 +172,7 @@ void GLFillRenderer::DeletePictures()
     pictures_.clear();
 }
 
-bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight)
+bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight, FillWindow window)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
@@ -183,9 +183,11 @@ bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight)
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     windowWidth_ = windowWidth;
     windowHeight_ = windowHeight;
-    window_ = SDL_CreateWindow("plain fills", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               static_cast<int>(windowWidth), static_cast<int>(windowHeight),
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ownsWindow_ = window == FillWindow::Hidden;
+    window_ = ownsWindow_ ? SDL_CreateWindow("plain fills", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                             static_cast<int>(windowWidth), static_cast<int>(windowHeight),
+                                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)
+                          : SDL_GL_GetCurrentWindow();
     context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
     if (!context_ || !gl_.Load())
         return false;

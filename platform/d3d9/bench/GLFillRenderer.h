@@ -23,7 +23,7 @@ public:
     GLFillRenderer(const GLFillRenderer&) = delete;
     GLFillRenderer& operator=(const GLFillRenderer&) = delete;
 
-    bool Initialise(UINT windowWidth, UINT windowHeight);
+    bool Initialise(UINT windowWidth, UINT windowHeight, FillWindow window);
     bool DrawFrame(const FillPlan& plan);
 
 private:
@@ -47,6 +47,8 @@ private:
     void Present(int target);
 
     SDL_Window* window_ = nullptr;
+    // False when the window is lent by the context current at the start.
+    bool ownsWindow_ = true;
     void* context_ = nullptr;
     d3d9gl::GLFunctions gl_;
     PFNGLDRAWBUFFERSPROC drawBuffers_ = nullptr;

@@ -9,10 +9,10 @@ PlainGLFills::PlainGLFills() : renderer_(std::make_unique<GLFillRenderer>()) {}
 
 PlainGLFills::~PlainGLFills() = default;
 
-std::unique_ptr<PlainGLFills> PlainGLFills::Create(UINT windowWidth, UINT windowHeight)
+std::unique_ptr<PlainGLFills> PlainGLFills::Create(UINT windowWidth, UINT windowHeight, FillWindow window)
 {
     std::unique_ptr<PlainGLFills> fills(new PlainGLFills());
-    if (!fills->renderer_->Initialise(windowWidth, windowHeight))
+    if (!fills->renderer_->Initialise(windowWidth, windowHeight, window))
         fills.reset();
     return fills;
 }

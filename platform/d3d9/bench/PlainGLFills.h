@@ -93,11 +93,23 @@ struct FillPlan
 
 class GLFillRenderer;
 
+// Where the yardstick's frames go. The display server copies every frame presented into a window it
+// shows, where no other window covers it, and none presented into a hidden one: a yardstick for a
+// frame the game presents on screen presents into the game's own window (the one the OpenGL context
+// current at its start draws into) with a context of its own, so both pay the same copy.
+enum class FillWindow
+{
+    Hidden,
+    OfCurrentContext
+};
+
 class PlainGLFills
 {
 public:
-    // A hidden window of the given size with its own context; null when OpenGL cannot start.
-    static std::unique_ptr<PlainGLFills> Create(UINT windowWidth, UINT windowHeight);
+    // A context of its own on a window of the given size; null when OpenGL cannot start (or no context
+    // is current to lend its window).
+    static std::unique_ptr<PlainGLFills> Create(UINT windowWidth, UINT windowHeight,
+                                                FillWindow window = FillWindow::Hidden);
     ~PlainGLFills();
     PlainGLFills(const PlainGLFills&) = delete;
     PlainGLFills& operator=(const PlainGLFills&) = delete;
