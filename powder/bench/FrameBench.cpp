@@ -87,7 +87,8 @@ std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, 
         return nullptr;
     }
     const D3DSURFACE_DESC& back = session.Device().GetBackBufferDesc();
-    std::unique_ptr<fillbench::PlainGLFills> plain = fillbench::PlainGLFills::Create(back.Width, back.Height);
+    std::unique_ptr<fillbench::PlainGLFills> plain =
+        fillbench::PlainGLFills::Create(back.Width, back.Height, fillbench::FillWindow::OfCurrentContext);
     if (!plain)
     {
         state.SkipWithError("plain OpenGL could not start");

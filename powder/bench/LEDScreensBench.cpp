@@ -166,7 +166,7 @@ void BM_LEDScreensFrame(benchmark::State& state)
         session.DrawFrame();
         const D3DSURFACE_DESC& back = session.Device().GetBackBufferDesc();
         std::unique_ptr<fillbench::PlainGLFills> plain =
-            fillbench::PlainGLFills::Create(back.Width, back.Height);
+            fillbench::PlainGLFills::Create(back.Width, back.Height, fillbench::FillWindow::OfCurrentContext);
         if (!plain)
         {
             state.SkipWithError("plain OpenGL could not start");
