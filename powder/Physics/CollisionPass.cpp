@@ -176,6 +176,10 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
         // The record's first line holds the sweep start the cell is found from.
         if (i + kRecordAhead < nStop)
             __builtin_prefetch(balls[static_cast<int>(i + kRecordAhead)]);
+        // The next ball's cell was asked for a few balls ago: its counts tell whether its segments
+        // are worth asking for too.
+        if (const GridCell* pNext = i + 1 < nStop ? aAhead[(i + 1) % kCellsAhead].pCell : nullptr)
+            pNext->PrefetchSegments();
         if (CBasicBall* pBall = balls[static_cast<int>(i)])
             CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
     }
