@@ -173,6 +173,13 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
     {
         if (i + kPrefetchAhead < nStop)
             PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
+        // The record's first line holds the sweep start the cell is found from.
+        if (i + kRecordAhead < nStop)
+            __builtin_prefetch(balls[static_cast<int>(i + kRecordAhead)]);
+        // The next ball's cell was asked for a few balls ago: its counts tell whether its segments
+        // are worth asking for too.
+        if (const GridCell* pNext = i + 1 < nStop ? aAhead[(i + 1) % kCellsAhead].pCell : nullptr)
+            pNext->PrefetchSegments();
         if (CBasicBall* pBall = balls[static_cast<int>(i)])
             CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
     }
@@ -187,16 +194,12 @@ CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CB
     return at;
 }
 
-// The grid is far larger than the caches, and a ball's visit begins with a read of its cell's counts
-// and first balls: asked for a few balls ahead, those lines arrive while the balls before it are
-// visited. Only a hint: the cell is not read here.
+// The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for
+// a few balls ahead, those lines arrive while the balls before it are visited.
 void CCollisionPass::PrefetchCell(const GridCell* pCell)
 {
-    if (!pCell)
-        return;
-    const char* pBytes = reinterpret_cast<const char*>(pCell);
-    __builtin_prefetch(pBytes);
-    __builtin_prefetch(pBytes + 64);
+    if (pCell)
+        pCell->Prefetch();
 }
 
 // Slices begin where a run begins: at the first ball of a body at or after the slice's place. A run

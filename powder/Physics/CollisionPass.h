@@ -108,6 +108,8 @@ private:
     // found until their balls are visited.
     static constexpr std::uint32_t kPrefetchAhead = 3;
     static constexpr std::uint32_t kCellsAhead = kPrefetchAhead + 1;
+    // The cell of a ball is found from its record, which is asked for this many places ahead.
+    static constexpr std::uint32_t kRecordAhead = 2 * kPrefetchAhead;
     struct TCellAt
     {
         const GridCell* pCell = nullptr;

@@ -37,6 +37,20 @@ public:
     CBasicBall* GetBall(int i) const { return i < kInlineBalls ? m_pBalls[i] : GetSpilledBall(i); }
     // The first min(count, kInlineBalls) balls, held in the cell itself.
     CBasicBall* const* GetInlineBalls() const { return m_pBalls; }
+    // Asks for the lines a collision visit reads first: the counts and the first balls. Only a hint:
+    // nothing is read.
+    void Prefetch() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
+    }
+    // Asks for the first segments' line, which lies past the inline balls, when the cell holds any
+    // (reads the counts' line).
+    void PrefetchSegments() const
+    {
+        if (m_dwNumLines != 0)
+            __builtin_prefetch(&m_Inline);
+    }
     // True once more entries arrived than the cell holds itself.
     bool HasSpill() const { return m_pSpill != nullptr; }
     int GetSpilledSegmentCount() const;

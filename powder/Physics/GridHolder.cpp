@@ -1,5 +1,6 @@
 #include "powder/Physics/GridHolder.h"
 
+#include "coreengine/ProcessMemory.h"
 #include "platform/win32/AssertReport.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineObject.h"
@@ -75,6 +76,8 @@ GridHolder::GridHolder(float fMinX, float fMinY, float fMaxX, float fMaxY, int n
     std::size_t nSpace = m_nCells * sizeof(GridCell) + alignof(GridCell);
     std::align(alignof(GridCell), m_nCells * sizeof(GridCell), pFirst, nSpace);
     m_pCells = static_cast<GridCell*>(pFirst);
+    // The visits read cells all over the grid: large pages keep their page-table walks few.
+    AdviseLargePages(m_pCells, m_nCells * sizeof(GridCell));
     std::uninitialized_default_construct_n(m_pCells, m_nCells);
 }
 
