@@ -3,12 +3,11 @@
 #include "coreengine/Graphics/Font/FontRenderer.h"
 #include "coreengine/Graphics/Font/FontText.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "coreengine/Graphics/Text/KeptGlyphs.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "coreengine/Graphics/TextureHandle.h"
-
-#include <cstring>
 
 namespace
 {
@@ -120,31 +119,29 @@ bool CTextObject::BuildKeptGlyphs()
         page >= 0 && static_cast<std::size_t>(page) < font.pages.size() ? font.pages[page] : nullptr;
     const auto quads = static_cast<unsigned>(placed.size());
     const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
+    // One glyph takes a quad of the shared pool, as the pictures around it do; its corners go round
+    // in the pool's order, and every other glyph's follow it.
+    const bool fits = m_nVertexCount == 4 * quads && m_bPooledQuad == (quads == 1 ? 1 : 0);
     if (!pPage || 4 * quads > 0xFFFFu ||
-        ((m_bPooledQuad || m_nVertexCount != 4 * quads) && !ReplaceGeometry(4 * quads, 2 * quads, 0)))
+        (!fits && !ReplaceGeometry(4 * quads, 2 * quads, quads == 1 ? 1 : 0)))
         return false;
     if (m_pTexture != pPage)
         SetTexture(pPage);
     const D3DXMATRIX projection = FontProjection(DeviceViewport());
     for (unsigned i = 0; i < quads; ++i)
     {
-        // The corners and triangles in the order the font batches them.
         const TPlacedGlyph& g = placed[i];
         const D3DXVECTOR3 corners[4] = {
             Projected(projection, g.x, g.y), Projected(projection, g.x + g.w, g.y),
-            Projected(projection, g.x, g.y + g.h), Projected(projection, g.x + g.w, g.y + g.h)};
-        const float uv[4][2] = {{g.left, g.top}, {g.right, g.top}, {g.left, g.bottom}, {g.right, g.bottom}};
+            Projected(projection, g.x + g.w, g.y + g.h), Projected(projection, g.x, g.y + g.h)};
+        const float uv[4][2] = {{g.left, g.top}, {g.right, g.top}, {g.right, g.bottom}, {g.left, g.bottom}};
         for (unsigned c = 0; c < 4; ++c)
             m_pVertices[4 * i + c] = TRenderVertex{corners[c].x, corners[c].y, corners[c].z, 0.0f, 0.0f, 1.0f,
                                                    colour,       uv[c][0],     uv[c][1],     0.0f, 0.0f};
-        const std::uint16_t first = static_cast<std::uint16_t>(4 * i);
-        const std::uint16_t triangles[6] = {first,
-                                            static_cast<std::uint16_t>(first + 1),
-                                            static_cast<std::uint16_t>(first + 2),
-                                            static_cast<std::uint16_t>(first + 2),
-                                            static_cast<std::uint16_t>(first + 1),
-                                            static_cast<std::uint16_t>(first + 3)};
-        std::memcpy(m_pIndices + 6 * i, triangles, sizeof(triangles));
+        if (m_bPooledQuad)
+            continue;
+        for (unsigned k = 0; k < 6; ++k)
+            m_pIndices[6 * i + k] = static_cast<std::uint16_t>(4 * i + gQuadIndices[k]);
     }
     UploadGeometry(1, 1);
     m_bVerticesChanged = 0;
