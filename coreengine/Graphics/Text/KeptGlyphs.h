@@ -7,13 +7,15 @@
 #include "platform/d3d9/D3D9Interfaces.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
+class CCrossFontRenderer;
 class CFontRenderer;
 
+// Everything but the text's bytes (those are compared on their own, without a copy each frame).
 struct TKeptGlyphsKey
 {
-    std::string text; // the narrow text's bytes, or the wide text's
     int wide = 0;
     DWORD flags = 0;
     float scale = 0.0f;
@@ -33,8 +35,9 @@ struct TKeptGlyphs
 {
     bool valid = false;
     TKeptGlyphsKey key;
-    // Filled each frame and compared with the key; swapped in when the quads are laid out again.
-    TKeptGlyphsKey current;
+    std::string text; // the narrow text's bytes, or the wide text's
+    // The key's font as the font that lays the glyphs out.
+    CCrossFontRenderer* pFont = nullptr;
     RECT rcText{};
     float unitsPerPixelX = 0.0f;
     float unitsPerPixelY = 0.0f;

@@ -59,15 +59,9 @@ int CTextObject::KeepGlyphQuads(CBaseEffect* pEffect, const char* pszTechnique)
 
 bool CTextObject::PrepareKeptGlyphs()
 {
-    const auto* pFont = dynamic_cast<const CCrossFontRenderer*>(m_pFont);
-    if (!m_pKept || !pFont || m_pMaskTexture || m_pRenderTarget || pFont->IsPassOpen())
+    if (!m_pKept || m_pMaskTexture || m_pRenderTarget)
         return false;
-    TKeptGlyphsKey& current = m_pKept->current;
-    if (m_bWideText)
-        current.text.assign(reinterpret_cast<const char*>(m_wszText),
-                            static_cast<std::size_t>(WideLength()) * sizeof(char16_t));
-    else
-        current.text.assign(m_strText.c_str());
+    TKeptGlyphsKey current;
     current.wide = m_bWideText;
     current.flags = m_dwFlags;
     current.scale = m_fScale;
@@ -80,24 +74,33 @@ bool CTextObject::PrepareKeptGlyphs()
     CopyViewport(device, current.deviceViewport);
     current.depthRange[0] = device.MinZ;
     current.depthRange[1] = device.MaxZ;
-    if (!m_pKept->valid || !(current == m_pKept->key))
+    const std::string_view text =
+        m_bWideText ? std::string_view(reinterpret_cast<const char*>(m_wszText),
+                                       static_cast<std::size_t>(WideLength()) * sizeof(char16_t))
+                    : std::string_view(m_strText.c_str());
+    TKeptGlyphs& kept = *m_pKept;
+    if (!kept.valid || !(current == kept.key) || text != kept.text)
     {
-        m_pKept->valid = false;
-        if (!BuildKeptGlyphs())
+        kept.valid = false;
+        kept.pFont = dynamic_cast<CCrossFontRenderer*>(m_pFont);
+        if (!kept.pFont || kept.pFont->IsPassOpen() || !BuildKeptGlyphs())
             return false;
-        m_pKept->key = current;
-        m_pKept->valid = true;
+        kept.key = current;
+        kept.text.assign(text);
+        kept.valid = true;
     }
+    else if (kept.pFont->IsPassOpen())
+        return false;
     // What measuring would have left, as the font's own drawing leaves it.
-    m_rcText = m_pKept->rcText;
-    m_fUnitsPerPixelX = m_pKept->unitsPerPixelX;
-    m_fUnitsPerPixelY = m_pKept->unitsPerPixelY;
+    m_rcText = kept.rcText;
+    m_fUnitsPerPixelX = kept.unitsPerPixelX;
+    m_fUnitsPerPixelY = kept.unitsPerPixelY;
     return true;
 }
 
 bool CTextObject::BuildKeptGlyphs()
 {
-    auto* pFont = dynamic_cast<CCrossFontRenderer*>(m_pFont);
+    CCrossFontRenderer* pFont = m_pKept->pFont;
     D3DXMATRIX transform;
     if (!pFont || !pFont->GetBitmapFont() || !PlaceDirect(transform))
         return false;
