@@ -13,6 +13,7 @@ target_sources(coreengine PRIVATE
   Graphics/Text/TextGameServices.cpp
   Graphics/Text/TextObject.cpp
   Graphics/Text/TextObjectDraw.cpp
+  Graphics/Text/TextObjectGlyphQuads.cpp
   Graphics/Text/TextObjectMedia.cpp
   Graphics/Text/TextObjectPlacement.cpp
   Graphics/Text/TextPrinter.cpp

@@ -116,7 +116,7 @@ void CGUILayer::LookUpEffectHandles()
         lookUp(otherCodec ? "TLBinkNoAlphaUnmaskedTechnique" : "TLZVDNoAlphaUnmaskedTechnique");
     m_UnmaskedTechniques.hVideoAlpha =
         lookUp(otherCodec ? "TLBinkAlphaUnmaskedTechnique" : "TLZVDAlphaUnmaskedTechnique");
-    m_UnmaskedTechniques.hTexture = lookUp("TLTextureUnmasked");
+    m_UnmaskedTechniques.hTexture = lookUp(kGUIPlainPictureTechnique);
     m_UnmaskedTechniques.hGreyOut = lookUp("TLTexture_GreyOutUnmasked");
     // An effect without the unmasked techniques draws everything with the masked ones (no mask
     // draws the same there).

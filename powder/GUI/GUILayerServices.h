@@ -22,6 +22,8 @@ bool IsGUIPadInUse();
 CTextureHandle* GetGUIDefaultTexture();
 // The menu manager's interface effect ("DivXVideo.fx"), or null without a menu manager.
 CBaseEffect* GetGUIEffect();
+// Its technique for a plain picture without a mask: the texture times the vertex colour.
+inline constexpr char kGUIPlainPictureTechnique[] = "TLTextureUnmasked";
 // The current menu's screen scale and offset ((1, 1) and (0, 0) without one).
 void GetGUIMenuScreenScale(float afScale[2], float afOffset[2]);
 // The 16:9 letterbox of the back buffer (pixels).

@@ -61,18 +61,24 @@ int HUDFont()
 }
 } // namespace
 
+CTextObject* MakeHUDText()
+{
+    CTextObject* pText = new CTextObject();
+    if (!pText)
+        return nullptr;
+    const CGameManager* pManager = gGlobalGameManager;
+    if (pManager && pManager->m_pTextOverlayEffect)
+        pText->SetEffect(pManager->m_pTextOverlayEffect);
+    pText->SetFont(HUDFont());
+    pText->m_bAspectCorrect = 1;
+    return pText;
+}
+
 CGameHUD::CGameHUD()
 {
     gGameTimers[kTimerHUD2].SetElapsedTime(kStarPopSettled);
-    m_pText = new CTextObject();
+    m_pText = MakeHUDText();
     CGameManager* pManager = gGlobalGameManager;
-    if (m_pText)
-    {
-        if (pManager && pManager->m_pTextOverlayEffect)
-            m_pText->SetEffect(pManager->m_pTextOverlayEffect);
-        m_pText->SetFont(HUDFont());
-        m_pText->m_bAspectCorrect = 1;
-    }
     if (pManager)
     {
         m_pComboIconTexture = pManager->GetHUDStuntIcon(kEmptyStuntIcon);
@@ -121,8 +127,11 @@ CGameHUD::~CGameHUD()
     for (CTextureHandle** ppTexture :
          {&m_pStarTexture, &m_pOlympicsStripTexture, &m_pMasterShotFirstTexture, &m_pMasterShotSecondTexture})
         ReleaseTexture(*ppTexture);
-    delete m_pText;
-    m_pText = nullptr;
+    for (CTextObject** ppText : {&m_pText, &m_pCounterText})
+    {
+        delete *ppText;
+        *ppText = nullptr;
+    }
 }
 
 bool CGameHUD::IsLive() const
@@ -191,10 +200,16 @@ void CGameHUD::ResetDisplayLevel()
 
 void CGameHUD::DrawText(const char* pszText, int x, int y, float fScale, int nFlags)
 {
-    CTextObject* pText = m_pText;
+    if (m_pText)
+        DrawText(*m_pText, pszText, x, y, fScale, nFlags);
+}
+
+void CGameHUD::DrawText(CTextObject& text, const char* pszText, int x, int y, float fScale, int nFlags)
+{
+    CTextObject* pText = &text;
     float width = 0.0f;
     float height = 0.0f;
-    if (!pText || !GetBackBufferSize(width, height))
+    if (!GetBackBufferSize(width, height))
         return;
     const float u = width / kHUDReferenceWidth;
     const auto fx = static_cast<float>(x);

@@ -61,6 +61,8 @@ public:
     // Draws a text with the HUD's text object at reference pixels (negative x from the right edge,
     // negative y from the bottom edge); the caller sets the colour first.
     void DrawText(const char* pszText, int x, int y, float fScale, int nFlags);
+    // The same with another text object of the HUD.
+    void DrawText(CTextObject& text, const char* pszText, int x, int y, float fScale, int nFlags);
     // The HUD shows (the live rule): no popup, the event is played, no editor and not hidden.
     bool IsLive() const;
     // The screen point (back-buffer pixels) of the target for the icon; false when no marker matches.
@@ -118,6 +120,8 @@ public:
     // The icon of the last arrived stunt (not owned).
     CTextureHandle* m_pComboIconTexture = nullptr;
     CTextObject* m_pText = nullptr;
+    // The combo panel's stunt count: the same few digits every frame, kept as the font's glyph quads.
+    CTextObject* m_pCounterText = nullptr;
     // 0 .. 1, the HUD's text fade.
     float m_fFade = 0.0f;
     int m_bHasOlympicsPanel = 0;

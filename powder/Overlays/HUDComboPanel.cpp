@@ -7,6 +7,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GUIPalette.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/HUDParts.h"
@@ -105,6 +106,12 @@ void CGameHUD::BuildComboPanel()
     m_pComboIconLayer = MakeLayer();
     if (m_pComboIconLayer && gGlobalGameManager)
         m_pComboIconLayer->SetTexture(gGlobalGameManager->GetHUDStuntIcon(kEmptyStuntIcon));
+    // The count draws with the effect the panel's pictures have just used, instead of opening the
+    // font's own every frame.
+    if (!m_pCounterText)
+        m_pCounterText = MakeHUDText();
+    if (m_pCounterText)
+        m_pCounterText->KeepGlyphQuads(GetGUIEffect(), kGUIPlainPictureTechnique);
     m_fComboTimerValue = 0.0f;
 }
 
@@ -194,13 +201,14 @@ void CGameHUD::DrawComboPanel()
     const int m = pCombo && pCombo->m_bComboRush && pCombo->m_nComboCount >= 1 ? pCombo->m_nComboCount : 1;
     const int flying = pCombo ? FlyingIconCount() : 0;
     const bool multiplier = pCombo && flying <= m && m - flying > 0;
-    // With the multiplier the two texts share one pass of the font.
+    CTextObject& counter = m_pCounterText ? *m_pCounterText : *m_pText;
+    // With the multiplier two texts the font draws share one pass of it.
     std::optional<CDirectTextPass> pass;
-    if (multiplier)
+    if (multiplier && !counter.KeepsGlyphQuads())
         pass.emplace(*m_pText);
     D3DCOLOR colour = 0;
-    m_pText->SetColor(*GetGUIColor(&colour, kGUIColorCounter, m_fFade));
-    DrawText(TCountText("", m_nArrivedStunts).szText, 120, 48, kTextScale, kCentredText);
+    counter.SetColor(*GetGUIColor(&colour, kGUIColorCounter, m_fFade));
+    DrawText(counter, TCountText("", m_nArrivedStunts).szText, 120, 48, kTextScale, kCentredText);
     if (!multiplier)
         return;
     m_pText->SetColor(*GetGUIColor(&colour, kGUIColorOwnRow, m_fFade));

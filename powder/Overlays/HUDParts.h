@@ -9,6 +9,7 @@
 
 class CGameRound;
 class CGUILayer;
+class CTextObject;
 class CTextureHandle;
 
 inline constexpr float kHUDReferenceWidth = 1280.0f;
@@ -32,6 +33,9 @@ bool GetBackBufferSize(float& width, float& height);
 // The index (0 .. 18) of the game's floating stunt icon that is the texture; 19 when none is.
 int FloatingIconIndex(const CTextureHandle* pIcon);
 float Smoothstep(float x);
+// A text object of the HUD: the HUD's font drawn straight to the screen, aspect corrected; null when
+// the text-object pool is full.
+CTextObject* MakeHUDText();
 // The layer's alpha a step towards 1 (live) or 0.
 void BlendHUDLayer(CGUILayer* pLayer, bool bLive);
 // The scene's current round, or null.

@@ -24,6 +24,15 @@ struct TKerningPair
     std::int16_t amount; // pixels added between the two
 };
 
+// One glyph's quad as the font would batch it (viewport pixels after the font's transform, y
+// downwards) and its rectangle on its page in texture coordinates.
+struct TPlacedGlyph
+{
+    float x, y, w, h;
+    float left, top, right, bottom;
+    int page;
+};
+
 struct TGlyph
 {
     // Rectangle on the page, offsets and advance in pixels; the page's number.
@@ -90,6 +99,9 @@ struct TBitmapFont
     // The effect's Begin succeeded while active, so End must end it.
     int effectBegun = 0;
 
+    // While set, drawing hands the glyphs' quads to it instead of batching them: the font need not be
+    // active, and neither the effect nor the batch is touched.
+    std::vector<TPlacedGlyph>* pPlaced = nullptr;
     // The glyphs of code points below 256 again, so the common characters skip the map.
     const TGlyph* latin[256] = {};
     D3DXHANDLE hPageTexture = nullptr; // "g_tex0"

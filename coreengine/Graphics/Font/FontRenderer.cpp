@@ -209,6 +209,43 @@ void CCrossFontRenderer::DrawTextW(const char16_t* pText, int length, const RECT
            ConvertTextFormatFlags(flags) | kFontPlain, colour);
 }
 
+bool CCrossFontRenderer::PlaceText(const char* pText, int length, const RECT* pRect, DWORD flags,
+                                   const D3DXMATRIX& transform, std::vector<TPlacedGlyph>& placed)
+{
+    return Place(pText, TextBytes(pText, length, kTextEncodingBytes), kTextEncodingBytes, pRect, flags,
+                 transform, placed);
+}
+
+bool CCrossFontRenderer::PlaceTextW(const char16_t* pText, int length, const RECT* pRect, DWORD flags,
+                                    const D3DXMATRIX& transform, std::vector<TPlacedGlyph>& placed)
+{
+    return Place(pText, TextBytes(pText, length, kTextEncodingUTF16), kTextEncodingUTF16, pRect, flags,
+                 transform, placed);
+}
+
+bool CCrossFontRenderer::Place(const void* pText, std::size_t bytes, int encoding, const RECT* pRect,
+                               DWORD flags, const D3DXMATRIX& transform, std::vector<TPlacedGlyph>& placed)
+{
+    if (!m_pFont || !pRect || m_nOpen > 0 || !ScalesAndMovesOnly(transform))
+        return false;
+    TBitmapFont& font = *m_pFont;
+    const D3DXMATRIX oldTransform = font.transform;
+    const int oldOnGlyphs = font.transformOnGlyphs;
+    const float oldScale = font.scale;
+    // As a Begin leaves the font for the draw.
+    font.scale = 1.0f;
+    SetFontTransform(font, transform);
+    placed.clear();
+    font.pPlaced = &placed;
+    RECT rect = *pRect;
+    Layout(pText, bytes, encoding, &rect, ConvertTextFormatFlags(flags) | kFontPlain, 0);
+    font.pPlaced = nullptr;
+    font.scale = oldScale;
+    font.transform = oldTransform;
+    font.transformOnGlyphs = oldOnGlyphs;
+    return true;
+}
+
 void CCrossFontRenderer::Measure(const void* pText, std::size_t bytes, int encoding, RECT* pRect,
                                  unsigned fontFlags)
 {

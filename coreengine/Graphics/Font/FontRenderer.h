@@ -14,10 +14,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CBaseEffect;
 class CTextureHandle;
 struct TBitmapFont;
+struct TPlacedGlyph;
 typedef const char* D3DXHANDLE;
 
 class CFontRenderer
@@ -76,7 +78,17 @@ public:
     void MeasureText(const char* pText, int length, RECT* pRect, DWORD flags) override;
     void MeasureTextW(const char16_t* pText, int length, RECT* pRect, DWORD flags) override;
     void SetMaskTexture(CTextureHandle* pMask) override { m_pMaskTexture = pMask; }
+    // The glyph quads DrawText (DrawTextW) would batch for the text in the rectangle after a Begin,
+    // under a transform that only scales and moves, written to `placed` instead of drawn. Neither the
+    // effect nor the device is touched, and the font's transform is left as it was. False, with nothing
+    // written, inside a Begin and End or for another transform.
+    bool PlaceText(const char* pText, int length, const RECT* pRect, DWORD flags, const D3DXMATRIX& transform,
+                   std::vector<TPlacedGlyph>& placed);
+    bool PlaceTextW(const char16_t* pText, int length, const RECT* pRect, DWORD flags,
+                    const D3DXMATRIX& transform, std::vector<TPlacedGlyph>& placed);
 
+    // Inside a Begin and End: texts drawn now share the font's pass.
+    bool IsPassOpen() const { return m_nOpen > 0; }
     TBitmapFont* GetBitmapFont() const { return m_pFont; }
     CBaseEffect* GetEffect() const { return m_pEffect; }
 
@@ -89,6 +101,8 @@ private:
                 D3DCOLOR colour);
     // Measures through the box of the text measured last, else through the cache of measured boxes.
     void Measure(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags);
+    bool Place(const void* pText, std::size_t bytes, int encoding, const RECT* pRect, DWORD flags,
+               const D3DXMATRIX& transform, std::vector<TPlacedGlyph>& placed);
     void MeasureAnew(const void* pText, std::size_t bytes, int encoding, RECT* pRect, unsigned fontFlags);
     // Keeps the layout of the text measured last: a text object draws what it has just measured, and
     // the draw takes that layout instead of laying the text out again.

@@ -133,13 +133,6 @@ void WriteFontMatrix(TBitmapFont& font)
     font.pEffect->SetMatrix(font.hMatrix, &transform);
 }
 
-bool ScalesAndMovesOnly(const D3DXMATRIX& m)
-{
-    return m._12 == 0.0f && m._13 == 0.0f && m._14 == 0.0f && m._21 == 0.0f && m._23 == 0.0f &&
-           m._24 == 0.0f && m._31 == 0.0f && m._32 == 0.0f && m._33 == 1.0f && m._34 == 0.0f &&
-           m._43 == 0.0f && m._44 == 1.0f;
-}
-
 // Begins the effect of an active font whose pass waits for its first glyph.
 void BeginPendingPass(TBitmapFont& font)
 {
@@ -163,6 +156,13 @@ void BindPage(TBitmapFont& font, int page)
     font.currentPage = page;
 }
 } // namespace
+
+bool ScalesAndMovesOnly(const D3DXMATRIX& m)
+{
+    return m._12 == 0.0f && m._13 == 0.0f && m._14 == 0.0f && m._21 == 0.0f && m._23 == 0.0f &&
+           m._24 == 0.0f && m._31 == 0.0f && m._32 == 0.0f && m._33 == 1.0f && m._34 == 0.0f &&
+           m._43 == 0.0f && m._44 == 1.0f;
+}
 
 float Kerning(const TBitmapFont& font, int first, int second)
 {
@@ -198,7 +198,7 @@ float MeasureLine(const TBitmapFont& font, const std::uint8_t* pText, std::size_
 void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText, std::size_t length,
               float spaceExtra)
 {
-    if (!font.active || !pText || length == 0)
+    if ((!font.active && !font.pPlaced) || !pText || length == 0)
         return;
     y += static_cast<float>(font.base) * font.scale;
     const float pageWidth = static_cast<float>(font.pageWidth);
@@ -210,24 +210,34 @@ void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* 
         const TGlyph& glyph = font.GlyphOf(codePoint);
         const float left = (static_cast<float>(glyph.x) - 0.5f) / pageWidth;
         const float top = (static_cast<float>(glyph.y) - 0.5f) / pageHeight;
-        const float right = left + static_cast<float>(glyph.width + 2) / pageWidth;
-        const float bottom = top + static_cast<float>(glyph.height + 2) / pageHeight;
-        if (glyph.page != font.currentPage)
-            BindPage(font, glyph.page);
-        const float gx = x + static_cast<float>(glyph.xOffset) * font.scale;
-        const float gy = y + static_cast<float>(glyph.yOffset) * font.scale;
-        const float gw = static_cast<float>(glyph.width + 2) * font.scale;
-        const float gh = static_cast<float>(glyph.height + 2) * font.scale;
-        if (font.passPending)
-            BeginPendingPass(font);
+        TPlacedGlyph placed{x + static_cast<float>(glyph.xOffset) * font.scale,
+                            y + static_cast<float>(glyph.yOffset) * font.scale,
+                            static_cast<float>(glyph.width + 2) * font.scale,
+                            static_cast<float>(glyph.height + 2) * font.scale,
+                            left,
+                            top,
+                            left + static_cast<float>(glyph.width + 2) / pageWidth,
+                            top + static_cast<float>(glyph.height + 2) / pageHeight,
+                            glyph.page};
         if (font.transformOnGlyphs)
         {
             const D3DXMATRIX& m = font.transform;
-            AddGlyphQuad(gx * m._11 + m._41, gy * m._22 + m._42, z, gw * m._11, gh * m._22, left, top, right,
-                         bottom);
+            placed.x = placed.x * m._11 + m._41;
+            placed.y = placed.y * m._22 + m._42;
+            placed.w *= m._11;
+            placed.h *= m._22;
         }
+        if (font.pPlaced)
+            font.pPlaced->push_back(placed);
         else
-            AddGlyphQuad(gx, gy, z, gw, gh, left, top, right, bottom);
+        {
+            if (glyph.page != font.currentPage)
+                BindPage(font, glyph.page);
+            if (font.passPending)
+                BeginPendingPass(font);
+            AddGlyphQuad(placed.x, placed.y, z, placed.w, placed.h, placed.left, placed.top, placed.right,
+                         placed.bottom);
+        }
         x += static_cast<float>(glyph.xAdvance) * font.scale + font.letterSpacing;
         if (codePoint == kSpace)
             x += spaceExtra;
@@ -282,7 +292,7 @@ void DrawLaidOut(TBitmapFont& font, const std::uint8_t* pText, std::size_t lengt
                  unsigned flags, D3DCOLOR colour, const TTextLayout& layout)
 {
     const bool measureOnly = (flags & kFontMeasureOnly) != 0;
-    if (!measureOnly)
+    if (!measureOnly && !font.pPlaced)
         SetFontColour(font, colour);
     const float rectWidth = rect.right - rect.left;
     const float width = layout.width;
@@ -389,6 +399,18 @@ void SetFontTransform(TBitmapFont& font, const D3DXMATRIX& transform)
     }
 }
 
+D3DXMATRIX FontProjection(const D3DVIEWPORT9& viewport)
+{
+    const float minZ = viewport.MinZ;
+    const float maxZ = viewport.MaxZ > viewport.MinZ ? viewport.MaxZ : viewport.MinZ + 1.0f;
+    const float left = static_cast<float>(viewport.X);
+    const float top = static_cast<float>(viewport.Y);
+    D3DXMATRIX projection;
+    D3DXMatrixOrthoOffCenterLH(&projection, left, left + static_cast<float>(viewport.Width),
+                               top + static_cast<float>(viewport.Height), top, minZ, maxZ);
+    return projection;
+}
+
 void BeginFontEffect(TBitmapFont& font)
 {
     if (font.active)
@@ -404,12 +426,7 @@ void BeginFontEffect(TBitmapFont& font)
         return;
     D3DVIEWPORT9 viewport{};
     device->GetViewport(&viewport);
-    const float minZ = viewport.MinZ;
-    const float maxZ = viewport.MaxZ > viewport.MinZ ? viewport.MaxZ : viewport.MinZ + 1.0f;
-    const float left = static_cast<float>(viewport.X);
-    const float top = static_cast<float>(viewport.Y);
-    D3DXMatrixOrthoOffCenterLH(&font.projection, left, left + static_cast<float>(viewport.Width),
-                               top + static_cast<float>(viewport.Height), top, minZ, maxZ);
+    font.projection = FontProjection(viewport);
     WriteFontMatrix(font);
     font.passPending = 1;
 }

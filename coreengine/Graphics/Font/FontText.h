@@ -27,6 +27,8 @@ struct TTextRect
     float bottom;
 };
 
+// Whether the transform only scales and moves (such a transform is applied to the glyphs themselves).
+bool ScalesAndMovesOnly(const D3DXMATRIX& transform);
 // The kerning amount (times the scale) between two code points; 0 unless the first is a glyph of
 // the font at most 255 that lists the second.
 float Kerning(const TBitmapFont& font, int first, int second);
@@ -62,6 +64,8 @@ void DrawLineFeedLines(TBitmapFont& font, float x, float y, float z, const std::
 void SetFontColour(TBitmapFont& font, D3DCOLOR colour);
 // Stores the transform; glyphs batched earlier keep the old one (as with the colour).
 void SetFontTransform(TBitmapFont& font, const D3DXMATRIX& transform);
+// Pixels of the viewport (y downwards) to clip space, as an active font projects its glyphs.
+D3DXMATRIX FontProjection(const D3DVIEWPORT9& viewport);
 // Makes the font active with a projection in pixels of the device's viewport (y downwards) after the
 // font's transform; the effect begins with the first glyph batched. Nothing when it is active.
 void BeginFontEffect(TBitmapFont& font);

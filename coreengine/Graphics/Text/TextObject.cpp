@@ -5,6 +5,7 @@
 #include "coreengine/Graphics/Font/FontRenderer.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Text/KeptGlyphs.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Text/WideText.h"
 #include "coreengine/Graphics/TextureHandle.h"

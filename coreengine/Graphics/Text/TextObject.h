@@ -14,11 +14,13 @@
 #include "platform/win32/WinTypes.h"
 
 #include <cstddef>
+#include <memory>
 
 class CBaseRenderTarget;
 class CFontRenderer;
 class CTextureHandle;
 class CVideoWrapper;
+struct TKeptGlyphs;
 
 inline constexpr int kTextObjectPoolSize = 512;
 // Wide text holds this many units with its terminator.
@@ -93,6 +95,16 @@ public:
     void SetScrollOffset(float offset);
     // Renders the text into the target and maps it onto the quad; only measures it without a target.
     void RenderText();
+    // A text the font draws straight to the screen and that is drawn the same frame after frame (a
+    // counter) keeps the font's glyph quads as quads of its own, laid out again only when the text, its
+    // flags, scale, stretch, position, font or the viewport change, and draws them in one go as a
+    // picture of the font's page with the effect's technique (one that shows the texture times the
+    // vertex colour in normalised screen coordinates, as the interface's plain picture technique does):
+    // the pixels are those of the font's own drawing. Inside an open pass of the font, with a mask or
+    // with glyphs on several pages the text is drawn by the font as before. 0 (nothing kept) without
+    // the effect's technique.
+    int KeepGlyphQuads(CBaseEffect* pEffect, const char* pszTechnique);
+    int KeepsGlyphQuads() const { return m_pKept != nullptr; }
     // Draws the content; returns 1.
     virtual int Draw();
 
@@ -149,7 +161,16 @@ public:
     int m_bAspectCorrect = 0;
 
 private:
+    // Measures a direct text and works out where the font draws it (the text rectangle, the units per
+    // pixel and the font's transform); false without a font.
+    bool PlaceDirect(D3DXMATRIX& transform);
+    // Whether the text's ink shows: ink without alpha leaves the screen as it was under both alpha
+    // blend modes.
+    bool HasVisibleInk() const;
     void DrawDirect();
+    // Makes the kept glyph quads ready to draw as the picture; false when the font must draw the text.
+    bool PrepareKeptGlyphs();
+    bool BuildKeptGlyphs();
     void ApplyBlendStates() const;
     void SetVideoContent(CVideoWrapper* pVideo, int owned, const char* technique);
     void SelectOwnTechnique();
@@ -177,6 +198,7 @@ private:
     int m_nTargetHeight = 0;
     int m_bWideText = 0;
     int m_nWideLength = 0;
+    std::unique_ptr<TKeptGlyphs> m_pKept;
     String m_strText;
     char16_t m_wszText[kTextObjectWideCapacity] = {};
 };

@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/Font/GlyphBatch.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Text/KeptGlyphs.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
@@ -129,10 +130,10 @@ void CTextObject::RenderText()
     WriteTextureCoordinates(uv);
 }
 
-void CTextObject::DrawDirect()
+bool CTextObject::PlaceDirect(D3DXMATRIX& transform)
 {
     if (!m_pFont)
-        return;
+        return false;
     m_rcText = RECT{0, 0, kDirectLayoutSize, kDirectLayoutSize};
     if (m_bWideText)
         m_pFont->MeasureTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags);
@@ -156,15 +157,26 @@ void CTextObject::DrawDirect()
         pixelY -= static_cast<float>(height) / 2.0f * scaleY;
     m_fUnitsPerPixelX = scaleX;
     m_fUnitsPerPixelY = scaleY;
-    const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
-    // Ink without alpha leaves the screen as it was under both alpha blend modes: such a text is
-    // only measured (a caller centring a line of several colours measures the whole line first).
-    if ((colour >> 24) == 0 && (m_nBlendMode == 0 || m_nBlendMode == 1))
-        return;
-
     // The scaling then the move, written out: a menu places a hundred of these a frame.
-    const D3DXMATRIX transform(scaleX, 0.0f, 0.0f, 0.0f, 0.0f, scaleY, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f,
-                               pixelX, pixelY, 0.0f, 1.0f);
+    transform = D3DXMATRIX(scaleX, 0.0f, 0.0f, 0.0f, 0.0f, scaleY, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, pixelX,
+                           pixelY, 0.0f, 1.0f);
+    return true;
+}
+
+bool CTextObject::HasVisibleInk() const
+{
+    const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
+    return (colour >> 24) != 0 || (m_nBlendMode != 0 && m_nBlendMode != 1);
+}
+
+void CTextObject::DrawDirect()
+{
+    D3DXMATRIX transform;
+    // A text without visible ink is only measured (a caller centring a line of several colours
+    // measures the whole line first).
+    if (!PlaceDirect(transform) || !HasVisibleInk())
+        return;
+    const D3DCOLOR colour = m_pVertices ? m_pVertices[0].color : 0xFFFFFFFFu;
     // The transform goes in before the font begins; inside a shared pass it goes into that pass.
     m_pFont->SetTransform(transform);
     m_pFont->SetMaskTexture(m_pMaskTexture);
@@ -182,16 +194,23 @@ int CTextObject::Draw()
     // corners go up when the quad is next drawn.
     if (m_bDirectDraw && !m_pVideo)
     {
-        // Inside a shared pass the glyphs of the texts before still wait: they are drawn first when
-        // this text blends otherwise. Texts that blend alike (a menu's lines) leave the states alone.
-        if (!BlendsAs(m_nBlendMode))
+        // Kept glyph quads draw as the picture below.
+        if (!PrepareKeptGlyphs())
         {
-            if (GetGlyphBatchCount() > 0)
-                FlushGlyphBatch();
-            ApplyBlendStates();
+            // Inside a shared pass the glyphs of the texts before still wait: they are drawn first when
+            // this text blends otherwise. Texts that blend alike (a menu's lines) leave the states
+            // alone.
+            if (!BlendsAs(m_nBlendMode))
+            {
+                if (GetGlyphBatchCount() > 0)
+                    FlushGlyphBatch();
+                ApplyBlendStates();
+            }
+            DrawDirect();
+            return 1;
         }
-        DrawDirect();
-        return 1;
+        if (m_pKept->empty || !HasVisibleInk())
+            return 1;
     }
     if (m_pEffect != m_pScaleColorEffect)
     {

@@ -1,5 +1,6 @@
 #include "coreengine/Graphics/Text/TextObject.h"
 
+#include "coreengine/Graphics/Text/KeptGlyphs.h"
 #include "coreengine/Graphics/Text/TextGameServices.h"
 
 #include <algorithm>
@@ -32,6 +33,9 @@ D3DXVECTOR3 Mean(const D3DXVECTOR3 corners[4])
 
 void CTextObject::SetPosition(const D3DXVECTOR3& position, const D3DXVECTOR3* pDirection)
 {
+    // The quad replaces kept glyph quads: they are laid out again when next drawn.
+    if (m_pKept)
+        m_pKept->valid = false;
     m_vPosition = position;
     float aspect = 1.0f;
     if (m_bAspectCorrect)

@@ -13,6 +13,7 @@
 #include "powder/Effects/FloatingCamera.h"
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GUILayer.h"
+#include "powder/GUI/GUILayerServices.h"
 #include "powder/GUI/GameMenu.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TempSpriteList.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -241,6 +243,73 @@ TEST_F(GUIPixelTest, ATextsHeightFollowsItsScale)
         EXPECT_LT(heights[i], 1.0f * line) << scales[i];
     }
     EXPECT_NEAR(2.0f * heights[0], heights[1], 2.0f) << "twice the scale, twice the height";
+}
+
+// A text kept as glyph quads and drawn as a picture puts the pixels the font puts there itself: the
+// first frame (laid out), the next (kept) and after its text or colour changed.
+TEST_F(GUIPixelTest, AKeptTextDrawsThePixelsOfTheFontsOwnDrawing)
+{
+    const auto make = [&](bool keep)
+    {
+        std::unique_ptr<CTextObject> text(new CTextObject());
+        text->SetFont(Menu().GetHUDFont());
+        if (keep)
+        {
+            EXPECT_TRUE(text->KeepGlyphQuads(GetGUIEffect(), kGUIPlainPictureTechnique));
+        }
+        return text;
+    };
+    const std::unique_ptr<CTextObject> plain = make(false);
+    const std::unique_ptr<CTextObject> kept = make(true);
+    const auto shoot =
+        [&](CTextObject& text, const char* pszText, float x, float y, float scale, D3DCOLOR colour)
+    {
+        BeginFrame();
+        text.m_fScale = scale;
+        text.m_fStretchX = 0.85f;
+        text.SetFlags(0x1400);
+        text.SetText(pszText);
+        text.SetColor(colour);
+        text.m_vPosition = D3DXVECTOR3(x, y, 0.0f);
+        text.Draw();
+        EndFrame();
+        return ReadBackBuffer();
+    };
+    const auto differing = [](const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+    {
+        int count = 0;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int shift : {0, 8, 16})
+                if (std::abs(Channel(a[i], shift) - Channel(b[i], shift)) > 4)
+                {
+                    ++count;
+                    break;
+                }
+        return count;
+    };
+    const struct
+    {
+        const char* text;
+        float x, y, scale;
+        D3DCOLOR colour;
+    } cases[] = {
+        {"7", -0.8125f, 0.8667f, 0.0012f, 0xFFFFD040u},  {"7", -0.8125f, 0.8667f, 0.0012f, 0x60FFD040u},
+        {"8", -0.8125f, 0.8667f, 0.0012f, 0x60FFD040u},  {"1234567890", 0.1f, -0.3f, 0.0012f, 0xFFFFFFFFu},
+        {"x12 WAVY", 0.33f, 0.25f, 0.003f, 0xC040C0FFu},
+    };
+    for (const auto& c : cases)
+    {
+        const std::vector<std::uint32_t> wanted = shoot(*plain, c.text, c.x, c.y, c.scale, c.colour);
+        int lit = 0;
+        for (std::uint32_t pixel : wanted)
+            lit += IsDark(pixel) ? 0 : 1;
+        EXPECT_GT(lit, 20) << c.text;
+        for (int frame = 0; frame < 2; ++frame)
+            EXPECT_EQ(0, differing(wanted, shoot(*kept, c.text, c.x, c.y, c.scale, c.colour)))
+                << c.text << " " << std::hex << c.colour << " frame " << frame;
+    }
+    EXPECT_EQ(plain->GetTextRect().right, kept->GetTextRect().right) << "measured as the font measures";
+    EXPECT_EQ(plain->GetUnitsPerPixelX(), kept->GetUnitsPerPixelX());
 }
 
 class HUDPixelTest : public GUIPixelTest, protected CHUDScene

@@ -37,6 +37,7 @@
 #include <cfloat>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -315,6 +316,7 @@ TEST_F(HUDTest, TheComboRushMultiplierCountsUpAsTheIconsLand)
 {
     MakeHUD(GAME_MODE_COMBO_RUSH);
     ASSERT_NE(nullptr, hud->m_pText);
+    ASSERT_NE(nullptr, hud->m_pCounterText);
     scene->m_pStuntTracker = new CScoreCombo();
     CScoreCombo& combo = *scene->m_pStuntTracker;
     combo.m_bComboActive = 1;
@@ -332,13 +334,16 @@ TEST_F(HUDTest, TheComboRushMultiplierCountsUpAsTheIconsLand)
         Update();
         Draw();
         EXPECT_STREQ(c.last, hud->m_pText->GetText().c_str()) << c.flying;
+        EXPECT_EQ(std::to_string(3 - c.flying), hud->m_pCounterText->GetText().c_str()) << c.flying;
         EXPECT_EQ(static_cast<std::uint32_t>(3 - c.flying), hud->m_nArrivedStunts);
     }
-    // Without a combo the counter and the multiplier are left out.
+    // Without a combo the multiplier is left out; the count stays.
     combo.m_bComboActive = 0;
+    hud->m_pText->SetText("none");
     Update();
     Draw();
-    EXPECT_STREQ("3", hud->m_pText->GetText().c_str());
+    EXPECT_STREQ("3", hud->m_pCounterText->GetText().c_str());
+    EXPECT_STREQ("none", hud->m_pText->GetText().c_str()) << "no multiplier drawn";
     EXPECT_EQ(0.0f, hud->m_fComboTimerValue);
 }
 

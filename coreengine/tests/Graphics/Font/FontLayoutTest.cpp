@@ -8,6 +8,7 @@
 #include "coreengine/Graphics/Font/GlyphBatch.h"
 #include "coreengine/Graphics/Font/TextCodec.h"
 #include "coreengine/tests/Graphics/Font/FontTestSupport.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
 
 #include <cstring>
 #include <string>
@@ -358,6 +359,69 @@ TEST_F(FontLayoutTest, LineFeedLinesEndAtTheGivenHeightAndAlignEachLine)
     EXPECT_FLOAT_EQ(200.0f - kSmallLineHeight + 2.0f, corners[0].second);
     EXPECT_FLOAT_EQ(100.0f - 20.0f + 1.0f, corners[2].first);
     EXPECT_FLOAT_EQ(202.0f, corners[2].second);
+}
+
+// Placed glyphs are the quads the font batches for the same text, rectangle, flags and transform
+// (every corner and page rectangle), and placing draws nothing and leaves the font's transform alone.
+TEST_F(FontLayoutTest, PlacedGlyphsAreTheQuadsTheDrawBatchesAndNothingIsDrawn)
+{
+    auto& font = *static_cast<CCrossFontRenderer*>(m_pFont);
+    const D3DXMATRIX moved(0.5f, 0.0f, 0.0f, 0.0f, 0.0f, 0.75f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 30.5f,
+                           12.25f, 0.0f, 1.0f);
+    const struct
+    {
+        const char* text;
+        RECT rect;
+        DWORD flags;
+    } cases[] = {{"A", {100, 50, 300, 100}, 0},
+                 {"AV AV", {0, 0, 400, 100}, 0x1400},
+                 {"ab cd ef", {10, 5, 40, 300}, 0x410}};
+    for (const auto& c : cases)
+    {
+        std::vector<TPlacedGlyph> placed;
+        ASSERT_TRUE(font.PlaceText(c.text, -1, &c.rect, c.flags, moved, placed)) << c.text;
+        EXPECT_TRUE(Draws(D3D9LogKind::DrawPrimitiveUP).empty()) << c.text;
+        EXPECT_EQ(0, GetGlyphBatchCount()) << c.text;
+        EXPECT_FLOAT_EQ(1.0f, Bitmap().transform._11) << "the font's own transform is left alone";
+        font.SetTransform(moved);
+        Draw(c.text, c.rect, c.flags);
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        font.SetTransform(identity);
+        std::vector<TGlyphVertex> drawn;
+        for (const D3D9DrawRecord& draw : Draws(D3D9LogKind::DrawPrimitiveUP))
+        {
+            const auto* vertices = reinterpret_cast<const TGlyphVertex*>(draw.VertexData.data());
+            drawn.insert(drawn.end(), vertices, vertices + draw.PrimitiveCount * 3);
+        }
+        ClearDraws();
+        ASSERT_EQ(6 * placed.size(), drawn.size()) << c.text;
+        for (std::size_t i = 0; i < placed.size(); ++i)
+        {
+            // A B C, C B D: the first and last corners.
+            const TGlyphVertex& a = drawn[6 * i];
+            const TGlyphVertex& d = drawn[6 * i + 5];
+            EXPECT_EQ(a.x, placed[i].x);
+            EXPECT_EQ(a.y, placed[i].y);
+            EXPECT_EQ(d.x, placed[i].x + placed[i].w);
+            EXPECT_EQ(d.y, placed[i].y + placed[i].h);
+            EXPECT_EQ(a.u, placed[i].left);
+            EXPECT_EQ(a.v, placed[i].top);
+            EXPECT_EQ(d.u, placed[i].right);
+            EXPECT_EQ(d.v, placed[i].bottom);
+            EXPECT_EQ(0, placed[i].page);
+        }
+    }
+    // Inside the font's pass, and under a turning transform, nothing is placed.
+    std::vector<TPlacedGlyph> placed;
+    const RECT rect{0, 0, 100, 100};
+    D3DXMATRIX turned = moved;
+    turned._12 = 0.5f;
+    EXPECT_FALSE(font.PlaceText("A", -1, &rect, 0, turned, placed));
+    m_pFont->Begin();
+    EXPECT_FALSE(font.PlaceText("A", -1, &rect, 0, moved, placed));
+    m_pFont->End();
+    EXPECT_TRUE(placed.empty());
 }
 
 TEST_F(FontLayoutTest, GlyphsAreOnlyBatchedWhileTheFontIsActive)
