@@ -157,6 +157,40 @@ void StoreRows(TLanes l, TParticle* const apPieces[4], std::size_t nRow, int nSt
         _mm_storeu_ps(reinterpret_cast<float*>(apPieces[k]) + 4 * nRow, rows[k]);
 }
 
+// Of the last row only life and age change: they travel as one 8-byte pair per piece, and the owner
+// and colour beside them are neither read nor written.
+struct TLifeAge
+{
+    __m128 life, age;
+};
+
+__m64* LifeAgeOf(TParticle* p)
+{
+    return reinterpret_cast<__m64*>(&p->m_fLife);
+}
+
+TLifeAge LoadLifeAge(TParticle* const apPieces[4])
+{
+    const __m128 first =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), LifeAgeOf(apPieces[0])), LifeAgeOf(apPieces[1]));
+    const __m128 second =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), LifeAgeOf(apPieces[2])), LifeAgeOf(apPieces[3]));
+    return {_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+
+void StoreLifeAge(const TLifeAge& l, TParticle* const apPieces[4], int nStore)
+{
+    const __m128 first = _mm_unpacklo_ps(l.life, l.age);
+    const __m128 second = _mm_unpackhi_ps(l.life, l.age);
+    _mm_storel_pi(LifeAgeOf(apPieces[0]), first);
+    if (nStore < 4)
+        return;
+    _mm_storeh_pi(LifeAgeOf(apPieces[1]), first);
+    _mm_storel_pi(LifeAgeOf(apPieces[2]), second);
+    _mm_storeh_pi(LifeAgeOf(apPieces[3]), second);
+}
+
 // 1 / sqrt(x) from the approximate reciprocal square root and one Newton step; 0 where x is not
 // above 0 (a direction of nothing is nothing).
 __m128 InvSqrt(__m128 x)
@@ -177,23 +211,62 @@ __m128 Abs(__m128 x)
     return _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
 }
 
+// A wind's values spread over the four lanes.
+struct TWindLanes
+{
+    __m128 px, py, pz;
+    __m128 ux, uy, uz;
+    __m128 dx, dy, dz;
+    __m128 radius, invRadius;
+};
+
+// The run's values spread over the four lanes once per run, not once per four pieces (the records'
+// stores could alias the run, so the compiler would read and spread them again each time).
+struct TRunLanes
+{
+    __m128 dt, K;
+    __m128 Nx, Ny, Nz;
+    int nWinds = 0;
+    TWindLanes winds[TConfettiRun::kMaxWinds];
+};
+
+TRunLanes SpreadRun(const TConfettiRun& run)
+{
+    TRunLanes lanes;
+    lanes.dt = _mm_set1_ps(run.dt);
+    lanes.K = _mm_set1_ps(run.K);
+    lanes.Nx = _mm_set1_ps(run.N.x);
+    lanes.Ny = _mm_set1_ps(run.N.y);
+    lanes.Nz = _mm_set1_ps(run.N.z);
+    lanes.nWinds = run.nWinds;
+    for (int k = 0; k < run.nWinds; ++k)
+    {
+        const TConfettiRunWind& w = run.winds[k];
+        lanes.winds[k] = {_mm_set1_ps(w.vPos.x),     _mm_set1_ps(w.vPos.y),     _mm_set1_ps(w.vPos.z),
+                          _mm_set1_ps(w.vUnitDir.x), _mm_set1_ps(w.vUnitDir.y), _mm_set1_ps(w.vUnitDir.z),
+                          _mm_set1_ps(w.vDir.x),     _mm_set1_ps(w.vDir.y),     _mm_set1_ps(w.vDir.z),
+                          _mm_set1_ps(w.fRadius),    _mm_set1_ps(w.fInvRadius)};
+    }
+    return lanes;
+}
+
 // The pieces' steps side by side; a bit per piece whose life was below 0.
-int StepFour(TParticle* const apPieces[4], int nStore, const TConfettiRun& run)
+int StepFour(TParticle* const apPieces[4], int nStore, const TRunLanes& run)
 {
     const __m128 zero = _mm_setzero_ps();
     const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 dt = _mm_set1_ps(run.dt);
+    const __m128 dt = run.dt;
     TLanes p = LoadRows(apPieces, 0);
     TLanes v = LoadRows(apPieces, 1);
     TLanes s = LoadRows(apPieces, 2);
-    TLanes l = LoadRows(apPieces, 3);
+    TLifeAge l = LoadLifeAge(apPieces);
     const __m128 size = p.w;
 
     const __m128 fSpeedSq = Dot(v.x, v.y, v.z, v.x, v.y, v.z);
     const __m128 fInvSpeed = InvSqrt(fSpeedSq);
     const __m128 fSpeed = _mm_mul_ps(fSpeedSq, fInvSpeed);
     const __m128 c = _mm_mul_ps(Dot(v.x, v.y, v.z, s.x, s.y, s.z), fInvSpeed);
-    const __m128 a = _mm_min_ps(l.y, _mm_set1_ps(run.K));
+    const __m128 a = _mm_min_ps(l.age, run.K);
     const __m128 f = _mm_min_ps(_mm_mul_ps(_mm_set1_ps(kFlutterRamp), a), one);
     const __m128 f2 = _mm_mul_ps(f, f);
     const __m128 F = _mm_mul_ps(f2, f2);
@@ -206,34 +279,29 @@ int StepFour(TParticle* const apPieces[4], int nStore, const TConfettiRun& run)
     __m128 Az = _mm_sub_ps(_mm_mul_ps(fLift, s.z), _mm_mul_ps(QF, v.z));
     for (int k = 0; k < run.nWinds; ++k)
     {
-        const TConfettiRunWind& w = run.winds[k];
-        const __m128 dx = _mm_sub_ps(p.x, _mm_set1_ps(w.vPos.x));
-        const __m128 dy = _mm_sub_ps(p.y, _mm_set1_ps(w.vPos.y));
-        const __m128 dz = _mm_sub_ps(p.z, _mm_set1_ps(w.vPos.z));
+        const TWindLanes& w = run.winds[k];
+        const __m128 dx = _mm_sub_ps(p.x, w.px);
+        const __m128 dy = _mm_sub_ps(p.y, w.py);
+        const __m128 dz = _mm_sub_ps(p.z, w.pz);
         const __m128 fDistSq = Dot(dx, dy, dz, dx, dy, dz);
         const __m128 fInvDist = InvSqrt(fDistSq);
         const __m128 d = _mm_mul_ps(fDistSq, fInvDist);
-        const __m128 cw = _mm_mul_ps(
-            Dot(dx, dy, dz, _mm_set1_ps(w.vUnitDir.x), _mm_set1_ps(w.vUnitDir.y), _mm_set1_ps(w.vUnitDir.z)),
-            fInvDist);
-        const __m128 fReach = _mm_max_ps(zero, _mm_sub_ps(_mm_set1_ps(w.fRadius), d));
+        const __m128 cw = _mm_mul_ps(Dot(dx, dy, dz, w.ux, w.uy, w.uz), fInvDist);
+        const __m128 fReach = _mm_max_ps(zero, _mm_sub_ps(w.radius, d));
         const __m128 fPush =
-            _mm_mul_ps(_mm_mul_ps(fReach, _mm_set1_ps(w.fInvRadius)), _mm_max_ps(zero, _mm_sub_ps(zero, cw)));
-        Ax = _mm_add_ps(Ax, _mm_mul_ps(_mm_set1_ps(w.vDir.x), fPush));
-        Ay = _mm_add_ps(Ay, _mm_mul_ps(_mm_set1_ps(w.vDir.y), fPush));
-        Az = _mm_add_ps(Az, _mm_mul_ps(_mm_set1_ps(w.vDir.z), fPush));
+            _mm_mul_ps(_mm_mul_ps(fReach, w.invRadius), _mm_max_ps(zero, _mm_sub_ps(zero, cw)));
+        Ax = _mm_add_ps(Ax, _mm_mul_ps(w.dx, fPush));
+        Ay = _mm_add_ps(Ay, _mm_mul_ps(w.dy, fPush));
+        Az = _mm_add_ps(Az, _mm_mul_ps(w.dz, fPush));
     }
 
     const __m128 fTurn = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kTumbleRate), size), dt);
-    const __m128 Nx = _mm_set1_ps(run.N.x);
-    const __m128 Ny = _mm_set1_ps(run.N.y);
-    const __m128 Nz = _mm_set1_ps(run.N.z);
     const __m128 tx =
-        _mm_add_ps(s.x, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.y, Nz), _mm_mul_ps(s.z, Ny)), fTurn));
+        _mm_add_ps(s.x, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.y, run.Nz), _mm_mul_ps(s.z, run.Ny)), fTurn));
     const __m128 ty =
-        _mm_add_ps(s.y, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.z, Nx), _mm_mul_ps(s.x, Nz)), fTurn));
+        _mm_add_ps(s.y, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.z, run.Nx), _mm_mul_ps(s.x, run.Nz)), fTurn));
     const __m128 tz =
-        _mm_add_ps(s.z, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.x, Ny), _mm_mul_ps(s.y, Nx)), fTurn));
+        _mm_add_ps(s.z, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.x, run.Ny), _mm_mul_ps(s.y, run.Nx)), fTurn));
     const __m128 fInvTurn = InvSqrt(Dot(tx, ty, tz, tx, ty, tz));
     s.x = _mm_mul_ps(tx, fInvTurn);
     s.y = _mm_mul_ps(ty, fInvTurn);
@@ -245,14 +313,14 @@ int StepFour(TParticle* const apPieces[4], int nStore, const TConfettiRun& run)
     p.x = _mm_add_ps(p.x, _mm_mul_ps(v.x, dt));
     p.y = _mm_add_ps(p.y, _mm_mul_ps(v.y, dt));
     p.z = _mm_add_ps(p.z, _mm_mul_ps(v.z, dt));
-    const int nDead = _mm_movemask_ps(_mm_cmplt_ps(l.x, zero));
-    l.x = _mm_sub_ps(l.x, dt);
-    l.y = _mm_add_ps(a, dt);
+    const int nDead = _mm_movemask_ps(_mm_cmplt_ps(l.life, zero));
+    l.life = _mm_sub_ps(l.life, dt);
+    l.age = _mm_add_ps(a, dt);
 
     StoreRows(p, apPieces, 0, nStore);
     StoreRows(v, apPieces, 1, nStore);
     StoreRows(s, apPieces, 2, nStore);
-    StoreRows(l, apPieces, 3, nStore);
+    StoreLifeAge(l, apPieces, nStore);
     return nDead;
 }
 } // namespace
@@ -262,13 +330,14 @@ std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::ui
 {
     if (!(run.dt >= kHalted) || !pRecords)
         return nEnd;
+    const TRunLanes lanes = SpreadRun(run);
     std::uint32_t i = nFirst;
     // Four at a time while even four removals cannot reach back into the four: their results are
     // those of one piece after the other.
     while (i + 8 <= nEnd)
     {
         TParticle* const apPieces[4] = {&pRecords[i], &pRecords[i + 1], &pRecords[i + 2], &pRecords[i + 3]};
-        const int nDead = StepFour(apPieces, 4, run);
+        const int nDead = StepFour(apPieces, 4, lanes);
         for (std::uint32_t k = 0; k < 4; ++k)
         {
             if (nDead & (1 << k))
@@ -279,7 +348,7 @@ std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::ui
     for (; i < nEnd; ++i)
     {
         TParticle* const apPiece[4] = {&pRecords[i], &pRecords[i], &pRecords[i], &pRecords[i]};
-        if (StepFour(apPiece, 1, run) & 1)
+        if (StepFour(apPiece, 1, lanes) & 1)
             RemovePiece(pRecords, i, nEnd);
     }
     return nEnd;
