@@ -56,36 +56,40 @@ protected:
                            scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * fy, 0.0f);
     }
 
-    void AddDrop(const D3DXVECTOR3& vAt)
-    {
-        CParticleSystem& particles = *Scene().m_pParticles;
-        const int nIndex = particles.ReserveParticles(PARTICLE_LIQUID, 1);
-        ASSERT_GE(nIndex, 0);
-        TParticle& drop = *particles.GetRecord(nIndex);
-        drop = TParticle{};
-        drop.m_vPos = vAt;
-        drop.m_fSize = kDropSize;
-        drop.m_fWeight = 1.0f;
-        drop.m_fLife = 1000.0f;
-        drop.m_dwFlags = 0x4u;
-        drop.m_Color = 0xFF60B0FFu;
-        m_Drops.push_back(vAt);
-    }
-
-    // A record of a type outside the final blend, far from the drops.
-    void AddRecordOutsideTheBlend(int nType, const D3DXVECTOR3& vAt)
+    // A long-lived record of the type at vAt, the size of a drop; null (a failure) on a full slice.
+    TParticle* AddRecord(int nType, const D3DXVECTOR3& vAt)
     {
         CParticleSystem& particles = *Scene().m_pParticles;
         const int nIndex = particles.ReserveParticles(nType, 1);
-        ASSERT_GE(nIndex, 0);
+        EXPECT_GE(nIndex, 0);
+        if (nIndex < 0)
+            return nullptr;
         TParticle& p = *particles.GetRecord(nIndex);
         p = TParticle{};
         p.m_vPos = vAt;
         p.m_fSize = kDropSize;
-        p.m_vVel = D3DXVECTOR3(50.0f, 0.0f, 0.0f);
-        p.m_vAxis = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
         p.m_fLife = 1000.0f;
-        p.m_Color = 0xFFFFFFFFu;
+        return &p;
+    }
+
+    void AddDrop(const D3DXVECTOR3& vAt)
+    {
+        TParticle* pDrop = AddRecord(PARTICLE_LIQUID, vAt);
+        ASSERT_TRUE(pDrop);
+        pDrop->m_fWeight = 1.0f;
+        pDrop->m_dwFlags = 0x4u;
+        pDrop->m_Color = 0xFF60B0FFu;
+        m_Drops.push_back(vAt);
+    }
+
+    // A record of a type outside the final blend.
+    void AddRecordOutsideTheBlend(int nType, const D3DXVECTOR3& vAt)
+    {
+        TParticle* p = AddRecord(nType, vAt);
+        ASSERT_TRUE(p);
+        p->m_vVel = D3DXVECTOR3(50.0f, 0.0f, 0.0f);
+        p->m_vAxis = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+        p->m_Color = 0xFFFFFFFFu;
     }
 
     // The pixels a drop's quad covers, as seen through the scene's camera.
