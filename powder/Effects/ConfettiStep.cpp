@@ -1,4 +1,5 @@
-// The confetti simulation of one run: the per-piece formulas in plain floats and on 4-wide SIMD.
+// The confetti simulation of one run: the per-piece formulas in plain floats and on SIMD lanes (four or eight
+// pieces at a time).
 //
 // Per piece, with p its position, v its velocity, s its unit normal (the spin axis):
 //   c = (v / |v|) . s; a = min(age, K); F = min(1.5 a, 1)^4; Q = 2.5 (|c| + 0.5)
@@ -19,6 +20,8 @@
 #include <utility>
 
 #if defined(__SSE2__)
+#include "powder/Physics/Avx2Lanes.h"
+
 #include <xmmintrin.h>
 #endif
 
@@ -134,10 +137,60 @@ std::uint32_t RunConfettiScalar(TParticle* pRecords, std::uint32_t nFirst, std::
 #if defined(__SSE2__)
 namespace
 {
-struct TLanes
+namespace lanes4
 {
-    __m128 x, y, z, w;
-};
+using V = __m128;
+#define RE_LANES_TARGET
+inline V Set1(float x)
+{
+    return _mm_set1_ps(x);
+}
+inline V Zero()
+{
+    return _mm_setzero_ps();
+}
+inline V Add(V a, V b)
+{
+    return _mm_add_ps(a, b);
+}
+inline V Sub(V a, V b)
+{
+    return _mm_sub_ps(a, b);
+}
+inline V Mul(V a, V b)
+{
+    return _mm_mul_ps(a, b);
+}
+inline V Min(V a, V b)
+{
+    return _mm_min_ps(a, b);
+}
+inline V Max(V a, V b)
+{
+    return _mm_max_ps(a, b);
+}
+inline V And(V a, V b)
+{
+    return _mm_and_ps(a, b);
+}
+inline V AndNot(V a, V b)
+{
+    return _mm_andnot_ps(a, b);
+}
+inline V CmpGt(V a, V b)
+{
+    return _mm_cmpgt_ps(a, b);
+}
+inline V CmpLt(V a, V b)
+{
+    return _mm_cmplt_ps(a, b);
+}
+inline V Rsqrt(V x)
+{
+    return _mm_rsqrt_ps(x);
+}
+#include "powder/Effects/ConfettiLanes.inc"
+#undef RE_LANES_TARGET
 
 // Four records' rows r as lanes: x, y, z and the row's fourth value.
 TLanes LoadRows(TParticle* const apPieces[4], std::size_t nRow)
@@ -157,118 +210,59 @@ void StoreRows(TLanes l, TParticle* const apPieces[4], std::size_t nRow, int nSt
         _mm_storeu_ps(reinterpret_cast<float*>(apPieces[k]) + 4 * nRow, rows[k]);
 }
 
-// 1 / sqrt(x) from the approximate reciprocal square root and one Newton step; 0 where x is not
-// above 0 (a direction of nothing is nothing).
-__m128 InvSqrt(__m128 x)
+// Life and age travel as one 8-byte pair per piece.
+__m64* LifeAgeOf(TParticle* p)
 {
-    const __m128 r = _mm_rsqrt_ps(x);
-    const __m128 refined = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(0.5f), r),
-                                      _mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(_mm_mul_ps(x, r), r)));
-    return _mm_and_ps(refined, _mm_cmpgt_ps(x, _mm_setzero_ps()));
+    return reinterpret_cast<__m64*>(&p->m_fLife);
 }
 
-__m128 Dot(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz)
+TLifeAge LoadLifeAge(TParticle* const apPieces[4])
 {
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+    const __m128 first =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), LifeAgeOf(apPieces[0])), LifeAgeOf(apPieces[1]));
+    const __m128 second =
+        _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), LifeAgeOf(apPieces[2])), LifeAgeOf(apPieces[3]));
+    return {_mm_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))};
 }
 
-__m128 Abs(__m128 x)
+void StoreLifeAge(const TLifeAge& l, TParticle* const apPieces[4], int nStore)
 {
-    return _mm_andnot_ps(_mm_set1_ps(-0.0f), x);
+    const __m128 first = _mm_unpacklo_ps(l.life, l.age);
+    const __m128 second = _mm_unpackhi_ps(l.life, l.age);
+    _mm_storel_pi(LifeAgeOf(apPieces[0]), first);
+    if (nStore < 4)
+        return;
+    _mm_storeh_pi(LifeAgeOf(apPieces[1]), first);
+    _mm_storel_pi(LifeAgeOf(apPieces[2]), second);
+    _mm_storeh_pi(LifeAgeOf(apPieces[3]), second);
 }
 
 // The pieces' steps side by side; a bit per piece whose life was below 0.
-int StepFour(TParticle* const apPieces[4], int nStore, const TConfettiRun& run)
+int StepFour(TParticle* const apPieces[4], int nStore, const TRunLanes& run)
 {
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 one = _mm_set1_ps(1.0f);
-    const __m128 dt = _mm_set1_ps(run.dt);
     TLanes p = LoadRows(apPieces, 0);
     TLanes v = LoadRows(apPieces, 1);
     TLanes s = LoadRows(apPieces, 2);
-    TLanes l = LoadRows(apPieces, 3);
-    const __m128 size = p.w;
-
-    const __m128 fSpeedSq = Dot(v.x, v.y, v.z, v.x, v.y, v.z);
-    const __m128 fInvSpeed = InvSqrt(fSpeedSq);
-    const __m128 fSpeed = _mm_mul_ps(fSpeedSq, fInvSpeed);
-    const __m128 c = _mm_mul_ps(Dot(v.x, v.y, v.z, s.x, s.y, s.z), fInvSpeed);
-    const __m128 a = _mm_min_ps(l.y, _mm_set1_ps(run.K));
-    const __m128 f = _mm_min_ps(_mm_mul_ps(_mm_set1_ps(kFlutterRamp), a), one);
-    const __m128 f2 = _mm_mul_ps(f, f);
-    const __m128 F = _mm_mul_ps(f2, f2);
-    const __m128 QF =
-        _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kDragGain), _mm_add_ps(Abs(c), _mm_set1_ps(kDragOffset))), F);
-    const __m128 fLift = _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kLiftGain), fSpeed), F),
-                                    _mm_mul_ps(_mm_sub_ps(one, c), size));
-    __m128 Ax = _mm_sub_ps(_mm_mul_ps(fLift, s.x), _mm_mul_ps(QF, v.x));
-    __m128 Ay = _mm_add_ps(_mm_set1_ps(kGravity), _mm_sub_ps(_mm_mul_ps(fLift, s.y), _mm_mul_ps(QF, v.y)));
-    __m128 Az = _mm_sub_ps(_mm_mul_ps(fLift, s.z), _mm_mul_ps(QF, v.z));
-    for (int k = 0; k < run.nWinds; ++k)
-    {
-        const TConfettiRunWind& w = run.winds[k];
-        const __m128 dx = _mm_sub_ps(p.x, _mm_set1_ps(w.vPos.x));
-        const __m128 dy = _mm_sub_ps(p.y, _mm_set1_ps(w.vPos.y));
-        const __m128 dz = _mm_sub_ps(p.z, _mm_set1_ps(w.vPos.z));
-        const __m128 fDistSq = Dot(dx, dy, dz, dx, dy, dz);
-        const __m128 fInvDist = InvSqrt(fDistSq);
-        const __m128 d = _mm_mul_ps(fDistSq, fInvDist);
-        const __m128 cw = _mm_mul_ps(
-            Dot(dx, dy, dz, _mm_set1_ps(w.vUnitDir.x), _mm_set1_ps(w.vUnitDir.y), _mm_set1_ps(w.vUnitDir.z)),
-            fInvDist);
-        const __m128 fReach = _mm_max_ps(zero, _mm_sub_ps(_mm_set1_ps(w.fRadius), d));
-        const __m128 fPush =
-            _mm_mul_ps(_mm_mul_ps(fReach, _mm_set1_ps(w.fInvRadius)), _mm_max_ps(zero, _mm_sub_ps(zero, cw)));
-        Ax = _mm_add_ps(Ax, _mm_mul_ps(_mm_set1_ps(w.vDir.x), fPush));
-        Ay = _mm_add_ps(Ay, _mm_mul_ps(_mm_set1_ps(w.vDir.y), fPush));
-        Az = _mm_add_ps(Az, _mm_mul_ps(_mm_set1_ps(w.vDir.z), fPush));
-    }
-
-    const __m128 fTurn = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kTumbleRate), size), dt);
-    const __m128 Nx = _mm_set1_ps(run.N.x);
-    const __m128 Ny = _mm_set1_ps(run.N.y);
-    const __m128 Nz = _mm_set1_ps(run.N.z);
-    const __m128 tx =
-        _mm_add_ps(s.x, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.y, Nz), _mm_mul_ps(s.z, Ny)), fTurn));
-    const __m128 ty =
-        _mm_add_ps(s.y, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.z, Nx), _mm_mul_ps(s.x, Nz)), fTurn));
-    const __m128 tz =
-        _mm_add_ps(s.z, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(s.x, Ny), _mm_mul_ps(s.y, Nx)), fTurn));
-    const __m128 fInvTurn = InvSqrt(Dot(tx, ty, tz, tx, ty, tz));
-    s.x = _mm_mul_ps(tx, fInvTurn);
-    s.y = _mm_mul_ps(ty, fInvTurn);
-    s.z = _mm_mul_ps(tz, fInvTurn);
-
-    v.x = _mm_add_ps(v.x, _mm_mul_ps(Ax, dt));
-    v.y = _mm_add_ps(v.y, _mm_mul_ps(Ay, dt));
-    v.z = _mm_add_ps(v.z, _mm_mul_ps(Az, dt));
-    p.x = _mm_add_ps(p.x, _mm_mul_ps(v.x, dt));
-    p.y = _mm_add_ps(p.y, _mm_mul_ps(v.y, dt));
-    p.z = _mm_add_ps(p.z, _mm_mul_ps(v.z, dt));
-    const int nDead = _mm_movemask_ps(_mm_cmplt_ps(l.x, zero));
-    l.x = _mm_sub_ps(l.x, dt);
-    l.y = _mm_add_ps(a, dt);
-
+    TLifeAge l = LoadLifeAge(apPieces);
+    const int nDead = _mm_movemask_ps(StepLanes(p, v, s, l, run));
     StoreRows(p, apPieces, 0, nStore);
     StoreRows(v, apPieces, 1, nStore);
     StoreRows(s, apPieces, 2, nStore);
-    StoreRows(l, apPieces, 3, nStore);
+    StoreLifeAge(l, apPieces, nStore);
     return nDead;
 }
-} // namespace
 
-std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd,
-                              const TConfettiRun& run)
+// The run from i while even four removals cannot reach back into the four stepped together: their
+// results are those of one piece after the other. The end of what it stepped.
+std::uint32_t RunFourAtATime(TParticle* pRecords, std::uint32_t i, std::uint32_t& nEnd,
+                             const TConfettiRun& run)
 {
-    if (!(run.dt >= kHalted) || !pRecords)
-        return nEnd;
-    std::uint32_t i = nFirst;
-    // Four at a time while even four removals cannot reach back into the four: their results are
-    // those of one piece after the other.
+    const TRunLanes lanes = SpreadRun(run);
     while (i + 8 <= nEnd)
     {
         TParticle* const apPieces[4] = {&pRecords[i], &pRecords[i + 1], &pRecords[i + 2], &pRecords[i + 3]};
-        const int nDead = StepFour(apPieces, 4, run);
+        const int nDead = StepFour(apPieces, 4, lanes);
         for (std::uint32_t k = 0; k < 4; ++k)
         {
             if (nDead & (1 << k))
@@ -279,9 +273,189 @@ std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::ui
     for (; i < nEnd; ++i)
     {
         TParticle* const apPiece[4] = {&pRecords[i], &pRecords[i], &pRecords[i], &pRecords[i]};
-        if (StepFour(apPiece, 1, run) & 1)
+        if (StepFour(apPiece, 1, lanes) & 1)
             RemovePiece(pRecords, i, nEnd);
     }
+    return i;
+}
+} // namespace lanes4
+
+#if defined(RE_HAVE_AVX2_LANES)
+namespace lanes8
+{
+using V = __m256;
+#define RE_LANES_TARGET RE_TARGET_AVX2
+RE_TARGET_AVX2 inline V Set1(float x)
+{
+    return _mm256_set1_ps(x);
+}
+RE_TARGET_AVX2 inline V Zero()
+{
+    return _mm256_setzero_ps();
+}
+RE_TARGET_AVX2 inline V Add(V a, V b)
+{
+    return _mm256_add_ps(a, b);
+}
+RE_TARGET_AVX2 inline V Sub(V a, V b)
+{
+    return _mm256_sub_ps(a, b);
+}
+RE_TARGET_AVX2 inline V Mul(V a, V b)
+{
+    return _mm256_mul_ps(a, b);
+}
+RE_TARGET_AVX2 inline V Min(V a, V b)
+{
+    return _mm256_min_ps(a, b);
+}
+RE_TARGET_AVX2 inline V Max(V a, V b)
+{
+    return _mm256_max_ps(a, b);
+}
+RE_TARGET_AVX2 inline V And(V a, V b)
+{
+    return _mm256_and_ps(a, b);
+}
+RE_TARGET_AVX2 inline V AndNot(V a, V b)
+{
+    return _mm256_andnot_ps(a, b);
+}
+// The ordered, signalling comparisons, as the four-wide ones are.
+RE_TARGET_AVX2 inline V CmpGt(V a, V b)
+{
+    return _mm256_cmp_ps(a, b, _CMP_GT_OS);
+}
+RE_TARGET_AVX2 inline V CmpLt(V a, V b)
+{
+    return _mm256_cmp_ps(a, b, _CMP_LT_OS);
+}
+RE_TARGET_AVX2 inline V Rsqrt(V x)
+{
+    return _mm256_rsqrt_ps(x);
+}
+#include "powder/Effects/ConfettiLanes.inc"
+#undef RE_LANES_TARGET
+
+// Row r of pieces k (low half) and k + 4 (high half).
+RE_TARGET_AVX2 __m256 LoadRowPair(const TParticle* pPieces, int k, std::size_t nRow)
+{
+    return LoadPairOfRows(reinterpret_cast<const float*>(pPieces + k) + 4 * nRow,
+                          reinterpret_cast<const float*>(pPieces + k + 4) + 4 * nRow);
+}
+
+// Row r of pieces 0 .. 7 from pPieces as lanes: pieces 0 to 3 in the low half, 4 to 7 in the high.
+RE_TARGET_AVX2 TLanes LoadRows(const TParticle* pPieces, std::size_t nRow)
+{
+    TLanes l{LoadRowPair(pPieces, 0, nRow), LoadRowPair(pPieces, 1, nRow), LoadRowPair(pPieces, 2, nRow),
+             LoadRowPair(pPieces, 3, nRow)};
+    TransposeHalves(l.x, l.y, l.z, l.w);
+    return l;
+}
+
+// Back into rows (a four-by-four transpose is its own inverse).
+RE_TARGET_AVX2 void StoreRows(TLanes l, TParticle* pPieces, std::size_t nRow)
+{
+    TransposeHalves(l.x, l.y, l.z, l.w);
+    const __m256 rows[4] = {l.x, l.y, l.z, l.w};
+    for (int k = 0; k < 4; ++k)
+    {
+        _mm_storeu_ps(reinterpret_cast<float*>(pPieces + k) + 4 * nRow, _mm256_castps256_ps128(rows[k]));
+        _mm_storeu_ps(reinterpret_cast<float*>(pPieces + k + 4) + 4 * nRow,
+                      _mm256_extractf128_ps(rows[k], 1));
+    }
+}
+
+RE_TARGET_AVX2 __m128 LoadLifeAgePairs(TParticle* pPieces, int k)
+{
+    return _mm_loadh_pi(_mm_loadl_pi(_mm_setzero_ps(), lanes4::LifeAgeOf(pPieces + k)),
+                        lanes4::LifeAgeOf(pPieces + k + 1));
+}
+
+RE_TARGET_AVX2 TLifeAge LoadLifeAge(TParticle* pPieces)
+{
+    const __m256 first = _mm256_insertf128_ps(_mm256_castps128_ps256(LoadLifeAgePairs(pPieces, 0)),
+                                              LoadLifeAgePairs(pPieces, 4), 1);
+    const __m256 second = _mm256_insertf128_ps(_mm256_castps128_ps256(LoadLifeAgePairs(pPieces, 2)),
+                                               LoadLifeAgePairs(pPieces, 6), 1);
+    return {_mm256_shuffle_ps(first, second, _MM_SHUFFLE(2, 0, 2, 0)),
+            _mm256_shuffle_ps(first, second, _MM_SHUFFLE(3, 1, 3, 1))};
+}
+
+RE_TARGET_AVX2 void StoreLifeAgePairs(TParticle* pPieces, int k, __m128 pairs)
+{
+    _mm_storel_pi(lanes4::LifeAgeOf(pPieces + k), pairs);
+    _mm_storeh_pi(lanes4::LifeAgeOf(pPieces + k + 1), pairs);
+}
+
+RE_TARGET_AVX2 void StoreLifeAge(const TLifeAge& l, TParticle* pPieces)
+{
+    const __m256 first = _mm256_unpacklo_ps(l.life, l.age);
+    const __m256 second = _mm256_unpackhi_ps(l.life, l.age);
+    StoreLifeAgePairs(pPieces, 0, _mm256_castps256_ps128(first));
+    StoreLifeAgePairs(pPieces, 4, _mm256_extractf128_ps(first, 1));
+    StoreLifeAgePairs(pPieces, 2, _mm256_castps256_ps128(second));
+    StoreLifeAgePairs(pPieces, 6, _mm256_extractf128_ps(second, 1));
+}
+
+// Eight pieces from pPieces stepped side by side; a bit per piece whose life was below 0.
+RE_TARGET_AVX2 int StepEight(TParticle* pPieces, const TRunLanes& run)
+{
+    TLanes p = LoadRows(pPieces, 0);
+    TLanes v = LoadRows(pPieces, 1);
+    TLanes s = LoadRows(pPieces, 2);
+    TLifeAge l = LoadLifeAge(pPieces);
+    const int nDead = _mm256_movemask_ps(StepLanes(p, v, s, l, run));
+    StoreRows(p, pPieces, 0);
+    StoreRows(v, pPieces, 1);
+    StoreRows(s, pPieces, 2);
+    StoreLifeAge(l, pPieces);
+    return nDead;
+}
+
+// As lanes4::RunFourAtATime, eight at a time, while even eight removals cannot reach back.
+RE_TARGET_AVX2 std::uint32_t RunEightAtATime(TParticle* pRecords, std::uint32_t i, std::uint32_t& nEnd,
+                                             const TConfettiRun& run)
+{
+    const TRunLanes lanes = SpreadRun(run);
+    while (i + 16 <= nEnd)
+    {
+        const int nDead = StepEight(pRecords + i, lanes);
+        for (std::uint32_t k = 0; k < 8; ++k)
+        {
+            if (nDead & (1 << k))
+                RemovePiece(pRecords, i + k, nEnd);
+        }
+        i += 8;
+    }
+    return i;
+}
+
+bool Supported()
+{
+    static const bool s_bSupported = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return s_bSupported;
+}
+} // namespace lanes8
+#endif
+} // namespace
+
+std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd,
+                              const TConfettiRun& run)
+{
+    if (!(run.dt >= kHalted) || !pRecords)
+        return nEnd;
+    std::uint32_t i = nFirst;
+#if defined(RE_HAVE_AVX2_LANES)
+    // Eight pieces take the same instructions as four, so the wider steps give the same bits.
+    if (lanes8::Supported())
+        i = lanes8::RunEightAtATime(pRecords, i, nEnd, run);
+#endif
+    lanes4::RunFourAtATime(pRecords, i, nEnd, run);
     return nEnd;
 }
 #else

@@ -43,7 +43,8 @@ TConfettiRun MakeConfettiRun(const TConfettiJobInput& input, const CConfettiWind
 // 1e-6 (the scene halted) changes nothing. Only position, velocity, axis, life and age change; the
 // size, weight, flags, owner and colour of every piece stay bit for bit.
 //
-// On 4-wide SIMD, four pieces at a time, each read as four 16-byte rows.
+// On SIMD lanes, eight pieces at a time where the processor has AVX2 and four otherwise, each read
+// as 16-byte rows; every width gives a piece the same bits.
 std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::uint32_t nEnd,
                               const TConfettiRun& run);
 // The same formulas one piece at a time in plain floats: the reference the SIMD run is held to.

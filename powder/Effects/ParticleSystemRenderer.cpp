@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -94,17 +95,19 @@ void DrawQuadInEveryPass(CBaseEffect& effect, CWGraphicsDevice& device)
     effect.End();
 }
 
+void AddQuadOf(TQuadBounds& bounds, const TParticle& p)
+{
+    const float reach = std::fabs(p.m_fSize) * kQuadReach;
+    bounds.Add(p.m_vPos.x - reach, p.m_vPos.y - reach, p.m_vPos.z);
+    bounds.Add(p.m_vPos.x + reach, p.m_vPos.y + reach, p.m_vPos.z);
+}
+
 // The world box around the quads of a slice's records.
 TQuadBounds QuadBoundsOf(const TParticle* pRecords, std::uint32_t n)
 {
     TQuadBounds bounds;
     for (std::uint32_t i = 0; i < n; ++i)
-    {
-        const TParticle& p = pRecords[i];
-        const float reach = std::fabs(p.m_fSize) * kQuadReach;
-        bounds.Add(p.m_vPos.x - reach, p.m_vPos.y - reach, p.m_vPos.z);
-        bounds.Add(p.m_vPos.x + reach, p.m_vPos.y + reach, p.m_vPos.z);
-    }
+        AddQuadOf(bounds, pRecords[i]);
     return bounds;
 }
 
@@ -179,6 +182,15 @@ void TQuadBounds::Add(float x, float y, float z)
 {
     vMin = D3DXVECTOR3(std::min(vMin.x, x), std::min(vMin.y, y), std::min(vMin.z, z));
     vMax = D3DXVECTOR3(std::max(vMax.x, x), std::max(vMax.y, y), std::max(vMax.z, z));
+}
+
+TQuadBounds TQuadBounds::Unbounded()
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    TQuadBounds bounds;
+    bounds.vMin = D3DXVECTOR3(-kInf, -kInf, -kInf);
+    bounds.vMax = D3DXVECTOR3(kInf, kInf, kInf);
+    return bounds;
 }
 
 void TQuadBounds::Add(const TQuadBounds& other)
@@ -274,7 +286,9 @@ void CParticleSystemRenderer::Fill()
 {
     m_nCurrent = 1 - m_nCurrent;
     CWGraphicsVertexBuffer* pBuffer = m_pInstanceBuffers[m_nCurrent];
-    m_QuadBounds.assign(static_cast<std::size_t>(m_pSystem->GetTypeCount()), TQuadBounds{});
+    const auto nTypes = static_cast<std::size_t>(m_pSystem->GetTypeCount());
+    m_QuadBounds.assign(nTypes, TQuadBounds{});
+    m_FinalBlendParts.resize(nTypes, EFinalBlendPart::Unknown);
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& slice = m_pSystem->GetSlice(t);
@@ -288,27 +302,37 @@ void CParticleSystemRenderer::Fill()
         if (!pBuffer->Lock(slice.m_nFirst * kRecordBytes, n * kRecordBytes, &m_pLocked, 0) || !m_pLocked)
             continue;
         auto* pInstances = static_cast<unsigned char*>(m_pLocked);
+        const TParticle* pRecords = m_pSystem->GetRecord(static_cast<int>(slice.m_nFirst));
+        // Of the records as they go up, whatever moves before the frame. Only the boxes of the types
+        // in the final blend (square quads all) are read: the others' are not worked out once the
+        // blend has said it leaves them out, and stand for everything should it ever take them.
+        TQuadBounds& bounds = m_QuadBounds[static_cast<std::size_t>(t)];
+        const bool bBoxed = m_FinalBlendParts[static_cast<std::size_t>(t)] != EFinalBlendPart::Skips;
         if (t == PARTICLE_LIQUID)
-            FillLiquid(pInstances);
+        {
+            bounds = FillLiquid(pInstances, bBoxed);
+        }
         else
-            std::memcpy(pInstances, m_pSystem->GetRecord(static_cast<int>(slice.m_nFirst)),
-                        static_cast<std::size_t>(n) * kRecordBytes);
+        {
+            std::memcpy(pInstances, pRecords, static_cast<std::size_t>(n) * kRecordBytes);
+            bounds = bBoxed ? QuadBoundsOf(pRecords, n) : TQuadBounds::Unbounded();
+        }
         pBuffer->Unlock();
         slice.m_nDrawCount = n;
-        // Of the records as they go up, whatever moves before the frame; only the boxes of the types
-        // in the final blend (square quads all) are read.
-        m_QuadBounds[static_cast<std::size_t>(t)] =
-            QuadBoundsOf(m_pSystem->GetRecord(static_cast<int>(slice.m_nFirst)), n);
     }
     m_pLocked = nullptr;
 }
 
-void CParticleSystemRenderer::FillLiquid(unsigned char* pInstances)
+TQuadBounds CParticleSystemRenderer::FillLiquid(unsigned char* pInstances, bool bBoxed)
 {
     const CBaseParticleType& liquid = m_pSystem->GetSlice(PARTICLE_LIQUID);
+    TQuadBounds bounds = bBoxed ? TQuadBounds{} : TQuadBounds::Unbounded();
     for (std::uint32_t i = liquid.m_nFirst; i < liquid.m_nLiveEnd; ++i)
     {
         const TParticle& drop = *m_pSystem->GetRecord(static_cast<int>(i));
+        // The box from the record while it is at hand, not from a second walk over the slice.
+        if (bBoxed)
+            AddQuadOf(bounds, drop);
         TLiquidInstance instance{{drop.m_vPos.x, drop.m_vPos.y, drop.m_vPos.z, drop.m_fSize},
                                  {drop.m_vAxis.x, drop.m_vAxis.y, kLiquidTexel, -kLiquidTexel},
                                  {1.0f, 0.0f, 0.0f, DCR_GetRandomUnit()},
@@ -317,6 +341,7 @@ void CParticleSystemRenderer::FillLiquid(unsigned char* pInstances)
         std::memcpy(pInstances + static_cast<std::size_t>(i - liquid.m_nFirst) * kRecordBytes, &instance,
                     kRecordBytes);
     }
+    return bounds;
 }
 
 void CParticleSystemRenderer::SetCameraParameters()
@@ -388,9 +413,13 @@ TQuadBounds CParticleSystemRenderer::FinalBlendBounds()
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& type = m_pSystem->GetSlice(t);
-        if (type.m_nDrawCount != 0 && static_cast<std::size_t>(t) < m_QuadBounds.size() &&
-            type.SetupPass(m_pEffect, PARTICLE_PASS_POST_SCENE))
-            bounds.Add(m_QuadBounds[static_cast<std::size_t>(t)]);
+        const auto nType = static_cast<std::size_t>(t);
+        if (type.m_nDrawCount == 0 || nType >= m_QuadBounds.size())
+            continue;
+        const bool bTakesPart = type.SetupPass(m_pEffect, PARTICLE_PASS_POST_SCENE) != 0;
+        m_FinalBlendParts[nType] = bTakesPart ? EFinalBlendPart::Takes : EFinalBlendPart::Skips;
+        if (bTakesPart)
+            bounds.Add(m_QuadBounds[nType]);
     }
     return bounds;
 }

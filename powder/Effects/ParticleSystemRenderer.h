@@ -20,6 +20,8 @@ struct TQuadBounds
     D3DXVECTOR3 vMin{1e30f, 1e30f, 1e30f};
     D3DXVECTOR3 vMax{-1e30f, -1e30f, -1e30f};
     bool IsEmpty() const { return vMin.x > vMax.x; }
+    // The box of everything: it reaches the whole of any view.
+    static TQuadBounds Unbounded();
     void Add(float x, float y, float z);
     void Add(const TQuadBounds& other);
 };
@@ -60,7 +62,8 @@ public:
     const D3DRECT& GetJellyRect() const { return m_JellyRect; }
 
 private:
-    void FillLiquid(unsigned char* pInstances);
+    // The drops' instances; the box of their quads when asked for, else the unbounded one.
+    TQuadBounds FillLiquid(unsigned char* pInstances, bool bBoxed);
     void SetCameraParameters();
     void DrawType(int nType);
     // The jelly image of the current final-blend parameters over the part of the current view the box
@@ -88,4 +91,12 @@ private:
     D3DRECT m_JellyRect{0, 0, 0, 0};
     // Per type, the box of the quads of the records last filled.
     std::vector<TQuadBounds> m_QuadBounds;
+    // Per type, whether the last final blend that met it drew it.
+    enum class EFinalBlendPart : unsigned char
+    {
+        Unknown,
+        Takes,
+        Skips
+    };
+    std::vector<EFinalBlendPart> m_FinalBlendParts;
 };

@@ -3,9 +3,10 @@
 // typical load (3,000 drops, 8,000 confetti) and the shipped one (the simulated slices full). Run from
 // the build folder, where Data/ is; the frame of the same loads is in powder_bench_frame.
 //
-// - BM_ConfettiRun: one confetti run, 4-wide, against a plain scalar loop of the same formulas over the
-//   same rows with the same run (goal: at least twice as fast); and the same run as the game's job on a
-//   pool of one worker (goal: at most 1.5 ms for 50,016 pieces).
+// - BM_ConfettiRun: one confetti run on SIMD lanes (eight pieces at a time on AVX2, else four),
+//   against a plain scalar loop of the same formulas over the same rows with the same run (goal: at
+//   least twice as fast); and the same run as the game's job on a pool of one worker (goal: at most
+//   1.5 ms for 50,016 pieces).
 // - BM_LiquidUpdate: the drops' update on the level's grid, lines and bodies, against a plain loop of
 //   gravity and drag over the same drops (goal: at least 5,000 drops per millisecond).
 // - BM_UpdateWithConfettiJob: the level's update with the typical confetti on the job beside the

@@ -1,5 +1,5 @@
 // One run of the confetti simulation on a few pieces: what gravity, drag, lift, flutter and winds do
-// to a piece, and that the 4-wide run gives the plain run's results and leaves every other field alone.
+// to a piece, and that the SIMD run gives the plain run's results and leaves every other field alone.
 
 #include "powder/Effects/ConfettiStep.h"
 #include "coreengine/math/Random.h"
@@ -190,14 +190,15 @@ bool SameBits(const void* a, const void* b)
     return std::memcmp(a, b, sizeof(float)) == 0;
 }
 
-TEST(ConfettiStep, TheFourWideRunGivesThePlainRunsResults)
+TEST(ConfettiStep, TheSimdRunGivesThePlainRunsResults)
 {
     std::vector<CConfettiWind> winds(3);
     winds[0].Init(500.0f, 500.0f, 3000.0f, 0.0f, 400.0f);
     winds[1].Init(1500.0f, 300.0f, 0.0f, -2000.0f, 300.0f);
     winds[2].Init(900.0f, 900.0f, 0.0f, 0.0f, 250.0f);
     const TConfettiRun run = MakeRun(kT, winds);
-    for (int n : {1, 7, 8, 13, 1000})
+    // Counts about the steps of four and eight together, and a long run with removals all along.
+    for (int n : {1, 7, 8, 13, 16, 17, 24, 31, 1000})
     {
         SCOPED_TRACE(n);
         std::vector<TParticle> simd = RandomPieces(n);

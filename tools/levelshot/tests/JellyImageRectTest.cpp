@@ -1,7 +1,8 @@
 // The jelly image the drops' and bodies' final blend reads is cleared and worked out only over the
 // screen rectangle their quads reach, read from the null device's log: the rectangle holds every
-// quad of a cluster of drops, and a drop far away widens it to hold that drop too. Runs in the build
-// folder, where Data/ is.
+// quad of a cluster of drops, and a drop far away widens it to hold that drop too, while confetti and
+// streaks far away, which the blend does not draw, leave it as it is frame after frame. Runs in the
+// build folder, where Data/ is.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -55,20 +56,40 @@ protected:
                            scene.m_fBottom + (scene.m_fTop - scene.m_fBottom) * fy, 0.0f);
     }
 
-    void AddDrop(const D3DXVECTOR3& vAt)
+    // A long-lived record of the type at vAt, the size of a drop; null (a failure) on a full slice.
+    TParticle* AddRecord(int nType, const D3DXVECTOR3& vAt)
     {
         CParticleSystem& particles = *Scene().m_pParticles;
-        const int nIndex = particles.ReserveParticles(PARTICLE_LIQUID, 1);
-        ASSERT_GE(nIndex, 0);
-        TParticle& drop = *particles.GetRecord(nIndex);
-        drop = TParticle{};
-        drop.m_vPos = vAt;
-        drop.m_fSize = kDropSize;
-        drop.m_fWeight = 1.0f;
-        drop.m_fLife = 1000.0f;
-        drop.m_dwFlags = 0x4u;
-        drop.m_Color = 0xFF60B0FFu;
+        const int nIndex = particles.ReserveParticles(nType, 1);
+        EXPECT_GE(nIndex, 0);
+        if (nIndex < 0)
+            return nullptr;
+        TParticle& p = *particles.GetRecord(nIndex);
+        p = TParticle{};
+        p.m_vPos = vAt;
+        p.m_fSize = kDropSize;
+        p.m_fLife = 1000.0f;
+        return &p;
+    }
+
+    void AddDrop(const D3DXVECTOR3& vAt)
+    {
+        TParticle* pDrop = AddRecord(PARTICLE_LIQUID, vAt);
+        ASSERT_TRUE(pDrop);
+        pDrop->m_fWeight = 1.0f;
+        pDrop->m_dwFlags = 0x4u;
+        pDrop->m_Color = 0xFF60B0FFu;
         m_Drops.push_back(vAt);
+    }
+
+    // A record of a type outside the final blend.
+    void AddRecordOutsideTheBlend(int nType, const D3DXVECTOR3& vAt)
+    {
+        TParticle* p = AddRecord(nType, vAt);
+        ASSERT_TRUE(p);
+        p->m_vVel = D3DXVECTOR3(50.0f, 0.0f, 0.0f);
+        p->m_vAxis = D3DXVECTOR3(0.0f, 0.0f, 1.0f);
+        p->m_Color = 0xFFFFFFFFu;
     }
 
     // The pixels a drop's quad covers, as seen through the scene's camera.
@@ -136,6 +157,28 @@ TEST_F(JellyImageRect, HoldsEveryDropsQuadAndGrowsForADropFarAway)
     ASSERT_TRUE(wide);
     EXPECT_TRUE(Holds(*wide, *around));
     EXPECT_TRUE(Holds(*wide, QuadOf(vFar)));
+}
+
+TEST_F(JellyImageRect, RecordsTheBlendDoesNotDrawLeaveItAsItIs)
+{
+    const D3DXVECTOR3 vCluster = InLevel(0.4f, 0.6f);
+    for (int i = 0; i < kRow; ++i)
+        AddDrop(D3DXVECTOR3(vCluster.x + kSpacing * static_cast<float>(i), vCluster.y, 0.0f));
+    const std::optional<RECT> around = JellyClearOfAFrame();
+    ASSERT_TRUE(around);
+    for (int nType : {PARTICLE_CONFETTI, PARTICLE_GLOW})
+        AddRecordOutsideTheBlend(nType, InLevel(0.9f, 0.1f));
+    // The first frame after they come, and the ones after the blend has met them.
+    for (int nFrame = 0; nFrame < 3; ++nFrame)
+    {
+        SCOPED_TRACE(nFrame);
+        const std::optional<RECT> cleared = JellyClearOfAFrame();
+        ASSERT_TRUE(cleared);
+        EXPECT_EQ(around->left, cleared->left);
+        EXPECT_EQ(around->top, cleared->top);
+        EXPECT_EQ(around->right, cleared->right);
+        EXPECT_EQ(around->bottom, cleared->bottom);
+    }
 }
 
 } // namespace
