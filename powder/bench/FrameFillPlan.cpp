@@ -399,10 +399,10 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     if (GlowsMainLayer(scene))
         build.Layer(scene.GetMainLayer(), kGlow, -1, Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE), false);
     build.Particles(kGlow, PARTICLE_PASS_GLOW);
-    // A glow image exactly twice the small glow's size is read straight into the blur's first pass.
+    // A glow image exactly twice the small glow's size may be read straight into the blur's first pass.
     const FillTarget& image = plan.targets[kGlow];
     const FillTarget& small = plan.targets[kSmallGlow];
-    if (image.width == 2 * small.width && image.height == 2 * small.height)
+    if (image.width == 2 * small.width && image.height == 2 * small.height && GlowBlurFoldsDownsample())
         build.FullTarget(kBlurWork, kGlow, none);
     else
     {

@@ -292,6 +292,31 @@ void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* tempo
     BlurPass(effect, technique, target, temporary, scale, kRightAngle, sigma, multiplier, taps, gain);
 }
 
+namespace
+{
+// The folded pass's fetches for a target of width x height (0 where folding fetches more than the
+// downsample and the plain pass together, or cannot be done).
+int FoldedBlurFetches(UINT width, UINT height, float scale, float sigma, float multiplier, int highQuality,
+                      D3DXVECTOR4* fetches)
+{
+    const int taps = highQuality ? 15 : 7;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    D3DXVECTOR4 table[kBlurSampleCount] = {};
+    ComputeBlurWeights(w, h, scale, 0.0f, table, sigma, multiplier, taps);
+    D3DXVECTOR4 plain[kBlurSampleCount] = {};
+    const int folded = MergeDownsampledBlurTaps(table, taps, w, h, fetches);
+    return folded <= 1 + MergeBlurTaps(table, taps, w, h, plain) ? folded : 0;
+}
+} // namespace
+
+bool FoldsDownsampleIntoBlur(UINT width, UINT height, float scale, float sigma, float multiplier,
+                             int highQuality)
+{
+    D3DXVECTOR4 fetches[kBlurSampleCount] = {};
+    return FoldedBlurFetches(width, height, scale, sigma, multiplier, highQuality, fetches) > 0;
+}
+
 void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary,
                              CScreenTarget* source, float scale, int dynamic, float sigma, float multiplier,
                              int highQuality)
@@ -304,16 +329,9 @@ void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreen
                               source->GetHeight() == 2 * height && temporary->GetWidth() == width &&
                               temporary->GetHeight() == height;
     const int taps = highQuality ? 15 : 7;
-    D3DXVECTOR4 table[kBlurSampleCount] = {};
     D3DXVECTOR4 fetches[kBlurSampleCount] = {};
-    int count = 0;
-    if (twiceAsLarge)
-    {
-        ComputeBlurWeights(static_cast<float>(width), static_cast<float>(height), scale, 0.0f, table, sigma,
-                           multiplier, taps);
-        count = MergeDownsampledBlurTaps(table, taps, static_cast<float>(width), static_cast<float>(height),
-                                         fetches);
-    }
+    const int count =
+        twiceAsLarge ? FoldedBlurFetches(width, height, scale, sigma, multiplier, highQuality, fetches) : 0;
     if (count == 0)
     {
         DownsampleTarget4x4(effect, target, source, 1);

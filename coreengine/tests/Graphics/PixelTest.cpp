@@ -263,7 +263,8 @@ TEST_F(PixelTest, TheBlurOfAWhiteColumnIsTheKernelAtEveryFetchCount)
 
 // The blur with the downsample folded into its first pass gives the picture the downsample followed by
 // the blur gives (which stores the halved picture in 8 bits: 2/255 apart at most), with the long kernel
-// and with the short one (whose folded fetches outnumber its taps).
+// and with the short one (whose folded fetches outnumber its taps); a spread too wide to fold cheaply
+// takes the two steps themselves.
 TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSource)
 {
     constexpr UINT kSource = 64;
@@ -276,8 +277,16 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
             const UINT v = (x * 37 + y * 11) % 7 == 0 ? 255u : ((x + 2 * y) % 9) * 20u;
             image[y * kSource + x] = 0xFF000000u | (v << 16) | ((255u - v) << 8) | (v / 2);
         }
-    for (const int highQuality : {1, 0})
+    struct TCase
     {
+        float scale;
+        int highQuality;
+    };
+    std::vector<bool> folds;
+    for (const TCase c : {TCase{0.1f, 1}, TCase{0.15f, 0}, TCase{0.625f, 1}, TCase{0.625f, 0}})
+    {
+        const int highQuality = c.highQuality;
+        folds.push_back(FoldsDownsampleIntoBlur(kHalf, kHalf, c.scale, 3.0f, 1.0f, highQuality));
         TextureTarget source(*m_Device, kSource, kSource);
         source.WritePixels(image);
         TextureTarget twoSteps(*m_Device, kHalf, kHalf);
@@ -285,8 +294,8 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
         TextureTarget temporary(*m_Device, kHalf, kHalf);
         Wrapper()->BeginScene();
         DownsampleTarget4x4(GetBlurEffect(), &twoSteps, &source, 1);
-        BlurTarget(GetBlurEffect(), &twoSteps, &temporary, 0.625f, 0, 3.0f, 1.0f, highQuality);
-        DownsampleAndBlurTarget(GetBlurEffect(), &folded, &temporary, &source, 0.625f, 0, 3.0f, 1.0f,
+        BlurTarget(GetBlurEffect(), &twoSteps, &temporary, c.scale, 0, 3.0f, 1.0f, highQuality);
+        DownsampleAndBlurTarget(GetBlurEffect(), &folded, &temporary, &source, c.scale, 0, 3.0f, 1.0f,
                                 highQuality);
         Wrapper()->EndScene();
         const std::vector<D3DCOLOR> expected = twoSteps.ReadPixels();
@@ -298,10 +307,13 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
             if (!ColourNear(got[i], expected[i], 2))
                 ++apart;
         }
-        EXPECT_EQ(0, apart) << "high quality " << highQuality << ", e.g. (16, 16): " << std::hex
-                            << got[16 * kHalf + 16] << " against " << expected[16 * kHalf + 16];
+        EXPECT_EQ(0, apart) << "spread " << c.scale << ", high quality " << highQuality
+                            << ", e.g. (16, 16): " << std::hex << got[16 * kHalf + 16] << " against "
+                            << expected[16 * kHalf + 16];
         EXPECT_NE(expected[16 * kHalf + 16], 0xFF000000u) << "the shapes reach the middle";
     }
+    EXPECT_EQ(folds, (std::vector<bool>{true, true, false, false}))
+        << "the narrow spreads fold, the wide ones not";
 }
 
 // A blur pass into a target half its source's size centres each pixel's taps on that pixel's place in
