@@ -101,20 +101,41 @@ float CameraEffectLevel()
     return gGlobalGameManager ? gGlobalGameManager->m_fBlurAmount : 0.0f;
 }
 
+constexpr float kGlowSigma = 3.0f;
+constexpr float kGlowMultiplier = 1.0f;
+
+// The glow blur's spread in texels of the game manager's half-size glow target (the size the glow's
+// look was set at), widened by the camera's effect level.
+float GlowSpread()
+{
+    return 0.75f + 0.5f * CameraEffectLevel();
+}
+
+int GlowHighQuality()
+{
+    return Detail() == 2 ? 1 : 0;
+}
+
+// The glow spread in texels of the quarter-size target it is blurred in (0 without the targets).
+float GlowBlurScale(CBaseRenderTarget& glow, CBaseRenderTarget& small)
+{
+    if (glow.GetWidth() == 0)
+        return 0.0f;
+    return GlowSpread() * static_cast<float>(small.GetWidth()) / static_cast<float>(glow.GetWidth());
+}
+
 // The glow the final image adds, made from the glow image: downsampled to a quarter of the screen,
 // blurred there and stretched into the game manager's half-size glow target, where the final image
-// and the next frame's trail read it. The blur's spread counts texels of that half-size target (the
-// size the glow's look was set at), so it is scaled to the quarter-size texels it is blurred in.
-void BlurGlowImage(CBaseRenderTarget& image, float fSpread, int bHighQuality)
+// and the next frame's trail read it.
+void BlurGlowImage(CBaseRenderTarget& image)
 {
     CBaseRenderTarget* pGlow = ManagerTarget(GAME_RT_GLOW);
     CBaseRenderTarget* pSmall = ManagerTarget(GAME_RT_GLOW_SMALL);
     CBaseRenderTarget* pWork = ManagerTarget(GAME_RT_GLOW_WORK);
     if (!pGlow || !pSmall || !pWork || pGlow->GetWidth() == 0)
         return;
-    const float fTexels = static_cast<float>(pSmall->GetWidth()) / static_cast<float>(pGlow->GetWidth());
-    DownsampleAndBlurTarget(GetBlurEffect(), pSmall, pWork, &image, fSpread * fTexels, 0, 3.0f, 1.0f,
-                            bHighQuality);
+    DownsampleAndBlurTarget(GetBlurEffect(), pSmall, pWork, &image, GlowBlurScale(*pGlow, *pSmall), 0,
+                            kGlowSigma, kGlowMultiplier, GlowHighQuality());
     DownsampleTarget4x4(nullptr, pGlow, pSmall, 0);
 }
 
@@ -140,6 +161,15 @@ bool GlowsMainLayer(const CGameScene& scene)
     const CGraphicsLayer* pMain = scene.GetMainLayer();
     return gGlobalGameManager && gGlobalGameManager->m_fLevelIntroValue < kGlowLayerLevel && pMain &&
            pMain->GetEffect() && Detail() != 0;
+}
+
+bool GlowBlurFoldsDownsample()
+{
+    CBaseRenderTarget* pGlow = ManagerTarget(GAME_RT_GLOW);
+    CBaseRenderTarget* pSmall = ManagerTarget(GAME_RT_GLOW_SMALL);
+    return pGlow && pSmall &&
+           FoldsDownsampleIntoBlur(pSmall->GetWidth(), pSmall->GetHeight(), GlowBlurScale(*pGlow, *pSmall),
+                                   kGlowSigma, kGlowMultiplier, GlowHighQuality());
 }
 
 void CGameScene::RenderShadowPass()
@@ -299,7 +329,7 @@ void CGameScene::RenderGlowPass()
     SetState(D3DRS_ALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ALPHATESTENABLE, FALSE);
     pGlow->End();
-    BlurGlowImage(*pGlow, 0.75f + 0.5f * CameraEffectLevel(), Detail() == 2 ? 1 : 0);
+    BlurGlowImage(*pGlow);
     pManager->SetOffscreenPass(0);
 }
 

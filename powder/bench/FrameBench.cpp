@@ -325,10 +325,34 @@ void BM_WiredFrame(benchmark::State& state)
 }
 BENCHMARK(BM_WiredFrame)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The yardstick's step times of one frame summed per pass, each pass's sum added to the list of the
+// segment of the same name (a segment no step names gets nothing).
+template <std::size_t N>
+void AddPassTimes(const fillbench::FillPlan& plan, const std::vector<double>& stepMs,
+                  const char* const (&segments)[N], std::vector<std::vector<double>>& times)
+{
+    for (std::size_t i = 0; i < N; ++i)
+    {
+        double sum = 0.0;
+        bool bNamed = false;
+        for (std::size_t k = 0; k < plan.steps.size() && k < stepMs.size(); ++k)
+        {
+            if (std::string(plan.steps[k].pass) != segments[i])
+                continue;
+            sum += stepMs[k];
+            bNamed = true;
+        }
+        if (bNamed)
+            times[i].push_back(sum);
+    }
+}
+
 // Where a frame's time goes: the scene's passes one by one, each waited for before the next starts
 // (the waits keep the passes from overlapping, so the sum is above the frame's time). Beside each
 // pass's time, the processor time all threads of the process spent on it (the rasteriser's threads
-// with the caller's): the work, which load from elsewhere on the machine does not stretch. With the
+// with the caller's): the work, which load from elsewhere on the machine does not stretch. After each
+// frame the plain OpenGL yardstick draws the same fills, each step waited for, summed per pass of the
+// same name ("plain_gl_<pass>_p50_ms"): which passes cost most over what the rasteriser needs. With the
 // second argument 1 the frame carries BM_ParticleFrame's typical particle load and, as there, no
 // update runs between frames ("update" is then empty); "liquid" is the drops' and bodies' jelly and
 // final blend, "late" the particles drawn over everything.
@@ -345,6 +369,7 @@ void BM_LevelFramePasses(benchmark::State& state)
     constexpr std::size_t kSegmentCount = std::size(kSegments);
     std::vector<std::vector<double>> times(kSegmentCount);
     std::vector<std::vector<double>> work(kSegmentCount);
+    std::vector<std::vector<double>> plainTimes(kSegmentCount);
     {
         CLevelShotSession session(options);
         CGameScene* scene = gGlobalPointerToScene;
@@ -356,9 +381,13 @@ void BM_LevelFramePasses(benchmark::State& state)
             GetThreadWorkManager().Shutdown();
             return;
         }
-        session.RunUpdates(kSettleUpdates);
+        std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
+        if (!plain)
+            return;
         if (bParticles)
             PutParticleLoad(*scene, false);
+        fillbench::FillPlan plan;
+        std::vector<double> stepMs;
         for (auto _ : state)
         {
             std::size_t segment = 0;
@@ -400,6 +429,10 @@ void BM_LevelFramePasses(benchmark::State& state)
             lap();
             context->Present();
             lap();
+            state.PauseTiming();
+            if (BuildFrameFillPlan(*scene, plan) && plain->DrawFrameStepByStep(plan, stepMs))
+                AddPassTimes(plan, stepMs, kSegments, plainTimes);
+            state.ResumeTiming();
         }
     }
     GetThreadWorkManager().Shutdown();
@@ -407,6 +440,9 @@ void BM_LevelFramePasses(benchmark::State& state)
     {
         state.counters[std::string(kSegments[i]) + "_p50_ms"] = Percentile(times[i], 0.5);
         state.counters[std::string(kSegments[i]) + "_cpu_p50_ms"] = Percentile(work[i], 0.5);
+        if (!plainTimes[i].empty())
+            state.counters["plain_gl_" + std::string(kSegments[i]) + "_p50_ms"] =
+                Percentile(plainTimes[i], 0.5);
     }
     state.SetLabel("LP_NUM_THREADS=" + threads + (bParticles ? ", typical particle load" : ""));
 }

@@ -151,7 +151,7 @@ public:
         FillStep step;
         step.kind = FillStep::Kind::Clear;
         step.target = target;
-        m_Plan.steps.push_back(step);
+        Push(step);
     }
 
     // The whole letterboxed area of the target, sampling another target or the sprite.
@@ -162,7 +162,7 @@ public:
         step.sourceTarget = source;
         step.blend = blend;
         step.rects.push_back(Letterbox(target));
-        m_Plan.steps.push_back(step);
+        Push(step);
     }
 
     // A level layer's quad through the camera, reading the part of the layer's picture that shows.
@@ -182,7 +182,7 @@ public:
         step.rects.push_back(Project(target, c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y, c.z, &whole));
         step.picture = PictureOf(layer);
         step.uv = ShownPart(step.rects.back(), whole);
-        m_Plan.steps.push_back(step);
+        Push(step);
     }
 
     // One draw per particle type that takes part in the pass, with the blend the type sets, each quad
@@ -216,7 +216,7 @@ public:
                 step.rects.push_back(Project(target, p->m_vPos.x - reach, p->m_vPos.y - reach,
                                              p->m_vPos.x + reach, p->m_vPos.y + reach, p->m_vPos.z));
             }
-            m_Plan.steps.push_back(step);
+            Push(step);
         }
     }
 
@@ -237,10 +237,19 @@ public:
         step.sourceTarget = kHeight;
         step.rects.push_back(FillRect{static_cast<float>(rect.x1), static_cast<float>(rect.y1),
                                       static_cast<float>(rect.x2), static_cast<float>(rect.y2)});
+        Push(step);
+    }
+
+    // The pass the steps from here on belong to.
+    void Pass(const char* pszPass) { m_pszPass = pszPass; }
+
+private:
+    void Push(FillStep& step)
+    {
+        step.pass = m_pszPass;
         m_Plan.steps.push_back(step);
     }
 
-private:
     FillRect Letterbox(int target) const
     {
         const FillTarget& t = m_Plan.targets[static_cast<size_t>(target)];
@@ -338,6 +347,7 @@ private:
     CGameScene& m_Scene;
     FillPlan& m_Plan;
     D3DXMATRIX m_ViewProjection;
+    const char* m_pszPass = "";
 };
 
 bool BuildTargets(CGameScene& scene, FillPlan& plan)
@@ -374,22 +384,25 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     const FillBlend none;
     const FillBlend alpha = Blend(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
     // The masks.
+    build.Pass("shadow");
     build.Clear(kShadow);
     build.Particles(kShadow, PARTICLE_PASS_SHADOW);
+    build.Pass("paint");
     if (scene.m_bClearTargets)
         build.Clear(kPaint);
     build.Particles(kPaint, PARTICLE_PASS_PAINT);
     // The glow with its trail, downsampled, blurred both ways and stretched into the blurred glow.
+    build.Pass("glow");
     build.FullTarget(kGlow, kBlurredGlow, alpha);
     if (scene.m_bClearTargets)
         build.Clear(kGlow);
     if (GlowsMainLayer(scene))
         build.Layer(scene.GetMainLayer(), kGlow, -1, Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE), false);
     build.Particles(kGlow, PARTICLE_PASS_GLOW);
-    // A glow image exactly twice the small glow's size is read straight into the blur's first pass.
+    // A glow image exactly twice the small glow's size may be read straight into the blur's first pass.
     const FillTarget& image = plan.targets[kGlow];
     const FillTarget& small = plan.targets[kSmallGlow];
-    if (image.width == 2 * small.width && image.height == 2 * small.height)
+    if (image.width == 2 * small.width && image.height == 2 * small.height && GlowBlurFoldsDownsample())
         build.FullTarget(kBlurWork, kGlow, none);
     else
     {
@@ -399,10 +412,12 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     build.FullTarget(kSmallGlow, kBlurWork, none);
     build.FullTarget(kBlurredGlow, kSmallGlow, none);
     // The height map.
+    build.Pass("height");
     build.Clear(kHeight);
     build.Particles(kHeight, PARTICLE_PASS_HEIGHT);
     // The scene: the back layer into both colour targets, the front layers, the bodies.
     // Cleared once, with the scene copy bound as the second target.
+    build.Pass("main");
     build.Clear(kBackBuffer);
     build.Clear(kSceneCopy);
     if (!scene.m_Layers.IsEmpty())
@@ -418,8 +433,10 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
             build.Layer(scene.m_Layers[k], kBackBuffer, kSceneCopy, front, true);
     build.Particles(kBackBuffer, PARTICLE_PASS_STANDARD);
     // The drops' and bodies' jelly, then their quads blending it.
+    build.Pass("liquid");
     build.JellyImage();
     build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE, kJelly);
+    build.Pass("late");
     build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE_LATE);
     plan.presentTarget = kBackBuffer;
     return true;

@@ -112,6 +112,85 @@ technique BlurDynamicHQ
     }
 }
 
+// The merged kernels of 2 to 8 fetches: the vertices put each fetch's coordinates, so no fetch waits
+// on arithmetic per pixel (where shading runs on the CPU, such a fetch takes a slower path).
+technique BlurFetches2
+{
+    pass P0
+    {
+        VertexShader = Fetches2, FetchesVertex;
+        PixelShader = Fetches2, FetchesPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique BlurFetches3
+{
+    pass P0
+    {
+        VertexShader = Fetches3, FetchesVertex;
+        PixelShader = Fetches3, FetchesPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique BlurFetches4
+{
+    pass P0
+    {
+        VertexShader = Fetches4, FetchesVertex;
+        PixelShader = Fetches4, FetchesPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique BlurFetches5
+{
+    pass P0
+    {
+        VertexShader = Fetches5, FetchesVertex;
+        PixelShader = Fetches5, FetchesPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique BlurFetches6
+{
+    pass P0
+    {
+        VertexShader = Fetches6, FetchesVertex;
+        PixelShader = Fetches6, FetchesPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique BlurFetches7
+{
+    pass P0
+    {
+        VertexShader = Fetches7, FetchesVertex;
+        PixelShader = Fetches7, FetchesPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique BlurFetches8
+{
+    pass P0
+    {
+        VertexShader = Fetches8, FetchesVertex;
+        PixelShader = Fetches8, FetchesPixel;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
 technique AlphaCircles
 {
     pass P0
@@ -217,6 +296,69 @@ vec4 Blur(int taps)
     for (int i = 0; i < count; ++i)
         sum += texture(Source, uv + arrSampleWeightsOffsets[i].xy) * arrSampleWeightsOffsets[i].z;
     return sum;
+}
+%}
+
+glsl Fetches2
+%{
+#define FETCHES 2
+%}
+
+glsl Fetches3
+%{
+#define FETCHES 3
+%}
+
+glsl Fetches4
+%{
+#define FETCHES 4
+%}
+
+glsl Fetches5
+%{
+#define FETCHES 5
+%}
+
+glsl Fetches6
+%{
+#define FETCHES 6
+%}
+
+glsl Fetches7
+%{
+#define FETCHES 7
+%}
+
+glsl Fetches8
+%{
+#define FETCHES 8
+%}
+
+vertexshader FetchesVertex
+%{
+layout(location = D3D9_POSITION0) in vec4 position;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform vec4 arrSampleWeightsOffsets[15];
+out vec2 vFetch[FETCHES];
+void main()
+{
+    gl_Position = position;
+    for (int i = 0; i < FETCHES; ++i)
+        vFetch[i] = texcoord + arrSampleWeightsOffsets[i].xy;
+}
+%}
+
+pixelshader FetchesPixel
+%{
+uniform vec4 arrSampleWeightsOffsets[15];
+uniform sampler2D Source;
+in vec2 vFetch[FETCHES];
+void main()
+{
+    vec4 sum = vec4(0.0);
+    for (int i = 0; i < FETCHES; ++i)
+        sum += texture(Source, vFetch[i]) * arrSampleWeightsOffsets[i].z;
+    d3d9_FragColor = sum;
 }
 %}
 

@@ -30,12 +30,32 @@ const char* BlurTechnique(int dynamic, int highQuality)
     return highQuality ? "BlurGenericHQ" : "BlurGeneric";
 }
 
-// Draws the destination full of the fetches' weighted sum of the source.
+// The fewest fetches a technique with the coordinates worked out by the vertices takes, and the most.
+constexpr int kFewestVertexFetches = 2;
+constexpr int kMostVertexFetches = 8;
+
+// The blur effect's technique that takes exactly `count` fetches at coordinates the vertices work out
+// (null when there is none: the caller's technique loops over the fetches in the pixel shader).
+D3DXHANDLE VertexFetchesTechnique(CBaseEffect* effect, int count)
+{
+    if (count < kFewestVertexFetches || count > kMostVertexFetches)
+        return nullptr;
+    char name[] = "BlurFetches0";
+    name[sizeof(name) - 2] = static_cast<char>('0' + count);
+    return effect->GetTechniqueByName(name);
+}
+
+// Draws the destination full of the fetches' weighted sum of the source, with the technique that
+// fetches exactly `count` taps when `byCount` is set and the effect has it, else with `technique`.
 void DrawFetches(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, D3DXVECTOR4* fetches,
-                 int count, float gain)
+                 int count, float gain, const char* technique, bool byCount = true)
 {
     for (int i = 0; i < count; ++i)
         fetches[i].z *= gain;
+    if (D3DXHANDLE exact = byCount ? VertexFetchesTechnique(effect, count) : nullptr)
+        effect->SetTechnique(exact);
+    else
+        effect->SetTechniqueByName(technique);
     destination->Begin(0);
     effect->SetVectorArray(effect->GetParameterByName("arrSampleWeightsOffsets"), fetches, kBlurSampleCount);
     effect->SetInt(effect->GetParameterByName("g_iBlurFetches"), count);
@@ -45,9 +65,11 @@ void DrawFetches(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget*
 }
 
 // One direction of the blur: from the source's texture into the destination. Unless `mayMerge` is
-// false, taps that share texels are fetched together where every pixel sits on a texel centre.
-void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
-              float angle, float sigma, float multiplier, int taps, float gain, bool mayMerge = true)
+// false, taps that share texels are fetched together where every pixel sits on a texel centre, and the
+// technique that takes exactly that many fetches draws them in place of `technique`.
+void BlurPass(CBaseEffect* effect, const char* technique, CScreenTarget* destination, CScreenTarget* source,
+              float scale, float angle, float sigma, float multiplier, int taps, float gain,
+              bool mayMerge = true)
 {
     D3DXVECTOR4 table[kBlurSampleCount] = {};
     const float width = static_cast<float>(source->GetWidth());
@@ -65,7 +87,7 @@ void BlurPass(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* so
         count = MergeBlurTaps(table, taps, width, height, fetches);
     else
         std::copy(table, table + taps, fetches);
-    DrawFetches(effect, destination, source, fetches, count, gain);
+    DrawFetches(effect, destination, source, fetches, count, gain, technique, mayMerge);
 }
 } // namespace
 
@@ -265,9 +287,34 @@ void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* tempo
     if (!effect || !target || !temporary)
         return;
     const int taps = highQuality ? 15 : 7;
-    effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality));
-    BlurPass(effect, temporary, target, scale, 0.0f, sigma, multiplier, taps, gain);
-    BlurPass(effect, target, temporary, scale, kRightAngle, sigma, multiplier, taps, gain);
+    const char* technique = BlurTechnique(dynamic, highQuality);
+    BlurPass(effect, technique, temporary, target, scale, 0.0f, sigma, multiplier, taps, gain);
+    BlurPass(effect, technique, target, temporary, scale, kRightAngle, sigma, multiplier, taps, gain);
+}
+
+namespace
+{
+// The folded pass's fetches for a target of width x height (0 where folding fetches more than the
+// downsample and the plain pass together, or cannot be done).
+int FoldedBlurFetches(UINT width, UINT height, float scale, float sigma, float multiplier, int highQuality,
+                      D3DXVECTOR4* fetches)
+{
+    const int taps = highQuality ? 15 : 7;
+    const auto w = static_cast<float>(width);
+    const auto h = static_cast<float>(height);
+    D3DXVECTOR4 table[kBlurSampleCount] = {};
+    ComputeBlurWeights(w, h, scale, 0.0f, table, sigma, multiplier, taps);
+    D3DXVECTOR4 plain[kBlurSampleCount] = {};
+    const int folded = MergeDownsampledBlurTaps(table, taps, w, h, fetches);
+    return folded <= 1 + MergeBlurTaps(table, taps, w, h, plain) ? folded : 0;
+}
+} // namespace
+
+bool FoldsDownsampleIntoBlur(UINT width, UINT height, float scale, float sigma, float multiplier,
+                             int highQuality)
+{
+    D3DXVECTOR4 fetches[kBlurSampleCount] = {};
+    return FoldedBlurFetches(width, height, scale, sigma, multiplier, highQuality, fetches) > 0;
 }
 
 void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary,
@@ -282,16 +329,9 @@ void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreen
                               source->GetHeight() == 2 * height && temporary->GetWidth() == width &&
                               temporary->GetHeight() == height;
     const int taps = highQuality ? 15 : 7;
-    D3DXVECTOR4 table[kBlurSampleCount] = {};
     D3DXVECTOR4 fetches[kBlurSampleCount] = {};
-    int count = 0;
-    if (twiceAsLarge)
-    {
-        ComputeBlurWeights(static_cast<float>(width), static_cast<float>(height), scale, 0.0f, table, sigma,
-                           multiplier, taps);
-        count = MergeDownsampledBlurTaps(table, taps, static_cast<float>(width), static_cast<float>(height),
-                                         fetches);
-    }
+    const int count =
+        twiceAsLarge ? FoldedBlurFetches(width, height, scale, sigma, multiplier, highQuality, fetches) : 0;
     if (count == 0)
     {
         DownsampleTarget4x4(effect, target, source, 1);
@@ -299,10 +339,10 @@ void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreen
         return;
     }
     // The longer loop where the merged fetches outnumber the short kernel's taps.
-    effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality || count > 7 ? 1 : 0));
-    DrawFetches(effect, temporary, source, fetches, count, 1.0f);
-    effect->SetTechniqueByName(BlurTechnique(dynamic, highQuality));
-    BlurPass(effect, target, temporary, scale, kRightAngle, sigma, multiplier, taps, 1.0f);
+    DrawFetches(effect, temporary, source, fetches, count, 1.0f,
+                BlurTechnique(dynamic, highQuality || count > 7 ? 1 : 0));
+    BlurPass(effect, BlurTechnique(dynamic, highQuality), target, temporary, scale, kRightAngle, sigma,
+             multiplier, taps, 1.0f);
 }
 
 void BlurTargetInto(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,
@@ -310,8 +350,7 @@ void BlurTargetInto(CBaseEffect* effect, CScreenTarget* destination, CScreenTarg
 {
     if (!effect || !destination || !source)
         return;
-    effect->SetTechniqueByName(BlurTechnique(0, 0));
-    BlurPass(effect, destination, source, scale, angle, sigma, multiplier, 7, gain);
+    BlurPass(effect, BlurTechnique(0, 0), destination, source, scale, angle, sigma, multiplier, 7, gain);
 }
 
 void BlurTargetIntoByTaps(CBaseEffect* effect, const char* technique, CScreenTarget* destination,
@@ -320,8 +359,7 @@ void BlurTargetIntoByTaps(CBaseEffect* effect, const char* technique, CScreenTar
 {
     if (!effect || !technique || !destination || !source)
         return;
-    effect->SetTechniqueByName(technique);
-    BlurPass(effect, destination, source, scale, angle, sigma, multiplier, 7, gain, false);
+    BlurPass(effect, technique, destination, source, scale, angle, sigma, multiplier, 7, gain, false);
 }
 
 void DownsampleTarget4x4(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* source, int useShader)

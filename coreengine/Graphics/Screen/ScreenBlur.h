@@ -46,9 +46,18 @@ int MergeDownsampledBlurTaps(const D3DXVECTOR4* table, int taps, float width, fl
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
                 int dynamic, float sigma, float multiplier, int highQuality, float gain = 1.0f);
 
+// Whether the blur's pass along x over a width x height target that is the 2 x 2 mean of a source twice
+// its size fetches fewer texels a pixel reading that source straight (the downsample folded into it)
+// than the downsample's one fetch and the pass over the downsampled picture together. The folded
+// kernel spans twice as many texels: a wide kernel costs more folded, where shading runs on the CPU
+// the fetches are the cost, and a pass more costs little beside them.
+bool FoldsDownsampleIntoBlur(UINT width, UINT height, float scale, float sigma, float multiplier,
+                             int highQuality);
+
 // DownsampleTarget4x4 of the source into the target, then BlurTarget there, with the downsample folded
 // into the blur's pass along x where the source is exactly twice the target's size (the temporary the
-// target's): that pass reads the source, so the picture comes out the same with one full pass fewer.
+// target's) and FoldsDownsampleIntoBlur: that pass reads the source, so the picture comes out the same
+// with one pass fewer.
 void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary,
                              CScreenTarget* source, float scale, int dynamic, float sigma, float multiplier,
                              int highQuality);

@@ -203,9 +203,68 @@ TEST_F(PixelTest, TheBlurOfOneWhitePixelIsTheGaussianKernel)
     EXPECT_EQ(0xFFu, blurred[0] >> 24); // alpha stays whole
 }
 
+// The blur of a white column at spreads whose merged kernels take from 2 to 8 fetches a pass (each
+// count has a technique of its own) against the kernel worked out here: every tap reads the two texels
+// it falls between, weighted by its place between them. Along the column the picture stays whole, so a
+// fetch lost in either pass shows at full strength.
+TEST_F(PixelTest, TheBlurOfAWhiteColumnIsTheKernelAtEveryFetchCount)
+{
+    constexpr UINT kSize = 64;
+    constexpr int kX = 20;
+    struct TCase
+    {
+        float scale;
+        int highQuality;
+    };
+    const TCase cases[] = {{1.0f, 1}, {0.75f, 1}, {0.6f, 1}, {0.5f, 1}, {0.3f, 1},
+                           {0.2f, 1}, {0.1f, 1},  {1.0f, 0}, {0.5f, 0}};
+    std::vector<D3DCOLOR> image(kSize * kSize, 0xFF000000u);
+    for (UINT y = 0; y < kSize; ++y)
+        image[y * kSize + kX] = 0xFFFFFFFFu;
+    std::vector<int> counts;
+    for (const TCase& c : cases)
+    {
+        const int taps = c.highQuality ? 15 : 7;
+        D3DXVECTOR4 table[kBlurSampleCount] = {};
+        ComputeBlurWeights(kSize, kSize, c.scale, 0.0f, table, 3.0f, 1.0f, taps);
+        D3DXVECTOR4 fetches[kBlurSampleCount] = {};
+        counts.push_back(MergeBlurTaps(table, taps, kSize, kSize, fetches));
+        // The kernel's response `distance` texels from the white column, each tap a linear filter's tent.
+        const auto response = [&](int distance)
+        {
+            float sum = 0.0f;
+            for (int k = 0; k < taps; ++k)
+                sum += table[k].z * std::max(0.0f, 1.0f - std::fabs(static_cast<float>(distance) +
+                                                                    table[k].x * static_cast<float>(kSize)));
+            return sum;
+        };
+        TextureTarget target(*m_Device, kSize, kSize);
+        TextureTarget temporary(*m_Device, kSize, kSize);
+        target.WritePixels(image);
+        Wrapper()->BeginScene();
+        BlurTarget(GetBlurEffect(), &target, &temporary, c.scale, 0, 3.0f, 1.0f, c.highQuality);
+        Wrapper()->EndScene();
+        const std::vector<D3DCOLOR> blurred = target.ReadPixels();
+        ASSERT_EQ(image.size(), blurred.size());
+        int worst = 0;
+        for (int y = 0; y < static_cast<int>(kSize); ++y)
+            for (int x = 0; x < static_cast<int>(kSize); ++x)
+            {
+                const long expected = std::lround(std::clamp(255.0f * response(x - kX), 0.0f, 255.0f));
+                const auto got = static_cast<long>(blurred[static_cast<std::size_t>(y) * kSize + x] & 0xFFu);
+                worst = std::max(worst, static_cast<int>(std::labs(got - expected)));
+            }
+        EXPECT_LE(worst, 2) << "spread " << c.scale << ", " << counts.back() << " fetches a pass";
+    }
+    for (int count = 2; count <= 8; ++count)
+        EXPECT_NE(std::find(counts.begin(), counts.end(), count), counts.end())
+            << count << " fetches untried";
+}
+
 // The blur with the downsample folded into its first pass gives the picture the downsample followed by
 // the blur gives (which stores the halved picture in 8 bits: 2/255 apart at most), with the long kernel
-// and with the short one (whose folded fetches outnumber its taps).
+// and with the short one (whose folded fetches outnumber its taps); a spread too wide to fold cheaply
+// takes the two steps themselves.
 TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSource)
 {
     constexpr UINT kSource = 64;
@@ -218,8 +277,16 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
             const UINT v = (x * 37 + y * 11) % 7 == 0 ? 255u : ((x + 2 * y) % 9) * 20u;
             image[y * kSource + x] = 0xFF000000u | (v << 16) | ((255u - v) << 8) | (v / 2);
         }
-    for (const int highQuality : {1, 0})
+    struct TCase
     {
+        float scale;
+        int highQuality;
+    };
+    std::vector<bool> folds;
+    for (const TCase c : {TCase{0.1f, 1}, TCase{0.15f, 0}, TCase{0.625f, 1}, TCase{0.625f, 0}})
+    {
+        const int highQuality = c.highQuality;
+        folds.push_back(FoldsDownsampleIntoBlur(kHalf, kHalf, c.scale, 3.0f, 1.0f, highQuality));
         TextureTarget source(*m_Device, kSource, kSource);
         source.WritePixels(image);
         TextureTarget twoSteps(*m_Device, kHalf, kHalf);
@@ -227,8 +294,8 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
         TextureTarget temporary(*m_Device, kHalf, kHalf);
         Wrapper()->BeginScene();
         DownsampleTarget4x4(GetBlurEffect(), &twoSteps, &source, 1);
-        BlurTarget(GetBlurEffect(), &twoSteps, &temporary, 0.625f, 0, 3.0f, 1.0f, highQuality);
-        DownsampleAndBlurTarget(GetBlurEffect(), &folded, &temporary, &source, 0.625f, 0, 3.0f, 1.0f,
+        BlurTarget(GetBlurEffect(), &twoSteps, &temporary, c.scale, 0, 3.0f, 1.0f, highQuality);
+        DownsampleAndBlurTarget(GetBlurEffect(), &folded, &temporary, &source, c.scale, 0, 3.0f, 1.0f,
                                 highQuality);
         Wrapper()->EndScene();
         const std::vector<D3DCOLOR> expected = twoSteps.ReadPixels();
@@ -240,10 +307,13 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
             if (!ColourNear(got[i], expected[i], 2))
                 ++apart;
         }
-        EXPECT_EQ(0, apart) << "high quality " << highQuality << ", e.g. (16, 16): " << std::hex
-                            << got[16 * kHalf + 16] << " against " << expected[16 * kHalf + 16];
+        EXPECT_EQ(0, apart) << "spread " << c.scale << ", high quality " << highQuality
+                            << ", e.g. (16, 16): " << std::hex << got[16 * kHalf + 16] << " against "
+                            << expected[16 * kHalf + 16];
         EXPECT_NE(expected[16 * kHalf + 16], 0xFF000000u) << "the shapes reach the middle";
     }
+    EXPECT_EQ(folds, (std::vector<bool>{true, true, false, false}))
+        << "the narrow spreads fold, the wide ones not";
 }
 
 // A blur pass into a target half its source's size centres each pixel's taps on that pixel's place in

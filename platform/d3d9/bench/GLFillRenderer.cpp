@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace fillbench
@@ -353,6 +354,11 @@ void GLFillRenderer::Present(int target)
     gl_.BlitFramebuffer(0, 0, w, h, 0, wh, ww, 0, GL_COLOR_BUFFER_BIT,
                         w == ww && h == wh ? GL_NEAREST : GL_LINEAR);
     SDL_GL_SwapWindow(window_);
+    WaitForDrawing();
+}
+
+void GLFillRenderer::WaitForDrawing()
+{
     GLsync fence = gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     while (gl_.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 1000000) == GL_TIMEOUT_EXPIRED)
     {
@@ -360,7 +366,7 @@ void GLFillRenderer::Present(int target)
     gl_.DeleteSync(fence);
 }
 
-bool GLFillRenderer::DrawFrame(const FillPlan& plan)
+bool GLFillRenderer::DrawFrame(const FillPlan& plan, std::vector<double>* stepMs)
 {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
     bool same = plan.targets.size() == targets_.size();
@@ -379,15 +385,24 @@ bool GLFillRenderer::DrawFrame(const FillPlan& plan)
     gl_.UseProgram(program_);
     gl_.BindVertexArray(vertexArray_);
     gl_.ActiveTexture(GL_TEXTURE0);
+    if (stepMs)
+        stepMs->clear();
     for (const FillStep& step : plan.steps)
     {
         if (step.target < 0 || step.target >= count || step.secondTarget >= count ||
             step.sourceTarget >= count)
             return false;
+        const auto start = std::chrono::steady_clock::now();
         if (step.kind == FillStep::Kind::Clear)
             Clear(step);
         else
             DrawRects(step);
+        if (stepMs)
+        {
+            WaitForDrawing();
+            stepMs->push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
     }
     Present(plan.presentTarget);
     return gl_.GetError() == GL_NO_ERROR;

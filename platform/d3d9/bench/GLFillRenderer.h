@@ -24,7 +24,8 @@ public:
     GLFillRenderer& operator=(const GLFillRenderer&) = delete;
 
     bool Initialise(UINT windowWidth, UINT windowHeight, FillWindow window);
-    bool DrawFrame(const FillPlan& plan);
+    // With stepMs, each step is waited for and its milliseconds recorded there, one entry a step.
+    bool DrawFrame(const FillPlan& plan, std::vector<double>* stepMs = nullptr);
 
 private:
     struct Target
@@ -45,6 +46,7 @@ private:
     void DrawRects(const FillStep& step);
     void ApplyBlend(const FillBlend& blend);
     void Present(int target);
+    void WaitForDrawing();
 
     SDL_Window* window_ = nullptr;
     // False when the window is lent by the context current at the start.

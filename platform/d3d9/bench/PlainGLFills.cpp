@@ -22,4 +22,9 @@ bool PlainGLFills::DrawFrame(const FillPlan& plan)
     return renderer_->DrawFrame(plan);
 }
 
+bool PlainGLFills::DrawFrameStepByStep(const FillPlan& plan, std::vector<double>& stepMs)
+{
+    return renderer_->DrawFrame(plan, &stepMs);
+}
+
 } // namespace fillbench

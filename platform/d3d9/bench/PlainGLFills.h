@@ -81,6 +81,8 @@ struct FillStep
     bool depthTest = false;
     bool depthWrite = false;
     std::vector<FillRect> rects;
+    // The frame's pass the step belongs to, for timings split by pass (empty: none named).
+    const char* pass = "";
 };
 
 struct FillPlan
@@ -117,6 +119,9 @@ public:
     // The plan's steps, the target shown in the window, and the wait until everything is drawn. The
     // targets are made at the first frame and whenever the plan's targets change.
     bool DrawFrame(const FillPlan& plan);
+    // DrawFrame with a wait after every step: stepMs[i] is the milliseconds step i took, drawn and
+    // waited for (the waits keep the steps from overlapping, so the sum is above the frame's time).
+    bool DrawFrameStepByStep(const FillPlan& plan, std::vector<double>& stepMs);
 
 private:
     PlainGLFills();
