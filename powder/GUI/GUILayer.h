@@ -21,7 +21,10 @@
 #include "platform/d3dx9/D3DXVector.h"
 #include "platform/win32/WinTypes.h"
 
+#include <memory>
+
 class CBaseEffect;
+class CMaskCoverage;
 class CTextObject;
 class CTextureHandle;
 class CVideoWrapper;
@@ -248,13 +251,26 @@ private:
     void PushColor(D3DCOLOR dwColor);
     void SnapToPixels(D3DXVECTOR3& v) const;
     void MoveChildrenBy(const D3DXVECTOR3& vDelta, float fRatio);
-    void SetDrawingParameters(float f);
+    void SetDrawingParameters(float f, bool bMasked);
     // Whether the layer's mask applies: a mask texture and a placed mask quad.
     bool HasMaskQuad() const;
-    D3DXHANDLE ChooseTechnique() const;
+    // What the mask does to the layer's quad: nothing where the quad lies wholly over the mask's
+    // opaque part at a corner of 0 or more (it draws as without one), everything where it lies wholly
+    // over the transparent part at a corner of 0 or less, otherwise some of it.
+    enum class EMaskReach
+    {
+        None,
+        Some,
+        Everything
+    };
+    EMaskReach MaskReachOverQuad();
+    // Whether the layer's draw blends by its alpha (a transparent pixel leaves the screen alone).
+    bool BlendsByItsAlpha() const;
+    D3DXHANDLE ChooseTechnique(bool bMasked) const;
 
     // The effect's matrix of pre-placed quads, set to the identity before each draw.
     D3DXHANDLE m_hTLMatrix = nullptr;
     TPixelPlacement m_LastPlacement;
+    std::shared_ptr<const CMaskCoverage> m_pMaskCoverage;
     bool m_bPlacementKnown = false;
 };

@@ -4,10 +4,13 @@
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/Render/RenderVertex.h"
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "powder/GUI/GUILayerServices.h"
+#include "powder/GUI/MaskCoverage.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace
@@ -17,6 +20,8 @@ constexpr D3DCOLOR kOpaqueWhite = 0xFFFFFFFFu;
 constexpr float kGreyThreshold = 1e-6f;
 constexpr float kUndimmed = 0.999999f;
 constexpr float kNoMask = 1.0f;
+// The pixel stage takes a mask quad narrower than this as no mask.
+constexpr float kTinyMaskSize = 1e-6f;
 std::atomic<bool> gNoTextObjectLogged{false};
 
 // A quad wholly beyond one edge of the screen (a card parked to the side) puts no pixel on it: the
@@ -139,9 +144,52 @@ bool CGUILayer::HasMaskQuad() const
     return m_pMaskTexture && m_pMaskLayer && m_pMaskLayer->m_pRenderObject;
 }
 
-D3DXHANDLE CGUILayer::ChooseTechnique() const
+CGUILayer::EMaskReach CGUILayer::MaskReachOverQuad()
 {
-    const TTechniques& techniques = HasMaskQuad() ? m_MaskedTechniques : m_UnmaskedTechniques;
+    if (!HasMaskQuad())
+        return EMaskReach::None;
+    CWGraphicsTexture* pTexture = m_pMaskTexture->GetTexture();
+    if (!m_pMaskCoverage || m_pMaskCoverage->GetTexture() != pTexture)
+        m_pMaskCoverage = SharedMaskCoverage(pTexture);
+    const TRenderVertex* pVertices = m_pRenderObject->GetVertices();
+    const unsigned count = m_pRenderObject->GetVertexCount();
+    const CTextObject* pMaskObject = m_pMaskLayer->m_pRenderObject;
+    const D3DXVECTOR3 first = pMaskObject->GetCorner(0);
+    const D3DXVECTOR3 third = pMaskObject->GetCorner(2);
+    const float fWidth = third.x - first.x;
+    const float fHeight = -(third.y - first.y);
+    if (!pVertices || count == 0 || std::abs(fWidth) < kTinyMaskSize || std::abs(fHeight) < kTinyMaskSize)
+        return EMaskReach::Some;
+    // The quad's bounds in the mask's texture coordinates, as the pixel stage works them out.
+    float afMin[2] = {pVertices[0].x, pVertices[0].y};
+    float afMax[2] = {pVertices[0].x, pVertices[0].y};
+    for (unsigned i = 1; i < count; ++i)
+    {
+        afMin[0] = std::min(afMin[0], pVertices[i].x);
+        afMin[1] = std::min(afMin[1], pVertices[i].y);
+        afMax[0] = std::max(afMax[0], pVertices[i].x);
+        afMax[1] = std::max(afMax[1], pVertices[i].y);
+    }
+    const CMaskCoverage::TBox box{(afMin[0] - first.x) / fWidth, 1.0f + (afMin[1] - first.y) / fHeight,
+                                  (afMax[0] - first.x) / fWidth, 1.0f + (afMax[1] - first.y) / fHeight};
+    // The opacity is the corner plus the mask's alpha, held between 0 and 1.
+    const float fCorner = m_fMaskCorner == kGUIMaskCornerUnset ? 0.0f : m_fMaskCorner;
+    if (fCorner >= 0.0f && m_pMaskCoverage->IsOpaqueOver(box))
+        return EMaskReach::None;
+    if (fCorner <= 0.0f && m_pMaskCoverage->IsClearOver(box))
+        return EMaskReach::Everything;
+    return EMaskReach::Some;
+}
+
+bool CGUILayer::BlendsByItsAlpha() const
+{
+    const int nBlendMode = m_pRenderObject->m_nBlendMode;
+    return (nBlendMode == 0 || nBlendMode == 1) && (m_pTexture || (m_pVideo && m_pVideo->HasAlpha()));
+}
+
+D3DXHANDLE CGUILayer::ChooseTechnique(bool bMasked) const
+{
+    const TTechniques& techniques = bMasked ? m_MaskedTechniques : m_UnmaskedTechniques;
     if (m_pVideo)
         return m_pVideo->HasAlpha() ? techniques.hVideoAlpha : techniques.hVideo;
     if (m_pTexture)
@@ -149,14 +197,14 @@ D3DXHANDLE CGUILayer::ChooseTechnique() const
     return m_pRenderObject->GetOwnTechnique();
 }
 
-void CGUILayer::SetDrawingParameters(float f)
+void CGUILayer::SetDrawingParameters(float f, bool bMasked)
 {
     CBaseEffect* pEffect = m_pRenderObject->GetEffect();
     m_pRenderObject->m_vScaleColor = D3DXVECTOR4(f, f, f, 1.0f);
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     pEffect->SetMatrix(m_hTLMatrix, &identity);
-    if (HasMaskQuad())
+    if (bMasked)
     {
         const CTextObject* pMaskObject = m_pMaskLayer->m_pRenderObject;
         // The mask quad's first corner (bottom left) and its width with its negated height.
@@ -183,14 +231,18 @@ void CGUILayer::Render(float f)
         return;
     // A layer without content, or wholly off the screen, draws nothing visible itself; its children
     // are drawn all the same.
-    const bool empty = (!m_pVideo && !m_pTexture && m_Text.IsEmpty()) || LiesOffScreen(*m_pRenderObject);
+    bool empty = (!m_pVideo && !m_pTexture && m_Text.IsEmpty()) || LiesOffScreen(*m_pRenderObject);
+    // A picture blended by its alpha where its mask lets nothing through leaves the screen as it was.
+    const EMaskReach eMask = empty ? EMaskReach::None : MaskReachOverQuad();
+    empty = empty || (eMask == EMaskReach::Everything && BlendsByItsAlpha());
     CBaseEffect* pEffect = m_pRenderObject->GetEffect();
     if (!empty)
     {
         if (pEffect)
         {
-            m_pRenderObject->SetOwnTechnique(ChooseTechnique());
-            SetDrawingParameters(f);
+            const bool bMasked = eMask != EMaskReach::None;
+            m_pRenderObject->SetOwnTechnique(ChooseTechnique(bMasked));
+            SetDrawingParameters(f, bMasked);
         }
         m_pRenderObject->Draw();
         // The effect is shared: other pictures drawn with it expect no mask.

@@ -423,6 +423,72 @@ TEST_F(GUILayerTest, TheTechniqueFollowsTheContentAndWhetherAMaskApplies)
     delete pOpaque;
 }
 
+TEST_F(GUILayerTest, WhatTheMaskDoesUnderTheQuadChoosesTheTechniqueOrLeavesTheDrawOut)
+{
+    // The mask quad spans (512, 296) to (768, 424); the matte's clear border is 16 pixels wide at the
+    // sides and 14 high, its opaque hole the rest. The layers are 32 x 16 pixels.
+    CGUILayer* pMaskQuad = TextureLayer("LevelRect.dds", 640, 360, 2.0f);
+    CTextureHandle* pMatte = GUITexture("SmallMonitor_Matte.dds");
+    ASSERT_NE(nullptr, pMatte);
+    CVideoWrapper* pOpaque = nullptr;
+    Manager().LoadGUIVideo("EventsMenu/FreeStyle.bik", &pOpaque, 0, 0, 0);
+    ASSERT_NE(nullptr, pOpaque);
+    constexpr float kUnset = kGUIMaskCornerUnset;
+    const struct
+    {
+        int px;
+        int py;
+        float fCorner;
+        bool bClip;
+        const char* technique; // null: not drawn
+        const char* what;
+    } cases[] = {
+        {640, 360, kUnset, false, "TLTextureUnmasked", "wholly in the hole"},
+        {640, 360, 0.5f, false, "TLTextureUnmasked", "in the hole with a corner that adds"},
+        {640, 360, -0.5f, false, "TLTexture", "in the hole with a corner that takes away"},
+        {530, 360, kUnset, false, "TLTexture", "across the border"},
+        {640, 300, kUnset, false, "TLTexture", "across the top edge into the hole"},
+        {300, 360, kUnset, false, nullptr, "outside the mask quad: its clear edge"},
+        {300, 360, 0.25f, false, "TLTexture", "outside with a corner that lets a quarter through"},
+        {300, 360, kUnset, true, "TLZVDNoAlphaTechnique", "an opaque clip outside: drawn unblended"},
+    };
+    for (const auto& c : cases)
+    {
+        CGUILayer* pLayer = c.bClip ? CGUILayer::Create() : TextureLayer("LevelRect.dds", c.px, c.py, 0.25f);
+        ASSERT_NE(nullptr, pLayer);
+        if (c.bClip)
+        {
+            pLayer->SetVideoObject(pOpaque, 1);
+            pLayer->SetPixelCentre(c.px, c.py, 0.25f);
+        }
+        pLayer->SetMask(pMatte, pMaskQuad);
+        pLayer->m_fMaskCorner = c.fCorner;
+        BeginFrame();
+        pLayer->Render(1.0f);
+        EndFrame();
+        EXPECT_EQ(c.technique ? 1 : 0, DrawCount()) << c.what;
+        if (c.technique)
+        {
+            CBaseEffect* pEffect = pLayer->GetRenderObject()->GetEffect();
+            ASSERT_NE(nullptr, pEffect);
+            EXPECT_EQ(pEffect->GetTechniqueByName(c.technique), pLayer->GetRenderObject()->GetOwnTechnique())
+                << c.what;
+        }
+        CGUILayer::Destroy(pLayer);
+    }
+    // A layer the mask hides still has its children drawn, each under the mask where it lies.
+    CGUILayer* pHidden = TextureLayer("LevelRect.dds", 300, 360, 0.25f);
+    pHidden->AddChild(TextureLayer("LevelRect.dds", 640, 360, 0.25f));
+    pHidden->SetMask(pMatte, pMaskQuad);
+    BeginFrame();
+    pHidden->Render(1.0f);
+    EndFrame();
+    EXPECT_EQ(1, DrawCount()) << "only the child";
+    CGUILayer::Destroy(pHidden);
+    CGUILayer::Destroy(pMaskQuad);
+    delete pOpaque;
+}
+
 TEST_F(GUILayerTest, ALayerWhollyOffTheScreenDrawsNothingButItsChildrenDraw)
 {
     // A card parked left of the screen (as the stage menu parks the other stages' cards) with a
