@@ -18,8 +18,9 @@ TEST_F(SceneFrameTest, PassesFillTheirTargetsInOrderBeforeTheFrameIsComposed)
     CGameScene& scene = LoadWithADrobble();
     scene.m_bClearTargets = 1;
     RenderFrame();
-    // The blur's first pass reads the glow image itself (no downsampled copy is made first).
-    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "blur work", "small glow", "blurred glow",
+    // The glow is downsampled before it is blurred: at the level's spread that fetches less than
+    // folding the downsample into the blur's first pass.
+    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "blurred glow",
                                         "height", "back buffer"}),
               PassOrder());
     // Cleared once a frame, the scene copy beside it.
