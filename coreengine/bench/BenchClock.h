@@ -1,0 +1,53 @@
+#pragma once
+
+// Wall-clock and processor-time measuring shared by the engine's rendering benchmarks.
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <vector>
+
+namespace benchclock
+{
+
+inline double Milliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time the calling thread has used, in milliseconds: what a frame costs the thread that
+// draws it, apart from the rasterising threads and from other programs on the machine.
+inline double ThreadCpuMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One side's frames: wall time and the calling thread's processor time of each.
+class FrameTimes
+{
+public:
+    template <typename Draw> void Measure(Draw&& draw)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuMilliseconds();
+        draw();
+        m_Cpu.push_back(ThreadCpuMilliseconds() - cpuStart);
+        m_Wall.push_back(Milliseconds(start));
+    }
+    double MedianMs() const { return Median(m_Wall); }
+    double MedianCpuMs() const { return Median(m_Cpu); }
+
+private:
+    std::vector<double> m_Wall;
+    std::vector<double> m_Cpu;
+};
+
+} // namespace benchclock
