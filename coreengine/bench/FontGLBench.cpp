@@ -169,6 +169,8 @@ void BM_GlyphsAgainstPlainOpenGL(benchmark::State& state)
     state.counters["goal_ratio"] = 1.15;
     state.counters["font_cpu_ms"] = engineTimes.MedianCpuMs();
     state.counters["opengl_cpu_ms"] = plainTimes.MedianCpuMs();
+    state.counters["font_all_cpu_ms"] = engineTimes.MedianProcessCpuMs();
+    state.counters["opengl_all_cpu_ms"] = plainTimes.MedianProcessCpuMs();
 }
 BENCHMARK(BM_GlyphsAgainstPlainOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 

@@ -211,6 +211,8 @@ void BM_LayersAgainstPlainOpenGL(benchmark::State& state)
     state.counters["goal_ratio"] = 1.15;
     state.counters["layers_cpu_ms"] = layerTimes.MedianCpuMs();
     state.counters["opengl_cpu_ms"] = plainTimes.MedianCpuMs();
+    state.counters["layers_all_cpu_ms"] = layerTimes.MedianProcessCpuMs();
+    state.counters["opengl_all_cpu_ms"] = plainTimes.MedianProcessCpuMs();
     state.counters["back_buffer_height"] = static_cast<double>(engine->Device().GetBackBufferDesc().Height);
 }
 BENCHMARK(BM_LayersAgainstPlainOpenGL)
