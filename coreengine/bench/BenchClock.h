@@ -1,6 +1,6 @@
 #pragma once
 
-// Wall-clock and processor-time measuring shared by the engine's rendering benchmarks.
+// Wall-clock and processor-time measuring shared by the engine's and the game's benchmarks.
 
 #include <algorithm>
 #include <chrono>
