@@ -1,5 +1,6 @@
 // 2,000 glyphs of the baked SAF 24 font drawn on OpenGL (llvmpipe here) at 1280 x 720, against the
-// same quads drawn with plain OpenGL in the same run (goal: median frame within 1.2x).
+// same quads drawn with plain OpenGL in the same run into the same shown window (goal: median frame
+// within 1.15x; the calling thread's processor time per frame is printed beside it).
 //
 // The quads are the font's own: the text is drawn once on the null device, whose draw log keeps the
 // glyph vertices, and the plain side draws exactly those rectangles, 128 a draw as the glyph batch
@@ -10,14 +11,13 @@
 #include "coreengine/Graphics/Font/FontRenderer.h"
 #include "coreengine/Graphics/Font/GlyphBatch.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/bench/BenchClock.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "platform/d3d9/bench/PlainGLSprites.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -50,17 +50,6 @@ std::u16string SampleText()
         text += words;
     text.resize(kGlyphs);
     return text;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double Milliseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // A device on the chosen backend with the SAF 24 font, for as long as the object lives.
@@ -155,8 +144,8 @@ void BM_GlyphsAgainstPlainOpenGL(benchmark::State& state)
         return;
     }
     CFontDevice engine(D3D9Backend::OpenGL);
-    std::unique_ptr<spritebench::PlainGLSprites> plain =
-        spritebench::PlainGLSprites::Create(static_cast<UINT>(quads.size() / 4));
+    std::unique_ptr<spritebench::PlainGLSprites> plain = spritebench::PlainGLSprites::Create(
+        static_cast<UINT>(quads.size() / 4), plaingl::PlainWindow::OfCurrentContext);
     if (!engine.Ready() || !plain)
     {
         state.SkipWithError("OpenGL could not start");
@@ -164,24 +153,24 @@ void BM_GlyphsAgainstPlainOpenGL(benchmark::State& state)
     }
     engine.DrawText(text);
     plain->RenderQuads(quads, kGlyphBatchQuads);
-    std::vector<double> engineTimes;
-    std::vector<double> plainTimes;
+    benchclock::FrameTimes engineTimes;
+    benchclock::FrameTimes plainTimes;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        engine.DrawText(text);
-        engineTimes.push_back(Milliseconds(start));
-        start = std::chrono::steady_clock::now();
-        plain->RenderQuads(quads, kGlyphBatchQuads);
-        plainTimes.push_back(Milliseconds(start));
+        engineTimes.Measure([&] { engine.DrawText(text); });
+        plainTimes.Measure([&] { plain->RenderQuads(quads, kGlyphBatchQuads); });
     }
-    const double font = Median(engineTimes);
-    const double opengl = Median(plainTimes);
+    const double font = engineTimes.MedianMs();
+    const double opengl = plainTimes.MedianMs();
     state.counters["glyph_quads"] = static_cast<double>(quads.size() / 4);
     state.counters["font_ms"] = font;
     state.counters["opengl_ms"] = opengl;
     state.counters["ratio"] = opengl > 0.0 ? font / opengl : 0.0;
-    state.counters["goal_ratio"] = 1.2;
+    state.counters["goal_ratio"] = 1.15;
+    state.counters["font_cpu_ms"] = engineTimes.MedianCpuMs();
+    state.counters["opengl_cpu_ms"] = plainTimes.MedianCpuMs();
+    state.counters["font_all_cpu_ms"] = engineTimes.MedianProcessCpuMs();
+    state.counters["opengl_all_cpu_ms"] = plainTimes.MedianProcessCpuMs();
 }
 BENCHMARK(BM_GlyphsAgainstPlainOpenGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 

@@ -2,7 +2,8 @@
 // with plain OpenGL in the same run:
 // - blended 48 x 48 sprites drawn as pooled-quad layers through CGraphicsLayer::Render (a layer is
 //   moved with SetQuad and drawn again for every sprite, as the layer pool holds 128), against the
-//   sprite scene drawn one sprite per draw with plain OpenGL; goal: median frame within 1.2x;
+//   sprite scene drawn one sprite per draw with plain OpenGL into the same shown window; goal: median
+//   frame within 1.15x (the calling thread's processor time per frame is printed beside it);
 // - 500 polylines of 20 points in 3 widths added to CLineRender and flushed, against uploading and
 //   drawing the same vertices and indices with plain OpenGL; goal: within 1.3x and at most 0.3 ms of
 //   processor time for adding and flushing.
@@ -13,6 +14,7 @@
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/bench/BenchClock.h"
 #include "platform/d3d9/bench/PlainGLLines.h"
 #include "platform/d3d9/bench/PlainGLSprites.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
@@ -23,13 +25,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace
 {
 
+using benchclock::Median;
+using benchclock::Milliseconds;
+using benchclock::ThreadCpuMilliseconds;
 using spritebench::kScreenHeight;
 using spritebench::kScreenWidth;
 using spritebench::kSpriteSize;
@@ -42,24 +46,6 @@ constexpr int kLayers = 100;
 LRESULT WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(window, message, wParam, lParam);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
-
-double Milliseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double ThreadCpuMilliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
 }
 
 struct DeleteLayer
@@ -183,8 +169,9 @@ CEngineScene* Engine()
 
 spritebench::PlainGLSprites* PlainSprites()
 {
+    // Made after the engine's device, whose window it presents into.
     static std::unique_ptr<spritebench::PlainGLSprites> sprites =
-        spritebench::PlainGLSprites::Create(kMaxSprites);
+        spritebench::PlainGLSprites::Create(kMaxSprites, plaingl::PlainWindow::OfCurrentContext);
     return sprites.get();
 }
 
@@ -209,23 +196,23 @@ void BM_LayersAgainstPlainOpenGL(benchmark::State& state)
     UINT frame = 0;
     engine->RenderSprites(scene, frame);
     plain->RenderFrame(scene, draws, frame++);
-    std::vector<double> layerTimes;
-    std::vector<double> plainTimes;
+    benchclock::FrameTimes layerTimes;
+    benchclock::FrameTimes plainTimes;
     for (auto _ : state)
     {
-        auto start = std::chrono::steady_clock::now();
-        engine->RenderSprites(scene, frame);
-        layerTimes.push_back(Milliseconds(start));
-        start = std::chrono::steady_clock::now();
-        plain->RenderFrame(scene, draws, frame++);
-        plainTimes.push_back(Milliseconds(start));
+        layerTimes.Measure([&] { engine->RenderSprites(scene, frame); });
+        plainTimes.Measure([&] { plain->RenderFrame(scene, draws, frame++); });
     }
-    const double layers = Median(layerTimes);
-    const double opengl = Median(plainTimes);
+    const double layers = layerTimes.MedianMs();
+    const double opengl = plainTimes.MedianMs();
     state.counters["layers_ms"] = layers;
     state.counters["opengl_ms"] = opengl;
     state.counters["ratio"] = opengl > 0.0 ? layers / opengl : 0.0;
-    state.counters["goal_ratio"] = 1.2;
+    state.counters["goal_ratio"] = 1.15;
+    state.counters["layers_cpu_ms"] = layerTimes.MedianCpuMs();
+    state.counters["opengl_cpu_ms"] = plainTimes.MedianCpuMs();
+    state.counters["layers_all_cpu_ms"] = layerTimes.MedianProcessCpuMs();
+    state.counters["opengl_all_cpu_ms"] = plainTimes.MedianProcessCpuMs();
     state.counters["back_buffer_height"] = static_cast<double>(engine->Device().GetBackBufferDesc().Height);
 }
 BENCHMARK(BM_LayersAgainstPlainOpenGL)

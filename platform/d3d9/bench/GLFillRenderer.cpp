@@ -184,11 +184,8 @@ bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight, FillWindow 
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     windowWidth_ = windowWidth;
     windowHeight_ = windowHeight;
-    ownsWindow_ = window == FillWindow::Hidden;
-    window_ = ownsWindow_ ? SDL_CreateWindow("plain fills", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                             static_cast<int>(windowWidth), static_cast<int>(windowHeight),
-                                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN)
-                          : SDL_GL_GetCurrentWindow();
+    window_ = plaingl::OpenWindow("plain fills", static_cast<int>(windowWidth),
+                                  static_cast<int>(windowHeight), window, ownsWindow_);
     context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
     if (!context_ || !gl_.Load())
         return false;

@@ -25,7 +25,7 @@ GLSpriteRenderer::~GLSpriteRenderer()
         gl_.DeleteProgram(program_);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
-    if (window_)
+    if (window_ && ownsWindow_)
         SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -70,15 +70,15 @@ bool GLSpriteRenderer::BuildProgram()
     return true;
 }
 
-bool GLSpriteRenderer::Initialise(UINT maxSprites)
+bool GLSpriteRenderer::Initialise(UINT maxSprites, plaingl::PlainWindow window)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window_ = SDL_CreateWindow("plain", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth,
-                               kScreenHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window_ = plaingl::OpenWindow("plain", static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight),
+                                  window, ownsWindow_);
     context_ = window_ ? SDL_GL_CreateContext(window_) : nullptr;
     if (!context_ || !gl_.Load())
         return false;

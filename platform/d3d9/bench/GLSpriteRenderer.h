@@ -2,12 +2,11 @@
 
 // The same sprite scene drawn with plain OpenGL 3.3 calls: the yardstick for the device's overhead.
 
+#include "platform/d3d9/bench/PlainGLWindow.h"
 #include "platform/d3d9/bench/SpriteScene.h"
 #include "platform/d3d9/gl/GLFunctions.h"
 
 #include <vector>
-
-struct SDL_Window;
 
 namespace spritebench
 {
@@ -20,7 +19,7 @@ public:
     GLSpriteRenderer(const GLSpriteRenderer&) = delete;
     GLSpriteRenderer& operator=(const GLSpriteRenderer&) = delete;
 
-    bool Initialise(UINT maxSprites);
+    bool Initialise(UINT maxSprites, plaingl::PlainWindow window = plaingl::PlainWindow::Hidden);
     bool RenderFrame(const SpriteScene& scene, const std::vector<UINT>& draws, UINT frame);
     // Given quads (four vertices each, in the scene's vertex order) alpha-blended with the sprite
     // texture over a cleared target, `quadsPerDraw` quads a draw.
@@ -34,6 +33,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    bool ownsWindow_ = true;
     d3d9gl::GLFunctions gl_;
     GLuint program_ = 0, framebuffer_ = 0, target_ = 0;
     GLuint background_ = 0, sprite_ = 0;

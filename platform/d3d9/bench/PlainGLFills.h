@@ -8,6 +8,7 @@
 // reads (a level's 1920 x 1080 picture costs its reads, which a sprite that stays in cache would not).
 
 #include "platform/d3d9/D3D9Interfaces.h"
+#include "platform/d3d9/bench/PlainGLWindow.h"
 
 #include <memory>
 #include <vector>
@@ -95,15 +96,8 @@ struct FillPlan
 
 class GLFillRenderer;
 
-// Where the yardstick's frames go. The display server copies every frame presented into a window it
-// shows, where no other window covers it, and none presented into a hidden one: a yardstick for a
-// frame the game presents on screen presents into the game's own window (the one the OpenGL context
-// current at its start draws into) with a context of its own, so both pay the same copy.
-enum class FillWindow
-{
-    Hidden,
-    OfCurrentContext
-};
+// Where the yardstick's frames go (see PlainGLWindow.h).
+using FillWindow = plaingl::PlainWindow;
 
 class PlainGLFills
 {

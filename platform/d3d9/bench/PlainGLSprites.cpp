@@ -9,10 +9,10 @@ PlainGLSprites::PlainGLSprites() : renderer_(std::make_unique<GLSpriteRenderer>(
 
 PlainGLSprites::~PlainGLSprites() = default;
 
-std::unique_ptr<PlainGLSprites> PlainGLSprites::Create(UINT maxSprites)
+std::unique_ptr<PlainGLSprites> PlainGLSprites::Create(UINT maxSprites, plaingl::PlainWindow window)
 {
     std::unique_ptr<PlainGLSprites> sprites(new PlainGLSprites());
-    if (!sprites->renderer_->Initialise(maxSprites))
+    if (!sprites->renderer_->Initialise(maxSprites, window))
         sprites.reset();
     return sprites;
 }

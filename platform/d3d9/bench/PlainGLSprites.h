@@ -3,6 +3,7 @@
 // The sprite scene drawn with plain OpenGL, behind a header that names no OpenGL type, so benchmarks
 // above the platform layer can measure against it in the same run.
 
+#include "platform/d3d9/bench/PlainGLWindow.h"
 #include "platform/d3d9/bench/SpriteScene.h"
 
 #include <memory>
@@ -16,8 +17,10 @@ class GLSpriteRenderer;
 class PlainGLSprites
 {
 public:
-    // Null when OpenGL cannot start.
-    static std::unique_ptr<PlainGLSprites> Create(UINT maxSprites);
+    // A context of its own on the chosen window; null when OpenGL cannot start (or no context is
+    // current to lend its window).
+    static std::unique_ptr<PlainGLSprites> Create(UINT maxSprites,
+                                                  plaingl::PlainWindow window = plaingl::PlainWindow::Hidden);
     ~PlainGLSprites();
     PlainGLSprites(const PlainGLSprites&) = delete;
     PlainGLSprites& operator=(const PlainGLSprites&) = delete;
