@@ -457,15 +457,18 @@ bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
     // The same view as the quads that read it, so that a pixel's jelly lies at that pixel; the depth
     // surface stays as it is (neither tested nor written here).
     const D3DVIEWPORT9 view = graphics->GetViewport();
-    // Only the rectangle the quads can reach is cleared and worked out: the blend reads nothing
-    // outside it, so what earlier frames left there stays unread.
+    // Only the rectangle the quads can reach is worked out: the blend reads nothing outside it, so
+    // what earlier frames left there stays unread. The draw writes every pixel and channel of the
+    // rectangle as it stands (clear where there is no jelly), so the rectangle needs no clear first.
     const D3DRECT rect = ScreenRectOf(bounds, view);
     m_JellyRect = rect;
     const D3DXVECTOR4 vRect = ClipSpaceOf(rect, view);
     m_pEffect->SetVector(m_pEffect->GetParameterByName("JellyRect"), &vRect);
     device->SetRenderTarget(0, pImage);
     graphics->SetViewport(&view);
-    device->Clear(1, &rect, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DWORD dwColourWrites = 0xF;
+    device->GetRenderState(D3DRS_COLORWRITEENABLE, &dwColourWrites);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
@@ -479,6 +482,7 @@ bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
     m_pEffect->SetTechniqueByName(HeightImageLinesUpWith(nWidth, nHeight) ? "Liquid_JellyImageAtPixel"
                                                                           : "Liquid_JellyImage");
     DrawQuadInEveryPass(*m_pEffect, *device);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, dwColourWrites);
     device->SetRenderTarget(0, pTarget);
     pTarget->Release();
     graphics->SetViewport(&view);

@@ -90,7 +90,7 @@ sampler Behind = sampler_state
 };
 
 // Every pixel of the rectangle "JellyRect" (clip space: left, bottom, right, top) is written as it
-// stands: the caller turns blending off and clears it first.
+// stands, clear where there is no jelly: the caller turns blending off and needs no clear first.
 technique Liquid_JellyImage
 {
     pass P0
@@ -374,7 +374,10 @@ void main()
     vec4 height = texture(Base, here);
     float body = smoothstep(kJellyEdgeLow, kJellyEdgeHigh, height.a);
     if (body <= 0.0)
-        discard;
+    {
+        d3d9_FragColor = vec4(0.0);
+        return;
+    }
     float reach = JellySlopeReach(UVStep);
     vec2 dx = vec2(pixel.x * reach, 0.0);
     vec2 dy = vec2(0.0, pixel.y * reach);
@@ -400,7 +403,10 @@ void main()
     vec4 height = texelFetch(Base, here, 0);
     float body = smoothstep(kJellyEdgeLow, kJellyEdgeHigh, height.a);
     if (body <= 0.0)
-        discard;
+    {
+        d3d9_FragColor = vec4(0.0);
+        return;
+    }
     int reach = int(round(JellySlopeReach(UVStep)));
     ivec2 dx = ivec2(reach, 0);
     ivec2 dy = ivec2(0, reach);

@@ -2,7 +2,8 @@
 // jelly image's pixel at that very place over the scene behind it. Drops lying apart, so that one quad
 // covers each pixel looked at: at a drop's middle the screen shows the jelly image's colour blended by
 // its alpha over the scene copy; just outside its quad, the scene copy as it was. The jelly image
-// itself stands on the height image at the same pixel: jelly where the height passes the edge.
+// itself stands on the height image at the same pixel: jelly where the height passes the edge, and
+// clear where a drop was the frame before and is no longer.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -192,6 +193,45 @@ TEST_F(JellyBlendPicture, TheJellyImageStandsOnTheHeightAtItsOwnPixels)
     }
     EXPECT_GT(nJelly, 500) << "the drops make jelly";
     EXPECT_LE(nOff, static_cast<int>(kOffShare * nJelly)) << nOff << " of " << nJelly << " jelly pixels";
+}
+
+// The jelly image is worked out over the same rectangle frame after frame: where a drop was and is no
+// longer, the image reads clear, not what the earlier frame left there.
+TEST_F(JellyBlendPicture, AJellyPixelADropLeftReadsClearTheNextFrame)
+{
+    const std::vector<D3DXVECTOR3> drops = AddDrops();
+    ASSERT_EQ(kDrops, static_cast<int>(drops.size()));
+    m_Session->DrawFrame();
+    // The drops between the first and the last go up out of their row; the row's ends keep the
+    // rectangle over their old places.
+    CParticleSystem& particles = *Scene().m_pParticles;
+    const CBaseParticleType& liquid = particles.GetSlice(PARTICLE_LIQUID);
+    ASSERT_EQ(static_cast<std::uint32_t>(kDrops), liquid.m_nLiveEnd - liquid.m_nFirst);
+    for (std::uint32_t i = liquid.m_nFirst + 1; i + 1 < liquid.m_nLiveEnd; ++i)
+        particles.GetRecord(static_cast<int>(i))->m_vPos.y += kDropSize * kQuadReach * 3.0f;
+    m_Session->DrawFrame();
+    CParticleSystemRenderer* pRenderer = particles.GetRenderer();
+    ASSERT_TRUE(pRenderer && pRenderer->GetJellyImage());
+    TSurfacePicture jelly;
+    ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(pRenderer->GetJellyImage()), true, jelly));
+    const D3DRECT& rect = pRenderer->GetJellyRect();
+    for (std::size_t i = 0; i < drops.size(); ++i)
+    {
+        SCOPED_TRACE(::testing::Message() << "drop " << i);
+        D3DXVECTOR2 middle;
+        ASSERT_TRUE(LevelPointToPixel(Scene(), drops[i], middle));
+        const int x = static_cast<int>(middle.x);
+        const int y = static_cast<int>(middle.y);
+        ASSERT_TRUE(x >= rect.x1 && x < rect.x2 && y >= rect.y1 && y < rect.y2) << "inside the rectangle";
+        const std::uint8_t* j = PixelOf(jelly, x, y);
+        if (i == 0 || i + 1 == drops.size())
+        {
+            EXPECT_GT(j[3], 128) << "a drop that stayed is jelly";
+            continue;
+        }
+        for (int c = 0; c < 4; ++c)
+            EXPECT_EQ(0, j[c]) << "channel " << c;
+    }
 }
 
 } // namespace
