@@ -175,63 +175,71 @@ TEST_F(JellyBlendPicture, TheJellyImageStandsOnTheHeightAtItsOwnPixels)
     if (jelly.nWidth != height.nWidth || jelly.nHeight != height.nHeight)
         GTEST_SKIP() << "the height image (" << height.nWidth << " x " << height.nHeight
                      << ") is not the screen's size (" << jelly.nWidth << " x " << jelly.nHeight << ")";
-    const D3DRECT& rect = pRenderer->GetJellyRect();
     int nJelly = 0;
     int nOff = 0;
-    for (LONG y = rect.y1; y < rect.y2; ++y)
+    for (const D3DRECT& rect : pRenderer->GetJellyRects())
     {
-        for (LONG x = rect.x1; x < rect.x2; ++x)
+        for (LONG y = rect.y1; y < rect.y2; ++y)
         {
-            const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
-            const int expected = static_cast<int>(std::lround(Smoothstep(kEdgeLow, kEdgeHigh, h) * 255.0f));
-            const int shown = PixelOf(jelly, x, y)[3];
-            if (expected == 0 && shown == 0)
-                continue;
-            ++nJelly;
-            nOff += std::abs(expected - shown) > kEdgeTolerance ? 1 : 0;
+            for (LONG x = rect.x1; x < rect.x2; ++x)
+            {
+                const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
+                const int expected =
+                    static_cast<int>(std::lround(Smoothstep(kEdgeLow, kEdgeHigh, h) * 255.0f));
+                const int shown = PixelOf(jelly, x, y)[3];
+                if (expected == 0 && shown == 0)
+                    continue;
+                ++nJelly;
+                nOff += std::abs(expected - shown) > kEdgeTolerance ? 1 : 0;
+            }
         }
     }
     EXPECT_GT(nJelly, 500) << "the drops make jelly";
     EXPECT_LE(nOff, static_cast<int>(kOffShare * nJelly)) << nOff << " of " << nJelly << " jelly pixels";
 }
 
-// The jelly image is worked out over the same rectangle frame after frame: where a drop was and is no
-// longer, the image reads clear, not what the earlier frame left there.
+// Where a drop was the frame before and is no longer, every pixel of the image the blend reads is
+// clear, not what the earlier frame left there.
 TEST_F(JellyBlendPicture, AJellyPixelADropLeftReadsClearTheNextFrame)
 {
-    const std::vector<D3DXVECTOR3> drops = AddDrops();
-    ASSERT_EQ(kDrops, static_cast<int>(drops.size()));
+    ASSERT_EQ(kDrops, static_cast<int>(AddDrops().size()));
     m_Session->DrawFrame();
-    // The drops between the first and the last go up out of their row; the row's ends keep the
-    // rectangle over their old places.
     CParticleSystem& particles = *Scene().m_pParticles;
-    const CBaseParticleType& liquid = particles.GetSlice(PARTICLE_LIQUID);
-    ASSERT_EQ(static_cast<std::uint32_t>(kDrops), liquid.m_nLiveEnd - liquid.m_nFirst);
-    for (std::uint32_t i = liquid.m_nFirst + 1; i + 1 < liquid.m_nLiveEnd; ++i)
-        particles.GetRecord(static_cast<int>(i))->m_vPos.y += kDropSize * kQuadReach * 3.0f;
-    m_Session->DrawFrame();
     CParticleSystemRenderer* pRenderer = particles.GetRenderer();
     ASSERT_TRUE(pRenderer && pRenderer->GetJellyImage());
+    TSurfacePicture before;
+    ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(pRenderer->GetJellyImage()), true, before));
+    // Each drop moves up by most of its quad: its old middle still lies under its quad, its jelly
+    // does not.
+    const CBaseParticleType& liquid = particles.GetSlice(PARTICLE_LIQUID);
+    for (std::uint32_t i = liquid.m_nFirst; i < liquid.m_nLiveEnd; ++i)
+        particles.GetRecord(static_cast<int>(i))->m_vPos.y += kDropSize * kQuadReach * 0.9f;
+    m_Session->DrawFrame();
     TSurfacePicture jelly;
+    TSurfacePicture height;
     ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(pRenderer->GetJellyImage()), true, jelly));
-    const D3DRECT& rect = pRenderer->GetJellyRect();
-    for (std::size_t i = 0; i < drops.size(); ++i)
+    ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(Scene().m_pHeightTarget), true, height));
+    if (jelly.nWidth != height.nWidth || jelly.nHeight != height.nHeight)
+        GTEST_SKIP() << "the height image is not the screen's size";
+    int nLeft = 0;
+    int nStale = 0;
+    for (const D3DRECT& rect : pRenderer->GetJellyRects())
     {
-        SCOPED_TRACE(::testing::Message() << "drop " << i);
-        D3DXVECTOR2 middle;
-        ASSERT_TRUE(LevelPointToPixel(Scene(), drops[i], middle));
-        const int x = static_cast<int>(middle.x);
-        const int y = static_cast<int>(middle.y);
-        ASSERT_TRUE(x >= rect.x1 && x < rect.x2 && y >= rect.y1 && y < rect.y2) << "inside the rectangle";
-        const std::uint8_t* j = PixelOf(jelly, x, y);
-        if (i == 0 || i + 1 == drops.size())
+        for (LONG y = rect.y1; y < rect.y2; ++y)
         {
-            EXPECT_GT(j[3], 128) << "a drop that stayed is jelly";
-            continue;
+            for (LONG x = rect.x1; x < rect.x2; ++x)
+            {
+                const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
+                if (PixelOf(before, x, y)[3] == 0 || h >= kEdgeLow)
+                    continue;
+                ++nLeft;
+                const std::uint8_t* j = PixelOf(jelly, x, y);
+                nStale += (j[0] | j[1] | j[2] | j[3]) != 0 ? 1 : 0;
+            }
         }
-        for (int c = 0; c < 4; ++c)
-            EXPECT_EQ(0, j[c]) << "channel " << c;
     }
+    EXPECT_GT(nLeft, 100) << "the drops leave jelly pixels the blend reads";
+    EXPECT_EQ(0, nStale) << nStale << " of " << nLeft << " pixels the drops left keep their jelly";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The jelly image the drops' and bodies' final blend reads is worked out only over the screen
 // rectangle their quads reach, read from the null device's log: the rectangle holds every
-// quad of a cluster of drops, and a drop far away widens it to hold that drop too, while confetti and
-// streaks far away, which the blend does not draw, leave it as it is frame after frame. Runs in the
+// quad of a cluster of drops, and a drop far away widens it to hold that drop too (the image itself is
+// worked out only in the squares of it under some quad), while confetti and streaks far away, which
+// the blend does not draw, leave it as it is frame after frame. Runs in the
 // build folder, where Data/ is.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
@@ -144,6 +145,26 @@ bool Holds(const RECT& outer, const RECT& inner)
            outer.bottom >= inner.bottom;
 }
 
+// Whether every pixel of the rectangle lies in one of the rectangles.
+bool Covers(const std::vector<D3DRECT>& rects, const RECT& inner)
+{
+    for (LONG y = inner.top; y < inner.bottom; ++y)
+        for (LONG x = inner.left; x < inner.right; ++x)
+            if (std::none_of(rects.begin(), rects.end(),
+                             [&](const D3DRECT& r)
+                             { return x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2; }))
+                return false;
+    return true;
+}
+
+LONG AreaOf(const std::vector<D3DRECT>& rects)
+{
+    LONG area = 0;
+    for (const D3DRECT& r : rects)
+        area += (r.x2 - r.x1) * (r.y2 - r.y1);
+    return area;
+}
+
 TEST_F(JellyImageRect, HoldsEveryDropsQuadAndGrowsForADropFarAway)
 {
     const D3DXVECTOR3 vCluster = InLevel(0.4f, 0.6f);
@@ -162,6 +183,12 @@ TEST_F(JellyImageRect, HoldsEveryDropsQuadAndGrowsForADropFarAway)
     ASSERT_TRUE(wide);
     EXPECT_TRUE(Holds(*wide, *around));
     EXPECT_TRUE(Holds(*wide, QuadOf(vFar)));
+    // Inside the box, the image is worked out only around the quads, but under every one of them.
+    const std::vector<D3DRECT>& rects = Scene().m_pParticles->GetRenderer()->GetJellyRects();
+    for (const D3DXVECTOR3& vDrop : m_Drops)
+        EXPECT_TRUE(Covers(rects, QuadOf(vDrop))) << vDrop.x << ", " << vDrop.y;
+    const LONG boxArea = (wide->right - wide->left) * (wide->bottom - wide->top);
+    EXPECT_LT(AreaOf(rects), boxArea / 2) << "the empty middle of the box is left alone";
 }
 
 TEST_F(JellyImageRect, RecordsTheBlendDoesNotDrawLeaveItAsItIs)
