@@ -33,8 +33,9 @@ struct TQuadBounds
 // instance buffers alternate, so the one written is never the one the last frame drew.
 //
 // The final blend of the drops and bodies reads a jelly image the pass works out first, once per pixel
-// of the rectangle their quads reach on screen: the quads, which overlap heavily, then pay one read a
-// pixel for the jelly, not its whole shading, and a splash in a corner costs its corner only.
+// of the squares of the screen their quads reach: the quads, which overlap heavily, then pay one read a
+// pixel for the jelly, not its whole shading, and bodies far apart cost their own squares only, not
+// the screen between them.
 class CParticleSystemRenderer
 {
 public:

@@ -300,7 +300,8 @@ void main()
 }
 %}
 
-// A rectangle of the view: the corners of stream 0 stretched over "JellyRect" in clip space.
+// Rectangles of the view: the corners of stream 0 stretched over "JellyRect" in clip space (from
+// (0, 0) to (1, 1) they are clip-space points already).
 vertexshader ViewVertex
 %{
 layout(location = D3D9_POSITION0) in vec2 corner;
