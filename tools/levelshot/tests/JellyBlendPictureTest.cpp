@@ -60,6 +60,15 @@ const std::uint8_t* PixelOf(const TSurfacePicture& picture, int x, int y)
     return &picture.rgba[(static_cast<std::size_t>(y) * picture.nWidth + static_cast<std::size_t>(x)) * 4];
 }
 
+// Calls visit(x, y) for every pixel the last final blend worked the jelly image out at.
+template <typename Visit> void ForEachWorkedPixel(const CParticleSystemRenderer& renderer, Visit visit)
+{
+    for (const D3DRECT& rect : renderer.GetJellyRects())
+        for (LONG y = rect.y1; y < rect.y2; ++y)
+            for (LONG x = rect.x1; x < rect.x2; ++x)
+                visit(x, y);
+}
+
 class JellyBlendPicture : public ::testing::Test
 {
 protected:
@@ -177,23 +186,18 @@ TEST_F(JellyBlendPicture, TheJellyImageStandsOnTheHeightAtItsOwnPixels)
                      << ") is not the screen's size (" << jelly.nWidth << " x " << jelly.nHeight << ")";
     int nJelly = 0;
     int nOff = 0;
-    for (const D3DRECT& rect : pRenderer->GetJellyRects())
-    {
-        for (LONG y = rect.y1; y < rect.y2; ++y)
-        {
-            for (LONG x = rect.x1; x < rect.x2; ++x)
-            {
-                const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
-                const int expected =
-                    static_cast<int>(std::lround(Smoothstep(kEdgeLow, kEdgeHigh, h) * 255.0f));
-                const int shown = PixelOf(jelly, x, y)[3];
-                if (expected == 0 && shown == 0)
-                    continue;
-                ++nJelly;
-                nOff += std::abs(expected - shown) > kEdgeTolerance ? 1 : 0;
-            }
-        }
-    }
+    ForEachWorkedPixel(*pRenderer,
+                       [&](LONG x, LONG y)
+                       {
+                           const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
+                           const int expected =
+                               static_cast<int>(std::lround(Smoothstep(kEdgeLow, kEdgeHigh, h) * 255.0f));
+                           const int shown = PixelOf(jelly, x, y)[3];
+                           if (expected == 0 && shown == 0)
+                               return;
+                           ++nJelly;
+                           nOff += std::abs(expected - shown) > kEdgeTolerance ? 1 : 0;
+                       });
     EXPECT_GT(nJelly, 500) << "the drops make jelly";
     EXPECT_LE(nOff, static_cast<int>(kOffShare * nJelly)) << nOff << " of " << nJelly << " jelly pixels";
 }
@@ -223,21 +227,16 @@ TEST_F(JellyBlendPicture, AJellyPixelADropLeftReadsClearTheNextFrame)
         GTEST_SKIP() << "the height image is not the screen's size";
     int nLeft = 0;
     int nStale = 0;
-    for (const D3DRECT& rect : pRenderer->GetJellyRects())
-    {
-        for (LONG y = rect.y1; y < rect.y2; ++y)
-        {
-            for (LONG x = rect.x1; x < rect.x2; ++x)
-            {
-                const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
-                if (PixelOf(before, x, y)[3] == 0 || h >= kEdgeLow)
-                    continue;
-                ++nLeft;
-                const std::uint8_t* j = PixelOf(jelly, x, y);
-                nStale += (j[0] | j[1] | j[2] | j[3]) != 0 ? 1 : 0;
-            }
-        }
-    }
+    ForEachWorkedPixel(*pRenderer,
+                       [&](LONG x, LONG y)
+                       {
+                           const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
+                           if (PixelOf(before, x, y)[3] == 0 || h >= kEdgeLow)
+                               return;
+                           ++nLeft;
+                           const std::uint8_t* j = PixelOf(jelly, x, y);
+                           nStale += (j[0] | j[1] | j[2] | j[3]) != 0 ? 1 : 0;
+                       });
     EXPECT_GT(nLeft, 100) << "the drops leave jelly pixels the blend reads";
     EXPECT_EQ(0, nStale) << nStale << " of " << nLeft << " pixels the drops left keep their jelly";
 }
