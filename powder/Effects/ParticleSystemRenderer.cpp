@@ -38,6 +38,9 @@ constexpr LONG kJellyTile = 32;
 constexpr UINT kMaxJellyTileRects = 2048;
 constexpr UINT kTileRectVertices = 6;
 constexpr UINT kTileVertexBytes = 2 * sizeof(float);
+// Beyond this many quads in the final blend, finding their squares on the calling thread costs more
+// than the shading it saves (so many quads reach most of the box anyway): the whole box is worked out.
+constexpr std::size_t kMaxTiledQuads = 4096;
 constexpr const char* kPassTechniques[] = {"Standard",           "HeightMap",         "PaintMap",
                                            "ShadowMap",          "GlowMap",           "PostScene_Standard",
                                            "PostScene_Standard", "PostScene_Standard"};
@@ -154,16 +157,17 @@ D3DXMATRIX SceneViewProjection()
 
 // The pixels of the view the box can reach on screen, with a margin; the whole view when part of the
 // box lies behind the eye or a coordinate is not a number.
-D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view)
+D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view, const D3DXMATRIX& viewProjection)
 {
     const D3DRECT whole{static_cast<LONG>(view.X), static_cast<LONG>(view.Y),
                         static_cast<LONG>(view.X + view.Width), static_cast<LONG>(view.Y + view.Height)};
-    const D3DXMATRIX viewProjection = SceneViewProjection();
     float left = static_cast<float>(whole.x2);
     float right = static_cast<float>(whole.x1);
     float top = static_cast<float>(whole.y2);
     float bottom = static_cast<float>(whole.y1);
-    for (int k = 0; k < 8; ++k)
+    // A flat box (every quad lies at one depth) has four corners, not eight.
+    const int nCorners = bounds.vMin.z == bounds.vMax.z ? 4 : 8;
+    for (int k = 0; k < nCorners; ++k)
     {
         const D3DXVECTOR4 corner((k & 1) ? bounds.vMax.x : bounds.vMin.x,
                                  (k & 2) ? bounds.vMax.y : bounds.vMin.y,
@@ -508,7 +512,7 @@ bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
     // Only the rectangle the quads can reach is worked out: the blend reads nothing outside it, so
     // what earlier frames left there stays unread. The draw writes every pixel and channel of the
     // rectangle as it stands (clear where there is no jelly), so the rectangle needs no clear first.
-    const D3DRECT rect = ScreenRectOf(bounds, view);
+    const D3DRECT rect = ScreenRectOf(bounds, view, SceneViewProjection());
     m_JellyRect = rect;
     m_JellyRects = JellyTileRects(rect, view);
     device->SetRenderTarget(0, pImage);
@@ -548,6 +552,12 @@ std::vector<D3DRECT> CParticleSystemRenderer::JellyTileRects(const D3DRECT& box,
                                                              const D3DVIEWPORT9& view) const
 {
     CJellyTiles tiles(kJellyTile, box);
+    const D3DXMATRIX viewProjection = SceneViewProjection();
+    std::size_t nQuads = 0;
+    for (std::size_t t = 0; t < m_Quads.size() && t < m_FinalBlendParts.size(); ++t)
+        nQuads += m_FinalBlendParts[t] == EFinalBlendPart::Takes ? m_Quads[t].size() : 0;
+    if (nQuads > kMaxTiledQuads)
+        return std::vector<D3DRECT>(1, box);
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         const auto nType = static_cast<std::size_t>(t);
@@ -565,7 +575,7 @@ std::vector<D3DRECT> CParticleSystemRenderer::JellyTileRects(const D3DRECT& box,
         {
             TQuadBounds bounds;
             AddQuad(bounds, quad);
-            tiles.Mark(ScreenRectOf(bounds, view));
+            tiles.Mark(ScreenRectOf(bounds, view, viewProjection));
         }
     }
     return tiles.Rects();
