@@ -9,6 +9,7 @@
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+#include "powder/Effects/JellyTiles.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
@@ -30,6 +31,16 @@ constexpr float kLiquidTexel = 0.001953125f;
 constexpr float kQuadReach = 2.0f;
 // Pixels added around the jelly's rectangle, beyond any rounding of the quads' edges.
 constexpr LONG kJellyRectMargin = 2;
+// The jelly image is worked out only in the squares of this many pixels that some quad reaches: its
+// shading costs every pixel it covers, jelly or not.
+constexpr LONG kJellyTile = 32;
+// Rectangles of tiles one draw of the jelly image takes; beyond that the whole box is worked out.
+constexpr UINT kMaxJellyTileRects = 2048;
+constexpr UINT kTileRectVertices = 6;
+constexpr UINT kTileVertexBytes = 2 * sizeof(float);
+// Beyond this many quads in the final blend, finding their squares on the calling thread costs more
+// than the shading it saves (so many quads reach most of the box anyway): the whole box is worked out.
+constexpr std::size_t kMaxTiledQuads = 4096;
 constexpr const char* kPassTechniques[] = {"Standard",           "HeightMap",         "PaintMap",
                                            "ShadowMap",          "GlowMap",           "PostScene_Standard",
                                            "PostScene_Standard", "PostScene_Standard"};
@@ -95,11 +106,35 @@ void DrawQuadInEveryPass(CBaseEffect& effect, CWGraphicsDevice& device)
     effect.End();
 }
 
+// The triangles of stream 0 through every pass of the effect's technique.
+void DrawTrianglesInEveryPass(CBaseEffect& effect, CWGraphicsDevice& device, UINT nTriangles)
+{
+    UINT nPasses = 0;
+    effect.Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
+    for (UINT p = 0; p < nPasses; ++p)
+    {
+        effect.BeginPass(p);
+        device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, nTriangles);
+        effect.EndPass();
+    }
+    effect.End();
+}
+
+// A record's quad: its position and how far the quad reaches from it (x, y, z, reach).
+D3DXVECTOR4 QuadOf(const TParticle& p)
+{
+    return D3DXVECTOR4(p.m_vPos.x, p.m_vPos.y, p.m_vPos.z, std::fabs(p.m_fSize) * kQuadReach);
+}
+
+void AddQuad(TQuadBounds& bounds, const D3DXVECTOR4& quad)
+{
+    bounds.Add(quad.x - quad.w, quad.y - quad.w, quad.z);
+    bounds.Add(quad.x + quad.w, quad.y + quad.w, quad.z);
+}
+
 void AddQuadOf(TQuadBounds& bounds, const TParticle& p)
 {
-    const float reach = std::fabs(p.m_fSize) * kQuadReach;
-    bounds.Add(p.m_vPos.x - reach, p.m_vPos.y - reach, p.m_vPos.z);
-    bounds.Add(p.m_vPos.x + reach, p.m_vPos.y + reach, p.m_vPos.z);
+    AddQuad(bounds, QuadOf(p));
 }
 
 // The world box around the quads of a slice's records.
@@ -122,16 +157,17 @@ D3DXMATRIX SceneViewProjection()
 
 // The pixels of the view the box can reach on screen, with a margin; the whole view when part of the
 // box lies behind the eye or a coordinate is not a number.
-D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view)
+D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view, const D3DXMATRIX& viewProjection)
 {
     const D3DRECT whole{static_cast<LONG>(view.X), static_cast<LONG>(view.Y),
                         static_cast<LONG>(view.X + view.Width), static_cast<LONG>(view.Y + view.Height)};
-    const D3DXMATRIX viewProjection = SceneViewProjection();
     float left = static_cast<float>(whole.x2);
     float right = static_cast<float>(whole.x1);
     float top = static_cast<float>(whole.y2);
     float bottom = static_cast<float>(whole.y1);
-    for (int k = 0; k < 8; ++k)
+    // A flat box (every quad lies at one depth) has four corners, not eight.
+    const int nCorners = bounds.vMin.z == bounds.vMax.z ? 4 : 8;
+    for (int k = 0; k < nCorners; ++k)
     {
         const D3DXVECTOR4 corner((k & 1) ? bounds.vMax.x : bounds.vMin.x,
                                  (k & 2) ? bounds.vMax.y : bounds.vMin.y,
@@ -253,6 +289,13 @@ int CParticleSystemRenderer::CreateBuffers()
             return 0;
         }
     }
+    if (!device->CreateVertexBuffer(kMaxJellyTileRects * kTileRectVertices * kTileVertexBytes,
+                                    D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0, D3DPOOL_DEFAULT,
+                                    &m_pTileBuffer))
+    {
+        DebugLog("Vertex Buffer Creation Failed");
+        return 0;
+    }
     if (!device->CreateIndexBuffer(kIndexBytes, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
                                    &m_pIndexBuffer))
     {
@@ -280,6 +323,7 @@ void CParticleSystemRenderer::ReleaseBuffers()
         ReleaseAndClear(pBuffer);
     ReleaseAndClear(m_pIndexBuffer);
     ReleaseAndClear(m_pCornerBuffer);
+    ReleaseAndClear(m_pTileBuffer);
 }
 
 void CParticleSystemRenderer::Fill()
@@ -288,12 +332,14 @@ void CParticleSystemRenderer::Fill()
     CWGraphicsVertexBuffer* pBuffer = m_pInstanceBuffers[m_nCurrent];
     const auto nTypes = static_cast<std::size_t>(m_pSystem->GetTypeCount());
     m_QuadBounds.assign(nTypes, TQuadBounds{});
+    m_Quads.resize(nTypes);
     m_FinalBlendParts.resize(nTypes, EFinalBlendPart::Unknown);
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& slice = m_pSystem->GetSlice(t);
         const std::uint32_t n = pBuffer ? slice.LiveCount() : 0;
         slice.m_nDrawCount = 0;
+        m_Quads[static_cast<std::size_t>(t)].clear();
         if (n == 0)
             continue;
         // Only the live records go up: each slice's range is locked by itself, so the buffer's other
@@ -318,6 +364,12 @@ void CParticleSystemRenderer::Fill()
             bounds = bBoxed ? QuadBoundsOf(pRecords, n) : TQuadBounds::Unbounded();
         }
         pBuffer->Unlock();
+        if (bBoxed)
+        {
+            std::vector<D3DXVECTOR4>& quads = m_Quads[static_cast<std::size_t>(t)];
+            for (std::uint32_t i = 0; i < n; ++i)
+                quads.push_back(QuadOf(pRecords[i]));
+        }
         slice.m_nDrawCount = n;
     }
     m_pLocked = nullptr;
@@ -457,32 +509,105 @@ bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
     // The same view as the quads that read it, so that a pixel's jelly lies at that pixel; the depth
     // surface stays as it is (neither tested nor written here).
     const D3DVIEWPORT9 view = graphics->GetViewport();
-    // Only the rectangle the quads can reach is cleared and worked out: the blend reads nothing
-    // outside it, so what earlier frames left there stays unread.
-    const D3DRECT rect = ScreenRectOf(bounds, view);
+    // Only the rectangle the quads can reach is worked out: the blend reads nothing outside it, so
+    // what earlier frames left there stays unread. The draw writes every pixel and channel of the
+    // rectangle as it stands (clear where there is no jelly), so the rectangle needs no clear first.
+    const D3DRECT rect = ScreenRectOf(bounds, view, SceneViewProjection());
     m_JellyRect = rect;
-    const D3DXVECTOR4 vRect = ClipSpaceOf(rect, view);
-    m_pEffect->SetVector(m_pEffect->GetParameterByName("JellyRect"), &vRect);
+    m_JellyRects = JellyTileRects(rect, view);
     device->SetRenderTarget(0, pImage);
     graphics->SetViewport(&view);
-    device->Clear(1, &rect, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DWORD dwColourWrites = 0xF;
+    device->GetRenderState(D3DRS_COLORWRITEENABLE, &dwColourWrites);
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     device->SetRenderState(D3DRS_ZENABLE, FALSE);
     device->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-    device->SetStreamSource(0, m_pCornerBuffer, 0, 2 * sizeof(float));
-    device->SetStreamSourceFreq(0, 1);
     device->SetStreamSource(1, nullptr, 0, 0);
     device->SetStreamSourceFreq(1, 1);
-    device->SetIndices(m_pIndexBuffer);
     device->SetVertexDeclaration(m_pViewDecl);
     m_pEffect->SetTechniqueByName(HeightImageLinesUpWith(nWidth, nHeight) ? "Liquid_JellyImageAtPixel"
                                                                           : "Liquid_JellyImage");
-    DrawQuadInEveryPass(*m_pEffect, *device);
+    if (!DrawJellyTiles(view))
+    {
+        // Too many rectangles for the buffer: the whole box in one.
+        m_JellyRects.assign(1, rect);
+        const D3DXVECTOR4 vRect = ClipSpaceOf(rect, view);
+        m_pEffect->SetVector(m_pEffect->GetParameterByName("JellyRect"), &vRect);
+        device->SetStreamSource(0, m_pCornerBuffer, 0, 2 * sizeof(float));
+        device->SetStreamSourceFreq(0, 1);
+        device->SetIndices(m_pIndexBuffer);
+        DrawQuadInEveryPass(*m_pEffect, *device);
+    }
+    device->SetRenderState(D3DRS_COLORWRITEENABLE, dwColourWrites);
     device->SetRenderTarget(0, pTarget);
     pTarget->Release();
     graphics->SetViewport(&view);
     m_pEffect->SetTextureHandle(m_pEffect->GetParameterByName("JellyImage"), m_pJellyImage->GetTexture());
+    return true;
+}
+
+std::vector<D3DRECT> CParticleSystemRenderer::JellyTileRects(const D3DRECT& box,
+                                                             const D3DVIEWPORT9& view) const
+{
+    CJellyTiles tiles(kJellyTile, box);
+    const D3DXMATRIX viewProjection = SceneViewProjection();
+    std::size_t nQuads = 0;
+    for (std::size_t t = 0; t < m_Quads.size() && t < m_FinalBlendParts.size(); ++t)
+        nQuads += m_FinalBlendParts[t] == EFinalBlendPart::Takes ? m_Quads[t].size() : 0;
+    if (nQuads > kMaxTiledQuads)
+        return std::vector<D3DRECT>(1, box);
+    for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
+    {
+        const auto nType = static_cast<std::size_t>(t);
+        const CBaseParticleType& type = m_pSystem->GetSlice(t);
+        if (type.m_nDrawCount == 0 || nType >= m_FinalBlendParts.size() ||
+            m_FinalBlendParts[nType] != EFinalBlendPart::Takes)
+            continue;
+        // A type whose quads were not kept when it went up reaches anywhere.
+        if (m_Quads[nType].size() != type.m_nDrawCount)
+        {
+            tiles.MarkAll();
+            break;
+        }
+        for (const D3DXVECTOR4& quad : m_Quads[nType])
+        {
+            TQuadBounds bounds;
+            AddQuad(bounds, quad);
+            tiles.Mark(ScreenRectOf(bounds, view, viewProjection));
+        }
+    }
+    return tiles.Rects();
+}
+
+bool CParticleSystemRenderer::DrawJellyTiles(const D3DVIEWPORT9& view)
+{
+    CWGraphicsDevice* device = Device();
+    const auto nRects = static_cast<UINT>(m_JellyRects.size());
+    if (!m_pTileBuffer || nRects == 0 || nRects > kMaxJellyTileRects)
+        return false;
+    void* pLocked = nullptr;
+    if (!m_pTileBuffer->Lock(0, nRects * kTileRectVertices * kTileVertexBytes, &pLocked, D3DLOCK_DISCARD) ||
+        !pLocked)
+        return false;
+    auto* pCorners = static_cast<float*>(pLocked);
+    for (const D3DRECT& rect : m_JellyRects)
+    {
+        // Left, bottom, right, top: two triangles.
+        const D3DXVECTOR4 c = ClipSpaceOf(rect, view);
+        const float afCorners[kTileRectVertices * 2] = {c.x, c.y, c.x, c.w, c.z, c.y,
+                                                        c.z, c.y, c.x, c.w, c.z, c.w};
+        std::memcpy(pCorners, afCorners, sizeof(afCorners));
+        pCorners += kTileRectVertices * 2;
+    }
+    m_pTileBuffer->Unlock();
+    // The corners go through as they are: the view's rectangle from (0, 0) to (1, 1) in clip space.
+    const D3DXVECTOR4 vAsTheyAre(0.0f, 0.0f, 1.0f, 1.0f);
+    m_pEffect->SetVector(m_pEffect->GetParameterByName("JellyRect"), &vAsTheyAre);
+    device->SetStreamSource(0, m_pTileBuffer, 0, kTileVertexBytes);
+    device->SetStreamSourceFreq(0, 1);
+    DrawTrianglesInEveryPass(*m_pEffect, *device, nRects * 2);
     return true;
 }
 

@@ -33,8 +33,9 @@ struct TQuadBounds
 // instance buffers alternate, so the one written is never the one the last frame drew.
 //
 // The final blend of the drops and bodies reads a jelly image the pass works out first, once per pixel
-// of the rectangle their quads reach on screen: the quads, which overlap heavily, then pay one read a
-// pixel for the jelly, not its whole shading, and a splash in a corner costs its corner only.
+// of the squares of the screen their quads reach: the quads, which overlap heavily, then pay one read a
+// pixel for the jelly, not its whole shading, and bodies far apart cost their own squares only, not
+// the screen between them.
 class CParticleSystemRenderer
 {
 public:
@@ -60,6 +61,9 @@ public:
     // The pixels of the jelly image the last final blend worked out; empty (x1 == x2) when it drew no
     // jelly.
     const D3DRECT& GetJellyRect() const { return m_JellyRect; }
+    // The rectangles inside it the image was worked out over (the squares some quad reaches); the
+    // image's other pixels hold whatever earlier frames left there, which the blend does not read.
+    const std::vector<D3DRECT>& GetJellyRects() const { return m_JellyRects; }
 
 private:
     // The drops' instances; the box of their quads when asked for, else the unbounded one.
@@ -74,12 +78,18 @@ private:
     TQuadBounds FinalBlendBounds();
     // Lets go of the streams and declaration a pass bound.
     void UnbindStreams();
+    // The squares of the box that the final blend's quads reach on screen, as rectangles.
+    std::vector<D3DRECT> JellyTileRects(const D3DRECT& box, const D3DVIEWPORT9& view) const;
+    // The jelly image's draw over m_JellyRects: false when the rectangles do not fit its buffer.
+    bool DrawJellyTiles(const D3DVIEWPORT9& view);
 
     CParticleSystem* m_pSystem = nullptr;
     unsigned m_nCapacity = 0;
     CWGraphicsVertexBuffer* m_pCornerBuffer = nullptr;
     CWGraphicsIndexBuffer* m_pIndexBuffer = nullptr;
     CWGraphicsVertexBuffer* m_pInstanceBuffers[2] = {nullptr, nullptr};
+    // The corners of the jelly image's rectangles, two triangles each, in the view's clip space.
+    CWGraphicsVertexBuffer* m_pTileBuffer = nullptr;
     unsigned m_nCurrent = 0;
     void* m_pLocked = nullptr;
     CBaseEffect* m_pEffect = nullptr;
@@ -89,6 +99,10 @@ private:
     // Made at the first final blend, the screen's size; it follows the display across resets itself.
     std::unique_ptr<CBaseRenderTarget> m_pJellyImage;
     D3DRECT m_JellyRect{0, 0, 0, 0};
+    std::vector<D3DRECT> m_JellyRects;
+    // Per type, the records last filled as position and quad reach (x, y, z, reach); empty for the
+    // types the final blend leaves out.
+    std::vector<std::vector<D3DXVECTOR4>> m_Quads;
     // Per type, the box of the quads of the records last filled.
     std::vector<TQuadBounds> m_QuadBounds;
     // Per type, whether the last final blend that met it drew it.

@@ -221,22 +221,23 @@ public:
     }
 
     // The jelly image the final blend reads, worked out from the height map once a pixel over the
-    // rectangle the scene's frame worked it out over (nothing when it drew no jelly). Every pixel of
-    // the rectangle is written, so plain OpenGL needs no clear before it.
+    // rectangles the scene's frame worked it out over (nothing when it drew no jelly). Every pixel of
+    // the rectangles is written, so plain OpenGL needs no clear before it.
     void JellyImage()
     {
         CParticleSystem* system = m_Scene.m_pParticles;
         CParticleSystemRenderer* renderer = system ? system->GetRenderer() : nullptr;
         if (!renderer || !renderer->GetJellyImage())
             return;
-        const D3DRECT& rect = renderer->GetJellyRect();
-        if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
+        const D3DRECT& box = renderer->GetJellyRect();
+        if (box.x2 <= box.x1 || box.y2 <= box.y1)
             return;
         FillStep step;
         step.target = kJelly;
         step.sourceTarget = kHeight;
-        step.rects.push_back(FillRect{static_cast<float>(rect.x1), static_cast<float>(rect.y1),
-                                      static_cast<float>(rect.x2), static_cast<float>(rect.y2)});
+        for (const D3DRECT& rect : renderer->GetJellyRects())
+            step.rects.push_back(FillRect{static_cast<float>(rect.x1), static_cast<float>(rect.y1),
+                                          static_cast<float>(rect.x2), static_cast<float>(rect.y2)});
         Push(step);
     }
 

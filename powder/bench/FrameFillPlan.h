@@ -3,8 +3,8 @@
 // The fills of one frame of the level scene, as the plain OpenGL yardstick draws them: the same
 // targets (sizes and formats), the same passes in the same order with the same blends, each draw as
 // the screen rectangles it covers (particles as their quads, layers as their quads, full-target
-// passes as the target, the drops' and bodies' jelly image as the rectangle it is worked out over). Read from
-// the live scene after its frame was drawn.
+// passes as the target, the drops' and bodies' jelly image as the rectangles it is worked out over). Read
+// from the live scene after its frame was drawn.
 
 #include "platform/d3d9/bench/PlainGLFills.h"
 

@@ -90,7 +90,7 @@ sampler Behind = sampler_state
 };
 
 // Every pixel of the rectangle "JellyRect" (clip space: left, bottom, right, top) is written as it
-// stands: the caller turns blending off and clears it first.
+// stands, clear where there is no jelly: the caller turns blending off and needs no clear first.
 technique Liquid_JellyImage
 {
     pass P0
@@ -300,7 +300,8 @@ void main()
 }
 %}
 
-// A rectangle of the view: the corners of stream 0 stretched over "JellyRect" in clip space.
+// Rectangles of the view: the corners of stream 0 stretched over "JellyRect" in clip space (from
+// (0, 0) to (1, 1) they are clip-space points already).
 vertexshader ViewVertex
 %{
 layout(location = D3D9_POSITION0) in vec2 corner;
@@ -374,7 +375,10 @@ void main()
     vec4 height = texture(Base, here);
     float body = smoothstep(kJellyEdgeLow, kJellyEdgeHigh, height.a);
     if (body <= 0.0)
-        discard;
+    {
+        d3d9_FragColor = vec4(0.0);
+        return;
+    }
     float reach = JellySlopeReach(UVStep);
     vec2 dx = vec2(pixel.x * reach, 0.0);
     vec2 dy = vec2(0.0, pixel.y * reach);
@@ -400,7 +404,10 @@ void main()
     vec4 height = texelFetch(Base, here, 0);
     float body = smoothstep(kJellyEdgeLow, kJellyEdgeHigh, height.a);
     if (body <= 0.0)
-        discard;
+    {
+        d3d9_FragColor = vec4(0.0);
+        return;
+    }
     int reach = int(round(JellySlopeReach(UVStep)));
     ivec2 dx = ivec2(reach, 0);
     ivec2 dy = ivec2(0, reach);

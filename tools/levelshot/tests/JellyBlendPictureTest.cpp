@@ -2,7 +2,8 @@
 // jelly image's pixel at that very place over the scene behind it. Drops lying apart, so that one quad
 // covers each pixel looked at: at a drop's middle the screen shows the jelly image's colour blended by
 // its alpha over the scene copy; just outside its quad, the scene copy as it was. The jelly image
-// itself stands on the height image at the same pixel: jelly where the height passes the edge.
+// itself stands on the height image at the same pixel: jelly where the height passes the edge, and
+// clear where a drop was the frame before and is no longer.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -57,6 +58,15 @@ IDirect3DSurface9* SurfaceOf(CBaseRenderTarget* pTarget)
 const std::uint8_t* PixelOf(const TSurfacePicture& picture, int x, int y)
 {
     return &picture.rgba[(static_cast<std::size_t>(y) * picture.nWidth + static_cast<std::size_t>(x)) * 4];
+}
+
+// Calls visit(x, y) for every pixel the last final blend worked the jelly image out at.
+template <typename Visit> void ForEachWorkedPixel(const CParticleSystemRenderer& renderer, Visit visit)
+{
+    for (const D3DRECT& rect : renderer.GetJellyRects())
+        for (LONG y = rect.y1; y < rect.y2; ++y)
+            for (LONG x = rect.x1; x < rect.x2; ++x)
+                visit(x, y);
 }
 
 class JellyBlendPicture : public ::testing::Test
@@ -174,24 +184,61 @@ TEST_F(JellyBlendPicture, TheJellyImageStandsOnTheHeightAtItsOwnPixels)
     if (jelly.nWidth != height.nWidth || jelly.nHeight != height.nHeight)
         GTEST_SKIP() << "the height image (" << height.nWidth << " x " << height.nHeight
                      << ") is not the screen's size (" << jelly.nWidth << " x " << jelly.nHeight << ")";
-    const D3DRECT& rect = pRenderer->GetJellyRect();
     int nJelly = 0;
     int nOff = 0;
-    for (LONG y = rect.y1; y < rect.y2; ++y)
-    {
-        for (LONG x = rect.x1; x < rect.x2; ++x)
-        {
-            const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
-            const int expected = static_cast<int>(std::lround(Smoothstep(kEdgeLow, kEdgeHigh, h) * 255.0f));
-            const int shown = PixelOf(jelly, x, y)[3];
-            if (expected == 0 && shown == 0)
-                continue;
-            ++nJelly;
-            nOff += std::abs(expected - shown) > kEdgeTolerance ? 1 : 0;
-        }
-    }
+    ForEachWorkedPixel(*pRenderer,
+                       [&](LONG x, LONG y)
+                       {
+                           const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
+                           const int expected =
+                               static_cast<int>(std::lround(Smoothstep(kEdgeLow, kEdgeHigh, h) * 255.0f));
+                           const int shown = PixelOf(jelly, x, y)[3];
+                           if (expected == 0 && shown == 0)
+                               return;
+                           ++nJelly;
+                           nOff += std::abs(expected - shown) > kEdgeTolerance ? 1 : 0;
+                       });
     EXPECT_GT(nJelly, 500) << "the drops make jelly";
     EXPECT_LE(nOff, static_cast<int>(kOffShare * nJelly)) << nOff << " of " << nJelly << " jelly pixels";
+}
+
+// Where a drop was the frame before and is no longer, every pixel of the image the blend reads is
+// clear, not what the earlier frame left there.
+TEST_F(JellyBlendPicture, AJellyPixelADropLeftReadsClearTheNextFrame)
+{
+    ASSERT_EQ(kDrops, static_cast<int>(AddDrops().size()));
+    m_Session->DrawFrame();
+    CParticleSystem& particles = *Scene().m_pParticles;
+    CParticleSystemRenderer* pRenderer = particles.GetRenderer();
+    ASSERT_TRUE(pRenderer && pRenderer->GetJellyImage());
+    TSurfacePicture before;
+    ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(pRenderer->GetJellyImage()), true, before));
+    // Each drop moves up by most of its quad: its old middle still lies under its quad, its jelly
+    // does not.
+    const CBaseParticleType& liquid = particles.GetSlice(PARTICLE_LIQUID);
+    for (std::uint32_t i = liquid.m_nFirst; i < liquid.m_nLiveEnd; ++i)
+        particles.GetRecord(static_cast<int>(i))->m_vPos.y += kDropSize * kQuadReach * 0.9f;
+    m_Session->DrawFrame();
+    TSurfacePicture jelly;
+    TSurfacePicture height;
+    ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(pRenderer->GetJellyImage()), true, jelly));
+    ASSERT_TRUE(ReadSurfacePicture(m_Session->Device(), SurfaceOf(Scene().m_pHeightTarget), true, height));
+    if (jelly.nWidth != height.nWidth || jelly.nHeight != height.nHeight)
+        GTEST_SKIP() << "the height image is not the screen's size";
+    int nLeft = 0;
+    int nStale = 0;
+    ForEachWorkedPixel(*pRenderer,
+                       [&](LONG x, LONG y)
+                       {
+                           const float h = static_cast<float>(PixelOf(height, x, y)[3]) / 255.0f;
+                           if (PixelOf(before, x, y)[3] == 0 || h >= kEdgeLow)
+                               return;
+                           ++nLeft;
+                           const std::uint8_t* j = PixelOf(jelly, x, y);
+                           nStale += (j[0] | j[1] | j[2] | j[3]) != 0 ? 1 : 0;
+                       });
+    EXPECT_GT(nLeft, 100) << "the drops leave jelly pixels the blend reads";
+    EXPECT_EQ(0, nStale) << nStale << " of " << nLeft << " pixels the drops left keep their jelly";
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// The jelly image the drops' and bodies' final blend reads is cleared and worked out only over the
-// screen rectangle their quads reach, read from the null device's log: the rectangle holds every
-// quad of a cluster of drops, and a drop far away widens it to hold that drop too, while confetti and
-// streaks far away, which the blend does not draw, leave it as it is frame after frame. Runs in the
+// The jelly image the drops' and bodies' final blend reads is worked out only over the screen
+// rectangle their quads reach, read from the null device's log: the rectangle holds every
+// quad of a cluster of drops, and a drop far away widens it to hold that drop too (the image itself is
+// worked out only in the squares of it under some quad), while confetti and streaks far away, which
+// the blend does not draw, leave it as it is frame after frame. Runs in the
 // build folder, where Data/ is.
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
@@ -104,8 +105,10 @@ protected:
                     static_cast<LONG>(std::max(a.x, b.x)), static_cast<LONG>(std::max(a.y, b.y))};
     }
 
-    // The one rectangle the jelly image was cleared over in a frame drawn now.
-    std::optional<RECT> JellyClearOfAFrame()
+    // The one rectangle the jelly image was worked out over in a frame drawn now. It is drawn once a
+    // frame and never cleared: the draw writes every pixel of the rectangle, so a clear before it
+    // would only be overwritten.
+    std::optional<RECT> JellyRectOfAFrame()
     {
         D3D9TestClearDrawLog(Device());
         m_Session->DrawFrame();
@@ -114,18 +117,21 @@ protected:
         if (!pImage)
             return std::nullopt;
         auto* pSurface = D3DPtrOf<IDirect3DSurface9>(pImage->GetColorSurface());
-        std::optional<RECT> cleared;
+        int nDraws = 0;
         for (UINT i = 0; i < D3D9TestDrawLogSize(Device()); ++i)
         {
             const D3D9DrawRecord& record = *D3D9TestDrawLogEntry(Device(), i);
-            if (record.Kind != D3D9LogKind::Clear || record.RenderTarget != pSurface)
+            if (record.RenderTarget != pSurface)
                 continue;
-            EXPECT_FALSE(cleared) << "the image is cleared once a frame";
-            EXPECT_EQ(1u, record.Rects.size());
-            if (!record.Rects.empty())
-                cleared = record.Rects.front();
+            EXPECT_NE(D3D9LogKind::Clear, record.Kind) << "the image is not cleared";
+            if (record.Kind != D3D9LogKind::Clear)
+                ++nDraws;
         }
-        return cleared;
+        EXPECT_EQ(1, nDraws) << "the image is worked out once a frame";
+        const D3DRECT& rect = pRenderer->GetJellyRect();
+        if (rect.x2 <= rect.x1 || rect.y2 <= rect.y1)
+            return std::nullopt;
+        return RECT{rect.x1, rect.y1, rect.x2, rect.y2};
     }
 
     std::unique_ptr<TSessionFolders> m_Folders;
@@ -139,13 +145,33 @@ bool Holds(const RECT& outer, const RECT& inner)
            outer.bottom >= inner.bottom;
 }
 
+// Whether every pixel of the rectangle lies in one of the rectangles.
+bool Covers(const std::vector<D3DRECT>& rects, const RECT& inner)
+{
+    for (LONG y = inner.top; y < inner.bottom; ++y)
+        for (LONG x = inner.left; x < inner.right; ++x)
+            if (std::none_of(rects.begin(), rects.end(),
+                             [&](const D3DRECT& r)
+                             { return x >= r.x1 && x < r.x2 && y >= r.y1 && y < r.y2; }))
+                return false;
+    return true;
+}
+
+LONG AreaOf(const std::vector<D3DRECT>& rects)
+{
+    LONG area = 0;
+    for (const D3DRECT& r : rects)
+        area += (r.x2 - r.x1) * (r.y2 - r.y1);
+    return area;
+}
+
 TEST_F(JellyImageRect, HoldsEveryDropsQuadAndGrowsForADropFarAway)
 {
     const D3DXVECTOR3 vCluster = InLevel(0.4f, 0.6f);
     for (int i = 0; i < kClusterDrops; ++i)
         AddDrop(D3DXVECTOR3(vCluster.x + kSpacing * static_cast<float>(i % kRow),
                             vCluster.y - kSpacing * static_cast<float>(i / kRow), 0.0f));
-    const std::optional<RECT> around = JellyClearOfAFrame();
+    const std::optional<RECT> around = JellyRectOfAFrame();
     ASSERT_TRUE(around);
     for (const D3DXVECTOR3& vDrop : m_Drops)
         EXPECT_TRUE(Holds(*around, QuadOf(vDrop))) << vDrop.x << ", " << vDrop.y;
@@ -153,10 +179,16 @@ TEST_F(JellyImageRect, HoldsEveryDropsQuadAndGrowsForADropFarAway)
     const D3DXVECTOR3 vFar = InLevel(0.8f, 0.1f);
     ASSERT_FALSE(Holds(*around, QuadOf(vFar))) << "the far drop lies outside the cluster's rectangle";
     AddDrop(vFar);
-    const std::optional<RECT> wide = JellyClearOfAFrame();
+    const std::optional<RECT> wide = JellyRectOfAFrame();
     ASSERT_TRUE(wide);
     EXPECT_TRUE(Holds(*wide, *around));
     EXPECT_TRUE(Holds(*wide, QuadOf(vFar)));
+    // Inside the box, the image is worked out only around the quads, but under every one of them.
+    const std::vector<D3DRECT>& rects = Scene().m_pParticles->GetRenderer()->GetJellyRects();
+    for (const D3DXVECTOR3& vDrop : m_Drops)
+        EXPECT_TRUE(Covers(rects, QuadOf(vDrop))) << vDrop.x << ", " << vDrop.y;
+    const LONG boxArea = (wide->right - wide->left) * (wide->bottom - wide->top);
+    EXPECT_LT(AreaOf(rects), boxArea / 2) << "the empty middle of the box is left alone";
 }
 
 TEST_F(JellyImageRect, RecordsTheBlendDoesNotDrawLeaveItAsItIs)
@@ -164,7 +196,7 @@ TEST_F(JellyImageRect, RecordsTheBlendDoesNotDrawLeaveItAsItIs)
     const D3DXVECTOR3 vCluster = InLevel(0.4f, 0.6f);
     for (int i = 0; i < kRow; ++i)
         AddDrop(D3DXVECTOR3(vCluster.x + kSpacing * static_cast<float>(i), vCluster.y, 0.0f));
-    const std::optional<RECT> around = JellyClearOfAFrame();
+    const std::optional<RECT> around = JellyRectOfAFrame();
     ASSERT_TRUE(around);
     for (int nType : {PARTICLE_CONFETTI, PARTICLE_GLOW})
         AddRecordOutsideTheBlend(nType, InLevel(0.9f, 0.1f));
@@ -172,12 +204,12 @@ TEST_F(JellyImageRect, RecordsTheBlendDoesNotDrawLeaveItAsItIs)
     for (int nFrame = 0; nFrame < 3; ++nFrame)
     {
         SCOPED_TRACE(nFrame);
-        const std::optional<RECT> cleared = JellyClearOfAFrame();
-        ASSERT_TRUE(cleared);
-        EXPECT_EQ(around->left, cleared->left);
-        EXPECT_EQ(around->top, cleared->top);
-        EXPECT_EQ(around->right, cleared->right);
-        EXPECT_EQ(around->bottom, cleared->bottom);
+        const std::optional<RECT> worked = JellyRectOfAFrame();
+        ASSERT_TRUE(worked);
+        EXPECT_EQ(around->left, worked->left);
+        EXPECT_EQ(around->top, worked->top);
+        EXPECT_EQ(around->right, worked->right);
+        EXPECT_EQ(around->bottom, worked->bottom);
     }
 }
 
