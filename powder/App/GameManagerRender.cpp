@@ -140,8 +140,8 @@ void CGameManager::RenderFrontEndBackground()
     }
     if (m_pDevice)
         m_pDevice->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
-    // The blur's first pass reads the background straight from its full size (the downsample folded
-    // into it), as the level's glow does.
+    // Downsampled and blurred as the level's glow is: the downsample goes into the blur's first pass
+    // only where that fetches less.
     if (CBaseEffect* pBlur = GetBlurEffect(); pBlur && pBackground && pGlow && pTemp)
         DownsampleAndBlurTarget(pBlur, pGlow, pTemp, pBackground, 0.5f * m_fBlurAmount + 0.75f, 0, 3.0f, 1.0f,
                                 gGameSettings.Detail == 2 ? 1 : 0);

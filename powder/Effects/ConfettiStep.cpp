@@ -430,16 +430,6 @@ RE_TARGET_AVX2 std::uint32_t RunEightAtATime(TParticle* pRecords, std::uint32_t 
     }
     return i;
 }
-
-bool Supported()
-{
-    static const bool s_bSupported = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return s_bSupported;
-}
 } // namespace lanes8
 #endif
 } // namespace
@@ -452,7 +442,7 @@ std::uint32_t RunConfettiSimd(TParticle* pRecords, std::uint32_t nFirst, std::ui
     std::uint32_t i = nFirst;
 #if defined(RE_HAVE_AVX2_LANES)
     // Eight pieces take the same instructions as four, so the wider steps give the same bits.
-    if (lanes8::Supported())
+    if (ProcessorHasAvx2())
         i = lanes8::RunEightAtATime(pRecords, i, nEnd, run);
 #endif
     lanes4::RunFourAtATime(pRecords, i, nEnd, run);

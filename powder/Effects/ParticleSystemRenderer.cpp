@@ -132,17 +132,17 @@ void AddQuad(TQuadBounds& bounds, const D3DXVECTOR4& quad)
     bounds.Add(quad.x + quad.w, quad.y + quad.w, quad.z);
 }
 
-void AddQuadOf(TQuadBounds& bounds, const TParticle& p)
-{
-    AddQuad(bounds, QuadOf(p));
-}
-
-// The world box around the quads of a slice's records.
-TQuadBounds QuadBoundsOf(const TParticle* pRecords, std::uint32_t n)
+// The quads of a slice's records, kept (x, y, z, reach), and the world box around them.
+TQuadBounds KeepQuadsOf(const TParticle* pRecords, std::uint32_t n, std::vector<D3DXVECTOR4>& quads)
 {
     TQuadBounds bounds;
+    quads.reserve(n);
     for (std::uint32_t i = 0; i < n; ++i)
-        AddQuadOf(bounds, pRecords[i]);
+    {
+        const D3DXVECTOR4 quad = QuadOf(pRecords[i]);
+        quads.push_back(quad);
+        AddQuad(bounds, quad);
+    }
     return bounds;
 }
 
@@ -349,42 +349,30 @@ void CParticleSystemRenderer::Fill()
             continue;
         auto* pInstances = static_cast<unsigned char*>(m_pLocked);
         const TParticle* pRecords = m_pSystem->GetRecord(static_cast<int>(slice.m_nFirst));
-        // Of the records as they go up, whatever moves before the frame. Only the boxes of the types
-        // in the final blend (square quads all) are read: the others' are not worked out once the
-        // blend has said it leaves them out, and stand for everything should it ever take them.
-        TQuadBounds& bounds = m_QuadBounds[static_cast<std::size_t>(t)];
-        const bool bBoxed = m_FinalBlendParts[static_cast<std::size_t>(t)] != EFinalBlendPart::Skips;
         if (t == PARTICLE_LIQUID)
-        {
-            bounds = FillLiquid(pInstances, bBoxed);
-        }
+            FillLiquid(pInstances);
         else
-        {
             std::memcpy(pInstances, pRecords, static_cast<std::size_t>(n) * kRecordBytes);
-            bounds = bBoxed ? QuadBoundsOf(pRecords, n) : TQuadBounds::Unbounded();
-        }
         pBuffer->Unlock();
-        if (bBoxed)
-        {
-            std::vector<D3DXVECTOR4>& quads = m_Quads[static_cast<std::size_t>(t)];
-            for (std::uint32_t i = 0; i < n; ++i)
-                quads.push_back(QuadOf(pRecords[i]));
-        }
+        // Of the records as they go up, whatever moves before the frame. Only the quads and boxes of
+        // the types in the final blend (square quads all) are read: the others' are not kept once the
+        // blend has said it leaves them out, and their boxes stand for everything should it ever take
+        // them.
+        const auto nType = static_cast<std::size_t>(t);
+        m_QuadBounds[nType] = m_FinalBlendParts[nType] != EFinalBlendPart::Skips
+                                  ? KeepQuadsOf(pRecords, n, m_Quads[nType])
+                                  : TQuadBounds::Unbounded();
         slice.m_nDrawCount = n;
     }
     m_pLocked = nullptr;
 }
 
-TQuadBounds CParticleSystemRenderer::FillLiquid(unsigned char* pInstances, bool bBoxed)
+void CParticleSystemRenderer::FillLiquid(unsigned char* pInstances)
 {
     const CBaseParticleType& liquid = m_pSystem->GetSlice(PARTICLE_LIQUID);
-    TQuadBounds bounds = bBoxed ? TQuadBounds{} : TQuadBounds::Unbounded();
     for (std::uint32_t i = liquid.m_nFirst; i < liquid.m_nLiveEnd; ++i)
     {
         const TParticle& drop = *m_pSystem->GetRecord(static_cast<int>(i));
-        // The box from the record while it is at hand, not from a second walk over the slice.
-        if (bBoxed)
-            AddQuadOf(bounds, drop);
         TLiquidInstance instance{{drop.m_vPos.x, drop.m_vPos.y, drop.m_vPos.z, drop.m_fSize},
                                  {drop.m_vAxis.x, drop.m_vAxis.y, kLiquidTexel, -kLiquidTexel},
                                  {1.0f, 0.0f, 0.0f, DCR_GetRandomUnit()},
@@ -393,7 +381,6 @@ TQuadBounds CParticleSystemRenderer::FillLiquid(unsigned char* pInstances, bool 
         std::memcpy(pInstances + static_cast<std::size_t>(i - liquid.m_nFirst) * kRecordBytes, &instance,
                     kRecordBytes);
     }
-    return bounds;
 }
 
 void CParticleSystemRenderer::SetCameraParameters()

@@ -66,8 +66,7 @@ public:
     const std::vector<D3DRECT>& GetJellyRects() const { return m_JellyRects; }
 
 private:
-    // The drops' instances; the box of their quads when asked for, else the unbounded one.
-    TQuadBounds FillLiquid(unsigned char* pInstances, bool bBoxed);
+    void FillLiquid(unsigned char* pInstances);
     void SetCameraParameters();
     void DrawType(int nType);
     // The jelly image of the current final-blend parameters over the part of the current view the box

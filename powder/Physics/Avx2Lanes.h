@@ -9,6 +9,17 @@
 
 #define RE_TARGET_AVX2 __attribute__((target("avx2")))
 
+// Whether this processor runs the RE_TARGET_AVX2 functions (asked once).
+inline bool ProcessorHasAvx2()
+{
+    static const bool s_bHasAvx2 = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return s_bHasAvx2;
+}
+
 // The 16 bytes at pLo in the low half and at pHi in the high half.
 RE_TARGET_AVX2 inline __m256 LoadPairOfRows(const float* pLo, const float* pHi)
 {

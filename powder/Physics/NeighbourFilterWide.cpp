@@ -135,8 +135,7 @@ RE_TARGET_AVX2 bool MarkInlineCell8(const GridCell& cell, const TOverlapProbe& p
 
 TInlineCellMarker ChooseMarker()
 {
-    __builtin_cpu_init();
-    return kShiftable && __builtin_cpu_supports("avx2") ? &MarkInlineCell8 : nullptr;
+    return kShiftable && ProcessorHasAvx2() ? &MarkInlineCell8 : nullptr;
 }
 
 } // namespace

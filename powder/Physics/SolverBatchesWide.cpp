@@ -150,8 +150,7 @@ RE_TARGET_AVX2 int ComputeElementsEightAtATime(CBallAreaElement* const* ppElemen
 
 TWideSolverKernels ChooseKernels()
 {
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx2"))
+    if (!ProcessorHasAvx2())
         return {};
     return {&ComputeSpringsEightAtATime, &ComputeElementsEightAtATime};
 }
