@@ -1,5 +1,5 @@
 // Video planes to colour: the full-size luma and, for clips with transparency, alpha planes in one
-// A8L8 texture ("YATexture": luma in .r, alpha in .a), the two half-size chroma planes in another
+// texture ("YATexture": luma in .r, alpha in .a), the two half-size chroma planes in another
 // ("CbCrTexture": Cb in .r, Cr in .a). Colour is ITU-R BT.601 with studio swing
 // (Y 16..235), the same conversion as the codec's own RGBA output; chroma is taken from the sample of
 // each 2 x 2 group as the codec does, not interpolated.

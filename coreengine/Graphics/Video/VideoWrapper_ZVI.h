@@ -1,7 +1,7 @@
 #pragma once
 
 // The video wrapper over our own codec: one decoder on the clip's memory, the planes in two
-// two-channel textures (luma beside alpha, the two chroma planes side by side; double-buffered and
+// textures of two planes each (luma beside alpha, the two chroma planes side by side; double-buffered and
 // staged through system memory on the Direct3D 9 context), and the decode of the current frame as one job at
 // a time on the engine's worker pool while gVideoAsyncDecode is set.
 
@@ -20,9 +20,13 @@ extern std::atomic<int> gVideoAsyncDecode;
 class CVideoWrapper_ZVI : public CVideoWrapper
 {
 public:
-    // Texture slots of a set, each two planes in one A8L8 texture, so that a shader reads a pixel's
-    // four planes with two fetches: luma in the luminance (.r) and alpha in the alpha (255 for a clip
-    // without one) at full size; Cb in the luminance and Cr in the alpha at half size.
+    // Texture slots of a set, each two planes in one texture, so that a shader reads a pixel's four
+    // planes with two fetches: luma in .r and alpha in .a (255 for a clip without one) at full size; Cb
+    // in .r and Cr in .a at half size. The first plane fills red, green and blue alike, so that .rgb
+    // is grey as a luminance texture gives it.
+    // Four channels of 8 bits, not the two a luminance-alpha texture needs: the software rasteriser
+    // samples this layout on its fast path, and the faces sample these planes on every pixel they cover.
+    static constexpr D3DFORMAT kPlaneFormat = D3DFMT_A8R8G8B8;
     static constexpr int kLumaAlpha = 0;
     static constexpr int kChroma = 1;
     static constexpr int kSetTextures = 2;

@@ -18,8 +18,9 @@ constexpr char kVideoEffect[] = "SimpleVideo.fx";
 constexpr const char* kTextureNames[CVideoWrapper_ZVI::kSetTextures] = {"YATexture", "CbCrTexture"};
 constexpr std::uint8_t kOpaque = 255;
 
-// One row of two planes as byte pairs (low, high); no high plane gives 255. Sixteen pairs at a time:
-// every frame of every playing clip passes through here.
+// One row of two planes as texels of kPlaneFormat (bytes blue, green, red, alpha): the low plane in
+// the first three, the high plane in the last; no high plane gives 255. Sixteen texels at a time: every
+// frame of every playing clip passes through here.
 void InterleaveRow(std::uint8_t* pOut, const std::uint8_t* pLow, const std::uint8_t* pHigh,
                    std::uint32_t width)
 {
@@ -29,13 +30,21 @@ void InterleaveRow(std::uint8_t* pOut, const std::uint8_t* pLow, const std::uint
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLow + x));
         const __m128i high = pHigh ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pHigh + x))
                                    : _mm_set1_epi8(static_cast<char>(kOpaque));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * x), _mm_unpacklo_epi8(low, high));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * x + 16), _mm_unpackhi_epi8(low, high));
+        // (low, low) pairs beside (low, high) pairs give (low, low, low, high) texels.
+        const __m128i lowLow[2] = {_mm_unpacklo_epi8(low, low), _mm_unpackhi_epi8(low, low)};
+        const __m128i lowHigh[2] = {_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high)};
+        __m128i* pTexels = reinterpret_cast<__m128i*>(pOut + 4 * x);
+        for (int half = 0; half < 2; ++half)
+        {
+            _mm_storeu_si128(pTexels + 2 * half, _mm_unpacklo_epi16(lowLow[half], lowHigh[half]));
+            _mm_storeu_si128(pTexels + 2 * half + 1, _mm_unpackhi_epi16(lowLow[half], lowHigh[half]));
+        }
     }
     for (; x < width; ++x)
     {
-        pOut[2 * x] = pLow[x];
-        pOut[2 * x + 1] = pHigh ? pHigh[x] : kOpaque;
+        std::uint8_t* pTexel = pOut + 4 * x;
+        pTexel[0] = pTexel[1] = pTexel[2] = pLow[x];
+        pTexel[3] = pHigh ? pHigh[x] : kOpaque;
     }
 }
 } // namespace
@@ -52,7 +61,7 @@ int CVideoWrapper_ZVI::AcquireSet(CTextureHandle** ppSet, D3DPOOL pool, const ch
         const UINT width = chroma ? m_Info.nWidth / 2u : m_Info.nWidth;
         const UINT height = chroma ? m_Info.nHeight / 2u : m_Info.nHeight;
         CWGraphicsTexture* texture =
-            device->AcquireTexture(width, height, 1, D3DUSAGE_DYNAMIC, D3DFMT_A8L8, pool);
+            device->AcquireTexture(width, height, 1, D3DUSAGE_DYNAMIC, kPlaneFormat, pool);
         if (ppSet[p])
         {
             ppSet[p]->SetTexture(texture);

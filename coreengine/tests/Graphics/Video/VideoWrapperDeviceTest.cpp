@@ -16,8 +16,8 @@ namespace
 
 using video_test::TClipSpec;
 
-// One plane of a two-plane texture: channel 0 the luminance byte, 1 the alpha byte of each texel.
-std::vector<std::uint8_t> PlaneBytes(CTextureHandle* handle, int channel)
+// The bytes of a plane texture's texels (blue, green, red, alpha), row after row.
+std::vector<std::uint8_t> TexelBytes(CTextureHandle* handle)
 {
     std::vector<std::uint8_t> bytes;
     CWGraphicsTexture* texture = handle ? handle->GetTexture() : nullptr;
@@ -29,11 +29,37 @@ std::vector<std::uint8_t> PlaneBytes(CTextureHandle* handle, int channel)
     {
         const auto* row =
             static_cast<const std::uint8_t*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
-        for (UINT x = 0; x < desc.Width; ++x)
-            bytes.push_back(row[2 * x + static_cast<UINT>(channel)]);
+        bytes.insert(bytes.end(), row, row + std::size_t{4} * desc.Width);
     }
     texture->UnlockRect(0);
     return bytes;
+}
+
+constexpr int kBlue = 0;
+constexpr int kGreen = 1;
+constexpr int kRed = 2;
+constexpr int kAlpha = 3;
+
+// One plane of a two-plane texture: the first in red (as a shader's .r reads it), the second in alpha.
+std::vector<std::uint8_t> PlaneBytes(CTextureHandle* handle, int channel)
+{
+    const std::vector<std::uint8_t> texels = TexelBytes(handle);
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = static_cast<std::size_t>(channel); i < texels.size(); i += 4)
+        bytes.push_back(texels[i]);
+    return bytes;
+}
+
+// Whether every texel's blue and green repeat its red, so that .rgb reads as grey.
+bool TexelsAreGrey(CTextureHandle* handle)
+{
+    const std::vector<std::uint8_t> texels = TexelBytes(handle);
+    for (std::size_t i = 0; i < texels.size(); i += 4)
+    {
+        if (texels[i + kBlue] != texels[i + kRed] || texels[i + kGreen] != texels[i + kRed])
+            return false;
+    }
+    return !texels.empty();
 }
 
 // The planes the codec decodes for a frame, read straight from the stream.
@@ -106,8 +132,8 @@ protected:
         const std::uint32_t set = video.GetReadSet();
         CTextureHandle* lumaAlpha = video.GetPlaneTexture(set + CVideoWrapper_ZVI::kLumaAlpha);
         CTextureHandle* chroma = video.GetPlaneTexture(set + CVideoWrapper_ZVI::kChroma);
-        return TPlanes{PlaneBytes(lumaAlpha, 0), PlaneBytes(chroma, 0), PlaneBytes(chroma, 1),
-                       PlaneBytes(lumaAlpha, 1)};
+        return TPlanes{PlaneBytes(lumaAlpha, kRed), PlaneBytes(chroma, kRed), PlaneBytes(chroma, kAlpha),
+                       PlaneBytes(lumaAlpha, kAlpha)};
     }
 };
 
@@ -126,7 +152,7 @@ TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfTwoPlaneTexturesStagedInSystemMemo
         EXPECT_STREQ(expected.c_str(), handle->GetFileName().c_str());
         D3DSURFACE_DESC desc{};
         handle->GetTexture()->GetLevelDesc(0, &desc);
-        EXPECT_EQ(D3DFMT_A8L8, desc.Format);
+        EXPECT_EQ(D3DFMT_A8R8G8B8, desc.Format);
         EXPECT_EQ(D3DPOOL_DEFAULT, desc.Pool);
         const bool chroma = i % CVideoWrapper_ZVI::kSetTextures == CVideoWrapper_ZVI::kChroma;
         EXPECT_EQ(chroma ? 32u : 64u, desc.Width);
@@ -148,11 +174,17 @@ TEST_F(VideoDeviceTest, TexturesAreNamedSetsOfTwoPlaneTexturesStagedInSystemMemo
 // sixteen-pixel steps (48 wide: chroma rows of 24).
 TEST_F(VideoDeviceTest, EachPlaneLandsInItsOwnChannelOfItsTexture)
 {
-    for (std::uint32_t width : {64u, 48u})
+    // Half-size chroma rows whole in sixteen-texel runs and not; a clip without alpha.
+    struct TCase
+    {
+        std::uint32_t width;
+        bool alpha;
+    };
+    for (const TCase c : {TCase{64u, true}, TCase{48u, true}, TCase{80u, false}})
     {
         TClipSpec layout;
-        layout.alpha = true;
-        layout.width = width;
+        layout.alpha = c.alpha;
+        layout.width = c.width;
         std::vector<std::uint8_t> stream;
         auto video = Open(layout, &stream);
         video->SetFrame(5);
@@ -160,12 +192,16 @@ TEST_F(VideoDeviceTest, EachPlaneLandsInItsOwnChannelOfItsTexture)
         Bind(*video);
         const TPlanes expected = DecodePlanes(stream, 5);
         const TPlanes bound = Bound(*video);
-        EXPECT_EQ(expected.luma, bound.luma) << width;
-        EXPECT_EQ(expected.cb, bound.cb) << width;
-        EXPECT_EQ(expected.cr, bound.cr) << width;
-        EXPECT_EQ(expected.alpha, bound.alpha) << width;
-        EXPECT_NE(expected.cb, expected.cr) << width;
-        EXPECT_EQ(std::size_t{width} * 32u, bound.luma.size());
+        EXPECT_EQ(expected.luma, bound.luma) << c.width;
+        EXPECT_EQ(expected.cb, bound.cb) << c.width;
+        EXPECT_EQ(expected.cr, bound.cr) << c.width;
+        const std::vector<std::uint8_t> opaque(bound.luma.size(), 255);
+        EXPECT_EQ(c.alpha ? expected.alpha : opaque, bound.alpha) << c.width;
+        EXPECT_NE(expected.cb, expected.cr) << c.width;
+        EXPECT_EQ(std::size_t{c.width} * 32u, bound.luma.size());
+        const std::uint32_t set = video->GetReadSet();
+        EXPECT_TRUE(TexelsAreGrey(video->GetPlaneTexture(set + CVideoWrapper_ZVI::kLumaAlpha))) << c.width;
+        EXPECT_TRUE(TexelsAreGrey(video->GetPlaneTexture(set + CVideoWrapper_ZVI::kChroma))) << c.width;
     }
 }
 
@@ -283,10 +319,10 @@ TEST_F(VideoDeviceTest, PlayersOfOneClipSayWhichFrameTheirPlanesHold)
     ASSERT_EQ(2, frameA.nPlanes);
     EXPECT_NE(frameA.apPlanes[0], frameB.apPlanes[0]) << "each player has planes of its own";
     const TPlanes decoded = DecodePlanes(stream, static_cast<std::uint32_t>(frameA.nFrame));
-    EXPECT_EQ(decoded.luma, PlaneBytes(frameA.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], 0));
-    EXPECT_EQ(decoded.luma, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], 0));
-    EXPECT_EQ(decoded.alpha, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], 1));
-    EXPECT_EQ(decoded.cr, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kChroma], 1));
+    EXPECT_EQ(decoded.luma, PlaneBytes(frameA.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], kRed));
+    EXPECT_EQ(decoded.luma, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], kRed));
+    EXPECT_EQ(decoded.alpha, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], kAlpha));
+    EXPECT_EQ(decoded.cr, PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kChroma], kAlpha));
     // A frame on, the planes hold another frame.
     b->SetFrame(frameA.nFrame + 1);
     b->Update(0);
@@ -294,7 +330,7 @@ TEST_F(VideoDeviceTest, PlayersOfOneClipSayWhichFrameTheirPlanesHold)
     EXPECT_EQ(frameA.nFrame + 1, frameB.nFrame);
     EXPECT_FALSE(frameA.IsSameFrameAs(frameB));
     EXPECT_EQ(DecodePlanes(stream, static_cast<std::uint32_t>(frameB.nFrame)).luma,
-              PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], 0));
+              PlaneBytes(frameB.apPlanes[CVideoWrapper_ZVI::kLumaAlpha], kRed));
     // The same frame of another clip is another picture.
     auto other = Open(layout);
     other->SetTime(a->GetTime());
