@@ -3,7 +3,8 @@
 // The video wrapper over our own codec: one decoder on the clip's memory, the planes in two
 // textures of two planes each (luma beside alpha, the two chroma planes side by side; double-buffered and
 // staged through system memory on the Direct3D 9 context), and the decode of the current frame as one job at
-// a time on the engine's worker pool while gVideoAsyncDecode is set.
+// a time on the engine's worker pool while gVideoAsyncDecode is set. The job also lays the decoded
+// planes out in the staging set, so that the thread that draws only copies them into the drawn set.
 
 #include "coreengine/Graphics/DeviceLossClient.h"
 #include "coreengine/Graphics/Video/VideoWrapper.h"
@@ -88,6 +89,12 @@ private:
     int OpenDecoder(const CMemoryStream& block, int userValue, int keepTime);
     void CloseDecoder();
     int UploadPlanes();
+    // The decoder's current frame into m_Frame; false when it has no whole frame.
+    bool ReadDecodedFrame();
+    // m_Frame's planes into a set of textures.
+    int FillPlanes(CTextureHandle** ppSet);
+    // On the thread that decoded: the staging set, if there is one, gets the frame just decoded.
+    void StageDecodedPlanes();
     // Two planes of one size side by side; a null second plane gives 255 throughout.
     int FillTexture(CTextureHandle* pHandle, const std::uint8_t* pLow, const std::uint8_t* pHigh,
                     std::uint32_t width, std::uint32_t height, std::uint32_t pitch);
@@ -108,6 +115,8 @@ private:
     TVidFrame m_Frame{};
     CTextureHandle* m_pTextures[2 * kSetTextures] = {};
     CTextureHandle* m_pStaging[kSetTextures] = {};
+    // The staging set holds the decoder's current frame (written by the decode, read once it is done).
+    int m_bStaged = 0;
     std::uint32_t m_nTextureWidth = 0;
     std::uint32_t m_nTextureHeight = 0;
     int m_bDoubleBuffered = 0;

@@ -7,15 +7,14 @@
 
 int CVideoWrapper_ZVI::DecodeJob(void* pUser)
 {
-    auto* self = static_cast<CVideoWrapper_ZVI*>(pUser);
-    VidDecodeFrame(self->m_pDecoder);
-    self->m_bPlanesReady.store(1, std::memory_order_release);
+    static_cast<CVideoWrapper_ZVI*>(pUser)->RunDecode();
     return 1;
 }
 
 void CVideoWrapper_ZVI::RunDecode()
 {
     VidDecodeFrame(m_pDecoder);
+    StageDecodedPlanes();
     m_bPlanesReady.store(1, std::memory_order_release);
 }
 

@@ -140,24 +140,36 @@ int CVideoWrapper_ZVI::FillTexture(CTextureHandle* pHandle, const std::uint8_t* 
     return 1;
 }
 
+bool CVideoWrapper_ZVI::ReadDecodedFrame()
+{
+    VidGetFrame(m_pDecoder, &m_Frame);
+    return m_Frame.nLumaWidth && m_Frame.nLumaHeight && m_Frame.nChromaWidth && m_Frame.nChromaHeight &&
+           m_Frame.pLuma && m_Frame.pCb && m_Frame.pCr;
+}
+
+int CVideoWrapper_ZVI::FillPlanes(CTextureHandle** ppSet)
+{
+    const std::uint8_t* pAlpha = HasAlpha() ? m_Frame.pAlpha : nullptr;
+    return FillTexture(ppSet[kLumaAlpha], m_Frame.pLuma, pAlpha, m_Frame.nLumaWidth, m_Frame.nLumaHeight,
+                       m_Frame.nLumaPitch) &&
+           FillTexture(ppSet[kChroma], m_Frame.pCb, m_Frame.pCr, m_Frame.nChromaWidth, m_Frame.nChromaHeight,
+                       m_Frame.nChromaPitch);
+}
+
+void CVideoWrapper_ZVI::StageDecodedPlanes()
+{
+    m_bStaged = m_pStaging[0] && ReadDecodedFrame() && FillPlanes(m_pStaging) ? 1 : 0;
+}
+
 int CVideoWrapper_ZVI::UploadPlanes()
 {
-    if (!m_pDecoder)
-        return 0;
-    VidGetFrame(m_pDecoder, &m_Frame);
-    if (!m_Frame.nLumaWidth || !m_Frame.nLumaHeight || !m_Frame.nChromaWidth || !m_Frame.nChromaHeight ||
-        !m_Frame.pLuma || !m_Frame.pCb || !m_Frame.pCr)
-        return 0;
     const bool staged = m_pStaging[0] != nullptr;
-    CTextureHandle** target = staged ? m_pStaging : m_pTextures + m_nWriteSet;
+    if (!m_pDecoder || (staged && !m_bStaged) || (!staged && !ReadDecodedFrame()))
+        return 0;
     // Without double buffering the planes shown are written over: until all are in, they show no frame.
     if (!m_bDoubleBuffered)
         m_nShownFrame = -1;
-    const std::uint8_t* pAlpha = HasAlpha() ? m_Frame.pAlpha : nullptr;
-    if (!FillTexture(target[kLumaAlpha], m_Frame.pLuma, pAlpha, m_Frame.nLumaWidth, m_Frame.nLumaHeight,
-                     m_Frame.nLumaPitch) ||
-        !FillTexture(target[kChroma], m_Frame.pCb, m_Frame.pCr, m_Frame.nChromaWidth, m_Frame.nChromaHeight,
-                     m_Frame.nChromaPitch))
+    if (!staged && !FillPlanes(m_pTextures + m_nWriteSet))
         return 0;
     CGraphicsDevice* device = GetGraphicsDevice();
     if (staged && device && device->GetDeviceWrapper())
