@@ -27,6 +27,9 @@ CVideoWrapper* LoadClipSource(const String& path)
     CVideoWrapper* pClip = nullptr;
     if (gGlobalGameManager)
         gGlobalGameManager->LoadVideo(path, &pClip, 1, 0, 0);
+    // Every face draws its eyes and mouth scaled, every frame.
+    if (pClip)
+        pClip->SetSampledOften(1);
     return pClip;
 }
 

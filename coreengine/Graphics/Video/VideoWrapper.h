@@ -113,6 +113,11 @@ public:
     int GetHeight() const { return m_nHeight; }
     // The memory instances of this clip decode from (null when nothing is loaded).
     const CMemoryStream* GetSourceBlock() const { return m_pSourceBlock; }
+    // A clip whose frames are sampled over many pixels every frame (drawn scaled, on every face) keeps
+    // its planes in a layout the software rasteriser samples faster, at twice the texture memory and
+    // upload of the others. Set on the loaded source before instances are made: they take it over.
+    void SetSampledOften(int bOften) { m_bSampledOften = bOften; }
+    int IsSampledOften() const { return m_bSampledOften; }
 
 protected:
     std::uint32_t m_nTypeCode = kTypeZvd;
@@ -121,6 +126,7 @@ protected:
     CMemoryStream m_File;
     const CMemoryStream* m_pSourceBlock = nullptr;
     int m_bPreloaded = 0;
+    int m_bSampledOften = 0;
     int m_nWidth = 0;
     int m_nHeight = 0;
     int m_bPaused = 0;

@@ -88,6 +88,7 @@ void CVideoWrapper_ZVI::CreateInstance(CVideoWrapper* pSource, int userValue)
     m_pSourceBlock = block;
     m_sName = pSource->GetFileName();
     m_sPath = pSource->GetName();
+    m_bSampledOften = pSource->IsSampledOften();
     OpenDecoder(*block, userValue, 0);
 }
 
@@ -111,7 +112,8 @@ int CVideoWrapper_ZVI::OpenDecoder(const CMemoryStream& block, int userValue, in
         CloseDecoder();
         return 0;
     }
-    if (m_nTextureWidth != m_Info.nWidth || m_nTextureHeight != m_Info.nHeight)
+    if (m_nTextureWidth != m_Info.nWidth || m_nTextureHeight != m_Info.nHeight ||
+        m_TextureFormat != PlaneFormat(m_bSampledOften))
     {
         if (m_nTextureWidth)
         {

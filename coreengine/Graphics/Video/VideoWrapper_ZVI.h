@@ -23,14 +23,15 @@ class CVideoWrapper_ZVI : public CVideoWrapper
 public:
     // Texture slots of a set, each two planes in one texture, so that a shader reads a pixel's four
     // planes with two fetches: luma in .r and alpha in .a (255 for a clip without one) at full size; Cb
-    // in .r and Cr in .a at half size. The first plane fills red, green and blue alike, so that .rgb
-    // is grey as a luminance texture gives it.
-    // Four channels of 8 bits, not the two a luminance-alpha texture needs: the software rasteriser
-    // samples this layout on its fast path, and the faces sample these planes on every pixel they cover.
-    static constexpr D3DFORMAT kPlaneFormat = D3DFMT_A8R8G8B8;
+    // in .r and Cr in .a at half size.
     static constexpr int kLumaAlpha = 0;
     static constexpr int kChroma = 1;
     static constexpr int kSetTextures = 2;
+
+    // The plane textures' format: two channels of 8 bits, or for a clip sampled often four (the first
+    // plane in red, green and blue alike, so that .rgb is grey as the two-channel texture gives it),
+    // which the software rasteriser samples on its fast path.
+    static D3DFORMAT PlaneFormat(int bSampledOften) { return bSampledOften ? D3DFMT_A8R8G8B8 : D3DFMT_A8L8; }
 
     static CVideoWrapper_ZVI* Create();
 
@@ -119,6 +120,7 @@ private:
     int m_bStaged = 0;
     std::uint32_t m_nTextureWidth = 0;
     std::uint32_t m_nTextureHeight = 0;
+    D3DFORMAT m_TextureFormat = D3DFMT_UNKNOWN;
     int m_bDoubleBuffered = 0;
     std::atomic<int> m_bPlanesReady{0};
     int m_bLost = 0;

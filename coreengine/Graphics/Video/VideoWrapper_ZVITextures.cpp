@@ -18,18 +18,48 @@ constexpr char kVideoEffect[] = "SimpleVideo.fx";
 constexpr const char* kTextureNames[CVideoWrapper_ZVI::kSetTextures] = {"YATexture", "CbCrTexture"};
 constexpr std::uint8_t kOpaque = 255;
 
-// One row of two planes as texels of kPlaneFormat (bytes blue, green, red, alpha): the low plane in
-// the first three, the high plane in the last; no high plane gives 255. Sixteen texels at a time: every
-// frame of every playing clip passes through here.
-void InterleaveRow(std::uint8_t* pOut, const std::uint8_t* pLow, const std::uint8_t* pHigh,
-                   std::uint32_t width)
+// Sixteen bytes of the low plane at x and of the high plane beside them (255 without one).
+struct TSixteenBytes
+{
+    __m128i low;
+    __m128i high;
+};
+
+TSixteenBytes LoadSixteen(const std::uint8_t* pLow, const std::uint8_t* pHigh, std::uint32_t x)
+{
+    return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLow + x)),
+            pHigh ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pHigh + x))
+                  : _mm_set1_epi8(static_cast<char>(kOpaque))};
+}
+
+// One row of two planes as byte pairs (low, high) of a two-channel texel; no high plane gives 255.
+// Sixteen pairs at a time: every frame of every playing clip passes through here.
+void InterleaveTwoChannelRow(std::uint8_t* pOut, const std::uint8_t* pLow, const std::uint8_t* pHigh,
+                             std::uint32_t width)
 {
     std::uint32_t x = 0;
     for (; x + 16 <= width; x += 16)
     {
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pLow + x));
-        const __m128i high = pHigh ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(pHigh + x))
-                                   : _mm_set1_epi8(static_cast<char>(kOpaque));
+        const auto [low, high] = LoadSixteen(pLow, pHigh, x);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * x), _mm_unpacklo_epi8(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 2 * x + 16), _mm_unpackhi_epi8(low, high));
+    }
+    for (; x < width; ++x)
+    {
+        pOut[2 * x] = pLow[x];
+        pOut[2 * x + 1] = pHigh ? pHigh[x] : kOpaque;
+    }
+}
+
+// One row of two planes as four-channel texels (bytes blue, green, red, alpha): the low plane in the
+// first three, the high plane in the last; no high plane gives 255. Sixteen texels at a time.
+void InterleaveFourChannelRow(std::uint8_t* pOut, const std::uint8_t* pLow, const std::uint8_t* pHigh,
+                              std::uint32_t width)
+{
+    std::uint32_t x = 0;
+    for (; x + 16 <= width; x += 16)
+    {
+        const auto [low, high] = LoadSixteen(pLow, pHigh, x);
         // (low, low) pairs beside (low, high) pairs give (low, low, low, high) texels.
         const __m128i lowLow[2] = {_mm_unpacklo_epi8(low, low), _mm_unpackhi_epi8(low, low)};
         const __m128i lowHigh[2] = {_mm_unpacklo_epi8(low, high), _mm_unpackhi_epi8(low, high)};
@@ -61,7 +91,7 @@ int CVideoWrapper_ZVI::AcquireSet(CTextureHandle** ppSet, D3DPOOL pool, const ch
         const UINT width = chroma ? m_Info.nWidth / 2u : m_Info.nWidth;
         const UINT height = chroma ? m_Info.nHeight / 2u : m_Info.nHeight;
         CWGraphicsTexture* texture =
-            device->AcquireTexture(width, height, 1, D3DUSAGE_DYNAMIC, kPlaneFormat, pool);
+            device->AcquireTexture(width, height, 1, D3DUSAGE_DYNAMIC, m_TextureFormat, pool);
         if (ppSet[p])
         {
             ppSet[p]->SetTexture(texture);
@@ -77,6 +107,9 @@ int CVideoWrapper_ZVI::AcquireSet(CTextureHandle** ppSet, D3DPOOL pool, const ch
 int CVideoWrapper_ZVI::CreateTextures()
 {
     const bool fresh = m_pTextures[0] == nullptr;
+    // Textures made again after a reset keep the format their staging set has.
+    if (fresh)
+        m_TextureFormat = PlaneFormat(m_bSampledOften);
     // The planes are filled from decoded frames, never read from a file: after a device reset the
     // video gives them textures again itself, and the device must not look for files named after them.
     AcquireSet(m_pTextures, D3DPOOL_DEFAULT, "ZVD", 0, CTextureHandle::kLoadNever);
@@ -117,6 +150,7 @@ void CVideoWrapper_ZVI::ReleaseTextures()
     }
     m_nTextureWidth = 0;
     m_nTextureHeight = 0;
+    m_TextureFormat = D3DFMT_UNKNOWN;
     m_nWriteSet = 0;
     m_nReadSet = 0;
     m_nShownFrame = -1;
@@ -130,11 +164,13 @@ int CVideoWrapper_ZVI::FillTexture(CTextureHandle* pHandle, const std::uint8_t* 
     D3DLOCKED_RECT locked{};
     if (!texture || !texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD))
         return 0;
+    const auto interleaveRow =
+        m_TextureFormat == D3DFMT_A8R8G8B8 ? InterleaveFourChannelRow : InterleaveTwoChannelRow;
     for (std::uint32_t y = 0; y < height; ++y)
     {
         BYTE* pRow = static_cast<BYTE*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch;
         const std::uint8_t* pLowRow = pLow + static_cast<std::size_t>(y) * pitch;
-        InterleaveRow(pRow, pLowRow, pHigh ? pHigh + static_cast<std::size_t>(y) * pitch : nullptr, width);
+        interleaveRow(pRow, pLowRow, pHigh ? pHigh + static_cast<std::size_t>(y) * pitch : nullptr, width);
     }
     texture->UnlockRect(0);
     return 1;

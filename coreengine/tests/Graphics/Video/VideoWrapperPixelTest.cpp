@@ -4,10 +4,12 @@
 #include "testkit/VideoTestClips.h"
 
 #include "SourceDir.h"
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -29,25 +31,34 @@ protected:
         GraphicsDeviceTest::SetUp();
     }
 
-    // Draws frame `frame` of the clip over a black target of the clip's size and compares the pixels
-    // away from the bar edges (where the planes' filtering mixes neighbours) with the decoder's RGBA.
-    void CheckFrame(const TClipSpec& layout, std::uint32_t frame)
+    // Frame `frame` of the clip drawn into `rect` of a black target of `width` x `height`.
+    std::vector<D3DCOLOR> DrawFrame(const TClipSpec& layout, std::uint32_t frame, int bSampledOften,
+                                    const RECT& rect, std::uint32_t width, std::uint32_t height)
     {
         const std::string path = video_test::WriteClip("Data/Video", "Bars.zvd", layout);
-        const std::vector<std::uint8_t> stream = video_test::EncodeClip(layout);
         auto video = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
-        ASSERT_EQ(1, video->Open("Bars.zvd", path.c_str(), 2, 0));
+        video->SetSampledOften(bSampledOften);
+        EXPECT_EQ(1, video->Open("Bars.zvd", path.c_str(), 2, 0));
         video->SetPlayMode(CVideoWrapper::kPlayOnce);
         video->SetFrame(static_cast<int>(frame));
         video->Update(0);
 
-        graphics_test::TextureTarget target(*m_Device, layout.width, layout.height);
+        graphics_test::TextureTarget target(*m_Device, width, height);
         target.Begin(0);
         m_Device->GetDeviceWrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        const RECT rect{0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)};
         video->Render(&rect, 1.0f);
         target.End();
-        const std::vector<D3DCOLOR> pixels = target.ReadPixels();
+        return target.ReadPixels();
+    }
+
+    // Draws frame `frame` of the clip over a black target of the clip's size and compares the pixels
+    // away from the bar edges (where the planes' filtering mixes neighbours) with the decoder's RGBA.
+    void CheckFrame(const TClipSpec& layout, std::uint32_t frame)
+    {
+        const std::vector<std::uint8_t> stream = video_test::EncodeClip(layout);
+        const RECT rect{0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)};
+        const std::vector<D3DCOLOR> pixels = DrawFrame(layout, frame, 0, rect, layout.width, layout.height);
+        ASSERT_EQ(std::size_t{layout.width} * layout.height, pixels.size());
 
         TVidDecoder* d = VidOpen(stream.data(), kVidMemorySource | kVidPrivateBuffers | kVidRgbaOutput,
                                  static_cast<std::uint32_t>(stream.size()));
@@ -95,6 +106,34 @@ TEST_F(VideoPixelTest, AnAlphaClipBlendsByItsAlphaPlane)
     layout.frames = 3;
     layout.alpha = true;
     CheckFrame(layout, 1);
+}
+
+// Planes kept in four channels for a clip sampled often draw exactly the pixels two-channel planes
+// draw: at the clip's size, magnified and minified (where the filtering mixes texels).
+TEST_F(VideoPixelTest, FourChannelPlanesDrawTheSamePixelsAsTwoChannelOnes)
+{
+    struct TCase
+    {
+        bool alpha;
+        RECT rect;
+    };
+    constexpr std::uint32_t kSide = 160;
+    for (const TCase c : {TCase{false, {0, 0, 128, 32}}, TCase{true, {0, 0, 128, 32}},
+                          TCase{true, {3, 5, 158, 151}}, TCase{false, {10, 7, 77, 30}}})
+    {
+        TClipSpec layout;
+        layout.width = 128;
+        layout.height = 32;
+        layout.frames = 3;
+        layout.alpha = c.alpha;
+        const std::vector<D3DCOLOR> two = DrawFrame(layout, 1, 0, c.rect, kSide, kSide);
+        const std::vector<D3DCOLOR> four = DrawFrame(layout, 1, 1, c.rect, kSide, kSide);
+        ASSERT_EQ(std::size_t{kSide} * kSide, two.size());
+        EXPECT_TRUE(two == four) << "alpha " << c.alpha << ", right " << c.rect.right;
+        const auto drawn =
+            std::count_if(two.begin(), two.end(), [](D3DCOLOR p) { return (p & 0xFFFFFFu) != 0; });
+        EXPECT_GT(drawn, 1000) << "the clip was drawn";
+    }
 }
 
 } // namespace
