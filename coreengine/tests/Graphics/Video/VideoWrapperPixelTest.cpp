@@ -31,24 +31,18 @@ protected:
         GraphicsDeviceTest::SetUp();
     }
 
-    // Frame `frame` of the clip drawn into `rect` of a black target of `width` x `height`.
-    std::vector<D3DCOLOR> DrawFrame(const TClipSpec& layout, std::uint32_t frame, int bSampledOften,
-                                    const RECT& rect, std::uint32_t width, std::uint32_t height)
+    // A player of the clip (written as `name`) showing frame `frame`.
+    static std::unique_ptr<CVideoWrapper_ZVI> OpenAt(const TClipSpec& layout, std::uint32_t frame,
+                                                     int bSampledOften, const char* name = "Bars.zvd")
     {
-        const std::string path = video_test::WriteClip("Data/Video", "Bars.zvd", layout);
+        const std::string path = video_test::WriteClip("Data/Video", name, layout);
         auto video = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
         video->SetSampledOften(bSampledOften);
-        EXPECT_EQ(1, video->Open("Bars.zvd", path.c_str(), 2, 0));
+        EXPECT_EQ(1, video->Open(name, path.c_str(), 2, 0));
         video->SetPlayMode(CVideoWrapper::kPlayOnce);
         video->SetFrame(static_cast<int>(frame));
         video->Update(0);
-
-        graphics_test::TextureTarget target(*m_Device, width, height);
-        target.Begin(0);
-        m_Device->GetDeviceWrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
-        video->Render(&rect, 1.0f);
-        target.End();
-        return target.ReadPixels();
+        return video;
     }
 
     // Draws frame `frame` of the clip over a black target of the clip's size and compares the pixels
@@ -56,9 +50,15 @@ protected:
     void CheckFrame(const TClipSpec& layout, std::uint32_t frame)
     {
         const std::vector<std::uint8_t> stream = video_test::EncodeClip(layout);
+        auto video = OpenAt(layout, frame, 0);
+
+        graphics_test::TextureTarget target(*m_Device, layout.width, layout.height);
+        target.Begin(0);
+        m_Device->GetDeviceWrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
         const RECT rect{0, 0, static_cast<LONG>(layout.width), static_cast<LONG>(layout.height)};
-        const std::vector<D3DCOLOR> pixels = DrawFrame(layout, frame, 0, rect, layout.width, layout.height);
-        ASSERT_EQ(std::size_t{layout.width} * layout.height, pixels.size());
+        video->Render(&rect, 1.0f);
+        target.End();
+        const std::vector<D3DCOLOR> pixels = target.ReadPixels();
 
         TVidDecoder* d = VidOpen(stream.data(), kVidMemorySource | kVidPrivateBuffers | kVidRgbaOutput,
                                  static_cast<std::uint32_t>(stream.size()));
@@ -109,7 +109,8 @@ TEST_F(VideoPixelTest, AnAlphaClipBlendsByItsAlphaPlane)
 }
 
 // Planes kept in four channels for a clip sampled often draw exactly the pixels two-channel planes
-// draw: at the clip's size, magnified and minified (where the filtering mixes texels).
+// draw: at the clip's size, magnified and minified (where the filtering mixes texels). Each case is
+// drawn in a row of one target, two channels on the left and four on the right.
 TEST_F(VideoPixelTest, FourChannelPlanesDrawTheSamePixelsAsTwoChannelOnes)
 {
     struct TCase
@@ -117,22 +118,53 @@ TEST_F(VideoPixelTest, FourChannelPlanesDrawTheSamePixelsAsTwoChannelOnes)
         bool alpha;
         RECT rect;
     };
-    constexpr std::uint32_t kSide = 160;
-    for (const TCase c : {TCase{false, {0, 0, 128, 32}}, TCase{true, {0, 0, 128, 32}},
-                          TCase{true, {3, 5, 158, 151}}, TCase{false, {10, 7, 77, 30}}})
+    constexpr TCase kCases[] = {{false, {0, 0, 128, 32}},
+                                {true, {0, 0, 128, 32}},
+                                {true, {3, 5, 158, 151}},
+                                {false, {10, 7, 77, 30}}};
+    constexpr LONG kCell = 160;
+    constexpr std::size_t kRows = std::size(kCases);
+    std::vector<std::unique_ptr<CVideoWrapper_ZVI>> players;
+    for (const TCase& c : kCases)
     {
         TClipSpec layout;
         layout.width = 128;
         layout.height = 32;
         layout.frames = 3;
         layout.alpha = c.alpha;
-        const std::vector<D3DCOLOR> two = DrawFrame(layout, 1, 0, c.rect, kSide, kSide);
-        const std::vector<D3DCOLOR> four = DrawFrame(layout, 1, 1, c.rect, kSide, kSide);
-        ASSERT_EQ(std::size_t{kSide} * kSide, two.size());
-        EXPECT_TRUE(two == four) << "alpha " << c.alpha << ", right " << c.rect.right;
-        const auto drawn =
-            std::count_if(two.begin(), two.end(), [](D3DCOLOR p) { return (p & 0xFFFFFFu) != 0; });
-        EXPECT_GT(drawn, 1000) << "the clip was drawn";
+        const char* name = c.alpha ? "BarsAlpha.zvd" : "Bars.zvd";
+        for (int often = 0; often < 2; ++often)
+            players.push_back(OpenAt(layout, 1, often, name));
+    }
+
+    graphics_test::TextureTarget target(*m_Device, 2 * kCell, kRows * kCell);
+    target.Begin(0);
+    m_Device->GetDeviceWrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    for (std::size_t i = 0; i < players.size(); ++i)
+    {
+        const LONG left = static_cast<LONG>(i % 2) * kCell;
+        const LONG top = static_cast<LONG>(i / 2) * kCell;
+        const RECT& r = kCases[i / 2].rect;
+        const RECT rect{left + r.left, top + r.top, left + r.right, top + r.bottom};
+        players[i]->Render(&rect, 1.0f);
+    }
+    target.End();
+    const std::vector<D3DCOLOR> pixels = target.ReadPixels();
+    ASSERT_EQ(std::size_t{2} * kCell * kRows * kCell, pixels.size());
+
+    for (std::size_t row = 0; row < kRows; ++row)
+    {
+        int differing = 0;
+        int drawn = 0;
+        for (LONG y = 0; y < kCell; ++y)
+            for (LONG x = 0; x < kCell; ++x)
+            {
+                const std::size_t at = (row * kCell + static_cast<std::size_t>(y)) * 2 * kCell + x;
+                differing += pixels[at] != pixels[at + kCell] ? 1 : 0;
+                drawn += (pixels[at] & 0xFFFFFFu) != 0 ? 1 : 0;
+            }
+        EXPECT_EQ(0, differing) << "case " << row;
+        EXPECT_GT(drawn, 1000) << "case " << row << ": the clip was drawn";
     }
 }
 
