@@ -1,6 +1,8 @@
 #include "powder/Effects/FaceType.h"
 
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "testkit/TempDir.h"
+#include "testkit/VideoTestClips.h"
 #include "testkit/game/RecordingGameManager.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +26,31 @@ TEST(FaceType, PropsEndAtTheFirstMissingNumber)
     EXPECT_EQ(nullptr, types[0]->m_apEyeClips[0]) << "a missing clip stays null";
     DeleteFaceTypeTable(types);
     EXPECT_TRUE(types.IsEmpty());
+}
+
+// Every face draws its eyes and mouth scaled every frame: their clips keep the planes that sample
+// faster.
+TEST(FaceType, ItsClipsAreSampledOften)
+{
+    testkit::TempDir folder;
+    video_test::TClipSpec layout;
+    layout.alpha = true;
+    const std::filesystem::path faces = folder.Path() / "Faces";
+    for (const char* pszName : {"Eye_Regular.zvd", "Eye_Narrow.zvd"})
+        video_test::WriteClip(faces / "Eyes", pszName, layout);
+    for (const char* pszName : {"Smile_IN.zvd", "Smile_OUT.zvd"})
+        video_test::WriteClip(faces / "Smiles", pszName, layout);
+    CRecordingGameManager manager;
+    DynArray<CFaceType*> types;
+    LoadFaceTypeTable(types, String((folder.Path().string() + "/").c_str()));
+    ASSERT_EQ(1, types.GetSize());
+    for (CVideoWrapper* pClip :
+         {types[0]->m_apEyeClips[0], types[0]->m_apEyeClips[1], types[0]->m_pSmileIn, types[0]->m_pSmileOut})
+    {
+        ASSERT_NE(nullptr, pClip);
+        EXPECT_EQ(1, pClip->IsSampledOften()) << pClip->GetFileName().c_str();
+    }
+    DeleteFaceTypeTable(types);
 }
 
 TEST(FaceType, CharactersPickTheirMouthShapes)
