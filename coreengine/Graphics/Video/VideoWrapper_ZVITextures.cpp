@@ -151,6 +151,7 @@ void CVideoWrapper_ZVI::ReleaseTextures()
     m_nTextureWidth = 0;
     m_nTextureHeight = 0;
     m_TextureFormat = D3DFMT_UNKNOWN;
+    m_bStaged = 0;
     m_nWriteSet = 0;
     m_nReadSet = 0;
     m_nShownFrame = -1;
