@@ -1,7 +1,8 @@
 // One update step of 60 small alpha clips (128 x 128) decoding on the worker pool: each wrapper
 // advances and queues its decode, then each binds its textures (waiting for its job and uploading the
 // planes), as faces and layers do in a frame. The target is 3 ms a step; the same step decoding
-// synchronously is the comparator.
+// synchronously is the comparator. The faces' own clips are sampled often and keep four-channel
+// planes: the same step with sixty such players shows what thirty faces' eyes and mouths cost.
 
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
@@ -62,7 +63,7 @@ std::string WriteClip()
     return path;
 }
 
-void Step(benchmark::State& state, int async)
+void Step(benchmark::State& state, int async, int sampledOften = 0)
 {
     SetD3D9Backend(D3D9Backend::Null);
     CGraphicsDevice device;
@@ -81,6 +82,7 @@ void Step(benchmark::State& state, int async)
     const std::string path = WriteClip();
     auto source = std::unique_ptr<CVideoWrapper_ZVI>(CVideoWrapper_ZVI::Create());
     source->Preload("Pool.zvd", path.c_str());
+    source->SetSampledOften(sampledOften);
     std::vector<std::unique_ptr<CVideoWrapper>> clips;
     for (int i = 0; i < kClips; ++i)
     {
@@ -112,9 +114,14 @@ void BM_SixtyAlphaClipsSynchronous(benchmark::State& state)
 {
     Step(state, 0);
 }
+void BM_SixtyAlphaClipsSampledOftenOnThePool(benchmark::State& state)
+{
+    Step(state, 1, 1);
+}
 
 BENCHMARK(BM_SixtyAlphaClipsOnThePool)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SixtyAlphaClipsSynchronous)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SixtyAlphaClipsSampledOftenOnThePool)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
