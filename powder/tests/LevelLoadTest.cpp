@@ -445,6 +445,39 @@ TEST_F(LevelLoadTest, ACachedLoadGivesTheTexturesOfTheLoadThatMadeTheCache)
     }
 }
 
+// Loading the same level again (a retry) takes the pictures its last load made as they are: the very
+// textures, not new ones read, decoded and uploaded again; a front edited in between is read anew.
+TEST_F(LevelLoadTest, LoadingTheSameLevelAgainTakesThePicturesItsLastLoadMade)
+{
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", -100);
+    LoadScene();
+    CGameScene& first = LoadScene();
+    ASSERT_NE(nullptr, first.GetMainLayer());
+    ASSERT_NE(nullptr, first.m_pShadowTexture);
+    // Held here, so that a texture made anew can never take the address of a freed one.
+    CWGraphicsTexture* pFront = first.GetMainLayer()->GetTexture()->GetTexture();
+    CWGraphicsTexture* pShadow = first.m_pShadowTexture->GetTexture();
+    pFront->AddRef();
+    pShadow->AddRef();
+    const std::vector<BYTE> front = LevelBytes(first.GetMainLayer()->GetTexture());
+
+    CGameScene& again = LoadScene();
+    EXPECT_EQ(pFront, again.GetMainLayer()->GetTexture()->GetTexture());
+    EXPECT_EQ(pShadow, again.m_pShadowTexture->GetTexture());
+    EXPECT_TRUE(front == LevelBytes(again.GetMainLayer()->GetTexture()));
+
+    Write("Data/Maps/Test/Front.dds", SolidDds(kFrontWidth, kFrontHeight, 0xFF102030u));
+    Age(LevelPictureFolder() / "Front_levels.dds", -50);
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", -10);
+    CGameScene& edited = LoadScene();
+    EXPECT_NE(pFront, edited.GetMainLayer()->GetTexture()->GetTexture());
+    const std::vector<BYTE> editedFront = LevelBytes(edited.GetMainLayer()->GetTexture());
+    ASSERT_GE(editedFront.size(), 4u);
+    EXPECT_EQ(0x30, editedFront[0]) << "the edited front's blue";
+    pFront->Release();
+    pShadow->Release();
+}
+
 // A front changed since its copy was cached is read again, and the cache is made anew.
 TEST_F(LevelLoadTest, AFrontNewerThanItsCachedCopyIsReadAgain)
 {
