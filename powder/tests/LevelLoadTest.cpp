@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -324,6 +325,29 @@ TEST_F(LevelLoadTest, ALoadWritesOnlyIntoTheUsersFolders)
     EXPECT_TRUE(fs::exists(LevelPictureFolder() / "Front_shadow.dds"));
     EXPECT_TRUE(FilesUnder(m_Root.Path() / "home").empty());
     EXPECT_TRUE(FilesUnder(m_Root.Path() / "config").empty());
+}
+
+// The record of the level last loaded is replaced (and synced to the disk) only when it changes: a
+// retry leaves it alone, a record that does not say what the load would write is written anew.
+TEST_F(LevelLoadTest, TheLevelRecordIsReplacedOnlyWhenItChanges)
+{
+    LoadScene();
+    const fs::path path = UserDataFolder() / "Level.XML";
+    const std::string record = testkit::ReadWholeFile(path);
+    ASSERT_NE(std::string::npos, record.find("<LevelFile")) << record;
+    Age(path, -100);
+    const fs::file_time_type written = fs::last_write_time(path);
+    LoadScene();
+    EXPECT_EQ(written, fs::last_write_time(path)) << "the same record is not written again";
+
+    for (const std::string& stale : {record.substr(0, record.size() - 1), std::string("<LevelFile/>")})
+    {
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << stale;
+        }
+        LoadScene();
+        EXPECT_EQ(record, testkit::ReadWholeFile(path));
+    }
 }
 
 // Every level's bytes of a texture, level after level (the null device keeps them in memory).
