@@ -37,7 +37,8 @@ list(APPEND COREENGINE_TEST_SOURCES
   tests/Graphics/KeptFileTexturesTest.cpp
   tests/Graphics/RefCountedTest.cpp
   tests/Graphics/TextureHandleTest.cpp)
-list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/Graphics/RefCountedThreadTest.cpp)
+list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/Graphics/KeptFileTexturesThreadTest.cpp
+  tests/Graphics/RefCountedThreadTest.cpp)
 
 # Graphics tests open windows and OpenGL contexts, whose libraries keep allocations the leak checker
 # must pass over; they get an executable of their own so those suppressions hide nothing else.
