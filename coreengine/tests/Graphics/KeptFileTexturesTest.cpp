@@ -1,7 +1,7 @@
 // The file textures kept from one level load to the next: what a load is given again, and when the
 // kept references are given back.
 #include "coreengine/Graphics/KeptFileTextures.h"
-#include "coreengine/Graphics/GraphicsResource.h"
+#include "coreengine/tests/Graphics/CountedTexture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +10,6 @@
 
 namespace
 {
-// A texture that only counts its references (the creator's one to start with).
-class CCountedTexture : public CWGraphicsTexture
-{
-public:
-    ULONG AddRef() override { return ++m_nCount; }
-    ULONG Release() override { return --m_nCount; }
-    ULONG Count() const { return m_nCount; }
-
-private:
-    ULONG m_nCount = 1;
-};
-
 const std::vector<std::uint8_t> kFront = {'D', 'D', 'S', ' ', 1, 2, 3, 4};
 const std::vector<std::uint8_t> kFrontEdited = {'D', 'D', 'S', ' ', 1, 2, 3, 5};
 const std::vector<std::uint8_t> kBack = {'D', 'D', 'S', ' ', 9};

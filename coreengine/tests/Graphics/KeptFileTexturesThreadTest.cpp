@@ -1,35 +1,23 @@
 // The kept file textures shared by the loader thread, which makes textures, and the main thread,
 // which opens and closes level loads.
-#include "coreengine/Graphics/GraphicsResource.h"
 #include "coreengine/Graphics/KeptFileTextures.h"
+#include "coreengine/tests/Graphics/CountedTexture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <thread>
 #include <vector>
 
 namespace
 {
-class CAtomicCountedTexture : public CWGraphicsTexture
-{
-public:
-    ULONG AddRef() override { return ++m_nCount; }
-    ULONG Release() override { return --m_nCount; }
-    ULONG Count() const { return m_nCount; }
-
-private:
-    std::atomic<ULONG> m_nCount{1};
-};
-
 // Whatever the two threads' steps interleave to, every reference the list took is given back once.
 TEST(KeptFileTexturesThreads, TheLoaderThreadKeepsAndFindsWhileLoadsOpenAndClose)
 {
     constexpr int kFiles = 4;
     constexpr int kRounds = 2000;
-    std::array<CAtomicCountedTexture, kFiles> textures;
+    std::array<CCountedTexture, kFiles> textures;
     std::array<std::vector<std::uint8_t>, kFiles> files;
     for (int i = 0; i < kFiles; ++i)
         files[i] = {'D', 'D', 'S', static_cast<std::uint8_t>(i)};
@@ -54,7 +42,7 @@ TEST(KeptFileTexturesThreads, TheLoaderThreadKeepsAndFindsWhileLoadsOpenAndClose
         }
         loader.join();
     }
-    for (const CAtomicCountedTexture& texture : textures)
+    for (const CCountedTexture& texture : textures)
         EXPECT_EQ(1u, texture.Count());
 }
 } // namespace
