@@ -251,13 +251,17 @@ void DecodeDxt3Block(const std::uint8_t* block, std::uint32_t texels[kBlockTexel
 
 void DecodeDxt5Block(const std::uint8_t* block, std::uint32_t texels[kBlockTexels])
 {
-    DecodeColourBlock(block + 8, false, texels);
-    int palette[8];
-    BuildAlphaPalette(block[0], block[1], palette);
-    const std::uint64_t indices = ReadAlphaIndices(block + 2);
+    int alphas[8];
+    BuildAlphaPalette(block[0], block[1], alphas);
+    std::uint32_t colours[4];
+    BuildColourPalette(ReadU16(block + 8), ReadU16(block + 10), false, colours);
+    const std::uint64_t alphaIndices = ReadAlphaIndices(block + 2);
+    const std::uint32_t colourIndices = ReadU32(block + 12);
+    // Colour and alpha in one pass over the texels.
     for (int i = 0; i < kBlockTexels; ++i)
     {
-        WithAlpha(texels[i], palette[(indices >> (3 * i)) & 7u]);
+        const std::uint32_t alpha = static_cast<std::uint32_t>(alphas[(alphaIndices >> (3 * i)) & 7u]);
+        texels[i] = (colours[(colourIndices >> (2 * i)) & 3u] & 0x00FFFFFFu) | (alpha << 24);
     }
 }
 
