@@ -96,6 +96,7 @@ void CGraphicsDevice::Shutdown()
     ReleaseAndClear(m_pRenderObjectDeclaration);
     // What the device itself holds goes before the context, which ends the device wrapper.
     ReleaseTextureCache();
+    m_KeptFileTextures.ReleaseAll();
     ReleaseDefaultSurfaces();
     ReleaseAndClear(m_pSprite);
     delete m_pDebugDraw;

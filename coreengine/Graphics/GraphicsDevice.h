@@ -3,15 +3,17 @@
 // The engine's one graphics object: it brings up the graphics context and the Direct3D device, keeps
 // the device state the renderer shares (viewport, back-buffer description, camera and matrices, the
 // default vertex declaration), and keeps the lists of everything that holds Direct3D resources, so a
-// lost device is released and restored in one place. It owns two caches: effects by file name and
-// spare textures by their creation parameters.
+// lost device is released and restored in one place. It owns three caches: effects by file name,
+// spare textures by their creation parameters and the file textures of the last level loaded.
 //
-// Every list and both caches are guarded by the device lock, which is never held while calling out;
-// the loader thread registers and loads while the main thread draws.
+// Every list and the first two caches are guarded by the device lock, which is never held while
+// calling out (the kept file textures have a lock of their own); the loader thread registers and
+// loads while the main thread draws.
 
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/DeviceLossClient.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "coreengine/Graphics/KeptFileTextures.h"
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/String.h"
 #include "platform/d3dx9/D3DXMatrix.h"
@@ -91,6 +93,8 @@ public:
                                       D3DPOOL pool);
     // Takes the handle's texture into the spare-texture cache.
     void RecycleTexture(CTextureHandle* pHandle);
+    // The file textures a level load made, for the next load of the same level.
+    CKeptFileTextures& KeptFileTextures() { return m_KeptFileTextures; }
 
     int SetViewport(const D3DVIEWPORT9* pViewport);
     const D3DVIEWPORT9& GetViewport() const { return m_Viewport; }
@@ -159,6 +163,7 @@ private:
     DynArray<CBaseEffect*> m_EffectCache;
     CDeviceLossClient* m_pDebugDraw = nullptr;
     DynArray<TCachedTexture> m_TextureCache;
+    CKeptFileTextures m_KeptFileTextures;
     DynArray<CDeviceLossClient*> m_ActiveVideos;
     DynArray<CDeviceLossClient*> m_LostVideos;
     DynArray<CDeviceLossClient*> m_RenderObjects;

@@ -34,6 +34,7 @@ void CGraphicsDevice::OnLostDevice()
 void CGraphicsDevice::LoseClients()
 {
     ReleaseTextureCache();
+    m_KeptFileTextures.ReleaseAll();
     for (CBaseEffect* effect : Snapshot(&m_DeviceLock, m_Effects))
         effect->OnLostDevice();
     for (CDeviceLossClient* object : Snapshot(&m_DeviceLock, m_RenderObjects))

@@ -5,6 +5,9 @@
 #include "coreengine/Templates/MemoryStream.h"
 #include "platform/d3dx9/Texture/D3DXTexture.h"
 
+#include <cstdint>
+#include <span>
+
 namespace
 {
 // Every file texture lives in this pool (see CreateFileTexture).
@@ -93,10 +96,19 @@ void ReleaseTextureHandle(CTextureHandle** ppHandle)
 
 CWGraphicsTexture* CreateFileTexture(CWGraphicsDevice* pDevice, const CMemoryStream& file, D3DFORMAT format)
 {
+    if (!pDevice)
+        return nullptr;
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    CKeptFileTextures* kept =
+        graphics && graphics->GetDeviceWrapper() == pDevice ? &graphics->KeptFileTextures() : nullptr;
+    const std::span<const std::uint8_t> bytes(file.GetData(), file.GetSize());
+    if (CWGraphicsTexture* texture = kept ? kept->Find(bytes, format) : nullptr)
+        return texture;
     CWGraphicsTexture* texture = nullptr;
-    if (pDevice)
-        pDevice->CreateTextureFromFileInMemoryEx(file.GetData(), static_cast<UINT>(file.GetSize()),
-                                                 D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0, 0, format,
-                                                 kFileTexturePool, D3DX_DEFAULT, D3DX_DEFAULT, &texture);
+    pDevice->CreateTextureFromFileInMemoryEx(file.GetData(), static_cast<UINT>(file.GetSize()),
+                                             D3DX_DEFAULT_NONPOW2, D3DX_DEFAULT_NONPOW2, 0, 0, format,
+                                             kFileTexturePool, D3DX_DEFAULT, D3DX_DEFAULT, &texture);
+    if (kept)
+        kept->Keep(bytes, format, texture);
     return texture;
 }

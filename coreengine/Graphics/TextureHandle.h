@@ -50,5 +50,7 @@ void ReleaseTextureHandle(CTextureHandle** ppHandle);
 // A two-dimensional texture with its full mip chain made from a picture file's bytes, in the given
 // format (D3DFMT_UNKNOWN keeps the file's); null when the device does not take the file. Pictures read
 // from files go into the managed pool, which a device reset leaves alone: a display switch then reads,
-// decodes and uploads none of them again, and their pixels stay exactly as they were.
+// decodes and uploads none of them again, and their pixels stay exactly as they were. While a level
+// load is open, bytes and a format the level's last load made a texture of give that texture again
+// (see CKeptFileTextures), with a reference for the caller.
 CWGraphicsTexture* CreateFileTexture(CWGraphicsDevice* pDevice, const CMemoryStream& file, D3DFORMAT format);

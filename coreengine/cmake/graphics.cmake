@@ -20,6 +20,7 @@ target_sources(coreengine PRIVATE
   Graphics/GraphicsDeviceTextures.cpp
   Graphics/GraphicsPool.cpp
   Graphics/GraphicsWrapperDX9.cpp
+  Graphics/KeptFileTextures.cpp
   Graphics/RefCounted.cpp
   Graphics/Screen/BackBufferPicture.cpp
   Graphics/Screen/SurfacePicture.cpp
@@ -33,9 +34,11 @@ target_link_libraries(coreengine PUBLIC platform_d3d9 platform_d3dx9_texture pla
 
 list(APPEND COREENGINE_TEST_SOURCES
   tests/CoreEngine/EngineClockTest.cpp
+  tests/Graphics/KeptFileTexturesTest.cpp
   tests/Graphics/RefCountedTest.cpp
   tests/Graphics/TextureHandleTest.cpp)
-list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/Graphics/RefCountedThreadTest.cpp)
+list(APPEND COREENGINE_THREAD_TEST_SOURCES tests/Graphics/KeptFileTexturesThreadTest.cpp
+  tests/Graphics/RefCountedThreadTest.cpp)
 
 # Graphics tests open windows and OpenGL contexts, whose libraries keep allocations the leak checker
 # must pass over; they get an executable of their own so those suppressions hide nothing else.

@@ -1,8 +1,10 @@
 // The level's content files: the physics setup, the colours, the line objects and the rounds with
 // their targets, and the small record of the level last loaded.
+#include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/XML/XMLWriter.h"
+#include "platform/win32/AtomicFile.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameSettings.h"
 #include "powder/App/SaveFolder.h"
@@ -14,8 +16,24 @@
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
 
+#include <cstddef>
+#include <fstream>
+#include <string>
+
 namespace
 {
+// Whether the file at `path` holds exactly these bytes.
+bool FileHolds(const std::string& path, const char* pBytes, std::size_t nSize)
+{
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file || static_cast<std::size_t>(file.tellg()) != nSize)
+        return false;
+    file.seekg(0);
+    std::string held(nSize, '\0');
+    return file.read(held.data(), static_cast<std::streamsize>(nSize)) &&
+           held.compare(0, nSize, pBytes, nSize) == 0;
+}
+
 constexpr char kGameSetupPath[] = "Data/XML/GameSetup.XML";
 constexpr float kSetupLevelWidth = 1024.0f;
 constexpr float kSetupLevelHeight = 576.0f;
@@ -149,7 +167,10 @@ void CGameScene::WriteLevelRecord()
         return;
     String folder;
     GetSaveFolder(folder);
-    CXMLWriter writer((folder + "Level.XML").c_str());
+    const std::string path = (folder + "Level.XML").c_str();
+    CXMLWriter writer;
+    if (!writer.OpenInMemory())
+        return;
     String theme;
     theme.Format("%d", pManager->m_nCurrentTheme);
     String level;
@@ -158,5 +179,15 @@ void CGameScene::WriteLevelRecord()
     writer.AddAttribute("Theme", theme);
     writer.AddAttribute("Level", level);
     writer.AddAttribute("XML", pManager->m_strEventFolder + "LevelInfo.XML");
-    writer.Close();
+    const char* pRecord = nullptr;
+    std::size_t nSize = 0;
+    if (!writer.Close())
+        return;
+    writer.GetBuffer(&pRecord, &nSize);
+    // A retry of the level last loaded finds the record as it would write it: the file is not replaced
+    // and synced to the disk again.
+    if (FileHolds(path, pRecord, nSize))
+        return;
+    if (!WriteFileAtomically(path, pRecord, nSize))
+        DebugLog("The level record \"%s\" could not be written\n", path.c_str());
 }

@@ -1,6 +1,7 @@
 // Turning a fresh scene into a playable event: modes, pools, textures and targets, the physics setup,
 // players and camera, the level's layers and render objects, the play area and grid, lines, rounds,
 // clocks, the level record and the overlays.
+#include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/math/Random.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
@@ -95,6 +96,10 @@ int CGameScene::LoadLevel()
     if (!m_GroupPool.IsInitialised())
         m_GroupPool.Init(kLevelPoolRecords, 1);
     m_MapName = m_pLevelData ? m_pLevelData->m_strMapName : String();
+    // Loading the same map again takes the textures the last load made; another map's go first.
+    CKeptFileTextures* pKept = GetGraphicsDevice() ? &GetGraphicsDevice()->KeptFileTextures() : nullptr;
+    if (pKept)
+        pKept->BeginLevel(m_MapName);
 
     // Textures, targets, the physics setup, players and camera.
     LoadSharedLevelTextures();
@@ -173,6 +178,8 @@ int CGameScene::LoadLevel()
     m_Checkpoint = TSceneCheckpoint{};
     gGameTimers[kTimerLevelRunning].Start(0.0f, 1);
     m_bClearTargets = 1;
+    if (pKept)
+        pKept->EndLevel();
     return 1;
 }
 

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -326,6 +327,29 @@ TEST_F(LevelLoadTest, ALoadWritesOnlyIntoTheUsersFolders)
     EXPECT_TRUE(FilesUnder(m_Root.Path() / "config").empty());
 }
 
+// The record of the level last loaded is replaced (and synced to the disk) only when it changes: a
+// retry leaves it alone, a record that does not say what the load would write is written anew.
+TEST_F(LevelLoadTest, TheLevelRecordIsReplacedOnlyWhenItChanges)
+{
+    LoadScene();
+    const fs::path path = UserDataFolder() / "Level.XML";
+    const std::string record = testkit::ReadWholeFile(path);
+    ASSERT_NE(std::string::npos, record.find("<LevelFile")) << record;
+    Age(path, -100);
+    const fs::file_time_type written = fs::last_write_time(path);
+    LoadScene();
+    EXPECT_EQ(written, fs::last_write_time(path)) << "the same record is not written again";
+
+    for (const std::string& stale : {record.substr(0, record.size() - 1), std::string("<LevelFile/>")})
+    {
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << stale;
+        }
+        LoadScene();
+        EXPECT_EQ(record, testkit::ReadWholeFile(path));
+    }
+}
+
 // Every level's bytes of a texture, level after level (the null device keeps them in memory).
 std::vector<BYTE> LevelBytes(const CTextureHandle* pHandle)
 {
@@ -443,6 +467,39 @@ TEST_F(LevelLoadTest, ACachedLoadGivesTheTexturesOfTheLoadThatMadeTheCache)
         EXPECT_TRUE(front == LevelBytes(again.GetMainLayer()->GetTexture()));
         EXPECT_TRUE(shadow == LevelBytes(again.m_pShadowTexture));
     }
+}
+
+// Loading the same level again (a retry) takes the pictures its last load made as they are: the very
+// textures, not new ones read, decoded and uploaded again; a front edited in between is read anew.
+TEST_F(LevelLoadTest, LoadingTheSameLevelAgainTakesThePicturesItsLastLoadMade)
+{
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", -100);
+    LoadScene();
+    CGameScene& first = LoadScene();
+    ASSERT_NE(nullptr, first.GetMainLayer());
+    ASSERT_NE(nullptr, first.m_pShadowTexture);
+    // Held here, so that a texture made anew can never take the address of a freed one.
+    CWGraphicsTexture* pFront = first.GetMainLayer()->GetTexture()->GetTexture();
+    CWGraphicsTexture* pShadow = first.m_pShadowTexture->GetTexture();
+    pFront->AddRef();
+    pShadow->AddRef();
+    const std::vector<BYTE> front = LevelBytes(first.GetMainLayer()->GetTexture());
+
+    CGameScene& again = LoadScene();
+    EXPECT_EQ(pFront, again.GetMainLayer()->GetTexture()->GetTexture());
+    EXPECT_EQ(pShadow, again.m_pShadowTexture->GetTexture());
+    EXPECT_TRUE(front == LevelBytes(again.GetMainLayer()->GetTexture()));
+
+    Write("Data/Maps/Test/Front.dds", SolidDds(kFrontWidth, kFrontHeight, 0xFF102030u));
+    Age(LevelPictureFolder() / "Front_levels.dds", -50);
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", -10);
+    CGameScene& edited = LoadScene();
+    EXPECT_NE(pFront, edited.GetMainLayer()->GetTexture()->GetTexture());
+    const std::vector<BYTE> editedFront = LevelBytes(edited.GetMainLayer()->GetTexture());
+    ASSERT_GE(editedFront.size(), 4u);
+    EXPECT_EQ(0x30, editedFront[0]) << "the edited front's blue";
+    pFront->Release();
+    pShadow->Release();
 }
 
 // A front changed since its copy was cached is read again, and the cache is made anew.

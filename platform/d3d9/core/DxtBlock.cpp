@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace d3d9dxt
 {
@@ -46,12 +47,14 @@ void WriteU32(std::uint8_t* bytes, std::uint32_t value)
     }
 }
 
-// Weighted mix of two opaque colours, channel by channel, rounded to nearest.
-std::uint32_t Blend(std::uint32_t a, int weightA, std::uint32_t b, int weightB)
+// Weighted mix of two opaque colours, channel by channel, rounded to nearest. The weights are
+// constants, so the division is a multiplication: every texel of a DXT picture the device decodes
+// passes through here.
+template <int WeightA, int WeightB> std::uint32_t Blend(std::uint32_t a, std::uint32_t b)
 {
-    const int total = weightA + weightB;
+    constexpr int kTotal = WeightA + WeightB;
     auto mix = [&](int shift)
-    { return (Channel(a, shift) * weightA + Channel(b, shift) * weightB + total / 2) / total; };
+    { return (Channel(a, shift) * WeightA + Channel(b, shift) * WeightB + kTotal / 2) / kTotal; };
     return MakeArgb(255, mix(16), mix(8), mix(0));
 }
 
@@ -61,12 +64,12 @@ void BuildColourPalette(std::uint16_t c0, std::uint16_t c1, bool allowThreeColou
     palette[1] = ExpandRgb565(c1);
     if (c0 > c1 || !allowThreeColour)
     {
-        palette[2] = Blend(palette[0], 2, palette[1], 1);
-        palette[3] = Blend(palette[0], 1, palette[1], 2);
+        palette[2] = Blend<2, 1>(palette[0], palette[1]);
+        palette[3] = Blend<1, 2>(palette[0], palette[1]);
     }
     else
     {
-        palette[2] = Blend(palette[0], 1, palette[1], 1);
+        palette[2] = Blend<1, 1>(palette[0], palette[1]);
         palette[3] = 0;
     }
 }
@@ -248,13 +251,17 @@ void DecodeDxt3Block(const std::uint8_t* block, std::uint32_t texels[kBlockTexel
 
 void DecodeDxt5Block(const std::uint8_t* block, std::uint32_t texels[kBlockTexels])
 {
-    DecodeColourBlock(block + 8, false, texels);
-    int palette[8];
-    BuildAlphaPalette(block[0], block[1], palette);
-    const std::uint64_t indices = ReadAlphaIndices(block + 2);
+    int alphas[8];
+    BuildAlphaPalette(block[0], block[1], alphas);
+    std::uint32_t colours[4];
+    BuildColourPalette(ReadU16(block + 8), ReadU16(block + 10), false, colours);
+    const std::uint64_t alphaIndices = ReadAlphaIndices(block + 2);
+    const std::uint32_t colourIndices = ReadU32(block + 12);
+    // Colour and alpha in one pass over the texels.
     for (int i = 0; i < kBlockTexels; ++i)
     {
-        WithAlpha(texels[i], palette[(indices >> (3 * i)) & 7u]);
+        const std::uint32_t alpha = static_cast<std::uint32_t>(alphas[(alphaIndices >> (3 * i)) & 7u]);
+        texels[i] = (colours[(colourIndices >> (2 * i)) & 3u] & 0x00FFFFFFu) | (alpha << 24);
     }
 }
 
@@ -313,41 +320,60 @@ void EncodeDxt5Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* blo
     EncodeOpaqueColourBlock(texels, block + 8);
 }
 
-bool DecodeDxtBlocks(D3DFORMAT format, const std::uint8_t* blocks, std::size_t blockRowPitch, unsigned width,
-                     unsigned height, std::uint32_t* argb, std::size_t texelRowPitch)
+namespace
 {
-    void (*decode)(const std::uint8_t*, std::uint32_t*) = nullptr;
-    std::size_t blockBytes = kDxt5BlockBytes;
-    switch (format)
-    {
-    case D3DFMT_DXT1:
-        decode = DecodeDxt1Block;
-        blockBytes = kDxt1BlockBytes;
-        break;
-    case D3DFMT_DXT2:
-    case D3DFMT_DXT3:
-        decode = DecodeDxt3Block;
-        break;
-    case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-        decode = DecodeDxt5Block;
-        break;
-    default:
-        return false;
-    }
+// The block decoder is a template argument, so that it is inlined into the walk over the blocks.
+template <void (*Decode)(const std::uint8_t*, std::uint32_t*), std::size_t BlockBytes>
+void DecodeBlockRows(const std::uint8_t* blocks, std::size_t blockRowPitch, unsigned width, unsigned height,
+                     std::uint32_t* argb, std::size_t texelRowPitch)
+{
     for (unsigned by = 0; by * 4 < height; ++by)
     {
+        const std::uint8_t* row = blocks + std::size_t{by} * blockRowPitch;
+        std::uint32_t* out = argb + std::size_t{by} * 4 * texelRowPitch;
+        const unsigned rows = std::min(4u, height - by * 4);
         for (unsigned bx = 0; bx * 4 < width; ++bx)
         {
             std::uint32_t texels[kBlockTexels];
-            decode(blocks + std::size_t{by} * blockRowPitch + bx * blockBytes, texels);
-            const unsigned rows = std::min(4u, height - by * 4);
+            Decode(row + bx * BlockBytes, texels);
             const unsigned columns = std::min(4u, width - bx * 4);
+            if (columns == 4 && rows == 4)
+            {
+                // Whole blocks, the common case, copy rows of a size known here.
+                for (unsigned y = 0; y < 4; ++y)
+                    std::memcpy(out + y * texelRowPitch + bx * 4, texels + y * 4, 4 * sizeof(std::uint32_t));
+                continue;
+            }
             for (unsigned y = 0; y < rows; ++y)
-                std::copy_n(texels + y * 4, columns, argb + std::size_t{by * 4 + y} * texelRowPitch + bx * 4);
+                std::memcpy(out + y * texelRowPitch + bx * 4, texels + y * 4,
+                            columns * sizeof(std::uint32_t));
         }
     }
-    return true;
+}
+} // namespace
+
+bool DecodeDxtBlocks(D3DFORMAT format, const std::uint8_t* blocks, std::size_t blockRowPitch, unsigned width,
+                     unsigned height, std::uint32_t* argb, std::size_t texelRowPitch)
+{
+    switch (format)
+    {
+    case D3DFMT_DXT1:
+        DecodeBlockRows<DecodeDxt1Block, kDxt1BlockBytes>(blocks, blockRowPitch, width, height, argb,
+                                                          texelRowPitch);
+        return true;
+    case D3DFMT_DXT2:
+    case D3DFMT_DXT3:
+        DecodeBlockRows<DecodeDxt3Block, kDxt5BlockBytes>(blocks, blockRowPitch, width, height, argb,
+                                                          texelRowPitch);
+        return true;
+    case D3DFMT_DXT4:
+    case D3DFMT_DXT5:
+        DecodeBlockRows<DecodeDxt5Block, kDxt5BlockBytes>(blocks, blockRowPitch, width, height, argb,
+                                                          texelRowPitch);
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace d3d9dxt

@@ -3,6 +3,7 @@
 #include "platform/d3d9/core/ImageOps.h"
 #include "platform/d3d9/gl/GLBackend.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,9 @@ namespace
 using d3d9core::Region;
 using d3d9core::Storage;
 using d3d9core::StorageKind;
+
+// The most bytes of decoded texels held between their decoding and their upload.
+constexpr UINT kDecodedStripBytes = 256 * 1024;
 
 bool IsCompressed(const GLFormat& format)
 {
@@ -64,6 +68,32 @@ void AllocateLevels(const GLFunctions& gl, GLStorage& storage)
             gl.TexImage3D(GL_TEXTURE_3D, l, internal, w, h, d, 0, f.format, f.type, nullptr);
         else
             gl.TexImage2D(GL_TEXTURE_2D, l, internal, w, h, 0, f.format, f.type, nullptr);
+    }
+}
+
+// Decodes the region's blocks, from `first` on (block rows a level's row pitch apart), into the bound
+// texture's level. The region goes up in strips of whole block rows small enough to stay in the
+// processor's cache between their decoding and their upload.
+void UploadDecodedStrips(const GLFunctions& gl, const GLStorage& storage, UINT level, const Region& region,
+                         const BYTE* first)
+{
+    const UINT blockRowPitch = storage.LevelRowPitch(level);
+    const UINT blockSize = storage.Format().blockSize;
+    const UINT w = region.right - region.left;
+    const UINT h = region.bottom - region.top;
+    const UINT stripRows = std::min(h, std::max(4u, kDecodedStripBytes / (w * 4u) / 4u * 4u));
+    // Every texel of a strip is decoded into: the buffer is not cleared first.
+    const std::unique_ptr<std::uint32_t[]> texels(new std::uint32_t[static_cast<size_t>(w) * stripRows]);
+    for (UINT top = 0; top < h; top += stripRows)
+    {
+        const UINT stripHeight = std::min(stripRows, h - top);
+        d3d9dxt::DecodeDxtBlocks(storage.Desc().format,
+                                 first + static_cast<size_t>(top / blockSize) * blockRowPitch, blockRowPitch,
+                                 w, stripHeight, texels.get(), w);
+        gl.TexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(region.left),
+                         static_cast<GLint>(region.top + top), static_cast<GLsizei>(w),
+                         static_cast<GLsizei>(stripHeight), storage.glFormat.format, storage.glFormat.type,
+                         texels.get());
     }
 }
 } // namespace
@@ -242,16 +272,8 @@ HRESULT GLBackend::WriteDecodedBlocks(GLStorage& storage, UINT level, const Regi
     }
     const BYTE* first = blocks.data() + static_cast<size_t>(region.top / info.blockSize) * wholePitch +
                         region.left / info.blockSize * info.blockBytes;
-    const UINT w = region.right - region.left;
-    const UINT h = region.bottom - region.top;
-    // Every texel is decoded into: the buffer is not cleared first.
-    const std::unique_ptr<std::uint32_t[]> texels(new std::uint32_t[static_cast<size_t>(w) * h]);
-    d3d9dxt::DecodeDxtBlocks(storage.Desc().format, first, wholePitch, w, h, texels.get(), w);
-    const GLFunctions& gl = GL();
     state_.BindTexture(kUploadTextureUnit, storage.target, storage.name);
-    gl.TexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(region.left),
-                     static_cast<GLint>(region.top), static_cast<GLsizei>(w), static_cast<GLsizei>(h),
-                     storage.glFormat.format, storage.glFormat.type, texels.get());
+    UploadDecodedStrips(GL(), storage, level, region, first);
     return D3D_OK;
 }
 

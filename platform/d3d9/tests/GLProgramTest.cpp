@@ -386,6 +386,51 @@ TEST_F(GLProgram, ADxtTextureShowsItsBlocksAndGivesThemBack)
     }
 }
 
+// A DXT picture far taller than the piece of it decoded at a time (a level's front picture) shows
+// every band of block rows where it belongs, the last, shorter piece included.
+TEST_F(GLProgram, ATallDxtTextureShowsEveryBandWhereItBelongs)
+{
+    constexpr UINT kWidth = 512;
+    constexpr UINT kHeight = 1000;
+    constexpr UINT kBandRows = 40; // texel rows of one colour: bands and decoded pieces do not line up
+    const WORD colours[4] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    const D3DCOLOR shown[4] = {kRed, kGreen, kBlue, kWhite};
+    auto declaration = d3d9test::ScreenDeclaration(Device());
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+    ASSERT_EQ(D3D_OK, Device()->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT));
+    ASSERT_EQ(D3D_OK, Device()->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT));
+    Ref<IDirect3DTexture9> texture;
+    ASSERT_EQ(D3D_OK, Device()->CreateTexture(kWidth, kHeight, 1, 0, D3DFMT_DXT5, D3DPOOL_MANAGED,
+                                              texture.Out(), nullptr));
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, D3DLOCK_DISCARD));
+    for (UINT blockRow = 0; blockRow < kHeight / 4; ++blockRow)
+    {
+        const std::vector<BYTE> block = SolidBlock(D3DFMT_DXT5, colours[blockRow * 4 / kBandRows % 4]);
+        for (UINT blockColumn = 0; blockColumn < kWidth / 4; ++blockColumn)
+            std::memcpy(static_cast<BYTE*>(locked.pBits) + blockRow * locked.Pitch +
+                            blockColumn * block.size(),
+                        block.data(), block.size());
+    }
+    ASSERT_EQ(D3D_OK, texture->UnlockRect(0));
+
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808080u, 1.0f, 0));
+    ASSERT_EQ(D3D_OK, Device()->SetTexture(0, texture.Get()));
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 63.5f, 63.5f, 0.5f, kWhite));
+    ASSERT_EQ(D3D_OK, Device()->SetTexture(0, nullptr));
+    ReadBack();
+    for (UINT y = 0; y < 64; ++y)
+    {
+        // The texel row sampled at the pixel's centre; rows next to a band's edge are not judged.
+        const double texelRow = (y + 0.5) * kHeight / 64.0;
+        const double intoBand = texelRow - static_cast<UINT>(texelRow / kBandRows) * kBandRows;
+        if (intoBand < 1.0 || intoBand > kBandRows - 1.0)
+            continue;
+        const UINT band = static_cast<UINT>(texelRow) / kBandRows;
+        EXPECT_TRUE(ColourNear(At(32, y), shown[band % 4])) << "screen row " << y << ", band " << band;
+    }
+}
+
 TEST_F(GLProgram, EventQueryCompletesAndPresentReportsLoss)
 {
     Ref<IDirect3DQuery9> query;

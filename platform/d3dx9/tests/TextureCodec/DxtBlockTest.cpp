@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace
@@ -255,6 +256,58 @@ TEST(DxtEncode, RampStaysWithinTheFormatsPrecision)
                 << "texel " << i << ": " << Hex(decoded);
         }
     }
+}
+
+// A rectangle of blocks decodes to what each block decodes to, placed at its texels: whole blocks and
+// those the rectangle's edges cut short, rows further apart than the rectangle is wide; the texels
+// past the rectangle's width are left alone.
+TEST(DxtRectangleDecode, EveryBlockLandsAtItsTexelsAndNothingPastTheEdges)
+{
+    struct TFormatCase
+    {
+        D3DFORMAT format;
+        std::size_t blockBytes;
+        Decoder decode;
+    };
+    const TFormatCase formats[] = {{D3DFMT_DXT1, kDxt1BlockBytes, DecodeDxt1Block},
+                                   {D3DFMT_DXT3, kDxt5BlockBytes, DecodeDxt3Block},
+                                   {D3DFMT_DXT5, kDxt5BlockBytes, DecodeDxt5Block}};
+    constexpr unsigned kBlocksAcross = 4;
+    constexpr unsigned kBlocksDown = 3;
+    constexpr std::size_t kTexelPitch = 19;
+    constexpr std::uint32_t kUntouched = 0x12345678u;
+    for (const TFormatCase& f : formats)
+    {
+        // Blocks of both colour modes and both alpha modes, with every index in use.
+        const std::size_t blockPitch = kBlocksAcross * f.blockBytes + 5;
+        std::vector<std::uint8_t> blocks(blockPitch * kBlocksDown);
+        for (std::size_t i = 0; i < blocks.size(); ++i)
+            blocks[i] = static_cast<std::uint8_t>(i * 151u + (i >> 3) * 29u + 7u);
+        for (const auto& [width, height] : {std::pair{16u, 12u}, std::pair{13u, 10u}, std::pair{3u, 1u}})
+        {
+            SCOPED_TRACE(testing::Message() << f.format << " " << width << " x " << height);
+            std::vector<std::uint32_t> texels(kTexelPitch * height, kUntouched);
+            ASSERT_TRUE(DecodeDxtBlocks(f.format, blocks.data(), blockPitch, width, height, texels.data(),
+                                        kTexelPitch));
+            for (unsigned y = 0; y < height; ++y)
+            {
+                for (unsigned x = 0; x < kTexelPitch; ++x)
+                {
+                    std::uint32_t expected = kUntouched;
+                    if (x < width)
+                    {
+                        std::uint32_t block[kBlockTexels];
+                        f.decode(blocks.data() + (y / 4) * blockPitch + (x / 4) * f.blockBytes, block);
+                        expected = block[(y % 4) * 4 + x % 4];
+                    }
+                    ASSERT_EQ(expected, texels[y * kTexelPitch + x]) << "at " << x << ", " << y;
+                }
+            }
+        }
+    }
+    std::uint32_t none = kUntouched;
+    EXPECT_FALSE(DecodeDxtBlocks(D3DFMT_A8R8G8B8, nullptr, 0, 1, 1, &none, 1));
+    EXPECT_EQ(kUntouched, none);
 }
 
 } // namespace
