@@ -559,6 +559,11 @@ void BM_EventViewFrame(benchmark::State& state)
     std::vector<double> ours;
     std::vector<double> yardstick;
     std::vector<double> clipsOnly;
+    // The whole process's processor time per frame (the rasteriser's threads too), each side, and the
+    // game thread's own time in the menu's draws: steadier than wall time on a loaded machine.
+    std::vector<double> oursWork;
+    std::vector<double> clipsOnlyWork;
+    std::vector<double> oursDraws;
     std::vector<CGUILayer*> drawn;
     std::vector<TMenuTextRecord> texts;
     for (auto _ : state)
@@ -569,12 +574,16 @@ void BM_EventViewFrame(benchmark::State& state)
         texts.clear();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
+        double workStart = ProcessCpuMilliseconds();
         world.BeginFrame();
+        const double drawStart = ThreadCpuMilliseconds();
         RecordMenuTextsInto(&texts);
         menu.Render();
         RecordMenuTextsInto(nullptr);
+        oursDraws.push_back(ThreadCpuMilliseconds() - drawStart);
         finish();
         ours.push_back(MillisecondsSince(start));
+        oursWork.push_back(ProcessCpuMilliseconds() - workStart);
 
         state.PauseTiming();
         start = std::chrono::steady_clock::now();
@@ -585,10 +594,12 @@ void BM_EventViewFrame(benchmark::State& state)
         yardstick.push_back(MillisecondsSince(start));
 
         start = std::chrono::steady_clock::now();
+        workStart = ProcessCpuMilliseconds();
         world.BeginFrame();
         DrawLayersPlainly(pDevice, drawn, true);
         finish();
         clipsOnly.push_back(MillisecondsSince(start));
+        clipsOnlyWork.push_back(ProcessCpuMilliseconds() - workStart);
         state.ResumeTiming();
     }
     // The last frame's picture, ours and the plain one, kept for people to compare (RE_TEST_SCREENSHOTS).
@@ -620,6 +631,12 @@ void BM_EventViewFrame(benchmark::State& state)
     state.counters["whole_picture_plainly_p50_ms"] = wholeP50;
     state.counters["ratio_to_whole_picture_plainly"] =
         wholeP50 > 0.0 ? Percentile(ours, 0.5) / wholeP50 : 0.0;
+    const double oursWorkP50 = Percentile(oursWork, 0.5);
+    const double clipsWorkP50 = Percentile(clipsOnlyWork, 0.5);
+    state.counters["process_cpu_p50_ms"] = oursWorkP50;
+    state.counters["yardstick_process_cpu_p50_ms"] = clipsWorkP50;
+    state.counters["process_cpu_ratio"] = clipsWorkP50 > 0.0 ? oursWorkP50 / clipsWorkP50 : 0.0;
+    state.counters["draw_calls_cpu_p50_ms"] = Percentile(oursDraws, 0.5);
     menu.Reset();
     ReportRatio(state, ours, clipsOnly, "ms", kEventViewRatioGoal, 0.0);
 }
