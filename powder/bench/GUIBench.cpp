@@ -20,7 +20,8 @@
 //   against the same clips (the rank bar's too) each drawn as a CVideoWrapper_ZVI::Render quad over
 //   its rectangle. Goal: median within 1.2x. Also given: the frame over the whole picture drawn
 //   plainly (the clips as above, every picture as a pass-through textured quad, every text by its text
-//   object on its own).
+//   object on its own), and each side's whole-process processor time per frame with their ratio
+//   (the rasteriser's threads included: steadier than the wall time on a loaded machine).
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Screen/ScreenTextures.h"
