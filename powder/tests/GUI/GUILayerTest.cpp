@@ -433,11 +433,10 @@ TEST_F(GUILayerTest, WhatTheMaskDoesUnderTheQuadChoosesTheTechniqueOrLeavesTheDr
 {
     // The mask quad spans (512, 296) to (768, 424); the matte's clear border is 16 pixels wide at the
     // sides and 14 high, its opaque hole the rest. The layers are 32 x 16 pixels.
-    CGUILayer* pMaskQuad = TextureLayer("LevelRect.dds", 640, 360, 2.0f);
-    CTextureHandle* pMatte = GUITexture("SmallMonitor_Matte.dds");
+    CGUILayer* pMaskQuad = CentredMaskQuad();
+    CTextureHandle* pMatte = SmallMatte();
     ASSERT_NE(nullptr, pMatte);
-    CVideoWrapper* pOpaque = nullptr;
-    Manager().LoadGUIVideo("EventsMenu/FreeStyle.bik", &pOpaque, 0, 0, 0);
+    CVideoWrapper* pOpaque = LoadOpaqueClip();
     ASSERT_NE(nullptr, pOpaque);
     constexpr float kUnset = kGUIMaskCornerUnset;
     const struct

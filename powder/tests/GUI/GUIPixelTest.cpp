@@ -135,11 +135,10 @@ TEST_F(GUIPixelTest, AMaskedLayerAndItsChildShowOnlyThroughTheMattesHole)
 // it shows the same colours as without the mask.
 TEST_F(GUIPixelTest, AnOpaqueClipOverTheMattesClearEdgeShowsAsUnmasked)
 {
-    CGUILayer* pMaskQuad = TextureLayer("LevelRect.dds", 640, 360, 2.0f);
-    CTextureHandle* pMatte = GUITexture("SmallMonitor_Matte.dds");
+    CGUILayer* pMaskQuad = CentredMaskQuad();
+    CTextureHandle* pMatte = SmallMatte();
     ASSERT_NE(nullptr, pMatte);
-    CVideoWrapper* pOpaque = nullptr;
-    Manager().LoadGUIVideo("EventsMenu/FreeStyle.bik", &pOpaque, 0, 0, 0);
+    CVideoWrapper* pOpaque = LoadOpaqueClip();
     ASSERT_NE(nullptr, pOpaque);
     float afMin[2] = {};
     float afMax[2] = {};
