@@ -251,7 +251,6 @@ private:
     void PushColor(D3DCOLOR dwColor);
     void SnapToPixels(D3DXVECTOR3& v) const;
     void MoveChildrenBy(const D3DXVECTOR3& vDelta, float fRatio);
-    void SetDrawingParameters(float f, bool bMasked);
     // Whether the layer's mask applies: a mask texture and a placed mask quad.
     bool HasMaskQuad() const;
     // What the mask does to the layer's quad: nothing where the quad lies wholly over the mask's
@@ -264,6 +263,7 @@ private:
         Everything
     };
     EMaskReach MaskReachOverQuad();
+    void SetDrawingParameters(float f, EMaskReach eMask);
     // Whether the layer's draw blends by its alpha (a transparent pixel leaves the screen alone).
     bool BlendsByItsAlpha() const;
     D3DXHANDLE ChooseTechnique(bool bMasked) const;

@@ -197,10 +197,16 @@ D3DXHANDLE CGUILayer::ChooseTechnique(bool bMasked) const
     return m_pRenderObject->GetOwnTechnique();
 }
 
-void CGUILayer::SetDrawingParameters(float f, bool bMasked)
+void CGUILayer::SetDrawingParameters(float f, EMaskReach eMask)
 {
     CBaseEffect* pEffect = m_pRenderObject->GetEffect();
-    m_pRenderObject->m_vScaleColor = D3DXVECTOR4(f, f, f, 1.0f);
+    // Every technique multiplies only the alpha it writes by the mask's opacity, and the colour's
+    // fourth part reaches only that alpha: where the mask lets nothing through, a zero there writes
+    // the masked draw's pixels without the mask texture being read (a clip drawn unblended still
+    // shows, with the alpha the mask leaves).
+    const float fMaskOpacity = eMask == EMaskReach::Everything ? 0.0f : 1.0f;
+    m_pRenderObject->m_vScaleColor = D3DXVECTOR4(f, f, f, fMaskOpacity);
+    const bool bMasked = eMask == EMaskReach::Some;
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     pEffect->SetMatrix(m_hTLMatrix, &identity);
@@ -240,16 +246,20 @@ void CGUILayer::Render(float f)
     {
         if (pEffect)
         {
-            const bool bMasked = eMask != EMaskReach::None;
-            m_pRenderObject->SetOwnTechnique(ChooseTechnique(bMasked));
-            SetDrawingParameters(f, bMasked);
+            m_pRenderObject->SetOwnTechnique(ChooseTechnique(eMask == EMaskReach::Some));
+            SetDrawingParameters(f, eMask);
         }
         m_pRenderObject->Draw();
-        // The effect is shared: other pictures drawn with it expect no mask.
+        // The effect is shared: other pictures drawn with it expect no mask and their own alpha.
         if (pEffect && m_pMaskTexture)
         {
             pEffect->SetTextureHandle(m_hMaskTexture, nullptr);
             pEffect->SetFloat(m_hMaskCorner, kNoMask);
+        }
+        if (pEffect && eMask == EMaskReach::Everything)
+        {
+            m_pRenderObject->m_vScaleColor.w = 1.0f;
+            pEffect->SetVector(pEffect->GetParameterByName("ScaleColor"), &m_pRenderObject->m_vScaleColor);
         }
     }
     // A dimmed layer is drawn alone: its children only at full strength.

@@ -20,7 +20,8 @@
 //   against the same clips (the rank bar's too) each drawn as a CVideoWrapper_ZVI::Render quad over
 //   its rectangle. Goal: median within 1.2x. Also given: the frame over the whole picture drawn
 //   plainly (the clips as above, every picture as a pass-through textured quad, every text by its text
-//   object on its own).
+//   object on its own), and each side's whole-process processor time per frame with their ratio
+//   (the rasteriser's threads included: steadier than the wall time on a loaded machine).
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Screen/ScreenTextures.h"
@@ -559,6 +560,11 @@ void BM_EventViewFrame(benchmark::State& state)
     std::vector<double> ours;
     std::vector<double> yardstick;
     std::vector<double> clipsOnly;
+    // The whole process's processor time per frame (the rasteriser's threads too), each side, and the
+    // game thread's own time in the menu's draws: steadier than wall time on a loaded machine.
+    std::vector<double> oursWork;
+    std::vector<double> clipsOnlyWork;
+    std::vector<double> oursDraws;
     std::vector<CGUILayer*> drawn;
     std::vector<TMenuTextRecord> texts;
     for (auto _ : state)
@@ -569,12 +575,16 @@ void BM_EventViewFrame(benchmark::State& state)
         texts.clear();
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
+        double workStart = ProcessCpuMilliseconds();
         world.BeginFrame();
+        const double drawStart = ThreadCpuMilliseconds();
         RecordMenuTextsInto(&texts);
         menu.Render();
         RecordMenuTextsInto(nullptr);
+        oursDraws.push_back(ThreadCpuMilliseconds() - drawStart);
         finish();
         ours.push_back(MillisecondsSince(start));
+        oursWork.push_back(ProcessCpuMilliseconds() - workStart);
 
         state.PauseTiming();
         start = std::chrono::steady_clock::now();
@@ -585,10 +595,12 @@ void BM_EventViewFrame(benchmark::State& state)
         yardstick.push_back(MillisecondsSince(start));
 
         start = std::chrono::steady_clock::now();
+        workStart = ProcessCpuMilliseconds();
         world.BeginFrame();
         DrawLayersPlainly(pDevice, drawn, true);
         finish();
         clipsOnly.push_back(MillisecondsSince(start));
+        clipsOnlyWork.push_back(ProcessCpuMilliseconds() - workStart);
         state.ResumeTiming();
     }
     // The last frame's picture, ours and the plain one, kept for people to compare (RE_TEST_SCREENSHOTS).
@@ -620,6 +632,12 @@ void BM_EventViewFrame(benchmark::State& state)
     state.counters["whole_picture_plainly_p50_ms"] = wholeP50;
     state.counters["ratio_to_whole_picture_plainly"] =
         wholeP50 > 0.0 ? Percentile(ours, 0.5) / wholeP50 : 0.0;
+    const double oursWorkP50 = Percentile(oursWork, 0.5);
+    const double clipsWorkP50 = Percentile(clipsOnlyWork, 0.5);
+    state.counters["process_cpu_p50_ms"] = oursWorkP50;
+    state.counters["yardstick_process_cpu_p50_ms"] = clipsWorkP50;
+    state.counters["process_cpu_ratio"] = clipsWorkP50 > 0.0 ? oursWorkP50 / clipsWorkP50 : 0.0;
+    state.counters["draw_calls_cpu_p50_ms"] = Percentile(oursDraws, 0.5);
     menu.Reset();
     ReportRatio(state, ours, clipsOnly, "ms", kEventViewRatioGoal, 0.0);
 }

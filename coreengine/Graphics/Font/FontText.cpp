@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -195,11 +196,13 @@ float MeasureLine(const TBitmapFont& font, const std::uint8_t* pText, std::size_
     }
 }
 
-void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText, std::size_t length,
-              float spaceExtra)
+namespace
 {
-    if ((!font.active && !font.pPlaced) || !pText || length == 0)
-        return;
+// The glyphs of one line as the font places them, in pixels of its viewport (the transform on the
+// glyphs applied).
+void PlaceLine(const TBitmapFont& font, float x, float y, const std::uint8_t* pText, std::size_t length,
+               float spaceExtra, std::vector<TPlacedGlyph>& out)
+{
     y += static_cast<float>(font.base) * font.scale;
     const float pageWidth = static_cast<float>(font.pageWidth);
     const float pageHeight = static_cast<float>(font.pageHeight);
@@ -227,17 +230,7 @@ void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* 
             placed.w *= m._11;
             placed.h *= m._22;
         }
-        if (font.pPlaced)
-            font.pPlaced->push_back(placed);
-        else
-        {
-            if (glyph.page != font.currentPage)
-                BindPage(font, glyph.page);
-            if (font.passPending)
-                BeginPendingPass(font);
-            AddGlyphQuad(placed.x, placed.y, z, placed.w, placed.h, placed.left, placed.top, placed.right,
-                         placed.bottom);
-        }
+        out.push_back(placed);
         x += static_cast<float>(glyph.xAdvance) * font.scale + font.letterSpacing;
         if (codePoint == kSpace)
             x += spaceExtra;
@@ -247,6 +240,61 @@ void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* 
         x += Kerning(font, codePoint, next);
         codePoint = next;
     }
+}
+
+// The first page the line reaches that has not been drawn yet; false when every page has.
+bool NextPage(const std::vector<TPlacedGlyph>& glyphs, const std::vector<int>& drawnPages, int& page)
+{
+    for (const TPlacedGlyph& glyph : glyphs)
+        if (std::find(drawnPages.begin(), drawnPages.end(), glyph.page) == drawnPages.end())
+        {
+            page = glyph.page;
+            return true;
+        }
+    return false;
+}
+
+// Batches the line's glyphs page by page, the bound page's first: a line whose glyphs alternate between
+// two pages costs two draws, not one per run. The glyphs of a line share one colour, and blending one
+// colour over itself gives the same picture in either order.
+void AddLineGlyphs(TBitmapFont& font, const std::vector<TPlacedGlyph>& glyphs, float z)
+{
+    static std::vector<int> drawnPages;
+    drawnPages.clear();
+    int page = font.currentPage;
+    const bool onBoundPage = std::any_of(glyphs.begin(), glyphs.end(),
+                                         [page](const TPlacedGlyph& glyph) { return glyph.page == page; });
+    if (!onBoundPage && !NextPage(glyphs, drawnPages, page))
+        return;
+    do
+    {
+        if (page != font.currentPage)
+            BindPage(font, page);
+        if (font.passPending)
+            BeginPendingPass(font);
+        for (const TPlacedGlyph& g : glyphs)
+            if (g.page == page)
+                AddGlyphQuad(g.x, g.y, z, g.w, g.h, g.left, g.top, g.right, g.bottom);
+        drawnPages.push_back(page);
+    } while (NextPage(glyphs, drawnPages, page));
+}
+} // namespace
+
+void DrawLine(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText, std::size_t length,
+              float spaceExtra)
+{
+    if ((!font.active && !font.pPlaced) || !pText || length == 0)
+        return;
+    if (font.pPlaced)
+    {
+        PlaceLine(font, x, y, pText, length, spaceExtra, *font.pPlaced);
+        return;
+    }
+    // One thread draws text (the glyph batch is shared the same way).
+    static std::vector<TPlacedGlyph> line;
+    line.clear();
+    PlaceLine(font, x, y, pText, length, spaceExtra, line);
+    AddLineGlyphs(font, line, z);
 }
 
 void DrawLineAligned(TBitmapFont& font, float x, float y, float z, const std::uint8_t* pText,

@@ -1,5 +1,6 @@
 #include "powder/tests/GUI/GUIFixture.h"
 
+#include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/GUI/BaseMenu.h"
 #include "powder/GUI/GameMenu.h"
@@ -15,6 +16,13 @@ void GUITest::SetUp()
 {
     m_Options.linkContent = [this](const fs::path& game) { LinkContent(game); };
     ASSERT_EQ("", m_World.Start(m_Options));
+}
+
+CVideoWrapper* GUITest::LoadOpaqueClip()
+{
+    CVideoWrapper* pClip = nullptr;
+    Manager().LoadGUIVideo("EventsMenu/FreeStyle.bik", &pClip, 0, 0, 0);
+    return pClip;
 }
 
 void GUITest::LinkContent(const fs::path& game)

@@ -16,6 +16,7 @@
 #include <vector>
 
 class CBaseMenu;
+class CVideoWrapper;
 
 namespace gui_test
 {
@@ -59,6 +60,12 @@ protected:
         return m_World.TextureLayer(pszTexture, px, py, fScale);
     }
     CTextureHandle* GUITexture(const char* pszTexture) { return m_World.GUITexture(pszTexture); }
+    // What the mask tests lay out: a 256 x 128 mask quad centred on the reference screen, the small
+    // monitor's matte (its clear border 16 pixels wide at the sides and 14 high over that quad), and a
+    // clip of the content without transparency (the test deletes it; null when it cannot be read).
+    CGUILayer* CentredMaskQuad() { return TextureLayer("LevelRect.dds", 640, 360, 2.0f); }
+    CTextureHandle* SmallMatte() { return GUITexture("SmallMonitor_Matte.dds"); }
+    CVideoWrapper* LoadOpaqueClip();
 
     GameMenu& Menu() const { return m_World.Menu(); }
     CGameManager& Manager() const { return m_World.Manager(); }

@@ -34,6 +34,12 @@ public:
             floats[parameter] = {p[0], p[1]};
         return parameter ? 1 : 0;
     }
+    int SetVector(D3DXHANDLE parameter, const D3DXVECTOR4* p) override
+    {
+        if (parameter && p)
+            floats[parameter] = {p->x, p->y, p->z, p->w};
+        return parameter ? 1 : 0;
+    }
     int Begin(UINT* pPasses, DWORD flags) override
     {
         atDraw.push_back(floats);
@@ -427,11 +433,10 @@ TEST_F(GUILayerTest, WhatTheMaskDoesUnderTheQuadChoosesTheTechniqueOrLeavesTheDr
 {
     // The mask quad spans (512, 296) to (768, 424); the matte's clear border is 16 pixels wide at the
     // sides and 14 high, its opaque hole the rest. The layers are 32 x 16 pixels.
-    CGUILayer* pMaskQuad = TextureLayer("LevelRect.dds", 640, 360, 2.0f);
-    CTextureHandle* pMatte = GUITexture("SmallMonitor_Matte.dds");
+    CGUILayer* pMaskQuad = CentredMaskQuad();
+    CTextureHandle* pMatte = SmallMatte();
     ASSERT_NE(nullptr, pMatte);
-    CVideoWrapper* pOpaque = nullptr;
-    Manager().LoadGUIVideo("EventsMenu/FreeStyle.bik", &pOpaque, 0, 0, 0);
+    CVideoWrapper* pOpaque = LoadOpaqueClip();
     ASSERT_NE(nullptr, pOpaque);
     constexpr float kUnset = kGUIMaskCornerUnset;
     const struct
@@ -450,7 +455,8 @@ TEST_F(GUILayerTest, WhatTheMaskDoesUnderTheQuadChoosesTheTechniqueOrLeavesTheDr
         {640, 300, kUnset, false, "TLTexture", "across the top edge into the hole"},
         {300, 360, kUnset, false, nullptr, "outside the mask quad: its clear edge"},
         {300, 360, 0.25f, false, "TLTexture", "outside with a corner that lets a quarter through"},
-        {300, 360, kUnset, true, "TLZVDNoAlphaTechnique", "an opaque clip outside: drawn unblended"},
+        {300, 360, kUnset, true, "TLZVDNoAlphaUnmaskedTechnique",
+         "an opaque clip outside: drawn unblended, the mask read nowhere"},
     };
     for (const auto& c : cases)
     {
@@ -532,8 +538,19 @@ TEST_F(GUILayerTest, AMaskedDrawPassesTheMaskQuadAndLeavesTheEffectUnmasked)
     pPlain->Render(1.0f);
     pMasked->m_fMaskCorner = 0.25f;
     pMasked->Render(1.0f);
+    // Wholly over the matte's clear edge, blended by factors that are not its alpha: it draws, with the
+    // mask's zero opacity as its alpha and no mask read, and leaves the shared effect's alpha at one.
+    CGUILayer* pHidden = TextureLayer("LevelRect.dds", 40, 40);
+    pHidden->SetMask(pMatte, pMaskQuad);
+    pHidden->GetRenderObject()->m_nBlendMode = 2;
+    pHidden->Render(0.5f);
     EndFrame();
-    ASSERT_EQ(3u, pEffect->atDraw.size());
+    ASSERT_EQ(4u, pEffect->atDraw.size());
+    EXPECT_EQ(nullptr, pEffect->masksAtDraw[3]);
+    EXPECT_EQ(std::vector<float>{1.0f}, pEffect->atDraw[3]["MaskCorner"]);
+    EXPECT_EQ((std::vector<float>{0.5f, 0.5f, 0.5f, 0.0f}), pEffect->atDraw[3]["ScaleColor"]);
+    EXPECT_EQ((std::vector<float>{0.5f, 0.5f, 0.5f, 1.0f}), pEffect->floats["ScaleColor"]);
+    EXPECT_EQ((std::vector<float>{1.0f, 1.0f, 1.0f, 1.0f}), pEffect->atDraw[1]["ScaleColor"]);
     const D3DXVECTOR3 c0 = pMaskQuad->GetRenderObject()->GetCorner(0);
     const D3DXVECTOR3 c2 = pMaskQuad->GetRenderObject()->GetCorner(2);
     auto& masked = pEffect->atDraw[0];
@@ -544,7 +561,7 @@ TEST_F(GUILayerTest, AMaskedDrawPassesTheMaskQuadAndLeavesTheEffectUnmasked)
     EXPECT_EQ(nullptr, pEffect->masksAtDraw[1]) << "the next picture of the shared effect is not masked";
     EXPECT_EQ(std::vector<float>{1.0f}, pEffect->atDraw[1]["MaskCorner"]);
     EXPECT_EQ(std::vector<float>{0.25f}, pEffect->atDraw[2]["MaskCorner"]);
-    for (CGUILayer* pLayer : {pMaskQuad, pMasked, pPlain})
+    for (CGUILayer* pLayer : {pMaskQuad, pMasked, pPlain, pHidden})
         CGUILayer::Destroy(pLayer);
 }
 

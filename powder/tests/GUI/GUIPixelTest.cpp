@@ -5,6 +5,7 @@
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Text/TextObject.h"
+#include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Localization/LocalizedStringsBank.h"
 #include "platform/win32/InputScript.h"
 #include "platform/win32/Window.h"
@@ -128,6 +129,46 @@ TEST_F(GUIPixelTest, AMaskedLayerAndItsChildShowOnlyThroughTheMattesHole)
     }
     CGUILayer::Destroy(pMaskQuad);
     CGUILayer::Destroy(pRed);
+}
+
+// An opaque clip is drawn unblended: over the matte's clear edge, where the mask lets nothing through,
+// it shows the same colours as without the mask.
+TEST_F(GUIPixelTest, AnOpaqueClipOverTheMattesClearEdgeShowsAsUnmasked)
+{
+    CGUILayer* pMaskQuad = CentredMaskQuad();
+    CTextureHandle* pMatte = SmallMatte();
+    ASSERT_NE(nullptr, pMatte);
+    CVideoWrapper* pOpaque = LoadOpaqueClip();
+    ASSERT_NE(nullptr, pOpaque);
+    float afMin[2] = {};
+    float afMax[2] = {};
+    const auto shoot = [&](bool bMasked)
+    {
+        CGUILayer* pClip = CGUILayer::Create();
+        pClip->SetVideoObject(pOpaque, 1);
+        pClip->SetPixelCentre(300, 360, 1.0f);
+        if (bMasked)
+            pClip->SetMask(pMatte, pMaskQuad);
+        pClip->GetScreenRect(afMin, afMax);
+        BeginFrame();
+        pClip->Render(1.0f);
+        EndFrame();
+        CGUILayer::Destroy(pClip);
+        return ReadBackBuffer();
+    };
+    const std::vector<std::uint32_t> unmasked = shoot(false);
+    const std::vector<std::uint32_t> masked = shoot(true);
+    ASSERT_LT(afMax[0], 512.0f) << "the clip lies left of the mask quad";
+    int lit = 0;
+    for (int y = static_cast<int>(afMin[1]) + 1; y < static_cast<int>(afMax[1]) - 1; ++y)
+        for (int x = static_cast<int>(afMin[0]) + 1; x < static_cast<int>(afMax[0]) - 1; ++x)
+        {
+            ASSERT_EQ(PixelAt(unmasked, x, y), PixelAt(masked, x, y)) << x << ", " << y;
+            lit += IsDark(PixelAt(masked, x, y)) ? 0 : 1;
+        }
+    EXPECT_GT(lit, 0) << "the clip shows";
+    CGUILayer::Destroy(pMaskQuad);
+    delete pOpaque;
 }
 
 TEST_F(GUIPixelTest, AListShowsItsLinesAndTheFrameOfItsSelection)

@@ -63,6 +63,19 @@ protected:
         m_pFont->End();
     }
 
+    // The small font with its lower-case letters on a second page: its index.
+    int AddTwoPageFont()
+    {
+        fontbake::TBmfFont font = font_test::SmallFont();
+        font.info.faceName = "Paged";
+        font.common.pages = 2;
+        font.pages = {"Paged20_0.png", "Paged20_1.png"};
+        for (fontbake::TBmfChar& c : font.chars)
+            c.page = c.id >= 'a' && c.id <= 'z' ? 1 : 0;
+        WriteFont("Paged20.fnt", font);
+        return AddFont("Paged", 20, 20, 0.0f);
+    }
+
     int m_nFont = -1;
     CFontRenderer* m_pFont = nullptr;
 };
@@ -422,6 +435,50 @@ TEST_F(FontLayoutTest, PlacedGlyphsAreTheQuadsTheDrawBatchesAndNothingIsDrawn)
     EXPECT_FALSE(font.PlaceText("A", -1, &rect, 0, moved, placed));
     m_pFont->End();
     EXPECT_TRUE(placed.empty());
+}
+
+// A line whose glyphs alternate between two pages is batched page by page, the page already bound
+// first, each page's glyphs in the line's order and exactly where the font places them.
+TEST_F(FontLayoutTest, ALineAcrossTwoPagesTakesOneDrawPerPageTheBoundPageFirst)
+{
+    const int index = AddTwoPageFont();
+    ASSERT_GE(index, 0);
+    auto& font = *static_cast<CCrossFontRenderer*>(GetFontByIndex(index));
+    const RECT first{0, 0, 400, 100};
+    const RECT second{0, 40, 400, 140};
+    std::vector<TPlacedGlyph> expected;
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    std::vector<TPlacedGlyph> secondLine;
+    ASSERT_TRUE(font.PlaceText("AaBbCc", -1, &first, 0, identity, expected));
+    ASSERT_TRUE(font.PlaceText("xyZ", -1, &second, 0, identity, secondLine));
+    expected.insert(expected.end(), secondLine.begin(), secondLine.end());
+    ClearDraws();
+    font.Begin();
+    font.DrawText("AaBbCc", -1, &first, 0, 0xFFFFFFFFu);
+    // Page 1 is bound after the first line: the second line's "xy" join the batch before its "Z".
+    font.DrawText("xyZ", -1, &second, 0, 0xFFFFFFFFu);
+    font.End();
+    const auto draws = Draws(D3D9LogKind::DrawPrimitiveUP);
+    // A B C | a b c x y | Z
+    const std::vector<std::vector<int>> byDraw = {{0, 2, 4}, {1, 3, 5, 6, 7}, {8}};
+    ASSERT_EQ(byDraw.size(), draws.size());
+    for (std::size_t d = 0; d < draws.size(); ++d)
+    {
+        ASSERT_EQ(2 * byDraw[d].size(), draws[d].PrimitiveCount) << "draw " << d;
+        const auto* v = reinterpret_cast<const TGlyphVertex*>(draws[d].VertexData.data());
+        for (std::size_t q = 0; q < byDraw[d].size(); ++q)
+        {
+            const TPlacedGlyph& g = expected[static_cast<std::size_t>(byDraw[d][q])];
+            EXPECT_EQ(d == 1 ? 1 : 0, g.page) << "draw " << d << " quad " << q;
+            EXPECT_EQ(g.x, v[6 * q].x) << "draw " << d << " quad " << q;
+            EXPECT_EQ(g.y, v[6 * q].y) << "draw " << d << " quad " << q;
+            EXPECT_EQ(g.left, v[6 * q].u) << "draw " << d << " quad " << q;
+            EXPECT_EQ(g.bottom, v[6 * q + 5].v) << "draw " << d << " quad " << q;
+        }
+    }
+    EXPECT_NE(draws[0].Textures[0], draws[1].Textures[0]);
+    EXPECT_EQ(draws[0].Textures[0], draws[2].Textures[0]);
 }
 
 TEST_F(FontLayoutTest, GlyphsAreOnlyBatchedWhileTheFontIsActive)
