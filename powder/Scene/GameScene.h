@@ -426,6 +426,10 @@ public:
     // The all-balls list from the world's ball pool, in pool order; once per update.
     void RebuildBallList();
     void RunPhysicsSubsteps();
+    // The confetti job started this update goes to the worker pool once the physics holds the stage
+    // region: the region has just woken every sleeping worker, so the hand-over costs the game thread no
+    // wake-up, and a worker runs the job in the gaps between the physics stages.
+    void HandConfettiJobToPool();
     void ClearBurstParticleCounts();
     void UpdateAfterPhysics();
     // The score boards, overlays, camera and HUD after the physics' consumers.
