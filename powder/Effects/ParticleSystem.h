@@ -226,10 +226,10 @@ public:
 
 private:
     void AllocateRecords();
-    // After the job: streamers of the pieces it removed go, the moved pieces' learn their indices,
-    // and the pieces emitted meanwhile join the survivors.
     // The started job's update on the calling thread, and its window closed.
     void RunConfettiJobHere();
+    // After the job: streamers of the pieces it removed go, the moved pieces' learn their indices,
+    // and the pieces emitted meanwhile join the survivors.
     void CloseConfettiWindow();
     void CompactConfetti();
     // Every live confetti piece's streamer is told where its piece is now.

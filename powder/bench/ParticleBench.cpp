@@ -133,6 +133,7 @@ void BM_ConfettiRun(benchmark::State& state)
         for (const CConfettiWind& wind : winds)
             particles.AddWind(wind);
         particles.StartConfettiUpdate();
+        particles.HandConfettiJobToPool();
         particles.WaitForConfettiUpdate();
         job.push_back(particles.m_fLastConfettiJobMs);
     }
