@@ -195,7 +195,7 @@ int CParticleSystem::AllocateParticle(int nType)
 
 bool CParticleSystem::IsHeldByConfettiJob(int nType, int i) const
 {
-    if (nType != PARTICLE_CONFETTI || !m_pConfettiJob)
+    if (nType != PARTICLE_CONFETTI || !IsConfettiJobRunning())
         return false;
     const CBaseParticleType& confetti = *m_Types[PARTICLE_CONFETTI];
     if (i < static_cast<int>(confetti.m_nFirst) || static_cast<std::uint32_t>(i) >= confetti.m_nWindowRead)
@@ -342,8 +342,7 @@ void CParticleSystem::Update()
 void CParticleSystem::StartConfettiUpdate()
 {
     CBaseParticleType& confetti = *m_Types[PARTICLE_CONFETTI];
-    if (m_pConfettiJob)
-        WaitForConfettiUpdate();
+    WaitForConfettiUpdate();
     confetti.m_nWindowRead = confetti.m_nLiveEnd;
     confetti.m_nWindowEnd = confetti.m_nLiveEnd;
     confetti.m_bWindowOpen = 1;
@@ -352,19 +351,37 @@ void CParticleSystem::StartConfettiUpdate()
     m_JobInput.fStepTime = GetParticleStepTime();
     m_JobInput.fBlurAmount = CameraBlurAmount();
     m_JobInput.vTumbleAxis = DrawTumbleAxis();
-    m_pConfettiJob =
-        confetti.LiveCount() > 0 ? GetThreadWorkManager().StartJob(ConfettiUpdateJob, &confetti) : nullptr;
-    if (!m_pConfettiJob)
+    if (confetti.LiveCount() > 0 && GetThreadWorkManager().IsRunning())
     {
-        // Nothing to simulate, or no pool to run it (or no free slot): the update runs here, and the
-        // window closes at once.
-        ConfettiUpdateJob(0, 1, &confetti);
-        CloseConfettiWindow();
+        m_bConfettiJobPending = true;
+        return;
     }
+    // Nothing to simulate, or no pool to run it: the update runs here, and the window closes at once.
+    RunConfettiJobHere();
+}
+
+void CParticleSystem::HandConfettiJobToPool()
+{
+    if (!m_bConfettiJobPending)
+        return;
+    m_bConfettiJobPending = false;
+    m_pConfettiJob = GetThreadWorkManager().StartJob(ConfettiUpdateJob, m_Types[PARTICLE_CONFETTI]);
+    // No free slot (or the pool stopped meanwhile): the update runs here.
+    if (!m_pConfettiJob)
+        RunConfettiJobHere();
+}
+
+void CParticleSystem::RunConfettiJobHere()
+{
+    m_bConfettiJobPending = false;
+    ConfettiUpdateJob(0, 1, m_Types[PARTICLE_CONFETTI]);
+    CloseConfettiWindow();
 }
 
 int CParticleSystem::WaitForConfettiUpdate()
 {
+    if (m_bConfettiJobPending)
+        RunConfettiJobHere();
     if (!m_pConfettiJob)
         return 1;
     // Run here when no worker has taken the job yet, else waited for.

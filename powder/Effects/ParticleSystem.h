@@ -158,10 +158,11 @@ public:
     // The registered emitters that their owners did not run this update, then every type's update but
     // the confetti's, in slice order.
     void Update();
-    // Joins the running confetti job, if one runs, and closes its window.
+    // Joins the running confetti job, if one runs (running it here when it was never handed to the
+    // pool), and closes its window.
     int WaitForConfettiUpdate();
     // True while the confetti job owns the window's records (main-thread access to them is refused).
-    bool IsConfettiJobRunning() const { return m_pConfettiJob != nullptr; }
+    bool IsConfettiJobRunning() const { return m_bConfettiJobPending || m_pConfettiJob != nullptr; }
 
     void AddEmitter(CBaseEmitter* pEmitter);
     // Takes the emitter out of the registry (the last entry moves into its slot); 1 when it was there.
@@ -171,9 +172,14 @@ public:
     // Appends the wind while fewer than kMaxWinds are listed; 1 when it was appended.
     int AddWind(const CConfettiWind& wind);
 
-    // Opens the confetti slice's window, hands the winds, the step time, the blur amount and a fresh
-    // tumble axis over and queues the confetti job (or runs it here when no worker takes it).
+    // Opens the confetti slice's window and hands the winds, the step time, the blur amount and a
+    // fresh tumble axis over to the confetti job, which HandConfettiJobToPool queues (it runs here when
+    // there is no pool to take it).
     void StartConfettiUpdate();
+    // Queues the started confetti job on the worker pool (the scene does so when its physics opens
+    // the stage region: see CGameScene::HandConfettiJobToPool). Runs the job here when no worker can
+    // take it.
+    void HandConfettiJobToPool();
     void FillVertexBuffers();
     void OnLostDevice();
     void OnResetDevice();
@@ -215,9 +221,13 @@ public:
     IParticleRecords* m_pRecords = nullptr;
     // Completion event of the running confetti job; null when none runs.
     CShareCountdown* m_pConfettiJob = nullptr;
+    // Started but not yet handed to the pool.
+    bool m_bConfettiJobPending = false;
 
 private:
     void AllocateRecords();
+    // The started job's update on the calling thread, and its window closed.
+    void RunConfettiJobHere();
     // After the job: streamers of the pieces it removed go, the moved pieces' learn their indices,
     // and the pieces emitted meanwhile join the survivors.
     void CloseConfettiWindow();

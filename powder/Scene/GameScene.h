@@ -426,6 +426,11 @@ public:
     // The all-balls list from the world's ball pool, in pool order; once per update.
     void RebuildBallList();
     void RunPhysicsSubsteps();
+    // The confetti job started this update goes to the worker pool as the physics begins. In play the
+    // physics holds the stage region by then, which has just woken every sleeping worker: the hand-over
+    // costs the game thread no wake-up of its own, and a worker runs the job in the gaps between the
+    // physics stages or as soon as the region closes.
+    void HandConfettiJobToPool();
     void ClearBurstParticleCounts();
     void UpdateAfterPhysics();
     // The score boards, overlays, camera and HUD after the physics' consumers.

@@ -210,10 +210,12 @@ void CGameScene::RunPhysicsSubsteps()
     if (!m_bEditMode)
     {
         const CPhysicsUpdateHold hold(*m_pPhysicsStep, m_Balls.GetSize());
+        HandConfettiJobToPool();
         for (int i = 0; i < m_nSubsteps; ++i)
             StepPhysics(nullptr);
         return;
     }
+    HandConfettiJobToPool();
     if (m_bSingleStep)
         StepPhysics(nullptr);
     CPowderGroup* pSettle = m_pEditorHook ? m_pEditorHook->Update() : nullptr;
@@ -223,6 +225,12 @@ void CGameScene::RunPhysicsSubsteps()
     m_bSingleStep = 1;
     for (int i = 0; i < kEditorSettleSteps; ++i)
         StepPhysics(pSettle);
+}
+
+void CGameScene::HandConfettiJobToPool()
+{
+    if (m_pParticles)
+        m_pParticles->HandConfettiJobToPool();
 }
 
 void CGameScene::ClearBurstParticleCounts()

@@ -11,7 +11,9 @@
 //   gravity and drag over the same drops (goal: at least 5,000 drops per millisecond).
 // - BM_UpdateWithConfettiJob: the level's update with the typical confetti on the job beside the
 //   physics (joined at its end), against the same update without confetti, interleaved update by
-//   update, on pools of 2 and 8 workers (goal: at most 5 % more).
+//   update with the two taking turns at going first, on pools of 2 and 8 workers (goal: at most 5 %
+//   more). Beside the wall times, the game thread's processor time and the whole process's: pin the
+//   run to a fixed set of cores (taskset) on a busy machine.
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "coreengine/math/Random.h"
 #include "powder/Effects/ConfettiStep.h"
@@ -131,6 +133,7 @@ void BM_ConfettiRun(benchmark::State& state)
         for (const CConfettiWind& wind : winds)
             particles.AddWind(wind);
         particles.StartConfettiUpdate();
+        particles.HandConfettiJobToPool();
         particles.WaitForConfettiUpdate();
         job.push_back(particles.m_fLastConfettiJobMs);
     }
@@ -211,19 +214,36 @@ void BM_LiquidUpdate(benchmark::State& state)
 BENCHMARK(BM_LiquidUpdate)->Arg(0)->Arg(1)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The scene's update with the confetti job joined at its end (the post-step work after it, the fill of
-// the instance buffer among it, is not timed: that is the frame's, measured in powder_bench_frame).
-double TimeSceneUpdate(CBenchLevel& level, std::vector<double>* pWaits = nullptr)
+// the instance buffer among it, is not timed: that is the frame's, measured in powder_bench_frame). Wall
+// time, the game thread's processor time and the whole process's, side by side: on a loaded machine the
+// wall time of a 1 ms update swings by more than the 5 % asked, while the game thread's processor time
+// shows what the job put on it.
+void TimeSceneUpdate(CBenchLevel& level, benchclock::FrameTimes& times, std::vector<double>* pWaits = nullptr)
 {
     CGameScene& scene = level.Scene();
-    const auto start = std::chrono::steady_clock::now();
-    scene.Update();
-    const auto wait = std::chrono::steady_clock::now();
-    scene.m_pParticles->WaitForConfettiUpdate();
-    if (pWaits)
-        pWaits->push_back(MillisecondsSince(wait));
-    const double fMs = MillisecondsSince(start);
+    times.Measure(
+        [&]
+        {
+            scene.Update();
+            const auto wait = std::chrono::steady_clock::now();
+            scene.m_pParticles->WaitForConfettiUpdate();
+            if (pWaits)
+                pWaits->push_back(MillisecondsSince(wait));
+        });
     scene.PostStepUpdate();
-    return fMs;
+}
+
+// Both sides start from the same load of drops; only the side with confetti has pieces.
+void RefillForUpdate(CBenchLevel& level, bool bConfetti)
+{
+    CParticleSystem& particles = level.Particles();
+    particles.ClearParticles(PARTICLE_CONFETTI);
+    if (bConfetti)
+        FillParticleSlice(particles, PARTICLE_CONFETTI, kTypicalConfetti,
+                          [&] { return MakeConfettiPiece(level.Scene()); });
+    FillParticleSlice(particles, PARTICLE_LIQUID,
+                      kTypicalDrops - static_cast<int>(particles.GetSlice(PARTICLE_LIQUID).LiveCount()),
+                      [&] { return MakeDrop(level.Scene()); });
 }
 
 void BM_UpdateWithConfettiJob(benchmark::State& state)
@@ -240,35 +260,39 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
             return;
         }
         CParticleSystem& particles = level.Particles();
-        std::vector<double> with;
-        std::vector<double> without;
+        benchclock::FrameTimes with;
+        benchclock::FrameTimes without;
         std::vector<double> waits;
         std::vector<double> jobs;
+        bool bWithFirst = true;
         for (auto _ : state)
         {
-            // The typical load kept up before each update with confetti; none before the other.
-            state.PauseTiming();
-            const int nShort =
-                kTypicalConfetti - static_cast<int>(particles.GetSlice(PARTICLE_CONFETTI).LiveCount());
-            FillParticleSlice(particles, PARTICLE_CONFETTI, nShort,
-                              [&] { return MakeConfettiPiece(level.Scene()); });
-            FillParticleSlice(particles, PARTICLE_LIQUID,
-                              kTypicalDrops -
-                                  static_cast<int>(particles.GetSlice(PARTICLE_LIQUID).LiveCount()),
-                              [&] { return MakeDrop(level.Scene()); });
-            state.ResumeTiming();
-            with.push_back(TimeSceneUpdate(level, &waits));
-            state.PauseTiming();
-            jobs.push_back(particles.m_fLastConfettiJobMs);
-            particles.ClearParticles(PARTICLE_CONFETTI);
-            state.ResumeTiming();
-            without.push_back(TimeSceneUpdate(level));
+            // The two sides take turns at going first, so neither always follows the other's state
+            // (its caches, its workers asleep or spinning).
+            for (int nSide = 0; nSide < 2; ++nSide)
+            {
+                const bool bConfetti = (nSide == 0) == bWithFirst;
+                state.PauseTiming();
+                RefillForUpdate(level, bConfetti);
+                state.ResumeTiming();
+                TimeSceneUpdate(level, bConfetti ? with : without, bConfetti ? &waits : nullptr);
+                if (bConfetti)
+                    jobs.push_back(particles.m_fLastConfettiJobMs);
+            }
+            bWithFirst = !bWithFirst;
         }
-        const double fWith = Percentile(with, 0.5);
-        const double fWithout = Percentile(without, 0.5);
+        particles.ClearParticles(PARTICLE_CONFETTI);
+        const double fWith = with.MedianMs();
+        const double fWithout = without.MedianMs();
         state.counters["with_confetti_ms"] = fWith;
         state.counters["without_confetti_ms"] = fWithout;
         state.counters["with_over_without"] = fWithout > 0.0 ? fWith / fWithout : 0.0;
+        state.counters["game_thread_cpu_with_ms"] = with.MedianCpuMs();
+        state.counters["game_thread_cpu_without_ms"] = without.MedianCpuMs();
+        state.counters["game_thread_cpu_with_over_without"] =
+            without.MedianCpuMs() > 0.0 ? with.MedianCpuMs() / without.MedianCpuMs() : 0.0;
+        state.counters["process_cpu_with_ms"] = with.MedianProcessCpuMs();
+        state.counters["process_cpu_without_ms"] = without.MedianProcessCpuMs();
         state.counters["wait_ms"] = Percentile(waits, 0.5);
         // Updates whose wait took a good part of the job: the job ran (or finished) on the caller.
         const double fJobMs = Percentile(jobs, 0.5);
@@ -277,8 +301,7 @@ void BM_UpdateWithConfettiJob(benchmark::State& state)
                           : static_cast<double>(std::count_if(waits.begin(), waits.end(),
                                                               [&](double w) { return w > 0.25 * fJobMs; })) /
                                 static_cast<double>(waits.size());
-        // The job of the updates with confetti (the last update's, without them, ran on nothing).
-        state.counters["job_ms"] = Percentile(jobs, 0.5);
+        state.counters["job_ms"] = fJobMs;
         state.counters["groups"] = level.Scene().m_Groups.GetSize();
     }
     pool.Shutdown();

@@ -74,16 +74,40 @@ protected:
 TEST_F(ConfettiWindowTest, PiecesEmittedDuringTheJobJoinBehindItsSurvivorsInOrder)
 {
     StartPool();
-    // 2 and 5 are spent. The job removes 2 by moving the window's last piece, 5, into its place; 5 is
-    // not looked at again in that run and goes in the next.
-    for (std::uint32_t n : {1u, 2u, 3u, 4u, 5u})
-        Piece(n, n == 2 || n == 5 ? -1.0f : 5.0f);
-    Particles().StartConfettiUpdate();
-    for (std::uint32_t n : {10u, 11u, 12u})
-        Piece(n, 5.0f);
-    EXPECT_EQ(1, Particles().WaitForConfettiUpdate());
-    EXPECT_EQ((std::vector<std::uint32_t>{1u, 5u, 3u, 4u, 10u, 11u, 12u}), Numbers());
-    EXPECT_EQ(0u, Confetti().m_bWindowOpen);
+    // Handed to the pool or, never handed over, run at the wait: the same pieces in the same order.
+    for (bool bHandedOver : {true, false})
+    {
+        SCOPED_TRACE(bHandedOver ? "handed over" : "run at the wait");
+        Particles().ClearParticles(PARTICLE_CONFETTI);
+        // 2 and 5 are spent. The job removes 2 by moving the window's last piece, 5, into its place; 5
+        // is not looked at again in that run and goes in the next.
+        for (std::uint32_t n : {1u, 2u, 3u, 4u, 5u})
+            Piece(n, n == 2 || n == 5 ? -1.0f : 5.0f);
+        Particles().StartConfettiUpdate();
+        EXPECT_TRUE(Particles().IsConfettiJobRunning());
+        if (bHandedOver)
+            Particles().HandConfettiJobToPool();
+        for (std::uint32_t n : {10u, 11u, 12u})
+            Piece(n, 5.0f);
+        EXPECT_EQ(1, Particles().WaitForConfettiUpdate());
+        EXPECT_FALSE(Particles().IsConfettiJobRunning());
+        EXPECT_EQ((std::vector<std::uint32_t>{1u, 5u, 3u, 4u, 10u, 11u, 12u}), Numbers());
+        EXPECT_EQ(0u, Confetti().m_bWindowOpen);
+    }
+}
+
+// The scene's update starts the job and hands it to the pool once its physics runs; the pieces are
+// the update's to read again after the wait.
+TEST_F(ConfettiWindowTest, TheScenesUpdateHandsTheJobToThePool)
+{
+    StartPool();
+    for (std::uint32_t n : {1u, 2u, 3u})
+        Piece(n, n == 2 ? -1.0f : 5.0f);
+    scene->Update();
+    EXPECT_FALSE(Particles().m_bConfettiJobPending) << "handed over during the update";
+    Particles().WaitForConfettiUpdate();
+    EXPECT_FALSE(Particles().IsConfettiJobRunning());
+    EXPECT_EQ((std::vector<std::uint32_t>{1u, 3u}), Numbers());
 }
 
 TEST_F(ConfettiWindowTest, StreamersOfRemovedPiecesGoAfterTheWaitAndMovedOnesFollow)
@@ -96,6 +120,7 @@ TEST_F(ConfettiWindowTest, StreamersOfRemovedPiecesGoAfterTheWaitAndMovedOnesFol
     CConfettiRibbon* pMoved = ParticleRibbonOwner(Particles().GetRecord(nLast)->m_nOwner);
     ASSERT_NE(nullptr, pMoved);
     Particles().StartConfettiUpdate();
+    Particles().HandConfettiJobToPool();
     EXPECT_EQ(2, scene->m_Ribbons.GetSize()) << "the list is the main thread's: untouched during the job";
     Particles().WaitForConfettiUpdate();
     ASSERT_EQ(1, scene->m_Ribbons.GetSize());
