@@ -469,6 +469,48 @@ TEST_F(TextObjectTest, ATextInTheSharedTargetIsMeasuredWithAMarginAndMappedOntoT
     m_Text.target = nullptr;
 }
 
+// An owner whose drawing would not show lays the text out instead: the box, the quad's corners and its
+// texture coordinates come out as a draw leaves them, for a changed text too, and nothing is drawn.
+TEST_F(TextObjectTest, ALaidOutTextTakesTheBoxAndQuadADrawGivesItWithoutDrawing)
+{
+    CBaseRenderTarget target;
+    target.Create(256, 128, D3DFMT_A8R8G8B8, 0, 0, 0, 0.0f);
+    m_Text.target = &target;
+    const int font = AddSmallFont();
+    OwnedText drawn(new CTextObject());
+    OwnedText laidOut(new CTextObject());
+    for (CTextObject* object : {drawn.get(), laidOut.get()})
+    {
+        object->SetFontWithSharedTarget(20, 1, font);
+        ASSERT_EQ(1, object->SetEffectByName("BasicTextOverlay.fx"));
+        object->SetFlags(0);
+        object->m_fScale = 0.001f;
+        object->SetText("ab");
+        object->Draw();
+        object->SetText("abcdef");
+        object->SetPosition(D3DXVECTOR3(0.25f, 0.5f, 0.0f), nullptr);
+    }
+    drawn->Draw();
+    ClearDraws();
+    laidOut->LayOutText();
+    EXPECT_TRUE(Draws(D3D9LogKind::Clear).empty());
+    EXPECT_TRUE(Draws(D3D9LogKind::DrawPrimitiveUP).empty());
+    EXPECT_TRUE(Draws(D3D9LogKind::DrawIndexedPrimitive).empty());
+    const RECT& expected = drawn->GetTextRect();
+    const RECT& got = laidOut->GetTextRect();
+    EXPECT_EQ(60 + 10, got.right - got.left) << "the changed text's box";
+    EXPECT_EQ(std::vector<LONG>({expected.left, expected.top, expected.right, expected.bottom}),
+              std::vector<LONG>({got.left, got.top, got.right, got.bottom}));
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        ExpectCorner(drawn->GetCorner(k), laidOut->GetCorner(k));
+        EXPECT_FLOAT_EQ(drawn->GetVertices()[k].u0, laidOut->GetVertices()[k].u0);
+        EXPECT_FLOAT_EQ(drawn->GetVertices()[k].v0, laidOut->GetVertices()[k].v0);
+    }
+    m_Text.target = nullptr;
+}
+
 TEST_F(TextObjectTest, WithoutASharedTargetATextIsOnlyMeasuredAndTheScreenIsLeftAlone)
 {
     // A game without its text target (it could not be made): owners still call RenderText to measure.
