@@ -92,6 +92,8 @@ protected:
     }
     void TearDown() override
     {
+        m_Text.target = nullptr;
+        m_pSharedTarget.reset();
         ReleaseTextureHandle(&m_pCard);
         if (m_pVideoEffect)
             m_pVideoEffect->Release();
@@ -114,8 +116,18 @@ protected:
         return m_pVideoEffect;
     }
 
+    // A target of the size that the text objects made from here on share.
+    CBaseRenderTarget& ShareTarget(UINT width, UINT height)
+    {
+        m_pSharedTarget = std::make_unique<CBaseRenderTarget>();
+        m_pSharedTarget->Create(width, height, D3DFMT_A8R8G8B8, 0, 0, 0, 0.0f);
+        m_Text.target = m_pSharedTarget.get();
+        return *m_pSharedTarget;
+    }
+
     testkit::RecordingGameServices m_Game;
     testkit::RecordingTextServices m_Text;
+    std::unique_ptr<CBaseRenderTarget> m_pSharedTarget;
     CTextureHandle* m_pCard = nullptr;
     CBaseEffect* m_pVideoEffect = nullptr;
 };
@@ -415,9 +427,7 @@ TEST_F(TextObjectTest, ThePrinterMovesDownALineHeightPerLineAndCutsFormattedText
 
 TEST_F(TextObjectTest, ATextInTheSharedTargetIsMeasuredWithAMarginAndMappedOntoTheQuad)
 {
-    CBaseRenderTarget target;
-    target.Create(256, 128, D3DFMT_A8R8G8B8, 0, 0, 0, 0.0f);
-    m_Text.target = &target;
+    CBaseRenderTarget& target = ShareTarget(256, 128);
     const int font = AddSmallFont();
     OwnedText object(new CTextObject());
     object->SetFontWithSharedTarget(20, 1, font);
@@ -466,16 +476,13 @@ TEST_F(TextObjectTest, ATextInTheSharedTargetIsMeasuredWithAMarginAndMappedOntoT
     object->OnLostDevice();
     object->OnResetDevice();
     EXPECT_TRUE(object->IsTextChanged());
-    m_Text.target = nullptr;
 }
 
 // An owner whose drawing would not show lays the text out instead: the box, the quad's corners and its
 // texture coordinates come out as a draw leaves them, for a changed text too, and nothing is drawn.
 TEST_F(TextObjectTest, ALaidOutTextTakesTheBoxAndQuadADrawGivesItWithoutDrawing)
 {
-    CBaseRenderTarget target;
-    target.Create(256, 128, D3DFMT_A8R8G8B8, 0, 0, 0, 0.0f);
-    m_Text.target = &target;
+    ShareTarget(256, 128);
     const int font = AddSmallFont();
     OwnedText drawn(new CTextObject());
     OwnedText laidOut(new CTextObject());
@@ -508,7 +515,6 @@ TEST_F(TextObjectTest, ALaidOutTextTakesTheBoxAndQuadADrawGivesItWithoutDrawing)
         EXPECT_FLOAT_EQ(drawn->GetVertices()[k].u0, laidOut->GetVertices()[k].u0);
         EXPECT_FLOAT_EQ(drawn->GetVertices()[k].v0, laidOut->GetVertices()[k].v0);
     }
-    m_Text.target = nullptr;
 }
 
 TEST_F(TextObjectTest, WithoutASharedTargetATextIsOnlyMeasuredAndTheScreenIsLeftAlone)
