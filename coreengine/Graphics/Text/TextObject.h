@@ -178,6 +178,12 @@ private:
     void DrawIntoTarget();
     // Widens the box by the margin and maps that part of the target onto the quad.
     void MapTextBox();
+    // Whether the quad shows the whole target rather than the text's box.
+    bool WholeTargetShown() const;
+    // Whether the shared target still holds this text, drawn from what it is now, in its box.
+    bool TargetHoldsThisText() const;
+    // The shared target's drawing is no longer known to be the text's (null: anyone's).
+    static void ForgetTargetDrawing(const CTextObject* pText);
     // Makes the kept glyph quads ready to draw as the picture; false when the font must draw the text.
     bool PrepareKeptGlyphs();
     bool BuildKeptGlyphs();

@@ -18,6 +18,23 @@ constexpr LONG kTargetMargin = 5;
 constexpr LONG kDirectLayoutSize = 20000;
 constexpr D3DCOLOR kTargetTextColour = 0xFFFFFFFFu;
 
+// What a shared target holds: the text last drawn into it and what that drawing was made from. The
+// text drawn again unchanged finds its drawing still there (a score board's ticker every frame).
+struct TTargetDrawing
+{
+    const CTextObject* pText = nullptr;
+    const CBaseRenderTarget* pTarget = nullptr;
+    const CFontRenderer* pFont = nullptr;
+    RECT box{};
+    bool bWhole = false;
+};
+TTargetDrawing gTargetDrawing;
+
+bool SameBox(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 CWGraphicsDevice* Device()
 {
     CGraphicsDevice* graphics = GetGraphicsDevice();
@@ -88,7 +105,7 @@ void CTextObject::DrawIntoTarget()
                             std::max<LONG>(m_rcText.top - kTargetMargin, 0),
                             std::min<LONG>(m_rcText.right + kTargetMargin, m_nTargetWidth),
                             std::min<LONG>(m_rcText.bottom + kTargetMargin, m_nTargetHeight)};
-        const bool whole = m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0;
+        const bool whole = WholeTargetShown();
         device->Clear(whole ? 0 : 1, whole ? nullptr : &shown, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
         device->SetRenderState(D3DRS_ZENABLE, FALSE);
     }
@@ -114,7 +131,7 @@ void CTextObject::MapTextBox()
     m_rcText.top -= kTargetMargin;
     m_rcText.right += kTargetMargin;
     m_rcText.bottom += kTargetMargin;
-    if (m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0)
+    if (WholeTargetShown())
     {
         MapWholeTexture();
         return;
@@ -129,6 +146,24 @@ void CTextObject::MapTextBox()
     WriteTextureCoordinates(uv);
 }
 
+bool CTextObject::WholeTargetShown() const
+{
+    return m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0;
+}
+
+bool CTextObject::TargetHoldsThisText() const
+{
+    const TTargetDrawing& held = gTargetDrawing;
+    return held.pText == this && held.pTarget == m_pRenderTarget && held.pFont == m_pFont &&
+           !m_bTextChanged && held.bWhole == WholeTargetShown() && SameBox(held.box, m_rcText);
+}
+
+void CTextObject::ForgetTargetDrawing(const CTextObject* pText)
+{
+    if (!pText || gTargetDrawing.pText == pText)
+        gTargetDrawing = TTargetDrawing{};
+}
+
 void CTextObject::RenderText()
 {
     if (!m_pFont)
@@ -136,8 +171,11 @@ void CTextObject::RenderText()
     MeasureInTarget();
     // Without a target the text is only measured: the target the device has bound is the screen (or
     // another owner's), not this text's to clear and draw on.
-    if (m_pRenderTarget)
+    if (m_pRenderTarget && !TargetHoldsThisText())
+    {
         DrawIntoTarget();
+        gTargetDrawing = TTargetDrawing{this, m_pRenderTarget, m_pFont, m_rcText, WholeTargetShown()};
+    }
     MapTextBox();
 }
 

@@ -517,6 +517,57 @@ TEST_F(TextObjectTest, ALaidOutTextTakesTheBoxAndQuadADrawGivesItWithoutDrawing)
     }
 }
 
+// The shared target keeps the last text drawn into it: that text drawn again unchanged is not drawn
+// into the target again (its quad still is); any change to what the drawing is made from, another
+// text's drawing in between or a lost device draws it afresh.
+TEST_F(TextObjectTest, ATextDrawnAgainUnchangedFindsItsDrawingStillInTheSharedTarget)
+{
+    ShareTarget(256, 128);
+    const int font = AddSmallFont();
+    struct TStep
+    {
+        const char* name;
+        void (*between)(CTextObject& text, CTextObject& other);
+        bool drawnAgain;
+    };
+    const TStep steps[] = {
+        {"nothing between", [](CTextObject&, CTextObject&) {}, false},
+        {"moved", [](CTextObject& t, CTextObject&) { t.SetPosition(D3DXVECTOR3(0.5f, 0.0f, 0.0f), nullptr); },
+         false},
+        {"same text set again", [](CTextObject& t, CTextObject&) { t.SetText("abcd"); }, false},
+        {"other text", [](CTextObject& t, CTextObject&) { t.SetText("abce"); }, true},
+        {"other flags", [](CTextObject& t, CTextObject&) { t.SetFlags(0x10); }, true},
+        {"whole target shown", [](CTextObject& t, CTextObject&) { t.m_bFullTextureUV = 1; }, true},
+        {"another text drawn", [](CTextObject&, CTextObject& o) { o.Draw(); }, true},
+        {"device lost",
+         [](CTextObject& t, CTextObject&)
+         {
+             t.OnLostDevice();
+             t.OnResetDevice();
+         },
+         true},
+    };
+    for (const TStep& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        OwnedText text(new CTextObject());
+        OwnedText other(new CTextObject());
+        for (CTextObject* object : {text.get(), other.get()})
+        {
+            object->SetFontWithSharedTarget(20, 1, font);
+            ASSERT_EQ(1, object->SetEffectByName("BasicTextOverlay.fx"));
+            object->SetFlags(0);
+            object->SetText(object == text.get() ? "abcd" : "xy");
+        }
+        text->Draw();
+        step.between(*text, *other);
+        ClearDraws();
+        text->Draw();
+        EXPECT_EQ(step.drawnAgain, !Draws(D3D9LogKind::Clear).empty());
+        EXPECT_EQ(1u, Draws(D3D9LogKind::DrawIndexedPrimitive).size()) << "the quad";
+    }
+}
+
 TEST_F(TextObjectTest, WithoutASharedTargetATextIsOnlyMeasuredAndTheScreenIsLeftAlone)
 {
     // A game without its text target (it could not be made): owners still call RenderText to measure.
