@@ -125,6 +125,17 @@ protected:
         return *m_pSharedTarget;
     }
 
+    // A text of the font drawn through the shared target with the plain overlay, without flags.
+    static OwnedText SharedTargetText(int font, const char* pszText)
+    {
+        OwnedText object(new CTextObject());
+        object->SetFontWithSharedTarget(20, 1, font);
+        EXPECT_EQ(1, object->SetEffectByName("BasicTextOverlay.fx"));
+        object->SetFlags(0);
+        object->SetText(pszText);
+        return object;
+    }
+
     testkit::RecordingGameServices m_Game;
     testkit::RecordingTextServices m_Text;
     std::unique_ptr<CBaseRenderTarget> m_pSharedTarget;
@@ -484,15 +495,11 @@ TEST_F(TextObjectTest, ALaidOutTextTakesTheBoxAndQuadADrawGivesItWithoutDrawing)
 {
     ShareTarget(256, 128);
     const int font = AddSmallFont();
-    OwnedText drawn(new CTextObject());
-    OwnedText laidOut(new CTextObject());
+    OwnedText drawn = SharedTargetText(font, "ab");
+    OwnedText laidOut = SharedTargetText(font, "ab");
     for (CTextObject* object : {drawn.get(), laidOut.get()})
     {
-        object->SetFontWithSharedTarget(20, 1, font);
-        ASSERT_EQ(1, object->SetEffectByName("BasicTextOverlay.fx"));
-        object->SetFlags(0);
         object->m_fScale = 0.001f;
-        object->SetText("ab");
         object->Draw();
         object->SetText("abcdef");
         object->SetPosition(D3DXVECTOR3(0.25f, 0.5f, 0.0f), nullptr);
@@ -550,15 +557,8 @@ TEST_F(TextObjectTest, ATextDrawnAgainUnchangedFindsItsDrawingStillInTheSharedTa
     for (const TStep& step : steps)
     {
         SCOPED_TRACE(step.name);
-        OwnedText text(new CTextObject());
-        OwnedText other(new CTextObject());
-        for (CTextObject* object : {text.get(), other.get()})
-        {
-            object->SetFontWithSharedTarget(20, 1, font);
-            ASSERT_EQ(1, object->SetEffectByName("BasicTextOverlay.fx"));
-            object->SetFlags(0);
-            object->SetText(object == text.get() ? "abcd" : "xy");
-        }
+        OwnedText text = SharedTargetText(font, "abcd");
+        OwnedText other = SharedTargetText(font, "xy");
         text->Draw();
         step.between(*text, *other);
         ClearDraws();
