@@ -139,6 +139,15 @@ void BlurGlowImage(CBaseRenderTarget& image)
     DownsampleTarget4x4(nullptr, pGlow, pSmall, 0);
 }
 
+// The trail: last frame's glow over the glow image, faded by the camera's effect level.
+void DrawTrail(CWGraphicsTexture& lastGlow)
+{
+    const int nGrey = 64 - static_cast<int>(std::max(0.0f, CameraEffectLevel()) * 56.0f);
+    const DWORD grey = static_cast<DWORD>(std::clamp(nGrey, 0, 255));
+    DrawTexturePassThrough(&lastGlow, 1, nullptr, (grey << 24) | (grey << 16) | (grey << 8) | grey,
+                           D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+}
+
 // The main layer's own technique; for a flat normal map the one that takes its texel as a constant
 // (one fetch a pixel fewer), when the effect has it.
 void SelectMainLayerTechnique(CBaseEffect& effect, const D3DXVECTOR4& vFlatNormal)
@@ -256,16 +265,12 @@ void CGameScene::RenderGlowPass()
     pGlow->Begin(0);
     Letterbox();
     DepthOff();
-    // The trail: last frame's glow, faded by the camera's effect level.
-    const int nGrey = 64 - static_cast<int>(std::max(0.0f, CameraEffectLevel()) * 56.0f);
-    const DWORD grey = static_cast<DWORD>(std::clamp(nGrey, 0, 255));
     SetState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    if (pSmallGlow && pSmallGlow->GetColorTexture())
-        DrawTexturePassThrough(pSmallGlow->GetColorTexture(), 1, nullptr,
-                               (grey << 24) | (grey << 16) | (grey << 8) | grey, D3DBLEND_SRCALPHA,
-                               D3DBLEND_INVSRCALPHA);
+    // A cleared glow starts without a trail: the clear would wipe it.
     if (m_bClearTargets)
         ClearTarget();
+    else if (pSmallGlow && pSmallGlow->GetColorTexture())
+        DrawTrail(*pSmallGlow->GetColorTexture());
     SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ALPHABLENDENABLE, TRUE);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);

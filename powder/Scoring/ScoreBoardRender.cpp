@@ -55,6 +55,17 @@ void Place(CTextObject& text, const TBoardGeometry& board, const D3DXVECTOR2& vA
     text.SetPosition(D3DXVECTOR3(vAt.x, vAt.y, kTextDepth), &vAxis);
 }
 
+// A ticker text faded out entirely (the glow's, until the level intro has run) would only cost its
+// round trip through the shared text target; it is laid out all the same, as the board's next drawing
+// sizes it by its box.
+void DrawUnlessTransparent(CTextObject& text, float fAlpha)
+{
+    if (fAlpha > 0.0f)
+        text.Draw();
+    else
+        text.LayOutText();
+}
+
 // The combo whose digits the board shows: the running one, or after the event's end the last finished.
 const CScoreCombo* ShownCombo(const CGameScene& scene, bool bEnded)
 {
@@ -179,15 +190,15 @@ void CScoreBoard::RenderComboBar(float fAlpha)
         if (!m_bPlainOverlay)
             SetTechnique(E, "HBlur");
         SetFloat(E, "AlphaScale", fAlpha);
-        m_pTicker->Draw();
-        m_pTextOut->Draw();
+        DrawUnlessTransparent(*m_pTicker, fAlpha);
+        DrawUnlessTransparent(*m_pTextOut, fAlpha);
     }
     else
     {
         SetFloat(E, "AlphaScale", fAlpha);
         SetTechnique(E, "DefaultTechnique");
         Place(*m_pTicker, total, total.vCentre);
-        m_pTicker->Draw();
+        DrawUnlessTransparent(*m_pTicker, fAlpha);
     }
     m_pTicker->m_fScale = fTickerScale;
     if (m_pTextOut)

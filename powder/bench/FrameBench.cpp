@@ -429,6 +429,9 @@ void BM_LevelFramePasses(benchmark::State& state)
             lap();
             context->Present();
             lap();
+            // As the scene's own frame does once it has drawn the masks: from the next frame on paint
+            // accumulates and the glow keeps its trail (else every frame here would clear both).
+            scene->m_bClearTargets = 0;
             state.PauseTiming();
             if (BuildFrameFillPlan(*scene, plan) && plain->DrawFrameStepByStep(plan, stepMs))
                 AddPassTimes(plan, stepMs, kSegments, plainTimes);

@@ -394,9 +394,10 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     build.Particles(kPaint, PARTICLE_PASS_PAINT);
     // The glow with its trail, downsampled, blurred both ways and stretched into the blurred glow.
     build.Pass("glow");
-    build.FullTarget(kGlow, kBlurredGlow, alpha);
     if (scene.m_bClearTargets)
         build.Clear(kGlow);
+    else
+        build.FullTarget(kGlow, kBlurredGlow, alpha);
     if (GlowsMainLayer(scene))
         build.Layer(scene.GetMainLayer(), kGlow, -1, Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE), false);
     build.Particles(kGlow, PARTICLE_PASS_GLOW);

@@ -210,6 +210,20 @@ protected:
         return draws;
     }
 
+    // The draws into the glow image with last frame's blurred glow bound: its trail (and draws after it
+    // that leave the picture bound).
+    int TrailDraws() const
+    {
+        CBaseRenderTarget* pBlurred = m_pManager->GetRenderTarget(GAME_RT_GLOW);
+        IDirect3DBaseTexture9* pLastGlow =
+            pBlurred ? D3DPtrOf<IDirect3DBaseTexture9>(pBlurred->GetColorTexture()) : nullptr;
+        int n = 0;
+        for (const D3D9DrawRecord& record : Log())
+            n += IsDraw(record) && TargetName(record.RenderTarget) == "glow" && Binds(record, pLastGlow) ? 1
+                                                                                                         : 0;
+        return n;
+    }
+
     CValueEffect* RecordLiquidEffect()
     {
         auto* pEffect = new CValueEffect(kLiquidParameters);

@@ -177,13 +177,14 @@ TEST_F(SceneFrameTest, PaintAccumulatesAndGlowTrailsFromTheSecondFrameOn)
     RenderFrame();
     EXPECT_GT(CountInto("paint", IsClear), 0);
     EXPECT_GT(CountInto("glow", IsClear), 0);
+    EXPECT_EQ(0, TrailDraws()) << "no trail is drawn into a glow the clear wipes";
     for (int i = 0; i < 2; ++i)
     {
         PrepareFrame();
         RenderFrame();
         EXPECT_EQ(0, CountInto("paint", IsClear)) << "paint accumulates";
         EXPECT_EQ(0, CountInto("glow", IsClear)) << "the glow keeps last frame's trail";
-        EXPECT_GT(CountInto("glow", IsDraw), 0);
+        EXPECT_GT(TrailDraws(), 0);
     }
     // A device reset asks for clear targets once more.
     scene.PauseEffects();

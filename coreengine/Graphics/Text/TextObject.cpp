@@ -62,6 +62,7 @@ CTextObject::CTextObject() : m_rcClip{-FLT_MAX, -FLT_MAX, FLT_MAX, FLT_MAX}
 
 CTextObject::~CTextObject()
 {
+    ForgetTargetDrawing(this);
     SetTexture(nullptr);
     ReleaseEffect();
     // The layer deletes its video when it is ours; a clip lent by the game stays with the game.
@@ -192,6 +193,8 @@ void CTextObject::UploadChangedVertices()
 
 void CTextObject::OnLostDevice()
 {
+    // The targets' pictures go with the device.
+    ForgetTargetDrawing(nullptr);
     if (m_pFont)
         m_pFont->OnLostDevice();
     CGraphicsLayer::OnLostDevice();

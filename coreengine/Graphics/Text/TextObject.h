@@ -95,6 +95,10 @@ public:
     void SetScrollOffset(float offset);
     // Renders the text into the target and maps it onto the quad; only measures it without a target.
     void RenderText();
+    // For a text drawn through its target: lays it out as Draw would leave it (its box, the quad's
+    // texture coordinates and corners) without drawing, for an owner whose drawing would not show but
+    // who sizes the text by its box later. Nothing for other texts.
+    void LayOutText();
     // A text the font draws straight to the screen and that is drawn the same frame after frame (a
     // counter) keeps the font's glyph quads as quads of its own, laid out again only when the text, its
     // flags, scale, stretch, position, font or the viewport change, and draws them in one go as a
@@ -168,6 +172,18 @@ private:
     // blend modes.
     bool HasVisibleInk() const;
     void DrawDirect();
+    // The text's box in its target, from the font.
+    void MeasureInTarget();
+    // Clears the box's part of the shared target and draws the text there.
+    void DrawIntoTarget();
+    // Widens the box by the margin and maps that part of the target onto the quad.
+    void MapTextBox();
+    // Whether the quad shows the whole target rather than the text's box.
+    bool WholeTargetShown() const;
+    // Whether the shared target still holds this text, drawn from what it is now, in its box.
+    bool TargetHoldsThisText() const;
+    // The shared target's drawing is no longer known to be the text's (null: anyone's).
+    static void ForgetTargetDrawing(const CTextObject* pText);
     // Makes the kept glyph quads ready to draw as the picture; false when the font must draw the text.
     bool PrepareKeptGlyphs();
     bool BuildKeptGlyphs();

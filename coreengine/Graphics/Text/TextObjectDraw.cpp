@@ -18,6 +18,23 @@ constexpr LONG kTargetMargin = 5;
 constexpr LONG kDirectLayoutSize = 20000;
 constexpr D3DCOLOR kTargetTextColour = 0xFFFFFFFFu;
 
+// What a shared target holds: the text last drawn into it and what that drawing was made from. The
+// text drawn again unchanged finds its drawing still there (a score board's ticker every frame).
+struct TTargetDrawing
+{
+    const CTextObject* pText = nullptr;
+    const CBaseRenderTarget* pTarget = nullptr;
+    const CFontRenderer* pFont = nullptr;
+    RECT box{};
+    bool bWhole = false;
+};
+TTargetDrawing gTargetDrawing;
+
+bool SameBox(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 CWGraphicsDevice* Device()
 {
     CGraphicsDevice* graphics = GetGraphicsDevice();
@@ -65,57 +82,56 @@ void CTextObject::SelectOwnTechnique()
         m_pEffect->SetTechnique(m_hOwnTechnique);
 }
 
-void CTextObject::RenderText()
+void CTextObject::MeasureInTarget()
 {
-    if (!m_pFont)
-        return;
     m_rcText = RECT{kTargetMargin, kTargetMargin, m_nTargetWidth - 1, m_nTargetHeight - 1};
     if (m_bWideText)
         m_pFont->MeasureTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags);
     else
         m_pFont->MeasureText(m_strText.c_str(), -1, &m_rcText, m_dwFlags);
+}
 
-    // Without a target the text is only measured: the target the device has bound is the screen (or
-    // another owner's), not this text's to clear and draw on.
-    if (m_pRenderTarget)
+void CTextObject::DrawIntoTarget()
+{
+    CTextGameServices& game = GetTextGameServices();
+    CWGraphicsDevice* device = Device();
+    game.SetViewportSet(0);
+    m_pRenderTarget->Begin(0);
+    if (device)
     {
-        CTextGameServices& game = GetTextGameServices();
-        CWGraphicsDevice* device = Device();
-        game.SetViewportSet(0);
-        m_pRenderTarget->Begin(0);
-        if (device)
-        {
-            // Only the part of the shared target the quad shows needs clearing: the text's box and its
-            // margin, or everything when the quad shows the whole texture.
-            const D3DRECT shown{std::max<LONG>(m_rcText.left - kTargetMargin, 0),
-                                std::max<LONG>(m_rcText.top - kTargetMargin, 0),
-                                std::min<LONG>(m_rcText.right + kTargetMargin, m_nTargetWidth),
-                                std::min<LONG>(m_rcText.bottom + kTargetMargin, m_nTargetHeight)};
-            const bool whole = m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0;
-            device->Clear(whole ? 0 : 1, whole ? nullptr : &shown, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
-            device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        }
-        D3DXMATRIX identity;
-        D3DXMatrixIdentity(&identity);
-        m_pFont->SetMaskTexture(nullptr);
-        m_pFont->Begin();
-        m_pFont->SetTransform(identity);
-        if (m_bWideText)
-            m_pFont->DrawTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags, kTargetTextColour);
-        else
-            m_pFont->DrawText(m_strText.c_str(), -1, &m_rcText, m_dwFlags, kTargetTextColour);
-        m_pFont->End();
-        if (device)
-            device->SetRenderState(D3DRS_ZENABLE, TRUE);
-        game.SetViewportSet(1);
-        m_pRenderTarget->End();
+        // Only the part of the shared target the quad shows needs clearing: the text's box and its
+        // margin, or everything when the quad shows the whole texture.
+        const D3DRECT shown{std::max<LONG>(m_rcText.left - kTargetMargin, 0),
+                            std::max<LONG>(m_rcText.top - kTargetMargin, 0),
+                            std::min<LONG>(m_rcText.right + kTargetMargin, m_nTargetWidth),
+                            std::min<LONG>(m_rcText.bottom + kTargetMargin, m_nTargetHeight)};
+        const bool whole = WholeTargetShown();
+        device->Clear(whole ? 0 : 1, whole ? nullptr : &shown, D3DCLEAR_TARGET, 0x00000000u, 1.0f, 0);
+        device->SetRenderState(D3DRS_ZENABLE, FALSE);
     }
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    m_pFont->SetMaskTexture(nullptr);
+    m_pFont->Begin();
+    m_pFont->SetTransform(identity);
+    if (m_bWideText)
+        m_pFont->DrawTextW(m_wszText, WideLength(), &m_rcText, m_dwFlags, kTargetTextColour);
+    else
+        m_pFont->DrawText(m_strText.c_str(), -1, &m_rcText, m_dwFlags, kTargetTextColour);
+    m_pFont->End();
+    if (device)
+        device->SetRenderState(D3DRS_ZENABLE, TRUE);
+    game.SetViewportSet(1);
+    m_pRenderTarget->End();
+}
 
+void CTextObject::MapTextBox()
+{
     m_rcText.left -= kTargetMargin;
     m_rcText.top -= kTargetMargin;
     m_rcText.right += kTargetMargin;
     m_rcText.bottom += kTargetMargin;
-    if (m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0)
+    if (WholeTargetShown())
     {
         MapWholeTexture();
         return;
@@ -128,6 +144,48 @@ void CTextObject::RenderText()
     const float bottom = static_cast<float>(m_rcText.bottom) / height;
     const float uv[4][2] = {{left, bottom}, {right, bottom}, {right, top}, {left, top}};
     WriteTextureCoordinates(uv);
+}
+
+bool CTextObject::WholeTargetShown() const
+{
+    return m_bFullTextureUV || m_nTargetWidth <= 0 || m_nTargetHeight <= 0;
+}
+
+bool CTextObject::TargetHoldsThisText() const
+{
+    const TTargetDrawing& held = gTargetDrawing;
+    return held.pText == this && held.pTarget == m_pRenderTarget && held.pFont == m_pFont &&
+           !m_bTextChanged && held.bWhole == WholeTargetShown() && SameBox(held.box, m_rcText);
+}
+
+void CTextObject::ForgetTargetDrawing(const CTextObject* pText)
+{
+    if (!pText || gTargetDrawing.pText == pText)
+        gTargetDrawing = TTargetDrawing{};
+}
+
+void CTextObject::RenderText()
+{
+    if (!m_pFont)
+        return;
+    MeasureInTarget();
+    // Without a target the text is only measured: the target the device has bound is the screen (or
+    // another owner's), not this text's to clear and draw on.
+    if (m_pRenderTarget && !TargetHoldsThisText())
+    {
+        DrawIntoTarget();
+        gTargetDrawing = TTargetDrawing{this, m_pRenderTarget, m_pFont, m_rcText, WholeTargetShown()};
+    }
+    MapTextBox();
+}
+
+void CTextObject::LayOutText()
+{
+    if (!m_pFont || !m_pRenderTarget || m_pVideo || m_bDirectDraw)
+        return;
+    MeasureInTarget();
+    MapTextBox();
+    SetPosition(m_vPosition, nullptr);
 }
 
 bool CTextObject::PlaceDirect(D3DXMATRIX& transform)

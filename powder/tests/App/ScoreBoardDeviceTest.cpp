@@ -93,11 +93,11 @@ protected:
         }
         return nDraws;
     }
-    int DrawBoards()
+    int DrawBoards(float fAlpha = 1.0f)
     {
         D3D9TestClearDrawLog(D3DDevice());
         EXPECT_EQ(1, device->GetDeviceWrapper()->BeginScene());
-        board->RenderComboBar(1.0f);
+        board->RenderComboBar(fAlpha);
         device->GetDeviceWrapper()->EndScene();
         return CountDraws();
     }
@@ -132,6 +132,19 @@ TEST_F(ScoreBoardDeviceTest, WithBoardArtTheBoardsDrawThroughTheBoardEffect)
     // the bar is not drawn (four draws).
     EXPECT_EQ(board->m_pTicker->GetEffect(), board->m_pStarsBar->GetEffect());
     EXPECT_EQ(5, DrawBoards()) << "the bar, the three stars and the ticker, as without the art";
+}
+
+// The glow's drawing of the boards fades the ticker in after the level intro; while it is faded out
+// entirely the ticker is not drawn (the bar and the stars glow at full strength all along).
+TEST_F(ScoreBoardDeviceTest, ATickerFadedOutEntirelyIsNotDrawn)
+{
+    for (const bool bBoardArt : {false, true})
+    {
+        SCOPED_TRACE(bBoardArt ? "board art" : "plain overlay");
+        MakeBoard(bBoardArt);
+        EXPECT_EQ(4, DrawBoards(0.0f)) << "the bar and the three stars";
+        EXPECT_EQ(5, DrawBoards(0.25f)) << "and the ticker, fading in";
+    }
 }
 
 } // namespace

@@ -92,6 +92,8 @@ protected:
     }
     void TearDown() override
     {
+        m_Text.target = nullptr;
+        m_pSharedTarget.reset();
         ReleaseTextureHandle(&m_pCard);
         if (m_pVideoEffect)
             m_pVideoEffect->Release();
@@ -114,8 +116,29 @@ protected:
         return m_pVideoEffect;
     }
 
+    // A target of the size that the text objects made from here on share.
+    CBaseRenderTarget& ShareTarget(UINT width, UINT height)
+    {
+        m_pSharedTarget = std::make_unique<CBaseRenderTarget>();
+        m_pSharedTarget->Create(width, height, D3DFMT_A8R8G8B8, 0, 0, 0, 0.0f);
+        m_Text.target = m_pSharedTarget.get();
+        return *m_pSharedTarget;
+    }
+
+    // A text of the font drawn through the shared target with the plain overlay, without flags.
+    static OwnedText SharedTargetText(int font, const char* pszText)
+    {
+        OwnedText object(new CTextObject());
+        object->SetFontWithSharedTarget(20, 1, font);
+        EXPECT_EQ(1, object->SetEffectByName("BasicTextOverlay.fx"));
+        object->SetFlags(0);
+        object->SetText(pszText);
+        return object;
+    }
+
     testkit::RecordingGameServices m_Game;
     testkit::RecordingTextServices m_Text;
+    std::unique_ptr<CBaseRenderTarget> m_pSharedTarget;
     CTextureHandle* m_pCard = nullptr;
     CBaseEffect* m_pVideoEffect = nullptr;
 };
@@ -415,9 +438,7 @@ TEST_F(TextObjectTest, ThePrinterMovesDownALineHeightPerLineAndCutsFormattedText
 
 TEST_F(TextObjectTest, ATextInTheSharedTargetIsMeasuredWithAMarginAndMappedOntoTheQuad)
 {
-    CBaseRenderTarget target;
-    target.Create(256, 128, D3DFMT_A8R8G8B8, 0, 0, 0, 0.0f);
-    m_Text.target = &target;
+    CBaseRenderTarget& target = ShareTarget(256, 128);
     const int font = AddSmallFont();
     OwnedText object(new CTextObject());
     object->SetFontWithSharedTarget(20, 1, font);
@@ -466,7 +487,85 @@ TEST_F(TextObjectTest, ATextInTheSharedTargetIsMeasuredWithAMarginAndMappedOntoT
     object->OnLostDevice();
     object->OnResetDevice();
     EXPECT_TRUE(object->IsTextChanged());
-    m_Text.target = nullptr;
+}
+
+// An owner whose drawing would not show lays the text out instead: the box, the quad's corners and its
+// texture coordinates come out as a draw leaves them, for a changed text too, and nothing is drawn.
+TEST_F(TextObjectTest, ALaidOutTextTakesTheBoxAndQuadADrawGivesItWithoutDrawing)
+{
+    ShareTarget(256, 128);
+    const int font = AddSmallFont();
+    OwnedText drawn = SharedTargetText(font, "ab");
+    OwnedText laidOut = SharedTargetText(font, "ab");
+    for (CTextObject* object : {drawn.get(), laidOut.get()})
+    {
+        object->m_fScale = 0.001f;
+        object->Draw();
+        object->SetText("abcdef");
+        object->SetPosition(D3DXVECTOR3(0.25f, 0.5f, 0.0f), nullptr);
+    }
+    drawn->Draw();
+    ClearDraws();
+    laidOut->LayOutText();
+    EXPECT_TRUE(Draws(D3D9LogKind::Clear).empty());
+    EXPECT_TRUE(Draws(D3D9LogKind::DrawPrimitiveUP).empty());
+    EXPECT_TRUE(Draws(D3D9LogKind::DrawIndexedPrimitive).empty());
+    const RECT& expected = drawn->GetTextRect();
+    const RECT& got = laidOut->GetTextRect();
+    EXPECT_EQ(60 + 10, got.right - got.left) << "the changed text's box";
+    EXPECT_EQ(std::vector<LONG>({expected.left, expected.top, expected.right, expected.bottom}),
+              std::vector<LONG>({got.left, got.top, got.right, got.bottom}));
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        ExpectCorner(drawn->GetCorner(k), laidOut->GetCorner(k));
+        EXPECT_FLOAT_EQ(drawn->GetVertices()[k].u0, laidOut->GetVertices()[k].u0);
+        EXPECT_FLOAT_EQ(drawn->GetVertices()[k].v0, laidOut->GetVertices()[k].v0);
+    }
+}
+
+// The shared target keeps the last text drawn into it: that text drawn again unchanged is not drawn
+// into the target again (its quad still is); any change to what the drawing is made from, another
+// text's drawing in between or a lost device draws it afresh.
+TEST_F(TextObjectTest, ATextDrawnAgainUnchangedFindsItsDrawingStillInTheSharedTarget)
+{
+    ShareTarget(256, 128);
+    const int font = AddSmallFont();
+    struct TStep
+    {
+        const char* name;
+        void (*between)(CTextObject& text, CTextObject& other);
+        bool drawnAgain;
+    };
+    const TStep steps[] = {
+        {"nothing between", [](CTextObject&, CTextObject&) {}, false},
+        {"moved", [](CTextObject& t, CTextObject&) { t.SetPosition(D3DXVECTOR3(0.5f, 0.0f, 0.0f), nullptr); },
+         false},
+        {"same text set again", [](CTextObject& t, CTextObject&) { t.SetText("abcd"); }, false},
+        {"other text", [](CTextObject& t, CTextObject&) { t.SetText("abce"); }, true},
+        {"other flags", [](CTextObject& t, CTextObject&) { t.SetFlags(0x10); }, true},
+        {"whole target shown", [](CTextObject& t, CTextObject&) { t.m_bFullTextureUV = 1; }, true},
+        {"another text drawn", [](CTextObject&, CTextObject& o) { o.Draw(); }, true},
+        {"device lost",
+         [](CTextObject& t, CTextObject&)
+         {
+             t.OnLostDevice();
+             t.OnResetDevice();
+         },
+         true},
+    };
+    for (const TStep& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        OwnedText text = SharedTargetText(font, "abcd");
+        OwnedText other = SharedTargetText(font, "xy");
+        text->Draw();
+        step.between(*text, *other);
+        ClearDraws();
+        text->Draw();
+        EXPECT_EQ(step.drawnAgain, !Draws(D3D9LogKind::Clear).empty());
+        EXPECT_EQ(1u, Draws(D3D9LogKind::DrawIndexedPrimitive).size()) << "the quad";
+    }
 }
 
 TEST_F(TextObjectTest, WithoutASharedTargetATextIsOnlyMeasuredAndTheScreenIsLeftAlone)
