@@ -57,6 +57,34 @@ struct Instance
     D3DCOLOR colour;
 };
 
+// The two triangles of a quad's four corners.
+Ref<IDirect3DIndexBuffer9> MakeQuadIndexBuffer(IDirect3DDevice9* device)
+{
+    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
+    Ref<IDirect3DIndexBuffer9> indexBuffer;
+    EXPECT_EQ(D3D_OK, device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                                D3DPOOL_DEFAULT, indexBuffer.Out(), nullptr));
+    if (!indexBuffer)
+        return indexBuffer;
+    void* bits = nullptr;
+    EXPECT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &bits, 0));
+    std::memcpy(bits, indices, sizeof indices);
+    EXPECT_EQ(D3D_OK, indexBuffer->Unlock());
+    return indexBuffer;
+}
+
+// The corner from stream 0, the Instance record's placement and colour from stream 1.
+Ref<IDirect3DVertexDeclaration9> MakeInstanceDeclaration(IDirect3DDevice9* device)
+{
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                          {1, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END()};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    EXPECT_EQ(D3D_OK, device->CreateVertexDeclaration(elements, declaration.Out()));
+    return declaration;
+}
+
 using GLProgram = d3d9test::GLDeviceTest;
 
 TEST_F(GLProgram, InstancedQuadsTakeTheirPlacementFromTheSecondStream)
@@ -68,22 +96,12 @@ TEST_F(GLProgram, InstancedQuadsTakeTheirPlacementFromTheSecondStream)
                                    {0, 0, 1, 0, kGreen},
                                    {-1, -1, 1, 0, kBlue},
                                    {0, -1, 1, 0, kWhite}};
-    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
     auto cornerBuffer = MakeVertexBuffer(Device(), corners, sizeof corners);
     auto instanceBuffer = MakeVertexBuffer(Device(), instances, sizeof instances);
-    Ref<IDirect3DIndexBuffer9> indexBuffer;
-    ASSERT_EQ(D3D_OK, Device()->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                  D3DPOOL_DEFAULT, indexBuffer.Out(), nullptr));
-    void* bits = nullptr;
-    ASSERT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &bits, 0));
-    std::memcpy(bits, indices, sizeof indices);
-    ASSERT_EQ(D3D_OK, indexBuffer->Unlock());
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
-                                          {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
-                                          {1, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-                                          D3DDECL_END()};
-    Ref<IDirect3DVertexDeclaration9> declaration;
-    ASSERT_EQ(D3D_OK, Device()->CreateVertexDeclaration(elements, declaration.Out()));
+    Ref<IDirect3DIndexBuffer9> indexBuffer = MakeQuadIndexBuffer(Device());
+    ASSERT_TRUE(indexBuffer);
+    Ref<IDirect3DVertexDeclaration9> declaration = MakeInstanceDeclaration(Device());
+    ASSERT_TRUE(declaration);
     auto program = d3d9test::BuildProgram(Device(), kInstancedVertex, kColourFragment);
     ASSERT_TRUE(program);
 
@@ -247,7 +265,6 @@ std::vector<D3DCOLOR> DrawInstanceGrid(IDirect3DDevice9* device, ID3D9ShaderProg
 {
     D3D9TestExpandInstances(device, expand);
     const float corners[8] = {0, 0, 0, 1, 1, 0, 1, 1};
-    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
     const float cell = 2.0f / static_cast<float>(n);
     std::vector<Instance> grid;
     for (int row = 0; row < n; ++row)
@@ -258,19 +275,10 @@ std::vector<D3DCOLOR> DrawInstanceGrid(IDirect3DDevice9* device, ID3D9ShaderProg
     auto cornerBuffer = MakeVertexBuffer(device, corners, sizeof corners);
     auto instanceBuffer =
         MakeVertexBuffer(device, grid.data(), static_cast<UINT>(grid.size() * sizeof(Instance)));
-    Ref<IDirect3DIndexBuffer9> indexBuffer;
-    EXPECT_EQ(D3D_OK, device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                D3DPOOL_DEFAULT, indexBuffer.Out(), nullptr));
-    void* bits = nullptr;
-    EXPECT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &bits, 0));
-    std::memcpy(bits, indices, sizeof indices);
-    EXPECT_EQ(D3D_OK, indexBuffer->Unlock());
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
-                                          {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
-                                          {1, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-                                          D3DDECL_END()};
-    Ref<IDirect3DVertexDeclaration9> declaration;
-    EXPECT_EQ(D3D_OK, device->CreateVertexDeclaration(elements, declaration.Out()));
+    Ref<IDirect3DIndexBuffer9> indexBuffer = MakeQuadIndexBuffer(device);
+    Ref<IDirect3DVertexDeclaration9> declaration = MakeInstanceDeclaration(device);
+    if (!indexBuffer || !declaration)
+        return {};
     EXPECT_EQ(D3D_OK, D3D9SetShaderProgram(device, program));
     EXPECT_EQ(D3D_OK, device->SetVertexDeclaration(declaration.Get()));
     EXPECT_EQ(D3D_OK, device->SetStreamSource(0, cornerBuffer.Get(), 0, 8));
