@@ -159,6 +159,20 @@ struct TExpansionInstance
     std::uint32_t colour;
 };
 
+// The instanced quads drawn on a cleared target and read back; the streams and indices let go after.
+std::vector<D3DCOLOR> DrawQuadsAndLetGo(IDirect3DDevice9* device, INT baseVertex, UINT firstIndex)
+{
+    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, 4, firstIndex, 2));
+    std::vector<D3DCOLOR> picture = d3d9test::ReadBackBuffer(device);
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSourceFreq(1, 1);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetStreamSource(1, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    return picture;
+}
+
 std::vector<D3DCOLOR> DrawInstancedQuads(IDirect3DDevice9* device, ID3D9ShaderProgram* program,
                                          const TExpansionCase& c, BOOL expand)
 {
@@ -215,14 +229,7 @@ std::vector<D3DCOLOR> DrawInstancedQuads(IDirect3DDevice9* device, ID3D9ShaderPr
     EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE));
     EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE));
     EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE));
-    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
-    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.baseVertex, 0, 4, c.firstIndex, 2));
-    std::vector<D3DCOLOR> picture = d3d9test::ReadBackBuffer(device);
-    device->SetStreamSourceFreq(0, 1);
-    device->SetStreamSourceFreq(1, 1);
-    device->SetStreamSource(0, nullptr, 0, 0);
-    device->SetStreamSource(1, nullptr, 0, 0);
-    device->SetIndices(nullptr);
+    std::vector<D3DCOLOR> picture = DrawQuadsAndLetGo(device, c.baseVertex, c.firstIndex);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     return picture;
 }
@@ -287,15 +294,7 @@ std::vector<D3DCOLOR> DrawInstanceGrid(IDirect3DDevice9* device, ID3D9ShaderProg
     EXPECT_EQ(D3D_OK, device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1));
     EXPECT_EQ(D3D_OK, device->SetIndices(indexBuffer.Get()));
     EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
-    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
-    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2));
-    std::vector<D3DCOLOR> picture = d3d9test::ReadBackBuffer(device);
-    device->SetStreamSourceFreq(0, 1);
-    device->SetStreamSourceFreq(1, 1);
-    device->SetStreamSource(0, nullptr, 0, 0);
-    device->SetStreamSource(1, nullptr, 0, 0);
-    device->SetIndices(nullptr);
-    return picture;
+    return DrawQuadsAndLetGo(device, 0, 0);
 }
 
 // Up to a limit the instances of a draw are made plain; past it they stay instanced. Either way, at
