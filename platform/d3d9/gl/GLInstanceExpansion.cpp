@@ -75,8 +75,8 @@ int d3d9_Row(ivec4 place)
 bool CanExpandInstances(const d3d9core::DrawCall& call, const d3d9core::DeviceState& state,
                         unsigned largestWords)
 {
-    if (!call.instanced || !call.indexed || call.userIndices || call.userVertices || !IsList(call.type) ||
-        !state.program || !state.declaration || !state.indices)
+    if (!call.instanced || call.instanceCount > kMostExpandedInstances || !call.indexed || call.userIndices ||
+        call.userVertices || !IsList(call.type) || !state.program || !state.declaration || !state.indices)
         return false;
     if (BufferWords(state.indices->Data()) > largestWords)
         return false;

@@ -57,6 +57,34 @@ struct Instance
     D3DCOLOR colour;
 };
 
+// The two triangles of a quad's four corners.
+Ref<IDirect3DIndexBuffer9> MakeQuadIndexBuffer(IDirect3DDevice9* device)
+{
+    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
+    Ref<IDirect3DIndexBuffer9> indexBuffer;
+    EXPECT_EQ(D3D_OK, device->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+                                                D3DPOOL_DEFAULT, indexBuffer.Out(), nullptr));
+    if (!indexBuffer)
+        return indexBuffer;
+    void* bits = nullptr;
+    EXPECT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &bits, 0));
+    std::memcpy(bits, indices, sizeof indices);
+    EXPECT_EQ(D3D_OK, indexBuffer->Unlock());
+    return indexBuffer;
+}
+
+// The corner from stream 0, the Instance record's placement and colour from stream 1.
+Ref<IDirect3DVertexDeclaration9> MakeInstanceDeclaration(IDirect3DDevice9* device)
+{
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
+                                          {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
+                                          {1, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
+                                          D3DDECL_END()};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    EXPECT_EQ(D3D_OK, device->CreateVertexDeclaration(elements, declaration.Out()));
+    return declaration;
+}
+
 using GLProgram = d3d9test::GLDeviceTest;
 
 TEST_F(GLProgram, InstancedQuadsTakeTheirPlacementFromTheSecondStream)
@@ -68,22 +96,12 @@ TEST_F(GLProgram, InstancedQuadsTakeTheirPlacementFromTheSecondStream)
                                    {0, 0, 1, 0, kGreen},
                                    {-1, -1, 1, 0, kBlue},
                                    {0, -1, 1, 0, kWhite}};
-    const WORD indices[6] = {0, 1, 2, 2, 1, 3};
     auto cornerBuffer = MakeVertexBuffer(Device(), corners, sizeof corners);
     auto instanceBuffer = MakeVertexBuffer(Device(), instances, sizeof instances);
-    Ref<IDirect3DIndexBuffer9> indexBuffer;
-    ASSERT_EQ(D3D_OK, Device()->CreateIndexBuffer(sizeof indices, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
-                                                  D3DPOOL_DEFAULT, indexBuffer.Out(), nullptr));
-    void* bits = nullptr;
-    ASSERT_EQ(D3D_OK, indexBuffer->Lock(0, 0, &bits, 0));
-    std::memcpy(bits, indices, sizeof indices);
-    ASSERT_EQ(D3D_OK, indexBuffer->Unlock());
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_POSITION, 0},
-                                          {1, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 1},
-                                          {1, 16, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
-                                          D3DDECL_END()};
-    Ref<IDirect3DVertexDeclaration9> declaration;
-    ASSERT_EQ(D3D_OK, Device()->CreateVertexDeclaration(elements, declaration.Out()));
+    Ref<IDirect3DIndexBuffer9> indexBuffer = MakeQuadIndexBuffer(Device());
+    ASSERT_TRUE(indexBuffer);
+    Ref<IDirect3DVertexDeclaration9> declaration = MakeInstanceDeclaration(Device());
+    ASSERT_TRUE(declaration);
     auto program = d3d9test::BuildProgram(Device(), kInstancedVertex, kColourFragment);
     ASSERT_TRUE(program);
 
@@ -141,6 +159,20 @@ struct TExpansionInstance
     std::uint32_t colour;
 };
 
+// The instanced quads drawn on a cleared target and read back; the streams and indices let go after.
+std::vector<D3DCOLOR> DrawQuadsAndLetGo(IDirect3DDevice9* device, INT baseVertex, UINT firstIndex)
+{
+    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
+    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, baseVertex, 0, 4, firstIndex, 2));
+    std::vector<D3DCOLOR> picture = d3d9test::ReadBackBuffer(device);
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSourceFreq(1, 1);
+    device->SetStreamSource(0, nullptr, 0, 0);
+    device->SetStreamSource(1, nullptr, 0, 0);
+    device->SetIndices(nullptr);
+    return picture;
+}
+
 std::vector<D3DCOLOR> DrawInstancedQuads(IDirect3DDevice9* device, ID3D9ShaderProgram* program,
                                          const TExpansionCase& c, BOOL expand)
 {
@@ -197,14 +229,7 @@ std::vector<D3DCOLOR> DrawInstancedQuads(IDirect3DDevice9* device, ID3D9ShaderPr
     EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE));
     EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE));
     EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE));
-    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
-    EXPECT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, c.baseVertex, 0, 4, c.firstIndex, 2));
-    std::vector<D3DCOLOR> picture = d3d9test::ReadBackBuffer(device);
-    device->SetStreamSourceFreq(0, 1);
-    device->SetStreamSourceFreq(1, 1);
-    device->SetStreamSource(0, nullptr, 0, 0);
-    device->SetStreamSource(1, nullptr, 0, 0);
-    device->SetIndices(nullptr);
+    std::vector<D3DCOLOR> picture = DrawQuadsAndLetGo(device, c.baseVertex, c.firstIndex);
     device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
     return picture;
 }
@@ -237,6 +262,62 @@ void main()
         EXPECT_TRUE(ColourNear(At(48, 16), 0xFF000000u | (level << 8)));
         EXPECT_TRUE(ColourNear(At(16, 48), 0xFF000000u | level));
         EXPECT_TRUE(ColourNear(At(48, 48), 0xFF000000u | (level << 16) | (level << 8) | level));
+    }
+}
+
+// A grid of n x n instanced quads filling the target, each cell its own colour, drawn with the
+// instanced draws made plain where the backend may, or all drawn instanced.
+std::vector<D3DCOLOR> DrawInstanceGrid(IDirect3DDevice9* device, ID3D9ShaderProgram* program, int n,
+                                       BOOL expand)
+{
+    D3D9TestExpandInstances(device, expand);
+    const float corners[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+    const float cell = 2.0f / static_cast<float>(n);
+    std::vector<Instance> grid;
+    for (int row = 0; row < n; ++row)
+        for (int column = 0; column < n; ++column)
+            grid.push_back(Instance{-1.0f + cell * static_cast<float>(column),
+                                    -1.0f + cell * static_cast<float>(row), cell, 0.0f,
+                                    D3DCOLOR_XRGB(column * 255 / (n - 1), row * 255 / (n - 1), 0x40)});
+    auto cornerBuffer = MakeVertexBuffer(device, corners, sizeof corners);
+    auto instanceBuffer =
+        MakeVertexBuffer(device, grid.data(), static_cast<UINT>(grid.size() * sizeof(Instance)));
+    Ref<IDirect3DIndexBuffer9> indexBuffer = MakeQuadIndexBuffer(device);
+    Ref<IDirect3DVertexDeclaration9> declaration = MakeInstanceDeclaration(device);
+    if (!indexBuffer || !declaration)
+        return {};
+    EXPECT_EQ(D3D_OK, D3D9SetShaderProgram(device, program));
+    EXPECT_EQ(D3D_OK, device->SetVertexDeclaration(declaration.Get()));
+    EXPECT_EQ(D3D_OK, device->SetStreamSource(0, cornerBuffer.Get(), 0, 8));
+    EXPECT_EQ(D3D_OK, device->SetStreamSourceFreq(0, D3DSTREAMSOURCE_INDEXEDDATA | static_cast<UINT>(n * n)));
+    EXPECT_EQ(D3D_OK, device->SetStreamSource(1, instanceBuffer.Get(), 0, sizeof(Instance)));
+    EXPECT_EQ(D3D_OK, device->SetStreamSourceFreq(1, D3DSTREAMSOURCE_INSTANCEDATA | 1));
+    EXPECT_EQ(D3D_OK, device->SetIndices(indexBuffer.Get()));
+    EXPECT_EQ(D3D_OK, device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE));
+    return DrawQuadsAndLetGo(device, 0, 0);
+}
+
+// Up to a limit the instances of a draw are made plain; past it they stay instanced. Either way, at
+// the limit and well past it, every instance lands in its own cell with its own colour.
+TEST_F(GLProgram, ManyInstancesGiveTheSamePictureMadePlainOrNot)
+{
+    auto program = d3d9test::BuildProgram(Device(), kInstancedVertex, kColourFragment);
+    ASSERT_TRUE(program);
+    // 16 x 16 is the limit of instances made plain; 32 x 32 is four times it.
+    for (const int n : {16, 32})
+    {
+        SCOPED_TRACE(n);
+        const std::vector<D3DCOLOR> instanced = DrawInstanceGrid(Device(), program.Get(), n, FALSE);
+        const std::vector<D3DCOLOR> plain = DrawInstanceGrid(Device(), program.Get(), n, TRUE);
+        ASSERT_EQ(instanced.size(), plain.size());
+        EXPECT_TRUE(instanced == plain) << "the pictures differ";
+        pixels_ = plain;
+        const UINT last = kSize - 1;
+        // The first cell is at the bottom left (row 0 of clip space is the picture's last row).
+        EXPECT_TRUE(ColourNear(At(0, last), D3DCOLOR_XRGB(0, 0, 0x40)));
+        EXPECT_TRUE(ColourNear(At(last, last), D3DCOLOR_XRGB(255, 0, 0x40)));
+        EXPECT_TRUE(ColourNear(At(0, 0), D3DCOLOR_XRGB(0, 255, 0x40)));
+        EXPECT_TRUE(ColourNear(At(last, 0), D3DCOLOR_XRGB(255, 255, 0x40)));
     }
 }
 
