@@ -75,6 +75,18 @@ int CompileEffectSource(const String& sourcePath, CMemoryStream& code)
     return ok ? 1 : 0;
 }
 
+int CompiledEffectMatchesSource(const String& sourcePath, const CMemoryStream& code)
+{
+    CMemoryStream source;
+    if (!LoadGameFile(sourcePath, source, 1))
+        return 0;
+    return D3DXCompiledEffectMatchesSource(code.GetData(), static_cast<UINT>(code.GetSize()),
+                                           reinterpret_cast<LPCSTR>(source.GetData()),
+                                           static_cast<UINT>(source.GetSize()), kEngineMacros)
+               ? 1
+               : 0;
+}
+
 int WriteCompiledEffect(const String& path, const CMemoryStream& code)
 {
     CDiskFile file;

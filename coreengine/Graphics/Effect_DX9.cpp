@@ -23,10 +23,11 @@ bool LoadCompiledCopy(const String& cached, const String& shipped, CMemoryStream
     return (!cached.IsEmpty() && LoadGameFile(cached, code, 1)) || LoadGameFile(shipped, code, 1);
 }
 
-// Whether the cached copy can be used instead of compiling the source again.
-bool CachedCopyIsFresh(const String& cached, const String& source)
+// The cached copy when it was compiled from the source as it is now.
+bool LoadMatchingCachedCopy(const String& cached, const String& source, CMemoryStream& code)
 {
-    return !cached.IsEmpty() && FileExists(cached) && CompareFileDates(cached, source) > 0;
+    return !cached.IsEmpty() && FileExists(cached) && LoadGameFile(cached, code, 1) &&
+           CompiledEffectMatchesSource(source, code);
 }
 } // namespace
 
@@ -59,7 +60,7 @@ int CEffect_DX9::CreateEffectFromFile(const String& name)
 
     CMemoryStream code;
     const bool haveSource = FileExists(source) != 0;
-    if (haveSource && CachedCopyIsFresh(cached, source) && LoadGameFile(cached, code, 1) &&
+    if (haveSource && LoadMatchingCachedCopy(cached, source, code) &&
         CreateFromCompiledBytes(code.GetData(), static_cast<unsigned>(code.GetSize()), source))
         return 1;
     code.Free();

@@ -316,6 +316,31 @@ std::vector<BYTE> EncodeCompiledEffect(const EffectDescription& d, std::uint64_t
     return std::move(file.Bytes());
 }
 
+std::uint64_t SourceKey(const void* text, size_t size, const std::string& prologue)
+{
+    std::uint64_t key = Fnv1a64(text, size);
+    key = Fnv1a64(prologue.data(), prologue.size(), key);
+    const std::uint32_t version = kCompiledEffectVersion;
+    return Fnv1a64(&version, sizeof version, key);
+}
+
+bool ReadCompiledKey(const void* data, size_t size, std::uint64_t& key)
+{
+    if (!LooksCompiled(data, size) || size < kCompiledHeaderSize)
+        return false;
+    ByteReader header(static_cast<const BYTE*>(data) + sizeof kMagic, kCompiledHeaderSize - sizeof kMagic);
+    std::uint32_t version = 0;
+    std::uint64_t readKey = 0;
+    std::uint32_t payloadSize = 0;
+    header.U32(version);
+    header.U64(readKey);
+    header.U32(payloadSize);
+    if (version != kCompiledEffectVersion || payloadSize != size - kCompiledHeaderSize)
+        return false;
+    key = readKey;
+    return true;
+}
+
 bool LooksCompiled(const void* data, size_t size)
 {
     return data && size >= sizeof kMagic && std::memcmp(data, kMagic, sizeof kMagic) == 0;

@@ -23,6 +23,13 @@ std::uint64_t Fnv1a64(const void* data, size_t size, std::uint64_t hash = 146959
 
 std::vector<BYTE> EncodeCompiledEffect(const EffectDescription& description, std::uint64_t key);
 
+// The key a compiled effect keeps for the text and macro prologue it was compiled from (and this
+// format version): a copy whose key differs was made from another text.
+std::uint64_t SourceKey(const void* text, size_t size, const std::string& prologue);
+
+// The key in the header of a whole compiled effect of this version; false for anything else.
+bool ReadCompiledKey(const void* data, size_t size, std::uint64_t& key);
+
 // Whether the bytes start like a compiled effect (a text effect never does).
 bool LooksCompiled(const void* data, size_t size);
 

@@ -21,6 +21,12 @@ typedef ID3DXEffectCompiler* LPD3DXEFFECTCOMPILER;
 HRESULT D3DXCreateEffectCompiler(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMACRO* pDefines,
                                  LPD3DXINCLUDE pInclude, DWORD Flags, LPD3DXEFFECTCOMPILER* ppCompiler,
                                  LPD3DXBUFFER* ppParseErrors);
+
+// Whether a compiled effect was compiled from exactly this text with these macros (it keeps their
+// key); a copy made from another text, or of another format version, does not match.
+bool D3DXCompiledEffectMatchesSource(LPCVOID pCompiled, UINT CompiledLen, LPCSTR pSrcData, UINT SrcDataLen,
+                                     const D3DXMACRO* pDefines);
+
 HRESULT D3DXCreateEffectCompilerFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
                                           DWORD Flags, LPD3DXEFFECTCOMPILER* ppCompiler,
                                           LPD3DXBUFFER* ppParseErrors);

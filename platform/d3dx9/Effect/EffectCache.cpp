@@ -18,14 +18,6 @@ std::string CachePath(const std::string& folder, const std::string& sourceName)
     return folder + (folder.back() == '/' ? "" : "/") + file + "obj_w32";
 }
 
-std::uint64_t CacheKey(const void* data, size_t size, const std::string& prologue)
-{
-    std::uint64_t key = d3dxfx::Fnv1a64(data, size);
-    key = d3dxfx::Fnv1a64(prologue.data(), prologue.size(), key);
-    const std::uint32_t version = d3dxfx::kCompiledEffectVersion;
-    return d3dxfx::Fnv1a64(&version, sizeof version, key);
-}
-
 // The cached description when the file holds the compiled form of exactly this text and macros.
 std::shared_ptr<const EffectDescription> ReadCache(const std::string& path, std::uint64_t key,
                                                    const std::string& sourceName, const std::string& prologue)
@@ -46,7 +38,7 @@ HRESULT CreateCached(LPDIRECT3DDEVICE9 device, const void* data, size_t size, co
                      const std::string& folder, const std::string& prologue, DWORD flags,
                      LPD3DXEFFECT* ppEffect, std::string& messages, D3DXEffectCacheUse& use)
 {
-    const std::uint64_t key = CacheKey(data, size, prologue);
+    const std::uint64_t key = d3dxfx::SourceKey(data, size, prologue);
     const std::string path = CachePath(folder, sourceName);
     if (auto cached = ReadCache(path, key, sourceName, prologue))
     {

@@ -14,8 +14,9 @@ using d3dxfx::EffectDescription;
 class EffectCompilerImpl final : public d3dxfx::ComObject<ID3DXEffectCompiler>
 {
 public:
-    explicit EffectCompilerImpl(std::shared_ptr<const EffectDescription> description)
-        : description_(std::move(description))
+    // `key`: the text's source key, so that a cache can tell the copy from one of another text.
+    EffectCompilerImpl(std::shared_ptr<const EffectDescription> description, std::uint64_t key)
+        : description_(std::move(description)), key_(key)
     {
     }
 
@@ -27,7 +28,7 @@ public:
             return D3DERR_INVALIDCALL;
         try
         {
-            return d3dxfx::BytesToBuffer(d3dxfx::EncodeCompiledEffect(*description_, 0), ppEffect);
+            return d3dxfx::BytesToBuffer(d3dxfx::EncodeCompiledEffect(*description_, key_), ppEffect);
         }
         catch (const std::bad_alloc&)
         {
@@ -39,6 +40,7 @@ private:
     ~EffectCompilerImpl() override = default;
 
     std::shared_ptr<const EffectDescription> description_;
+    std::uint64_t key_;
 };
 
 HRESULT MakeCompiler(const void* data, size_t size, const std::string& sourceName, const D3DXMACRO* defines,
@@ -52,7 +54,7 @@ HRESULT MakeCompiler(const void* data, size_t size, const std::string& sourceNam
         hr = d3dxfx::DescribeEffect(data, size, sourceName, prologue, description, messages);
     if (SUCCEEDED(hr))
     {
-        auto* compiler = new (std::nothrow) EffectCompilerImpl(std::move(description));
+        auto* compiler = new (std::nothrow) EffectCompilerImpl(std::move(description), d3dxfx::SourceKey(data, size, prologue));
         hr = compiler ? D3D_OK : E_OUTOFMEMORY;
         if (compiler)
             *ppCompiler = compiler;
@@ -71,6 +73,17 @@ HRESULT D3DXCreateEffectCompiler(LPCSTR pSrcData, UINT SrcDataLen, const D3DXMAC
     if (!pSrcData || SrcDataLen == 0 || !ppCompiler || pInclude)
         return D3DERR_INVALIDCALL;
     return MakeCompiler(pSrcData, SrcDataLen, "memory", pDefines, ppCompiler, ppParseErrors);
+}
+
+bool D3DXCompiledEffectMatchesSource(LPCVOID pCompiled, UINT CompiledLen, LPCSTR pSrcData, UINT SrcDataLen,
+                                     const D3DXMACRO* pDefines)
+{
+    std::string prologue;
+    std::string messages;
+    std::uint64_t key = 0;
+    return pCompiled && pSrcData && d3dxfx::MacroPrologue(pDefines, prologue, messages) &&
+           d3dxfx::ReadCompiledKey(pCompiled, CompiledLen, key) &&
+           key == d3dxfx::SourceKey(pSrcData, SrcDataLen, prologue);
 }
 
 HRESULT D3DXCreateEffectCompilerFromFileA(LPCSTR pSrcFile, const D3DXMACRO* pDefines, LPD3DXINCLUDE pInclude,
