@@ -237,9 +237,8 @@ void CCollisionPass::PrepareSnapshot()
     const CBasicBall* pBase = m_World.m_BallPool.GetData();
     const std::size_t nCapacity = static_cast<std::size_t>(m_World.m_BallPool.GetCapacity());
     m_Snapshot.resize(nCapacity);
-    m_Owners.resize(nCapacity);
-    m_SweepStarts.resize(nCapacity);
-    m_Snapshots = {m_Snapshot.data(), m_Owners.data(), nCapacity, pBase, m_SweepStarts.data()};
+    m_Records.resize(nCapacity);
+    m_Snapshots = {m_Snapshot.data(), m_Records.data(), nCapacity, pBase};
 }
 
 // Slice k of the world's balls (all of them when the snapshot is taken here): the entries of different balls
@@ -268,8 +267,7 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
             owner = m_Rules.DescribeOwner(*pBall);
         }
         m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, owner.dwBody};
-        m_Owners[i] = owner;
-        m_SweepStarts[i] = pBall->m_vPrevPos;
+        m_Records[i] = {owner, pBall->m_vPrevPos};
     }
 }
 

@@ -150,7 +150,7 @@ private:
     TBallOwner OwnerOf(const CBasicBall& ball) const
     {
         const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
-        return i < m_Snapshots.nCount ? m_Snapshots.pOwners[i] : m_Rules.DescribeOwner(ball);
+        return i < m_Snapshots.nCount ? m_Snapshots.pRecords[i].owner : m_Rules.DescribeOwner(ball);
     }
 
     // Applying the slices (CollisionPassMerge.cpp).
@@ -172,8 +172,7 @@ private:
     std::uint64_t m_nPassSerial = 0;
     std::vector<TCollisionSlice> m_Slices;
     std::vector<TBallSnapshot> m_Snapshot;
-    std::vector<TBallOwner> m_Owners;
-    std::vector<D3DXVECTOR2> m_SweepStarts;
+    std::vector<TBallContactRecord> m_Records;
     TBallSnapshots m_Snapshots;
     bool m_bUsedPool = false;
     bool m_bPooledSnapshot = false;
