@@ -3,6 +3,7 @@
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Physics/NumberMinMax.h"
 #include "powder/Physics/PhysicsConstants.h"
 
 #include <cmath>
@@ -161,7 +162,7 @@ TContactGeometry ContactGeometry(const TSegmentView& seg, const TSegmentPoint& n
     g.bCrossed = bCrossed;
     const float fPen = fReach - g.fDist;
     const float tL = g.t * seg.fLength;
-    g.fWidth = bCrossed ? fReach : std::fmin(seg.fLength, tL + fPen) - std::fmax(0.0f, tL - fPen);
+    g.fWidth = bCrossed ? fReach : MinNum(seg.fLength, tL + fPen) - MaxNum(0.0f, tL - fPen);
     g.vPoint = seg.c0 + seg.d * tL;
     // A centre exactly on the segment has no direction to the contact point: push to the front.
     g.vNormal = UnitOr((bCrossed ? s : p) - g.vPoint, FrontOf(seg.d));
@@ -200,11 +201,11 @@ void ApplyFriction(CBasicBall& ball, const TSegmentView& seg, const TContactGeom
         }
         return;
     }
-    vt = std::fmax(-kKineticSpeedCap, std::fmin(kKineticSpeedCap, vt));
+    vt = MaxNum(-kKineticSpeedCap, MinNum(kKineticSpeedCap, vt));
     ball.m_vForce -= d * (vt * f * seg.pLine->m_fDFriction * fPressure);
     if (!rules.bSparks || ball.IsStuck())
         return;
-    const float k = std::fmax(0.0f, std::floor(std::fabs(fPressure * vt) * 1e-6f - 1.0f));
+    const float k = MaxNum(0.0f, std::floor(std::fabs(fPressure * vt) * 1e-6f - 1.0f));
     contact.fSpark += k * rules.fSparkScale;
     contact.vSparkPos = g.vPoint + FrontOf(d) * (ball.m_fRadius + kSparkOffset);
 }
@@ -222,7 +223,7 @@ void ApplyForces(CBasicBall& ball, const TSegmentView& seg, const TContactGeomet
         contact.fImpact += fNormal / rules.fImpactDivisor;
     if (ball.m_fFriction > kSweepTolerance)
     {
-        const float fPressure = std::fmin(fPen * kFrictionPressureFactor, kFrictionPressureCap);
+        const float fPressure = MinNum(fPen * kFrictionPressureFactor, kFrictionPressureCap);
         ApplyFriction(ball, seg, g, fPressure, vLine, rules, contact);
     }
 }
