@@ -242,22 +242,6 @@ void RestartSweep(CBasicBall& ball, const TSegmentView& seg, const TContactGeome
     D3DXVec2Transform(&ball.m_vRestLocal, &ball.m_vPrevPos, &line.m_matPrevInverse);
 }
 
-bool IsUsableSegment(const LineData& segment)
-{
-    const CLineObject* pLine = segment.m_pLine;
-    return pLine && pLine->m_pPoints && segment.m_dwIndex < pLine->m_dwNumLines &&
-           pLine->GetSegmentGeometry(segment.m_dwIndex).fLength > kDegenerateSegmentLength;
-}
-
-// The part of MayTouchSegment that needs a usable segment.
-bool MayTouch(const TSegmentView& seg, const CBasicBall& ball)
-{
-    if (Cross(seg.q1 - seg.q0, ball.m_vPrevPos - seg.q0) > 0.0f)
-        return false;
-    const float fReach = seg.pLine->m_fRadius + ball.m_fRadius;
-    return Cross(seg.d, ball.m_vPos - seg.c0) > -fReach;
-}
-
 } // namespace
 
 int OverlapBallWithSegment(const CBasicBall& ball, const LineData& segment)
@@ -272,14 +256,16 @@ int OverlapBallWithSegment(const CBasicBall& ball, const LineData& segment)
 int CollideBallWithSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
                            TSegmentContact& contact)
 {
-    if (segment.m_pLine && segment.m_pLine->m_bTriggerOnly)
+    return MayTouchSegment(ball, segment) ? CollideBallWithTouchableSegment(ball, segment, rules, contact)
+                                          : 0;
+}
+
+int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
+                                    TSegmentContact& contact)
+{
+    if (segment.m_pLine->m_bTriggerOnly)
         return OverlapBallWithSegment(ball, segment);
-    // A segment too short to have a direction has no front; its neighbours cover the point.
-    if (!IsUsableSegment(segment))
-        return 0;
     const TSegmentView seg = ViewOf(*segment.m_pLine, segment.m_dwIndex);
-    if (!MayTouch(seg, ball))
-        return 0;
     const D3DXVECTOR2 s = ball.m_vPrevPos;
     const D3DXVECTOR2 p = ball.m_vPos;
 

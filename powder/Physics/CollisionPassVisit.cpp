@@ -184,7 +184,7 @@ bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& own
         if (!pRules)
             pRules = &LineRulesOf(ball, owner, memo);
         TSegmentContact contact;
-        if (!CollideBallWithSegment(ball, segment, *pRules, contact))
+        if (!CollideBallWithTouchableSegment(ball, segment, *pRules, contact))
             continue;
         bTouched = true;
         const CLineObject& line = *segment.m_pLine;
