@@ -156,7 +156,8 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
     TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
     const std::uint32_t nFirst = SliceStart(nSlice);
     const std::uint32_t nStop = SliceStart(nSlice + 1);
-    DynArray<CBasicBall*>& balls = *m_pBalls;
+    // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
+    CBasicBall* const* const ppBalls = m_pBalls->GetData();
     const GridHolder* pGrid = m_World.GetGrid();
     // The cells of the next few balls, found when they are asked for: a visit writes only its own
     // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
@@ -164,7 +165,7 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
     auto cellOf = [&](std::uint32_t i) -> TCellAt&
     {
         TCellAt& at = aAhead[i % kCellsAhead];
-        at = CellAt(pGrid, balls[static_cast<int>(i)]);
+        at = CellAt(pGrid, ppBalls[i]);
         return at;
     };
     for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
@@ -175,12 +176,12 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
             PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
         // The record's first line holds the sweep start the cell is found from.
         if (i + kRecordAhead < nStop)
-            __builtin_prefetch(balls[static_cast<int>(i + kRecordAhead)]);
+            __builtin_prefetch(ppBalls[i + kRecordAhead]);
         // The next ball's cell was asked for a few balls ago: its counts tell whether its segments
         // are worth asking for too.
         if (const GridCell* pNext = i + 1 < nStop ? aAhead[(i + 1) % kCellsAhead].pCell : nullptr)
             pNext->PrefetchSegments();
-        if (CBasicBall* pBall = balls[static_cast<int>(i)])
+        if (CBasicBall* pBall = ppBalls[i])
             CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
     }
 }
