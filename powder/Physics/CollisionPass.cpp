@@ -125,10 +125,14 @@ void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
     const std::uint32_t nFirst = nBlock * pass.m_nSlicesPerBlock;
     const std::uint32_t nEnd =
         nFirst + pass.m_nSlicesPerBlock < pass.m_nSlices ? nFirst + pass.m_nSlicesPerBlock : pass.m_nSlices;
+    // A slice ends where the next one starts: the boundaries inside the block are found once.
+    std::uint32_t nFirstBall = nFirst < nEnd ? pass.SliceStart(nFirst) : 0;
     for (std::uint32_t k = nFirst; k < nEnd; ++k)
     {
         const std::int64_t nStart = pass.m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
-        pass.CollideSlice(k);
+        const std::uint32_t nStopBall = pass.SliceStart(k + 1);
+        pass.CollideSlice(k, nFirstBall, nStopBall);
+        nFirstBall = nStopBall;
         if (pass.m_pNanoseconds)
             pass.m_Slices[k].nNanoseconds = PhysicsNowNanoseconds() - nStart;
     }
@@ -150,12 +154,10 @@ void CCollisionPass::Finish()
     *m_pNanoseconds += nTotal;
 }
 
-void CCollisionPass::CollideSlice(std::uint32_t nSlice)
+void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
     TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
-    const std::uint32_t nFirst = SliceStart(nSlice);
-    const std::uint32_t nStop = SliceStart(nSlice + 1);
     // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
     CBasicBall* const* const ppBalls = m_pBalls->GetData();
     const GridHolder* pGrid = m_World.GetGrid();

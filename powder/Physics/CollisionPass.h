@@ -102,7 +102,8 @@ private:
     void RunAlone(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bMayUsePool);
     void Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bPool,
                  TWorkStage& snapshot, TWorkStage& visits);
-    void CollideSlice(std::uint32_t nSlice);
+    // Slice nSlice: balls [nFirst, nStop), its bounds from SliceStart.
+    void CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop);
     static std::uint32_t PooledSlicesPerBlock(std::uint32_t nSlices);
     // Visits ask for the cell of the ball this many places ahead before their own, and keep the cells
     // found until their balls are visited.
