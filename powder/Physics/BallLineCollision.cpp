@@ -3,6 +3,7 @@
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineObject.h"
+#include "powder/Physics/NumberMinMax.h"
 #include "powder/Physics/PhysicsConstants.h"
 
 #include <cmath>
@@ -161,7 +162,7 @@ TContactGeometry ContactGeometry(const TSegmentView& seg, const TSegmentPoint& n
     g.bCrossed = bCrossed;
     const float fPen = fReach - g.fDist;
     const float tL = g.t * seg.fLength;
-    g.fWidth = bCrossed ? fReach : std::fmin(seg.fLength, tL + fPen) - std::fmax(0.0f, tL - fPen);
+    g.fWidth = bCrossed ? fReach : MinNum(seg.fLength, tL + fPen) - MaxNum(0.0f, tL - fPen);
     g.vPoint = seg.c0 + seg.d * tL;
     // A centre exactly on the segment has no direction to the contact point: push to the front.
     g.vNormal = UnitOr((bCrossed ? s : p) - g.vPoint, FrontOf(seg.d));
@@ -200,11 +201,11 @@ void ApplyFriction(CBasicBall& ball, const TSegmentView& seg, const TContactGeom
         }
         return;
     }
-    vt = std::fmax(-kKineticSpeedCap, std::fmin(kKineticSpeedCap, vt));
+    vt = MaxNum(-kKineticSpeedCap, MinNum(kKineticSpeedCap, vt));
     ball.m_vForce -= d * (vt * f * seg.pLine->m_fDFriction * fPressure);
     if (!rules.bSparks || ball.IsStuck())
         return;
-    const float k = std::fmax(0.0f, std::floor(std::fabs(fPressure * vt) * 1e-6f - 1.0f));
+    const float k = MaxNum(0.0f, std::floor(std::fabs(fPressure * vt) * 1e-6f - 1.0f));
     contact.fSpark += k * rules.fSparkScale;
     contact.vSparkPos = g.vPoint + FrontOf(d) * (ball.m_fRadius + kSparkOffset);
 }
@@ -222,7 +223,7 @@ void ApplyForces(CBasicBall& ball, const TSegmentView& seg, const TContactGeomet
         contact.fImpact += fNormal / rules.fImpactDivisor;
     if (ball.m_fFriction > kSweepTolerance)
     {
-        const float fPressure = std::fmin(fPen * kFrictionPressureFactor, kFrictionPressureCap);
+        const float fPressure = MinNum(fPen * kFrictionPressureFactor, kFrictionPressureCap);
         ApplyFriction(ball, seg, g, fPressure, vLine, rules, contact);
     }
 }
@@ -241,22 +242,6 @@ void RestartSweep(CBasicBall& ball, const TSegmentView& seg, const TContactGeome
     D3DXVec2Transform(&ball.m_vRestLocal, &ball.m_vPrevPos, &line.m_matPrevInverse);
 }
 
-bool IsUsableSegment(const LineData& segment)
-{
-    const CLineObject* pLine = segment.m_pLine;
-    return pLine && pLine->m_pPoints && segment.m_dwIndex < pLine->m_dwNumLines &&
-           pLine->GetSegmentGeometry(segment.m_dwIndex).fLength > kDegenerateSegmentLength;
-}
-
-// The part of MayTouchSegment that needs a usable segment.
-bool MayTouch(const TSegmentView& seg, const CBasicBall& ball)
-{
-    if (Cross(seg.q1 - seg.q0, ball.m_vPrevPos - seg.q0) > 0.0f)
-        return false;
-    const float fReach = seg.pLine->m_fRadius + ball.m_fRadius;
-    return Cross(seg.d, ball.m_vPos - seg.c0) > -fReach;
-}
-
 } // namespace
 
 int OverlapBallWithSegment(const CBasicBall& ball, const LineData& segment)
@@ -271,14 +256,16 @@ int OverlapBallWithSegment(const CBasicBall& ball, const LineData& segment)
 int CollideBallWithSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
                            TSegmentContact& contact)
 {
-    if (segment.m_pLine && segment.m_pLine->m_bTriggerOnly)
+    return MayTouchSegment(ball, segment) ? CollideBallWithTouchableSegment(ball, segment, rules, contact)
+                                          : 0;
+}
+
+int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
+                                    TSegmentContact& contact)
+{
+    if (segment.m_pLine->m_bTriggerOnly)
         return OverlapBallWithSegment(ball, segment);
-    // A segment too short to have a direction has no front; its neighbours cover the point.
-    if (!IsUsableSegment(segment))
-        return 0;
     const TSegmentView seg = ViewOf(*segment.m_pLine, segment.m_dwIndex);
-    if (!MayTouch(seg, ball))
-        return 0;
     const D3DXVECTOR2 s = ball.m_vPrevPos;
     const D3DXVECTOR2 p = ball.m_vPos;
 

@@ -76,6 +76,9 @@ struct TSegmentContact
 // the ball and `contact`. 1 when the ball touches the segment. A trigger-only line only reports.
 int CollideBallWithSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
                            TSegmentContact& contact);
+// The same for a segment MayTouchSegment let through, which the call does not ask again.
+int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
+                                    TSegmentContact& contact);
 
 // 1 when the ball's centre lies closer to the segment (current geometry) than line radius + ball
 // radius; nothing changes.
@@ -83,7 +86,8 @@ int OverlapBallWithSegment(const CBasicBall& ball, const LineData& segment);
 
 // False when CollideBallWithSegment would surely find no contact: the sweep starts behind the segment,
 // or the ball ends in front of the segment's line by at least the contact distance (no crossing ends
-// in front, and nothing is nearer than its line). Cheap and inline, without square roots, for callers
+// in front, and nothing is nearer than its line), or the segment is too short to have a direction
+// (it has no front; its neighbours cover the point). Cheap and inline, without square roots, for callers
 // that prepare work only for possible contacts.
 inline bool MayTouchSegment(const CBasicBall& ball, const LineData& segment)
 {

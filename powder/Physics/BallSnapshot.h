@@ -22,15 +22,22 @@ struct TBallSnapshot
     std::uint32_t dwBody;
 };
 
-// The snapshots and owners of every registered ball, by place in the world's ball pool.
+// What a touching pair reads of the other ball beyond its snapshot: its owner and its sweep start
+// (where it was before the last step). Kept together so that a touch reads one line for them.
+struct alignas(32) TBallContactRecord
+{
+    TBallOwner owner;
+    D3DXVECTOR2 vSweepStart;
+};
+static_assert(sizeof(TBallContactRecord) == 32, "one record never straddles two cache lines");
+
+// The snapshots and contact records of every registered ball, by place in the world's ball pool.
 struct TBallSnapshots
 {
     const TBallSnapshot* pEntries = nullptr;
-    const TBallOwner* pOwners = nullptr;
+    const TBallContactRecord* pRecords = nullptr;
     std::size_t nCount = 0;
     const CBasicBall* pBase = nullptr;
-    // The balls' sweep starts (where they were before the last step), read only for touching pairs.
-    const D3DXVECTOR2* pSweepStarts = nullptr;
 };
 
 // The snapshots of the balls of a grid cell a thread visited recently, as columns. Balls visited one after

@@ -125,10 +125,14 @@ void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
     const std::uint32_t nFirst = nBlock * pass.m_nSlicesPerBlock;
     const std::uint32_t nEnd =
         nFirst + pass.m_nSlicesPerBlock < pass.m_nSlices ? nFirst + pass.m_nSlicesPerBlock : pass.m_nSlices;
+    // A slice ends where the next one starts: the boundaries inside the block are found once.
+    std::uint32_t nFirstBall = nFirst < nEnd ? pass.SliceStart(nFirst) : 0;
     for (std::uint32_t k = nFirst; k < nEnd; ++k)
     {
         const std::int64_t nStart = pass.m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
-        pass.CollideSlice(k);
+        const std::uint32_t nStopBall = pass.SliceStart(k + 1);
+        pass.CollideSlice(k, nFirstBall, nStopBall);
+        nFirstBall = nStopBall;
         if (pass.m_pNanoseconds)
             pass.m_Slices[k].nNanoseconds = PhysicsNowNanoseconds() - nStart;
     }
@@ -150,13 +154,12 @@ void CCollisionPass::Finish()
     *m_pNanoseconds += nTotal;
 }
 
-void CCollisionPass::CollideSlice(std::uint32_t nSlice)
+void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
     TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
-    const std::uint32_t nFirst = SliceStart(nSlice);
-    const std::uint32_t nStop = SliceStart(nSlice + 1);
-    DynArray<CBasicBall*>& balls = *m_pBalls;
+    // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
+    CBasicBall* const* const ppBalls = m_pBalls->GetData();
     const GridHolder* pGrid = m_World.GetGrid();
     // The cells of the next few balls, found when they are asked for: a visit writes only its own
     // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
@@ -164,7 +167,7 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
     auto cellOf = [&](std::uint32_t i) -> TCellAt&
     {
         TCellAt& at = aAhead[i % kCellsAhead];
-        at = CellAt(pGrid, balls[static_cast<int>(i)]);
+        at = CellAt(pGrid, ppBalls[i]);
         return at;
     };
     for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
@@ -175,12 +178,12 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice)
             PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
         // The record's first line holds the sweep start the cell is found from.
         if (i + kRecordAhead < nStop)
-            __builtin_prefetch(balls[static_cast<int>(i + kRecordAhead)]);
+            __builtin_prefetch(ppBalls[i + kRecordAhead]);
         // The next ball's cell was asked for a few balls ago: its counts tell whether its segments
         // are worth asking for too.
         if (const GridCell* pNext = i + 1 < nStop ? aAhead[(i + 1) % kCellsAhead].pCell : nullptr)
             pNext->PrefetchSegments();
-        if (CBasicBall* pBall = balls[static_cast<int>(i)])
+        if (CBasicBall* pBall = ppBalls[i])
             CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
     }
 }
@@ -237,9 +240,8 @@ void CCollisionPass::PrepareSnapshot()
     const CBasicBall* pBase = m_World.m_BallPool.GetData();
     const std::size_t nCapacity = static_cast<std::size_t>(m_World.m_BallPool.GetCapacity());
     m_Snapshot.resize(nCapacity);
-    m_Owners.resize(nCapacity);
-    m_SweepStarts.resize(nCapacity);
-    m_Snapshots = {m_Snapshot.data(), m_Owners.data(), nCapacity, pBase, m_SweepStarts.data()};
+    m_Records.resize(nCapacity);
+    m_Snapshots = {m_Snapshot.data(), m_Records.data(), nCapacity, pBase};
 }
 
 // Slice k of the world's balls (all of them when the snapshot is taken here): the entries of different balls
@@ -268,8 +270,7 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
             owner = m_Rules.DescribeOwner(*pBall);
         }
         m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, owner.dwBody};
-        m_Owners[i] = owner;
-        m_SweepStarts[i] = pBall->m_vPrevPos;
+        m_Records[i] = {owner, pBall->m_vPrevPos};
     }
 }
 

@@ -102,7 +102,8 @@ private:
     void RunAlone(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bMayUsePool);
     void Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst, std::uint32_t nEnd, bool bPool,
                  TWorkStage& snapshot, TWorkStage& visits);
-    void CollideSlice(std::uint32_t nSlice);
+    // Slice nSlice: balls [nFirst, nStop), its bounds from SliceStart.
+    void CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop);
     static std::uint32_t PooledSlicesPerBlock(std::uint32_t nSlices);
     // Visits ask for the cell of the ball this many places ahead before their own, and keep the cells
     // found until their balls are visited.
@@ -150,7 +151,7 @@ private:
     TBallOwner OwnerOf(const CBasicBall& ball) const
     {
         const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
-        return i < m_Snapshots.nCount ? m_Snapshots.pOwners[i] : m_Rules.DescribeOwner(ball);
+        return i < m_Snapshots.nCount ? m_Snapshots.pRecords[i].owner : m_Rules.DescribeOwner(ball);
     }
 
     // Applying the slices (CollisionPassMerge.cpp).
@@ -172,8 +173,7 @@ private:
     std::uint64_t m_nPassSerial = 0;
     std::vector<TCollisionSlice> m_Slices;
     std::vector<TBallSnapshot> m_Snapshot;
-    std::vector<TBallOwner> m_Owners;
-    std::vector<D3DXVECTOR2> m_SweepStarts;
+    std::vector<TBallContactRecord> m_Records;
     TBallSnapshots m_Snapshots;
     bool m_bUsedPool = false;
     bool m_bPooledSnapshot = false;

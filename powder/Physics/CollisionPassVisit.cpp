@@ -39,7 +39,10 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
     TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
     if (CollideWithNeighbours(ball, owner, cell, run, slice, memo.ColumnsFor(at.nTile)))
         run.dwFlags |= kRunGroupContact;
-    if (!CollideWithSegments(ball, owner, cell, run, slice, memo))
+    // Balls away from the lines find no segment in their cell: they skip the call.
+    const bool bOnLine =
+        cell.GetSegmentCount() != 0 && CollideWithSegments(ball, owner, cell, run, slice, memo);
+    if (!bOnLine)
     {
         ball.m_vPrevPos = ball.m_vPos;
         ball.m_pRestLine = nullptr;
@@ -77,12 +80,12 @@ public:
             (m_Owner.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == m_Ball.m_pPowder))
             return;
         const std::size_t i = static_cast<std::size_t>(pOther - m_Snapshots.pBase);
-        const bool bInSnapshots = i < m_Snapshots.nCount;
-        const TBallOwner owner = bInSnapshots ? m_Snapshots.pOwners[i] : m_Rules.DescribeOwner(*pOther);
+        const TBallContactRecord* pRecord = i < m_Snapshots.nCount ? &m_Snapshots.pRecords[i] : nullptr;
+        const TBallOwner owner = pRecord ? pRecord->owner : m_Rules.DescribeOwner(*pOther);
         if (!owner.pGroup)
             return;
         const bool bRespond = IsPushedBy(m_Setup, m_Owner.nClass, owner.nClass);
-        if (bRespond && !Push(owner, other, bInSnapshots ? m_Snapshots.pSweepStarts[i] : pOther->m_vPrevPos))
+        if (bRespond && !Push(owner, other, pRecord ? pRecord->vSweepStart : pOther->m_vPrevPos))
             return;
         if (owner.pGroup != m_Owner.pGroup)
             m_bOtherGroup = true;
@@ -169,8 +172,6 @@ bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& own
                                          TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo)
 {
     const int nCount = cell.GetSegmentCount();
-    if (nCount == 0)
-        return false;
     // The rules are looked up for the first segment the ball may touch: most balls near a line rest
     // well in front of it.
     const TBallLineRules* pRules = nullptr;
@@ -183,7 +184,7 @@ bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& own
         if (!pRules)
             pRules = &LineRulesOf(ball, owner, memo);
         TSegmentContact contact;
-        if (!CollideBallWithSegment(ball, segment, *pRules, contact))
+        if (!CollideBallWithTouchableSegment(ball, segment, *pRules, contact))
             continue;
         bTouched = true;
         const CLineObject& line = *segment.m_pLine;

@@ -50,8 +50,10 @@ public:
     }
     // The same, and the cell's place in a tiling of the grid by squares of kTileSide x kTileSide cells
     // (column and row modulo the side): cells that lie close together never share a place, so caches
-    // of a few recently read cells can be indexed by it.
-    static constexpr std::uint32_t kTileSide = 8;
+    // of a few recently read cells can be indexed by it. Balls visited in a row come back only to cells
+    // a few apart, so four by four places keep every hit of a larger tiling while the collision pass's
+    // column cache stays small enough for the first-level data cache.
+    static constexpr std::uint32_t kTileSide = 4;
     const GridCell* FindCellAt(const D3DXVECTOR2& p, std::uint32_t& nTile) const
     {
         const float sx = (p.x - m_fMinX) * m_fInvCellW;
