@@ -70,25 +70,36 @@ TEST_F(EffectTest, AnEffectWhoseCacheCannotBeWrittenStillLoads)
     effect->Release();
 }
 
-TEST_F(EffectTest, TheCompiledCopyIsUsedWhileItIsNewerThanTheSource)
+TEST_F(EffectTest, TheCompiledCopyIsUsedOnlyForTheTextItWasCompiledFrom)
 {
     WriteContent("Data/Shaders/Simple.fx", PlainEffectText("First"), -100);
     CEffect_DX9 compiled("Simple.fx");
     ASSERT_EQ(1, compiled.CreateEffectFromFile("Simple.fx"));
     ASSERT_TRUE(std::filesystem::exists(CachedCopy("Simple.fx")));
+    const auto writtenAt = std::filesystem::last_write_time(CachedCopy("Simple.fx"));
 
-    // An older source is not compiled again: even a broken one goes unnoticed.
-    WriteContent("Data/Shaders/Simple.fx", "this is not an effect", -50);
+    // The same text saved again, newer than the copy: the copy serves and is not written again.
+    WriteContent("Data/Shaders/Simple.fx", PlainEffectText("First"), 100);
     CEffect_DX9 fromCache("Simple.fx");
     ASSERT_EQ(1, fromCache.CreateEffectFromFile("Simple.fx"));
     EXPECT_EQ(1, fromCache.SetTechniqueByName("First"));
+    EXPECT_EQ(writtenAt, std::filesystem::last_write_time(CachedCopy("Simple.fx")));
 
-    // A newer source is compiled and the copy rewritten.
-    WriteContent("Data/Shaders/Simple.fx", PlainEffectText("Second"), 100);
+    // Another text dated before the copy (an older file put back, a copy that kept its date) is
+    // compiled all the same, and the copy rewritten.
+    WriteContent("Data/Shaders/Simple.fx", PlainEffectText("Second"), -50);
     CEffect_DX9 recompiled("Simple.fx");
     ASSERT_EQ(1, recompiled.CreateEffectFromFile("Simple.fx"));
     EXPECT_EQ(0, recompiled.SetTechniqueByName("First"));
     EXPECT_EQ(1, recompiled.SetTechniqueByName("Second"));
+
+    // A broken text is not hidden behind the copy of the last good one.
+    WriteContent("Data/Shaders/Simple.fx", "this is not an effect", -50);
+    CEffect_DX9 broken("Simple.fx");
+    EXPECT_EQ(0, broken.CreateEffectFromFile("Simple.fx"));
+    EXPECT_EQ(nullptr, broken.GetWrapper());
+
+    // Without a text the copy is all there is.
     std::filesystem::remove(m_Dir.Path() / "Data/Shaders/Simple.fx");
     CEffect_DX9 withoutSource("Simple.fx");
     ASSERT_EQ(1, withoutSource.CreateEffectFromFile("Simple.fx"));

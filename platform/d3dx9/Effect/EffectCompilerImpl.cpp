@@ -54,7 +54,8 @@ HRESULT MakeCompiler(const void* data, size_t size, const std::string& sourceNam
         hr = d3dxfx::DescribeEffect(data, size, sourceName, prologue, description, messages);
     if (SUCCEEDED(hr))
     {
-        auto* compiler = new (std::nothrow) EffectCompilerImpl(std::move(description), d3dxfx::SourceKey(data, size, prologue));
+        auto* compiler = new (std::nothrow)
+            EffectCompilerImpl(std::move(description), d3dxfx::SourceKey(data, size, prologue));
         hr = compiler ? D3D_OK : E_OUTOFMEMORY;
         if (compiler)
             *ppCompiler = compiler;

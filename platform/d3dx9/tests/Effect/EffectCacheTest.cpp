@@ -177,4 +177,29 @@ TEST(EffectCompiler, ItsOutputLoadsWithTheMacrosItWasCompiledWith)
     EXPECT_NE(nullptr, effect->GetParameterByName(nullptr, "Table"));
 }
 
+TEST(EffectCompiler, ItsOutputMatchesOnlyTheTextAndMacrosItWasCompiledFrom)
+{
+    const std::string text = fxtest::kTintEffect;
+    const D3DXMACRO macros[] = {{"WIN32", "1"}, {nullptr, nullptr}};
+    Ref<ID3DXEffectCompiler> compiler;
+    ASSERT_EQ(D3D_OK, D3DXCreateEffectCompiler(text.data(), static_cast<UINT>(text.size()), macros, nullptr,
+                                               0, compiler.Out(), nullptr));
+    Ref<ID3DXBuffer> code;
+    ASSERT_EQ(D3D_OK, compiler->CompileEffect(0, code.Out(), nullptr));
+    const void* bytes = code->GetBufferPointer();
+    const auto size = static_cast<UINT>(code->GetBufferSize());
+    const auto textSize = static_cast<UINT>(text.size());
+    EXPECT_TRUE(D3DXCompiledEffectMatchesSource(bytes, size, text.data(), textSize, macros));
+
+    const std::string edited = text + " ";
+    const D3DXMACRO others[] = {{"WIN32", "2"}, {nullptr, nullptr}};
+    EXPECT_FALSE(D3DXCompiledEffectMatchesSource(bytes, size, edited.data(), static_cast<UINT>(edited.size()),
+                                                 macros));
+    EXPECT_FALSE(D3DXCompiledEffectMatchesSource(bytes, size, text.data(), textSize, others));
+    EXPECT_FALSE(D3DXCompiledEffectMatchesSource(bytes, size, text.data(), textSize, nullptr));
+    EXPECT_FALSE(D3DXCompiledEffectMatchesSource(bytes, size - 1, text.data(), textSize, macros));
+    EXPECT_FALSE(D3DXCompiledEffectMatchesSource(text.data(), textSize, text.data(), textSize, macros));
+    EXPECT_FALSE(D3DXCompiledEffectMatchesSource(nullptr, 0, text.data(), textSize, macros));
+}
+
 } // namespace
