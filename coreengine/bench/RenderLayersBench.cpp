@@ -1,9 +1,10 @@
 // Graphics layers and wide lines on OpenGL (llvmpipe) at 1280 x 720, each against the same work done
 // with plain OpenGL in the same run:
-// - blended 48 x 48 sprites drawn as pooled-quad layers through CGraphicsLayer::Render (a layer is
-//   moved with SetQuad and drawn again for every sprite, as the layer pool holds 128), against the
-//   sprite scene drawn one sprite per draw with plain OpenGL into the same shown window; goal: median
-//   frame within 1.15x (the calling thread's processor time per frame is printed beside it);
+// - blended 48 x 48 sprites drawn as pooled-quad layers through CGraphicsLayer::Render (100 layers,
+//   each carried to its next sprite's place and drawn again, as the layer pool holds 128: by its
+//   world matrix, and in a second row by SetQuad), against the sprite scene drawn one sprite per draw
+//   with plain OpenGL into the same shown window; goal: median frame within 1.15x (the calling
+//   thread's processor time per frame is printed beside it);
 // - 500 polylines of 20 points in 3 widths added to CLineRender and flushed, against uploading and
 //   drawing the same vertices and indices with plain OpenGL; goal: within 1.3x and at most 0.3 ms of
 //   processor time for adding and flushing.
@@ -104,7 +105,26 @@ public:
     bool Ready() const { return m_bReady; }
     CGraphicsDevice& Device() { return *m_Device; }
 
-    void RenderSprites(const SpriteScene& scene, UINT frame)
+    // How a layer reaches its sprite's place: its world matrix, or its quad written there.
+    enum class Move
+    {
+        ByWorldMatrix,
+        ByQuad
+    };
+
+    // Every layer's quad around the origin and its world matrix the identity, whichever way the
+    // previous benchmark moved them.
+    void ResetLayers()
+    {
+        const float half = kSpriteSize * 0.5f;
+        for (auto& layer : m_Layers)
+        {
+            layer->SetQuad(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(half, half, 0));
+            D3DXMatrixIdentity(&layer->m_matWorld);
+        }
+    }
+
+    void RenderSprites(const SpriteScene& scene, UINT frame, Move move)
     {
         CWGraphicsDevice* device = m_Device->GetDeviceWrapper();
         device->BeginScene();
@@ -121,11 +141,14 @@ public:
             scene.WriteSprites(frame, first, count, m_Corners.data());
             for (UINT i = 0; i < count; ++i)
             {
-                // The layer's quad stays put; its world matrix carries it to the sprite's place.
                 const SpriteVertex& topLeft = m_Corners[static_cast<std::size_t>(i) * 4];
                 CGraphicsLayer& layer = *m_Layers[i];
-                D3DXMatrixTranslation(&layer.m_matWorld, topLeft.x + half,
-                                      static_cast<float>(kScreenHeight) - topLeft.y - half, 0.0f);
+                const float x = topLeft.x + half;
+                const float y = static_cast<float>(kScreenHeight) - topLeft.y - half;
+                if (move == Move::ByQuad)
+                    layer.SetQuad(D3DXVECTOR3(x, y, 0.0f), D3DXVECTOR3(half, half, 0.0f));
+                else
+                    D3DXMatrixTranslation(&layer.m_matWorld, x, y, 0.0f);
                 layer.Render(1);
             }
         }
@@ -181,7 +204,7 @@ linebench::PlainGLLines* PlainLines()
     return lines.get();
 }
 
-void BM_LayersAgainstPlainOpenGL(benchmark::State& state)
+void MeasureLayersAgainstPlainOpenGL(benchmark::State& state, CEngineScene::Move move)
 {
     CEngineScene* engine = Engine();
     spritebench::PlainGLSprites* plain = PlainSprites();
@@ -190,17 +213,18 @@ void BM_LayersAgainstPlainOpenGL(benchmark::State& state)
         state.SkipWithError("a renderer could not start");
         return;
     }
+    engine->ResetLayers();
     const SpriteScene scene(static_cast<UINT>(state.range(0)));
     // One draw per sprite on both sides.
     const std::vector<UINT> draws(scene.SpriteCount(), 1u);
     UINT frame = 0;
-    engine->RenderSprites(scene, frame);
+    engine->RenderSprites(scene, frame, move);
     plain->RenderFrame(scene, draws, frame++);
     benchclock::FrameTimes layerTimes;
     benchclock::FrameTimes plainTimes;
     for (auto _ : state)
     {
-        layerTimes.Measure([&] { engine->RenderSprites(scene, frame); });
+        layerTimes.Measure([&] { engine->RenderSprites(scene, frame, move); });
         plainTimes.Measure([&] { plain->RenderFrame(scene, draws, frame++); });
     }
     const double layers = layerTimes.MedianMs();
@@ -215,8 +239,23 @@ void BM_LayersAgainstPlainOpenGL(benchmark::State& state)
     state.counters["opengl_all_cpu_ms"] = plainTimes.MedianProcessCpuMs();
     state.counters["back_buffer_height"] = static_cast<double>(engine->Device().GetBackBufferDesc().Height);
 }
+void BM_LayersAgainstPlainOpenGL(benchmark::State& state)
+{
+    MeasureLayersAgainstPlainOpenGL(state, CEngineScene::Move::ByWorldMatrix);
+}
 BENCHMARK(BM_LayersAgainstPlainOpenGL)
     ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(5.0);
+
+// The same sprites with every layer's quad written at its sprite's place before it draws.
+void BM_LayersMovedByQuadAgainstPlainOpenGL(benchmark::State& state)
+{
+    MeasureLayersAgainstPlainOpenGL(state, CEngineScene::Move::ByQuad);
+}
+BENCHMARK(BM_LayersMovedByQuadAgainstPlainOpenGL)
     ->Arg(5000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()

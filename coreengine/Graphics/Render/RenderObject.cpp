@@ -178,9 +178,16 @@ int CRenderObject::Render(int setBaseTexture)
 {
     CGraphicsDevice* graphics = GetGraphicsDevice();
     CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
-    CWGraphicsVertexBuffer* vertices = GetVertexBuffer();
-    CWGraphicsIndexBuffer* indices = GetIndexBuffer();
-    if (!device || !vertices || !indices || m_nTriangleCount == 0)
+    if (!device || m_nTriangleCount == 0 || (m_bPooledQuad && !m_pQuadSlot))
+        return 1;
+    // The shared quad buffer takes other quads' vertices from the loader thread: its draws hold the lock.
+    std::unique_lock<std::mutex> sharedQuads(RenderObjectPoolLock(), std::defer_lock);
+    if (m_bPooledQuad)
+        sharedQuads.lock();
+    CQuadPoolBuffers& pool = CQuadPoolBuffers::Get();
+    CWGraphicsVertexBuffer* vertices = m_bPooledQuad ? pool.VertexBufferHeld() : m_pVertexBuffer;
+    CWGraphicsIndexBuffer* indices = m_bPooledQuad ? pool.IndexBufferHeld() : m_pIndexBuffer;
+    if (!vertices || !indices)
         return 1;
     device->SetStreamSource(0, vertices, 0, sizeof(TRenderVertex));
     device->SetIndices(indices);
@@ -188,15 +195,21 @@ int CRenderObject::Render(int setBaseTexture)
     if (!m_pEffect)
         return 1;
     SetParameters(setBaseTexture);
+    DrawPasses(*device, m_bPooledQuad ? CQuadPoolBuffers::FirstVertexOf(m_pQuadSlot) : 0u);
+    return 1;
+}
+
+void CRenderObject::DrawPasses(CWGraphicsDevice& device, unsigned firstVertex)
+{
     UINT passes = 0;
     if (!m_pEffect->Begin(&passes, kEffectNoSaving))
-        return 1;
+        return;
     for (UINT pass = 0; pass < passes; ++pass)
     {
         m_pEffect->BeginPass(pass);
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, m_nVertexCount, 0, m_nTriangleCount);
+        device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(firstVertex), 0, m_nVertexCount, 0,
+                                    m_nTriangleCount);
         m_pEffect->EndPass();
     }
     m_pEffect->End();
-    return 1;
 }

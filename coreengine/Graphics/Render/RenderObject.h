@@ -2,9 +2,9 @@
 
 // A render object: indexed triangle geometry with its own world matrix, drawn with every pass of its
 // effect. Objects come from a fixed pool of 1024 records (new yields null when it is full), and every
-// four-vertex, two-triangle object takes its vertices and vertex buffer from the shared pool of 512
-// pre-made quads (with one shared index buffer), so quads are made and dropped without touching the
-// device. When all 512 are taken, a quad gets buffers of its own instead.
+// four-vertex, two-triangle object takes its vertices from the shared pool of 512 pre-made quads
+// (their place in one shared vertex buffer, and one shared index buffer), so quads are made and
+// dropped without touching the device. When all 512 are taken, a quad gets buffers of its own instead.
 //
 // Objects register with the graphics device, which tells them about device loss and reset; the
 // shared quad buffers are released and rebuilt once per loss, not once per object. Pools and quad
@@ -16,6 +16,7 @@
 
 #include <cstddef>
 
+class CWGraphicsDevice;
 class CWGraphicsIndexBuffer;
 class CWGraphicsVertexBuffer;
 struct D3DXMESHDATA;
@@ -79,6 +80,8 @@ public:
     TPooledQuad* GetQuadSlot() const { return m_pQuadSlot; }
     CWGraphicsVertexBuffer* GetVertexBuffer() const;
     CWGraphicsIndexBuffer* GetIndexBuffer() const;
+    // Where the object's vertices start in its vertex buffer: a pooled quad's place in the shared one.
+    unsigned GetFirstVertex() const;
     unsigned GetObjectNumber() const { return m_nObjectNumber; }
 
     // The device's view and projection and the object's world matrix joined as Render sets them.
@@ -108,6 +111,7 @@ protected:
     void ReleaseOwnBuffers();
     void UnbindFromDevice();
     void SetParameters(int setBaseTexture);
+    void DrawPasses(CWGraphicsDevice& device, unsigned firstVertex);
 
     D3DXHANDLE m_hBaseTexture = nullptr;
     D3DXHANDLE m_hWorld = nullptr;
@@ -118,7 +122,7 @@ protected:
     D3DXHANDLE m_hCamPos = nullptr;
     int m_bPooledQuad = 0;
     TPooledQuad* m_pQuadSlot = nullptr;
-    // Buffers of the object's own; a pooled quad uses its slot's and the shared index buffer.
+    // Buffers of the object's own; a pooled quad uses the pool's shared ones.
     CWGraphicsVertexBuffer* m_pVertexBuffer = nullptr;
     CWGraphicsIndexBuffer* m_pIndexBuffer = nullptr;
     unsigned m_nObjectNumber = 0;

@@ -150,9 +150,12 @@ void CRenderObject::ReleaseOwnBuffers()
 
 CWGraphicsVertexBuffer* CRenderObject::GetVertexBuffer() const
 {
-    if (m_bPooledQuad)
-        return m_pQuadSlot ? m_pQuadSlot->pVertexBuffer : nullptr;
-    return m_pVertexBuffer;
+    return m_bPooledQuad ? CQuadPoolBuffers::Get().GetVertexBuffer() : m_pVertexBuffer;
+}
+
+unsigned CRenderObject::GetFirstVertex() const
+{
+    return m_bPooledQuad && m_pQuadSlot ? CQuadPoolBuffers::FirstVertexOf(m_pQuadSlot) : 0u;
 }
 
 CWGraphicsIndexBuffer* CRenderObject::GetIndexBuffer() const
@@ -183,8 +186,10 @@ int CRenderObject::CreateIndexBuffer()
 
 int CRenderObject::UploadGeometry(int vertices, int indices)
 {
-    if (vertices && m_nVertexCount && m_pVertices)
-        FillBuffer(GetVertexBuffer(), m_pVertices,
+    if (vertices && m_bPooledQuad && m_pQuadSlot)
+        CQuadPoolBuffers::Get().UploadQuad(m_pQuadSlot);
+    else if (vertices && m_nVertexCount && m_pVertices)
+        FillBuffer(m_pVertexBuffer, m_pVertices,
                    m_nVertexCount * static_cast<unsigned>(sizeof(TRenderVertex)));
     // The shared quad indices are in their buffer once and for all.
     if (indices && m_nTriangleCount && m_pIndices && !m_bPooledQuad)

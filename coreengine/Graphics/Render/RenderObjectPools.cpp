@@ -18,18 +18,20 @@ const D3DVERTEXELEMENT9 kRenderVertexElements[6] = {
 
 namespace
 {
-constexpr unsigned kQuadVertexBytes = 4 * sizeof(TRenderVertex);
+constexpr unsigned kQuadVertexBytes = sizeof(TPooledQuad);
 constexpr unsigned kQuadIndexBytes = sizeof(gQuadIndices);
+static_assert(sizeof(TPooledQuad) == 4 * sizeof(TRenderVertex), "a pooled quad is its four vertices");
 
 void ReleaseQuadBuffersAtShutdown()
 {
     CQuadPoolBuffers::Get().ReleaseForShutdown();
 }
 
-template <typename Buffer> bool FillWholeBuffer(Buffer* pBuffer, const void* pData, unsigned bytes)
+template <typename Buffer>
+bool FillBufferRange(Buffer* pBuffer, unsigned offset, const void* pData, unsigned bytes, DWORD flags)
 {
     void* pLocked = nullptr;
-    if (!pBuffer || !pBuffer->Lock(0, 0, &pLocked, D3DLOCK_DISCARD) || !pLocked)
+    if (!pBuffer || !pBuffer->Lock(offset, bytes, &pLocked, flags) || !pLocked)
         return false;
     std::memcpy(pLocked, pData, bytes);
     pBuffer->Unlock();
@@ -86,12 +88,12 @@ CWGraphicsIndexBuffer* CreateRenderIndexBuffer(unsigned bytes)
 
 bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, unsigned bytes)
 {
-    return FillWholeBuffer(pBuffer, pData, bytes);
+    return FillBufferRange(pBuffer, 0, pData, bytes, D3DLOCK_DISCARD);
 }
 
 bool FillBuffer(CWGraphicsIndexBuffer* pBuffer, const void* pData, unsigned bytes)
 {
-    return FillWholeBuffer(pBuffer, pData, bytes);
+    return FillBufferRange(pBuffer, 0, pData, bytes, D3DLOCK_DISCARD);
 }
 
 CQuadPoolBuffers& CQuadPoolBuffers::Get()
@@ -120,6 +122,25 @@ CWGraphicsIndexBuffer* CQuadPoolBuffers::GetIndexBuffer()
 {
     std::lock_guard<std::mutex> held(RenderObjectPoolLock());
     return m_pIndexBuffer;
+}
+
+CWGraphicsVertexBuffer* CQuadPoolBuffers::GetVertexBuffer()
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    return m_pVertexBuffer;
+}
+
+void CQuadPoolBuffers::UploadQuad(const TPooledQuad* pQuad)
+{
+    std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+    // The other quads' vertices stay: no discard, only this quad's bytes are sent.
+    FillBufferRange(m_pVertexBuffer, FirstVertexOf(pQuad) * static_cast<unsigned>(sizeof(TRenderVertex)),
+                    pQuad->vertices, kQuadVertexBytes, 0);
+}
+
+unsigned CQuadPoolBuffers::FirstVertexOf(const TPooledQuad* pQuad)
+{
+    return static_cast<unsigned>(pQuad - gQuadPool.GetData()) * 4u;
 }
 
 void CQuadPoolBuffers::OnLostDevice()
@@ -168,12 +189,8 @@ int CQuadPoolBuffers::GetBuildCount()
 
 void CQuadPoolBuffers::BuildBuffers()
 {
-    TPooledQuad* records = gQuadPool.GetData();
-    for (int i = 0; i < gQuadPool.GetCapacity(); ++i)
-    {
-        if (!records[i].pVertexBuffer)
-            records[i].pVertexBuffer = CreateRenderVertexBuffer(kQuadVertexBytes);
-    }
+    if (!m_pVertexBuffer)
+        m_pVertexBuffer = CreateRenderVertexBuffer(kQuadVertexBytes * static_cast<unsigned>(kQuadPoolSize));
     if (!m_pIndexBuffer)
     {
         m_pIndexBuffer = CreateRenderIndexBuffer(kQuadIndexBytes);
@@ -192,13 +209,9 @@ void CQuadPoolBuffers::BuildBuffers()
 
 void CQuadPoolBuffers::ReleaseBuffers()
 {
-    TPooledQuad* records = gQuadPool.GetData();
-    for (int i = 0; records && i < gQuadPool.GetCapacity(); ++i)
-    {
-        if (records[i].pVertexBuffer)
-            records[i].pVertexBuffer->Release();
-        records[i].pVertexBuffer = nullptr;
-    }
+    if (m_pVertexBuffer)
+        m_pVertexBuffer->Release();
+    m_pVertexBuffer = nullptr;
     if (m_pIndexBuffer)
         m_pIndexBuffer->Release();
     m_pIndexBuffer = nullptr;

@@ -1,9 +1,10 @@
 #pragma once
 
-// The pools behind render objects: 1024 object records, and 512 pre-made quads (four vertices and a
-// vertex buffer each) that share one index buffer. One lock guards both pools, the quad buffers'
-// state and the shared vertex declaration, since the loader thread makes objects while the main
-// thread draws and drops them.
+// The pools behind render objects: 1024 object records, and 512 pre-made quads whose vertices sit in
+// one shared vertex buffer (quad i at vertex 4 i) and which share one index buffer, so drawing one
+// quad after another changes no vertex input, only the base vertex. One lock guards both pools, the
+// quad buffers' state and bytes, and the shared vertex declaration, since the loader thread makes
+// objects while the main thread draws and drops them.
 
 #include "coreengine/Graphics/DeviceLossClient.h"
 #include "coreengine/Graphics/Render/RenderVertex.h"
@@ -27,12 +28,11 @@ struct alignas(16) TRenderObjectRecord
     unsigned char bytes[kRenderObjectRecordBytes];
 };
 
-// A quad of the pool: its CPU vertices and its own vertex buffer.
+// A quad of the pool: its CPU vertices, the copy of its place in the shared vertex buffer.
 struct TPooledQuad
 {
     TRenderVertex vertices[4] = {kFreshRenderVertex, kFreshRenderVertex, kFreshRenderVertex,
                                  kFreshRenderVertex};
-    CWGraphicsVertexBuffer* pVertexBuffer = nullptr;
 };
 
 extern CBlockPool<TRenderObjectRecord> gRenderObjectPool;
@@ -53,10 +53,12 @@ CWGraphicsIndexBuffer* CreateRenderIndexBuffer(unsigned bytes);
 bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, unsigned bytes);
 bool FillBuffer(CWGraphicsIndexBuffer* pBuffer, const void* pData, unsigned bytes);
 
-// The Direct3D half of the quad pool: the 512 vertex buffers and the shared index buffer. They are
-// made when the first quad is asked for with a device present, released once at a device loss (by
-// whichever comes first, the pool itself or a quad that lives in it) and rebuilt once at the reset.
-// When the graphics device shuts down they are released and made again for the next device.
+// The Direct3D half of the quad pool: the shared vertex and index buffers. They are made when the
+// first quad is asked for with a device present, released once at a device loss (by whichever comes
+// first, the pool itself or a quad that lives in it) and rebuilt once at the reset. When the graphics
+// device shuts down they are released and made again for the next device. The vertex buffer's bytes
+// are written and drawn only with the pool's lock held: a quad's vertices may be written on the
+// loader thread while the main thread draws other quads from the same buffer.
 class CQuadPoolBuffers final : public CDeviceLossClient
 {
 public:
@@ -66,6 +68,15 @@ public:
     TPooledQuad* TakeQuad();
     void GiveBack(TPooledQuad* pQuad);
     CWGraphicsIndexBuffer* GetIndexBuffer();
+    CWGraphicsVertexBuffer* GetVertexBuffer();
+    // Copies the quad's CPU vertices to its place in the shared buffer (nothing without the buffer).
+    void UploadQuad(const TPooledQuad* pQuad);
+    // Where the quad's vertices start in the shared buffer.
+    static unsigned FirstVertexOf(const TPooledQuad* pQuad);
+
+    // The same two buffers for a caller that holds the pool's lock.
+    CWGraphicsIndexBuffer* IndexBufferHeld() const { return m_pIndexBuffer; }
+    CWGraphicsVertexBuffer* VertexBufferHeld() const { return m_pVertexBuffer; }
 
     void OnLostDevice() override;
     void OnResetDevice() override;
@@ -74,7 +85,7 @@ public:
 
     int IsReleased();
     int IsValid();
-    // How many times the 512 buffers were made.
+    // How many times the shared buffers were made.
     int GetBuildCount();
 
 private:
@@ -84,6 +95,7 @@ private:
     void ReleaseBuffers();
 
     CWGraphicsIndexBuffer* m_pIndexBuffer = nullptr;
+    CWGraphicsVertexBuffer* m_pVertexBuffer = nullptr;
     int m_bReleased = 0;
     int m_bValid = 0;
     int m_nBuildCount = 0;

@@ -72,7 +72,7 @@ TEST_F(GraphicsLayerTest, SetQuadPutsTextureTopOnTheUpperEdge)
     LayerPtr layer(new CGraphicsLayer(D3DXVECTOR3(100, 50, 2), D3DXVECTOR3(10, 5, 0)));
     ExpectCorners(*layer, {{90, 45, 0, 1}, {90, 55, 0, 0}, {110, 55, 1, 0}, {110, 45, 1, 1}}, 1.0f);
     EXPECT_FLOAT_EQ(2.0f, layer->GetVertices()[0].z);
-    const auto uploaded = graphics_test::ReadVertices(layer->GetVertexBuffer(), 4);
+    const auto uploaded = graphics_test::ReadUploadedVertices(*layer, 4);
     ASSERT_EQ(4u, uploaded.size());
     EXPECT_FLOAT_EQ(110.0f, uploaded[2].x);
 }

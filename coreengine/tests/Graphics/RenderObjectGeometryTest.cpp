@@ -125,7 +125,7 @@ TEST_F(RenderTest, RenderObjectsQuadOfFullEdgesSpansHalfAnEdgeEachWay)
         EXPECT_FLOAT_EQ(1.0f, quad->GetVertices()[i].nz);
     }
     EXPECT_EQ((std::vector<std::uint16_t>{0, 1, 2, 0, 2, 3}), IndicesOf(*quad));
-    const auto uploaded = graphics_test::ReadVertices(quad->GetVertexBuffer(), 4);
+    const auto uploaded = graphics_test::ReadUploadedVertices(*quad, 4);
     ASSERT_EQ(4u, uploaded.size());
     EXPECT_FLOAT_EQ(1.0f, uploaded[2].y);
 }

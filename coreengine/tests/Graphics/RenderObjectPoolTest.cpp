@@ -8,6 +8,7 @@
 #include "testkit/graphics/RecordingEffect.h"
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace
@@ -48,10 +49,86 @@ TEST_F(RenderObjectsPoolTest, AFourVertexTwoTriangleObjectBorrowsAPooledQuadUnti
     ASSERT_TRUE(quad->IsPooledQuad());
     EXPECT_EQ(before + 1, QuadsInUse());
     EXPECT_EQ(quad->GetQuadSlot()->vertices, quad->GetVertices());
-    EXPECT_EQ(quad->GetQuadSlot()->pVertexBuffer, quad->GetVertexBuffer());
+    EXPECT_EQ(CQuadPoolBuffers::Get().GetVertexBuffer(), quad->GetVertexBuffer());
+    EXPECT_EQ(static_cast<unsigned>(4 * QuadIndex(*quad)), quad->GetFirstVertex());
     EXPECT_NE(nullptr, quad->GetIndexBuffer());
     quad.reset();
     EXPECT_EQ(before, QuadsInUse());
+}
+
+TEST_F(RenderObjectsPoolTest, PooledQuadsDrawFromOneBufferEachFromItsOwnVertices)
+{
+    auto* effect = new testkit::RecordingEffect({"World"});
+    std::vector<ObjectPtr> quads;
+    for (int i = 0; i < 3; ++i)
+    {
+        quads.push_back(MakeObject(4, 2));
+        const float x = static_cast<float>(10 * i);
+        quads.back()->CreateQuad(D3DXVECTOR3(x, 0, 0), D3DXVECTOR3(2, 0, 0), D3DXVECTOR3(0, 2, 0));
+        quads.back()->SetEffect(effect);
+    }
+    effect->Release();
+    // The first quad moves after the others were written: their vertices stay where they were.
+    quads[0]->CreateQuad(D3DXVECTOR3(-50, 0, 0), D3DXVECTOR3(2, 0, 0), D3DXVECTOR3(0, 2, 0));
+    ClearDraws();
+    for (const ObjectPtr& quad : quads)
+        quad->Render(1);
+
+    const auto draws = Draws(D3D9LogKind::DrawIndexedPrimitive);
+    ASSERT_EQ(3u, draws.size());
+    const float rightEdges[] = {-49.0f, 11.0f, 21.0f};
+    for (std::size_t i = 0; i < draws.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(D3DPtrOf<IDirect3DVertexBuffer9>(quads[0]->GetVertexBuffer()), draws[i].Streams[0]);
+        EXPECT_EQ(0u, draws[i].StreamOffsets[0]);
+        ASSERT_EQ(static_cast<INT>(quads[i]->GetFirstVertex()), draws[i].BaseVertexIndex);
+        const auto drawn =
+            ReadVertices(quads[i]->GetVertexBuffer(), 4, static_cast<unsigned>(draws[i].BaseVertexIndex));
+        ASSERT_EQ(4u, drawn.size());
+        EXPECT_FLOAT_EQ(rightEdges[i], drawn[2].x);
+    }
+}
+
+// The loader thread makes and moves quads, writing into the shared vertex buffer, while the main
+// thread draws other quads from it (run under ThreadSanitizer by the tsan preset).
+TEST_F(RenderObjectsPoolTest, QuadsWrittenOnTheLoaderThreadWhileOthersDrawKeepEveryQuadWhole)
+{
+    auto* effect = new testkit::RecordingEffect({"World"});
+    std::vector<ObjectPtr> drawn;
+    for (int i = 0; i < 8; ++i)
+    {
+        drawn.push_back(MakeObject(4, 2));
+        drawn.back()->CreateQuad(D3DXVECTOR3(static_cast<float>(i), 0, 0), D3DXVECTOR3(2, 0, 0),
+                                 D3DXVECTOR3(0, 2, 0));
+        drawn.back()->SetEffect(effect);
+    }
+    effect->Release();
+    std::thread loader(
+        [this]
+        {
+            std::vector<ObjectPtr> made;
+            for (int round = 0; round < 300; ++round)
+            {
+                made.push_back(MakeObject(4, 2));
+                const float x = static_cast<float>(100 + round);
+                made.back()->CreateQuad(D3DXVECTOR3(x, 0, 0), D3DXVECTOR3(2, 0, 0), D3DXVECTOR3(0, 2, 0));
+                if (made.size() > 6)
+                    made.erase(made.begin());
+            }
+        });
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        for (const ObjectPtr& quad : drawn)
+            quad->Render(1);
+    }
+    loader.join();
+    for (int i = 0; i < 8; ++i)
+    {
+        const auto vertices = graphics_test::ReadUploadedVertices(*drawn[static_cast<std::size_t>(i)], 4);
+        ASSERT_EQ(4u, vertices.size());
+        EXPECT_FLOAT_EQ(static_cast<float>(i) + 1.0f, vertices[2].x) << "quad " << i;
+    }
 }
 
 TEST_F(RenderObjectsPoolTest, OtherGeometryGetsBuffersOfItsOwn)
@@ -148,15 +225,15 @@ TEST_F(RenderObjectsPoolTest, ADeviceLossRebuildsTheQuadBuffersOnceAndEveryObjec
     EXPECT_EQ(1, CQuadPoolBuffers::Get().IsReleased());
     EXPECT_EQ(nullptr, quads[0]->GetVertexBuffer());
     EXPECT_EQ(nullptr, grid->GetVertexBuffer());
-    // 512 quad buffers, the shared index buffer and the grid's two buffers are gone.
-    EXPECT_LE(D3D9TestLiveObjectCount() + kQuadPoolSize + 3, liveBefore);
+    // The shared vertex and index buffers and the grid's two buffers are gone.
+    EXPECT_LE(D3D9TestLiveObjectCount() + 4, liveBefore);
     ASSERT_EQ(1, m_Device->OnResetDevice());
 
     EXPECT_EQ(builds + 1, CQuadPoolBuffers::Get().GetBuildCount());
     EXPECT_EQ(liveBefore, D3D9TestLiveObjectCount());
     for (int i = 0; i < 3; ++i)
     {
-        const auto vertices = ReadVertices(quads[i]->GetVertexBuffer(), 4);
+        const auto vertices = graphics_test::ReadUploadedVertices(*quads[i], 4);
         ASSERT_EQ(4u, vertices.size());
         EXPECT_FLOAT_EQ(static_cast<float>(i + 1) + 1.0f, vertices[2].x) << "quad " << i;
     }

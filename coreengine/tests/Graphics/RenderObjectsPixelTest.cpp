@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -169,6 +170,55 @@ TEST_F(RenderObjectsPixelTest, ALayerDrawnIntoARelativeTargetReachesTheScreenThr
     EXPECT_TRUE(ColourNear(At(pixels, 80, 135), kBlue, 2));
     EXPECT_TRUE(ColourNear(At(pixels, 240, 135), kWhite, 2));
     quarters->Release();
+}
+
+// Pooled layers share one vertex buffer: moving one between draws, or in a later frame, leaves what
+// the others draw where it was.
+TEST_F(RenderObjectsPixelTest, LayersMovedBetweenDrawsKeepEveryOtherLayerInPlace)
+{
+    const D3DCOLOR colours[] = {kRed, kGreen, kBlue};
+    const char* names[] = {"Red.dds", "Green.dds", "Blue.dds"};
+    std::vector<Owned<CGraphicsLayer>> layers;
+    for (int i = 0; i < 3; ++i)
+    {
+        WriteTexture(std::string("Data/Textures/") + names[i], 4, 4, colours[i]);
+        CTextureHandle* texture = LoadTexture(names[i]);
+        // Screen pixels are 6 world units: centres at x = 50, 160 and 270, y = 90.
+        layers.emplace_back(new CGraphicsLayer(D3DXVECTOR3(300.0f + 660.0f * static_cast<float>(i), 540, 0),
+                                               D3DXVECTOR3(120, 120, 0)));
+        layers.back()->SetTexture(texture);
+        texture->Release();
+        ASSERT_EQ(1, layers.back()->SetEffectByName("BasicEffect.fx"));
+        UseTechnique(*layers.back(), "Background");
+    }
+    const auto drawFrame = [&](const std::vector<int>& order, bool moveRedAfterFirstDraw)
+    {
+        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        ASSERT_EQ(1, Wrapper()->BeginScene());
+        for (int i : order)
+            layers[static_cast<std::size_t>(i)]->Render(1);
+        if (moveRedAfterFirstDraw)
+        {
+            // To x = 160, y = 30, and drawn again.
+            layers[0]->SetQuad(D3DXVECTOR3(960, 900, 0), D3DXVECTOR3(120, 120, 0));
+            layers[0]->Render(1);
+        }
+        Wrapper()->EndScene();
+    };
+
+    drawFrame({0, 1, 2}, true);
+    auto pixels = ReadBackBuffer();
+    EXPECT_TRUE(ColourNear(At(pixels, 50, 90), kRed, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 160, 90), kGreen, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 270, 90), kBlue, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 160, 30), kRed, 2));
+
+    drawFrame({2, 1, 0}, false);
+    pixels = ReadBackBuffer();
+    EXPECT_TRUE(ColourNear(At(pixels, 50, 90), kBlack, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 160, 90), kGreen, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 270, 90), kBlue, 2));
+    EXPECT_TRUE(ColourNear(At(pixels, 160, 30), kRed, 2));
 }
 
 TEST_F(RenderObjectsPixelTest, ASoftLineFadesEvenlyToBothSidesOfItsWidth)

@@ -68,15 +68,21 @@ void RenderTest::WriteTexture(const std::string& relative, unsigned width, unsig
                  std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, colour));
 }
 
-std::vector<TRenderVertex> ReadVertices(CWGraphicsVertexBuffer* pBuffer, unsigned count)
+std::vector<TRenderVertex> ReadVertices(CWGraphicsVertexBuffer* pBuffer, unsigned count, unsigned first)
 {
     std::vector<TRenderVertex> vertices(count);
     void* data = nullptr;
-    if (!pBuffer || !pBuffer->Lock(0, 0, &data, D3DLOCK_READONLY))
+    const unsigned stride = sizeof(TRenderVertex);
+    if (!pBuffer || !pBuffer->Lock(first * stride, count * stride, &data, D3DLOCK_READONLY))
         return {};
     std::memcpy(vertices.data(), data, count * sizeof(TRenderVertex));
     pBuffer->Unlock();
     return vertices;
+}
+
+std::vector<TRenderVertex> ReadUploadedVertices(const CRenderObject& object, unsigned count)
+{
+    return ReadVertices(object.GetVertexBuffer(), count, object.GetFirstVertex());
 }
 
 std::vector<std::uint16_t> ReadIndices(CWGraphicsIndexBuffer* pBuffer, unsigned count)

@@ -4,6 +4,7 @@
 // game's "BasicEffect.fx" and "ablur.fx" in its shader folder, and helpers to read what it drew.
 
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderVertex.h"
 #include "coreengine/tests/Graphics/GraphicsDeviceFixture.h"
 #include "platform/d3d9/D3D9TestHooks.h"
@@ -32,8 +33,10 @@ protected:
     void WriteTexture(const std::string& relative, unsigned width, unsigned height, std::uint32_t colour);
 };
 
-// The bytes of a buffer (the null device keeps them readable).
-std::vector<TRenderVertex> ReadVertices(CWGraphicsVertexBuffer* pBuffer, unsigned count);
+// The bytes of a buffer (the null device keeps them readable), from vertex `first` on.
+std::vector<TRenderVertex> ReadVertices(CWGraphicsVertexBuffer* pBuffer, unsigned count, unsigned first = 0);
+// The first `count` vertices of the object's place in its vertex buffer.
+std::vector<TRenderVertex> ReadUploadedVertices(const CRenderObject& object, unsigned count);
 std::vector<std::uint16_t> ReadIndices(CWGraphicsIndexBuffer* pBuffer, unsigned count);
 
 } // namespace graphics_test

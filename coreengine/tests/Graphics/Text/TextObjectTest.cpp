@@ -237,14 +237,8 @@ TEST_F(TextObjectTest, DirectionStretchAspectZoomClipAndYawShapeTheQuad)
 std::vector<float> UploadedCorners(const CTextObject& object)
 {
     std::vector<float> out;
-    CWGraphicsVertexBuffer* buffer = object.GetVertexBuffer();
-    void* pLocked = nullptr;
-    if (!buffer || !buffer->Lock(0, 0, &pLocked, D3DLOCK_READONLY) || !pLocked)
-        return out;
-    const auto* vertices = static_cast<const TRenderVertex*>(pLocked);
-    for (int i = 0; i < 4; ++i)
-        out.insert(out.end(), {vertices[i].x, vertices[i].y, vertices[i].z});
-    buffer->Unlock();
+    for (const TRenderVertex& v : graphics_test::ReadUploadedVertices(object, 4))
+        out.insert(out.end(), {v.x, v.y, v.z});
     return out;
 }
 
