@@ -71,6 +71,10 @@ void CRenderObject::UnbindFromDevice()
         return;
     for (DWORD stage = 0; stage < kTextureStages; ++stage)
         device->SetTexture(stage, nullptr);
+    // A pooled quad's buffers are the pool's, bound for the other quads' draws: a quad let go of on
+    // the loader thread must not unbind them between another quad's binding and its draw.
+    if (m_bPooledQuad)
+        return;
     device->SetStreamSource(0, nullptr, 0, 0);
     device->SetIndices(nullptr);
 }
