@@ -316,6 +316,30 @@ std::vector<BYTE> EncodeCompiledEffect(const EffectDescription& d, std::uint64_t
     return std::move(file.Bytes());
 }
 
+namespace
+{
+struct TCompiledHeader
+{
+    std::uint32_t version = 0;
+    std::uint64_t key = 0;
+    std::uint32_t payloadSize = 0;
+    std::uint64_t payloadHash = 0;
+};
+
+// The fields after the magic; false when the bytes are too short to hold them or are no compiled effect.
+bool ReadHeader(const void* data, size_t size, TCompiledHeader& out)
+{
+    if (!LooksCompiled(data, size) || size < kCompiledHeaderSize)
+        return false;
+    ByteReader header(static_cast<const BYTE*>(data) + sizeof kMagic, kCompiledHeaderSize - sizeof kMagic);
+    header.U32(out.version);
+    header.U64(out.key);
+    header.U32(out.payloadSize);
+    header.U64(out.payloadHash);
+    return true;
+}
+} // namespace
+
 std::uint64_t SourceKey(const void* text, size_t size, const std::string& prologue)
 {
     std::uint64_t key = Fnv1a64(text, size);
@@ -326,18 +350,11 @@ std::uint64_t SourceKey(const void* text, size_t size, const std::string& prolog
 
 bool ReadCompiledKey(const void* data, size_t size, std::uint64_t& key)
 {
-    if (!LooksCompiled(data, size) || size < kCompiledHeaderSize)
+    TCompiledHeader header;
+    if (!ReadHeader(data, size, header) || header.version != kCompiledEffectVersion ||
+        header.payloadSize != size - kCompiledHeaderSize)
         return false;
-    ByteReader header(static_cast<const BYTE*>(data) + sizeof kMagic, kCompiledHeaderSize - sizeof kMagic);
-    std::uint32_t version = 0;
-    std::uint64_t readKey = 0;
-    std::uint32_t payloadSize = 0;
-    header.U32(version);
-    header.U64(readKey);
-    header.U32(payloadSize);
-    if (version != kCompiledEffectVersion || payloadSize != size - kCompiledHeaderSize)
-        return false;
-    key = readKey;
+    key = header.key;
     return true;
 }
 
@@ -349,20 +366,16 @@ bool LooksCompiled(const void* data, size_t size)
 bool DecodeCompiledEffect(const void* data, size_t size, EffectDescription& out, std::uint64_t& key,
                           std::string& message)
 {
-    if (!LooksCompiled(data, size) || size < kCompiledHeaderSize)
+    TCompiledHeader header;
+    if (!ReadHeader(data, size, header))
     {
         message = "not a compiled effect";
         return false;
     }
-    ByteReader header(static_cast<const BYTE*>(data) + sizeof kMagic, kCompiledHeaderSize - sizeof kMagic);
-    std::uint32_t version = 0;
-    std::uint32_t payloadSize = 0;
-    std::uint64_t payloadHash = 0;
-    std::uint64_t readKey = 0;
-    header.U32(version);
-    header.U64(readKey);
-    header.U32(payloadSize);
-    header.U64(payloadHash);
+    const std::uint32_t version = header.version;
+    const std::uint32_t payloadSize = header.payloadSize;
+    const std::uint64_t payloadHash = header.payloadHash;
+    const std::uint64_t readKey = header.key;
     const BYTE* payload = static_cast<const BYTE*>(data) + kCompiledHeaderSize;
     std::string fault;
     if (version != kCompiledEffectVersion)
