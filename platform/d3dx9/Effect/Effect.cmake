@@ -22,3 +22,8 @@ add_library(platform_d3dx9_effect STATIC
   Effect/EffectStateNames.cpp
 )
 target_link_libraries(platform_d3dx9_effect PUBLIC project_options platform_d3dx9 platform_d3d9)
+
+# libFuzzer target over the effect text and its compiled form (option RE_BUILD_FUZZERS; clang only).
+if(RE_BUILD_FUZZERS)
+  re_add_fuzzer(NAME platform_d3dx9_fuzz_effect SOURCES fuzz/EffectFuzz.cpp LIBS platform_d3dx9_effect)
+endif()
