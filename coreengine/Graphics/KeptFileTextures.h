@@ -1,11 +1,11 @@
 #pragma once
 
 // Textures made from picture files during a level's load, kept after the level lets them go, so that
-// loading the same level again (a retry, a restart) takes them as they are instead of reading,
-// decoding and uploading every picture again. A texture is found by the file's bytes and the format
-// asked for, never by its name: a file changed since (an edited front, a remade shadow map) makes a
-// new texture. Loading another level lets go of the kept textures before it starts, so two levels'
-// pictures are never held at once; a load lets go of those it did not ask for when it ends.
+// loading the same level again (back from the menu, the next event on the same map) takes them as they are
+// instead of reading, decoding and uploading every picture again. A texture is found by the file's bytes and
+// the format asked for, never by its name: a file changed since (an edited front, a remade shadow map) makes
+// a new texture. Loading another level lets go of the kept textures before it starts, so two levels' pictures
+// are never held at once; a load lets go of those it did not ask for when it ends.
 //
 // The kept textures are file textures (managed pool), which a device reset leaves alone. Guarded by
 // its own lock: the loader thread may make textures while the main thread loads a level.

@@ -4,11 +4,11 @@
 
 #include "editors/EditorTextExchange.h"
 #include "coreengine/Graphics/Font/TextCodec.h"
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "editors/fuzz/ExchangeTextFuzz.h"
 #include "powder/EditorFiles/EditorDataPath.h"
 #include "powder/Overlays/TutorialElement.h"
 #include "testkit/TempDir.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/Clips/ClipReader.h"
 #include "powder/Clips/EventRecorder.h"
 #include "powder/fuzz/ClipFileFuzz.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/RoundFileFuzz.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include "SourceDir.h"
 #include <gtest/gtest.h>

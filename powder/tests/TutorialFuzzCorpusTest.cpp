@@ -1,7 +1,7 @@
 // Replays the tutorial element fuzz target's corpus: any broken rule stops the test program.
 
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/TutorialElementFuzz.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include "SourceDir.h"
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Replays the package reader's fuzz corpus, and damages a sample package everywhere it can: every
 // input must be refused or read within the rules (the fuzz entry stops the program otherwise).
 
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "coreengine/fuzz/ZipReaderFuzz.h"
 #include "coreengine/tests/FileIO/FileIOTestSupport.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include "coreengine/Diagnostics/DebugLogFile.h"
 #include "platform/win32/WinErrors.h"

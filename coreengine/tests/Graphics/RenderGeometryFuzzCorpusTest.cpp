@@ -2,9 +2,9 @@
 // each input is taken whole or refused without changing the object (the fuzz entry stops the
 // program otherwise).
 
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "coreengine/fuzz/RenderGeometryFuzz.h"
 #include "testkit/TempDir.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Replays the level description fuzz target's corpus: any broken rule stops the test program.
 
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/LevelInfoFuzz.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include "SourceDir.h"
 #include <gtest/gtest.h>

@@ -20,7 +20,7 @@
 #include "testkit/Screenshot.h"
 #include "testkit/TempDir.h"
 
-#include "coreengine/fuzz/CorpusRunner.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ProfileFixture.h"
 
 #include "coreengine/Checksum/Crc32.h"
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/fuzz/SaveGameFuzz.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include "SourceDir.h"
 #include <fstream>

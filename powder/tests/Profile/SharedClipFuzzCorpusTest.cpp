@@ -3,9 +3,9 @@
 
 #include "coreengine/FileIO/ZipCompress.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "powder/App/UserInfo.h"
 #include "powder/fuzz/SharedClipFuzz.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include <gtest/gtest.h>
 

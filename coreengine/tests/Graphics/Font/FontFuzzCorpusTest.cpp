@@ -4,9 +4,9 @@
 #include "coreengine/Graphics/Font/BitmapFont.h"
 #include "coreengine/Graphics/Font/FontLoader.h"
 #include "coreengine/Templates/MemoryStream.h"
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "coreengine/fuzz/FontFileFuzz.h"
 #include "testkit/TempDir.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include "SourceDir.h"
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
-#include "coreengine/fuzz/CorpusRunner.h"
 #include "coreengine/fuzz/VideoWrapperFuzz.h"
+#include "testkit/fuzz/CorpusRunner.h"
 
 #include "SourceDir.h"
 #include <gtest/gtest.h>
