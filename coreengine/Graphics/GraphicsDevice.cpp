@@ -73,6 +73,7 @@ int CGraphicsDevice::Initialize(TWindowDesc* pDesc)
     if (!m_pContext)
         return 0;
     m_pDeviceWrapper = m_pContext->CreateDevice(pDesc);
+    m_DrawingThread = std::this_thread::get_id();
     if (!m_pDeviceWrapper)
     {
         Shutdown();

@@ -21,6 +21,7 @@
 #include "platform/win32/CriticalSection.h"
 
 #include <mutex>
+#include <thread>
 
 class CBaseEffect;
 class CTextureHandle;
@@ -109,6 +110,9 @@ public:
 
     CGraphicsContext* GetContext() const { return m_pContext; }
     CWGraphicsDevice* GetDeviceWrapper() const { return m_pDeviceWrapper; }
+    // The device's bindings and states belong to the thread that made it, the one that draws; other
+    // threads (the loader) make and let go of resources but leave what is bound alone.
+    bool OnDrawingThread() const { return std::this_thread::get_id() == m_DrawingThread; }
     int IsReady() const { return m_bReady; }
     const D3DSURFACE_DESC& GetBackBufferDesc() const { return m_BackBufferDesc; }
     CWGraphicsSurface* GetBackBufferSurface() const { return m_pBackBuffer; }
@@ -148,6 +152,7 @@ private:
 
     CGraphicsContext* m_pContext = nullptr;
     CWGraphicsDevice* m_pDeviceWrapper = nullptr;
+    std::thread::id m_DrawingThread;
     D3DVIEWPORT9 m_Viewport{};
     int m_bViewportSet = 0;
     int m_bReady = 0;

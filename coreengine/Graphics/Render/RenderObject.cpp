@@ -66,13 +66,16 @@ CRenderObject::~CRenderObject()
 
 void CRenderObject::UnbindFromDevice()
 {
-    CWGraphicsDevice* device = CurrentDeviceWrapper();
-    if (!device)
+    // An object let go of on the loader thread leaves the bindings alone: the main thread may be
+    // between binding its own draw's textures and buffers and drawing. The device's hold on a bound
+    // texture keeps it alive until the next draw binds another.
+    CGraphicsDevice* graphics = GetGraphicsDevice();
+    CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
+    if (!device || !graphics->OnDrawingThread())
         return;
     for (DWORD stage = 0; stage < kTextureStages; ++stage)
         device->SetTexture(stage, nullptr);
-    // A pooled quad's buffers are the pool's, bound for the other quads' draws: a quad let go of on
-    // the loader thread must not unbind them between another quad's binding and its draw.
+    // A pooled quad's buffers are the pool's, bound for the other quads' draws.
     if (m_bPooledQuad)
         return;
     device->SetStreamSource(0, nullptr, 0, 0);

@@ -131,6 +131,55 @@ TEST_F(RenderObjectsPoolTest, QuadsWrittenOnTheLoaderThreadWhileOthersDrawKeepEv
     }
 }
 
+// The main thread binds its draw's texture and buffers, then draws; an object the loader thread lets
+// go of in between must not take them away.
+TEST_F(RenderObjectsPoolTest, AnObjectLetGoOfOnTheLoaderThreadLeavesTheDrawingThreadsBindingsAlone)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(D3D_OK,
+              D3DDevice()->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr));
+    ObjectPtr drawn = MakeObject(4, 3);
+    ObjectPtr madeByLoader = MakeObject(4, 3);
+    ASSERT_EQ(D3D_OK, D3DDevice()->SetTexture(0, texture));
+    ASSERT_EQ(D3D_OK, D3DDevice()->SetTexture(3, texture));
+    CWGraphicsDevice* device = m_Device->GetDeviceWrapper();
+    ASSERT_EQ(1, device->SetStreamSource(0, drawn->GetVertexBuffer(), 0, sizeof(TRenderVertex)));
+    ASSERT_EQ(1, device->SetIndices(drawn->GetIndexBuffer()));
+
+    std::thread loader([&madeByLoader] { madeByLoader.reset(); });
+    loader.join();
+
+    for (DWORD stage : {0u, 3u})
+    {
+        IDirect3DBaseTexture9* bound = nullptr;
+        ASSERT_EQ(D3D_OK, D3DDevice()->GetTexture(stage, &bound));
+        EXPECT_EQ(texture, bound) << "stage " << stage;
+        if (bound)
+            bound->Release();
+    }
+    IDirect3DVertexBuffer9* stream = nullptr;
+    UINT offset = 0;
+    UINT stride = 0;
+    ASSERT_EQ(D3D_OK, D3DDevice()->GetStreamSource(0, &stream, &offset, &stride));
+    EXPECT_NE(nullptr, stream);
+    if (stream)
+        stream->Release();
+    IDirect3DIndexBuffer9* indices = nullptr;
+    ASSERT_EQ(D3D_OK, D3DDevice()->GetIndices(&indices));
+    EXPECT_NE(nullptr, indices);
+    if (indices)
+        indices->Release();
+
+    // Let go of on the drawing thread, an object unbinds as before.
+    drawn.reset();
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(D3D_OK, D3DDevice()->GetTexture(0, &bound));
+    EXPECT_EQ(nullptr, bound);
+    if (bound)
+        bound->Release();
+    texture->Release();
+}
+
 TEST_F(RenderObjectsPoolTest, OtherGeometryGetsBuffersOfItsOwn)
 {
     const int before = QuadsInUse();
