@@ -1,6 +1,5 @@
 #include "platform/d3dx9/Effect/EffectImpl.h"
 
-#include <cstring>
 #include <new>
 
 namespace d3dxfx
@@ -238,18 +237,11 @@ HRESULT EffectImpl::CloneEffect(LPDIRECT3DDEVICE9 pDevice, LPD3DXEFFECT* ppEffec
 
 void EffectImpl::WriteUniforms(const PassProgram& pass)
 {
-    // Clones share programs, so each pass writes all of its values; those the program already
-    // holds are skipped to keep the device from uploading them again.
+    // Clones share programs, so each pass writes all of its values; the program keeps the device
+    // from uploading those it already holds.
     for (const UniformBinding& binding : pass.uniforms)
-    {
-        const UINT bytes = parameters_.UniformBytes(binding.parameter);
-        const void* data = parameters_.UniformData(binding.parameter);
-        scratch_.resize(bytes);
-        if (SUCCEEDED(pass.program->GetUniform(binding.uniform, 0, binding.elements, scratch_.data())) &&
-            std::memcmp(scratch_.data(), data, bytes) == 0)
-            continue;
-        pass.program->SetUniform(binding.uniform, 0, binding.elements, data);
-    }
+        pass.program->SetUniform(binding.uniform, 0, binding.elements,
+                                 parameters_.UniformData(binding.parameter));
 }
 
 void EffectImpl::BindTextures(const PassProgram& pass, bool withSamplerStates)

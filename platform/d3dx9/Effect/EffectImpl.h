@@ -71,7 +71,6 @@ private:
     bool inPass_ = false;
     UINT pass_ = 0;
     DeviceStateSnapshot saved_;
-    std::vector<BYTE> scratch_;
 };
 
 } // namespace d3dxfx
