@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -364,6 +365,62 @@ void main() { d3d9_FragColor = tint; }
     EXPECT_TRUE(ColourNear(At(16, 4), kRed));
     EXPECT_TRUE(ColourNear(At(48, 32), kGreen));
     EXPECT_TRUE(ColourNear(At(48, 4), 0xFF000000u)) << "the second quad is half as tall";
+}
+
+// A value written again is not uploaded again, yet every variant of the program (with the alpha test
+// and without) draws with the value written last, whichever variant drew before and with what.
+TEST_F(GLProgram, AUniformWrittenAgainOrBackReachesEveryVariantOfTheProgram)
+{
+    constexpr const char* vertex = R"(
+layout(location = D3D9_POSITION0) in vec4 position;
+uniform vec4 offset;
+void main() { gl_Position = vec4(position.x + offset.x, position.y, 0.5, 1.0); }
+)";
+    constexpr const char* fragment = R"(
+uniform vec4 tint;
+void main() { d3d9_FragColor = tint; }
+)";
+    auto program = d3d9test::BuildProgram(Device(), vertex, fragment);
+    ASSERT_TRUE(program);
+    const INT offset = program->GetUniformIndex("offset");
+    const INT tint = program->GetUniformIndex("tint");
+    ASSERT_GE(offset, 0);
+    ASSERT_GE(tint, 0);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          D3DDECL_END()};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(D3D_OK, Device()->CreateVertexDeclaration(elements, declaration.Out()));
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+    ASSERT_EQ(D3D_OK, D3D9SetShaderProgram(Device(), program.Get()));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
+
+    // A quad an eighth of clip space wide at its left edge, moved right by a quarter per step.
+    const float quad[4][3] = {{-1, 1, 0.5f}, {-0.75f, 1, 0.5f}, {-1, -1, 0.5f}, {-0.75f, -1, 0.5f}};
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    struct Step
+    {
+        BOOL alphaTest;
+        const float* colour;
+        D3DCOLOR expected;
+    };
+    const Step steps[] = {{FALSE, red, kRed},     {TRUE, green, kGreen}, {FALSE, green, kGreen},
+                          {TRUE, red, kRed},      {TRUE, red, kRed},     {FALSE, red, kRed},
+                          {FALSE, green, kGreen}, {TRUE, green, kGreen}};
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+    {
+        const float place[4] = {0.25f * static_cast<float>(i), 0, 0, 0};
+        ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ALPHATESTENABLE, steps[i].alphaTest));
+        ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(offset), 0, 1, place));
+        // Written twice: the second write holds what the program already has.
+        for (int write = 0; write < 2; ++write)
+            ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(tint), 0, 1, steps[i].colour));
+        ASSERT_EQ(D3D_OK, Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]));
+    }
+    ReadBack();
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_TRUE(ColourNear(At(static_cast<UINT>(4 + 8 * i), 32), steps[i].expected)) << "step " << i;
 }
 
 TEST_F(GLProgram, RenderTargetIsSampledTheWayUp)
