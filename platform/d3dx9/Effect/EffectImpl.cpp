@@ -76,6 +76,22 @@ D3DXHANDLE EffectImpl::GetParameterByName(D3DXHANDLE hParent, LPCSTR pName)
     return index >= 0 ? handles_.Parameter(static_cast<UINT>(index)) : nullptr;
 }
 
+BOOL EffectImpl::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique)
+{
+    const int parameter = ParameterOf(hParameter);
+    const int technique = handles_.TechniqueIndex(hTechnique, Description());
+    if (parameter < 0 || technique < 0)
+        return FALSE;
+    const auto passes =
+        static_cast<UINT>(Description().techniques[static_cast<UINT>(technique)].passes.size());
+    for (UINT pass = 0; pass < passes; ++pass)
+    {
+        if (PassReads(programs_->Pass(static_cast<UINT>(technique), pass), static_cast<UINT>(parameter)))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 HRESULT EffectImpl::SetInt(D3DXHANDLE hParameter, INT n)
 {
     const int index = ParameterOf(hParameter);
@@ -242,6 +258,22 @@ void EffectImpl::WriteUniforms(const PassProgram& pass)
     for (const UniformBinding& binding : pass.uniforms)
         pass.program->SetUniform(binding.uniform, 0, binding.elements,
                                  parameters_.UniformData(binding.parameter));
+}
+
+// What WriteUniforms and BindTextures hand over is all a pass's programs see of the parameters.
+bool EffectImpl::PassReads(const PassProgram& pass, UINT parameter) const
+{
+    for (const UniformBinding& binding : pass.uniforms)
+    {
+        if (binding.parameter == parameter)
+            return true;
+    }
+    for (const SamplerBinding& binding : pass.samplers)
+    {
+        if (Description().samplers[binding.sampler].texture == parameter)
+            return true;
+    }
+    return false;
 }
 
 void EffectImpl::BindTextures(const PassProgram& pass, bool withSamplerStates)
