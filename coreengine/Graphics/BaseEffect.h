@@ -32,6 +32,9 @@ public:
     virtual void OnLostDevice() = 0;
     virtual void OnResetDevice() = 0;
     virtual D3DXHANDLE GetParameterByName(const char* name) = 0;
+    // Whether a draw with any of the effect's techniques reads the parameter: one none reads need not
+    // be set before each draw. Without that knowledge every parameter it has counts as read.
+    virtual bool IsParameterRead(D3DXHANDLE parameter) { return parameter != nullptr; }
     virtual D3DXHANDLE GetTechnique(UINT index) = 0;
     virtual D3DXHANDLE GetTechniqueByName(const char* name) = 0;
     virtual int SetTechnique(D3DXHANDLE technique) = 0;

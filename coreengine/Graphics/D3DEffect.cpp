@@ -103,6 +103,11 @@ D3DXHANDLE CD3DEffect::GetParameterByName(const char* name)
     return Effect()->GetParameterByName(nullptr, name);
 }
 
+int CD3DEffect::IsParameterUsed(D3DXHANDLE parameter, D3DXHANDLE technique)
+{
+    return Effect()->IsParameterUsed(parameter, technique) ? 1 : 0;
+}
+
 int CD3DEffect::SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* pVectors, UINT count)
 {
     return Succeeded(Effect()->SetVectorArray(parameter, pVectors, count));

@@ -23,6 +23,7 @@ public:
     int SetTechniqueByName(const char* name) override;
     D3DXHANDLE GetTechniqueByName(const char* name) override;
     D3DXHANDLE GetParameterByName(const char* name) override;
+    int IsParameterUsed(D3DXHANDLE parameter, D3DXHANDLE technique) override;
     int SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* pVectors, UINT count) override;
     int SetFloatArray(D3DXHANDLE parameter, const float* pValues, UINT count) override;
     int SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* pMatrix) override;

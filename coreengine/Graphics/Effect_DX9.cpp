@@ -157,6 +157,18 @@ D3DXHANDLE CEffect_DX9::GetParameterByName(const char* name)
     return m_pEffect ? m_pEffect->GetParameterByName(name) : nullptr;
 }
 
+bool CEffect_DX9::IsParameterRead(D3DXHANDLE parameter)
+{
+    if (!m_pEffect || !parameter)
+        return false;
+    for (UINT index = 0; D3DXHANDLE technique = m_pEffect->GetTechnique(index); ++index)
+    {
+        if (m_pEffect->IsParameterUsed(parameter, technique))
+            return true;
+    }
+    return false;
+}
+
 D3DXHANDLE CEffect_DX9::GetTechnique(UINT index)
 {
     return m_pEffect ? m_pEffect->GetTechnique(index) : nullptr;

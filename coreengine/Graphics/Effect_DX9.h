@@ -31,6 +31,7 @@ public:
     void OnLostDevice() override;
     void OnResetDevice() override;
     D3DXHANDLE GetParameterByName(const char* name) override;
+    bool IsParameterRead(D3DXHANDLE parameter) override;
     D3DXHANDLE GetTechnique(UINT index) override;
     D3DXHANDLE GetTechniqueByName(const char* name) override;
     int SetTechnique(D3DXHANDLE technique) override;

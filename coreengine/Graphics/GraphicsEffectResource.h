@@ -26,6 +26,7 @@ public:
     virtual int SetTechniqueByName(const char*) { return 0; }
     virtual D3DXHANDLE GetTechniqueByName(const char*) { return nullptr; }
     virtual D3DXHANDLE GetParameterByName(const char*) { return nullptr; }
+    virtual int IsParameterUsed(D3DXHANDLE, D3DXHANDLE) { return 0; }
     virtual int SetVectorArray(D3DXHANDLE, const D3DXVECTOR4*, UINT) { return 0; }
     virtual int SetFloatArray(D3DXHANDLE, const float*, UINT) { return 0; }
     virtual int SetMatrix(D3DXHANDLE, const D3DXMATRIX*) { return 0; }

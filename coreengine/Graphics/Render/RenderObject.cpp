@@ -10,6 +10,7 @@
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
 
 #include <atomic>
+#include <utility>
 
 static_assert(sizeof(CRenderObject) <= kRenderObjectRecordBytes, "a render object fits a pool record");
 static_assert(alignof(CRenderObject) <= alignof(TRenderObjectRecord));
@@ -20,6 +21,14 @@ std::atomic<unsigned> gNextObjectNumber{0};
 std::atomic<bool> gOversizeLogged{false};
 
 constexpr DWORD kTextureStages = 8;
+
+// The handle of a parameter the effect's draws read; null for one they never read, so that each draw
+// does not set it.
+D3DXHANDLE ParameterItReads(CBaseEffect* pEffect, const char* name)
+{
+    D3DXHANDLE parameter = pEffect ? pEffect->GetParameterByName(name) : nullptr;
+    return parameter && pEffect->IsParameterRead(parameter) ? parameter : nullptr;
+}
 } // namespace
 
 CBaseRenderObject::~CBaseRenderObject() = default;
@@ -114,13 +123,13 @@ int CRenderObject::SetEffect(CBaseEffect* pEffect)
         pEffect->AddRef();
     ReleaseEffect();
     m_pEffect = pEffect;
-    m_hBaseTexture = pEffect ? pEffect->GetParameterByName("BaseTexture") : nullptr;
-    m_hWorld = pEffect ? pEffect->GetParameterByName("World") : nullptr;
-    m_hView = pEffect ? pEffect->GetParameterByName("View") : nullptr;
-    m_hProjection = pEffect ? pEffect->GetParameterByName("Projection") : nullptr;
-    m_hWorldViewProj = pEffect ? pEffect->GetParameterByName("WorldViewProj") : nullptr;
-    m_hWorldView = pEffect ? pEffect->GetParameterByName("WorldView") : nullptr;
-    m_hCamPos = pEffect ? pEffect->GetParameterByName("CamPos") : nullptr;
+    m_hBaseTexture = ParameterItReads(pEffect, "BaseTexture");
+    m_hWorld = ParameterItReads(pEffect, "World");
+    m_hView = ParameterItReads(pEffect, "View");
+    m_hProjection = ParameterItReads(pEffect, "Projection");
+    m_hWorldViewProj = ParameterItReads(pEffect, "WorldViewProj");
+    m_hWorldView = ParameterItReads(pEffect, "WorldView");
+    m_hCamPos = ParameterItReads(pEffect, "CamPos");
     return pEffect ? 1 : 0;
 }
 
@@ -168,11 +177,17 @@ void CRenderObject::SetParameters(int setBaseTexture)
     if (setBaseTexture && m_pTexture && m_hBaseTexture)
         m_pEffect->SetTextureHandle(m_hBaseTexture, m_pTexture);
     const TMatrices matrices = GetMatrices();
-    m_pEffect->SetMatrix(m_hWorld, &m_matWorld);
-    m_pEffect->SetMatrix(m_hView, &matrices.view);
-    m_pEffect->SetMatrix(m_hProjection, &matrices.projection);
-    m_pEffect->SetMatrix(m_hWorldViewProj, &matrices.worldViewProjection);
-    m_pEffect->SetMatrix(m_hWorldView, &matrices.worldView);
+    const std::pair<D3DXHANDLE, const D3DXMATRIX*> settings[] = {
+        {m_hWorld, &m_matWorld},
+        {m_hView, &matrices.view},
+        {m_hProjection, &matrices.projection},
+        {m_hWorldViewProj, &matrices.worldViewProjection},
+        {m_hWorldView, &matrices.worldView}};
+    for (const auto& [parameter, matrix] : settings)
+    {
+        if (parameter)
+            m_pEffect->SetMatrix(parameter, matrix);
+    }
     if (m_hCamPos)
     {
         D3DXVECTOR3 camera;

@@ -169,6 +169,38 @@ TEST_F(EffectTest, OperationsForwardToTheEffect)
     effect->Release();
 }
 
+// Render objects set before each draw only the parameters some technique of the effect reads.
+TEST_F(EffectTest, AParameterIsReadWhenAnyTechniqueReadsIt)
+{
+    WriteContent("Data/Shaders/Reads.fx",
+                 "float4x4 WorldViewProj;\n"
+                 "float4x4 View;\n"
+                 "float4 Tint = {1, 1, 1, 1};\n"
+                 "vertexshader V\n%{\n"
+                 "layout(location = D3D9_POSITION0) in vec4 position;\n"
+                 "uniform mat4 WorldViewProj;\n"
+                 "void main() { gl_Position = WorldViewProj * position; }\n%}\n"
+                 "pixelshader White\n%{\nvoid main() { d3d9_FragColor = vec4(1.0); }\n%}\n"
+                 "pixelshader Tinted\n%{\nuniform vec4 Tint;\n"
+                 "void main() { d3d9_FragColor = Tint; }\n%}\n"
+                 "technique Plain\n{\n    pass P0\n    {\n"
+                 "        VertexShader = V;\n        PixelShader = White;\n    }\n}\n"
+                 "technique Tinted\n{\n    pass P0\n    {\n"
+                 "        VertexShader = V;\n        PixelShader = Tinted;\n    }\n}\n");
+    CBaseEffect* effect = m_Device->GetEffect("Reads.fx");
+    ASSERT_NE(nullptr, D3DXEffectOf(effect));
+    EXPECT_TRUE(effect->IsParameterRead(effect->GetParameterByName("WorldViewProj")));
+    EXPECT_TRUE(effect->IsParameterRead(effect->GetParameterByName("Tint")))
+        << "read by the second technique";
+    EXPECT_FALSE(effect->IsParameterRead(effect->GetParameterByName("View")));
+    EXPECT_FALSE(effect->IsParameterRead(nullptr));
+    effect->Release();
+
+    CBaseEffect* missing = m_Device->GetEffect("Missing.fx");
+    EXPECT_FALSE(missing->IsParameterRead("WorldViewProj")) << "an inert effect reads nothing";
+    missing->Release();
+}
+
 TEST_F(EffectTest, ACloneIsNamedAfterItsSourceAndRegisteredButNotCached)
 {
     WriteContent("Data/Shaders/Font.fx", PlainEffectText());

@@ -15,16 +15,6 @@ namespace
 {
 constexpr UINT kFrequencyValueMask = ~(D3DSTREAMSOURCE_INDEXEDDATA | D3DSTREAMSOURCE_INSTANCEDATA);
 
-// The bytes each stream's vertex reaches to: the end of its last attribute, 0 for unused streams.
-std::array<UINT, D3D9_STREAM_COUNT> AttributeEnds(const VertexDeclarationImpl& declaration)
-{
-    std::array<UINT, D3D9_STREAM_COUNT> ends{};
-    for (const DeclAttribute& attribute : declaration.Attributes())
-        ends[attribute.stream] =
-            std::max(ends[attribute.stream], attribute.offset + DeclTypeBytes(attribute.type));
-    return ends;
-}
-
 bool RowsFit(ULONGLONG lastRow, UINT stride, UINT offset, UINT attributeEnd, UINT length)
 {
     return static_cast<ULONGLONG>(offset) + lastRow * stride + attributeEnd <= length;
@@ -74,7 +64,7 @@ HRESULT DeviceImpl::ValidateVertexStreams(const DrawCall& call, INT firstVertex,
 {
     if (firstVertex < 0)
         return D3DERR_INVALIDCALL;
-    const auto ends = AttributeEnds(*state_.declaration);
+    const auto& ends = state_.declaration->StreamEnds();
     for (UINT s = 0; s < D3D9_STREAM_COUNT; ++s)
     {
         if (ends[s] == 0 || (s == 0 && skipStreamZero))
@@ -180,7 +170,7 @@ HRESULT DeviceImpl::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
     if ((vertices == 0 && PrimitiveCount != 0) || !state_.declaration || !pVertexStreamZeroData ||
         VertexStreamZeroStride == 0)
         return D3DERR_INVALIDCALL;
-    const auto ends = AttributeEnds(*state_.declaration);
+    const auto& ends = state_.declaration->StreamEnds();
     if (ends[0] > VertexStreamZeroStride ||
         std::any_of(ends.begin() + 1, ends.end(), [](UINT end) { return end != 0; }))
         return D3DERR_INVALIDCALL;
@@ -217,7 +207,7 @@ HRESULT DeviceImpl::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
         !pVertexStreamZeroData || VertexStreamZeroStride == 0 ||
         (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
-    const auto ends = AttributeEnds(*state_.declaration);
+    const auto& ends = state_.declaration->StreamEnds();
     if (ends[0] > VertexStreamZeroStride ||
         std::any_of(ends.begin() + 1, ends.end(), [](UINT end) { return end != 0; }))
         return D3DERR_INVALIDCALL;

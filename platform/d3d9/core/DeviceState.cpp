@@ -1,6 +1,6 @@
 #include "platform/d3d9/core/DeviceState.h"
 
-#include <algorithm>
+#include <array>
 
 namespace d3d9core
 {
@@ -103,10 +103,23 @@ constexpr StateDefault kRenderStateDefaults[] = {
     {D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD},
 };
 
-bool IsWrapState(DWORD state)
+constexpr bool IsWrapState(DWORD state)
 {
     return (state >= D3DRS_WRAP0 && state <= D3DRS_WRAP7) || (state >= D3DRS_WRAP8 && state <= D3DRS_WRAP15);
 }
+
+constexpr std::array<bool, D3D9_RENDER_STATE_COUNT> KnownRenderStates()
+{
+    std::array<bool, D3D9_RENDER_STATE_COUNT> known{};
+    known.at(D3DRS_ZENABLE) = true;
+    for (const StateDefault& d : kRenderStateDefaults)
+        known.at(d.state) = true;
+    for (DWORD state = 0; state < D3D9_RENDER_STATE_COUNT; ++state)
+        known[state] = known[state] || IsWrapState(state);
+    return known;
+}
+
+constexpr std::array<bool, D3D9_RENDER_STATE_COUNT> kKnownRenderStates = KnownRenderStates();
 
 void ResetSamplers(DeviceState& s)
 {
@@ -152,10 +165,8 @@ D3DMATRIX IdentityMatrix()
 
 bool IsKnownRenderState(DWORD state)
 {
-    if (state == D3DRS_ZENABLE || IsWrapState(state))
-        return true;
-    return std::any_of(std::begin(kRenderStateDefaults), std::end(kRenderStateDefaults),
-                       [state](const StateDefault& d) { return d.state == state; });
+    // Every effect pass sets its states through here on each draw: a table, not a search.
+    return state < kKnownRenderStates.size() && kKnownRenderStates[state];
 }
 
 void DeviceState::ResetToDefaults(bool automaticDepth)

@@ -61,8 +61,13 @@ HRESULT ShaderProgramImpl::SetUniform(UINT index, UINT firstElement, UINT elemen
     const UniformInfo& uniform = uniforms_[index];
     if (elementCount == 0)
         return D3D_OK;
-    std::memcpy(values_.data() + uniform.offset + firstElement * uniform.ElementBytes(), pData,
-                static_cast<size_t>(elementCount) * uniform.ElementBytes());
+    BYTE* values = values_.data() + uniform.offset + firstElement * uniform.ElementBytes();
+    const size_t bytes = static_cast<size_t>(elementCount) * uniform.ElementBytes();
+    // A value the program already holds is not uploaded again; the first write always is, so
+    // it wins over whatever the program was linked with.
+    if (versions_[index] != 0 && std::memcmp(values, pData, bytes) == 0)
+        return D3D_OK;
+    std::memcpy(values, pData, bytes);
     ++versions_[index];
     ++versionSum_;
     return D3D_OK;

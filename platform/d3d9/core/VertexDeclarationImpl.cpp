@@ -90,6 +90,10 @@ VertexDeclarationImpl::VertexDeclarationImpl(DeviceImpl& device, std::vector<D3D
                                        [](const D3DVERTEXELEMENT9& e)
                                        { return !IsEnd(e) && e.Usage == D3DDECLUSAGE_POSITIONT; }))
 {
+    // Every draw checks its streams against these, so they are worked out once.
+    for (const DeclAttribute& attribute : attributes_)
+        streamEnds_[attribute.stream] =
+            std::max(streamEnds_[attribute.stream], attribute.offset + DeclTypeBytes(attribute.type));
 }
 
 HRESULT VertexDeclarationImpl::QueryInterface(REFIID riid, void** ppvObject)
@@ -115,12 +119,6 @@ HRESULT VertexDeclarationImpl::GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT*
     }
     *pNumElements = count;
     return D3D_OK;
-}
-
-bool VertexDeclarationImpl::UsesStream(UINT stream) const
-{
-    return std::any_of(attributes_.begin(), attributes_.end(),
-                       [stream](const DeclAttribute& attribute) { return attribute.stream == stream; });
 }
 
 VertexDeclarationImpl* DeclarationOf(IDirect3DVertexDeclaration9* declaration, const DeviceImpl& device)

@@ -7,6 +7,7 @@
 #include "platform/d3d9/core/Backend.h"
 #include "platform/d3d9/core/DeviceChild.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -42,7 +43,9 @@ public:
     HRESULT GetDeclaration(D3DVERTEXELEMENT9* pElement, UINT* pNumElements) override;
 
     const std::vector<DeclAttribute>& Attributes() const { return attributes_; }
-    bool UsesStream(UINT stream) const;
+    // The bytes each stream's vertex reaches to: the end of its last attribute, 0 for unused streams.
+    const std::array<UINT, D3D9_STREAM_COUNT>& StreamEnds() const { return streamEnds_; }
+    bool UsesStream(UINT stream) const { return stream < D3D9_STREAM_COUNT && streamEnds_[stream] != 0; }
     bool HasTransformedPosition() const { return transformedPosition_; }
     // The backend's own object for this layout (a vertex array object), made at its first draw.
     std::unique_ptr<BackendObject>& BackendData() { return backendData_; }
@@ -52,6 +55,7 @@ private:
 
     std::vector<D3DVERTEXELEMENT9> elements_; // with the end marker
     std::vector<DeclAttribute> attributes_;
+    std::array<UINT, D3D9_STREAM_COUNT> streamEnds_{};
     bool transformedPosition_;
     std::unique_ptr<BackendObject> backendData_;
 };

@@ -24,10 +24,17 @@ GLuint GLFramebuffers::Get(const GLColourAttachments& colours, const GLStorage* 
         levels[i] = colours[i].storage ? colours[i].level : 0;
     }
     const GLuint depthName = depth ? depth->name : 0;
-    for (const Entry& entry : entries_)
+    const auto matches = [&](const Entry& entry)
+    { return entry.colours == names && entry.levels == levels && entry.depth == depthName; };
+    // Draws come in runs into the same targets: the last one found is tried first.
+    if (lastFound_ < entries_.size() && matches(entries_[lastFound_]))
+        return entries_[lastFound_].framebuffer;
+    for (std::size_t i = 0; i < entries_.size(); ++i)
     {
-        if (entry.colours == names && entry.levels == levels && entry.depth == depthName)
-            return entry.framebuffer;
+        if (!matches(entries_[i]))
+            continue;
+        lastFound_ = i;
+        return entries_[i].framebuffer;
     }
     const GLuint framebuffer = Make(colours, depth);
     if (framebuffer)

@@ -6,6 +6,7 @@
 #include "platform/d3d9/gl/GLState.h"
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 namespace d3d9gl
@@ -51,6 +52,7 @@ private:
     const GLFunctions& gl_;
     GLState& state_;
     std::vector<Entry> entries_;
+    std::size_t lastFound_ = 0;
 };
 
 } // namespace d3d9gl

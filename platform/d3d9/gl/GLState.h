@@ -72,6 +72,7 @@ public:
     void BindDrawFramebuffer(GLuint framebuffer);
     void BindReadFramebuffer(GLuint framebuffer);
     void BindTexture(GLuint unit, GLenum target, GLuint texture);
+    bool HasTexture(GLuint unit) const { return textures_[unit] != 0; }
     void BindSampler(GLuint unit, GLuint sampler);
 
     // Drops cached bindings of an object that is being deleted.

@@ -139,7 +139,9 @@ void GLBackend::ApplyTextures(const d3d9core::DeviceState& state)
         d3d9core::TextureResource* texture = state.textureResources[unit];
         if (!texture)
         {
-            state_.BindTexture(unit, GL_TEXTURE_2D, 0);
+            // Most draws sample one or two units: the empty ones cost a look at the cache.
+            if (state_.HasTexture(unit))
+                state_.BindTexture(unit, GL_TEXTURE_2D, 0);
             continue;
         }
         auto& storage = static_cast<GLStorage&>(texture->GetStorage());

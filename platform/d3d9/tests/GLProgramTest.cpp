@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -86,6 +87,38 @@ Ref<IDirect3DVertexDeclaration9> MakeInstanceDeclaration(IDirect3DDevice9* devic
 }
 
 using GLProgram = d3d9test::GLDeviceTest;
+
+constexpr const char* kTintFragment = R"(
+uniform vec4 tint;
+void main() { d3d9_FragColor = tint; }
+)";
+
+// A program drawing positions only in its "tint", bound with its declaration, and the indices of
+// that uniform and of the one that places the vertices.
+struct TintProgram
+{
+    Ref<ID3D9ShaderProgram> program;
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    INT placement = -1;
+    INT tint = -1;
+    bool Ready() const { return program && placement >= 0 && tint >= 0; }
+};
+
+TintProgram UseTintProgram(IDirect3DDevice9* device, const char* vertex, const char* placement)
+{
+    TintProgram bound;
+    bound.program = d3d9test::BuildProgram(device, vertex, kTintFragment);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          D3DDECL_END()};
+    EXPECT_EQ(D3D_OK, device->CreateVertexDeclaration(elements, bound.declaration.Out()));
+    EXPECT_EQ(D3D_OK, device->SetVertexDeclaration(bound.declaration.Get()));
+    if (!bound.program)
+        return bound;
+    EXPECT_EQ(D3D_OK, D3D9SetShaderProgram(device, bound.program.Get()));
+    bound.placement = bound.program->GetUniformIndex(placement);
+    bound.tint = bound.program->GetUniformIndex("tint");
+    return bound;
+}
 
 TEST_F(GLProgram, InstancedQuadsTakeTheirPlacementFromTheSecondStream)
 {
@@ -328,22 +361,8 @@ layout(location = D3D9_POSITION0) in vec4 position;
 uniform mat4 transform;
 void main() { gl_Position = transform * vec4(position.xyz, 1.0); }
 )";
-    constexpr const char* fragment = R"(
-uniform vec4 tint;
-void main() { d3d9_FragColor = tint; }
-)";
-    auto program = d3d9test::BuildProgram(Device(), vertex, fragment);
-    ASSERT_TRUE(program);
-    const INT transform = program->GetUniformIndex("transform");
-    const INT tint = program->GetUniformIndex("tint");
-    ASSERT_GE(transform, 0);
-    ASSERT_GE(tint, 0);
-    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
-                                          D3DDECL_END()};
-    Ref<IDirect3DVertexDeclaration9> declaration;
-    ASSERT_EQ(D3D_OK, Device()->CreateVertexDeclaration(elements, declaration.Out()));
-    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
-    ASSERT_EQ(D3D_OK, D3D9SetShaderProgram(Device(), program.Get()));
+    const TintProgram bound = UseTintProgram(Device(), vertex, "transform");
+    ASSERT_TRUE(bound.Ready());
     ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
 
     // A quad over the left half of clip space, drawn once in place and once moved right by a row-vector
@@ -351,19 +370,62 @@ void main() { d3d9_FragColor = tint; }
     const float quad[4][3] = {{-1, 1, 0.5f}, {0, 1, 0.5f}, {-1, -1, 0.5f}, {0, -1, 0.5f}};
     D3DMATRIX matrix = d3d9test::Identity();
     const float red[4] = {1, 0, 0, 1};
-    ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(transform), 0, 1, &matrix));
-    ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(tint), 0, 1, red));
+    ASSERT_EQ(D3D_OK, bound.program->SetUniform(static_cast<UINT>(bound.placement), 0, 1, &matrix));
+    ASSERT_EQ(D3D_OK, bound.program->SetUniform(static_cast<UINT>(bound.tint), 0, 1, red));
     ASSERT_EQ(D3D_OK, Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]));
     matrix._41 = 1.0f;
     matrix._22 = 0.5f;
     const float green[4] = {0, 1, 0, 1};
-    ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(transform), 0, 1, &matrix));
-    ASSERT_EQ(D3D_OK, program->SetUniform(static_cast<UINT>(tint), 0, 1, green));
+    ASSERT_EQ(D3D_OK, bound.program->SetUniform(static_cast<UINT>(bound.placement), 0, 1, &matrix));
+    ASSERT_EQ(D3D_OK, bound.program->SetUniform(static_cast<UINT>(bound.tint), 0, 1, green));
     ASSERT_EQ(D3D_OK, Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]));
     ReadBack();
     EXPECT_TRUE(ColourNear(At(16, 4), kRed));
     EXPECT_TRUE(ColourNear(At(48, 32), kGreen));
     EXPECT_TRUE(ColourNear(At(48, 4), 0xFF000000u)) << "the second quad is half as tall";
+}
+
+// A value written again is not uploaded again, yet every variant of the program (with the alpha test
+// and without) draws with the value written last, whichever variant drew before and with what.
+TEST_F(GLProgram, AUniformWrittenAgainOrBackReachesEveryVariantOfTheProgram)
+{
+    constexpr const char* vertex = R"(
+layout(location = D3D9_POSITION0) in vec4 position;
+uniform vec4 offset;
+void main() { gl_Position = vec4(position.x + offset.x, position.y, 0.5, 1.0); }
+)";
+    const TintProgram bound = UseTintProgram(Device(), vertex, "offset");
+    ASSERT_TRUE(bound.Ready());
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL));
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0));
+
+    // A quad an eighth of clip space wide at its left edge, moved right by a quarter per step.
+    const float quad[4][3] = {{-1, 1, 0.5f}, {-0.75f, 1, 0.5f}, {-1, -1, 0.5f}, {-0.75f, -1, 0.5f}};
+    const float red[4] = {1, 0, 0, 1};
+    const float green[4] = {0, 1, 0, 1};
+    struct Step
+    {
+        BOOL alphaTest;
+        const float* colour;
+        D3DCOLOR expected;
+    };
+    const Step steps[] = {{FALSE, red, kRed},     {TRUE, green, kGreen}, {FALSE, green, kGreen},
+                          {TRUE, red, kRed},      {TRUE, red, kRed},     {FALSE, red, kRed},
+                          {FALSE, green, kGreen}, {TRUE, green, kGreen}};
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+    {
+        const float place[4] = {0.25f * static_cast<float>(i), 0, 0, 0};
+        ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ALPHATESTENABLE, steps[i].alphaTest));
+        ASSERT_EQ(D3D_OK, bound.program->SetUniform(static_cast<UINT>(bound.placement), 0, 1, place));
+        // Written twice: the second write holds what the program already has.
+        for (int write = 0; write < 2; ++write)
+            ASSERT_EQ(D3D_OK,
+                      bound.program->SetUniform(static_cast<UINT>(bound.tint), 0, 1, steps[i].colour));
+        ASSERT_EQ(D3D_OK, Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]));
+    }
+    ReadBack();
+    for (std::size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_TRUE(ColourNear(At(static_cast<UINT>(4 + 8 * i), 32), steps[i].expected)) << "step " << i;
 }
 
 TEST_F(GLProgram, RenderTargetIsSampledTheWayUp)

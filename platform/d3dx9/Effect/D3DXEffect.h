@@ -32,6 +32,9 @@ struct ID3DXEffect : IUnknown
     // or foreign handle fails with D3DERR_INVALIDCALL and changes nothing. Values convert between
     // float, int and bool; arrays and vectors take as many values as fit and ignore the rest.
     virtual D3DXHANDLE GetParameterByName(D3DXHANDLE hParent, LPCSTR pName) = 0;
+    // Whether a pass of the technique hands the parameter to its programs (as a uniform or as a
+    // sampler's texture); FALSE for a null or foreign handle.
+    virtual BOOL IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique) = 0;
     virtual HRESULT SetInt(D3DXHANDLE hParameter, INT n) = 0;
     virtual HRESULT GetInt(D3DXHANDLE hParameter, INT* pn) = 0;
     virtual HRESULT SetFloat(D3DXHANDLE hParameter, float f) = 0;

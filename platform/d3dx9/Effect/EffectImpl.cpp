@@ -1,6 +1,5 @@
 #include "platform/d3dx9/Effect/EffectImpl.h"
 
-#include <cstring>
 #include <new>
 
 namespace d3dxfx
@@ -75,6 +74,22 @@ D3DXHANDLE EffectImpl::GetParameterByName(D3DXHANDLE hParent, LPCSTR pName)
         return nullptr;
     const int index = handles_.ParameterIndex(pName, Description());
     return index >= 0 ? handles_.Parameter(static_cast<UINT>(index)) : nullptr;
+}
+
+BOOL EffectImpl::IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique)
+{
+    const int parameter = ParameterOf(hParameter);
+    const int technique = handles_.TechniqueIndex(hTechnique, Description());
+    if (parameter < 0 || technique < 0)
+        return FALSE;
+    const auto passes =
+        static_cast<UINT>(Description().techniques[static_cast<UINT>(technique)].passes.size());
+    for (UINT pass = 0; pass < passes; ++pass)
+    {
+        if (PassReads(programs_->Pass(static_cast<UINT>(technique), pass), static_cast<UINT>(parameter)))
+            return TRUE;
+    }
+    return FALSE;
 }
 
 HRESULT EffectImpl::SetInt(D3DXHANDLE hParameter, INT n)
@@ -238,18 +253,27 @@ HRESULT EffectImpl::CloneEffect(LPDIRECT3DDEVICE9 pDevice, LPD3DXEFFECT* ppEffec
 
 void EffectImpl::WriteUniforms(const PassProgram& pass)
 {
-    // Clones share programs, so each pass writes all of its values; those the program already
-    // holds are skipped to keep the device from uploading them again.
+    // Clones share programs, so each pass writes all of its values; the program keeps the device
+    // from uploading those it already holds.
+    for (const UniformBinding& binding : pass.uniforms)
+        pass.program->SetUniform(binding.uniform, 0, binding.elements,
+                                 parameters_.UniformData(binding.parameter));
+}
+
+// What WriteUniforms and BindTextures hand over is all a pass's programs see of the parameters.
+bool EffectImpl::PassReads(const PassProgram& pass, UINT parameter) const
+{
     for (const UniformBinding& binding : pass.uniforms)
     {
-        const UINT bytes = parameters_.UniformBytes(binding.parameter);
-        const void* data = parameters_.UniformData(binding.parameter);
-        scratch_.resize(bytes);
-        if (SUCCEEDED(pass.program->GetUniform(binding.uniform, 0, binding.elements, scratch_.data())) &&
-            std::memcmp(scratch_.data(), data, bytes) == 0)
-            continue;
-        pass.program->SetUniform(binding.uniform, 0, binding.elements, data);
+        if (binding.parameter == parameter)
+            return true;
     }
+    for (const SamplerBinding& binding : pass.samplers)
+    {
+        if (Description().samplers[binding.sampler].texture == parameter)
+            return true;
+    }
+    return false;
 }
 
 void EffectImpl::BindTextures(const PassProgram& pass, bool withSamplerStates)

@@ -30,6 +30,7 @@ public:
     D3DXHANDLE GetCurrentTechnique() override;
 
     D3DXHANDLE GetParameterByName(D3DXHANDLE hParent, LPCSTR pName) override;
+    BOOL IsParameterUsed(D3DXHANDLE hParameter, D3DXHANDLE hTechnique) override;
     HRESULT SetInt(D3DXHANDLE hParameter, INT n) override;
     HRESULT GetInt(D3DXHANDLE hParameter, INT* pn) override;
     HRESULT SetFloat(D3DXHANDLE hParameter, float f) override;
@@ -61,6 +62,7 @@ private:
     int ParameterOf(D3DXHANDLE handle) const { return handles_.ParameterIndex(handle, Description()); }
     void WriteUniforms(const PassProgram& pass);
     void BindTextures(const PassProgram& pass, bool withSamplerStates);
+    bool PassReads(const PassProgram& pass, UINT parameter) const;
 
     std::shared_ptr<const EffectPrograms> programs_;
     EffectParameters parameters_;
@@ -71,7 +73,6 @@ private:
     bool inPass_ = false;
     UINT pass_ = 0;
     DeviceStateSnapshot saved_;
-    std::vector<BYTE> scratch_;
 };
 
 } // namespace d3dxfx

@@ -179,12 +179,6 @@ const void* EffectParameters::UniformData(UINT index) const
                                      : static_cast<const void*>(value.floats.data());
 }
 
-UINT EffectParameters::UniformBytes(UINT index) const
-{
-    const Value& value = values_[index];
-    return static_cast<UINT>((IsIntegerType(value.type) ? value.ints.size() : value.floats.size()) * 4);
-}
-
 void EffectParameters::ReleaseDefaultPoolTextures()
 {
     for (Value& value : values_)

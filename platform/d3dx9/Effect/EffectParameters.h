@@ -35,9 +35,8 @@ public:
     HRESULT GetInt(UINT index, INT& value) const;
     HRESULT GetTexture(UINT index, IDirect3DBaseTexture9*& texture) const; // with a reference
 
-    // The raw values a uniform of this parameter takes (floats or INTs), and their size in bytes.
+    // The raw values a uniform of this parameter takes (floats or INTs).
     const void* UniformData(UINT index) const;
-    UINT UniformBytes(UINT index) const;
     IDirect3DBaseTexture9* Texture(UINT index) const { return values_[index].texture; }
 
     // Lets go of every texture of the default pool, leaving those parameters null.

@@ -75,6 +75,37 @@ TEST_F(EffectParameters, TechniquesAreFoundByNameIndexAndHandleOnly)
     EXPECT_EQ(D3D_OK, effect_->End());
 }
 
+// A technique uses a parameter when one of its passes hands it to a program, as a uniform or as a
+// sampler's texture: the texture only the technique that samples it, a parameter no shader declares none.
+TEST_F(EffectParameters, ATechniqueUsesTheParametersItsProgramsDeclareAndTheTexturesItSamples)
+{
+    const D3DXHANDLE flat = effect_->GetTechniqueByName("Flat");
+    const D3DXHANDLE textured = effect_->GetTechniqueByName("Textured");
+    ASSERT_NE(nullptr, flat);
+    ASSERT_NE(nullptr, textured);
+    struct Case
+    {
+        const char* name;
+        BOOL byFlat;
+        BOOL byTextured;
+    };
+    const Case cases[] = {{"Transform", TRUE, TRUE}, {"Offset", TRUE, TRUE}, {"Table", TRUE, TRUE},
+                          {"Invert", TRUE, TRUE},    {"Image", FALSE, TRUE}, {"Unused", FALSE, FALSE}};
+    for (const Case& c : cases)
+    {
+        const D3DXHANDLE parameter = effect_->GetParameterByName(nullptr, c.name);
+        ASSERT_NE(nullptr, parameter) << c.name;
+        EXPECT_EQ(c.byFlat, effect_->IsParameterUsed(parameter, flat)) << c.name;
+        EXPECT_EQ(c.byTextured, effect_->IsParameterUsed(parameter, textured)) << c.name;
+    }
+    const D3DXHANDLE tint = effect_->GetParameterByName(nullptr, "Tint");
+    EXPECT_FALSE(effect_->IsParameterUsed(nullptr, flat));
+    EXPECT_FALSE(effect_->IsParameterUsed(tint, nullptr));
+    EXPECT_FALSE(effect_->IsParameterUsed(flat, flat)) << "a technique is no parameter";
+    EXPECT_FALSE(effect_->IsParameterUsed(tint, tint)) << "nor a parameter a technique";
+    EXPECT_TRUE(effect_->IsParameterUsed("Tint", "Flat")) << "names stand in for handles";
+}
+
 TEST_F(EffectParameters, AMissingNameIsANullHandleThroughWhichNothingIsSet)
 {
     const D3DXHANDLE missing = effect_->GetParameterByName(nullptr, "g_Missing");
