@@ -5,8 +5,9 @@
 // - load: the player's wait, to the first frame drawn, presented and finished (at most 100 ms);
 // - ready: the load's own work, to the level ready to draw with every upload finished on the device
 //   (the device's work is waited for right after the load, before the first frame's draw), within 2x
-//   of the yardstick. The frame itself is the frame benchmark's; draw_p50_ms shows it here, so that
-//   work moved from the load into the first draw stays in sight.
+//   of the yardstick (also given in processor time of the process, steadier on a busy machine). The
+//   frame itself is the frame benchmark's; draw_p50_ms shows it here, so that work moved from the
+//   load into the first draw stays in sight.
 //
 // The yardstick, in the same run: reading the same files directly and decoding them (the XML with
 // the engine's parser, the textures with the image decoder), nothing made on the device. The files are
@@ -104,6 +105,8 @@ struct TLoadSteps
     std::vector<double> level;
     std::vector<double> finish;
     std::vector<double> ready;
+    // Processor time of the whole process to the level ready: steadier than wall time on a busy machine.
+    std::vector<double> readyCpu;
     std::vector<double> draw;
     std::vector<double> present;
 };
@@ -111,12 +114,14 @@ struct TLoadSteps
 void LoadToFirstFrame(CLevelShotSession& session, TLoadSteps* pSteps = nullptr)
 {
     const auto loadStart = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMilliseconds();
     session.LoadLevel();
     const double level = MillisecondsSince(loadStart);
     auto start = std::chrono::steady_clock::now();
     session.FinishDeviceWork();
     const double finish = MillisecondsSince(start);
     const double ready = MillisecondsSince(loadStart);
+    const double readyCpu = ProcessCpuMilliseconds() - cpuStart;
     start = std::chrono::steady_clock::now();
     session.DrawFrame();
     const double draw = MillisecondsSince(start);
@@ -127,6 +132,7 @@ void LoadToFirstFrame(CLevelShotSession& session, TLoadSteps* pSteps = nullptr)
         pSteps->level.push_back(level);
         pSteps->finish.push_back(finish);
         pSteps->ready.push_back(ready);
+        pSteps->readyCpu.push_back(readyCpu);
         pSteps->draw.push_back(draw);
         pSteps->present.push_back(MillisecondsSince(start));
     }
@@ -148,6 +154,7 @@ void BM_LevelLoad(benchmark::State& state)
     options.bLoadLevel = false;
     std::vector<double> loads;
     std::vector<double> direct;
+    std::vector<double> directCpu;
     TLoadSteps steps;
     double firstLoad = 0.0;
     std::size_t nFiles = 0;
@@ -176,7 +183,9 @@ void BM_LevelLoad(benchmark::State& state)
             LoadToFirstFrame(session, &steps);
             loads.push_back(MillisecondsSince(start));
             start = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessCpuMilliseconds();
             benchmark::DoNotOptimize(ReadAndDecode(files));
+            directCpu.push_back(ProcessCpuMilliseconds() - cpuStart);
             direct.push_back(MillisecondsSince(start));
         }
     }
@@ -197,6 +206,11 @@ void BM_LevelLoad(benchmark::State& state)
     state.counters["present_p50_ms"] = Percentile(steps.present, 0.5);
     state.counters["direct_p50_ms"] = directP50;
     state.counters["ready_over_direct"] = ratio;
+    const double readyCpuP50 = Percentile(steps.readyCpu, 0.5);
+    const double directCpuP50 = Percentile(directCpu, 0.5);
+    state.counters["ready_cpu_p50_ms"] = readyCpuP50;
+    state.counters["direct_cpu_p50_ms"] = directCpuP50;
+    state.counters["ready_cpu_over_direct_cpu"] = directCpuP50 > 0.0 ? readyCpuP50 / directCpuP50 : 0.0;
     state.counters["goal_ratio"] = kGoalRatio;
     state.counters["files"] = static_cast<double>(nFiles);
     state.counters["goal_ms"] = kGoalMs;
