@@ -9,6 +9,7 @@
 #include <limits>
 #include <locale.h>
 #include <stdlib.h>
+#include <string>
 #include <type_traits>
 
 namespace
@@ -145,14 +146,23 @@ template <typename Literal> bool MatchName(const Literal* literal, const char16_
     return literal[i] == 0;
 }
 
+// Readers look a dozen names up in every element of a file: only names of the literal's length are
+// compared letter by letter.
 template <typename Literal>
 const TXMLAttribute* FindAttribute(const Literal* literal, const TXMLAttribute* attributes, int count)
 {
-    for (int i = 0; attributes != nullptr && i < count; ++i)
+    if (literal == nullptr || attributes == nullptr)
     {
-        if (MatchName(literal, attributes[i].m_pName, attributes[i].m_nNameLength))
+        return nullptr;
+    }
+    const std::size_t literalLength = std::char_traits<Literal>::length(literal);
+    for (int i = 0; i < count; ++i)
+    {
+        const TXMLAttribute& attribute = attributes[i];
+        if (static_cast<std::size_t>(attribute.m_nNameLength) == literalLength &&
+            MatchName(literal, attribute.m_pName, attribute.m_nNameLength))
         {
-            return &attributes[i];
+            return &attribute;
         }
     }
     return nullptr;

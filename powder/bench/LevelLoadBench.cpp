@@ -1,8 +1,13 @@
-// The level's load to its first frame on OpenGL (llvmpipe), as re-levelshot makes it: a new scene
-// loads the sample event's level through the game manager, gets six Drobbles, and draws, presents and
-// waits for its first frame. Each iteration is a load with the shadow map already in the cache; the
-// very first load of the run, with an empty cache (the shadow map made, every effect compiled), is
-// reported on its own. Goal: at most 100 ms, within 2x of the yardstick.
+// The level's load on OpenGL (llvmpipe), as re-levelshot makes it: a new scene loads the sample
+// event's level through the game manager and gets six Drobbles. Each iteration is a load with the
+// shadow map already in the cache; the very first load of the run, with an empty cache (the shadow map
+// made, every effect compiled), is reported on its own. Two figures, each against its goal:
+// - load: the player's wait, to the first frame drawn, presented and finished (at most 100 ms);
+// - ready: the load's own work, to the level ready to draw with every upload finished on the device
+//   (the device's work is waited for right after the load, before the first frame's draw), within 2x
+//   of the yardstick (also given in processor time of the process, steadier on a busy machine). The
+//   frame itself is the frame benchmark's; draw_p50_ms shows it here, so that work moved from the
+//   load into the first draw stays in sight.
 //
 // The yardstick, in the same run: reading the same files directly and decoding them (the XML with
 // the engine's parser, the textures with the image decoder), nothing made on the device. The files are
@@ -93,19 +98,30 @@ int ReadAndDecode(const std::vector<std::string>& files)
     return decoded;
 }
 
-// Milliseconds of each step of a load to its first frame.
+// Milliseconds of each step of a load to its first frame: the level made, its uploads finished on the
+// device, the first frame drawn and presented.
 struct TLoadSteps
 {
     std::vector<double> level;
+    std::vector<double> finish;
+    std::vector<double> ready;
+    // Processor time of the whole process to the level ready: steadier than wall time on a busy machine.
+    std::vector<double> readyCpu;
     std::vector<double> draw;
     std::vector<double> present;
 };
 
 void LoadToFirstFrame(CLevelShotSession& session, TLoadSteps* pSteps = nullptr)
 {
-    auto start = std::chrono::steady_clock::now();
+    const auto loadStart = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessCpuMilliseconds();
     session.LoadLevel();
-    const double level = MillisecondsSince(start);
+    const double level = MillisecondsSince(loadStart);
+    auto start = std::chrono::steady_clock::now();
+    session.FinishDeviceWork();
+    const double finish = MillisecondsSince(start);
+    const double ready = MillisecondsSince(loadStart);
+    const double readyCpu = ProcessCpuMilliseconds() - cpuStart;
     start = std::chrono::steady_clock::now();
     session.DrawFrame();
     const double draw = MillisecondsSince(start);
@@ -114,6 +130,9 @@ void LoadToFirstFrame(CLevelShotSession& session, TLoadSteps* pSteps = nullptr)
     if (pSteps)
     {
         pSteps->level.push_back(level);
+        pSteps->finish.push_back(finish);
+        pSteps->ready.push_back(ready);
+        pSteps->readyCpu.push_back(readyCpu);
         pSteps->draw.push_back(draw);
         pSteps->present.push_back(MillisecondsSince(start));
     }
@@ -135,6 +154,7 @@ void BM_LevelLoad(benchmark::State& state)
     options.bLoadLevel = false;
     std::vector<double> loads;
     std::vector<double> direct;
+    std::vector<double> directCpu;
     TLoadSteps steps;
     double firstLoad = 0.0;
     std::size_t nFiles = 0;
@@ -163,26 +183,40 @@ void BM_LevelLoad(benchmark::State& state)
             LoadToFirstFrame(session, &steps);
             loads.push_back(MillisecondsSince(start));
             start = std::chrono::steady_clock::now();
+            const double cpuStart = ProcessCpuMilliseconds();
             benchmark::DoNotOptimize(ReadAndDecode(files));
+            directCpu.push_back(ProcessCpuMilliseconds() - cpuStart);
             direct.push_back(MillisecondsSince(start));
         }
     }
     GetThreadWorkManager().Shutdown();
     fs::remove_all(cache, error);
     const double p50 = Percentile(loads, 0.5);
+    const double readyP50 = Percentile(steps.ready, 0.5);
     const double directP50 = Percentile(direct, 0.5);
+    const double ratio = directP50 > 0.0 ? readyP50 / directP50 : 0.0;
     state.counters["first_load_ms"] = firstLoad;
     state.counters["load_p50_ms"] = p50;
     state.counters["load_p99_ms"] = Percentile(loads, 0.99);
+    state.counters["ready_p50_ms"] = readyP50;
+    state.counters["ready_p99_ms"] = Percentile(steps.ready, 0.99);
     state.counters["level_p50_ms"] = Percentile(steps.level, 0.5);
+    state.counters["finish_p50_ms"] = Percentile(steps.finish, 0.5);
     state.counters["draw_p50_ms"] = Percentile(steps.draw, 0.5);
     state.counters["present_p50_ms"] = Percentile(steps.present, 0.5);
     state.counters["direct_p50_ms"] = directP50;
-    state.counters["load_over_direct"] = directP50 > 0.0 ? p50 / directP50 : 0.0;
+    state.counters["ready_over_direct"] = ratio;
+    const double readyCpuP50 = Percentile(steps.readyCpu, 0.5);
+    const double directCpuP50 = Percentile(directCpu, 0.5);
+    state.counters["ready_cpu_p50_ms"] = readyCpuP50;
+    state.counters["direct_cpu_p50_ms"] = directCpuP50;
+    state.counters["ready_cpu_over_direct_cpu"] = directCpuP50 > 0.0 ? readyCpuP50 / directCpuP50 : 0.0;
+    state.counters["goal_ratio"] = kGoalRatio;
     state.counters["files"] = static_cast<double>(nFiles);
     state.counters["goal_ms"] = kGoalMs;
-    const bool met = p50 <= kGoalMs && directP50 > 0.0 && p50 / directP50 <= kGoalRatio;
-    state.SetLabel(met ? "cached load within 100 ms and 2x" : "cached load over 100 ms or 2x");
+    const bool met = p50 <= kGoalMs && directP50 > 0.0 && ratio <= kGoalRatio;
+    state.SetLabel(met ? "first frame within 100 ms, ready within 2x"
+                       : "first frame over 100 ms or ready over 2x");
 }
 BENCHMARK(BM_LevelLoad)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -382,10 +382,14 @@ void CLevelShotSession::DrawFrame()
 void CLevelShotSession::PresentAndWait()
 {
     if (CGraphicsContext* context = m_pDevice->GetContext())
-    {
         context->Present();
+    FinishDeviceWork();
+}
+
+void CLevelShotSession::FinishDeviceWork()
+{
+    if (CGraphicsContext* context = m_pDevice->GetContext())
         context->WaitForGPU();
-    }
 }
 
 int CLevelShotSession::BodyCount() const

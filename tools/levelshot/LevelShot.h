@@ -111,6 +111,8 @@ public:
     void DrawFrame();
     // Presents the back buffer and waits until the device has drawn everything.
     void PresentAndWait();
+    // Waits until the device has finished everything handed to it so far (a load's uploads).
+    void FinishDeviceWork();
     CGraphicsDevice& Device() { return *m_pDevice; }
     CGameScene* Scene() { return m_pScene.get(); }
     int BodyCount() const;

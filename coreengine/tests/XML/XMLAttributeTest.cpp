@@ -185,6 +185,23 @@ TEST(XMLAttribute, FirstAttributeOfANameIsFound)
     EXPECT_TRUE(HasXMLAttribute(u"Index", attributes, 3));
     EXPECT_FALSE(HasXMLAttribute("Rad", attributes, 2));
     EXPECT_FALSE(HasXMLAttribute("Index", nullptr, 0));
+    EXPECT_EQ(FindXMLAttribute(static_cast<const char*>(nullptr), attributes, 3), nullptr);
+}
+
+// Names that begin alike but differ in length never stand in for each other, whichever comes first.
+TEST(XMLAttribute, ANameIsFoundOnlyAtItsOwnLength)
+{
+    const std::u16string n1 = u"SizeSpread", n2 = u"Size", n3 = u"S", v = u"1";
+    const TXMLAttribute attributes[] = {Attribute(n1, v), Attribute(n2, v), Attribute(n3, v)};
+    EXPECT_EQ(FindXMLAttribute("size", attributes, 3), &attributes[1]);
+    EXPECT_EQ(FindXMLAttribute(u"SIZESPREAD", attributes, 3), &attributes[0]);
+    EXPECT_EQ(FindXMLAttribute("s", attributes, 3), &attributes[2]);
+    EXPECT_EQ(FindXMLAttribute("Siz", attributes, 3), nullptr);
+    EXPECT_EQ(FindXMLAttribute("SizeSpreadX", attributes, 3), nullptr);
+    EXPECT_EQ(FindXMLAttribute("", attributes, 3), nullptr);
+    const std::u16string empty;
+    const TXMLAttribute unnamed[] = {Attribute(empty, v)};
+    EXPECT_EQ(FindXMLAttribute("", unnamed, 1), &unnamed[0]);
 }
 
 TEST(XMLAttribute, TextBecomesAUtf8String)

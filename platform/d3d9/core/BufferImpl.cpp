@@ -7,8 +7,16 @@
 
 namespace d3d9core
 {
-BufferData::BufferData(UINT length, DWORD usage, D3DPOOL pool) : bytes_(length, 0), usage_(usage), pool_(pool)
+BufferData::BufferData(UINT length, DWORD usage, D3DPOOL pool) : length_(length), usage_(usage), pool_(pool)
 {
+    bytes_ =
+        StartsUndefined() ? std::make_unique_for_overwrite<BYTE[]>(length) : std::make_unique<BYTE[]>(length);
+}
+
+bool BufferData::StartsUndefined() const
+{
+    constexpr DWORD kWrittenBeforeDrawn = D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY;
+    return (usage_ & kWrittenBeforeDrawn) == kWrittenBeforeDrawn;
 }
 
 HRESULT BufferData::Lock(UINT offset, UINT size, void** ppbData, DWORD flags)
@@ -20,7 +28,7 @@ HRESULT BufferData::Lock(UINT offset, UINT size, void** ppbData, DWORD flags)
         size = offset <= length ? length - offset : 0;
     if (offset > length || size > length - offset)
         return D3DERR_INVALIDCALL;
-    *ppbData = bytes_.data() + offset;
+    *ppbData = bytes_.get() + offset;
     ++lockCount_;
     if (flags & D3DLOCK_READONLY)
         return D3D_OK;
@@ -73,15 +81,16 @@ bool BufferData::Flush(Backend& backend, bool indices)
     {
         if (FAILED(backend.CreateBuffer(Length(), indices, gpu_)))
             return false;
-        // A new buffer gets all of its bytes at once.
-        dirty_.assign(1, {0u, Length()});
+        // A new buffer gets all of its bytes at once, unless only the bytes written are defined.
+        if (!StartsUndefined())
+            dirty_.assign(1, {0u, Length()});
         discardPending_ = false;
     }
     // A discard gives the buffer new storage once, before the first range goes up.
     bool discard = discardPending_;
     for (const auto& range : dirty_)
     {
-        backend.UpdateBuffer(gpu_.get(), range.first, range.second - range.first, bytes_.data() + range.first,
+        backend.UpdateBuffer(gpu_.get(), range.first, range.second - range.first, bytes_.get() + range.first,
                              discard);
         discard = false;
     }

@@ -25,14 +25,20 @@ public:
     // Brings the backend's copy up to date; false when the backend could not make its buffer.
     bool Flush(Backend& backend, bool indices);
 
-    UINT Length() const { return static_cast<UINT>(bytes_.size()); }
-    const BYTE* Bytes() const { return bytes_.data(); }
+    UINT Length() const { return length_; }
+    const BYTE* Bytes() const { return bytes_.get(); }
     DWORD Usage() const { return usage_; }
     D3DPOOL Pool() const { return pool_; }
     BackendObject* Gpu() const { return gpu_.get(); }
 
 private:
-    std::vector<BYTE> bytes_;
+    // A dynamic write-only buffer is written before it is drawn, in the ranges drawn: its bytes start
+    // as they come and only what was written goes to the backend's new buffer (a particle buffer is
+    // megabytes, of which a frame draws the live part). Other buffers start zeroed.
+    bool StartsUndefined() const;
+
+    UINT length_;
+    std::unique_ptr<BYTE[]> bytes_;
     DWORD usage_;
     D3DPOOL pool_;
     // Adds [begin, end) to the bytes the next flush sends, joined with the ranges it meets.

@@ -3,6 +3,7 @@
 
 #include "platform/d3d9/tests/GLDeviceFixture.h"
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -243,6 +244,76 @@ TEST_F(GLDraw, AlphaBlendAndAlphaTestFollowTheRenderStates)
     EXPECT_TRUE(ColourNear(At(16, 32), 0xFFFF7F7Fu, 2)) << "half red over white";
     EXPECT_TRUE(ColourNear(At(48, 16), kWhite)) << "alpha 0x40 fails the test";
     EXPECT_TRUE(ColourNear(At(48, 48), kBlue)) << "alpha 0xC0 passes the test";
+}
+
+// A buffer of four quads side by side, each a band of 16 columns; only some of them are ever written.
+class GLBufferRanges : public GLDraw
+{
+protected:
+    static constexpr UINT kQuads = 4;
+    static constexpr UINT kQuadBytes = 4 * sizeof(d3d9test::ScreenVertex);
+
+    void MakeBuffer(DWORD usage)
+    {
+        ASSERT_EQ(D3D_OK, Device()->CreateVertexBuffer(kQuads * kQuadBytes, usage, 0, D3DPOOL_DEFAULT,
+                                                       buffer_.Out(), nullptr));
+        ASSERT_EQ(D3D_OK, Device()->SetStreamSource(0, buffer_.Get(), 0, sizeof(d3d9test::ScreenVertex)));
+    }
+
+    void WriteQuad(UINT quad, D3DCOLOR colour)
+    {
+        const float left = static_cast<float>(quad * 16) - 0.5f;
+        const d3d9test::ScreenVertex vertices[4] = {{left, -0.5f, 0.5f, 1, colour, 0, 0},
+                                                    {left + 16.0f, -0.5f, 0.5f, 1, colour, 0, 0},
+                                                    {left, 63.5f, 0.5f, 1, colour, 0, 0},
+                                                    {left + 16.0f, 63.5f, 0.5f, 1, colour, 0, 0}};
+        void* bits = nullptr;
+        ASSERT_EQ(D3D_OK, buffer_->Lock(quad * kQuadBytes, kQuadBytes, &bits, 0));
+        std::memcpy(bits, vertices, sizeof vertices);
+        ASSERT_EQ(D3D_OK, buffer_->Unlock());
+    }
+
+    void DrawQuad(UINT quad) { ASSERT_EQ(D3D_OK, Device()->DrawPrimitive(D3DPT_TRIANGLESTRIP, quad * 4, 2)); }
+
+    // The colour of each band, left to right.
+    std::vector<D3DCOLOR> Bands() const
+    {
+        std::vector<D3DCOLOR> bands;
+        for (UINT quad = 0; quad < kQuads; ++quad)
+            bands.push_back(At(quad * 16 + 8, 32));
+        return bands;
+    }
+
+    Ref<IDirect3DVertexBuffer9> buffer_;
+};
+
+// Whatever the usage, the ranges written reach the draws that read them: those written before the
+// buffer's first draw and those written later beside them, while the ranges never written are not drawn.
+TEST_F(GLBufferRanges, TheRangesWrittenReachTheDrawsBeforeAndAfterTheFirstDraw)
+{
+    const std::pair<DWORD, const char*> usages[] = {
+        {0, "static"},
+        {D3DUSAGE_DYNAMIC, "dynamic"},
+        {D3DUSAGE_WRITEONLY, "write-only"},
+        {D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, "dynamic write-only"}};
+    for (const auto& [usage, name] : usages)
+    {
+        SCOPED_TRACE(name);
+        UseScreenVertices();
+        MakeBuffer(usage);
+        WriteQuad(1, kBlue);
+        ClearTo(kWhite);
+        DrawQuad(1);
+        ReadBack();
+        EXPECT_EQ((std::vector<D3DCOLOR>{kWhite, kBlue, kWhite, kWhite}), Bands());
+
+        WriteQuad(3, kGreen);
+        ClearTo(kWhite);
+        DrawQuad(1);
+        DrawQuad(3);
+        ReadBack();
+        EXPECT_EQ((std::vector<D3DCOLOR>{kWhite, kBlue, kWhite, kGreen}), Bands());
+    }
 }
 
 TEST_F(GLDraw, ClearIgnoresTheColourWriteMask)
