@@ -57,6 +57,7 @@ if(RE_BUILD_BENCHMARKS)
     SOURCES bench/SoundBench.cpp
     LIBS coreengine re_audio_files PkgConfig::SOUND_BENCH_VORBISFILE)
   target_compile_definitions(coreengine_bench_sound PRIVATE RE_BUILT_DATA_PAK="${CMAKE_BINARY_DIR}/Data.pak")
+  add_dependencies(coreengine_bench_sound re_content)
   if(SOUND_BENCH_OPENAL_FOUND)
     target_link_libraries(coreengine_bench_sound PRIVATE PkgConfig::SOUND_BENCH_OPENAL)
     target_compile_definitions(coreengine_bench_sound PRIVATE RE_HAVE_OPENAL=1)

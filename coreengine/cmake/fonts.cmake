@@ -60,9 +60,11 @@ if(RE_BUILD_BENCHMARKS)
                    SOURCES bench/FontTextBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
                    LIBS coreengine Freetype::Freetype)
   target_compile_definitions(coreengine_bench_text PRIVATE RE_BUILT_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(coreengine_bench_text re_content)
   # The same glyphs on OpenGL against their quads drawn with plain OpenGL.
   re_add_benchmark(NAME coreengine_bench_text_gl
                    SOURCES bench/FontGLBench.cpp ${CMAKE_SOURCE_DIR}/platform/win32/tests/DisplayLeakChecks.cpp
                    LIBS coreengine platform_d3d9_bench_plain)
   target_compile_definitions(coreengine_bench_text_gl PRIVATE RE_BUILT_DIR="${CMAKE_BINARY_DIR}")
+  add_dependencies(coreengine_bench_text_gl re_content)
 endif()
