@@ -60,6 +60,18 @@ bool TakeDxtBlocks(TBlockAlpha& alpha, D3DFORMAT format, const std::uint8_t* pBl
     return true;
 }
 
+// DXT5 blocks give their largest alpha straight from their alpha palette.
+void TakeDxt5Blocks(TBlockAlpha& alpha, const std::uint8_t* pBlocks, std::size_t nPitch)
+{
+    for (unsigned by = 0; by < alpha.nBlocksDown; ++by)
+    {
+        const std::uint8_t* pBlock = pBlocks + by * nPitch;
+        std::uint8_t* pLargest = alpha.largest.data() + static_cast<std::size_t>(by) * alpha.nBlocksAcross;
+        for (unsigned bx = 0; bx < alpha.nBlocksAcross; ++bx, pBlock += d3d9dxt::kDxt5BlockBytes)
+            pLargest[bx] = d3d9dxt::LargestDxt5Alpha(pBlock);
+    }
+}
+
 bool IsDxt(D3DFORMAT format)
 {
     return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
@@ -168,6 +180,9 @@ bool ReadLevelBlockAlpha(CWGraphicsTexture& texture, UINT nLevel, TBlockAlpha& o
     if (desc.Format == D3DFMT_A8R8G8B8)
         TakeTexels(out, static_cast<const std::uint32_t*>(locked.pBits), 0, desc.Height,
                    static_cast<std::size_t>(locked.Pitch) / sizeof(std::uint32_t));
+    else if (desc.Format == D3DFMT_DXT5 || desc.Format == D3DFMT_DXT4)
+        TakeDxt5Blocks(out, static_cast<const std::uint8_t*>(locked.pBits),
+                       static_cast<std::size_t>(locked.Pitch));
     else
         bRead = TakeDxtBlocks(out, desc.Format, static_cast<const std::uint8_t*>(locked.pBits),
                               static_cast<std::size_t>(locked.Pitch));
