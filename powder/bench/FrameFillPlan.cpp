@@ -167,6 +167,18 @@ public:
         Push(step);
     }
 
+    // A layer's draw on the target (and the second one), depth-tested, without its rectangles yet.
+    static FillStep LayerStep(int target, int second, const FillBlend& blend, bool depthWrite)
+    {
+        FillStep step;
+        step.target = target;
+        step.secondTarget = second;
+        step.blend = blend;
+        step.depthTest = true;
+        step.depthWrite = depthWrite;
+        return step;
+    }
+
     // A level layer's quad through the camera, reading the part of the layer's picture that shows.
     void Layer(CGraphicsLayer* layer, int target, int second, const FillBlend& blend, bool depthWrite)
     {
@@ -174,12 +186,7 @@ public:
             return;
         const D3DXVECTOR3& c = layer->GetCenter();
         const D3DXVECTOR3& h = layer->GetHalfSize();
-        FillStep step;
-        step.target = target;
-        step.secondTarget = second;
-        step.blend = blend;
-        step.depthTest = true;
-        step.depthWrite = depthWrite;
+        FillStep step = LayerStep(target, second, blend, depthWrite);
         FillRect whole;
         step.rects.push_back(Project(target, c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y, c.z, &whole));
         step.picture = PictureOf(layer);
@@ -211,12 +218,7 @@ public:
         const std::uint16_t* indices = mesh.GetIndices();
         if (!layer || !vertices || !indices)
             return;
-        FillStep step;
-        step.target = target;
-        step.secondTarget = second;
-        step.blend = blend;
-        step.depthTest = true;
-        step.depthWrite = depthWrite;
+        FillStep step = LayerStep(target, second, blend, depthWrite);
         step.picture = PictureOf(layer);
         for (unsigned t = 0; t < mesh.GetTriangleCount(); ++t)
         {
