@@ -12,7 +12,8 @@
 // and outside the holes, textured with the main layer's picture and drawn with the main layer's effect
 // in its place. The outlines are the numbered files beside the mask picture ("<front>_RenderMask0.XML"
 // the outer one, 1, 2 ... holes). A level without a mask is cut to the rectangles of its picture that
-// the alpha test can keep (see PictureCover.h). It lives in the layers' pool, so it adds no fields.
+// the alpha test can keep (see PictureCover.h). It lives in the layers' pool, so its fields fit a layer
+// record.
 class CCutOutMesh : public CGraphicsLayer
 {
 public:
