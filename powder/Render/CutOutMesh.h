@@ -29,10 +29,12 @@ public:
     // layer that is not one quad laid out so, or more rectangles than 16-bit indices reach).
     int BuildFromRects(const CGraphicsLayer& layer, const std::vector<TTexelRect>& rects, unsigned nWidth,
                        unsigned nHeight, float fLargestTexelsPerPixel);
-    // Whether the mesh may be drawn in the layer's place where a pixel shows this many of its texels.
+    // Whether the mesh may be drawn in the layer's place where a pixel shows this many of its texels
+    // (0: not known, which only a render mask's mesh takes).
     bool CoversAt(float fTexelsPerPixel) const
     {
-        return m_fLargestTexelsPerPixel <= 0.0f || fTexelsPerPixel <= m_fLargestTexelsPerPixel;
+        return m_fLargestTexelsPerPixel <= 0.0f ||
+               (fTexelsPerPixel > 0.0f && fTexelsPerPixel <= m_fLargestTexelsPerPixel);
     }
     // Draws the mesh with the layer's effect (its current technique) and texture.
     void RenderInPlaceOf(const CGraphicsLayer& layer);

@@ -48,6 +48,5 @@ CCutOutMesh* CutOutForViewport(const CGameScene& scene, const CGraphicsLayer& ma
     CCutOutMesh* pMesh = scene.m_pCutOutMesh;
     if (!pMesh)
         return nullptr;
-    const float fTexels = TexelsPerPixel(main, scene.m_matView * scene.m_matProj, view);
-    return fTexels > 0.0f && pMesh->CoversAt(fTexels) ? pMesh : nullptr;
+    return pMesh->CoversAt(TexelsPerPixel(main, scene.m_matView * scene.m_matProj, view)) ? pMesh : nullptr;
 }

@@ -195,6 +195,7 @@ TEST(PictureCoverTest, TheMeshIsTheLayersQuadCutToTheRectangles)
         EXPECT_EQ(i / 6 * 4, pIndices[i] / 4u * 4u) << "a triangle keeps to its own rectangle";
     EXPECT_TRUE(mesh.CoversAt(kCoverLargestTexelsPerPixel));
     EXPECT_FALSE(mesh.CoversAt(kCoverLargestTexelsPerPixel * 1.5f));
+    EXPECT_FALSE(mesh.CoversAt(0.0f)) << "a view whose texels per pixel are not known reads any level";
     EXPECT_FALSE(mesh.BuildFromRects(*pLayer, {}, 40, 20, kCoverLargestTexelsPerPixel));
     // A quad laid out another way is not cut.
     ASSERT_TRUE(pLayer->SetQuad(D3DXVECTOR3(100.0f, 50.0f, -5.0f), D3DXVECTOR3(100.0f, 50.0f, 0.0f)));
