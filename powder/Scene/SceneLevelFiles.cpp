@@ -3,6 +3,7 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/XML/XMLWriter.h"
 #include "platform/win32/AtomicFile.h"
 #include "powder/App/GameManager.h"
@@ -15,10 +16,12 @@
 #include "powder/Render/LineVisualLayer.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/MainLayerCutOut.h"
 
 #include <cstddef>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -70,6 +73,42 @@ void LoadCutOutMesh(CGameScene& scene, const String& maskPath)
     scene.m_pCutOutMesh = nullptr;
     auto* pMesh = new CCutOutMesh();
     if (pMesh && !pMesh->LoadOutlines(maskPath))
+    {
+        delete pMesh;
+        pMesh = nullptr;
+    }
+    scene.m_pCutOutMesh = pMesh;
+}
+
+// A cover this share of the picture or more is drawn as the plain layer: the mesh would save little.
+constexpr float kLargestCoverShare = 0.85f;
+
+float CoverShare(const std::vector<TTexelRect>& rects, const TBlockAlpha& top)
+{
+    double area = 0.0;
+    for (const TTexelRect& r : rects)
+        area += static_cast<double>(r.x1 - r.x0) * (r.y1 - r.y0);
+    return static_cast<float>(area / (static_cast<double>(top.nWidth) * top.nHeight));
+}
+
+// Without a render mask the front is cut to the tiles of its picture that its alpha test can keep, so
+// the see-through rest is not shaded only to be thrown away; the plain main layer stays when the
+// picture cannot be read back or is mostly kept.
+void LoadCoverMesh(CGameScene& scene, const CGraphicsLayer& main)
+{
+    delete scene.m_pCutOutMesh;
+    scene.m_pCutOutMesh = nullptr;
+    CTextureHandle* pHandle = main.GetTexture();
+    CWGraphicsTexture* pTexture = pHandle ? pHandle->GetTexture() : nullptr;
+    std::vector<TBlockAlpha> levels;
+    if (!pTexture || !ReadBlockAlpha(*pTexture, kCoverLevels, levels))
+        return;
+    const std::vector<TTexelRect> rects = CoverRects(levels, kFrontAlphaReference);
+    if (rects.empty() || CoverShare(rects, levels.front()) >= kLargestCoverShare)
+        return;
+    auto* pMesh = new CCutOutMesh();
+    if (pMesh && !pMesh->BuildFromRects(main, rects, levels.front().nWidth, levels.front().nHeight,
+                                        kCoverLargestTexelsPerPixel))
     {
         delete pMesh;
         pMesh = nullptr;
@@ -136,6 +175,8 @@ void CGameScene::LoadLineObjects()
         const String mask = gGlobalGameManager->m_strMapFolder + base + "_RenderMask.JPG";
         if (FileExists(mask.c_str()))
             LoadCutOutMesh(*this, mask);
+        else
+            LoadCoverMesh(*this, *pMain);
     }
     // Line objects are mapped onto the main layer; without one, onto the level picture's frame.
     const TLineLoadContext context = LineContext(*this, nullptr);

@@ -14,6 +14,7 @@
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/Render/CutOutMesh.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
@@ -90,6 +91,8 @@ void CGameScene::ReleaseLevel()
     DeleteAndClear(m_pDepthObject);
 
     m_pFrontLayer = nullptr;
+    // The mesh is cut from this level's picture: the next level makes its own or draws its plain layer.
+    DeleteAndClear(m_pCutOutMesh);
     m_Layers.DeleteAll();
     m_LineObjects.DeleteAll();
 

@@ -23,6 +23,7 @@
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/GlowLayer.h"
+#include "powder/Scene/MainLayerCutOut.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 
@@ -32,7 +33,6 @@ namespace
 {
 constexpr float kGlowLayerLevel = 0.2f;
 constexpr float kGlowAlphaShare = 0.0035f;
-constexpr DWORD kAlphaReference = 2;
 
 CWGraphicsDevice* Device()
 {
@@ -156,6 +156,14 @@ void SelectMainLayerTechnique(CBaseEffect& effect, const D3DXVECTOR4& vFlatNorma
     if (flat)
         effect.SetVector(effect.GetParameterByName("FlatNormal"), &vFlatNormal);
     effect.SetTechnique(flat ? flat : effect.GetTechnique(0));
+}
+
+// The scene's cut-out mesh when it may stand for the main layer in the current viewport, else null.
+CCutOutMesh* CutOutForView(const CGameScene& scene, const CGraphicsLayer& main)
+{
+    CWGraphicsDevice* device = Device();
+    D3DVIEWPORT9 view{};
+    return device && device->GetViewport(&view) ? CutOutForViewport(scene, main, view) : nullptr;
 }
 
 void SetScaleColor(CGraphicsLayer* pLayer, const D3DXVECTOR4& vScale)
@@ -283,8 +291,8 @@ void CGameScene::RenderGlowPass()
         pEffect->SetVector(pEffect->GetParameterByName("ScaleColor"), &vScale);
         pEffect->SetTechniqueByName("GlowPass");
         pEffect->SetFloat(pEffect->GetParameterByName("fYellowGlow"), 0.0f);
-        if (m_pCutOutMesh)
-            m_pCutOutMesh->RenderInPlaceOf(*pMain);
+        if (CCutOutMesh* pMesh = CutOutForView(*this, *pMain))
+            pMesh->RenderInPlaceOf(*pMain);
         else
             pMain->Render(1);
         pEffect->SetTechnique(pEffect->GetTechnique(0));
@@ -395,7 +403,7 @@ void CGameScene::RenderMainLayerPass()
     SetState(D3DRS_DESTBLENDALPHA, D3DBLEND_ONE);
     SetState(D3DRS_ALPHATESTENABLE, TRUE);
     SetState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    SetState(D3DRS_ALPHAREF, kAlphaReference);
+    SetState(D3DRS_ALPHAREF, kFrontAlphaReference);
     m_vLayerScale = D3DXVECTOR4(f, f, f, 1.0f);
     if (m_pFrontLayer)
     {
@@ -407,8 +415,9 @@ void CGameScene::RenderMainLayerPass()
         for (int k = 1; k < m_Layers.GetSize(); ++k)
         {
             SetScaleColor(m_Layers[k], m_vLayerScale);
-            if (k == 1 && m_pCutOutMesh && pMain)
-                m_pCutOutMesh->RenderInPlaceOf(*pMain);
+            CCutOutMesh* pMesh = k == 1 && pMain ? CutOutForView(*this, *pMain) : nullptr;
+            if (pMesh)
+                pMesh->RenderInPlaceOf(*pMain);
             else
                 m_Layers[k]->Render(1);
         }

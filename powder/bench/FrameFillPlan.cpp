@@ -11,8 +11,10 @@
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Effects/ParticleSystemRenderer.h"
+#include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/GlowLayer.h"
+#include "powder/Scene/MainLayerCutOut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,6 +167,18 @@ public:
         Push(step);
     }
 
+    // A layer's draw on the target (and the second one), depth-tested, without its rectangles yet.
+    static FillStep LayerStep(int target, int second, const FillBlend& blend, bool depthWrite)
+    {
+        FillStep step;
+        step.target = target;
+        step.secondTarget = second;
+        step.blend = blend;
+        step.depthTest = true;
+        step.depthWrite = depthWrite;
+        return step;
+    }
+
     // A level layer's quad through the camera, reading the part of the layer's picture that shows.
     void Layer(CGraphicsLayer* layer, int target, int second, const FillBlend& blend, bool depthWrite)
     {
@@ -172,16 +186,50 @@ public:
             return;
         const D3DXVECTOR3& c = layer->GetCenter();
         const D3DXVECTOR3& h = layer->GetHalfSize();
-        FillStep step;
-        step.target = target;
-        step.secondTarget = second;
-        step.blend = blend;
-        step.depthTest = true;
-        step.depthWrite = depthWrite;
+        FillStep step = LayerStep(target, second, blend, depthWrite);
         FillRect whole;
         step.rects.push_back(Project(target, c.x - h.x, c.y - h.y, c.x + h.x, c.y + h.y, c.z, &whole));
         step.picture = PictureOf(layer);
         step.uv = ShownPart(step.rects.back(), whole);
+        Push(step);
+    }
+
+    // The scene's cut-out mesh when the scene draws it in the main layer's place on the target.
+    const CCutOutMesh* CutOutFor(int target) const
+    {
+        CGraphicsLayer* main = m_Scene.GetMainLayer();
+        if (!main)
+            return nullptr;
+        const FillRect box = Letterbox(target);
+        D3DVIEWPORT9 view{};
+        view.X = static_cast<DWORD>(box.left);
+        view.Y = static_cast<DWORD>(box.top);
+        view.Width = static_cast<DWORD>(box.right - box.left);
+        view.Height = static_cast<DWORD>(box.bottom - box.top);
+        return CutOutForViewport(m_Scene, *main, view);
+    }
+
+    // The main layer drawn as the scene's cut-out mesh: each triangle as a square as large on screen,
+    // reading the layer's picture.
+    void CutOut(const CCutOutMesh& mesh, CGraphicsLayer* layer, int target, int second,
+                const FillBlend& blend, bool depthWrite)
+    {
+        const TRenderVertex* vertices = mesh.GetVertices();
+        const std::uint16_t* indices = mesh.GetIndices();
+        if (!layer || !vertices || !indices)
+            return;
+        FillStep step = LayerStep(target, second, blend, depthWrite);
+        step.picture = PictureOf(layer);
+        for (unsigned t = 0; t < mesh.GetTriangleCount(); ++t)
+        {
+            D3DXVECTOR3 corners[3];
+            for (int k = 0; k < 3; ++k)
+            {
+                const TRenderVertex& v = vertices[indices[t * 3 + k]];
+                corners[k] = D3DXVECTOR3(v.x, v.y, v.z);
+            }
+            step.rects.push_back(AsLarge(target, corners));
+        }
         Push(step);
     }
 
@@ -325,22 +373,22 @@ private:
         return ClipTo(view, out);
     }
 
-    // A square as large on screen as the turned quad, about its middle, clipped to the viewport: the
-    // yardstick fills as many pixels as the quad covers (its box would count far more for a thin
-    // diagonal streak).
-    FillRect AsLarge(int target, const D3DXVECTOR3 (&corners)[4]) const
+    // A square as large on screen as the turned quad (or triangle), about its middle, clipped to the
+    // viewport: the yardstick fills as many pixels as the quad covers (its box would count far more for a
+    // thin diagonal streak).
+    template <int N> FillRect AsLarge(int target, const D3DXVECTOR3 (&corners)[N]) const
     {
         const FillRect view = Letterbox(target);
-        D3DXVECTOR2 px[4];
+        D3DXVECTOR2 px[N];
         D3DXVECTOR2 middle(0.0f, 0.0f);
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < N; ++k)
         {
             px[k] = ToPixel(view, corners[k]);
-            middle += px[k] * 0.25f;
+            middle += px[k] * (1.0f / N);
         }
         float twiceArea = 0.0f;
-        for (int k = 0; k < 4; ++k)
-            twiceArea += px[k].x * px[(k + 1) % 4].y - px[(k + 1) % 4].x * px[k].y;
+        for (int k = 0; k < N; ++k)
+            twiceArea += px[k].x * px[(k + 1) % N].y - px[(k + 1) % N].x * px[k].y;
         const float half = std::sqrt(std::fabs(twiceArea) * 0.5f) * 0.5f;
         return ClipTo(view, FillRect{middle.x - half, middle.y - half, middle.x + half, middle.y + half});
     }
@@ -398,7 +446,9 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
         build.Clear(kGlow);
     else
         build.FullTarget(kGlow, kBlurredGlow, alpha);
-    if (GlowsMainLayer(scene))
+    if (const CCutOutMesh* mesh = GlowsMainLayer(scene) ? build.CutOutFor(kGlow) : nullptr)
+        build.CutOut(*mesh, scene.GetMainLayer(), kGlow, -1, Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE), false);
+    else if (GlowsMainLayer(scene))
         build.Layer(scene.GetMainLayer(), kGlow, -1, Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE), false);
     build.Particles(kGlow, PARTICLE_PASS_GLOW);
     // A glow image exactly twice the small glow's size may be read straight into the blur's first pass.
@@ -432,7 +482,12 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
         build.Layer(scene.m_pFrontLayer, kBackBuffer, kSceneCopy, front, true);
     else
         for (int k = 1; k < scene.m_Layers.GetSize(); ++k)
-            build.Layer(scene.m_Layers[k], kBackBuffer, kSceneCopy, front, true);
+        {
+            if (const CCutOutMesh* mesh = k == 1 ? build.CutOutFor(kBackBuffer) : nullptr)
+                build.CutOut(*mesh, scene.GetMainLayer(), kBackBuffer, kSceneCopy, front, true);
+            else
+                build.Layer(scene.m_Layers[k], kBackBuffer, kSceneCopy, front, true);
+        }
     build.Particles(kBackBuffer, PARTICLE_PASS_STANDARD);
     // The drops' and bodies' jelly, then their quads blending it.
     build.Pass("liquid");

@@ -14,6 +14,7 @@
 #include "powder/Physics/GridHolder.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Player/PlayerController.h"
+#include "powder/Render/CutOutMesh.h"
 #include "powder/tests/LevelLoadFixture.h"
 
 #include <algorithm>
@@ -533,6 +534,69 @@ TEST_F(LevelLoadTest, AMapNameWithParentStepsKeepsItsShadowMapInsideTheCache)
     const fs::path cache = m_Root.Path() / "cache" / "RozarEzadeviz";
     EXPECT_TRUE(fs::exists(cache / "LevelPictures" / ".._Maps_Test" / "Front_shadow.dds"));
     EXPECT_FALSE(fs::exists(cache / "Maps"));
+}
+
+// The box of the cut-out mesh's vertices, or of the main layer's quad, in world units.
+struct TBox
+{
+    float left = 1e30f, bottom = 1e30f, right = -1e30f, top = -1e30f;
+};
+
+TBox BoxOf(const CBaseRenderObject& object)
+{
+    TBox box;
+    for (unsigned i = 0; i < object.GetVertexCount(); ++i)
+    {
+        const TRenderVertex& v = object.GetVertices()[i];
+        box = TBox{std::min(box.left, v.x), std::min(box.bottom, v.y), std::max(box.right, v.x),
+                   std::max(box.top, v.y)};
+    }
+    return box;
+}
+
+// Without a render mask the front is drawn only over the tiles its alpha test can keep: a see-through
+// front with one opaque patch gets a mesh round the patch, inside the layer; a front kept nearly
+// everywhere is drawn whole. A level's mesh goes with it: the next level, without a mask and with a
+// front kept everywhere, does not draw the last level's mask mesh.
+TEST_F(LevelLoadTest, AFrontWithoutAMaskIsCutToWhatItsAlphaTestKeeps)
+{
+    EXPECT_EQ(nullptr, LoadScene().m_pCutOutMesh) << "an opaque front is drawn whole";
+
+    std::string front = SolidDds(kFrontWidth, kFrontHeight, 0x00FFFFFFu);
+    constexpr std::size_t kPixels = 128;
+    for (unsigned y = 20; y < 24; ++y)
+        for (unsigned x = 40; x < 44; ++x)
+            front[kPixels + (y * kFrontWidth + x) * 4 + 3] = static_cast<char>(0xFF);
+    Write("Data/Maps/Test/Front.dds", front);
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", 100);
+    CGameScene& scene = LoadScene();
+    ASSERT_NE(nullptr, scene.m_pCutOutMesh);
+    ASSERT_NE(nullptr, scene.GetMainLayer());
+    const TBox mesh = BoxOf(*scene.m_pCutOutMesh);
+    const TBox layer = BoxOf(*scene.GetMainLayer());
+    EXPECT_GE(mesh.left, layer.left);
+    EXPECT_LE(mesh.right, layer.right);
+    EXPECT_GE(mesh.bottom, layer.bottom);
+    EXPECT_LE(mesh.top, layer.top);
+    // The patch, texels 40..44 across and 20..24 down, lies inside the mesh's box.
+    const float width = layer.right - layer.left;
+    const float height = layer.top - layer.bottom;
+    EXPECT_LE(mesh.left, layer.left + width * 40.0f / kFrontWidth);
+    EXPECT_GE(mesh.right, layer.left + width * 44.0f / kFrontWidth);
+    EXPECT_GE(mesh.top, layer.top - height * 20.0f / kFrontHeight);
+    EXPECT_LE(mesh.bottom, layer.top - height * 24.0f / kFrontHeight);
+    EXPECT_LT((mesh.right - mesh.left) * (mesh.top - mesh.bottom), 0.85f * width * height);
+
+    // A level with a render mask, then one without a mask whose front is kept everywhere.
+    Write("Data/Maps/Test/Front_RenderMask.JPG", "not read");
+    Write("Data/Maps/Test/Front_RenderMask0.XML",
+          "<Outline>\n  <color>0</color>\n  <count>4</count>\n  <data>100 100 900 100 900 600 100 600 "
+          "</data>\n</Outline>\n");
+    ASSERT_NE(nullptr, LoadScene().m_pCutOutMesh);
+    fs::remove(GameFolder() / "Data/Maps/Test/Front_RenderMask.JPG");
+    Write("Data/Maps/Test/Front.dds", SolidDds(kFrontWidth, kFrontHeight, 0xFFFFFFFFu));
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", 200);
+    EXPECT_EQ(nullptr, LoadScene().m_pCutOutMesh);
 }
 
 TEST_F(LevelLoadTest, ALevelWithoutAFrontTextureLoadsAndDrawsAFrame)

@@ -265,6 +265,17 @@ void DecodeDxt5Block(const std::uint8_t* block, std::uint32_t texels[kBlockTexel
     }
 }
 
+std::uint8_t LargestDxt5Alpha(const std::uint8_t* block)
+{
+    int alphas[8];
+    BuildAlphaPalette(block[0], block[1], alphas);
+    const std::uint64_t indices = ReadAlphaIndices(block + 2);
+    int largest = 0;
+    for (int i = 0; i < kBlockTexels; ++i)
+        largest = std::max(largest, alphas[(indices >> (3 * i)) & 7u]);
+    return static_cast<std::uint8_t>(largest);
+}
+
 void EncodeDxt1Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* block)
 {
     bool transparent[kBlockTexels];

@@ -25,6 +25,9 @@ void DecodeDxt1Block(const std::uint8_t* block, std::uint32_t texels[kBlockTexel
 void DecodeDxt3Block(const std::uint8_t* block, std::uint32_t texels[kBlockTexels]);
 void DecodeDxt5Block(const std::uint8_t* block, std::uint32_t texels[kBlockTexels]);
 
+// The largest alpha any texel of a DXT5 (or DXT4) block holds, without decoding its colours.
+std::uint8_t LargestDxt5Alpha(const std::uint8_t* block);
+
 // DXT1 keeps one bit of alpha: texels with alpha below 128 become transparent black.
 void EncodeDxt1Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* block);
 void EncodeDxt3Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* block);

@@ -317,6 +317,9 @@ TEST(CutOutMeshTest, TheOutlineFilesBesideTheMaskAreNumberedWithoutGaps)
         EXPECT_EQ(expected.indices[i], pMesh->GetIndices()[i]);
     for (int i = 0; i < expected.vertices.GetSize(); ++i)
         EXPECT_EQ(CutOutVertex(expected.vertices[i], 1.0f).x, pMesh->GetVertices()[i].x);
+    // A mask's mesh stands for the layer in every view.
+    for (const float fTexelsPerPixel : {0.0f, 1.0f, 64.0f})
+        EXPECT_TRUE(pMesh->CoversAt(fTexelsPerPixel));
 }
 
 TEST(CutOutMeshTest, AFileThatRepeatsItsFirstPointGivesTheSameMesh)

@@ -148,6 +148,41 @@ TEST(Dxt5Decode, AlphaPalettesOfBothModes)
     EXPECT_EQ(Alphas(texels, 8), (std::vector<int>{100, 30, 90, 80, 70, 60, 50, 40}));
 }
 
+TEST(Dxt5Decode, LargestAlphaIsTheLargestDecodedOfBothModes)
+{
+    const int eachIndex[kBlockTexels] = {0, 1, 2, 3, 4, 5, 6, 7};
+    const int noSeven[kBlockTexels] = {0, 1, 2, 3, 4, 5, 6, 6, 2, 3};
+    const int onlyInterpolated[kBlockTexels] = {3, 4, 5, 4, 3, 5, 4, 3, 3, 4, 5, 4, 3, 5, 4, 3};
+    const int onlySeven[kBlockTexels] = {7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7};
+    const struct
+    {
+        std::uint8_t a0, a1;
+        const int (&indices)[kBlockTexels];
+    } cases[] = {
+        {255, 0, eachIndex},
+        {0, 255, eachIndex},
+        {1, 0, eachIndex},
+        {0, 1, eachIndex},
+        {1, 1, noSeven},
+        {1, 1, eachIndex},
+        {100, 30, onlyInterpolated},
+        {30, 100, onlyInterpolated},
+        {0, 0, onlySeven},
+        {5, 3, onlySeven},
+        {0, 0, noSeven},
+        {2, 200, noSeven},
+    };
+    for (const auto& c : cases)
+    {
+        const auto block = Dxt5Block(c.a0, c.a1, c.indices);
+        std::uint32_t texels[kBlockTexels];
+        DecodeDxt5Block(block.data(), texels);
+        const std::vector<int> alphas = Alphas(texels, kBlockTexels);
+        EXPECT_EQ(*std::max_element(alphas.begin(), alphas.end()), LargestDxt5Alpha(block.data()))
+            << "a0 " << int{c.a0} << ", a1 " << int{c.a1};
+    }
+}
+
 int MaxChannelError(std::uint32_t a, std::uint32_t b)
 {
     int worst = 0;
