@@ -13,6 +13,7 @@
 #include "powder/Lines/MapLines.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Render/CutOutMesh.h"
+#include "powder/Render/KeptPictureCover.h"
 #include "powder/Render/LineVisualLayer.h"
 #include "powder/Round/GameRound.h"
 #include "powder/Scene/GameScene.h"
@@ -101,7 +102,7 @@ void LoadCoverMesh(CGameScene& scene, const CGraphicsLayer& main)
     CTextureHandle* pHandle = main.GetTexture();
     CWGraphicsTexture* pTexture = pHandle ? pHandle->GetTexture() : nullptr;
     std::vector<TBlockAlpha> levels;
-    if (!pTexture || !ReadBlockAlpha(*pTexture, kCoverLevels, levels))
+    if (!pTexture || !KeptBlockAlpha(*pTexture, kCoverLevels, levels))
         return;
     const std::vector<TTexelRect> rects = CoverRects(levels, kFrontAlphaReference);
     if (rects.empty() || CoverShare(rects, levels.front()) >= kLargestCoverShare)
@@ -174,7 +175,10 @@ void CGameScene::LoadLineObjects()
         const String base = nDot >= 0 ? m_FrontTexture.Left(nDot) : m_FrontTexture;
         const String mask = gGlobalGameManager->m_strMapFolder + base + "_RenderMask.JPG";
         if (FileExists(mask.c_str()))
+        {
+            ForgetKeptBlockAlpha();
             LoadCutOutMesh(*this, mask);
+        }
         else
             LoadCoverMesh(*this, *pMain);
     }

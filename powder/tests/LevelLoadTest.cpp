@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -597,6 +598,57 @@ TEST_F(LevelLoadTest, AFrontWithoutAMaskIsCutToWhatItsAlphaTestKeeps)
     Write("Data/Maps/Test/Front.dds", SolidDds(kFrontWidth, kFrontHeight, 0xFFFFFFFFu));
     Age(GameFolder() / "Data/Maps/Test/Front.dds", 200);
     EXPECT_EQ(nullptr, LoadScene().m_pCutOutMesh);
+}
+
+// Every texel of every level of the texture opaque white, written on the device (A8R8G8B8 only).
+void PaintOpaque(CWGraphicsTexture& texture)
+{
+    auto* d3d = static_cast<IDirect3DTexture9*>(texture.GetD3DPtr());
+    for (UINT level = 0; d3d && level < d3d->GetLevelCount(); ++level)
+    {
+        D3DSURFACE_DESC desc{};
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(D3D_OK, d3d->GetLevelDesc(level, &desc));
+        ASSERT_EQ(D3DFMT_A8R8G8B8, desc.Format);
+        ASSERT_EQ(D3D_OK, d3d->LockRect(level, &locked, nullptr, 0));
+        for (UINT y = 0; y < desc.Height; ++y)
+            std::memset(static_cast<BYTE*>(locked.pBits) + static_cast<std::size_t>(y) * locked.Pitch, 0xFF,
+                        static_cast<std::size_t>(desc.Width) * 4);
+        d3d->UnlockRect(level);
+    }
+}
+
+// The front's cover is read back from the device once: loading the same level again takes the same
+// kept texture, and the cover its last load read with it.
+TEST_F(LevelLoadTest, LoadingTheSameLevelAgainTakesTheCoverItsLastLoadRead)
+{
+    std::string front = SolidDds(kFrontWidth, kFrontHeight, 0x00FFFFFFu);
+    constexpr std::size_t kPixels = 128;
+    for (unsigned y = 20; y < 24; ++y)
+        for (unsigned x = 40; x < 44; ++x)
+            front[kPixels + (y * kFrontWidth + x) * 4 + 3] = static_cast<char>(0xFF);
+    Write("Data/Maps/Test/Front.dds", front);
+    Age(GameFolder() / "Data/Maps/Test/Front.dds", 100);
+    CGameScene& first = LoadScene();
+    ASSERT_NE(nullptr, first.m_pCutOutMesh);
+    ASSERT_NE(nullptr, first.GetMainLayer());
+    const TBox cut = BoxOf(*first.m_pCutOutMesh);
+    CWGraphicsTexture* pFront = first.GetMainLayer()->GetTexture()->GetTexture();
+    ASSERT_NE(nullptr, pFront);
+    pFront->AddRef();
+    // Read back now, the texture would be opaque everywhere and drawn whole.
+    PaintOpaque(*pFront);
+
+    CGameScene& again = LoadScene();
+    ASSERT_NE(nullptr, again.GetMainLayer());
+    EXPECT_EQ(pFront, again.GetMainLayer()->GetTexture()->GetTexture());
+    ASSERT_NE(nullptr, again.m_pCutOutMesh);
+    const TBox kept = BoxOf(*again.m_pCutOutMesh);
+    EXPECT_EQ(cut.left, kept.left);
+    EXPECT_EQ(cut.right, kept.right);
+    EXPECT_EQ(cut.top, kept.top);
+    EXPECT_EQ(cut.bottom, kept.bottom);
+    pFront->Release();
 }
 
 TEST_F(LevelLoadTest, ALevelWithoutAFrontTextureLoadsAndDrawsAFrame)
