@@ -7,6 +7,7 @@
 #include "coreengine/XML/SAXCallback.h"
 #include "platform/d3d9/D3D9Structs.h"
 #include "platform/d3dx9/D3DXVector.h"
+#include "powder/App/GameRenderTargets.h"
 #include "powder/App/InfoLine.h"
 #include "powder/App/LeaderboardInfo.h"
 #include "powder/App/MainThreadWork.h"
@@ -277,6 +278,10 @@ public:
     {
         return nSlot >= 0 && nSlot < kRenderTargetCount ? m_apRenderTargets[nSlot] : nullptr;
     }
+    // The blurred glow the final image adds and the next frame's trail reads: the level's quarter-size
+    // blur or the front end's half-size one, whichever was made (or cleared) last.
+    CBaseRenderTarget* GetShownGlow() const { return GetRenderTarget(m_nShownGlowSlot); }
+    void SetShownGlow(int nSlot) { m_nShownGlowSlot = nSlot; }
     // Makes the render targets of every slot that has none (the sizes of the post-processing).
     void CreateRenderTargets();
     // Takes "BasicTextOverlay.fx" (its first technique selected) and "DivXVideo.fx" from the graphics
@@ -453,6 +458,8 @@ public:
     // Front-end background, small blur, glow, blur temp, shared text, scene copy, snapshot, main
     // scene; owned.
     CBaseRenderTarget* m_apRenderTargets[kRenderTargetCount] = {};
+    // The slot GetShownGlow gives.
+    int m_nShownGlowSlot = GAME_RT_GLOW;
     CRenderObject* m_pFullScreenQuad = nullptr;
     float m_fBlurAmount = 0.0f;
     float m_fLevelIntroValue = 1.0f;

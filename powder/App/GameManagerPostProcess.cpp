@@ -294,7 +294,7 @@ void CGameManager::RenderFinalPass()
         return;
     m_pFullScreenQuad->SetTexture(pMain->GetTexture());
     pEffect->SetTextureHandle(pEffect->GetParameterByName("BaseTexture"), pMain->GetTexture());
-    CBaseRenderTarget* pGlow = GetRenderTarget(GAME_RT_GLOW);
+    CBaseRenderTarget* pGlow = GetShownGlow();
     pEffect->SetTextureHandle(pEffect->GetParameterByName("GlowTexture"),
                               pGlow ? pGlow->GetTexture() : nullptr);
     pEffect->SetTechniqueByName("FinalPass");

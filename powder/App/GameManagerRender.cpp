@@ -143,8 +143,11 @@ void CGameManager::RenderFrontEndBackground()
     // Downsampled and blurred as the level's glow is: the downsample goes into the blur's first pass
     // only where that fetches less.
     if (CBaseEffect* pBlur = GetBlurEffect(); pBlur && pBackground && pGlow && pTemp)
+    {
         DownsampleAndBlurTarget(pBlur, pGlow, pTemp, pBackground, 0.5f * m_fBlurAmount + 0.75f, 0, 3.0f, 1.0f,
                                 gGameSettings.Detail == 2 ? 1 : 0);
+        SetShownGlow(GAME_RT_GLOW);
+    }
     ClearDevice();
     SetOffscreenPass(0);
 }

@@ -7,7 +7,7 @@ enum enGameRenderTarget
     GAME_RT_FRONT_END_BACKGROUND = 0,
     // Half size: the focus blur's downsampled copy.
     GAME_RT_SMALL_BLUR = 1,
-    // Half size: the blurred glow the final pass adds; the scene's small glow.
+    // Half size: the front end's blurred glow, which the final pass adds in the front end.
     GAME_RT_GLOW = 2,
     // Half size: scratch target of the blurs.
     GAME_RT_BLUR_TEMP = 3,
@@ -21,8 +21,8 @@ enum enGameRenderTarget
     // Half size: the scene's glow image, kept from frame to frame under its trail. The final image
     // sees it only blurred, so it is never drawn at full size.
     GAME_RT_GLOW_IMAGE = 8,
-    // Quarter size: the glow image downsampled and blurred (through the work target); the blur is
-    // then stretched into GAME_RT_GLOW for the final image and the next frame's trail.
+    // Quarter size: the glow image downsampled and blurred (through the work target), which the final
+    // pass adds in a level and the next frame's trail reads.
     GAME_RT_GLOW_SMALL = 9,
     GAME_RT_GLOW_WORK = 10,
 };

@@ -28,7 +28,8 @@ constexpr D3DCOLOR kBlack = 0xFF000000u;
 constexpr int kSilent = 1;
 
 // Render-target slots the loader clears: front-end background, glow, small blur, blur temp.
-constexpr int kClearedTargets[] = {0, 2, 1, 3};
+constexpr int kClearedTargets[] = {GAME_RT_FRONT_END_BACKGROUND, GAME_RT_GLOW, GAME_RT_SMALL_BLUR,
+                                   GAME_RT_BLUR_TEMP};
 
 constexpr const char* kControlIconNames[kControlIconCount] = {
     "Mouse_Icon.dds",
@@ -315,6 +316,8 @@ void CGameManager::ClearFirstRenderTargets()
                 m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
                 target->End();
             }
+            // The level's own blur is not cleared: the cleared glow is the one shown until it is made.
+            SetShownGlow(GAME_RT_GLOW);
         });
 }
 

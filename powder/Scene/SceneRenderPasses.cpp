@@ -124,10 +124,10 @@ float GlowBlurScale(CBaseRenderTarget& glow, CBaseRenderTarget& small)
     return GlowSpread() * static_cast<float>(small.GetWidth()) / static_cast<float>(glow.GetWidth());
 }
 
-// The glow the final image adds, made from the glow image: downsampled to a quarter of the screen,
-// blurred there and stretched into the game manager's half-size glow target, where the final image
-// and the next frame's trail read it.
-void BlurGlowImage(CBaseRenderTarget& image)
+// The glow the final image adds, made from the glow image: downsampled to a quarter of the screen and
+// blurred there, where the final image and the next frame's trail read it. Both sample it filtered,
+// so it is never stretched to a larger target: a blur this wide has nothing a larger copy would add.
+void BlurGlowImage(CGameManager& manager, CBaseRenderTarget& image)
 {
     CBaseRenderTarget* pGlow = ManagerTarget(GAME_RT_GLOW);
     CBaseRenderTarget* pSmall = ManagerTarget(GAME_RT_GLOW_SMALL);
@@ -136,7 +136,7 @@ void BlurGlowImage(CBaseRenderTarget& image)
         return;
     DownsampleAndBlurTarget(GetBlurEffect(), pSmall, pWork, &image, GlowBlurScale(*pGlow, *pSmall), 0,
                             kGlowSigma, kGlowMultiplier, GlowHighQuality());
-    DownsampleTarget4x4(nullptr, pGlow, pSmall, 0);
+    manager.SetShownGlow(GAME_RT_GLOW_SMALL);
 }
 
 // The trail: last frame's glow over the glow image, faded by the camera's effect level.
@@ -266,9 +266,9 @@ void CGameScene::RenderGlowPass()
 {
     CGameManager* pManager = gGlobalGameManager;
     CBaseRenderTarget* pGlow = ManagerTarget(GAME_RT_GLOW_IMAGE);
-    CBaseRenderTarget* pSmallGlow = ManagerTarget(GAME_RT_GLOW);
     if (!pManager || !pGlow)
         return;
+    CBaseRenderTarget* pLastGlow = pManager->GetShownGlow();
     pManager->SetOffscreenPass(1);
     pGlow->Begin(0);
     Letterbox();
@@ -277,8 +277,8 @@ void CGameScene::RenderGlowPass()
     // A cleared glow starts without a trail: the clear would wipe it.
     if (m_bClearTargets)
         ClearTarget();
-    else if (pSmallGlow && pSmallGlow->GetColorTexture())
-        DrawTrail(*pSmallGlow->GetColorTexture());
+    else if (pLastGlow && pLastGlow->GetColorTexture())
+        DrawTrail(*pLastGlow->GetColorTexture());
     SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ALPHABLENDENABLE, TRUE);
     SetState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
@@ -342,7 +342,7 @@ void CGameScene::RenderGlowPass()
     SetState(D3DRS_ALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ALPHATESTENABLE, FALSE);
     pGlow->End();
-    BlurGlowImage(*pGlow);
+    BlurGlowImage(*pManager, *pGlow);
     pManager->SetOffscreenPass(0);
 }
 

@@ -35,7 +35,6 @@ enum TargetSlot
     kGlow,
     kSmallGlow,
     kBlurWork,
-    kBlurredGlow,
     kShadow,
     kPaint,
     kHeight,
@@ -417,7 +416,6 @@ bool BuildTargets(CGameScene& scene, FillPlan& plan)
            TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_IMAGE), plan.targets[kGlow]) &&
            TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_SMALL), plan.targets[kSmallGlow]) &&
            TargetOf(manager->GetRenderTarget(GAME_RT_GLOW_WORK), plan.targets[kBlurWork]) &&
-           TargetOf(manager->GetRenderTarget(GAME_RT_GLOW), plan.targets[kBlurredGlow]) &&
            TargetOf(scene.m_pShadowTarget, plan.targets[kShadow]) &&
            TargetOf(scene.m_pPaintTarget, plan.targets[kPaint]) &&
            TargetOf(scene.m_pHeightTarget, plan.targets[kHeight]);
@@ -440,12 +438,13 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     if (scene.m_bClearTargets)
         build.Clear(kPaint);
     build.Particles(kPaint, PARTICLE_PASS_PAINT);
-    // The glow with its trail, downsampled, blurred both ways and stretched into the blurred glow.
+    // The glow with its trail (last frame's small glow), downsampled and blurred both ways into the
+    // small glow the final image reads.
     build.Pass("glow");
     if (scene.m_bClearTargets)
         build.Clear(kGlow);
     else
-        build.FullTarget(kGlow, kBlurredGlow, alpha);
+        build.FullTarget(kGlow, kSmallGlow, alpha);
     if (const CCutOutMesh* mesh = GlowsMainLayer(scene) ? build.CutOutFor(kGlow) : nullptr)
         build.CutOut(*mesh, scene.GetMainLayer(), kGlow, -1, Blend(D3DBLEND_SRCALPHA, D3DBLEND_ONE), false);
     else if (GlowsMainLayer(scene))
@@ -462,7 +461,6 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
         build.FullTarget(kBlurWork, kSmallGlow, none);
     }
     build.FullTarget(kSmallGlow, kBlurWork, none);
-    build.FullTarget(kBlurredGlow, kSmallGlow, none);
     // The height map.
     build.Pass("height");
     build.Clear(kHeight);

@@ -35,8 +35,8 @@ protected:
     {
         PrepareFrame();
         RenderFrame();
-        EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work",
-                                            "blurred glow", "height", "back buffer"}),
+        EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "height",
+                                            "back buffer"}),
                   PassOrder());
         EXPECT_GT(CountInto("back buffer", IsParticleDraw), 0) << "the particles' buffers are back";
         EXPECT_GT(CountInto("paint", [](const D3D9DrawRecord& r) { return r.Kind == D3D9LogKind::Clear; }), 0)

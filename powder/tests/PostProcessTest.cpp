@@ -17,6 +17,8 @@
 #include "testkit/game/RecordingCamera.h"
 #include "testkit/game/ScriptedVideo.h"
 
+#include <algorithm>
+
 namespace level_load_test
 {
 namespace
@@ -217,6 +219,52 @@ TEST_F(PostProcessTest, WithoutASceneThereIsNoMenuBlur)
     Frames(10);
     EXPECT_EQ(0.0f, m_pManager->m_fFocusBlurAmount);
     EXPECT_EQ(0u, D3D9TestDrawLogSize(D3DDevice()));
+}
+
+// The final image's draws with a target's picture bound (null target: none).
+int FinalDrawsReading(const std::vector<D3D9DrawRecord>& log, CBaseRenderTarget* pTarget)
+{
+    auto* pTexture = pTarget ? D3DPtrOf<IDirect3DBaseTexture9>(pTarget->GetColorTexture()) : nullptr;
+    return static_cast<int>(std::count_if(log.begin(), log.end(),
+                                          [pTexture](const D3D9DrawRecord& record)
+                                          { return IsDraw(record) && Binds(record, pTexture); }));
+}
+
+// In a level the final image adds the glow blurred at a quarter of the screen's size, as it was blurred
+// (nothing stretches it); the front end's own blur, at half the size, once the level is gone.
+TEST_F(PostProcessTest, TheFinalImageAddsTheGlowBlurredLastAtTheSizeItWasBlurredAt)
+{
+    Play();
+    CBaseRenderTarget* pLevelGlow = m_pManager->GetRenderTarget(GAME_RT_GLOW_SMALL);
+    CBaseRenderTarget* pMenuGlow = m_pManager->GetRenderTarget(GAME_RT_GLOW);
+    ASSERT_TRUE(pLevelGlow && pMenuGlow);
+    EXPECT_EQ(pMenuGlow->GetWidth() / 2, pLevelGlow->GetWidth());
+    CWGraphicsDevice* device = m_pDevice->GetDeviceWrapper();
+    const auto finalPass = [&]
+    {
+        D3D9TestClearDrawLog(D3DDevice());
+        ASSERT_TRUE(device->BeginScene());
+        m_pManager->RenderFinalPass();
+        device->EndScene();
+    };
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        PrepareFrame();
+        RenderFrame();
+        EXPECT_EQ(0, RecordsInto("blurred glow")) << "the level's blur is not stretched";
+        finalPass();
+        EXPECT_EQ(1, FinalDrawsReading(Log(), pLevelGlow));
+        EXPECT_EQ(0, FinalDrawsReading(Log(), pMenuGlow));
+    }
+    // The front end's whole frame: its background blurred into its glow, then the final image.
+    m_pManager->m_pScene = nullptr;
+    D3D9TestClearDrawLog(D3DDevice());
+    ASSERT_TRUE(device->BeginScene());
+    m_pManager->Render();
+    device->EndScene();
+    EXPECT_GT(RecordsInto("blurred glow"), 0);
+    EXPECT_GT(FinalDrawsReading(Log(), pMenuGlow), 0);
 }
 
 struct TPulseCase

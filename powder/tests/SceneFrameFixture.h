@@ -214,7 +214,7 @@ protected:
     // that leave the picture bound).
     int TrailDraws() const
     {
-        CBaseRenderTarget* pBlurred = m_pManager->GetRenderTarget(GAME_RT_GLOW);
+        CBaseRenderTarget* pBlurred = m_pManager->GetShownGlow();
         IDirect3DBaseTexture9* pLastGlow =
             pBlurred ? D3DPtrOf<IDirect3DBaseTexture9>(pBlurred->GetColorTexture()) : nullptr;
         int n = 0;

@@ -20,8 +20,8 @@ TEST_F(SceneFrameTest, PassesFillTheirTargetsInOrderBeforeTheFrameIsComposed)
     RenderFrame();
     // The glow is downsampled before it is blurred: at the level's spread that fetches less than
     // folding the downsample into the blur's first pass.
-    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "blurred glow",
-                                        "height", "back buffer"}),
+    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "height",
+                                        "back buffer"}),
               PassOrder());
     // Cleared once a frame, the scene copy beside it.
     EXPECT_EQ(

@@ -2,6 +2,7 @@
 
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
+#include "coreengine/Graphics/Screen/ScreenBlur.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
 #include "powder/Effects/ScreenRay.h"
@@ -56,6 +57,18 @@ IDirect3DSurface9* SurfaceOf(CBaseRenderTarget* pTarget)
     CWGraphicsSurface* pSurface = pTarget ? pTarget->GetColorSurface() : nullptr;
     return pSurface ? static_cast<IDirect3DSurface9*>(pSurface->GetD3DPtr()) : nullptr;
 }
+
+// The blurred glow the final image adds, at half the screen's size whatever size it was blurred at:
+// the level's quarter-size blur is stretched, filtered as the final image samples it, into the half-size
+// glow target (which a level does not show), so that its pictures keep one size.
+CBaseRenderTarget* HalfSizeShownGlow(CGameManager& manager)
+{
+    CBaseRenderTarget* pShown = manager.GetShownGlow();
+    CBaseRenderTarget* pHalf = manager.GetRenderTarget(GAME_RT_GLOW);
+    if (pShown && pHalf && pShown != pHalf)
+        DownsampleTarget4x4(nullptr, pHalf, pShown, 0);
+    return pHalf;
+}
 } // namespace
 
 bool WritePicturePng(const TSurfacePicture& picture, const std::string& path)
@@ -104,7 +117,7 @@ bool ReadPassPictures(CLevelShotSession& session, std::vector<TPassPicture>& pic
     } passes[] = {
         {"shadow", SurfaceOf(pScene->m_pShadowTarget), false},
         {"paint", SurfaceOf(pScene->m_pPaintTarget), true},
-        {"glow", SurfaceOf(pManager->GetRenderTarget(GAME_RT_GLOW)), true},
+        {"glow", SurfaceOf(HalfSizeShownGlow(*pManager)), true},
         {"height", SurfaceOf(pScene->m_pHeightTarget), true},
         {"copy", SurfaceOf(pManager->GetRenderTarget(GAME_RT_SCENE_COPY)), false},
         {"scene", SurfaceOf(pManager->GetRenderTarget(GAME_RT_MAIN_SCENE)), false},

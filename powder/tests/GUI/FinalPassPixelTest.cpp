@@ -53,7 +53,7 @@ TEST_P(FinalPassPixelTest, TheSceneTargetIsCopiedIntoThePictureFrameWithoutScali
     if (m_World.BackWidth() != screen.width || m_World.BackHeight() != screen.height)
         GTEST_SKIP() << "the display offers no " << screen.width << " x " << screen.height << " back buffer";
     CBaseRenderTarget* pScene = Manager().GetRenderTarget(GAME_RT_MAIN_SCENE);
-    CBaseRenderTarget* pGlow = Manager().GetRenderTarget(GAME_RT_GLOW);
+    CBaseRenderTarget* pGlow = Manager().GetShownGlow();
     ASSERT_NE(nullptr, pScene);
     BeginFrame();
     if (pGlow)
