@@ -190,21 +190,38 @@ void BM_LevelFrame(benchmark::State& state)
 // The particle types of BM_ParticleFrame's load (the bodies, particles too, are the level's).
 constexpr int kLoadTypes[] = {PARTICLE_LIQUID, PARTICLE_CONFETTI, PARTICLE_GLOW};
 
+// The milliseconds of frames: wall clock, processor time of all the process's threads (the work, which
+// load from elsewhere on the machine does not stretch) and of the calling thread alone (where llvmpipe
+// shades vertices and sorts triangles into tiles, before its rasteriser threads start).
+struct TFrameTimes
+{
+    std::vector<double> wall;
+    std::vector<double> work;
+    std::vector<double> caller;
+};
+
 // One frame drawn, presented and waited for, then the same fills on plain OpenGL: the frame's and the
 // yardstick's milliseconds added to the lists.
 void TimeFrameAndYardstick(CLevelShotSession& session, fillbench::PlainGLFills& plain,
-                           fillbench::FillPlan& plan, std::vector<double>& frames,
-                           std::vector<double>& plainFrames)
+                           fillbench::FillPlan& plan, TFrameTimes& frames, TFrameTimes& plainFrames)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double workStart = ProcessCpuMilliseconds();
+    const double callerStart = ThreadCpuMilliseconds();
     session.DrawFrame();
     session.PresentAndWait();
-    frames.push_back(MillisecondsSince(start));
+    frames.wall.push_back(MillisecondsSince(start));
+    frames.work.push_back(ProcessCpuMilliseconds() - workStart);
+    frames.caller.push_back(ThreadCpuMilliseconds() - callerStart);
     if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))
     {
         const auto plainStart = std::chrono::steady_clock::now();
+        const double plainWorkStart = ProcessCpuMilliseconds();
+        const double plainCallerStart = ThreadCpuMilliseconds();
         plain.DrawFrame(plan);
-        plainFrames.push_back(MillisecondsSince(plainStart));
+        plainFrames.wall.push_back(MillisecondsSince(plainStart));
+        plainFrames.work.push_back(ProcessCpuMilliseconds() - plainWorkStart);
+        plainFrames.caller.push_back(ThreadCpuMilliseconds() - plainCallerStart);
     }
 }
 
@@ -223,10 +240,10 @@ void BM_ParticleFrame(benchmark::State& state)
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     std::vector<double> fills;
-    std::vector<double> frames;
-    std::vector<double> plainFrames;
-    std::vector<double> bare;
-    std::vector<double> plainBare;
+    TFrameTimes frames;
+    TFrameTimes plainFrames;
+    TFrameTimes bare;
+    TFrameTimes plainBare;
     {
         CLevelShotSession session(options);
         std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
@@ -261,14 +278,27 @@ void BM_ParticleFrame(benchmark::State& state)
         state.counters["streaks"] = particles.GetSlice(PARTICLE_GLOW).LiveCount();
     }
     GetThreadWorkManager().Shutdown();
-    const double p50 = Percentile(frames, 0.5);
-    const double plainP50 = Percentile(plainFrames, 0.5);
+    const double p50 = Percentile(frames.wall, 0.5);
+    const double plainP50 = Percentile(plainFrames.wall, 0.5);
     state.counters["fill_p50_ms"] = Percentile(fills, 0.5);
     state.counters["frame_p50_ms"] = p50;
     state.counters["plain_gl_p50_ms"] = plainP50;
     state.counters["p50_over_plain_gl"] = plainP50 > 0.0 ? p50 / plainP50 : 0.0;
-    const double particlesMs = p50 - Percentile(bare, 0.5);
-    const double plainParticlesMs = plainP50 - Percentile(plainBare, 0.5);
+    // The work beside the wall clock: on a loaded machine the wall-clock ratio drifts toward 1 as both
+    // sides wait for processors alike (the wall-clock ratio is the goal).
+    const double work = Percentile(frames.work, 0.5);
+    const double plainWork = Percentile(plainFrames.work, 0.5);
+    state.counters["work_p50_ms"] = work;
+    state.counters["plain_gl_work_p50_ms"] = plainWork;
+    state.counters["work_over_plain_gl"] = plainWork > 0.0 ? work / plainWork : 0.0;
+    state.counters["calling_thread_cpu_p50_ms"] = Percentile(frames.caller, 0.5);
+    state.counters["plain_gl_calling_thread_cpu_p50_ms"] = Percentile(plainFrames.caller, 0.5);
+    state.counters["particles_calling_thread_cpu_p50_ms"] =
+        Percentile(frames.caller, 0.5) - Percentile(bare.caller, 0.5);
+    state.counters["plain_gl_particles_calling_thread_cpu_p50_ms"] =
+        Percentile(plainFrames.caller, 0.5) - Percentile(plainBare.caller, 0.5);
+    const double particlesMs = p50 - Percentile(bare.wall, 0.5);
+    const double plainParticlesMs = plainP50 - Percentile(plainBare.wall, 0.5);
     state.counters["particles_p50_ms"] = particlesMs;
     state.counters["plain_gl_particles_p50_ms"] = plainParticlesMs;
     state.counters["particles_over_plain_gl"] = plainParticlesMs > 0.0 ? particlesMs / plainParticlesMs : 0.0;
@@ -354,12 +384,14 @@ void AddPassTimes(const fillbench::FillPlan& plan, const std::vector<double>& st
 // frame the plain OpenGL yardstick draws the same fills, each step waited for, summed per pass of the
 // same name ("plain_gl_<pass>_p50_ms"): which passes cost most over what the rasteriser needs. With the
 // second argument 1 the frame carries BM_ParticleFrame's typical particle load and, as there, no
-// update runs between frames ("update" is then empty); "liquid" is the drops' and bodies' jelly and
-// final blend, "late" the particles drawn over everything.
+// update runs between frames ("update" is then empty); with 2 it carries the shipped load (every slice
+// full) the same way. "liquid" is the drops' and bodies' jelly and final blend, "late" the particles
+// drawn over everything.
 void BM_LevelFramePasses(benchmark::State& state)
 {
     const int nThreads = static_cast<int>(state.range(0));
     const bool bParticles = state.range(1) != 0;
+    const bool bShipped = state.range(1) == 2;
     const std::string threads = std::to_string(nThreads);
     StartFrameWorld(nThreads);
     TLevelShotOptions options;
@@ -385,7 +417,7 @@ void BM_LevelFramePasses(benchmark::State& state)
         if (!plain)
             return;
         if (bParticles)
-            PutParticleLoad(*scene, false);
+            PutParticleLoad(*scene, bShipped);
         fillbench::FillPlan plan;
         std::vector<double> stepMs;
         for (auto _ : state)
@@ -447,7 +479,9 @@ void BM_LevelFramePasses(benchmark::State& state)
             state.counters["plain_gl_" + std::string(kSegments[i]) + "_p50_ms"] =
                 Percentile(plainTimes[i], 0.5);
     }
-    state.SetLabel("LP_NUM_THREADS=" + threads + (bParticles ? ", typical particle load" : ""));
+    const char* pszLoad =
+        bShipped ? ", shipped particle load" : (bParticles ? ", typical particle load" : "");
+    state.SetLabel("LP_NUM_THREADS=" + threads + pszLoad);
 }
 
 // Runs this program once for each thread count, each in a process of its own with LP_NUM_THREADS set;
@@ -493,6 +527,7 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("BM_LevelFramePasses", BM_LevelFramePasses)
         ->Args({nThreads, 0})
         ->Args({nThreads, 1})
+        ->Args({nThreads, 2})
         ->Iterations(100)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
