@@ -1,6 +1,7 @@
 #include "powder/Physics/CollisionPass.h"
 
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/GroupPressure.h"
 #include "powder/Physics/PhysicsClock.h"
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PhysicsStages.h"
@@ -77,6 +78,7 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     m_bUsedPool = bPool;
     m_Setup = TCollisionPassSetup();
     m_Rules.BeginPass(m_Setup);
+    m_nPressureGroups = m_Setup.pPressure ? m_Setup.pPressure->GetGroupCount() : 0;
     m_nPassSerial = g_nPassSerials.fetch_add(1, std::memory_order_relaxed);
     const IPhysicsHost* pHost = m_World.GetHost();
     m_fStepTime = pHost ? pHost->GetStepTime() : 0.0f;
@@ -179,10 +181,8 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, st
         // The record's first line holds the sweep start the cell is found from.
         if (i + kRecordAhead < nStop)
             __builtin_prefetch(ppBalls[i + kRecordAhead]);
-        // The next ball's cell was asked for a few balls ago: its counts tell whether its segments
-        // are worth asking for too.
-        if (const GridCell* pNext = i + 1 < nStop ? aAhead[(i + 1) % kCellsAhead].pCell : nullptr)
-            pNext->PrefetchSegments();
+        if (i + kSegmentsAhead < nStop)
+            PrefetchLineContact(ppBalls[i + kSegmentsAhead], aAhead[(i + kSegmentsAhead) % kCellsAhead]);
         if (CBasicBall* pBall = ppBalls[i])
             CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
     }
@@ -195,6 +195,15 @@ CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CB
     if (pGrid && pBall)
         at.pCell = pGrid->FindCellAt(pBall->m_vPrevPos, at.nTile);
     return at;
+}
+
+// The ball's cell was asked for a ball ago, so its counts tell whether the ball may touch a line: then
+// the cell's segments and the ball's second line, which a line contact reads (its binding), are asked
+// for too.
+void CCollisionPass::PrefetchLineContact(const CBasicBall* pBall, const TCellAt& at)
+{
+    if (at.pCell && at.pCell->PrefetchSegments())
+        __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64);
 }
 
 // The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for

@@ -119,6 +119,9 @@ private:
     };
     static TCellAt CellAt(const GridHolder* pGrid, const CBasicBall* pBall);
     static void PrefetchCell(const GridCell* pCell);
+    // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
+    static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;
+    static void PrefetchLineContact(const CBasicBall* pBall, const TCellAt& at);
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
@@ -164,6 +167,8 @@ private:
     CThreadWorkManager* m_pWorkManager = nullptr;
     std::int64_t* m_pNanoseconds = nullptr;
     TCollisionPassSetup m_Setup;
+    // The groups of the setup's pressure matrix (0 without one).
+    int m_nPressureGroups = 0;
     float m_fStepTime = 0.0f;
     DynArray<CBasicBall*>* m_pBalls = nullptr;
     std::uint32_t m_nFirst = 0;

@@ -58,17 +58,19 @@ namespace
 class CNeighbourVisit
 {
 public:
+    // nGroups: the groups of the pressure matrix (0 without one).
     CNeighbourVisit(CBasicBall& ball, const TBallOwner& owner, TContactRun& run, TCollisionSlice& slice,
                     const TCollisionPassSetup& setup, const TBallSnapshots& snapshots,
-                    const ICollisionRules& rules)
+                    const ICollisionRules& rules, int nGroups)
         : m_Ball(ball), m_Owner(owner), m_Run(run), m_Slice(slice), m_Setup(setup), m_Snapshots(snapshots),
-          m_Rules(rules), m_nGroups(setup.pPressure ? setup.pPressure->GetGroupCount() : 0),
+          m_Rules(rules), m_nGroups(nGroups),
           m_nRow(owner.nPressureIndex < m_nGroups ? owner.nPressureIndex : -1)
     {
     }
 
-    // A ball whose disc overlaps this one's.
-    void Touch(CBasicBall* pOther, const TBallSnapshot& other)
+    // A ball whose disc overlaps this one's. Inlined into the loop over the marked balls: a call per
+    // touch costs more than its pair response.
+    [[gnu::always_inline]] void Touch(CBasicBall* pOther, const TBallSnapshot& other)
     {
         // The balls of one body (and the ball itself) are held in shape by the body's springs and area
         // elements, and the shape builders lay them touching. A penalty between them as well is too stiff
@@ -89,6 +91,16 @@ public:
             return;
         if (owner.pGroup != m_Owner.pGroup)
             m_bOtherGroup = true;
+        if ((owner.dwFlags & (kOwnerPickup | kOwnerBomb)) != 0)
+            NoteTouchEvent(pOther, owner, bRespond);
+    }
+
+    bool TouchedOtherGroup() const { return m_bOtherGroup; }
+
+private:
+    // A pickup collected, or a bomb knocked off its lines (the bomb is the touched ball's body).
+    [[gnu::noinline]] void NoteTouchEvent(CBasicBall* pOther, const TBallOwner& owner, bool bRespond)
+    {
         if ((owner.dwFlags & kOwnerPickup) && (m_Owner.dwFlags & kOwnerCollects))
         {
             TCollisionEvent& event = m_Slice.events.emplace_back();
@@ -109,12 +121,10 @@ public:
         }
     }
 
-    bool TouchedOtherGroup() const { return m_bOtherGroup; }
-
-private:
     // The penalty and its pressure; false when the balls lie at the same place (no push, no touch).
     // vOtherStart is the other ball's sweep start.
-    bool Push(const TBallOwner& owner, const TBallSnapshot& other, const D3DXVECTOR2& vOtherStart)
+    [[gnu::always_inline]] bool Push(const TBallOwner& owner, const TBallSnapshot& other,
+                                     const D3DXVECTOR2& vOtherStart)
     {
         const D3DXVECTOR2 d(m_Ball.m_vPos.x - other.x, m_Ball.m_vPos.y - other.y);
         // The ball's own sweep start is read before its segments move it.
@@ -156,7 +166,7 @@ private:
 bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                            TContactRun& run, TCollisionSlice& slice, TCellColumns& columns)
 {
-    CNeighbourVisit visit(ball, owner, run, slice, m_Setup, m_Snapshots, m_Rules);
+    CNeighbourVisit visit(ball, owner, run, slice, m_Setup, m_Snapshots, m_Rules, m_nPressureGroups);
     // The position is copied: the forces written on the way must not be read back as positions. The
     // ball's own body is left out at once (Touch says why).
     const D3DXVECTOR2 p = ball.m_vPos;

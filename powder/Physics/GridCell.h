@@ -44,12 +44,14 @@ public:
         __builtin_prefetch(this);
         __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
     }
-    // Asks for the first segments' line, which lies past the inline balls, when the cell holds any
-    // (reads the counts' line).
-    void PrefetchSegments() const
+    // Asks for the line of the first four segments, which lies past the inline balls, when the cell
+    // holds any (reads the counts' line). True when it does.
+    bool PrefetchSegments() const
     {
-        if (m_dwNumLines != 0)
-            __builtin_prefetch(&m_Inline);
+        if (m_dwNumLines == 0)
+            return false;
+        __builtin_prefetch(&m_Inline);
+        return true;
     }
     // True once more entries arrived than the cell holds itself.
     bool HasSpill() const { return m_pSpill != nullptr; }
@@ -80,5 +82,6 @@ private:
     std::uint32_t m_dwNumBalls = 0;
     std::unique_ptr<TCellSpill> m_pSpill;
     CBasicBall* m_pBalls[kInlineBalls];
-    TInlineLines m_Inline;
+    // On a line of their own (the cell's size stays the same): the first four segments take one read.
+    alignas(64) TInlineLines m_Inline;
 };
