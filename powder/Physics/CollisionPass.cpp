@@ -156,64 +156,6 @@ void CCollisionPass::Finish()
     *m_pNanoseconds += nTotal;
 }
 
-void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
-{
-    TCollisionSlice& slice = m_Slices[nSlice];
-    TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
-    // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
-    CBasicBall* const* const ppBalls = m_pBalls->GetData();
-    const GridHolder* pGrid = m_World.GetGrid();
-    // The cells of the next few balls, found when they are asked for: a visit writes only its own
-    // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
-    TCellAt aAhead[kCellsAhead];
-    auto cellOf = [&](std::uint32_t i) -> TCellAt&
-    {
-        TCellAt& at = aAhead[i % kCellsAhead];
-        at = CellAt(pGrid, ppBalls[i]);
-        return at;
-    };
-    for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
-        cellOf(i);
-    for (std::uint32_t i = nFirst; i < nStop; ++i)
-    {
-        if (i + kPrefetchAhead < nStop)
-            PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
-        // The record's first line holds the sweep start the cell is found from.
-        if (i + kRecordAhead < nStop)
-            __builtin_prefetch(ppBalls[i + kRecordAhead]);
-        if (i + kSegmentsAhead < nStop)
-            PrefetchLineContact(ppBalls[i + kSegmentsAhead], aAhead[(i + kSegmentsAhead) % kCellsAhead]);
-        if (CBasicBall* pBall = ppBalls[i])
-            CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
-    }
-}
-
-// The cell holding the ball's sweep start (none without a grid or a ball, or outside the grid).
-CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CBasicBall* pBall)
-{
-    TCellAt at;
-    if (pGrid && pBall)
-        at.pCell = pGrid->FindCellAt(pBall->m_vPrevPos, at.nTile);
-    return at;
-}
-
-// The ball's cell was asked for a ball ago, so its counts tell whether the ball may touch a line: then
-// the cell's segments and the ball's second line, which a line contact reads (its binding), are asked
-// for too.
-void CCollisionPass::PrefetchLineContact(const CBasicBall* pBall, const TCellAt& at)
-{
-    if (at.pCell && at.pCell->PrefetchSegments())
-        __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64);
-}
-
-// The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for
-// a few balls ahead, those lines arrive while the balls before it are visited.
-void CCollisionPass::PrefetchCell(const GridCell* pCell)
-{
-    if (pCell)
-        pCell->Prefetch();
-}
-
 // Slices begin where a run begins: at the first ball of a body at or after the slice's place. A run
 // is then never cut in two, and its sums are the same whatever the slices' size.
 std::uint32_t CCollisionPass::SliceStart(std::uint32_t nSlice) const

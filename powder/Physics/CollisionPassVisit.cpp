@@ -1,5 +1,5 @@
-// The visit of one ball in the collision pass. It runs on worker threads: it writes its own ball and
-// its slice's log, and only reads everything else.
+// The visits of the collision pass, slice by slice and ball by ball. They run on worker threads: a visit
+// writes its own ball and its slice's log, and only reads everything else.
 #include "powder/Physics/BallPairContact.h"
 #include "powder/Physics/CollisionPass.h"
 #include "powder/Physics/GridHolder.h"
@@ -22,9 +22,9 @@ constexpr float kSlidePushMinimum = 1e-6f;
 
 } // namespace
 
-// at: the cell of the ball's sweep start.
-void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice,
-                                 TVisitMemo& memo)
+// at: the cell of the ball's sweep start. Inlined into the slice's loop, its only caller.
+[[gnu::always_inline]] inline void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at,
+                                                               TCollisionSlice& slice, TVisitMemo& memo)
 {
     const GridCell* pCell = at.pCell;
     if (!pCell)
@@ -51,8 +51,93 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
     PushAlongSlide(ball, owner);
 }
 
+// The cell holding the ball's sweep start (none without a grid or a ball, or outside the grid).
+inline CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CBasicBall* pBall)
+{
+    TCellAt at;
+    if (pGrid && pBall)
+        at.pCell = pGrid->FindCellAt(pBall->m_vPrevPos, at.nTile);
+    return at;
+}
+
+void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
+{
+    TCollisionSlice& slice = m_Slices[nSlice];
+    TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
+    // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
+    CBasicBall* const* const ppBalls = m_pBalls->GetData();
+    const GridHolder* pGrid = m_World.GetGrid();
+    // The cells of the next few balls, found when they are asked for: a visit writes only its own
+    // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
+    TCellAt aAhead[kCellsAhead];
+    auto cellOf = [&](std::uint32_t i) -> TCellAt&
+    {
+        TCellAt& at = aAhead[i % kCellsAhead];
+        at = CellAt(pGrid, ppBalls[i]);
+        return at;
+    };
+    for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
+        cellOf(i);
+    for (std::uint32_t i = nFirst; i < nStop; ++i)
+    {
+        if (i + kPrefetchAhead < nStop)
+            PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
+        // The record's first line holds the sweep start the cell is found from.
+        if (i + kRecordAhead < nStop)
+            __builtin_prefetch(ppBalls[i + kRecordAhead]);
+        if (i + kSegmentsAhead < nStop)
+            PrefetchLineContact(ppBalls[i + kSegmentsAhead], aAhead[(i + kSegmentsAhead) % kCellsAhead]);
+        if (CBasicBall* pBall = ppBalls[i])
+            CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
+    }
+}
+
+// The ball's cell was asked for a ball ago, so its counts tell whether the ball may touch a line: then
+// the cell's segments and the ball's second line, which a line contact reads (its binding), are asked
+// for too.
+void CCollisionPass::PrefetchLineContact(const CBasicBall* pBall, const TCellAt& at)
+{
+    if (at.pCell && at.pCell->PrefetchSegments())
+        __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64);
+}
+
+// The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for
+// a few balls ahead, those lines arrive while the balls before it are visited.
+void CCollisionPass::PrefetchCell(const GridCell* pCell)
+{
+    if (pCell)
+        pCell->Prefetch();
+}
+
 namespace
 {
+
+// A pickup collected by the visited ball, or the bomb of a touched ball knocked off its lines when
+// the visited body knocks bombs off and the touch pushed a ball of another group (bKnock). Returns the
+// body knocked off last. Apart from the visit's loop: few balls are pickups or bombs.
+[[gnu::noinline]] const CPowderBall* NoteTouchEvent(TCollisionSlice& slice, CBasicBall& ball,
+                                                    const TBallOwner& self, CBasicBall* pOther,
+                                                    const TBallOwner& other, bool bKnock,
+                                                    const CPowderBall* pLastKnocked)
+{
+    if ((other.dwFlags & kOwnerPickup) && (self.dwFlags & kOwnerCollects))
+    {
+        TCollisionEvent& event = slice.events.emplace_back();
+        event.nKind = kEventPickup;
+        event.pBall = &ball;
+        event.pOther = pOther;
+        return pLastKnocked;
+    }
+    if (!(self.dwFlags & kOwnerKnocksBombs) || !bKnock)
+        return pLastKnocked;
+    CPowderBall* pOtherBody = pOther->m_pPowder;
+    if (!(other.dwFlags & kOwnerBomb) || pOtherBody == pLastKnocked)
+        return pLastKnocked;
+    TCollisionEvent& event = slice.events.emplace_back();
+    event.nKind = kEventBombKnocked;
+    event.pBody = pOtherBody;
+    return pOtherBody;
+}
 
 // One ball's visit of the balls that overlap it.
 class CNeighbourVisit
@@ -68,9 +153,8 @@ public:
     {
     }
 
-    // A ball whose disc overlaps this one's. Inlined into the loop over the marked balls: a call per
-    // touch costs more than its pair response.
-    [[gnu::always_inline]] void Touch(CBasicBall* pOther, const TBallSnapshot& other)
+    // A ball whose disc overlaps this one's.
+    void Touch(CBasicBall* pOther, const TBallSnapshot& other)
     {
         // The balls of one body (and the ball itself) are held in shape by the body's springs and area
         // elements, and the shape builders lay them touching. A penalty between them as well is too stiff
@@ -92,39 +176,16 @@ public:
         if (owner.pGroup != m_Owner.pGroup)
             m_bOtherGroup = true;
         if ((owner.dwFlags & (kOwnerPickup | kOwnerBomb)) != 0)
-            NoteTouchEvent(pOther, owner, bRespond);
+            m_pLastKnocked = NoteTouchEvent(m_Slice, m_Ball, m_Owner, pOther, owner,
+                                            bRespond && m_bOtherGroup, m_pLastKnocked);
     }
 
     bool TouchedOtherGroup() const { return m_bOtherGroup; }
 
 private:
-    // A pickup collected, or a bomb knocked off its lines (the bomb is the touched ball's body).
-    [[gnu::noinline]] void NoteTouchEvent(CBasicBall* pOther, const TBallOwner& owner, bool bRespond)
-    {
-        if ((owner.dwFlags & kOwnerPickup) && (m_Owner.dwFlags & kOwnerCollects))
-        {
-            TCollisionEvent& event = m_Slice.events.emplace_back();
-            event.nKind = kEventPickup;
-            event.pBall = &m_Ball;
-            event.pOther = pOther;
-            return;
-        }
-        if (!(m_Owner.dwFlags & kOwnerKnocksBombs) || !bRespond || !m_bOtherGroup)
-            return;
-        CPowderBall* pOtherBody = pOther->m_pPowder;
-        if ((owner.dwFlags & kOwnerBomb) && pOtherBody != m_pLastKnocked)
-        {
-            TCollisionEvent& event = m_Slice.events.emplace_back();
-            event.nKind = kEventBombKnocked;
-            event.pBody = pOtherBody;
-            m_pLastKnocked = pOtherBody;
-        }
-    }
-
     // The penalty and its pressure; false when the balls lie at the same place (no push, no touch).
     // vOtherStart is the other ball's sweep start.
-    [[gnu::always_inline]] bool Push(const TBallOwner& owner, const TBallSnapshot& other,
-                                     const D3DXVECTOR2& vOtherStart)
+    bool Push(const TBallOwner& owner, const TBallSnapshot& other, const D3DXVECTOR2& vOtherStart)
     {
         const D3DXVECTOR2 d(m_Ball.m_vPos.x - other.x, m_Ball.m_vPos.y - other.y);
         // The ball's own sweep start is read before its segments move it.
