@@ -117,7 +117,7 @@ private:
         // The cell's place in its grid tile (GridHolder::FindCellAt).
         std::uint32_t nTile = 0;
     };
-    static TCellAt CellAt(const GridHolder* pGrid, const CBasicBall* pBall);
+    static inline TCellAt CellAt(const GridHolder* pGrid, const CBasicBall* pBall);
     static void PrefetchCell(const GridCell* pCell);
     // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
     static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;
@@ -126,8 +126,9 @@ private:
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
 
-    // The visit of one ball (CollisionPassVisit.cpp).
-    void CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice, TVisitMemo& memo);
+    // The visit of one ball (CollisionPassVisit.cpp), inline in the slice's loop, its only caller.
+    [[gnu::always_inline]] inline void CollideBall(CBasicBall& ball, const TCellAt& at,
+                                                   TCollisionSlice& slice, TVisitMemo& memo);
     bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                TContactRun& run, TCollisionSlice& slice, TCellColumns& columns);
     bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,

@@ -22,9 +22,9 @@ constexpr float kSlidePushMinimum = 1e-6f;
 
 } // namespace
 
-// at: the cell of the ball's sweep start. Inlined into the slice's loop, its only caller.
-[[gnu::always_inline]] inline void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at,
-                                                               TCollisionSlice& slice, TVisitMemo& memo)
+// at: the cell of the ball's sweep start.
+void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice,
+                                 TVisitMemo& memo)
 {
     const GridCell* pCell = at.pCell;
     if (!pCell)
@@ -52,7 +52,7 @@ constexpr float kSlidePushMinimum = 1e-6f;
 }
 
 // The cell holding the ball's sweep start (none without a grid or a ball, or outside the grid).
-inline CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CBasicBall* pBall)
+CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CBasicBall* pBall)
 {
     TCellAt at;
     if (pGrid && pBall)
@@ -149,7 +149,9 @@ public:
                     const ICollisionRules& rules, int nGroups)
         : m_Ball(ball), m_Owner(owner), m_Run(run), m_Slice(slice), m_Setup(setup), m_Snapshots(snapshots),
           m_Rules(rules), m_nGroups(nGroups),
-          m_nRow(owner.nPressureIndex < m_nGroups ? owner.nPressureIndex : -1)
+          m_nRow(owner.nPressureIndex < m_nGroups ? owner.nPressureIndex : -1),
+          m_dwEventFlags(((owner.dwFlags & kOwnerCollects) ? kOwnerPickup : 0u) |
+                         ((owner.dwFlags & kOwnerKnocksBombs) ? kOwnerBomb : 0u))
     {
     }
 
@@ -167,7 +169,8 @@ public:
             return;
         const std::size_t i = static_cast<std::size_t>(pOther - m_Snapshots.pBase);
         const TBallContactRecord* pRecord = i < m_Snapshots.nCount ? &m_Snapshots.pRecords[i] : nullptr;
-        const TBallOwner owner = pRecord ? pRecord->owner : m_Rules.DescribeOwner(*pOther);
+        TBallOwner described;
+        const TBallOwner& owner = pRecord ? pRecord->owner : (described = m_Rules.DescribeOwner(*pOther));
         if (!owner.pGroup)
             return;
         const bool bRespond = IsPushedBy(m_Setup, m_Owner.nClass, owner.nClass);
@@ -175,7 +178,7 @@ public:
             return;
         if (owner.pGroup != m_Owner.pGroup)
             m_bOtherGroup = true;
-        if ((owner.dwFlags & (kOwnerPickup | kOwnerBomb)) != 0)
+        if ((owner.dwFlags & m_dwEventFlags) != 0)
             m_pLastKnocked = NoteTouchEvent(m_Slice, m_Ball, m_Owner, pOther, owner,
                                             bRespond && m_bOtherGroup, m_pLastKnocked);
     }
@@ -215,6 +218,9 @@ private:
     const ICollisionRules& m_Rules;
     const int m_nGroups;
     const int m_nRow;
+    // The flags of a touched ball's owner that may make an event: a pickup when this body collects
+    // them, a bomb when it knocks bombs off.
+    const std::uint32_t m_dwEventFlags;
     bool m_bOtherGroup = false;
     const CPowderBall* m_pLastKnocked = nullptr;
 };
