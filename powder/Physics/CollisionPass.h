@@ -109,7 +109,8 @@ private:
     // found until their balls are visited.
     static constexpr std::uint32_t kPrefetchAhead = 3;
     static constexpr std::uint32_t kCellsAhead = kPrefetchAhead + 1;
-    // The cell of a ball is found from its record, which is asked for this many places ahead.
+    // The cell of a ball is found from its record, which is asked for this many places ahead
+    // (PrefetchRecord).
     static constexpr std::uint32_t kRecordAhead = 2 * kPrefetchAhead;
     struct TCellAt
     {
@@ -121,7 +122,7 @@ private:
     static void PrefetchCell(const GridCell* pCell);
     // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
     static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;
-    static void PrefetchLineContact(const CBasicBall* pBall, const TCellAt& at);
+    static void PrefetchRecord(const CBasicBall* pBall);
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;

@@ -82,23 +82,27 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, st
     {
         if (i + kPrefetchAhead < nStop)
             PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
-        // The record's first line holds the sweep start the cell is found from.
         if (i + kRecordAhead < nStop)
-            __builtin_prefetch(ppBalls[i + kRecordAhead]);
-        if (i + kSegmentsAhead < nStop)
-            PrefetchLineContact(ppBalls[i + kSegmentsAhead], aAhead[(i + kSegmentsAhead) % kCellsAhead]);
+            PrefetchRecord(ppBalls[i + kRecordAhead]);
+        // The cell of this ball was asked for a ball ago: its counts tell whether the ball may touch a
+        // line, and then its segments are asked for too.
+        if (const GridCell* pCell =
+                i + kSegmentsAhead < nStop ? aAhead[(i + kSegmentsAhead) % kCellsAhead].pCell : nullptr)
+            pCell->PrefetchSegments();
         if (CBasicBall* pBall = ppBalls[i])
             CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
     }
 }
 
-// The ball's cell was asked for a ball ago, so its counts tell whether the ball may touch a line: then
-// the cell's segments and the ball's second line, which a line contact reads (its binding), are asked
-// for too.
-void CCollisionPass::PrefetchLineContact(const CBasicBall* pBall, const TCellAt& at)
+// Both lines of a ball's record: the first holds the sweep start its cell is found from, and the visit
+// writes the second (the resting line's segment) unless the ball touches a line, which reads it (the
+// binding).
+void CCollisionPass::PrefetchRecord(const CBasicBall* pBall)
 {
-    if (at.pCell && at.pCell->PrefetchSegments())
-        __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64);
+    if (!pBall)
+        return;
+    __builtin_prefetch(pBall);
+    __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64, 1);
 }
 
 // The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for

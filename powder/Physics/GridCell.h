@@ -45,13 +45,11 @@ public:
         __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
     }
     // Asks for the line of the first four segments, which lies past the inline balls, when the cell
-    // holds any (reads the counts' line). True when it does.
-    bool PrefetchSegments() const
+    // holds any (reads the counts' line).
+    void PrefetchSegments() const
     {
-        if (m_dwNumLines == 0)
-            return false;
-        __builtin_prefetch(&m_Inline);
-        return true;
+        if (m_dwNumLines != 0)
+            __builtin_prefetch(&m_Inline);
     }
     // True once more entries arrived than the cell holds itself.
     bool HasSpill() const { return m_pSpill != nullptr; }
