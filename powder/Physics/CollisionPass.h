@@ -118,7 +118,7 @@ private:
         // The cell's place in its grid tile (GridHolder::FindCellAt).
         std::uint32_t nTile = 0;
     };
-    static inline TCellAt CellAt(const GridHolder* pGrid, const CBasicBall* pBall);
+    static inline TCellAt CellAt(const CCellLocator& cells, const CBasicBall* pBall);
     static void PrefetchCell(const GridCell* pCell);
     // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
     static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;

@@ -51,12 +51,12 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
     PushAlongSlide(ball, owner);
 }
 
-// The cell holding the ball's sweep start (none without a grid or a ball, or outside the grid).
-CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CBasicBall* pBall)
+// The cell holding the ball's sweep start (none without a ball, or outside the grid).
+CCollisionPass::TCellAt CCollisionPass::CellAt(const CCellLocator& cells, const CBasicBall* pBall)
 {
     TCellAt at;
-    if (pGrid && pBall)
-        at.pCell = pGrid->FindCellAt(pBall->m_vPrevPos, at.nTile);
+    if (pBall)
+        at.pCell = cells.Find(pBall->m_vPrevPos, at.nTile);
     return at;
 }
 
@@ -67,13 +67,15 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, st
     // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
     CBasicBall* const* const ppBalls = m_pBalls->GetData();
     const GridHolder* pGrid = m_World.GetGrid();
+    // Without a grid, no cell is found.
+    const CCellLocator cells = pGrid ? pGrid->GetCellLocator() : CCellLocator();
     // The cells of the next few balls, found when they are asked for: a visit writes only its own
     // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
     TCellAt aAhead[kCellsAhead];
     auto cellOf = [&](std::uint32_t i) -> TCellAt&
     {
         TCellAt& at = aAhead[i % kCellsAhead];
-        at = CellAt(pGrid, ppBalls[i]);
+        at = CellAt(cells, ppBalls[i]);
         return at;
     };
     for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
