@@ -120,7 +120,8 @@ namespace
 
 // A pickup collected by the visited ball, or the bomb of a touched ball knocked off its lines when
 // the visited body knocks bombs off and the touch pushed a ball of another group (bKnock). Returns the
-// body knocked off last. Apart from the visit's loop: few balls are pickups or bombs.
+// body knocked off last. Out of the touch's line: it runs only for a body that collects pickups or
+// knocks bombs off, when it touches one.
 [[gnu::noinline]] const CPowderBall* NoteTouchEvent(TCollisionSlice& slice, CBasicBall& ball,
                                                     const TBallOwner& self, CBasicBall* pOther,
                                                     const TBallOwner& other, bool bKnock,
