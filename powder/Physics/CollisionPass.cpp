@@ -1,6 +1,7 @@
 #include "powder/Physics/CollisionPass.h"
 
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/GroupPressure.h"
 #include "powder/Physics/PhysicsClock.h"
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PhysicsStages.h"
@@ -77,6 +78,7 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     m_bUsedPool = bPool;
     m_Setup = TCollisionPassSetup();
     m_Rules.BeginPass(m_Setup);
+    m_nPressureGroups = m_Setup.pPressure ? m_Setup.pPressure->GetGroupCount() : 0;
     m_nPassSerial = g_nPassSerials.fetch_add(1, std::memory_order_relaxed);
     const IPhysicsHost* pHost = m_World.GetHost();
     m_fStepTime = pHost ? pHost->GetStepTime() : 0.0f;
@@ -152,57 +154,6 @@ void CCollisionPass::Finish()
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
         nTotal += m_Slices[k].nNanoseconds;
     *m_pNanoseconds += nTotal;
-}
-
-void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
-{
-    TCollisionSlice& slice = m_Slices[nSlice];
-    TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
-    // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
-    CBasicBall* const* const ppBalls = m_pBalls->GetData();
-    const GridHolder* pGrid = m_World.GetGrid();
-    // The cells of the next few balls, found when they are asked for: a visit writes only its own
-    // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
-    TCellAt aAhead[kCellsAhead];
-    auto cellOf = [&](std::uint32_t i) -> TCellAt&
-    {
-        TCellAt& at = aAhead[i % kCellsAhead];
-        at = CellAt(pGrid, ppBalls[i]);
-        return at;
-    };
-    for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
-        cellOf(i);
-    for (std::uint32_t i = nFirst; i < nStop; ++i)
-    {
-        if (i + kPrefetchAhead < nStop)
-            PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
-        // The record's first line holds the sweep start the cell is found from.
-        if (i + kRecordAhead < nStop)
-            __builtin_prefetch(ppBalls[i + kRecordAhead]);
-        // The next ball's cell was asked for a few balls ago: its counts tell whether its segments
-        // are worth asking for too.
-        if (const GridCell* pNext = i + 1 < nStop ? aAhead[(i + 1) % kCellsAhead].pCell : nullptr)
-            pNext->PrefetchSegments();
-        if (CBasicBall* pBall = ppBalls[i])
-            CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
-    }
-}
-
-// The cell holding the ball's sweep start (none without a grid or a ball, or outside the grid).
-CCollisionPass::TCellAt CCollisionPass::CellAt(const GridHolder* pGrid, const CBasicBall* pBall)
-{
-    TCellAt at;
-    if (pGrid && pBall)
-        at.pCell = pGrid->FindCellAt(pBall->m_vPrevPos, at.nTile);
-    return at;
-}
-
-// The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for
-// a few balls ahead, those lines arrive while the balls before it are visited.
-void CCollisionPass::PrefetchCell(const GridCell* pCell)
-{
-    if (pCell)
-        pCell->Prefetch();
 }
 
 // Slices begin where a run begins: at the first ball of a body at or after the slice's place. A run

@@ -109,7 +109,8 @@ private:
     // found until their balls are visited.
     static constexpr std::uint32_t kPrefetchAhead = 3;
     static constexpr std::uint32_t kCellsAhead = kPrefetchAhead + 1;
-    // The cell of a ball is found from its record, which is asked for this many places ahead.
+    // The cell of a ball is found from its record, which is asked for this many places ahead
+    // (PrefetchRecord).
     static constexpr std::uint32_t kRecordAhead = 2 * kPrefetchAhead;
     struct TCellAt
     {
@@ -117,14 +118,18 @@ private:
         // The cell's place in its grid tile (GridHolder::FindCellAt).
         std::uint32_t nTile = 0;
     };
-    static TCellAt CellAt(const GridHolder* pGrid, const CBasicBall* pBall);
+    static inline TCellAt CellAt(const CCellLocator& cells, const CBasicBall* pBall);
     static void PrefetchCell(const GridCell* pCell);
+    // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
+    static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;
+    static void PrefetchRecord(const CBasicBall* pBall);
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
 
-    // The visit of one ball (CollisionPassVisit.cpp).
-    void CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice, TVisitMemo& memo);
+    // The visit of one ball (CollisionPassVisit.cpp), inline in the slice's loop, its only caller.
+    [[gnu::always_inline]] inline void CollideBall(CBasicBall& ball, const TCellAt& at,
+                                                   TCollisionSlice& slice, TVisitMemo& memo);
     bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                TContactRun& run, TCollisionSlice& slice, TCellColumns& columns);
     bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
@@ -164,6 +169,8 @@ private:
     CThreadWorkManager* m_pWorkManager = nullptr;
     std::int64_t* m_pNanoseconds = nullptr;
     TCollisionPassSetup m_Setup;
+    // The groups of the setup's pressure matrix (0 without one).
+    int m_nPressureGroups = 0;
     float m_fStepTime = 0.0f;
     DynArray<CBasicBall*>* m_pBalls = nullptr;
     std::uint32_t m_nFirst = 0;

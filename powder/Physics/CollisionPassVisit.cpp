@@ -1,5 +1,5 @@
-// The visit of one ball in the collision pass. It runs on worker threads: it writes its own ball and
-// its slice's log, and only reads everything else.
+// The visits of the collision pass, slice by slice and ball by ball. They run on worker threads: a visit
+// writes its own ball and its slice's log, and only reads everything else.
 #include "powder/Physics/BallPairContact.h"
 #include "powder/Physics/CollisionPass.h"
 #include "powder/Physics/GridHolder.h"
@@ -51,19 +51,114 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
     PushAlongSlide(ball, owner);
 }
 
+// The cell holding the ball's sweep start (none without a ball, or outside the grid).
+CCollisionPass::TCellAt CCollisionPass::CellAt(const CCellLocator& cells, const CBasicBall* pBall)
+{
+    TCellAt at;
+    if (pBall)
+        at.pCell = cells.Find(pBall->m_vPrevPos, at.nTile);
+    return at;
+}
+
+void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
+{
+    TCollisionSlice& slice = m_Slices[nSlice];
+    TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
+    // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
+    CBasicBall* const* const ppBalls = m_pBalls->GetData();
+    const GridHolder* pGrid = m_World.GetGrid();
+    // Without a grid, no cell is found.
+    const CCellLocator cells = pGrid ? pGrid->GetCellLocator() : CCellLocator();
+    // The cells of the next few balls, found when they are asked for: a visit writes only its own
+    // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
+    TCellAt aAhead[kCellsAhead];
+    auto cellOf = [&](std::uint32_t i) -> TCellAt&
+    {
+        TCellAt& at = aAhead[i % kCellsAhead];
+        at = CellAt(cells, ppBalls[i]);
+        return at;
+    };
+    for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
+        cellOf(i);
+    for (std::uint32_t i = nFirst; i < nStop; ++i)
+    {
+        if (i + kPrefetchAhead < nStop)
+            PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
+        if (i + kRecordAhead < nStop)
+            PrefetchRecord(ppBalls[i + kRecordAhead]);
+        // The cell of this ball was asked for a ball ago: its counts tell whether the ball may touch a
+        // line, and then its segments are asked for too.
+        if (const GridCell* pCell =
+                i + kSegmentsAhead < nStop ? aAhead[(i + kSegmentsAhead) % kCellsAhead].pCell : nullptr)
+            pCell->PrefetchSegments();
+        if (CBasicBall* pBall = ppBalls[i])
+            CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
+    }
+}
+
+// Both lines of a ball's record: the first holds the sweep start its cell is found from, and the visit
+// writes the second (the resting line's segment) unless the ball touches a line, which reads it (the
+// binding).
+void CCollisionPass::PrefetchRecord(const CBasicBall* pBall)
+{
+    if (!pBall)
+        return;
+    __builtin_prefetch(pBall);
+    __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64, 1);
+}
+
+// The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for
+// a few balls ahead, those lines arrive while the balls before it are visited.
+void CCollisionPass::PrefetchCell(const GridCell* pCell)
+{
+    if (pCell)
+        pCell->Prefetch();
+}
+
 namespace
 {
+
+// A pickup collected by the visited ball, or the bomb of a touched ball knocked off its lines when
+// the visited body knocks bombs off and the touch pushed a ball of another group (bKnock). Returns the
+// body knocked off last. Out of the touch's line: it runs only for a body that collects pickups or
+// knocks bombs off, when it touches one.
+[[gnu::noinline]] const CPowderBall* NoteTouchEvent(TCollisionSlice& slice, CBasicBall& ball,
+                                                    const TBallOwner& self, CBasicBall* pOther,
+                                                    const TBallOwner& other, bool bKnock,
+                                                    const CPowderBall* pLastKnocked)
+{
+    if ((other.dwFlags & kOwnerPickup) && (self.dwFlags & kOwnerCollects))
+    {
+        TCollisionEvent& event = slice.events.emplace_back();
+        event.nKind = kEventPickup;
+        event.pBall = &ball;
+        event.pOther = pOther;
+        return pLastKnocked;
+    }
+    if (!(self.dwFlags & kOwnerKnocksBombs) || !bKnock)
+        return pLastKnocked;
+    CPowderBall* pOtherBody = pOther->m_pPowder;
+    if (!(other.dwFlags & kOwnerBomb) || pOtherBody == pLastKnocked)
+        return pLastKnocked;
+    TCollisionEvent& event = slice.events.emplace_back();
+    event.nKind = kEventBombKnocked;
+    event.pBody = pOtherBody;
+    return pOtherBody;
+}
 
 // One ball's visit of the balls that overlap it.
 class CNeighbourVisit
 {
 public:
+    // nGroups: the groups of the pressure matrix (0 without one).
     CNeighbourVisit(CBasicBall& ball, const TBallOwner& owner, TContactRun& run, TCollisionSlice& slice,
                     const TCollisionPassSetup& setup, const TBallSnapshots& snapshots,
-                    const ICollisionRules& rules)
+                    const ICollisionRules& rules, int nGroups)
         : m_Ball(ball), m_Owner(owner), m_Run(run), m_Slice(slice), m_Setup(setup), m_Snapshots(snapshots),
-          m_Rules(rules), m_nGroups(setup.pPressure ? setup.pPressure->GetGroupCount() : 0),
-          m_nRow(owner.nPressureIndex < m_nGroups ? owner.nPressureIndex : -1)
+          m_Rules(rules), m_nGroups(nGroups),
+          m_nRow(owner.nPressureIndex < m_nGroups ? owner.nPressureIndex : -1),
+          m_dwEventFlags(((owner.dwFlags & kOwnerCollects) ? kOwnerPickup : 0u) |
+                         ((owner.dwFlags & kOwnerKnocksBombs) ? kOwnerBomb : 0u))
     {
     }
 
@@ -81,7 +176,8 @@ public:
             return;
         const std::size_t i = static_cast<std::size_t>(pOther - m_Snapshots.pBase);
         const TBallContactRecord* pRecord = i < m_Snapshots.nCount ? &m_Snapshots.pRecords[i] : nullptr;
-        const TBallOwner owner = pRecord ? pRecord->owner : m_Rules.DescribeOwner(*pOther);
+        TBallOwner described;
+        const TBallOwner& owner = pRecord ? pRecord->owner : (described = m_Rules.DescribeOwner(*pOther));
         if (!owner.pGroup)
             return;
         const bool bRespond = IsPushedBy(m_Setup, m_Owner.nClass, owner.nClass);
@@ -89,24 +185,9 @@ public:
             return;
         if (owner.pGroup != m_Owner.pGroup)
             m_bOtherGroup = true;
-        if ((owner.dwFlags & kOwnerPickup) && (m_Owner.dwFlags & kOwnerCollects))
-        {
-            TCollisionEvent& event = m_Slice.events.emplace_back();
-            event.nKind = kEventPickup;
-            event.pBall = &m_Ball;
-            event.pOther = pOther;
-            return;
-        }
-        if (!(m_Owner.dwFlags & kOwnerKnocksBombs) || !bRespond || !m_bOtherGroup)
-            return;
-        CPowderBall* pOtherBody = pOther->m_pPowder;
-        if ((owner.dwFlags & kOwnerBomb) && pOtherBody != m_pLastKnocked)
-        {
-            TCollisionEvent& event = m_Slice.events.emplace_back();
-            event.nKind = kEventBombKnocked;
-            event.pBody = pOtherBody;
-            m_pLastKnocked = pOtherBody;
-        }
+        if ((owner.dwFlags & m_dwEventFlags) != 0)
+            m_pLastKnocked = NoteTouchEvent(m_Slice, m_Ball, m_Owner, pOther, owner,
+                                            bRespond && m_bOtherGroup, m_pLastKnocked);
     }
 
     bool TouchedOtherGroup() const { return m_bOtherGroup; }
@@ -144,6 +225,9 @@ private:
     const ICollisionRules& m_Rules;
     const int m_nGroups;
     const int m_nRow;
+    // The flags of a touched ball's owner that may make an event: a pickup when this body collects
+    // them, a bomb when it knocks bombs off.
+    const std::uint32_t m_dwEventFlags;
     bool m_bOtherGroup = false;
     const CPowderBall* m_pLastKnocked = nullptr;
 };
@@ -156,7 +240,7 @@ private:
 bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                            TContactRun& run, TCollisionSlice& slice, TCellColumns& columns)
 {
-    CNeighbourVisit visit(ball, owner, run, slice, m_Setup, m_Snapshots, m_Rules);
+    CNeighbourVisit visit(ball, owner, run, slice, m_Setup, m_Snapshots, m_Rules, m_nPressureGroups);
     // The position is copied: the forces written on the way must not be read back as positions. The
     // ball's own body is left out at once (Touch says why).
     const D3DXVECTOR2 p = ball.m_vPos;

@@ -44,8 +44,8 @@ public:
         __builtin_prefetch(this);
         __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
     }
-    // Asks for the first segments' line, which lies past the inline balls, when the cell holds any
-    // (reads the counts' line).
+    // Asks for the line of the first four segments, which lies past the inline balls, when the cell
+    // holds any (reads the counts' line).
     void PrefetchSegments() const
     {
         if (m_dwNumLines != 0)
@@ -80,5 +80,6 @@ private:
     std::uint32_t m_dwNumBalls = 0;
     std::unique_ptr<TCellSpill> m_pSpill;
     CBasicBall* m_pBalls[kInlineBalls];
-    TInlineLines m_Inline;
+    // On a line of their own (the cell's size stays the same): the first four segments take one read.
+    alignas(64) TInlineLines m_Inline;
 };

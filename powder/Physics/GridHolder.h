@@ -2,6 +2,7 @@
 
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Physics/GridCell.h"
+#include "powder/Physics/GridCellLocator.h"
 #include "powder/Physics/GridCellRange.h"
 #include "powder/Physics/LineData.h"
 
@@ -53,20 +54,16 @@ public:
     // of a few recently read cells can be indexed by it. Balls visited in a row come back only to cells
     // a few apart, so four by four places keep every hit of a larger tiling while the collision pass's
     // column cache stays small enough for the first-level data cache.
-    static constexpr std::uint32_t kTileSide = 4;
+    static constexpr std::uint32_t kTileSide = CCellLocator::kTileSide;
     const GridCell* FindCellAt(const D3DXVECTOR2& p, std::uint32_t& nTile) const
     {
-        const float sx = (p.x - m_fMinX) * m_fInvCellW;
-        const float sy = (p.y - m_fMinY) * m_fInvCellH;
-        if (!(sx >= 0.0f && sx < static_cast<float>(m_NumGridCellsX) && sy >= 0.0f &&
-              sy < static_cast<float>(m_NumGridCellsY)))
-            return nullptr;
-        // Through int: the checked range fits, and the conversion to an unsigned 64-bit integer takes
-        // a compare and a branch on this processor.
-        const std::uint32_t x = static_cast<std::uint32_t>(static_cast<int>(sx));
-        const std::uint32_t y = static_cast<std::uint32_t>(static_cast<int>(sy));
-        nTile = x % kTileSide + (y % kTileSide) * kTileSide;
-        return &m_pCells[x + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_NumGridCellsX)];
+        return GetCellLocator().Find(p, nTile);
+    }
+    // The lookup of FindCellAt with the grid's numbers copied, for loops over many points.
+    CCellLocator GetCellLocator() const
+    {
+        return CCellLocator(m_fMinX, m_fMinY, m_fInvCellW, m_fInvCellH, m_NumGridCellsX, m_NumGridCellsY,
+                            m_pCells);
     }
 
     // Box over the ball's previous and current position grown by radius + 5.

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <random>
 #include <vector>
@@ -252,6 +253,34 @@ TEST_F(Grid, TilePlacesOfNearbyCellsNeverCollide)
         }
     }
     EXPECT_EQ(placesTaken.size(), GridHolder::kTileSide * GridHolder::kTileSide);
+}
+
+// The collision pass finds cells through a copy of the grid's numbers: it must find exactly the cell
+// the grid's own lookup finds, at the edges and for points that are not numbers too, and a locator
+// made without a grid finds none.
+TEST_F(Grid, CellLocatorFindsWhatTheGridFinds)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float kNaN = std::nanf("");
+    const D3DXVECTOR2 points[] = {
+        {0.0f, 0.0f},    {1999.999f, 1199.999f}, {2000.0f, 5.0f},   {5.0f, 1200.0f}, {-0.001f, 5.0f},
+        {5.0f, -0.001f}, {-9.99f, -9.99f},       {1234.5f, 678.9f}, {10.0f, 10.0f},  {kNaN, 5.0f},
+        {5.0f, kNaN},    {kInf, 5.0f},           {-kInf, -kInf},    {1e30f, 1e30f}};
+    const CCellLocator locator = grid.GetCellLocator();
+    for (const D3DXVECTOR2& p : points)
+    {
+        int x = -1;
+        int y = -1;
+        const bool bInside = grid.FindCell(p, x, y);
+        std::uint32_t nTile = ~0u;
+        const GridCell* pCell = locator.Find(p, nTile);
+        EXPECT_EQ(pCell, bInside ? &grid.GetCell(x, y) : nullptr) << p.x << ", " << p.y;
+        if (pCell)
+        {
+            EXPECT_EQ(nTile, static_cast<std::uint32_t>(x % 4 + (y % 4) * 4)) << p.x << ", " << p.y;
+        }
+        EXPECT_EQ(CCellLocator().Find(p, nTile), nullptr) << p.x << ", " << p.y;
+    }
 }
 
 // Every cell starts on a cache line, as the collision pass's reads assume.
