@@ -24,6 +24,8 @@ namespace
 using fillbench::FillBlend;
 using fillbench::FillPicture;
 using fillbench::FillPlan;
+using fillbench::FillPoint;
+using fillbench::FillQuad;
 using fillbench::FillRect;
 using fillbench::FillStep;
 using fillbench::FillTarget;
@@ -256,7 +258,7 @@ public:
                 D3DXVECTOR3 corners[4];
                 if (ShapedQuad(t, nPass, *p, corners))
                 {
-                    step.rects.push_back(AsLarge(target, corners));
+                    step.quads.push_back(AsQuad(target, corners));
                     continue;
                 }
                 const float reach = p->m_fSize * kParticleReach;
@@ -372,9 +374,25 @@ private:
         return ClipTo(view, out);
     }
 
-    // A square as large on screen as the turned quad (or triangle), about its middle, clipped to the
-    // viewport: the yardstick fills as many pixels as the quad covers (its box would count far more for a
-    // thin diagonal streak).
+    // The quad on screen, corners around it as ShapedQuad gives them, in the order a strip takes them.
+    // Plain OpenGL draws the same turned shape: a thin diagonal streak touches many more partly covered
+    // blocks of pixels than a square as large, and costs the rasteriser accordingly.
+    FillQuad AsQuad(int target, const D3DXVECTOR3 (&corners)[4]) const
+    {
+        const FillRect view = Letterbox(target);
+        constexpr int kStripOrder[4] = {0, 1, 3, 2};
+        FillQuad quad;
+        for (int k = 0; k < 4; ++k)
+        {
+            const D3DXVECTOR2 px = ToPixel(view, corners[kStripOrder[k]]);
+            quad.corners[k] = FillPoint{px.x, px.y};
+        }
+        return quad;
+    }
+
+    // A square as large on screen as the triangle (or quad), about its middle, clipped to the viewport:
+    // the yardstick fills as many pixels as the shape covers (its box would count far more for a thin
+    // diagonal one).
     template <int N> FillRect AsLarge(int target, const D3DXVECTOR3 (&corners)[N]) const
     {
         const FillRect view = Letterbox(target);

@@ -18,6 +18,8 @@ namespace
 constexpr GLsizei kSpriteSize = 64;
 constexpr GLuint kCornerLocation = 0;
 constexpr GLuint kRectLocation = 1;
+constexpr GLuint kQuadTopLocation = 1;
+constexpr GLuint kQuadBottomLocation = 2;
 
 const char* const kVertexShader = R"(#version 330 core
 layout(location = 0) in vec2 corner;
@@ -28,6 +30,23 @@ out vec2 uv;
 void main()
 {
     vec2 pixel = mix(rect.xy, rect.zw, corner);
+    uv = mix(uvRect.xy, uvRect.zw, corner);
+    gl_Position = vec4(pixel / targetSize * 2.0 - 1.0, 0.5, 1.0);
+}
+)";
+
+// A turned quad: its top corners in one instance attribute, its bottom corners in the other.
+const char* const kQuadVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 corner;
+layout(location = 1) in vec4 top;
+layout(location = 2) in vec4 bottom;
+uniform vec2 targetSize;
+uniform vec4 uvRect;
+out vec2 uv;
+void main()
+{
+    vec4 row = corner.y < 0.5 ? top : bottom;
+    vec2 pixel = corner.x < 0.5 ? row.xy : row.zw;
     uv = mix(uvRect.xy, uvRect.zw, corner);
     gl_Position = vec4(pixel / targetSize * 2.0 - 1.0, 0.5, 1.0);
 }
@@ -98,10 +117,12 @@ GLFillRenderer::~GLFillRenderer()
         DeleteTargets();
         gl_.DeleteTextures(1, &sprite_);
         DeletePictures();
-        const GLuint buffers[] = {corners_, rects_};
-        gl_.DeleteBuffers(2, buffers);
-        gl_.DeleteVertexArrays(1, &vertexArray_);
-        gl_.DeleteProgram(program_);
+        const GLuint buffers[] = {corners_, rects_, quads_};
+        gl_.DeleteBuffers(3, buffers);
+        const GLuint arrays[] = {vertexArray_, quadVertexArray_};
+        gl_.DeleteVertexArrays(2, arrays);
+        gl_.DeleteProgram(rectProgram_.name);
+        gl_.DeleteProgram(quadProgram_.name);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
     if (window_ && ownsWindow_)
@@ -109,14 +130,15 @@ GLFillRenderer::~GLFillRenderer()
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool GLFillRenderer::BuildProgram()
+bool GLFillRenderer::BuildProgram(const char* vertexShader, Program& program)
 {
-    program_ = plaingl::LinkProgram(gl_, kVertexShader, kFragmentShader);
-    if (!program_)
+    program.name = plaingl::LinkProgram(gl_, vertexShader, kFragmentShader);
+    if (!program.name)
         return false;
-    gl_.Uniform1i(gl_.GetUniformLocation(program_, "image"), 0);
-    targetSizeLocation_ = gl_.GetUniformLocation(program_, "targetSize");
-    uvRectLocation_ = gl_.GetUniformLocation(program_, "uvRect");
+    gl_.UseProgram(program.name);
+    gl_.Uniform1i(gl_.GetUniformLocation(program.name, "image"), 0);
+    program.targetSizeLocation = gl_.GetUniformLocation(program.name, "targetSize");
+    program.uvRectLocation = gl_.GetUniformLocation(program.name, "uvRect");
     return true;
 }
 
@@ -195,14 +217,29 @@ bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight, FillWindow 
     if (!drawBuffers_ || !drawArraysInstanced_)
         return false;
     SDL_GL_SetSwapInterval(0);
-    if (!BuildProgram())
+    if (!BuildProgram(kQuadVertexShader, quadProgram_) || !BuildProgram(kVertexShader, rectProgram_))
         return false;
     MakeSprite();
     const float corners[8] = {0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};
-    GLuint buffers[2];
-    gl_.GenBuffers(2, buffers);
+    GLuint buffers[3];
+    gl_.GenBuffers(3, buffers);
     corners_ = buffers[0];
     rects_ = buffers[1];
+    quads_ = buffers[2];
+    gl_.GenVertexArrays(1, &quadVertexArray_);
+    gl_.BindVertexArray(quadVertexArray_);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, corners_);
+    gl_.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    gl_.EnableVertexAttribArray(kCornerLocation);
+    gl_.VertexAttribPointer(kCornerLocation, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, quads_);
+    gl_.EnableVertexAttribArray(kQuadTopLocation);
+    gl_.VertexAttribPointer(kQuadTopLocation, 4, GL_FLOAT, GL_FALSE, sizeof(FillQuad), nullptr);
+    gl_.VertexAttribDivisor(kQuadTopLocation, 1);
+    gl_.EnableVertexAttribArray(kQuadBottomLocation);
+    gl_.VertexAttribPointer(kQuadBottomLocation, 4, GL_FLOAT, GL_FALSE, sizeof(FillQuad),
+                            reinterpret_cast<const void*>(2 * sizeof(FillPoint)));
+    gl_.VertexAttribDivisor(kQuadBottomLocation, 1);
     gl_.GenVertexArrays(1, &vertexArray_);
     gl_.BindVertexArray(vertexArray_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, corners_);
@@ -310,33 +347,57 @@ void GLFillRenderer::Clear(const FillStep& step)
     gl_.Clear(GL_COLOR_BUFFER_BIT | (target.depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0u));
 }
 
+void GLFillRenderer::UseProgram(const Program& program, const FillStep& step)
+{
+    const Target& target = targets_[static_cast<size_t>(step.target)];
+    gl_.UseProgram(program.name);
+    gl_.Uniform2fv(
+        program.targetSizeLocation, 1,
+        std::array<float, 2>{static_cast<float>(target.desc.width), static_cast<float>(target.desc.height)}
+            .data());
+    gl_.Uniform4f(program.uvRectLocation, step.uv.left, step.uv.top, step.uv.right, step.uv.bottom);
+}
+
 void GLFillRenderer::DrawRects(const FillStep& step)
 {
-    if (step.rects.empty())
+    if (step.rects.empty() && step.quads.empty())
         return;
     const Target& target = targets_[static_cast<size_t>(step.target)];
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, Framebuffer(step.target, step.secondTarget));
     gl_.Viewport(0, 0, static_cast<GLsizei>(target.desc.width), static_cast<GLsizei>(target.desc.height));
-    gl_.Uniform2fv(
-        targetSizeLocation_, 1,
-        std::array<float, 2>{static_cast<float>(target.desc.width), static_cast<float>(target.desc.height)}
-            .data());
     ApplyBlend(step.blend);
     if (step.depthTest && target.depth)
         gl_.Enable(GL_DEPTH_TEST);
     else
         gl_.Disable(GL_DEPTH_TEST);
     gl_.DepthMask(step.depthWrite ? GL_TRUE : GL_FALSE);
-    gl_.Uniform4f(uvRectLocation_, step.uv.left, step.uv.top, step.uv.right, step.uv.bottom);
     if (step.sourceTarget >= 0)
         gl_.BindTexture(GL_TEXTURE_2D, targets_[static_cast<size_t>(step.sourceTarget)].colour);
     else
         gl_.BindTexture(GL_TEXTURE_2D, step.picture.width > 0 ? Picture(step.picture) : sprite_);
-    const auto bytes = static_cast<GLsizeiptr>(step.rects.size() * sizeof(FillRect));
-    gl_.BindBuffer(GL_ARRAY_BUFFER, rects_);
-    // New storage each draw, as a streaming renderer would, so no draw waits for an earlier one.
-    gl_.BufferData(GL_ARRAY_BUFFER, bytes, step.rects.data(), GL_STREAM_DRAW);
-    drawArraysInstanced_(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(step.rects.size()));
+    if (!step.rects.empty())
+    {
+        UseProgram(rectProgram_, step);
+        gl_.BindVertexArray(vertexArray_);
+        const auto bytes = static_cast<GLsizeiptr>(step.rects.size() * sizeof(FillRect));
+        gl_.BindBuffer(GL_ARRAY_BUFFER, rects_);
+        // New storage each draw, as a streaming renderer would, so no draw waits for an earlier one.
+        gl_.BufferData(GL_ARRAY_BUFFER, bytes, step.rects.data(), GL_STREAM_DRAW);
+        drawArraysInstanced_(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(step.rects.size()));
+    }
+    DrawQuads(step);
+}
+
+void GLFillRenderer::DrawQuads(const FillStep& step)
+{
+    if (step.quads.empty())
+        return;
+    UseProgram(quadProgram_, step);
+    gl_.BindVertexArray(quadVertexArray_);
+    const auto bytes = static_cast<GLsizeiptr>(step.quads.size() * sizeof(FillQuad));
+    gl_.BindBuffer(GL_ARRAY_BUFFER, quads_);
+    gl_.BufferData(GL_ARRAY_BUFFER, bytes, step.quads.data(), GL_STREAM_DRAW);
+    drawArraysInstanced_(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(step.quads.size()));
 }
 
 void GLFillRenderer::Present(int target)
@@ -379,8 +440,6 @@ bool GLFillRenderer::DrawFrame(const FillPlan& plan, std::vector<double>* stepMs
     const auto count = static_cast<int>(targets_.size());
     if (plan.presentTarget < 0 || plan.presentTarget >= count)
         return false;
-    gl_.UseProgram(program_);
-    gl_.BindVertexArray(vertexArray_);
     gl_.ActiveTexture(GL_TEXTURE0);
     if (stepMs)
         stepMs->clear();

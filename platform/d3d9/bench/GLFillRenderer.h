@@ -1,7 +1,8 @@
 #pragma once
 
-// The fill plan drawn with plain OpenGL 3.3 calls: one trivial program (position from an instance
-// rectangle, colour from one texture sample), one framebuffer per combination of targets.
+// The fill plan drawn with plain OpenGL 3.3 calls: two trivial programs (position from an instance
+// rectangle or from a turned quad's corners, colour from one texture sample), one framebuffer per
+// combination of targets.
 
 #include "platform/d3d9/bench/PlainGLFills.h"
 #include "platform/d3d9/gl/GLFunctions.h"
@@ -28,6 +29,13 @@ public:
     bool DrawFrame(const FillPlan& plan, std::vector<double>* stepMs = nullptr);
 
 private:
+    // The rectangles' program and the turned quads' (positions from two instance attributes).
+    struct Program
+    {
+        GLuint name = 0;
+        GLint targetSizeLocation = -1;
+        GLint uvRectLocation = -1;
+    };
     struct Target
     {
         FillTarget desc;
@@ -35,7 +43,8 @@ private:
         GLuint depth = 0;
     };
 
-    bool BuildProgram();
+    bool BuildProgram(const char* vertexShader, Program& program);
+    void UseProgram(const Program& program, const FillStep& step);
     void MakeSprite();
     GLuint Picture(const FillPicture& picture);
     void DeletePictures();
@@ -44,6 +53,7 @@ private:
     GLuint Framebuffer(int target, int second);
     void Clear(const FillStep& step);
     void DrawRects(const FillStep& step);
+    void DrawQuads(const FillStep& step);
     void ApplyBlend(const FillBlend& blend);
     void Present(int target);
     void WaitForDrawing();
@@ -57,14 +67,15 @@ private:
     PFNGLDRAWARRAYSINSTANCEDPROC drawArraysInstanced_ = nullptr;
     UINT windowWidth_ = 0;
     UINT windowHeight_ = 0;
-    GLuint program_ = 0;
-    GLint targetSizeLocation_ = -1;
-    GLint uvRectLocation_ = -1;
+    Program rectProgram_;
+    Program quadProgram_;
     GLuint sprite_ = 0;
     GLuint corners_ = 0;
     GLuint rects_ = 0;
     GLsizeiptr rectBytes_ = 0;
+    GLuint quads_ = 0;
     GLuint vertexArray_ = 0;
+    GLuint quadVertexArray_ = 0;
     std::vector<Target> targets_;
     std::map<std::tuple<int, int>, GLuint> framebuffers_;
     // Made at first use, kept for the renderer's life.

@@ -47,6 +47,19 @@ struct FillRect
     float bottom = 0.0f;
 };
 
+// A turned quad in pixels of the target, its corners as a strip takes them: the ones the texture's
+// left-top, right-top, left-bottom and right-bottom corners map to.
+struct FillPoint
+{
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+struct FillQuad
+{
+    FillPoint corners[4];
+};
+
 // A picture the rectangles read in place of the sprite. With more than one level it is read as a
 // minified picture should be, from the level nearest the screen's size (the mip level's nearest, each
 // level filtered linearly).
@@ -65,7 +78,7 @@ struct FillStep
     {
         // Colour (and depth and stencil when the target has them) of the whole target.
         Clear,
-        // The rectangles in one instanced draw, each sampling a texture.
+        // The rectangles (or the quads) in one instanced draw, each sampling a texture.
         Rects
     };
     Kind kind = Kind::Rects;
@@ -82,6 +95,10 @@ struct FillStep
     bool depthTest = false;
     bool depthWrite = false;
     std::vector<FillRect> rects;
+    // Turned quads (a draw's particles stretched along their motion or turned by their axis), drawn by
+    // the same step after its rectangles: as many pixels in as many partly covered blocks as the frame's
+    // own quads.
+    std::vector<FillQuad> quads;
     // The frame's pass the step belongs to, for timings split by pass (empty: none named).
     const char* pass = "";
 };
