@@ -2,6 +2,7 @@
 #include "powder/Effects/PlaneVectors.h"
 
 #include "powder/Bodies/PowderGroup.h"
+#include "powder/Effects/AddressHash.h"
 #include "powder/Effects/ClipOnAxes.h"
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BallSpring.h"
@@ -112,7 +113,7 @@ public:
         if (2 * (m_nCount + 1) > m_Slots.size())
             Grow();
         const std::size_t nMask = m_Slots.size() - 1;
-        for (std::size_t i = SlotOf(pElement) & nMask;; i = (i + 1) & nMask)
+        for (std::size_t i = HashAddress(pElement) & nMask;; i = (i + 1) & nMask)
         {
             if (m_Slots[i] == pElement)
                 return false;
@@ -126,12 +127,6 @@ public:
     }
 
 private:
-    // Fibonacci hashing of the address (records lie at least 16 bytes apart).
-    static std::size_t SlotOf(const CBallAreaElement* pElement)
-    {
-        return static_cast<std::size_t>(
-            (reinterpret_cast<std::uintptr_t>(pElement) >> 4) * 0x9E3779B97F4A7C15ull >> 20);
-    }
     void Grow()
     {
         std::vector<const CBallAreaElement*> old;

@@ -1,6 +1,7 @@
 #include "powder/Effects/ParticleOwners.h"
 
-#include <unordered_map>
+#include "powder/Effects/PointerHandleMap.h"
+
 #include <vector>
 
 namespace
@@ -23,7 +24,7 @@ struct TOwnerTable
 {
     std::vector<TOwnerSlot> slots;
     std::vector<std::uint32_t> freeSlots;
-    std::unordered_map<const void*, std::uint32_t> handles;
+    CPointerHandleMap handles;
 };
 
 TOwnerTable& Table()
@@ -54,10 +55,10 @@ std::uint32_t Register(const void* pOwner, EParticleOwnerKind eKind)
     if (!pOwner)
         return kNoParticleOwner;
     TOwnerTable& table = Table();
-    if (const auto found = table.handles.find(pOwner); found != table.handles.end())
+    if (const std::uint32_t* pFound = table.handles.Find(pOwner))
     {
-        if (LiveSlot(found->second)->eKind == eKind)
-            return found->second;
+        if (LiveSlot(*pFound)->eKind == eKind)
+            return *pFound;
         RetireParticleOwner(pOwner);
     }
     std::uint32_t nSlot = 0;
@@ -78,7 +79,7 @@ std::uint32_t Register(const void* pOwner, EParticleOwnerKind eKind)
     slot.pOwner = pOwner;
     slot.eKind = eKind;
     const std::uint32_t nHandle = HandleOf(nSlot, slot);
-    table.handles.emplace(pOwner, nHandle);
+    table.handles.Insert(pOwner, nHandle);
     return nHandle;
 }
 
@@ -107,26 +108,23 @@ std::uint32_t RegisterParticleOwner(CConfettiRibbon* pOwner)
 void RetireParticleOwner(const void* pOwner)
 {
     TOwnerTable& table = Table();
-    const auto found = table.handles.find(pOwner);
-    if (found == table.handles.end())
+    const std::uint32_t* pFound = table.handles.Find(pOwner);
+    if (!pFound)
         return;
-    const std::uint32_t nSlot = (found->second & kSlotMask) - 1u;
+    const std::uint32_t nSlot = (*pFound & kSlotMask) - 1u;
     TOwnerSlot& slot = table.slots[nSlot];
     slot.pOwner = nullptr;
     slot.eKind = EParticleOwnerKind::None;
     // Generation 0 is skipped so that a handle never has an empty high half by accident.
     slot.nGeneration = (slot.nGeneration & kGenerationMask) == kGenerationMask ? 1u : slot.nGeneration + 1u;
     table.freeSlots.push_back(nSlot);
-    table.handles.erase(found);
+    table.handles.Erase(pOwner);
 }
 
 std::uint32_t FindParticleOwner(const void* pOwner)
 {
-    if (!pOwner)
-        return kNoParticleOwner;
-    const TOwnerTable& table = Table();
-    const auto found = table.handles.find(pOwner);
-    return found == table.handles.end() ? kNoParticleOwner : found->second;
+    const std::uint32_t* pFound = Table().handles.Find(pOwner);
+    return pFound ? *pFound : kNoParticleOwner;
 }
 
 CPowderBall* ParticlePowderOwner(std::uint32_t nHandle)
@@ -152,5 +150,5 @@ EParticleOwnerKind ParticleOwnerKind(std::uint32_t nHandle)
 
 int CountParticleOwners()
 {
-    return static_cast<int>(Table().handles.size());
+    return static_cast<int>(Table().handles.Size());
 }
