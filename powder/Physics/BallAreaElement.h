@@ -3,6 +3,8 @@
 #include "coreengine/Templates/DynArray.h"
 #include "platform/d3dx9/D3DXVector.h"
 
+#include "powder/Physics/PhysicsConstants.h"
+
 #include <cfloat>
 
 class CBasicBall;
@@ -24,13 +26,17 @@ public:
     CBasicBall* m_pBall0 = nullptr;
     CBasicBall* m_pBall1 = nullptr;
     CBasicBall* m_pBall2 = nullptr;
-    // Set on the elements a merge adds between two bodies; merging never builds on such an element.
-    int m_bJoint = 0;
-    // The element's colour and place in the world's solver list (SolverColors.h); -1 while it is not
-    // registered.
-    int m_nColor = -1;
+    // The element's place in the world's solver list and its colour (SolverColors.h); -1 while it is
+    // not registered.
     int m_nSolverIndex = -1;
+    // The colour and the joint mark share one word, so that a record takes 48 bytes (the area pass
+    // reads every record in every step).
+    int m_nColor : kRecordColorBits = -1;
+    // Set on the elements a merge adds between two bodies; merging never builds on such an element.
+    int m_bJoint : 32 - kRecordColorBits = 0;
 };
+
+static_assert(sizeof(CBallAreaElement) <= 48, "an area element record fills at most 48 bytes");
 
 // 0.5 x ((p2.y - p0.y)(p1.x - p0.x) - (p1.y - p0.y)(p2.x - p0.x)).
 float SignedTriangleArea(const D3DXVECTOR2& p0, const D3DXVECTOR2& p1, const D3DXVECTOR2& p2);

@@ -40,27 +40,22 @@ void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime, float
     for (int i = 0; i < balls.GetSize(); ++i)
     {
         CBasicBall& ball = *balls[i];
-        NoteSlide(group, ball, fStepTime);
+        CLineObject* pLine = nullptr;
+        const float fWeight = SlideWeight(group, ball, fStepTime, &pLine);
+        if (fWeight > kSlideMinimum)
+            group.RecordSlide(pLine, fWeight);
         IntegrateBall(ball, h);
         if (fRefreshSq >= 0.0f && NeedsGridRefresh(ball, fRefreshSq))
             RefreshBallRegistration(ball);
     }
 }
 
-void CPowderPhysics::NoteSlide(IPhysicsGroup& group, const CBasicBall& ball, float fStepTime)
-{
-    CLineObject* pLine = nullptr;
-    const float fWeight = SlideWeight(group, ball, fStepTime, &pLine);
-    if (fWeight > kSlideMinimum)
-        group.RecordSlide(pLine, fWeight);
-}
-
 // Uses the unscaled step length: the slide weight measures the group's real speed along the line.
-float CPowderPhysics::SlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
-                                  CLineObject** ppLine) const
+float CPowderPhysics::RestingSlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
+                                         CLineObject** ppLine) const
 {
     CLineObject* pLine = ball.m_pRestLine;
-    if (!pLine || pLine->m_bSticky)
+    if (pLine->m_bSticky)
         return 0.0f;
     if (ball.m_nRestIndex < 0 || static_cast<std::uint32_t>(ball.m_nRestIndex) >= pLine->m_dwNumLines)
         return 0.0f;

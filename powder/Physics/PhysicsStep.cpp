@@ -158,6 +158,18 @@ CPhysicsStep::TGroupForces CPhysicsStep::ReadGroupForces(const IPhysicsGroup* pG
     return forces;
 }
 
+inline bool CPhysicsStep::ApplyBallForces(const TStepSettings& settings, CBasicBall& ball,
+                                          const TGroupForces& group)
+{
+    // Level units are y-up: gravity pulls toward -y.
+    ball.m_vForce = D3DXVECTOR2(0.0f, -(group.fGravityShare * (settings.fGravity * ball.m_fMass)));
+    // The entry flight moves its balls by script. Most balls are held by nothing else: they end here,
+    // in the loop over the balls.
+    if (group.bScripted || !(group.bPulledHome || ball.m_pRestLine || ball.m_pStickyLine))
+        return true;
+    return ApplyHoldingForces(settings, ball, group);
+}
+
 // pReleased null: bindings end at once; otherwise the balls whose bindings end are listed there.
 void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nFirst,
                                int nEnd, std::vector<CBasicBall*>* pReleased)
@@ -224,13 +236,9 @@ void CPhysicsStep::Release(CBasicBall& ball)
         ball.Unstick(*pHost);
 }
 
-bool CPhysicsStep::ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group)
+bool CPhysicsStep::ApplyHoldingForces(const TStepSettings& settings, CBasicBall& ball,
+                                      const TGroupForces& group)
 {
-    // Level units are y-up: gravity pulls toward -y.
-    ball.m_vForce = D3DXVECTOR2(0.0f, -(group.fGravityShare * (settings.fGravity * ball.m_fMass)));
-    // The entry flight moves its balls by script.
-    if (group.bScripted)
-        return true;
     if (group.bPulledHome)
         ball.m_vForce = (ball.m_vHomePos - ball.m_vPos) * settings.fHomeK - ball.m_vVel * settings.fHomeD;
     if (ball.m_pRestLine && ball.m_pRestLine->m_pAnimation)

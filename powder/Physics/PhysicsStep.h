@@ -127,6 +127,8 @@ private:
     void RunStages(bool bPool);
     // False when the ball's sticky binding ends (the caller releases it).
     bool ApplyBallForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group);
+    // What holds a ball beside gravity: its group's pull home, the line that carries it, its binding.
+    bool ApplyHoldingForces(const TStepSettings& settings, CBasicBall& ball, const TGroupForces& group);
     bool PullStickyBall(CBasicBall& ball, bool bActing);
     void Release(CBasicBall& ball);
     void DampSolo(IPhysicsGroup& solo);

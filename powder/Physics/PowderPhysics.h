@@ -103,9 +103,13 @@ public:
         ball.m_vPos.x += ball.m_vVel.x * h;
         ball.m_vPos.y += ball.m_vVel.y * h;
     }
-    // The slide weight the ball gives its group (0 when none), and the line it slides on.
+    // The slide weight the ball gives its group (0 when none), and the line it slides on. Most balls of
+    // a step rest on no line: they are answered here, without a call.
     float SlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
-                      CLineObject** ppLine) const;
+                      CLineObject** ppLine) const
+    {
+        return ball.m_pRestLine ? RestingSlideWeight(group, ball, fStepTime, ppLine) : 0.0f;
+    }
     // Squared distance a ball moves before its grid registration is looked at again; negative without
     // a grid.
     float GridRefreshDistanceSq() const;
@@ -127,8 +131,9 @@ public:
     CBlockPool<CBallAreaElement> m_ElementPool;
 
 private:
+    float RestingSlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
+                             CLineObject** ppLine) const;
     void IntegrateGroup(IPhysicsGroup& group, float fStepTime, float fRefreshSq);
-    void NoteSlide(IPhysicsGroup& group, const CBasicBall& ball, float fStepTime);
     void RefreshGridRegistration();
     // Takes the record out of its balls' lists (found by value).
     static void UnlinkFromBalls(CBallSpring& spring);

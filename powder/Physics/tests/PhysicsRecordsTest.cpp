@@ -125,6 +125,38 @@ struct CapCase
     float fK, fD, fExpectedK, fExpectedD;
 };
 
+// A record's colour and its flags share one word: neither may reach into the other, at the largest
+// colour a full pool could need and at the unregistered -1.
+TEST_F(PhysicsRecords, ColourAndFlagsShareAWordWithoutTouchingEachOther)
+{
+    const int anColors[] = {-1, 0, 1, kSpringPoolSize, kElementPoolSize - 1};
+    const int anFlags[] = {0, 1, 2, 3};
+    for (int nColor : anColors)
+    {
+        for (int nFlags : anFlags)
+        {
+            SCOPED_TRACE(testing::Message() << "colour " << nColor << ", flags " << nFlags);
+            CBallSpring spring;
+            spring.m_bActive = nFlags;
+            spring.m_nColor = nColor;
+            spring.m_nSolverIndex = kSpringPoolSize - 1;
+            EXPECT_EQ(spring.m_nColor, nColor);
+            EXPECT_EQ(spring.m_bActive, nFlags);
+            spring.m_bActive |= 2;
+            EXPECT_EQ(spring.m_nColor, nColor);
+            EXPECT_EQ(spring.m_nSolverIndex, kSpringPoolSize - 1);
+
+            CBallAreaElement element;
+            element.m_nColor = nColor;
+            element.m_bJoint = nFlags & 1;
+            element.m_nSolverIndex = kElementPoolSize - 1;
+            EXPECT_EQ(element.m_nColor, nColor);
+            EXPECT_EQ(element.m_bJoint, nFlags & 1);
+            EXPECT_EQ(element.m_nSolverIndex, kElementPoolSize - 1);
+        }
+    }
+}
+
 TEST_F(PhysicsRecords, AddSpringCapsStiffnessAndDamping)
 {
     const CapCase cases[] = {{800000.0f, 10000.0f, 500000.0f, 5000.0f},
