@@ -555,6 +555,17 @@ TBox BoxOf(const CBaseRenderObject& object)
     return box;
 }
 
+// A see-through front with one opaque patch, texels 40..44 across and 20..24 down.
+std::string FrontWithOnePatchKept(unsigned width, unsigned height)
+{
+    std::string front = SolidDds(width, height, 0x00FFFFFFu);
+    constexpr std::size_t kPixels = 128;
+    for (unsigned y = 20; y < 24; ++y)
+        for (unsigned x = 40; x < 44; ++x)
+            front[kPixels + (y * width + x) * 4 + 3] = static_cast<char>(0xFF);
+    return front;
+}
+
 // Without a render mask the front is drawn only over the tiles its alpha test can keep: a see-through
 // front with one opaque patch gets a mesh round the patch, inside the layer; a front kept nearly
 // everywhere is drawn whole. A level's mesh goes with it: the next level, without a mask and with a
@@ -563,12 +574,7 @@ TEST_F(LevelLoadTest, AFrontWithoutAMaskIsCutToWhatItsAlphaTestKeeps)
 {
     EXPECT_EQ(nullptr, LoadScene().m_pCutOutMesh) << "an opaque front is drawn whole";
 
-    std::string front = SolidDds(kFrontWidth, kFrontHeight, 0x00FFFFFFu);
-    constexpr std::size_t kPixels = 128;
-    for (unsigned y = 20; y < 24; ++y)
-        for (unsigned x = 40; x < 44; ++x)
-            front[kPixels + (y * kFrontWidth + x) * 4 + 3] = static_cast<char>(0xFF);
-    Write("Data/Maps/Test/Front.dds", front);
+    Write("Data/Maps/Test/Front.dds", FrontWithOnePatchKept(kFrontWidth, kFrontHeight));
     Age(GameFolder() / "Data/Maps/Test/Front.dds", 100);
     CGameScene& scene = LoadScene();
     ASSERT_NE(nullptr, scene.m_pCutOutMesh);
@@ -622,12 +628,7 @@ void PaintOpaque(CWGraphicsTexture& texture)
 // kept texture, and the cover its last load read with it.
 TEST_F(LevelLoadTest, LoadingTheSameLevelAgainTakesTheCoverItsLastLoadRead)
 {
-    std::string front = SolidDds(kFrontWidth, kFrontHeight, 0x00FFFFFFu);
-    constexpr std::size_t kPixels = 128;
-    for (unsigned y = 20; y < 24; ++y)
-        for (unsigned x = 40; x < 44; ++x)
-            front[kPixels + (y * kFrontWidth + x) * 4 + 3] = static_cast<char>(0xFF);
-    Write("Data/Maps/Test/Front.dds", front);
+    Write("Data/Maps/Test/Front.dds", FrontWithOnePatchKept(kFrontWidth, kFrontHeight));
     Age(GameFolder() / "Data/Maps/Test/Front.dds", 100);
     CGameScene& first = LoadScene();
     ASSERT_NE(nullptr, first.m_pCutOutMesh);

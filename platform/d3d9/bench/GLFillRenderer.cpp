@@ -226,13 +226,9 @@ bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight, FillWindow 
     corners_ = buffers[0];
     rects_ = buffers[1];
     quads_ = buffers[2];
-    gl_.GenVertexArrays(1, &quadVertexArray_);
-    gl_.BindVertexArray(quadVertexArray_);
     gl_.BindBuffer(GL_ARRAY_BUFFER, corners_);
     gl_.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    gl_.EnableVertexAttribArray(kCornerLocation);
-    gl_.VertexAttribPointer(kCornerLocation, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, quads_);
+    MakeVertexArray(quadVertexArray_, quads_);
     gl_.EnableVertexAttribArray(kQuadTopLocation);
     gl_.VertexAttribPointer(kQuadTopLocation, 4, GL_FLOAT, GL_FALSE, sizeof(FillQuad), nullptr);
     gl_.VertexAttribDivisor(kQuadTopLocation, 1);
@@ -240,18 +236,24 @@ bool GLFillRenderer::Initialise(UINT windowWidth, UINT windowHeight, FillWindow 
     gl_.VertexAttribPointer(kQuadBottomLocation, 4, GL_FLOAT, GL_FALSE, sizeof(FillQuad),
                             reinterpret_cast<const void*>(2 * sizeof(FillPoint)));
     gl_.VertexAttribDivisor(kQuadBottomLocation, 1);
-    gl_.GenVertexArrays(1, &vertexArray_);
-    gl_.BindVertexArray(vertexArray_);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, corners_);
-    gl_.BufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-    gl_.EnableVertexAttribArray(kCornerLocation);
-    gl_.VertexAttribPointer(kCornerLocation, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
-    gl_.BindBuffer(GL_ARRAY_BUFFER, rects_);
+    MakeVertexArray(vertexArray_, rects_);
     gl_.EnableVertexAttribArray(kRectLocation);
     gl_.VertexAttribPointer(kRectLocation, 4, GL_FLOAT, GL_FALSE, sizeof(FillRect), nullptr);
     gl_.VertexAttribDivisor(kRectLocation, 1);
     gl_.DepthFunc(GL_LEQUAL);
     return gl_.GetError() == GL_NO_ERROR;
+}
+
+// A vertex array reading the strip's corners, left bound with the instance buffer for the caller's
+// instance attributes.
+void GLFillRenderer::MakeVertexArray(GLuint& array, GLuint instances)
+{
+    gl_.GenVertexArrays(1, &array);
+    gl_.BindVertexArray(array);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, corners_);
+    gl_.EnableVertexAttribArray(kCornerLocation);
+    gl_.VertexAttribPointer(kCornerLocation, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, instances);
 }
 
 void GLFillRenderer::DeleteTargets()

@@ -46,6 +46,7 @@ private:
     bool BuildProgram(const char* vertexShader, Program& program);
     void UseProgram(const Program& program, const FillStep& step);
     void MakeSprite();
+    void MakeVertexArray(GLuint& array, GLuint instances);
     GLuint Picture(const FillPicture& picture);
     void DeletePictures();
     void MakeTargets(const std::vector<FillTarget>& targets);
