@@ -103,6 +103,9 @@ float CameraEffectLevel()
 
 constexpr float kGlowSigma = 3.0f;
 constexpr float kGlowMultiplier = 1.0f;
+// The glow blur leaves out its kernel's end texels that carry less than this share each (its outer
+// texels carry about a percent each way): a fetch fewer a pass, the glow's edge a shade softer.
+constexpr float kGlowFaintEnds = 0.015f;
 
 // The glow blur's spread in texels of the game manager's half-size glow target (the size the glow's
 // look was set at), widened by the camera's effect level.
@@ -135,7 +138,7 @@ void BlurGlowImage(CGameManager& manager, CBaseRenderTarget& image)
     if (!pGlow || !pSmall || !pWork || pGlow->GetWidth() == 0)
         return;
     DownsampleAndBlurTarget(GetBlurEffect(), pSmall, pWork, &image, GlowBlurScale(*pGlow, *pSmall), 0,
-                            kGlowSigma, kGlowMultiplier, GlowHighQuality());
+                            kGlowSigma, kGlowMultiplier, GlowHighQuality(), kGlowFaintEnds);
     manager.SetShownGlow(GAME_RT_GLOW_SMALL);
 }
 
@@ -186,7 +189,7 @@ bool GlowBlurFoldsDownsample()
     CBaseRenderTarget* pSmall = ManagerTarget(GAME_RT_GLOW_SMALL);
     return pGlow && pSmall &&
            FoldsDownsampleIntoBlur(pSmall->GetWidth(), pSmall->GetHeight(), GlowBlurScale(*pGlow, *pSmall),
-                                   kGlowSigma, kGlowMultiplier, GlowHighQuality());
+                                   kGlowSigma, kGlowMultiplier, GlowHighQuality(), kGlowFaintEnds);
 }
 
 void CGameScene::RenderShadowPass()

@@ -69,7 +69,7 @@ void DrawFetches(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget*
 // technique that takes exactly that many fetches draws them in place of `technique`.
 void BlurPass(CBaseEffect* effect, const char* technique, CScreenTarget* destination, CScreenTarget* source,
               float scale, float angle, float sigma, float multiplier, int taps, float gain,
-              bool mayMerge = true)
+              bool mayMerge = true, float faintEnds = 0.0f)
 {
     D3DXVECTOR4 table[kBlurSampleCount] = {};
     const float width = static_cast<float>(source->GetWidth());
@@ -84,7 +84,7 @@ void BlurPass(CBaseEffect* effect, const char* technique, CScreenTarget* destina
         destination->GetWidth() == source->GetWidth() && destination->GetHeight() == source->GetHeight();
     int count = taps;
     if (sameSize && mayMerge)
-        count = MergeBlurTaps(table, taps, width, height, fetches);
+        count = MergeBlurTaps(table, taps, width, height, fetches, faintEnds);
     else
         std::copy(table, table + taps, fetches);
     DrawFetches(effect, destination, source, fetches, count, gain, technique, mayMerge);
@@ -226,13 +226,45 @@ bool PairTexels(const float* weights, int count, int centre, float shift, float 
     return true;
 }
 
-// The kernel over a picture summed per texel and paired into linear fetches of it.
-bool MergeAlongAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY, D3DXVECTOR4* fetches,
-                    int& fetched)
+// Leaves out the texels at either end of the per-texel kernel that each carry less than `faintEnds` of
+// its weight, working inwards until one carries more, and scales the rest to the same sum. A soft
+// kernel's last texels each side add a percent of the picture for a fetch of their own.
+void LeaveOutFaintEnds(float (&weights)[kMostTexels], float faintEnds)
+{
+    if (faintEnds <= 0.0f)
+        return;
+    float total = 0.0f;
+    for (const float weight : weights)
+        total += weight;
+    const float least = faintEnds * total;
+    int first = 0;
+    int last = kMostTexels - 1;
+    while (first <= last && weights[first] < least)
+        ++first;
+    while (last >= first && weights[last] < least)
+        --last;
+    if (first > last)
+        return;
+    float kept = 0.0f;
+    for (int i = 0; i < kMostTexels; ++i)
+    {
+        if (i < first || i > last)
+            weights[i] = 0.0f;
+        kept += weights[i];
+    }
+    for (float& weight : weights)
+        weight *= total / kept;
+}
+
+// The kernel over a picture summed per texel, its faint ends left out, and paired into linear fetches.
+bool MergeAlongAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY, float faintEnds,
+                    D3DXVECTOR4* fetches, int& fetched)
 {
     float weights[kMostTexels] = {};
-    return SumPerTexel(table, taps, texels, alongY, weights) &&
-           PairTexels(weights, kMostTexels, kCentre, 0.0f, texels, alongY, fetches, fetched);
+    if (!SumPerTexel(table, taps, texels, alongY, weights))
+        return false;
+    LeaveOutFaintEnds(weights, faintEnds);
+    return PairTexels(weights, kMostTexels, kCentre, 0.0f, texels, alongY, fetches, fetched);
 }
 
 bool OnAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY)
@@ -246,14 +278,15 @@ bool OnAxis(const D3DXVECTOR4* table, int taps, float texels, bool alongY)
 }
 } // namespace
 
-int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches)
+int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches,
+                  float faintEnds)
 {
     const int n = std::clamp(taps, 0, kBlurSampleCount);
     int fetched = 0;
     for (const bool alongY : {false, true})
     {
         if (OnAxis(table, n, alongY ? width : height, alongY) &&
-            MergeAlongAxis(table, n, alongY ? height : width, alongY, fetches, fetched))
+            MergeAlongAxis(table, n, alongY ? height : width, alongY, faintEnds, fetches, fetched))
             return fetched;
     }
     fetched = 0;
@@ -264,12 +297,13 @@ int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height,
 }
 
 int MergeDownsampledBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height,
-                             D3DXVECTOR4* fetches)
+                             D3DXVECTOR4* fetches, float faintEnds)
 {
     const int n = std::clamp(taps, 0, kBlurSampleCount);
     float weights[kMostTexels] = {};
     if (!OnAxis(table, n, height, false) || !SumPerTexel(table, n, width, false, weights))
         return 0;
+    LeaveOutFaintEnds(weights, faintEnds);
     // Each downsampled texel is the mean of two source texels; the pixel's middle lies between the
     // two under it, half a source texel from each.
     float wide[2 * kMostTexels] = {};
@@ -282,14 +316,16 @@ int MergeDownsampledBlurTaps(const D3DXVECTOR4* table, int taps, float width, fl
 }
 
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
-                int dynamic, float sigma, float multiplier, int highQuality, float gain)
+                int dynamic, float sigma, float multiplier, int highQuality, float gain, float faintEnds)
 {
     if (!effect || !target || !temporary)
         return;
     const int taps = highQuality ? 15 : 7;
     const char* technique = BlurTechnique(dynamic, highQuality);
-    BlurPass(effect, technique, temporary, target, scale, 0.0f, sigma, multiplier, taps, gain);
-    BlurPass(effect, technique, target, temporary, scale, kRightAngle, sigma, multiplier, taps, gain);
+    BlurPass(effect, technique, temporary, target, scale, 0.0f, sigma, multiplier, taps, gain, true,
+             faintEnds);
+    BlurPass(effect, technique, target, temporary, scale, kRightAngle, sigma, multiplier, taps, gain, true,
+             faintEnds);
 }
 
 namespace
@@ -297,7 +333,7 @@ namespace
 // The folded pass's fetches for a target of width x height (0 where folding fetches more than the
 // downsample and the plain pass together, or cannot be done).
 int FoldedBlurFetches(UINT width, UINT height, float scale, float sigma, float multiplier, int highQuality,
-                      D3DXVECTOR4* fetches)
+                      float faintEnds, D3DXVECTOR4* fetches)
 {
     const int taps = highQuality ? 15 : 7;
     const auto w = static_cast<float>(width);
@@ -305,21 +341,21 @@ int FoldedBlurFetches(UINT width, UINT height, float scale, float sigma, float m
     D3DXVECTOR4 table[kBlurSampleCount] = {};
     ComputeBlurWeights(w, h, scale, 0.0f, table, sigma, multiplier, taps);
     D3DXVECTOR4 plain[kBlurSampleCount] = {};
-    const int folded = MergeDownsampledBlurTaps(table, taps, w, h, fetches);
-    return folded <= 1 + MergeBlurTaps(table, taps, w, h, plain) ? folded : 0;
+    const int folded = MergeDownsampledBlurTaps(table, taps, w, h, fetches, faintEnds);
+    return folded <= 1 + MergeBlurTaps(table, taps, w, h, plain, faintEnds) ? folded : 0;
 }
 } // namespace
 
 bool FoldsDownsampleIntoBlur(UINT width, UINT height, float scale, float sigma, float multiplier,
-                             int highQuality)
+                             int highQuality, float faintEnds)
 {
     D3DXVECTOR4 fetches[kBlurSampleCount] = {};
-    return FoldedBlurFetches(width, height, scale, sigma, multiplier, highQuality, fetches) > 0;
+    return FoldedBlurFetches(width, height, scale, sigma, multiplier, highQuality, faintEnds, fetches) > 0;
 }
 
 void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary,
                              CScreenTarget* source, float scale, int dynamic, float sigma, float multiplier,
-                             int highQuality)
+                             int highQuality, float faintEnds)
 {
     if (!effect || !target || !temporary || !source)
         return;
@@ -330,19 +366,21 @@ void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreen
                               temporary->GetHeight() == height;
     const int taps = highQuality ? 15 : 7;
     D3DXVECTOR4 fetches[kBlurSampleCount] = {};
-    const int count =
-        twiceAsLarge ? FoldedBlurFetches(width, height, scale, sigma, multiplier, highQuality, fetches) : 0;
+    const int count = twiceAsLarge ? FoldedBlurFetches(width, height, scale, sigma, multiplier, highQuality,
+                                                       faintEnds, fetches)
+                                   : 0;
     if (count == 0)
     {
         DownsampleTarget4x4(effect, target, source, 1);
-        BlurTarget(effect, target, temporary, scale, dynamic, sigma, multiplier, highQuality);
+        BlurTarget(effect, target, temporary, scale, dynamic, sigma, multiplier, highQuality, 1.0f,
+                   faintEnds);
         return;
     }
     // The longer loop where the merged fetches outnumber the short kernel's taps.
     DrawFetches(effect, temporary, source, fetches, count, 1.0f,
                 BlurTechnique(dynamic, highQuality || count > 7 ? 1 : 0));
     BlurPass(effect, BlurTechnique(dynamic, highQuality), target, temporary, scale, kRightAngle, sigma,
-             multiplier, taps, 1.0f);
+             multiplier, taps, 1.0f, true, faintEnds);
 }
 
 void BlurTargetInto(CBaseEffect* effect, CScreenTarget* destination, CScreenTarget* source, float scale,

@@ -29,22 +29,28 @@ void ComputeBlurWeights(float width, float height, float scale, float angle, D3D
 // fetches). Along another angle the entries form two runs going out from the centre (0 .. taps/2 and
 // taps/2 + 1 .. taps - 1), and the neighbours of a run that fall between the same two texels are fetched
 // as one at their weighted middle. Writes (offset x, offset y, weight, 0) per fetch, at most
-// kBlurSampleCount, and returns how many; a fetch's weight is never zero.
-int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches);
+// kBlurSampleCount, and returns how many; a fetch's weight is never zero. Along x or y, the texels at
+// either end of the per-texel kernel that each carry less than `faintEnds` of its weight are left out
+// (from the outside in) and the rest scaled to the same sum: fewer fetches for a softer edge.
+int MergeBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height, D3DXVECTOR4* fetches,
+                  float faintEnds = 0.0f);
 
 // MergeBlurTaps for a kernel along x over a picture of width x height texels that is the 2 x 2 mean of a
 // source twice its size, as DownsampleTarget4x4 makes it: fetches of the source, at each pixel of the
 // small picture, that give what the kernel's taps give over the small picture. Returns how many, 0 when
-// the kernel is not along x or takes more fetches than kBlurSampleCount.
+// the kernel is not along x or takes more fetches than kBlurSampleCount. `faintEnds` as for
+// MergeBlurTaps, on the kernel over the small picture.
 int MergeDownsampledBlurTaps(const D3DXVECTOR4* table, int taps, float width, float height,
-                             D3DXVECTOR4* fetches);
+                             D3DXVECTOR4* fetches, float faintEnds = 0.0f);
 
 // Blurs the target in place in two passes through the temporary target: along x into it, along y back.
 // The kernel's weights sum to 1 whatever the multiplier, so the multiplier alone never brightens; `gain`
 // scales every weight of both passes after that (1 keeps the picture's energy, 1.1 lifts each pass by a
-// tenth).
+// tenth). `faintEnds` leaves out the kernel's faint end texels where the passes merge their taps (see
+// MergeBlurTaps).
 void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary, float scale,
-                int dynamic, float sigma, float multiplier, int highQuality, float gain = 1.0f);
+                int dynamic, float sigma, float multiplier, int highQuality, float gain = 1.0f,
+                float faintEnds = 0.0f);
 
 // Whether the blur's pass along x over a width x height target that is the 2 x 2 mean of a source twice
 // its size fetches fewer texels a pixel reading that source straight (the downsample folded into it)
@@ -52,7 +58,7 @@ void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* tempo
 // kernel spans twice as many texels: a wide kernel costs more folded, where shading runs on the CPU
 // the fetches are the cost, and a pass more costs little beside them.
 bool FoldsDownsampleIntoBlur(UINT width, UINT height, float scale, float sigma, float multiplier,
-                             int highQuality);
+                             int highQuality, float faintEnds = 0.0f);
 
 // DownsampleTarget4x4 of the source into the target, then BlurTarget there, with the downsample folded
 // into the blur's pass along x where the source is exactly twice the target's size (the temporary the
@@ -60,7 +66,7 @@ bool FoldsDownsampleIntoBlur(UINT width, UINT height, float scale, float sigma, 
 // with one pass fewer.
 void DownsampleAndBlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* temporary,
                              CScreenTarget* source, float scale, int dynamic, float sigma, float multiplier,
-                             int highQuality);
+                             int highQuality, float faintEnds = 0.0f);
 
 // One seven-tap pass of BlurTarget's kernel along `angle` (0 along x, a right angle along y), from the
 // source into the destination. The destination may be smaller than the source, so that a wide blur

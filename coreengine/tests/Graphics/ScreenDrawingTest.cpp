@@ -179,6 +179,57 @@ TEST(ScreenBlurWeights, FetchesOfTheSourceGiveTheKernelOverItsDownsampledPicture
     }
 }
 
+// Faint ends left out: the scene glow's kernel (0.375 over 15 taps) spreads over seven texels, its outer
+// two carrying about a percent each. Left out, the merged fetches give every pixel the five inner
+// texels' response scaled to the full sum, nothing three texels off, and a fetch fewer a pass, both
+// plain and with the downsample folded in. A share no texel reaches keeps the whole kernel.
+TEST(ScreenBlurWeights, FaintEndsLeftOutTakeFewerFetchesAndKeepTheSum)
+{
+    const struct
+    {
+        float faintEnds;
+        int reach;
+        int fetches;
+        int foldedFetches;
+    } cases[] = {{0.0f, 3, 4, 7}, {0.015f, 2, 3, 5}, {0.5f, 3, 4, 7}};
+    constexpr int kTexels = 64;
+    constexpr int kImpulse = 30;
+    for (const auto& c : cases)
+    {
+        D3DXVECTOR4 table[kBlurSampleCount] = {};
+        ComputeBlurWeights(kTexels, kTexels, 0.375f, 1.5707964f, table, 3.0f, 1.0f, 15);
+        std::vector<double> line(kTexels, 0.0);
+        line[kImpulse] = 1.0;
+        const auto response = [&](const D3DXVECTOR4* taps, int count, int pixel)
+        {
+            double sum = 0.0;
+            for (int k = 0; k < count; ++k)
+                sum += static_cast<double>(taps[k].z) *
+                       LinearFetch(line, (pixel + 0.5) / kTexels + static_cast<double>(taps[k].y));
+            return sum;
+        };
+        D3DXVECTOR4 fetches[kBlurSampleCount] = {};
+        const int count = MergeBlurTaps(table, 15, kTexels, kTexels, fetches, c.faintEnds);
+        EXPECT_EQ(c.fetches, count) << "faint ends " << c.faintEnds;
+        double kept = 0.0;
+        for (int d = -c.reach; d <= c.reach; ++d)
+            kept += response(table, 15, kImpulse + d);
+        double total = 0.0;
+        for (int d = -4; d <= 4; ++d)
+        {
+            const double merged = response(fetches, count, kImpulse + d);
+            const double expected = std::abs(d) <= c.reach ? response(table, 15, kImpulse + d) / kept : 0.0;
+            EXPECT_NEAR(expected, merged, 1e-5) << "faint ends " << c.faintEnds << " texel " << d;
+            total += merged;
+        }
+        EXPECT_NEAR(1.0, total, 1e-5) << "faint ends " << c.faintEnds;
+        ComputeBlurWeights(kTexels, kTexels, 0.375f, 0.0f, table, 3.0f, 1.0f, 15);
+        EXPECT_EQ(c.foldedFetches,
+                  MergeDownsampledBlurTaps(table, 15, kTexels, kTexels, fetches, c.faintEnds))
+            << "faint ends " << c.faintEnds;
+    }
+}
+
 TEST(TextFormat, AlignmentFlagsMapToTheFontRenderers)
 {
     const struct
