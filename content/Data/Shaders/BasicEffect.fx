@@ -61,7 +61,7 @@ technique Background
 {
     pass P0
     {
-        VertexShader = ObjectVertex;
+        VertexShader = PlacedVertex;
         PixelShader = OpaquePixel;
         CullMode = None;
         ZEnable = false;
@@ -75,7 +75,7 @@ technique Blended
 {
     pass P0
     {
-        VertexShader = ObjectVertex;
+        VertexShader = PlacedVertex;
         PixelShader = ColourPixel;
         CullMode = None;
         ZEnable = false;
@@ -103,6 +103,24 @@ void main()
     vColour = colour;
     vUv = texcoord;
     vDepth = (WorldView * vec4(position, 1.0)).z;
+}
+%}
+
+// The same placement without the depth only Depth_MRT writes: draws of the other techniques set and
+// upload one matrix, not two.
+vertexshader PlacedVertex
+%{
+layout(location = D3D9_POSITION0) in vec3 position;
+layout(location = D3D9_COLOR0) in vec4 colour;
+layout(location = D3D9_TEXCOORD0) in vec2 texcoord;
+uniform mat4 WorldViewProj;
+out vec4 vColour;
+out vec2 vUv;
+void main()
+{
+    gl_Position = WorldViewProj * vec4(position, 1.0);
+    vColour = colour;
+    vUv = texcoord;
 }
 %}
 
