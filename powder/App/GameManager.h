@@ -267,6 +267,10 @@ public:
     void UpdateFocusBlur();
     void ApplyFocusBlur(float fLerp, float fStrength, const struct TAlphaCircles* pCircles);
     void RenderFinalPass();
+    // The frame's first clear of the back buffer: its depth always, its colour only where the final
+    // pass will not overwrite every pixel (bars, the intro, before the pass's effect exists).
+    void ClearBackBuffer();
+    bool FinalPassCoversBackBuffer() const;
     void RenderTitleScreen(float fOpacity);
     // The level loader's shadow mask: the texture's alpha blurred into grey (radius in pixels).
     void BlurTextureAlpha(class CWGraphicsTexture* pTexture, float fRadius);

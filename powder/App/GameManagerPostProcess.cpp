@@ -332,6 +332,21 @@ void CGameManager::RenderFinalPass()
     DrawEffectQuad(pEffect, RectOf(box), PictureTextureRect(box, m_Viewport));
 }
 
+// The pass writes its frame with blending, alpha test and depth off: every pixel in it is replaced.
+bool CGameManager::FinalPassCoversBackBuffer() const
+{
+    if (m_nGameState == GAME_STATE_INTRO || !m_pFullScreenQuad || !m_pFullScreenQuad->GetEffect() ||
+        !GetRenderTarget(GAME_RT_MAIN_SCENE))
+        return false;
+    const CGraphicsDevice* graphics = ::GetGraphicsDevice();
+    if (!graphics)
+        return false;
+    const D3DSURFACE_DESC back = graphics->GetBackBufferDesc();
+    D3DVIEWPORT9 box{};
+    ComputeBackBufferLetterbox(&box, GetPictureAspect());
+    return box.X == 0 && box.Y == 0 && box.Width == back.Width && box.Height == back.Height;
+}
+
 void CGameManager::RenderTitleScreen(float)
 {
     ClearRenderTarget(GetRenderTarget(GAME_RT_FRONT_END_BACKGROUND));

@@ -41,6 +41,14 @@ void CGameManager::ClearDevice()
         m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kBlack, 1.0f, 0);
 }
 
+void CGameManager::ClearBackBuffer()
+{
+    if (!m_pDevice)
+        return;
+    const DWORD flags = FinalPassCoversBackBuffer() ? D3DCLEAR_ZBUFFER : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER;
+    m_pDevice->Clear(0, nullptr, flags, kBlack, 1.0f, 0);
+}
+
 void CGameManager::Render()
 {
     const auto start = std::chrono::steady_clock::now();
@@ -56,7 +64,7 @@ void CGameManager::Render()
         RenderFrontEndBackground();
 
     SetFullViewport();
-    ClearDevice();
+    ClearBackBuffer();
     ApplyLetterbox16x10();
 
     // The scene and the overlays are drawn into the main scene target, which the final pass reads.

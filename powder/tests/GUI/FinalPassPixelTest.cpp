@@ -113,6 +113,39 @@ TEST_P(FinalPassPixelTest, TheSceneTargetIsCopiedIntoThePictureFrameWithoutScali
     }
 }
 
+// The frame's first clear leaves the colour to the final pass where that pass fills the whole screen:
+// whatever the back buffer held before, nothing of it shows after the clear and the pass.
+TEST_P(FinalPassPixelTest, NothingTheBackBufferHeldBeforeTheFrameShowsAfterIt)
+{
+    const TScreen& screen = GetParam();
+    if (m_World.BackWidth() != screen.width || m_World.BackHeight() != screen.height)
+        GTEST_SKIP() << "the display offers no " << screen.width << " x " << screen.height << " back buffer";
+    constexpr D3DCOLOR kStale = 0xFFFF00FFu;
+    CBaseRenderTarget* pScene = Manager().GetRenderTarget(GAME_RT_MAIN_SCENE);
+    ASSERT_NE(nullptr, pScene);
+    BeginFrame();
+    pScene->Begin(0);
+    Manager().ResetViewport(0);
+    D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040u, 1.0f, 0);
+    pScene->End();
+    // Twice: the first pass makes its effect, the second frame may rely on it.
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        Manager().ResetViewport(0);
+        D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, kStale, 1.0f, 0);
+        Manager().ClearBackBuffer();
+        Manager().RenderFinalPass();
+    }
+    EndFrame();
+
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    int stale = 0;
+    for (const std::uint32_t argb : pixels)
+        stale += (argb | 0xFF000000u) == kStale ? 1 : 0;
+    EXPECT_EQ(0, stale) << "pixels still holding the colour from before the frame";
+    EXPECT_EQ(screen.frameY == 0, Manager().FinalPassCoversBackBuffer());
+}
+
 INSTANTIATE_TEST_SUITE_P(Screens, FinalPassPixelTest,
                          ::testing::Values(TScreen{1024, 768, 96, 576}, TScreen{1280, 800, 0, 800},
                                            TScreen{1280, 720, 0, 720}, TScreen{1280, 768, 24, 720},
