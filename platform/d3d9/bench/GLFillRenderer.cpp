@@ -377,29 +377,24 @@ void GLFillRenderer::DrawRects(const FillStep& step)
         gl_.BindTexture(GL_TEXTURE_2D, targets_[static_cast<size_t>(step.sourceTarget)].colour);
     else
         gl_.BindTexture(GL_TEXTURE_2D, step.picture.width > 0 ? Picture(step.picture) : sprite_);
-    if (!step.rects.empty())
-    {
-        UseProgram(rectProgram_, step);
-        gl_.BindVertexArray(vertexArray_);
-        const auto bytes = static_cast<GLsizeiptr>(step.rects.size() * sizeof(FillRect));
-        gl_.BindBuffer(GL_ARRAY_BUFFER, rects_);
-        // New storage each draw, as a streaming renderer would, so no draw waits for an earlier one.
-        gl_.BufferData(GL_ARRAY_BUFFER, bytes, step.rects.data(), GL_STREAM_DRAW);
-        drawArraysInstanced_(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(step.rects.size()));
-    }
-    DrawQuads(step);
+    DrawInstances(step, rectProgram_, vertexArray_, rects_, step.rects.data(), step.rects.size(),
+                  sizeof(FillRect));
+    DrawInstances(step, quadProgram_, quadVertexArray_, quads_, step.quads.data(), step.quads.size(),
+                  sizeof(FillQuad));
 }
 
-void GLFillRenderer::DrawQuads(const FillStep& step)
+// One instanced strip of four corners per instance record.
+void GLFillRenderer::DrawInstances(const FillStep& step, const Program& program, GLuint array, GLuint buffer,
+                                   const void* records, size_t count, size_t recordBytes)
 {
-    if (step.quads.empty())
+    if (count == 0)
         return;
-    UseProgram(quadProgram_, step);
-    gl_.BindVertexArray(quadVertexArray_);
-    const auto bytes = static_cast<GLsizeiptr>(step.quads.size() * sizeof(FillQuad));
-    gl_.BindBuffer(GL_ARRAY_BUFFER, quads_);
-    gl_.BufferData(GL_ARRAY_BUFFER, bytes, step.quads.data(), GL_STREAM_DRAW);
-    drawArraysInstanced_(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(step.quads.size()));
+    UseProgram(program, step);
+    gl_.BindVertexArray(array);
+    gl_.BindBuffer(GL_ARRAY_BUFFER, buffer);
+    // New storage each draw, as a streaming renderer would, so no draw waits for an earlier one.
+    gl_.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * recordBytes), records, GL_STREAM_DRAW);
+    drawArraysInstanced_(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(count));
 }
 
 void GLFillRenderer::Present(int target)

@@ -54,7 +54,8 @@ private:
     GLuint Framebuffer(int target, int second);
     void Clear(const FillStep& step);
     void DrawRects(const FillStep& step);
-    void DrawQuads(const FillStep& step);
+    void DrawInstances(const FillStep& step, const Program& program, GLuint array, GLuint buffer,
+                       const void* records, size_t count, size_t recordBytes);
     void ApplyBlend(const FillBlend& blend);
     void Present(int target);
     void WaitForDrawing();
