@@ -72,12 +72,6 @@ void TakeDxt5Blocks(TBlockAlpha& alpha, const std::uint8_t* pBlocks, std::size_t
     }
 }
 
-bool IsDxt(D3DFORMAT format)
-{
-    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-           format == D3DFMT_DXT5;
-}
-
 // The top level's texels [first, last) on one axis that a kept block of level k reaches: its own
 // texels and one more of its level on each side, as the top level's blocks, with one block more.
 void ReachedBlocks(unsigned nBlock, unsigned nLevel, unsigned nTopBlocks, unsigned& nFirst, unsigned& nLast)
@@ -170,7 +164,7 @@ bool ReadLevelBlockAlpha(CWGraphicsTexture& texture, UINT nLevel, TBlockAlpha& o
 {
     D3DSURFACE_DESC desc{};
     if (FAILED(texture.GetLevelDesc(nLevel, &desc)) || desc.Width == 0 || desc.Height == 0 ||
-        (desc.Format != D3DFMT_A8R8G8B8 && !IsDxt(desc.Format)))
+        (desc.Format != D3DFMT_A8R8G8B8 && !d3d9dxt::IsDxtFormat(desc.Format)))
         return false;
     D3DLOCKED_RECT locked{};
     if (!texture.LockRect(nLevel, &locked, nullptr, D3DLOCK_READONLY) || !locked.pBits || locked.Pitch <= 0)

@@ -236,6 +236,8 @@ void LeaveOutFaintEnds(float (&weights)[kMostTexels], float faintEnds)
     float total = 0.0f;
     for (const float weight : weights)
         total += weight;
+    if (!(total > 0.0f))
+        return;
     const float least = faintEnds * total;
     int first = 0;
     int last = kMostTexels - 1;

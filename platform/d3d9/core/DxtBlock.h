@@ -33,6 +33,13 @@ void EncodeDxt1Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* blo
 void EncodeDxt3Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* block);
 void EncodeDxt5Block(const std::uint32_t texels[kBlockTexels], std::uint8_t* block);
 
+// DXT1..5: the formats DecodeDxtBlocks reads.
+inline bool IsDxtFormat(D3DFORMAT format)
+{
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+           format == D3DFMT_DXT5;
+}
+
 // A rectangle of blocks of a DXT1..5 format (DXT2 and DXT4 as DXT3 and DXT5) decoded into
 // `width` x `height` texels (the blocks' texels past them ignored): block rows `blockRowPitch` bytes
 // apart, texel rows `texelRowPitch` texels apart. False for another format.

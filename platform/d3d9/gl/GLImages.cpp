@@ -25,12 +25,6 @@ bool IsCompressed(const GLFormat& format)
     return format.format == 0;
 }
 
-bool IsDxt(D3DFORMAT format)
-{
-    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
-           format == D3DFMT_DXT5;
-}
-
 // Rows of the region packed tightly, for uploads whose source rows are further apart.
 std::vector<BYTE> PackRows(const Storage& storage, const Region& region, const BYTE* source, UINT rowPitch,
                            UINT slicePitch)
@@ -101,7 +95,8 @@ void UploadDecodedStrips(const GLFunctions& gl, const GLStorage& storage, UINT l
 HRESULT GLBackend::CreateStorage(const d3d9core::StorageDesc& desc,
                                  std::unique_ptr<d3d9core::Storage>& storage)
 {
-    const bool decoded = decodeDxt_ && IsDxt(desc.format) && desc.kind != StorageKind::Texture3D;
+    const bool decoded =
+        decodeDxt_ && d3d9dxt::IsDxtFormat(desc.format) && desc.kind != StorageKind::Texture3D;
     const GLFormat* format = FindGLFormat(decoded ? D3DFMT_A8R8G8B8 : desc.format);
     if (!format)
         return D3DERR_INVALIDCALL;
