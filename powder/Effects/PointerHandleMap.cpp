@@ -27,12 +27,16 @@ const std::uint32_t* CPointerHandleMap::Find(const void* pKey) const
 
 void CPointerHandleMap::Insert(const void* pKey, std::uint32_t nHandle)
 {
+    // A null address would read as an empty entry.
+    if (!pKey)
+        return;
     if (2 * (m_nCount + 1) > m_Entries.size())
         Grow();
     TEntry& entry = m_Entries[ProbeFor(pKey)];
+    if (!entry.pKey)
+        ++m_nCount;
     entry.pKey = pKey;
     entry.nHandle = nHandle;
-    ++m_nCount;
 }
 
 bool CPointerHandleMap::Erase(const void* pKey)

@@ -12,7 +12,7 @@ class CPointerHandleMap
 public:
     // The handle stored for the address; null when the address is not in the map.
     const std::uint32_t* Find(const void* pKey) const;
-    // Stores a handle for a non-null address that is not in the map.
+    // Stores the handle for the address, in place of one stored before; a null address is not stored.
     void Insert(const void* pKey, std::uint32_t nHandle);
     // False when the address was not in the map.
     bool Erase(const void* pKey);

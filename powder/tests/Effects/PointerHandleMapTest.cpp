@@ -46,8 +46,9 @@ public:
 };
 } // namespace
 
-// Erasing shifts later entries of a probe run back: random inserts and erases over a pool's addresses
-// (long runs, tables grown several times, wrap-around at the array's end) against an ordered map.
+// Erasing shifts later entries of a probe run back: random inserts (some of addresses already stored)
+// and erases over a pool's addresses (long runs, tables grown several times, wrap-around at the array's
+// end) against an ordered map.
 TEST(PointerHandleMap, RandomInsertsAndErasesMatchAnOrderedMap)
 {
     std::vector<TRecord> records(3000);
@@ -59,10 +60,11 @@ TEST(PointerHandleMap, RandomInsertsAndErasesMatchAnOrderedMap)
         const TRecord* pRecord = &records[random() % records.size()];
         // Inserts win over erases at first so that the table grows, then the two balance.
         const bool bInsert = random() % 8 < (nStep < 10000 ? 6u : 4u);
-        if (bInsert && !model.count(pRecord))
+        if (bInsert)
         {
+            // An address stored again takes the new handle.
             map.Insert(pRecord, static_cast<std::uint32_t>(nStep + 1));
-            model.emplace(pRecord, static_cast<std::uint32_t>(nStep + 1));
+            model[pRecord] = static_cast<std::uint32_t>(nStep + 1);
         }
         else if (!bInsert)
         {
@@ -96,6 +98,8 @@ TEST(PointerHandleMap, EmptiedCompletelyAndFilledAgainLikeALevelReload)
         ExpectSameAsModel(map, model, records);
         EXPECT_FALSE(map.Erase(&records[0]));
     }
+    map.Insert(nullptr, 7);
+    EXPECT_EQ(0u, map.Size());
     EXPECT_EQ(nullptr, map.Find(nullptr));
     EXPECT_FALSE(map.Erase(nullptr));
 }
