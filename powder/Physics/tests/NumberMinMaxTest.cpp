@@ -50,10 +50,11 @@ TEST(NumberMinMax, MatchTheLibraryBitForBitInEitherMode)
                 const float fLibraryMax = std::fmax(va, vb);
                 const float fMin = MinNum(a, b);
                 const float fMax = MaxNum(a, b);
+                // Compared in the mode under test: with denormals read as zero, a denormal is a zero too.
+                const bool bTwoZeros = va == 0.0f && vb == 0.0f;
                 _mm_setcsr(nOldMode);
                 SCOPED_TRACE(testing::Message()
                              << "mode " << std::hex << nMode << ", a = " << a << ", b = " << b);
-                const bool bTwoZeros = a == 0.0f && b == 0.0f;
                 ExpectSameResult(fLibraryMin, fMin, bTwoZeros);
                 ExpectSameResult(fLibraryMax, fMax, bTwoZeros);
                 _mm_setcsr(nMode);
