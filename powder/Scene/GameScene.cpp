@@ -16,6 +16,7 @@
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
+#include "powder/Scene/DeleteAndClear.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/LevelEditorHook.h"
 #include "powder/Scoring/ScoreCombo.h"
@@ -24,12 +25,6 @@ CGameScene* gGlobalPointerToScene = nullptr;
 
 namespace
 {
-template <typename T> void DeleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
-
 // The text emitter draws the digit glyphs at their own scale.
 void SetUpTextEmitter(CBaseEmitter& emitter)
 {

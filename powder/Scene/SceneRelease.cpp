@@ -16,6 +16,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Round/GameRound.h"
+#include "powder/Scene/DeleteAndClear.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
@@ -25,12 +26,6 @@
 
 namespace
 {
-template <typename T> void DeleteAndClear(T*& p)
-{
-    delete p;
-    p = nullptr;
-}
-
 // Gives every handed-out run back; the records themselves are left as they are.
 template <typename T> void FreeAllRecords(CBlockPool<T>& pool)
 {
