@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -355,26 +356,62 @@ void BM_WiredFrame(benchmark::State& state)
 }
 BENCHMARK(BM_WiredFrame)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The yardstick's step times of one frame summed per pass, each pass's sum added to the list of the
-// segment of the same name (a segment no step names gets nothing).
+// A value per step of the yardstick's frame (its time, the pixels it covers) summed per pass, each
+// pass's sum added to the list of the segment of the same name (a segment no step names gets nothing).
 template <std::size_t N>
-void AddPassTimes(const fillbench::FillPlan& plan, const std::vector<double>& stepMs,
-                  const char* const (&segments)[N], std::vector<std::vector<double>>& times)
+void AddPassTimes(const fillbench::FillPlan& plan, const std::vector<double>& stepValues,
+                  const char* const (&segments)[N], std::vector<std::vector<double>>& perPass)
 {
     for (std::size_t i = 0; i < N; ++i)
     {
         double sum = 0.0;
         bool bNamed = false;
-        for (std::size_t k = 0; k < plan.steps.size() && k < stepMs.size(); ++k)
+        for (std::size_t k = 0; k < plan.steps.size() && k < stepValues.size(); ++k)
         {
             if (std::string(plan.steps[k].pass) != segments[i])
                 continue;
-            sum += stepMs[k];
+            sum += stepValues[k];
             bNamed = true;
         }
         if (bNamed)
-            times[i].push_back(sum);
+            perPass[i].push_back(sum);
     }
+}
+
+// The pixels each step of the plan covers: the whole target for a clear, else the areas of its
+// rectangles and quads (overlaps counted as often as they are drawn, a second target's not again).
+// Unlike the times, the count does not move with the machine's load.
+std::vector<double> StepPixels(const fillbench::FillPlan& plan)
+{
+    std::vector<double> pixels;
+    for (const fillbench::FillStep& step : plan.steps)
+    {
+        const fillbench::FillTarget& target = plan.targets[static_cast<std::size_t>(step.target)];
+        if (step.kind == fillbench::FillStep::Kind::Clear)
+        {
+            pixels.push_back(static_cast<double>(target.width) * target.height);
+            continue;
+        }
+        double area = 0.0;
+        for (const fillbench::FillRect& r : step.rects)
+            area += static_cast<double>(r.right - r.left) * static_cast<double>(r.bottom - r.top);
+        for (const fillbench::FillQuad& q : step.quads)
+        {
+            // The corners in a strip's order, 0 1 3 2 round the quad.
+            const fillbench::FillPoint round[4] = {q.corners[0], q.corners[1], q.corners[3], q.corners[2]};
+            double twice = 0.0;
+            for (int k = 0; k < 4; ++k)
+            {
+                const fillbench::FillPoint& a = round[k];
+                const fillbench::FillPoint& b = round[(k + 1) % 4];
+                twice += static_cast<double>(a.x) * static_cast<double>(b.y) -
+                         static_cast<double>(b.x) * static_cast<double>(a.y);
+            }
+            area += std::fabs(twice) * 0.5;
+        }
+        pixels.push_back(area);
+    }
+    return pixels;
 }
 
 // Where a frame's time goes: the scene's passes one by one, each waited for before the next starts
@@ -386,7 +423,8 @@ void AddPassTimes(const fillbench::FillPlan& plan, const std::vector<double>& st
 // second argument 1 the frame carries BM_ParticleFrame's typical particle load and, as there, no
 // update runs between frames ("update" is then empty); with 2 it carries the shipped load (every slice
 // full) the same way. "liquid" is the drops' and bodies' jelly and final blend, "late" the particles
-// drawn over everything.
+// drawn over everything. "<pass>_kpixels" is the thousands of pixels the pass's fills cover (the
+// yardstick's plan, which mirrors ours), summed over its draws and clears.
 void BM_LevelFramePasses(benchmark::State& state)
 {
     const int nThreads = static_cast<int>(state.range(0));
@@ -402,6 +440,7 @@ void BM_LevelFramePasses(benchmark::State& state)
     std::vector<std::vector<double>> times(kSegmentCount);
     std::vector<std::vector<double>> work(kSegmentCount);
     std::vector<std::vector<double>> plainTimes(kSegmentCount);
+    std::vector<std::vector<double>> pixels(kSegmentCount);
     {
         CLevelShotSession session(options);
         CGameScene* scene = gGlobalPointerToScene;
@@ -466,7 +505,10 @@ void BM_LevelFramePasses(benchmark::State& state)
             scene->m_bClearTargets = 0;
             state.PauseTiming();
             if (BuildFrameFillPlan(*scene, plan) && plain->DrawFrameStepByStep(plan, stepMs))
+            {
                 AddPassTimes(plan, stepMs, kSegments, plainTimes);
+                AddPassTimes(plan, StepPixels(plan), kSegments, pixels);
+            }
             state.ResumeTiming();
         }
     }
@@ -478,6 +520,8 @@ void BM_LevelFramePasses(benchmark::State& state)
         if (!plainTimes[i].empty())
             state.counters["plain_gl_" + std::string(kSegments[i]) + "_p50_ms"] =
                 Percentile(plainTimes[i], 0.5);
+        if (!pixels[i].empty())
+            state.counters[std::string(kSegments[i]) + "_kpixels"] = Percentile(pixels[i], 0.5) / 1000.0;
     }
     const char* pszLoad =
         bShipped ? ", shipped particle load" : (bParticles ? ", typical particle load" : "");
