@@ -205,6 +205,10 @@ bool GridHolder::CellNearSegment(int x, int y, const CLineObject& line, std::uin
         hi.y += kBorderExtent;
     const float fReach = line.m_fRadius + m_fSegmentReach;
     const float fNow = SegmentBoxDistanceSq(line.GetSegmentStart(i), line.GetSegmentEnd(i), lo, hi);
+    // A segment that did not move (every line of a level as it loads) was as near as it is: the same
+    // distance is not worked out twice.
+    if (!line.SegmentMoved(i))
+        return fNow <= fReach * fReach;
     const float fBefore =
         SegmentBoxDistanceSq(line.GetPrevSegmentStart(i), line.GetPrevSegmentEnd(i), lo, hi);
     return Smaller(fNow, fBefore) <= fReach * fReach;
