@@ -47,6 +47,52 @@ float Larger(float a, float b)
     return a > b ? a : b;
 }
 
+// Rules out the boxes that lie well beyond reach of the whole line through a segment, which no part of
+// the segment comes nearer to. The line's distance is worked out in a few steps, so the bound is cheap
+// beside the exact test; its margin lies far beyond the rounding of either distance, so a box it rules
+// out is one the exact test refuses too. Made without a segment (or for one of no length) it rules out
+// nothing.
+class CFarFromLine
+{
+public:
+    CFarFromLine() = default;
+    CFarFromLine(const D3DXVECTOR2& a, const D3DXVECTOR2& b, float fReach)
+    {
+        const float fLength = std::hypot(b.x - a.x, b.y - a.y);
+        if (!(fLength > 0.0f) || !std::isfinite(fLength) || !std::isfinite(fReach))
+            return;
+        m_vNormal = D3DXVECTOR2(-(b.y - a.y) / fLength, (b.x - a.x) / fLength);
+        m_fOffset = m_vNormal.x * a.x + m_vNormal.y * a.y;
+        m_fReach = fReach;
+        m_bUsable = std::isfinite(m_fOffset);
+    }
+
+    bool RulesOut(const D3DXVECTOR2& lo, const D3DXVECTOR2& hi) const
+    {
+        if (!m_bUsable)
+            return false;
+        const float cx = 0.5f * (lo.x + hi.x);
+        const float cy = 0.5f * (lo.y + hi.y);
+        const float hx = 0.5f * (hi.x - lo.x);
+        const float hy = 0.5f * (hi.y - lo.y);
+        const float fDistance = std::fabs(m_vNormal.x * cx + m_vNormal.y * cy - m_fOffset) -
+                                (std::fabs(m_vNormal.x) * hx + std::fabs(m_vNormal.y) * hy);
+        // One unit, and more for large numbers, whose rounding grows with them.
+        const float fMargin =
+            kFarMargin + kFarMarginPerUnit * (std::fabs(cx) + std::fabs(cy) + hx + hy + std::fabs(m_fOffset));
+        return fDistance > m_fReach + fMargin;
+    }
+
+private:
+    static constexpr float kFarMargin = 1.0f;
+    static constexpr float kFarMarginPerUnit = 1.0e-4f;
+
+    D3DXVECTOR2 m_vNormal{0.0f, 0.0f};
+    float m_fOffset = 0.0f;
+    float m_fReach = 0.0f;
+    bool m_bUsable = false;
+};
+
 template <typename Visit> void ForEachCell(const TCellRange& range, Visit&& visit)
 {
     for (int y = range.y0; y <= range.y1; ++y)
@@ -190,11 +236,11 @@ void GridHolder::UpdateBall(CBasicBall* pBall)
     InsertBall(pBall, 0);
 }
 
-bool GridHolder::CellNearSegment(int x, int y, const CLineObject& line, std::uint32_t i) const
+void GridHolder::CellBox(int x, int y, D3DXVECTOR2& lo, D3DXVECTOR2& hi) const
 {
-    D3DXVECTOR2 lo(m_fMinX + static_cast<float>(x) * m_fCellW, m_fMinY + static_cast<float>(y) * m_fCellH);
-    D3DXVECTOR2 hi(m_fMinX + static_cast<float>(x + 1) * m_fCellW,
-                   m_fMinY + static_cast<float>(y + 1) * m_fCellH);
+    lo = D3DXVECTOR2(m_fMinX + static_cast<float>(x) * m_fCellW, m_fMinY + static_cast<float>(y) * m_fCellH);
+    hi = D3DXVECTOR2(m_fMinX + static_cast<float>(x + 1) * m_fCellW,
+                     m_fMinY + static_cast<float>(y + 1) * m_fCellH);
     if (x == 0)
         lo.x -= kBorderExtent;
     if (y == 0)
@@ -203,8 +249,19 @@ bool GridHolder::CellNearSegment(int x, int y, const CLineObject& line, std::uin
         hi.x += kBorderExtent;
     if (y == m_NumGridCellsY - 1)
         hi.y += kBorderExtent;
+}
+
+bool GridHolder::CellNearSegment(int x, int y, const CLineObject& line, std::uint32_t i) const
+{
+    D3DXVECTOR2 lo;
+    D3DXVECTOR2 hi;
+    CellBox(x, y, lo, hi);
     const float fReach = line.m_fRadius + m_fSegmentReach;
     const float fNow = SegmentBoxDistanceSq(line.GetSegmentStart(i), line.GetSegmentEnd(i), lo, hi);
+    // A segment that did not move (every line of a level as it loads) was as near as it is: the same
+    // distance is not worked out twice.
+    if (!line.SegmentMoved(i))
+        return fNow <= fReach * fReach;
     const float fBefore =
         SegmentBoxDistanceSq(line.GetPrevSegmentStart(i), line.GetPrevSegmentEnd(i), lo, hi);
     return Smaller(fNow, fBefore) <= fReach * fReach;
@@ -217,10 +274,23 @@ void GridHolder::InsertSegment(CLineObject* pLine, std::uint32_t i, int allCells
         return;
     GetSweptSegmentCellRange(*pLine, i, info.m_Range);
     const LineData entry{pLine, i};
+    // Most cells of a long segment's box lie far off its line: a cheap bound refuses them first.
+    const CFarFromLine far = pLine->SegmentMoved(i)
+                                 ? CFarFromLine()
+                                 : CFarFromLine(pLine->GetSegmentStart(i), pLine->GetSegmentEnd(i),
+                                                pLine->m_fRadius + m_fSegmentReach);
     ForEachCell(info.m_Range,
                 [&](int x, int y)
                 {
-                    if (allCells || CellNearSegment(x, y, *pLine, i))
+                    if (allCells)
+                    {
+                        CellAt(x, y).AddSegment(entry);
+                        return;
+                    }
+                    D3DXVECTOR2 lo;
+                    D3DXVECTOR2 hi;
+                    CellBox(x, y, lo, hi);
+                    if (!far.RulesOut(lo, hi) && CellNearSegment(x, y, *pLine, i))
                         CellAt(x, y).AddSegment(entry);
                 });
 }

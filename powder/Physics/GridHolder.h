@@ -108,6 +108,8 @@ private:
         return m_pCells[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * m_NumGridCellsX];
     }
     void RangeOfBox(float fLoX, float fLoY, float fHiX, float fHiY, TCellRange& range) const;
+    // The box of a cell; border cells reach far beyond the grid.
+    void CellBox(int x, int y, D3DXVECTOR2& lo, D3DXVECTOR2& hi) const;
     bool CellNearSegment(int x, int y, const CLineObject& line, std::uint32_t i) const;
 
     float m_fMinX;

@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -141,6 +142,11 @@ const D3DXVECTOR2& CLineObject::GetSegmentStart(std::uint32_t i) const
 const D3DXVECTOR2& CLineObject::GetSegmentEnd(std::uint32_t i) const
 {
     return CheckSegmentIndex(i) ? m_pPoints[i + 1] : kNoPoint;
+}
+
+bool CLineObject::SegmentMoved(std::uint32_t i) const
+{
+    return std::memcmp(&m_pPoints[i], &m_pPrevPoints[i], 2 * sizeof(D3DXVECTOR2)) != 0;
 }
 
 const D3DXVECTOR2& CLineObject::GetPrevSegmentStart(std::uint32_t i) const

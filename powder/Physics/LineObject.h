@@ -65,6 +65,9 @@ public:
     const D3DXVECTOR2& GetSegmentEnd(std::uint32_t i) const;
     const D3DXVECTOR2& GetPrevSegmentStart(std::uint32_t i) const;
     const D3DXVECTOR2& GetPrevSegmentEnd(std::uint32_t i) const;
+    // Whether segment i's end points differ in any bit from its previous ones. Unchecked: i must be
+    // below m_dwNumLines.
+    bool SegmentMoved(std::uint32_t i) const;
     const D3DXVECTOR2& GetDirection(std::uint32_t i) const;
     // Unit normal on the front of segment i, the side balls collide from: the direction turned
     // clockwise. (0, 0) for a bad index.

@@ -11,7 +11,8 @@ struct TKeptCover
 {
     CWGraphicsTexture* pTexture = nullptr;
     unsigned nLevels = 0;
-    std::vector<TBlockAlpha> levels;
+    std::uint8_t nKeptAlpha = 0;
+    TPictureCover cover;
 };
 
 std::mutex gKeptLock;
@@ -31,19 +32,31 @@ void ReleaseKeptAtShutdown()
     if (CWGraphicsTexture* pTexture = TakeKeptTexture())
         pTexture->Release();
 }
+
+bool MakeCover(CWGraphicsTexture& texture, unsigned nLevels, std::uint8_t nKeptAlpha, TPictureCover& cover)
+{
+    std::vector<TBlockAlpha> levels;
+    if (!ReadBlockAlpha(texture, nLevels, levels))
+        return false;
+    cover.rects = CoverRects(levels, nKeptAlpha);
+    cover.nWidth = levels.front().nWidth;
+    cover.nHeight = levels.front().nHeight;
+    return true;
+}
 } // namespace
 
-bool KeptBlockAlpha(CWGraphicsTexture& texture, unsigned nLevels, std::vector<TBlockAlpha>& levels)
+bool KeptPictureCover(CWGraphicsTexture& texture, unsigned nLevels, std::uint8_t nKeptAlpha,
+                      TPictureCover& cover)
 {
     {
         std::lock_guard<std::mutex> held(gKeptLock);
-        if (gKept.pTexture == &texture && gKept.nLevels == nLevels)
+        if (gKept.pTexture == &texture && gKept.nLevels == nLevels && gKept.nKeptAlpha == nKeptAlpha)
         {
-            levels = gKept.levels;
+            cover = gKept.cover;
             return true;
         }
     }
-    if (!ReadBlockAlpha(texture, nLevels, levels))
+    if (!MakeCover(texture, nLevels, nKeptAlpha, cover))
         return false;
     CGraphicsDevice* graphics = GetGraphicsDevice();
     if (!graphics)
@@ -55,14 +68,14 @@ bool KeptBlockAlpha(CWGraphicsTexture& texture, unsigned nLevels, std::vector<TB
     {
         std::lock_guard<std::mutex> held(gKeptLock);
         pOld = gKept.pTexture;
-        gKept = TKeptCover{&texture, nLevels, levels};
+        gKept = TKeptCover{&texture, nLevels, nKeptAlpha, cover};
     }
     if (pOld)
         pOld->Release();
     return true;
 }
 
-void ForgetKeptBlockAlpha()
+void ForgetKeptPictureCover()
 {
     if (CWGraphicsTexture* pTexture = TakeKeptTexture())
         pTexture->Release();

@@ -6,11 +6,16 @@
 #include "coreengine/Templates/MemoryStream.h"
 #include "coreengine/XML/XMLParser.h"
 #include "powder/Round/GameRound.h"
+#include "powder/Round/KeptRoundFiles.h"
 #include "powder/Round/RoundFileChecks.h"
 #include "powder/Round/RoundFileIO.h"
 #include "powder/Round/RoundLevelCompanions.h"
 #include "powder/Round/RoundTutorialElements.h"
 #include "powder/Scene/GameScene.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
 
 namespace
 {
@@ -73,10 +78,11 @@ int LoadRoundFile(const String& path, CGameRound** ppRound, TRoundFileProblem* p
     // A missing file is the ordinary end of a level's rounds, not damage.
     if (!LoadGameFile(path.c_str(), stream, 1))
         return 0;
-    auto* pRound = new CGameRound();
-    TRoundFileProblem problem =
-        ReadRoundBuffer(*pRound, stream.GetData(), stream.GetSize(), FileReadFor(path).c_str());
-    if (!problem.IsSet() && pRound->m_Powders.IsEmpty())
+    TRoundFileProblem problem;
+    std::unique_ptr<CGameRound> pRead =
+        GetKeptRoundFiles().Read(path, std::span<const std::uint8_t>(stream.GetData(), stream.GetSize()),
+                                 FileReadFor(path).c_str(), problem);
+    if (pRead && pRead->m_Powders.IsEmpty())
     {
         problem.m_File = FileReadFor(path);
         problem.m_Reason = "it holds no powders, so the level's rounds end before it";
@@ -87,9 +93,9 @@ int LoadRoundFile(const String& path, CGameRound** ppRound, TRoundFileProblem* p
         ReportRefusedRound(problem);
         if (pProblem)
             *pProblem = problem;
-        delete pRound;
         return 0;
     }
+    CGameRound* pRound = pRead.release();
     CGameScene* pScene = gGlobalPointerToScene;
     if (pScene && pScene->m_nGameMode == kGuidedGameMode)
         AddGuidingEnforcerToRound(*pRound);

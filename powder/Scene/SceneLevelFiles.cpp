@@ -84,12 +84,12 @@ void LoadCutOutMesh(CGameScene& scene, const String& maskPath)
 // A cover this share of the picture or more is drawn as the plain layer: the mesh would save little.
 constexpr float kLargestCoverShare = 0.85f;
 
-float CoverShare(const std::vector<TTexelRect>& rects, const TBlockAlpha& top)
+float CoverShare(const TPictureCover& cover)
 {
     double area = 0.0;
-    for (const TTexelRect& r : rects)
+    for (const TTexelRect& r : cover.rects)
         area += static_cast<double>(r.x1 - r.x0) * (r.y1 - r.y0);
-    return static_cast<float>(area / (static_cast<double>(top.nWidth) * top.nHeight));
+    return static_cast<float>(area / (static_cast<double>(cover.nWidth) * cover.nHeight));
 }
 
 // Without a render mask the front is cut to the tiles of its picture that its alpha test can keep, so
@@ -101,15 +101,14 @@ void LoadCoverMesh(CGameScene& scene, const CGraphicsLayer& main)
     scene.m_pCutOutMesh = nullptr;
     CTextureHandle* pHandle = main.GetTexture();
     CWGraphicsTexture* pTexture = pHandle ? pHandle->GetTexture() : nullptr;
-    std::vector<TBlockAlpha> levels;
-    if (!pTexture || !KeptBlockAlpha(*pTexture, kCoverLevels, levels))
+    TPictureCover cover;
+    if (!pTexture || !KeptPictureCover(*pTexture, kCoverLevels, kFrontAlphaReference, cover))
         return;
-    const std::vector<TTexelRect> rects = CoverRects(levels, kFrontAlphaReference);
-    if (rects.empty() || CoverShare(rects, levels.front()) >= kLargestCoverShare)
+    if (cover.rects.empty() || CoverShare(cover) >= kLargestCoverShare)
         return;
     auto* pMesh = new CCutOutMesh();
-    if (pMesh && !pMesh->BuildFromRects(main, rects, levels.front().nWidth, levels.front().nHeight,
-                                        kCoverLargestTexelsPerPixel))
+    if (pMesh &&
+        !pMesh->BuildFromRects(main, cover.rects, cover.nWidth, cover.nHeight, kCoverLargestTexelsPerPixel))
     {
         delete pMesh;
         pMesh = nullptr;
@@ -176,7 +175,7 @@ void CGameScene::LoadLineObjects()
         const String mask = gGlobalGameManager->m_strMapFolder + base + "_RenderMask.JPG";
         if (FileExists(mask.c_str()))
         {
-            ForgetKeptBlockAlpha();
+            ForgetKeptPictureCover();
             LoadCutOutMesh(*this, mask);
         }
         else

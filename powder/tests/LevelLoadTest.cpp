@@ -652,6 +652,30 @@ TEST_F(LevelLoadTest, LoadingTheSameLevelAgainTakesTheCoverItsLastLoadRead)
     pFront->Release();
 }
 
+// The kept cover belongs to one picture: the same level loaded after its front was edited is cut to
+// the edited picture, not to the cover its last load kept.
+TEST_F(LevelLoadTest, AnEditedFrontIsCutToItsOwnPicture)
+{
+    struct TEdit
+    {
+        const char* pszWhat;
+        std::string front;
+        bool bCut;
+    };
+    const TEdit edits[] = {
+        {"one patch kept", FrontWithOnePatchKept(kFrontWidth, kFrontHeight), true},
+        {"kept everywhere", SolidDds(kFrontWidth, kFrontHeight, 0xFFFFFFFFu), false},
+        {"one patch kept again", FrontWithOnePatchKept(kFrontWidth, kFrontHeight), true},
+    };
+    int nAge = 100;
+    for (const TEdit& edit : edits)
+    {
+        Write("Data/Maps/Test/Front.dds", edit.front);
+        Age(GameFolder() / "Data/Maps/Test/Front.dds", nAge += 100);
+        EXPECT_EQ(edit.bCut, LoadScene().m_pCutOutMesh != nullptr) << edit.pszWhat;
+    }
+}
+
 TEST_F(LevelLoadTest, ALevelWithoutAFrontTextureLoadsAndDrawsAFrame)
 {
     Map("ExtraZoom=\"0\"");

@@ -84,6 +84,52 @@ TEST_F(GridSegments, FilteredInsertKeepsExactlyTheCellsWithinReach)
     EXPECT_GT(nCentreRuleMisses, 0);
 }
 
+// Whatever its direction, length or place (along the grid's border, whose cells reach far beyond it),
+// a standing segment is registered in exactly the cells the exact distance test keeps.
+TEST_F(GridSegments, FilteredInsertKeepsTheCellsOfTheExactTestInEveryDirection)
+{
+    struct TCase
+    {
+        D3DXVECTOR2 a;
+        D3DXVECTOR2 b;
+        float fRadius;
+    };
+    const TCase cases[] = {
+        {{100.0f, 605.0f}, {1900.0f, 605.0f}, 1.0f},  // along a row, on a cell's middle
+        {{100.0f, 600.0f}, {1900.0f, 600.0f}, 1.0f},  // along a row, on cell edges
+        {{1005.0f, 20.0f}, {1005.0f, 1180.0f}, 4.0f}, // along a column
+        {{0.0f, 0.0f}, {2000.0f, 1200.0f}, 1.0f},     // corner to corner
+        {{1990.0f, 10.0f}, {30.0f, 1195.0f}, 2.5f},   // the other diagonal, into border cells
+        {{500.0f, 3.0f}, {1500.0f, 7.0f}, 1.0f},      // along the bottom border
+        {{1234.5f, 777.7f}, {1234.5f, 777.7f}, 1.0f}, // no length
+        {{640.0f, 320.0f}, {641.0f, 900.0f}, 1.0f},   // steep
+        {{300.0f, 300.0f}, {330.0f, 310.0f}, 30.0f},  // short and thick
+    };
+    for (const TCase& c : cases)
+    {
+        auto pLine = Line({c.a, c.b}, c.fRadius);
+        grid.InsertSegment(pLine.get(), 0, 0);
+        const TCellRange& range = pLine->GetGridInfo(0).m_Range;
+        const float fReach = pLine->m_fRadius + grid.GetSegmentReach();
+        for (int y = range.y0; y <= range.y1; ++y)
+        {
+            for (int x = range.x0; x <= range.x1; ++x)
+            {
+                D3DXVECTOR2 lo(10.0f * x, 10.0f * y);
+                D3DXVECTOR2 hi = lo + D3DXVECTOR2(10.0f, 10.0f);
+                lo.x -= x == 0 ? 1.0e6f : 0.0f;
+                lo.y -= y == 0 ? 1.0e6f : 0.0f;
+                hi.x += x == grid.GetCellsX() - 1 ? 1.0e6f : 0.0f;
+                hi.y += y == grid.GetCellsY() - 1 ? 1.0e6f : 0.0f;
+                const bool bWithinReach = SegmentBoxDistanceSq(c.a, c.b, lo, hi) <= fReach * fReach;
+                ASSERT_EQ(CellHolds(x, y, pLine.get(), 0), bWithinReach)
+                    << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y << " cell " << x << "," << y;
+            }
+        }
+        grid.RemoveSegment(pLine.get(), 0);
+    }
+}
+
 // Every point within (ball radius + line radius + travel) of a segment finds it in its own cell, for
 // balls up to radius 2.5 moving up to 10 units per step.
 TEST_F(GridSegments, EveryBallWithinContactReachFindsTheSegmentInItsCell)
