@@ -20,7 +20,8 @@ std::uint32_t CGameRound::CalculateCRC()
     CRC32Begin();
     FeedRoundPositionsToCRC(*this);
     const CGameScene* pScene = gGlobalPointerToScene;
-    const CGameLevelData level = pScene && pScene->m_pLevelData ? *pScene->m_pLevelData : CGameLevelData();
+    static const CGameLevelData kNoLevel;
+    const CGameLevelData& level = pScene && pScene->m_pLevelData ? *pScene->m_pLevelData : kNoLevel;
     FeedFloatToCRC(level.m_fScale);
     FeedFloatToCRC(level.m_fSpeed);
     m_dwCurrentCRC = CRC32End();
