@@ -103,6 +103,11 @@ D3DXHANDLE CD3DEffect::GetParameterByName(const char* name)
     return Effect()->GetParameterByName(nullptr, name);
 }
 
+D3DXHANDLE CD3DEffect::GetCurrentTechnique()
+{
+    return Effect()->GetCurrentTechnique();
+}
+
 int CD3DEffect::IsParameterUsed(D3DXHANDLE parameter, D3DXHANDLE technique)
 {
     return Effect()->IsParameterUsed(parameter, technique) ? 1 : 0;

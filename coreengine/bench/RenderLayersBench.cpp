@@ -14,6 +14,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/LineRender.h"
+#include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/bench/BenchClock.h"
 #include "platform/d3d9/bench/PlainGLLines.h"
@@ -129,6 +130,18 @@ public:
         CWGraphicsDevice* device = m_Device->GetDeviceWrapper();
         device->BeginScene();
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        DrawLayers(scene, frame, move);
+        device->EndScene();
+        m_Device->GetContext()->Present();
+        m_Device->GetContext()->WaitForGPU();
+    }
+
+private:
+    // The background and every sprite's layer, in one batch scope: runs of layers that share effect,
+    // technique and texture reach the driver as one draw.
+    void DrawLayers(const SpriteScene& scene, UINT frame, Move move)
+    {
+        const CQuadBatchScope batch;
         CBaseEffect* effect = m_Background->GetEffect();
         effect->SetTechniqueByName("Background");
         m_Background->Render(1);
@@ -152,12 +165,8 @@ public:
                 layer.Render(1);
             }
         }
-        device->EndScene();
-        m_Device->GetContext()->Present();
-        m_Device->GetContext()->WaitForGPU();
     }
 
-private:
     CTextureHandle* MakeTexture(UINT size, const std::vector<std::uint32_t>& pixels)
     {
         CWGraphicsTexture* texture = nullptr;

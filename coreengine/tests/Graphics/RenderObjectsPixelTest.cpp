@@ -6,6 +6,7 @@
 #include "coreengine/Graphics/Render/DebugDraw.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/LineRender.h"
+#include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/tests/Graphics/RenderTestSupport.h"
@@ -219,6 +220,90 @@ TEST_F(RenderObjectsPixelTest, LayersMovedBetweenDrawsKeepEveryOtherLayerInPlace
     EXPECT_TRUE(ColourNear(At(pixels, 160, 90), kGreen, 2));
     EXPECT_TRUE(ColourNear(At(pixels, 270, 90), kBlue, 2));
     EXPECT_TRUE(ColourNear(At(pixels, 160, 30), kRed, 2));
+}
+
+// Inside a batch scope, runs of plain layers reach the driver as one draw each. Layers placed by
+// every kind of affine matrix, overlapping and half transparent, a layer with another texture and one
+// drawn with another technique in the middle of the run draw exactly as they do one by one.
+TEST_F(RenderObjectsPixelTest, LayersBatchedInAScopeDrawExactlyAsOneByOne)
+{
+    std::vector<std::uint32_t> gradient;
+    for (UINT y = 0; y < 16; ++y)
+    {
+        for (UINT x = 0; x < 16; ++x)
+            gradient.push_back(0x90000000u | (x * 16u) << 16 | (y * 16u) << 8 |
+                               ((x + y) % 2 ? 0xFFu : 0x40u));
+    }
+    WriteTexture("Data/Textures/Gradient.dds", 16, 16, gradient);
+    WriteTexture("Data/Textures/HalfGreen.dds", 4, 4, 0x8020C040u);
+    CTextureHandle* gradientTexture = LoadTexture("Gradient.dds");
+    CTextureHandle* green = LoadTexture("HalfGreen.dds");
+    ASSERT_NE(nullptr, gradientTexture);
+    ASSERT_NE(nullptr, green);
+
+    constexpr int kLayers = 12;
+    constexpr int kOtherTexture = 4;
+    constexpr int kOtherTechnique = 8;
+    std::vector<Owned<CGraphicsLayer>> layers;
+    for (int i = 0; i < kLayers; ++i)
+    {
+        layers.emplace_back(new CGraphicsLayer(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(150, 100, 0)));
+        layers.back()->SetTexture(i == kOtherTexture ? green : gradientTexture);
+        ASSERT_EQ(1, layers.back()->SetEffectByName("BasicEffect.fx"));
+        // Turned, stretched and moved by fractions of a pixel, each overlapping the one before.
+        D3DXMATRIX turn;
+        D3DXMATRIX stretch;
+        D3DXMATRIX move;
+        D3DXMatrixRotationZ(&turn, 0.37f * static_cast<float>(i));
+        D3DXMatrixScaling(&stretch, 1.0f + 0.13f * static_cast<float>(i % 4),
+                          0.7f + 0.21f * static_cast<float>(i % 3), 1.0f);
+        D3DXMatrixTranslation(&move, 230.0f + 131.7f * static_cast<float>(i),
+                              300.0f + 41.3f * static_cast<float>(i % 5), 0.0f);
+        D3DXMatrixMultiply(&layers.back()->m_matWorld, &turn, &stretch);
+        D3DXMatrixMultiply(&layers.back()->m_matWorld, &layers.back()->m_matWorld, &move);
+    }
+    CBaseEffect* effect = layers.front()->GetEffect();
+    const auto drawLayers = [&]
+    {
+        for (int i = 0; i < kLayers; ++i)
+        {
+            effect->SetTechniqueByName(i == kOtherTechnique ? "Background" : "Blended");
+            layers[static_cast<std::size_t>(i)]->Render(1);
+        }
+        effect->SetTechniqueByName("Blended");
+    };
+    const auto drawFrame = [&](bool batched, std::vector<D3DCOLOR>* beforeTheScopeEnds)
+    {
+        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        ASSERT_EQ(1, Wrapper()->BeginScene());
+        if (batched)
+        {
+            const CQuadBatchScope scope;
+            drawLayers();
+            *beforeTheScopeEnds = Picture(ReadBackBuffer());
+        }
+        else
+        {
+            drawLayers();
+        }
+        Wrapper()->EndScene();
+    };
+
+    std::vector<D3DCOLOR> pending;
+    drawFrame(false, nullptr);
+    const std::vector<D3DCOLOR> oneByOne = Picture(ReadBackBuffer());
+    drawFrame(true, &pending);
+    const std::vector<D3DCOLOR> batched = Picture(ReadBackBuffer());
+
+    // The last run was still waiting for the scope's end: the batch really held it back.
+    EXPECT_NE(pending, batched);
+    ASSERT_EQ(oneByOne.size(), batched.size());
+    std::size_t differing = 0;
+    for (std::size_t p = 0; p < oneByOne.size(); ++p)
+        differing += oneByOne[p] != batched[p] ? 1u : 0u;
+    EXPECT_EQ(0u, differing) << "of " << oneByOne.size() << " pixels";
+    gradientTexture->Release();
+    green->Release();
 }
 
 TEST_F(RenderObjectsPixelTest, ASoftLineFadesEvenlyToBothSidesOfItsWidth)

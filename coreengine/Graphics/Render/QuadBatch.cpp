@@ -1,0 +1,154 @@
+#include "coreengine/Graphics/Render/QuadBatch.h"
+
+#include "coreengine/Graphics/EffectBeginFlags.h"
+#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/RenderObjectPools.h"
+#include "platform/d3dx9/D3DXMatrixFunctions.h"
+
+#include <cstdint>
+
+namespace
+{
+thread_local CQuadBatch* gOpenBatch = nullptr;
+
+constexpr unsigned kVerticesPerQuad = 4;
+constexpr unsigned kIndicesPerQuad = 6;
+
+// The row-vector product as the vertex programs form it: each row scaled by its coordinate, summed
+// in row order, so a corner lands where a draw of its own would put it.
+void PlaceCorner(TRenderVertex& corner, const D3DXMATRIX& m)
+{
+    const float x = corner.x;
+    const float y = corner.y;
+    const float z = corner.z;
+    corner.x = x * m._11 + y * m._21 + z * m._31 + m._41;
+    corner.y = x * m._12 + y * m._22 + z * m._32 + m._42;
+    corner.z = x * m._13 + y * m._23 + z * m._33 + m._43;
+}
+
+void DrawPasses(CWGraphicsDevice& device, CBaseEffect& effect, UINT vertexCount)
+{
+    UINT passes = 0;
+    if (!effect.Begin(&passes, kEffectNoSaving))
+        return;
+    for (UINT pass = 0; pass < passes; ++pass)
+    {
+        effect.BeginPass(pass);
+        device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, vertexCount / 2);
+        effect.EndPass();
+    }
+    effect.End();
+}
+
+std::vector<std::uint16_t> BatchIndices()
+{
+    std::vector<std::uint16_t> indices;
+    indices.reserve(static_cast<std::size_t>(kQuadBatchCapacity) * kIndicesPerQuad);
+    for (unsigned quad = 0; quad < kQuadBatchCapacity; ++quad)
+    {
+        for (const std::uint16_t index : gQuadIndices)
+            indices.push_back(static_cast<std::uint16_t>(quad * kVerticesPerQuad + index));
+    }
+    return indices;
+}
+} // namespace
+
+bool IsAffineMatrix(const D3DXMATRIX& matrix)
+{
+    return matrix._14 == 0.0f && matrix._24 == 0.0f && matrix._34 == 0.0f && matrix._44 == 1.0f;
+}
+
+CQuadBatch::~CQuadBatch()
+{
+    if (m_pVertexBuffer)
+        m_pVertexBuffer->Release();
+    if (m_pIndexBuffer)
+        m_pIndexBuffer->Release();
+}
+
+CQuadBatch* CQuadBatch::Open()
+{
+    return gOpenBatch;
+}
+
+void CQuadBatch::Start(const TKey& key, D3DXHANDLE worldViewProjection)
+{
+    m_Key = key;
+    m_hWorldViewProj = worldViewProjection;
+    m_Vertices.clear();
+}
+
+bool CQuadBatch::Add(const TRenderVertex (&corners)[4], const D3DXMATRIX& worldViewProjection)
+{
+    if (!IsAffineMatrix(worldViewProjection))
+        return false;
+    for (const TRenderVertex& corner : corners)
+    {
+        m_Vertices.push_back(corner);
+        PlaceCorner(m_Vertices.back(), worldViewProjection);
+    }
+    return true;
+}
+
+bool CQuadBatch::MakeBuffers()
+{
+    if (!m_pVertexBuffer)
+        m_pVertexBuffer =
+            CreateRenderVertexBuffer(kQuadBatchCapacity * kVerticesPerQuad * sizeof(TRenderVertex));
+    if (!m_pIndexBuffer)
+    {
+        const std::vector<std::uint16_t> indices = BatchIndices();
+        const auto bytes = static_cast<unsigned>(indices.size() * sizeof(indices[0]));
+        m_pIndexBuffer = CreateRenderIndexBuffer(bytes);
+        if (m_pIndexBuffer && !FillBuffer(m_pIndexBuffer, indices.data(), bytes))
+        {
+            m_pIndexBuffer->Release();
+            m_pIndexBuffer = nullptr;
+        }
+    }
+    return m_pVertexBuffer && m_pIndexBuffer;
+}
+
+void CQuadBatch::Flush()
+{
+    if (IsEmpty())
+        return;
+    const auto vertexCount = static_cast<UINT>(m_Vertices.size());
+    CWGraphicsVertexDeclaration* declaration = RenderObjectDeclaration();
+    CWGraphicsDevice* device = CurrentDeviceWrapper();
+    CBaseEffect* effect = m_Key.pEffect;
+    if (device && declaration && MakeBuffers() &&
+        FillBuffer(m_pVertexBuffer, m_Vertices.data(), vertexCount * sizeof(TRenderVertex)))
+    {
+        D3DXMATRIX identity;
+        D3DXMatrixIdentity(&identity);
+        effect->SetMatrix(m_hWorldViewProj, &identity);
+        device->SetStreamSource(0, m_pVertexBuffer, 0, sizeof(TRenderVertex));
+        device->SetIndices(m_pIndexBuffer);
+        device->SetVertexDeclaration(declaration);
+        // The caller may have chosen another technique since the run began; the run keeps its own.
+        const D3DXHANDLE current = effect->GetCurrentTechnique();
+        if (current != m_Key.technique)
+            effect->SetTechnique(m_Key.technique);
+        DrawPasses(*device, *effect, vertexCount);
+        if (current != m_Key.technique)
+            effect->SetTechnique(current);
+    }
+    m_Vertices.clear();
+}
+
+CQuadBatchScope::CQuadBatchScope()
+{
+    if (gOpenBatch)
+        return;
+    gOpenBatch = &m_Batch;
+    m_bOwnsOpen = true;
+}
+
+CQuadBatchScope::~CQuadBatchScope()
+{
+    if (!m_bOwnsOpen)
+        return;
+    m_Batch.Flush();
+    gOpenBatch = nullptr;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+// Plain layers drawn one after another with the same effect, technique and texture cost the driver
+// one draw each, with a new placement matrix every time. Inside a batch scope such runs become one
+// draw: each quad's corners are carried through its world-view-projection on the processor (affine
+// placements only, the only kind a quad's three-component position can take exactly), and the run is
+// drawn with that matrix the identity, in the order the quads came.
+//
+// The caller that opens a scope promises that, until the scope ends, nothing but render objects'
+// Render touches the device or the effects' parameters: every draw of another kind flushes the
+// pending run first, but a state change made directly on the device would not. Scopes belong to the
+// drawing thread; a scope opened inside another leaves the outer one in charge.
+
+#include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/Render/RenderVertex.h"
+#include "platform/d3dx9/D3DXMatrix.h"
+
+#include <vector>
+
+class CTextureHandle;
+class CWGraphicsIndexBuffer;
+class CWGraphicsVertexBuffer;
+
+// Quads one batched draw takes at most (their 16-bit indices stay within range).
+inline constexpr unsigned kQuadBatchCapacity = 4096;
+
+class CQuadBatch
+{
+public:
+    // What the quads of one run share.
+    struct TKey
+    {
+        CBaseEffect* pEffect = nullptr;
+        D3DXHANDLE technique = nullptr;
+        CTextureHandle* pTexture = nullptr;
+        bool operator==(const TKey&) const = default;
+    };
+
+    CQuadBatch() = default;
+    CQuadBatch(const CQuadBatch&) = delete;
+    CQuadBatch& operator=(const CQuadBatch&) = delete;
+    ~CQuadBatch();
+
+    bool IsEmpty() const { return m_Vertices.empty(); }
+    // Whether a quad of that key joins the pending run without a flush.
+    bool Continues(const TKey& key) const { return !IsEmpty() && key == m_Key && !IsFull(); }
+    // Starts a run: the effect already holds every shared parameter; worldViewProjection is the
+    // parameter the flush sets to the identity.
+    void Start(const TKey& key, D3DXHANDLE worldViewProjection);
+    // The quad's corners placed by the matrix; false (nothing added) when the matrix is not affine.
+    bool Add(const TRenderVertex (&corners)[4], const D3DXMATRIX& worldViewProjection);
+    // Draws the pending run, if any, with every pass of its technique.
+    void Flush();
+
+    // The scope open on this thread's drawing, or null.
+    static CQuadBatch* Open();
+
+private:
+    bool IsFull() const { return m_Vertices.size() >= kQuadBatchCapacity * 4; }
+    bool MakeBuffers();
+
+    TKey m_Key;
+    D3DXHANDLE m_hWorldViewProj = nullptr;
+    std::vector<TRenderVertex> m_Vertices;
+    CWGraphicsVertexBuffer* m_pVertexBuffer = nullptr;
+    CWGraphicsIndexBuffer* m_pIndexBuffer = nullptr;
+
+    friend class CQuadBatchScope;
+};
+
+// Opens a batch for the drawing between its making and its end, which draws what is pending.
+class CQuadBatchScope
+{
+public:
+    CQuadBatchScope();
+    ~CQuadBatchScope();
+    CQuadBatchScope(const CQuadBatchScope&) = delete;
+    CQuadBatchScope& operator=(const CQuadBatchScope&) = delete;
+
+private:
+    CQuadBatch m_Batch;
+    bool m_bOwnsOpen = false;
+};
+
+// Whether the matrix keeps w at 1 for a point with w 1 (no perspective), so clip positions fit three
+// components.
+bool IsAffineMatrix(const D3DXMATRIX& matrix);
