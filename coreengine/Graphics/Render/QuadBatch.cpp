@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
+#include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 
 #include <cstdint>
@@ -60,6 +61,7 @@ bool IsAffineMatrix(const D3DXMATRIX& matrix)
 
 CQuadBatch::~CQuadBatch()
 {
+    LetGoOfKey();
     if (m_pVertexBuffer)
         m_pVertexBuffer->Release();
     if (m_pIndexBuffer)
@@ -73,6 +75,11 @@ CQuadBatch* CQuadBatch::Open()
 
 void CQuadBatch::Start(const TKey& key, D3DXHANDLE worldViewProjection)
 {
+    LetGoOfKey();
+    // A layer let go of before the flush leaves its effect and texture to the run.
+    key.pEffect->AddRef();
+    if (key.pTexture)
+        key.pTexture->AddRef();
     m_Key = key;
     m_hWorldViewProj = worldViewProjection;
     m_Vertices.clear();
@@ -135,6 +142,15 @@ void CQuadBatch::Flush()
             effect->SetTechnique(current);
     }
     m_Vertices.clear();
+    LetGoOfKey();
+}
+
+void CQuadBatch::LetGoOfKey()
+{
+    if (m_Key.pEffect)
+        m_Key.pEffect->Release();
+    ReleaseTextureHandle(&m_Key.pTexture);
+    m_Key = TKey{};
 }
 
 CQuadBatchScope::CQuadBatchScope()

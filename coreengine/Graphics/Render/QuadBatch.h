@@ -44,8 +44,8 @@ public:
     bool IsEmpty() const { return m_Vertices.empty(); }
     // Whether a quad of that key joins the pending run without a flush.
     bool Continues(const TKey& key) const { return !IsEmpty() && key == m_Key && !IsFull(); }
-    // Starts a run: the effect already holds every shared parameter; worldViewProjection is the
-    // parameter the flush sets to the identity.
+    // Starts a run, holding a reference to its effect and texture until the flush: the effect already
+    // holds every shared parameter; worldViewProjection is the parameter the flush sets to the identity.
     void Start(const TKey& key, D3DXHANDLE worldViewProjection);
     // The quad's corners placed by the matrix; false (nothing added) when the matrix is not affine.
     bool Add(const TRenderVertex (&corners)[4], const D3DXMATRIX& worldViewProjection);
@@ -58,6 +58,7 @@ public:
 private:
     bool IsFull() const { return m_Vertices.size() >= kQuadBatchCapacity * 4; }
     bool MakeBuffers();
+    void LetGoOfKey();
 
     TKey m_Key;
     D3DXHANDLE m_hWorldViewProj = nullptr;

@@ -306,6 +306,31 @@ TEST_F(RenderObjectsPixelTest, LayersBatchedInAScopeDrawExactlyAsOneByOne)
     green->Release();
 }
 
+// A layer let go of inside a scope, with the only reference to its own copy of the effect, still
+// draws when the scope ends.
+TEST_F(RenderObjectsPixelTest, ALayerDeletedBeforeItsBatchIsDrawnStillDraws)
+{
+    WriteTexture("Data/Textures/Blue.dds", 4, 4, kBlue);
+    CTextureHandle* blue = LoadTexture("Blue.dds");
+    ASSERT_NE(nullptr, blue);
+    Owned<CGraphicsLayer> shared = ScreenLayer(blue);
+    Owned<CGraphicsLayer> layer(new CGraphicsLayer(D3DXVECTOR3(960, 540, 0), D3DXVECTOR3(300, 300, 0)));
+    ASSERT_EQ(1, layer->SetEffectClone(shared->GetEffect()));
+    shared.reset();
+    layer->SetTexture(blue);
+    blue->Release();
+    UseTechnique(*layer, "Background");
+
+    ASSERT_EQ(1, Wrapper()->BeginScene());
+    {
+        const CQuadBatchScope scope;
+        layer->Render(1);
+        layer.reset();
+    }
+    Wrapper()->EndScene();
+    EXPECT_TRUE(ColourNear(At(ReadBackBuffer(), 160, 90), kBlue, 2));
+}
+
 TEST_F(RenderObjectsPixelTest, ASoftLineFadesEvenlyToBothSidesOfItsWidth)
 {
     ASSERT_EQ(1, GetLineRender()->Initialize(Wrapper()));
