@@ -2,9 +2,10 @@
 // with plain OpenGL in the same run:
 // - blended 48 x 48 sprites drawn as pooled-quad layers through CGraphicsLayer::Render (100 layers,
 //   each carried to its next sprite's place and drawn again, as the layer pool holds 128: by its
-//   world matrix, and in a second row by SetQuad), against the sprite scene drawn one sprite per draw
-//   with plain OpenGL into the same shown window; goal: median frame within 1.15x (the calling
-//   thread's processor time per frame is printed beside it);
+//   world matrix, and in a second row by SetQuad) inside a batch scope, which makes each run of
+//   layers one draw, against the sprite scene drawn one sprite per draw with plain OpenGL into the same
+//   shown window; goal: median frame within 1.15x (the calling thread's processor time per frame is
+//   printed beside it);
 // - 500 polylines of 20 points in 3 widths added to CLineRender and flushed, against uploading and
 //   drawing the same vertices and indices with plain OpenGL; goal: within 1.3x and at most 0.3 ms of
 //   processor time for adding and flushing.
