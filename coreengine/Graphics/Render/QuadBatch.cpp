@@ -61,6 +61,7 @@ bool IsAffineMatrix(const D3DXMATRIX& matrix)
 
 CQuadBatch::~CQuadBatch()
 {
+    ForgetHeldDraws(*this);
     LetGoOfKey();
     if (m_pVertexBuffer)
         m_pVertexBuffer->Release();
@@ -83,6 +84,7 @@ void CQuadBatch::Start(const TKey& key, D3DXHANDLE worldViewProjection)
     m_Key = key;
     m_hWorldViewProj = worldViewProjection;
     m_Vertices.clear();
+    HoldDraws(*this);
 }
 
 bool CQuadBatch::Add(const TRenderVertex (&corners)[4], const D3DXMATRIX& worldViewProjection)
@@ -118,6 +120,8 @@ bool CQuadBatch::MakeBuffers()
 
 void CQuadBatch::Flush()
 {
+    // The run's own device and effect calls below must not come back here.
+    ForgetHeldDraws(*this);
     if (IsEmpty())
         return;
     const auto vertexCount = static_cast<UINT>(m_Vertices.size());

@@ -6,12 +6,14 @@
 // placements only, the only kind a quad's three-component position can take exactly), and the run is
 // drawn with that matrix the identity, in the order the quads came.
 //
-// The caller that opens a scope promises that, until the scope ends, nothing but render objects'
-// Render touches the device or the effects' parameters: every draw of another kind flushes the
-// pending run first, but a state change made directly on the device would not. Scopes belong to the
-// drawing thread; a scope opened inside another leaves the outer one in charge.
+// A pending run is a held draw: whatever would change what it sees or leaves behind (an effect
+// parameter or technique, a device state, target, texture or draw, a change of view, a present or a
+// reset) draws it first, so any drawing may happen inside a scope and the picture stays that of the
+// draws one by one. Scopes belong to the drawing thread; a scope opened inside another leaves the
+// outer one in charge.
 
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "coreengine/Graphics/Render/RenderVertex.h"
 #include "platform/d3dx9/D3DXMatrix.h"
 
@@ -24,7 +26,7 @@ class CWGraphicsVertexBuffer;
 // Quads one batched draw takes at most (their 16-bit indices stay within range).
 inline constexpr unsigned kQuadBatchCapacity = 4096;
 
-class CQuadBatch
+class CQuadBatch final : private CHeldDraws
 {
 public:
     // What the quads of one run share.
@@ -46,6 +48,7 @@ public:
     bool Continues(const TKey& key) const { return !IsEmpty() && key == m_Key && !IsFull(); }
     // Starts a run, holding a reference to its effect and texture until the flush: the effect already
     // holds every shared parameter; worldViewProjection is the parameter the flush sets to the identity.
+    // The run is this thread's held draw until it is drawn.
     void Start(const TKey& key, D3DXHANDLE worldViewProjection);
     // The quad's corners placed by the matrix; false (nothing added) when the matrix is not affine.
     bool Add(const TRenderVertex (&corners)[4], const D3DXMATRIX& worldViewProjection);
@@ -56,6 +59,7 @@ public:
     static CQuadBatch* Open();
 
 private:
+    void DrawHeld() override { Flush(); }
     bool IsFull() const { return m_Vertices.size() >= kQuadBatchCapacity * 4; }
     bool MakeBuffers();
     void LetGoOfKey();

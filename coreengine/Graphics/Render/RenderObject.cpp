@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsLog.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "coreengine/Graphics/TextureHandle.h"
@@ -201,8 +202,7 @@ void CRenderObject::SetParameters(int setBaseTexture)
 
 int CRenderObject::Render(int setBaseTexture)
 {
-    if (CQuadBatch* batch = CQuadBatch::Open())
-        batch->Flush();
+    DrawHeldDraws();
     CGraphicsDevice* graphics = GetGraphicsDevice();
     CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
     if (!device || m_nTriangleCount == 0 || (m_bPooledQuad && !m_pQuadSlot))
