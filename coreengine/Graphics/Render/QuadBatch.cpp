@@ -2,6 +2,7 @@
 
 #include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/QuadBatchBuffers.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
@@ -11,9 +12,6 @@
 namespace
 {
 thread_local CQuadBatch* gOpenBatch = nullptr;
-
-constexpr unsigned kVerticesPerQuad = 4;
-constexpr unsigned kIndicesPerQuad = 6;
 
 // The row-vector product as the vertex programs form it: each row scaled by its coordinate, summed
 // in row order, so a corner lands where a draw of its own would put it.
@@ -41,17 +39,6 @@ void DrawPasses(CWGraphicsDevice& device, CBaseEffect& effect, UINT vertexCount)
     effect.End();
 }
 
-std::vector<std::uint16_t> BatchIndices()
-{
-    std::vector<std::uint16_t> indices;
-    indices.reserve(static_cast<std::size_t>(kQuadBatchCapacity) * kIndicesPerQuad);
-    for (unsigned quad = 0; quad < kQuadBatchCapacity; ++quad)
-    {
-        for (const std::uint16_t index : gQuadIndices)
-            indices.push_back(static_cast<std::uint16_t>(quad * kVerticesPerQuad + index));
-    }
-    return indices;
-}
 } // namespace
 
 bool IsAffineMatrix(const D3DXMATRIX& matrix)
@@ -63,10 +50,6 @@ CQuadBatch::~CQuadBatch()
 {
     ForgetHeldDraws(*this);
     LetGoOfKey();
-    if (m_pVertexBuffer)
-        m_pVertexBuffer->Release();
-    if (m_pIndexBuffer)
-        m_pIndexBuffer->Release();
 }
 
 CQuadBatch* CQuadBatch::Open()
@@ -99,25 +82,6 @@ bool CQuadBatch::Add(const TRenderVertex (&corners)[4], const D3DXMATRIX& worldV
     return true;
 }
 
-bool CQuadBatch::MakeBuffers()
-{
-    if (!m_pVertexBuffer)
-        m_pVertexBuffer =
-            CreateRenderVertexBuffer(kQuadBatchCapacity * kVerticesPerQuad * sizeof(TRenderVertex));
-    if (!m_pIndexBuffer)
-    {
-        const std::vector<std::uint16_t> indices = BatchIndices();
-        const auto bytes = static_cast<unsigned>(indices.size() * sizeof(indices[0]));
-        m_pIndexBuffer = CreateRenderIndexBuffer(bytes);
-        if (m_pIndexBuffer && !FillBuffer(m_pIndexBuffer, indices.data(), bytes))
-        {
-            m_pIndexBuffer->Release();
-            m_pIndexBuffer = nullptr;
-        }
-    }
-    return m_pVertexBuffer && m_pIndexBuffer;
-}
-
 void CQuadBatch::Flush()
 {
     // The run's own device and effect calls below must not come back here.
@@ -128,14 +92,15 @@ void CQuadBatch::Flush()
     CWGraphicsVertexDeclaration* declaration = RenderObjectDeclaration();
     CWGraphicsDevice* device = CurrentDeviceWrapper();
     CBaseEffect* effect = m_Key.pEffect;
-    if (device && declaration && MakeBuffers() &&
-        FillBuffer(m_pVertexBuffer, m_Vertices.data(), vertexCount * sizeof(TRenderVertex)))
+    CQuadBatchBuffers& buffers = CQuadBatchBuffers::Get();
+    if (device && declaration && buffers.Ready() &&
+        FillBuffer(buffers.VertexBuffer(), m_Vertices.data(), vertexCount * sizeof(TRenderVertex)))
     {
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
         effect->SetMatrix(m_hWorldViewProj, &identity);
-        device->SetStreamSource(0, m_pVertexBuffer, 0, sizeof(TRenderVertex));
-        device->SetIndices(m_pIndexBuffer);
+        device->SetStreamSource(0, buffers.VertexBuffer(), 0, sizeof(TRenderVertex));
+        device->SetIndices(buffers.IndexBuffer());
         device->SetVertexDeclaration(declaration);
         // The caller may have chosen another technique since the run began; the run keeps its own.
         const D3DXHANDLE current = effect->GetCurrentTechnique();

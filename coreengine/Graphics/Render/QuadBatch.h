@@ -20,8 +20,6 @@
 #include <vector>
 
 class CTextureHandle;
-class CWGraphicsIndexBuffer;
-class CWGraphicsVertexBuffer;
 
 // Quads one batched draw takes at most (their 16-bit indices stay within range).
 inline constexpr unsigned kQuadBatchCapacity = 4096;
@@ -61,14 +59,11 @@ public:
 private:
     void DrawHeld() override { Flush(); }
     bool IsFull() const { return m_Vertices.size() >= kQuadBatchCapacity * 4; }
-    bool MakeBuffers();
     void LetGoOfKey();
 
     TKey m_Key;
     D3DXHANDLE m_hWorldViewProj = nullptr;
     std::vector<TRenderVertex> m_Vertices;
-    CWGraphicsVertexBuffer* m_pVertexBuffer = nullptr;
-    CWGraphicsIndexBuffer* m_pIndexBuffer = nullptr;
 
     friend class CQuadBatchScope;
 };

@@ -8,6 +8,7 @@
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Render/QuadBatch.h"
+#include "coreengine/Graphics/Render/QuadBatchBuffers.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/tests/Graphics/RenderTestSupport.h"
@@ -404,6 +405,39 @@ TEST_F(RenderObjectsPixelTest, ChangesBetweenBatchedLayersDrawExactlyAsOneByOne)
         EXPECT_TRUE(heldWhenChanged) << "the layers before the change were not batched";
         EXPECT_EQ(0u, DifferingPixels(oneByOne, batched)) << "of " << oneByOne.size() << " pixels";
     }
+}
+
+// The batch's buffers outlive a frame's scope, so no frame pays for making them; a device loss lets
+// go of them, and the first frame after it makes them again and draws the same picture.
+TEST_F(RenderObjectsPixelTest, BatchesKeepTheirBuffersAcrossFramesAndDrawTheSameAfterADeviceLoss)
+{
+    ASSERT_TRUE(LoadBatchTextures());
+    std::vector<Owned<CGraphicsLayer>> layers = OverlappingLayers(6);
+    layers.front()->GetEffect()->SetTechniqueByName("Blended");
+    const auto drawFrame = [&]
+    {
+        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        EXPECT_EQ(1, Wrapper()->BeginScene());
+        {
+            const CQuadBatchScope scope;
+            for (const auto& layer : layers)
+                layer->Render(1);
+        }
+        Wrapper()->EndScene();
+        return Picture(ReadBackBuffer());
+    };
+    const CQuadBatchBuffers& buffers = CQuadBatchBuffers::Get();
+    const std::vector<D3DCOLOR> first = drawFrame();
+    const int builds = buffers.GetBuildCount();
+    EXPECT_EQ(0u, DifferingPixels(first, drawFrame()));
+    EXPECT_EQ(builds, buffers.GetBuildCount()) << "the second frame made its buffers again";
+
+    m_Device->OnLostDevice();
+    EXPECT_EQ(nullptr, buffers.VertexBuffer());
+    ASSERT_EQ(1, m_Device->OnResetDevice());
+    FullViewport();
+    EXPECT_EQ(0u, DifferingPixels(first, drawFrame())) << "of " << first.size() << " pixels";
+    EXPECT_EQ(builds + 1, buffers.GetBuildCount());
 }
 
 // A layer let go of inside a scope, with the only reference to its own copy of the effect, still
