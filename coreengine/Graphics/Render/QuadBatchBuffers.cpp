@@ -1,6 +1,6 @@
 #include "coreengine/Graphics/Render/QuadBatchBuffers.h"
 
-#include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/GraphicsResource.h"
 #include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 
@@ -57,25 +57,11 @@ bool CQuadBatchBuffers::Ready()
             m_pIndexBuffer = nullptr;
         }
     }
-    Register();
+    ListBufferHolder(this, ReleaseQuadBatchBuffersAtShutdown);
     return m_pVertexBuffer && m_pIndexBuffer;
-}
-
-void CQuadBatchBuffers::Register()
-{
-    if (CGraphicsDevice* graphics = GetGraphicsDevice())
-    {
-        graphics->AddRenderObject(this);
-        graphics->AddCacheHolder(ReleaseQuadBatchBuffersAtShutdown);
-    }
 }
 
 void CQuadBatchBuffers::Release()
 {
-    if (m_pVertexBuffer)
-        m_pVertexBuffer->Release();
-    m_pVertexBuffer = nullptr;
-    if (m_pIndexBuffer)
-        m_pIndexBuffer->Release();
-    m_pIndexBuffer = nullptr;
+    ReleaseBufferPair(m_pVertexBuffer, m_pIndexBuffer);
 }

@@ -28,7 +28,6 @@ public:
 
 private:
     CQuadBatchBuffers() = default;
-    void Register();
 
     CWGraphicsVertexBuffer* m_pVertexBuffer = nullptr;
     CWGraphicsIndexBuffer* m_pIndexBuffer = nullptr;

@@ -167,6 +167,23 @@ protected:
         }
         return layers;
     }
+    // One frame cleared to black, drawn inside a batch scope or without one, read back after its end.
+    std::vector<D3DCOLOR> DrawFrame(bool batched, const std::function<void()>& draw)
+    {
+        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        EXPECT_EQ(1, Wrapper()->BeginScene());
+        if (batched)
+        {
+            const CQuadBatchScope scope;
+            draw();
+        }
+        else
+        {
+            draw();
+        }
+        Wrapper()->EndScene();
+        return Picture(ReadBackBuffer());
+    }
     static std::size_t DifferingPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b)
     {
         std::size_t differing = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
@@ -308,28 +325,14 @@ TEST_F(RenderObjectsPixelTest, LayersBatchedInAScopeDrawExactlyAsOneByOne)
         }
         effect->SetTechniqueByName("Blended");
     };
-    const auto drawFrame = [&](bool batched, std::vector<D3DCOLOR>* beforeTheScopeEnds)
-    {
-        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-        ASSERT_EQ(1, Wrapper()->BeginScene());
-        if (batched)
-        {
-            const CQuadBatchScope scope;
-            drawLayers();
-            *beforeTheScopeEnds = Picture(ReadBackBuffer());
-        }
-        else
-        {
-            drawLayers();
-        }
-        Wrapper()->EndScene();
-    };
-
     std::vector<D3DCOLOR> pending;
-    drawFrame(false, nullptr);
-    const std::vector<D3DCOLOR> oneByOne = Picture(ReadBackBuffer());
-    drawFrame(true, &pending);
-    const std::vector<D3DCOLOR> batched = Picture(ReadBackBuffer());
+    const std::vector<D3DCOLOR> oneByOne = DrawFrame(false, drawLayers);
+    const std::vector<D3DCOLOR> batched = DrawFrame(true,
+                                                    [&]
+                                                    {
+                                                        drawLayers();
+                                                        pending = Picture(ReadBackBuffer());
+                                                    });
 
     // The last run was still waiting for the scope's end: the batch really held it back.
     EXPECT_NE(pending, batched);
@@ -384,24 +387,8 @@ TEST_F(RenderObjectsPixelTest, ChangesBetweenBatchedLayersDrawExactlyAsOneByOne)
             }
             change.undo();
         };
-        const auto drawFrame = [&](bool batched)
-        {
-            Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-            EXPECT_EQ(1, Wrapper()->BeginScene());
-            if (batched)
-            {
-                const CQuadBatchScope scope;
-                drawLayers();
-            }
-            else
-            {
-                drawLayers();
-            }
-            Wrapper()->EndScene();
-            return Picture(ReadBackBuffer());
-        };
-        const std::vector<D3DCOLOR> oneByOne = drawFrame(false);
-        const std::vector<D3DCOLOR> batched = drawFrame(true);
+        const std::vector<D3DCOLOR> oneByOne = DrawFrame(false, drawLayers);
+        const std::vector<D3DCOLOR> batched = DrawFrame(true, drawLayers);
         EXPECT_TRUE(heldWhenChanged) << "the layers before the change were not batched";
         EXPECT_EQ(0u, DifferingPixels(oneByOne, batched)) << "of " << oneByOne.size() << " pixels";
     }
@@ -416,15 +403,12 @@ TEST_F(RenderObjectsPixelTest, BatchesKeepTheirBuffersAcrossFramesAndDrawTheSame
     layers.front()->GetEffect()->SetTechniqueByName("Blended");
     const auto drawFrame = [&]
     {
-        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-        EXPECT_EQ(1, Wrapper()->BeginScene());
-        {
-            const CQuadBatchScope scope;
-            for (const auto& layer : layers)
-                layer->Render(1);
-        }
-        Wrapper()->EndScene();
-        return Picture(ReadBackBuffer());
+        return DrawFrame(true,
+                         [&]
+                         {
+                             for (const auto& layer : layers)
+                                 layer->Render(1);
+                         });
     };
     const CQuadBatchBuffers& buffers = CQuadBatchBuffers::Get();
     const std::vector<D3DCOLOR> first = drawFrame();
