@@ -35,6 +35,10 @@ public:
     // Whether a draw with any of the effect's techniques reads the parameter: one none reads need not
     // be set before each draw. Without that knowledge every parameter it has counts as read.
     virtual bool IsParameterRead(D3DXHANDLE parameter) { return parameter != nullptr; }
+    // The technique draws use now; null when the effect cannot say.
+    virtual D3DXHANDLE GetCurrentTechnique() { return nullptr; }
+    // Whether a draw with that technique reads the parameter; without that knowledge, as any technique.
+    virtual bool IsParameterReadBy(D3DXHANDLE parameter, D3DXHANDLE) { return IsParameterRead(parameter); }
     virtual D3DXHANDLE GetTechnique(UINT index) = 0;
     virtual D3DXHANDLE GetTechniqueByName(const char* name) = 0;
     virtual int SetTechnique(D3DXHANDLE technique) = 0;

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Context.h"
 
 #include "coreengine/Graphics/D3DDevice.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9GLExtras.h"
 
@@ -151,6 +152,7 @@ HRESULT CGraphicsContextDX9::Present()
 {
     if (!m_pDevice)
         return D3DERR_INVALIDCALL;
+    DrawHeldDraws();
     const HRESULT result = m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
     ReleaseGraphicsOrphan();
     return result;

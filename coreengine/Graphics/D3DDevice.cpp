@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/D3DDevice.h"
 
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "platform/d3dx9/Texture/D3DXTexture.h"
 
 #include <new>
@@ -55,16 +56,19 @@ ULONG CD3DDevice::Release()
 
 int CD3DDevice::BeginScene()
 {
+    DrawHeldDraws();
     return Succeeded(Device()->BeginScene());
 }
 
 int CD3DDevice::EndScene()
 {
+    DrawHeldDraws();
     return Succeeded(Device()->EndScene());
 }
 
 int CD3DDevice::Clear(DWORD count, const D3DRECT* pRects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->Clear(count, pRects, flags, color, z, stencil));
 }
 
@@ -167,12 +171,14 @@ int CD3DDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* pElements,
 
 int CD3DDevice::SetStreamSource(UINT stream, CWGraphicsVertexBuffer* pBuffer, UINT offset, UINT stride)
 {
+    DrawHeldDraws();
     return Succeeded(
         Device()->SetStreamSource(stream, D3DPtrOf<IDirect3DVertexBuffer9>(pBuffer), offset, stride));
 }
 
 int CD3DDevice::GetStreamSource(UINT stream, CWGraphicsVertexBuffer** ppBuffer, UINT* pOffset, UINT* pStride)
 {
+    DrawHeldDraws();
     IDirect3DVertexBuffer9* buffer = nullptr;
     const HRESULT result = Device()->GetStreamSource(stream, &buffer, pOffset, pStride);
     return AnswerRegistered(result, buffer, ppBuffer);
@@ -180,21 +186,25 @@ int CD3DDevice::GetStreamSource(UINT stream, CWGraphicsVertexBuffer** ppBuffer, 
 
 int CD3DDevice::SetStreamSourceFreq(UINT stream, UINT setting)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetStreamSourceFreq(stream, setting));
 }
 
 int CD3DDevice::GetStreamSourceFreq(UINT stream, UINT* pSetting)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->GetStreamSourceFreq(stream, pSetting));
 }
 
 int CD3DDevice::SetVertexDeclaration(CWGraphicsVertexDeclaration* pDeclaration)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetVertexDeclaration(D3DPtrOf<IDirect3DVertexDeclaration9>(pDeclaration)));
 }
 
 int CD3DDevice::GetVertexDeclaration(CWGraphicsVertexDeclaration** ppDeclaration)
 {
+    DrawHeldDraws();
     IDirect3DVertexDeclaration9* declaration = nullptr;
     const HRESULT result = Device()->GetVertexDeclaration(&declaration);
     return AnswerRegistered(result, declaration, ppDeclaration);
@@ -202,11 +212,13 @@ int CD3DDevice::GetVertexDeclaration(CWGraphicsVertexDeclaration** ppDeclaration
 
 int CD3DDevice::SetRenderTarget(DWORD index, CWGraphicsSurface* pSurface)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetRenderTarget(index, D3DPtrOf<IDirect3DSurface9>(pSurface)));
 }
 
 int CD3DDevice::GetRenderTarget(DWORD index, CWGraphicsSurface** ppSurface)
 {
+    DrawHeldDraws();
     IDirect3DSurface9* surface = nullptr;
     const HRESULT result = Device()->GetRenderTarget(index, &surface);
     return AnswerRegistered(result, surface, ppSurface);
@@ -214,11 +226,13 @@ int CD3DDevice::GetRenderTarget(DWORD index, CWGraphicsSurface** ppSurface)
 
 int CD3DDevice::SetDepthStencilSurface(CWGraphicsSurface* pSurface)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetDepthStencilSurface(D3DPtrOf<IDirect3DSurface9>(pSurface)));
 }
 
 int CD3DDevice::GetDepthStencilSurface(CWGraphicsSurface** ppSurface)
 {
+    DrawHeldDraws();
     IDirect3DSurface9* surface = nullptr;
     const HRESULT result = Device()->GetDepthStencilSurface(&surface);
     return AnswerRegistered(result, surface, ppSurface);
@@ -226,11 +240,13 @@ int CD3DDevice::GetDepthStencilSurface(CWGraphicsSurface** ppSurface)
 
 int CD3DDevice::SetIndices(CWGraphicsIndexBuffer* pBuffer)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetIndices(D3DPtrOf<IDirect3DIndexBuffer9>(pBuffer)));
 }
 
 int CD3DDevice::GetIndices(CWGraphicsIndexBuffer** ppBuffer)
 {
+    DrawHeldDraws();
     IDirect3DIndexBuffer9* buffer = nullptr;
     const HRESULT result = Device()->GetIndices(&buffer);
     return AnswerRegistered(result, buffer, ppBuffer);
@@ -238,27 +254,32 @@ int CD3DDevice::GetIndices(CWGraphicsIndexBuffer** ppBuffer)
 
 int CD3DDevice::SetRenderState(D3DRENDERSTATETYPE state, DWORD value)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetRenderState(state, value));
 }
 
 int CD3DDevice::GetRenderState(D3DRENDERSTATETYPE state, DWORD* pValue)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->GetRenderState(state, pValue));
 }
 
 int CD3DDevice::SetViewport(const D3DVIEWPORT9* pViewport)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetViewport(pViewport));
 }
 
 int CD3DDevice::GetViewport(D3DVIEWPORT9* pViewport)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->GetViewport(pViewport));
 }
 
 int CD3DDevice::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertex, UINT minIndex, UINT vertexCount,
                                      UINT startIndex, UINT primitiveCount)
 {
+    DrawHeldDraws();
     return Succeeded(
         Device()->DrawIndexedPrimitive(type, baseVertex, minIndex, vertexCount, startIndex, primitiveCount));
 }
@@ -267,38 +288,45 @@ int CD3DDevice::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minVertexInde
                                        UINT primitiveCount, const void* pIndexData, D3DFORMAT indexFormat,
                                        const void* pVertexData, UINT stride)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->DrawIndexedPrimitiveUP(type, minVertexIndex, vertexCount, primitiveCount,
                                                       pIndexData, indexFormat, pVertexData, stride));
 }
 
 int CD3DDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->DrawPrimitive(type, startVertex, primitiveCount));
 }
 
 int CD3DDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* pVertexData,
                                 UINT stride)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->DrawPrimitiveUP(type, primitiveCount, pVertexData, stride));
 }
 
 int CD3DDevice::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetSamplerState(sampler, type, value));
 }
 
 int CD3DDevice::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* pValue)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->GetSamplerState(sampler, type, pValue));
 }
 
 int CD3DDevice::SetTexture(DWORD stage, CWGraphicsTexture* pTexture)
 {
+    DrawHeldDraws();
     return Succeeded(Device()->SetTexture(stage, D3DPtrOf<IDirect3DBaseTexture9>(pTexture)));
 }
 
 int CD3DDevice::GetTexture(DWORD stage, CWGraphicsTexture** ppTexture)
 {
+    DrawHeldDraws();
     IDirect3DBaseTexture9* texture = nullptr;
     const HRESULT result = Device()->GetTexture(stage, &texture);
     return AnswerRegistered(result, texture, ppTexture);
@@ -307,6 +335,7 @@ int CD3DDevice::GetTexture(DWORD stage, CWGraphicsTexture** ppTexture)
 int CD3DDevice::UpdateSurface(CWGraphicsSurface* pSource, const RECT* pSourceRect,
                               CWGraphicsSurface* pDestination, const POINT* pDestinationPoint)
 {
+    DrawHeldDraws();
     if (!pSource || !pDestination)
         return 0;
     return Succeeded(Device()->UpdateSurface(D3DPtrOf<IDirect3DSurface9>(pSource), pSourceRect,
@@ -315,6 +344,7 @@ int CD3DDevice::UpdateSurface(CWGraphicsSurface* pSource, const RECT* pSourceRec
 
 int CD3DDevice::UpdateTexture(CWGraphicsTexture* pSource, CWGraphicsTexture* pDestination)
 {
+    DrawHeldDraws();
     if (!pSource || !pDestination)
         return 0;
     return Succeeded(Device()->UpdateTexture(D3DPtrOf<IDirect3DBaseTexture9>(pSource),
@@ -325,6 +355,7 @@ int CD3DDevice::StretchRect(CWGraphicsSurface* pSource, const RECT* pSourceRect,
                             CWGraphicsSurface* pDestination, const RECT* pDestinationRect,
                             D3DTEXTUREFILTERTYPE filter)
 {
+    DrawHeldDraws();
     if (!pSource || !pDestination)
         return 0;
     return Succeeded(Device()->StretchRect(D3DPtrOf<IDirect3DSurface9>(pSource), pSourceRect,

@@ -3,6 +3,7 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "coreengine/ThreadWork/CriticalSectionLock.h"
 
 CD3DDevice* gGlobalD3DDevice = nullptr;
@@ -198,12 +199,14 @@ int CD3DDevice::FinishReset(HRESULT result, const char* function, const char* su
 
 int CD3DDevice::Reset(D3DPRESENT_PARAMETERS* pParameters)
 {
+    DrawHeldDraws();
     ReleaseEveryOrphan();
     return FinishReset(Device()->Reset(pParameters), "CD3DDevice::Reset", "D3DDevice->Reset() Successful!\n");
 }
 
 int CD3DDevice::ResetEx(D3DPRESENT_PARAMETERS* pParameters)
 {
+    DrawHeldDraws();
     auto* device = dynamic_cast<IDirect3DDevice9Ex*>(Device());
     if (!device || !pParameters)
         return 0;

@@ -24,6 +24,7 @@ public:
     D3DXHANDLE GetTechniqueByName(const char* name) override;
     D3DXHANDLE GetParameterByName(const char* name) override;
     int IsParameterUsed(D3DXHANDLE parameter, D3DXHANDLE technique) override;
+    D3DXHANDLE GetCurrentTechnique() override;
     int SetVectorArray(D3DXHANDLE parameter, const D3DXVECTOR4* pVectors, UINT count) override;
     int SetFloatArray(D3DXHANDLE parameter, const float* pValues, UINT count) override;
     int SetMatrix(D3DXHANDLE parameter, const D3DXMATRIX* pMatrix) override;

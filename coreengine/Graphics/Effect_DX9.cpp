@@ -169,6 +169,16 @@ bool CEffect_DX9::IsParameterRead(D3DXHANDLE parameter)
     return false;
 }
 
+D3DXHANDLE CEffect_DX9::GetCurrentTechnique()
+{
+    return m_pEffect ? m_pEffect->GetCurrentTechnique() : nullptr;
+}
+
+bool CEffect_DX9::IsParameterReadBy(D3DXHANDLE parameter, D3DXHANDLE technique)
+{
+    return m_pEffect && parameter && technique && m_pEffect->IsParameterUsed(parameter, technique);
+}
+
 D3DXHANDLE CEffect_DX9::GetTechnique(UINT index)
 {
     return m_pEffect ? m_pEffect->GetTechnique(index) : nullptr;

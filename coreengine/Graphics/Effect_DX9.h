@@ -32,6 +32,8 @@ public:
     void OnResetDevice() override;
     D3DXHANDLE GetParameterByName(const char* name) override;
     bool IsParameterRead(D3DXHANDLE parameter) override;
+    D3DXHANDLE GetCurrentTechnique() override;
+    bool IsParameterReadBy(D3DXHANDLE parameter, D3DXHANDLE technique) override;
     D3DXHANDLE GetTechnique(UINT index) override;
     D3DXHANDLE GetTechniqueByName(const char* name) override;
     int SetTechnique(D3DXHANDLE technique) override;

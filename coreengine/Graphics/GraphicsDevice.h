@@ -13,6 +13,7 @@
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/DeviceLossClient.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "coreengine/Graphics/KeptFileTextures.h"
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/String.h"
@@ -104,9 +105,22 @@ public:
     void GetViewMatrix(D3DXMATRIX* pMatrix) const { *pMatrix = m_matView; }
     void GetProjectionMatrix(D3DXMATRIX* pMatrix) const { *pMatrix = m_matProjection; }
     void GetCameraPosition(D3DXVECTOR3* pPosition) const { *pPosition = m_vCameraPosition; }
-    void SetViewMatrix(const D3DXMATRIX& matrix) { m_matView = matrix; }
-    void SetProjectionMatrix(const D3DXMATRIX& matrix) { m_matProjection = matrix; }
-    void SetCameraPosition(const D3DXVECTOR3& position) { m_vCameraPosition = position; }
+    // Held draws took the placement they were given: they draw before it changes.
+    void SetViewMatrix(const D3DXMATRIX& matrix)
+    {
+        DrawHeldDraws();
+        m_matView = matrix;
+    }
+    void SetProjectionMatrix(const D3DXMATRIX& matrix)
+    {
+        DrawHeldDraws();
+        m_matProjection = matrix;
+    }
+    void SetCameraPosition(const D3DXVECTOR3& position)
+    {
+        DrawHeldDraws();
+        m_vCameraPosition = position;
+    }
 
     CGraphicsContext* GetContext() const { return m_pContext; }
     CWGraphicsDevice* GetDeviceWrapper() const { return m_pDeviceWrapper; }

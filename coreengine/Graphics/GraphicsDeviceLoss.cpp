@@ -18,6 +18,8 @@ template <typename T> DynArray<T*> Snapshot(CRITICAL_SECTION* lock, const DynArr
 
 void CGraphicsDevice::OnLostDevice()
 {
+    // Draws held back are drawn while their targets and buffers still exist.
+    DrawHeldDraws();
     m_bReady = 0;
     const int keep = m_pContext ? m_pContext->ResourcesSurviveReset() : 0;
     if (m_pSprite)

@@ -23,6 +23,7 @@ public:
     virtual int OnResetDevice() { return 0; }
     virtual int SetTechnique(D3DXHANDLE) { return 0; }
     virtual D3DXHANDLE GetTechnique(UINT) { return nullptr; }
+    virtual D3DXHANDLE GetCurrentTechnique() { return nullptr; }
     virtual int SetTechniqueByName(const char*) { return 0; }
     virtual D3DXHANDLE GetTechniqueByName(const char*) { return nullptr; }
     virtual D3DXHANDLE GetParameterByName(const char*) { return nullptr; }

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
 
 #include "coreengine/Graphics/D3DDevice.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "coreengine/ThreadWork/CriticalSectionLock.h"
 
 namespace
@@ -60,6 +61,7 @@ int CD3DSurface::GetDesc(D3DSURFACE_DESC* pDesc)
 
 int CD3DSurface::LockRect(D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD flags)
 {
+    DrawHeldDraws();
     return Succeeded(Surface()->LockRect(pLockedRect, pRect, flags));
 }
 
@@ -99,6 +101,7 @@ IDirect3DTexture9* CD3DTexture::Texture2D() const
 
 int CD3DTexture::LockRect(UINT level, D3DLOCKED_RECT* pLockedRect, const RECT* pRect, DWORD flags)
 {
+    DrawHeldDraws();
     IDirect3DTexture9* texture = Texture2D();
     return texture ? Succeeded(texture->LockRect(level, pLockedRect, pRect, flags)) : 0;
 }

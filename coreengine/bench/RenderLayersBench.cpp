@@ -2,9 +2,10 @@
 // with plain OpenGL in the same run:
 // - blended 48 x 48 sprites drawn as pooled-quad layers through CGraphicsLayer::Render (100 layers,
 //   each carried to its next sprite's place and drawn again, as the layer pool holds 128: by its
-//   world matrix, and in a second row by SetQuad), against the sprite scene drawn one sprite per draw
-//   with plain OpenGL into the same shown window; goal: median frame within 1.15x (the calling
-//   thread's processor time per frame is printed beside it);
+//   world matrix, and in a second row by SetQuad) inside a batch scope over the frame, as the game's
+//   scene and menus open one, which makes each run of layers one draw, against the sprite scene drawn
+//   one sprite per draw with plain OpenGL into the same shown window; goal: median frame within 1.15x
+//   (the calling thread's processor time per frame is printed beside it);
 // - 500 polylines of 20 points in 3 widths added to CLineRender and flushed, against uploading and
 //   drawing the same vertices and indices with plain OpenGL; goal: within 1.3x and at most 0.3 ms of
 //   processor time for adding and flushing.
@@ -14,6 +15,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/LineRender.h"
+#include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/bench/BenchClock.h"
 #include "platform/d3d9/bench/PlainGLLines.h"
@@ -127,8 +129,21 @@ public:
     void RenderSprites(const SpriteScene& scene, UINT frame, Move move)
     {
         CWGraphicsDevice* device = m_Device->GetDeviceWrapper();
+        // As the game's scene and menus do: runs of layers that share effect, technique and texture
+        // reach the driver as one draw, and whatever else is drawn or set draws the run first.
+        const CQuadBatchScope batch;
         device->BeginScene();
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        DrawLayers(scene, frame, move);
+        device->EndScene();
+        m_Device->GetContext()->Present();
+        m_Device->GetContext()->WaitForGPU();
+    }
+
+private:
+    // The background and every sprite's layer.
+    void DrawLayers(const SpriteScene& scene, UINT frame, Move move)
+    {
         CBaseEffect* effect = m_Background->GetEffect();
         effect->SetTechniqueByName("Background");
         m_Background->Render(1);
@@ -152,12 +167,8 @@ public:
                 layer.Render(1);
             }
         }
-        device->EndScene();
-        m_Device->GetContext()->Present();
-        m_Device->GetContext()->WaitForGPU();
     }
 
-private:
     CTextureHandle* MakeTexture(UINT size, const std::vector<std::uint32_t>& pixels)
     {
         CWGraphicsTexture* texture = nullptr;

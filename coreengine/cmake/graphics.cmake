@@ -20,6 +20,7 @@ target_sources(coreengine PRIVATE
   Graphics/GraphicsDeviceTextures.cpp
   Graphics/GraphicsPool.cpp
   Graphics/GraphicsWrapperDX9.cpp
+  Graphics/HeldDraws.cpp
   Graphics/KeptFileTextures.cpp
   Graphics/RefCounted.cpp
   Graphics/Screen/BackBufferPicture.cpp

@@ -9,6 +9,8 @@ target_sources(coreengine PRIVATE
   Graphics/Render/RenderGeometryFile.cpp
   Graphics/Render/RenderObject.cpp
   Graphics/Render/RenderObjectDevice.cpp
+  Graphics/Render/QuadBatch.cpp
+  Graphics/Render/QuadBatchBuffers.cpp
   Graphics/Render/RenderObjectFiles.cpp
   Graphics/Render/RenderObjectGeometry.cpp
   Graphics/Render/RenderObjectPools.cpp

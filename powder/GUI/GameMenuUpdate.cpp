@@ -3,6 +3,7 @@
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/GraphicsDeviceResource.h"
+#include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/Text/WideText.h"
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "platform/win32/VirtualKeys.h"
@@ -244,6 +245,8 @@ void GameMenu::Render()
         pDevice->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
     if (m_eState == GMS_NONE && m_eNextState == GMS_NONE)
         return;
+    // Runs of plain layers that share effect, technique and texture reach the device as one draw.
+    const CQuadBatchScope batch;
     if (pManager)
         pManager->ApplyLetterbox16x9();
     const CGameScene* pScene = Scene();

@@ -2,6 +2,7 @@
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
+#include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/Text/TextPrinter.h"
@@ -67,6 +68,8 @@ float CGameScene::GetClampedBrightness() const
 
 void CGameScene::Render()
 {
+    // Runs of plain layers that share effect, technique and texture reach the device as one draw.
+    const CQuadBatchScope batch;
     CGameManager* pManager = gGlobalGameManager;
     float afFrameUV[4] = {0.0f, 0.0f, 1.0f, 1.0f};
     CTextureHandle* pMenuFrame = pManager && pManager->m_pGameMenu

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Render/DebugDraw.h"
 
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "platform/d3dx9/Effect/D3DXLine.h"
 
 #include <cmath>
@@ -172,6 +173,8 @@ HRESULT CDebugDraw::Render()
 {
     if (!m_pLine)
         return E_INVALIDARG;
+    // The lines reach the device past its wrapper.
+    DrawHeldDraws();
     bool open = false;
     float batchWidth = 0.0f;
     BYTE batchAntialias = 0;

@@ -9,6 +9,7 @@
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 
 #include <atomic>
+#include <typeinfo>
 
 namespace
 {
@@ -217,6 +218,9 @@ void CGraphicsLayer::SetVideoTime(float seconds)
 
 int CGraphicsLayer::Render(int)
 {
+    // Classes built on a layer set their own parameters before drawing: only plain layers batch.
+    if (!m_pVideo && typeid(*this) == typeid(CGraphicsLayer) && RenderIntoOpenBatch())
+        return 1;
     if (!m_pVideo)
         return CRenderObject::Render(1);
     if (m_pEffect)

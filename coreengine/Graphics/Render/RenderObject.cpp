@@ -4,12 +4,16 @@
 #include "coreengine/Graphics/EffectBeginFlags.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsLog.h"
+#include "coreengine/Graphics/HeldDraws.h"
+#include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <utility>
 
 static_assert(sizeof(CRenderObject) <= kRenderObjectRecordBytes, "a render object fits a pool record");
@@ -198,6 +202,7 @@ void CRenderObject::SetParameters(int setBaseTexture)
 
 int CRenderObject::Render(int setBaseTexture)
 {
+    DrawHeldDraws();
     CGraphicsDevice* graphics = GetGraphicsDevice();
     CWGraphicsDevice* device = graphics ? graphics->GetDeviceWrapper() : nullptr;
     if (!device || m_nTriangleCount == 0 || (m_bPooledQuad && !m_pQuadSlot))
@@ -219,6 +224,42 @@ int CRenderObject::Render(int setBaseTexture)
     SetParameters(setBaseTexture);
     DrawPasses(*device, m_bPooledQuad ? CQuadPoolBuffers::FirstVertexOf(m_pQuadSlot) : 0u);
     return 1;
+}
+
+// Only World, WorldView and WorldViewProj differ between the quads of a run; a batched draw gives the
+// last one as the identity, so the technique must read it and neither of the others.
+bool CRenderObject::TechniqueTakesBatches(D3DXHANDLE technique) const
+{
+    return technique && m_hWorldViewProj && m_pEffect->IsParameterReadBy(m_hWorldViewProj, technique) &&
+           !(m_hWorld && m_pEffect->IsParameterReadBy(m_hWorld, technique)) &&
+           !(m_hWorldView && m_pEffect->IsParameterReadBy(m_hWorldView, technique));
+}
+
+bool CRenderObject::RenderIntoOpenBatch()
+{
+    CQuadBatch* batch = CQuadBatch::Open();
+    if (!batch || !m_bPooledQuad || !m_pQuadSlot || !m_pEffect || m_nTriangleCount == 0)
+        return false;
+    const CQuadBatch::TKey key{m_pEffect, m_pEffect->GetCurrentTechnique(), m_pTexture};
+    const TMatrices matrices = GetMatrices();
+    if (!batch->Continues(key))
+    {
+        batch->Flush();
+        if (!IsAffineMatrix(matrices.worldViewProjection) || !TechniqueTakesBatches(key.technique))
+            return false;
+        // The run's shared parameters (texture, view, projection, camera) are this quad's.
+        SetParameters(1);
+        batch->Start(key, m_hWorldViewProj);
+    }
+    TRenderVertex corners[4];
+    {
+        std::lock_guard<std::mutex> held(RenderObjectPoolLock());
+        std::copy(std::begin(m_pQuadSlot->vertices), std::end(m_pQuadSlot->vertices), corners);
+    }
+    if (batch->Add(corners, matrices.worldViewProjection))
+        return true;
+    batch->Flush();
+    return false;
 }
 
 void CRenderObject::DrawPasses(CWGraphicsDevice& device, unsigned firstVertex)

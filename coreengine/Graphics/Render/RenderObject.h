@@ -112,6 +112,10 @@ protected:
     void UnbindFromDevice();
     void SetParameters(int setBaseTexture);
     void DrawPasses(CWGraphicsDevice& device, unsigned firstVertex);
+    // Within a batch scope, adds the pooled quad to the pending run (flushing a run it cannot join)
+    // with its texture set as the base texture; false when it must be drawn on its own.
+    bool RenderIntoOpenBatch();
+    bool TechniqueTakesBatches(D3DXHANDLE technique) const;
 
     D3DXHANDLE m_hBaseTexture = nullptr;
     D3DXHANDLE m_hWorld = nullptr;

@@ -96,6 +96,25 @@ bool FillBuffer(CWGraphicsIndexBuffer* pBuffer, const void* pData, unsigned byte
     return FillBufferRange(pBuffer, 0, pData, bytes, D3DLOCK_DISCARD);
 }
 
+void ReleaseBufferPair(CWGraphicsVertexBuffer*& pVertices, CWGraphicsIndexBuffer*& pIndices)
+{
+    if (pVertices)
+        pVertices->Release();
+    pVertices = nullptr;
+    if (pIndices)
+        pIndices->Release();
+    pIndices = nullptr;
+}
+
+void ListBufferHolder(CDeviceLossClient* pHolder, void (*releaseAtShutdown)())
+{
+    if (CGraphicsDevice* graphics = GetGraphicsDevice())
+    {
+        graphics->AddRenderObject(pHolder);
+        graphics->AddCacheHolder(releaseAtShutdown);
+    }
+}
+
 CQuadPoolBuffers& CQuadPoolBuffers::Get()
 {
     static CQuadPoolBuffers buffers;
@@ -200,19 +219,10 @@ void CQuadPoolBuffers::BuildBuffers()
     m_bReleased = 0;
     ++m_nBuildCount;
     // The pool answers for its buffers itself, so a loss releases them even when no quad is in use.
-    if (CGraphicsDevice* graphics = GetGraphicsDevice())
-    {
-        graphics->AddRenderObject(this);
-        graphics->AddCacheHolder(ReleaseQuadBuffersAtShutdown);
-    }
+    ListBufferHolder(this, ReleaseQuadBuffersAtShutdown);
 }
 
 void CQuadPoolBuffers::ReleaseBuffers()
 {
-    if (m_pVertexBuffer)
-        m_pVertexBuffer->Release();
-    m_pVertexBuffer = nullptr;
-    if (m_pIndexBuffer)
-        m_pIndexBuffer->Release();
-    m_pIndexBuffer = nullptr;
+    ReleaseBufferPair(m_pVertexBuffer, m_pIndexBuffer);
 }

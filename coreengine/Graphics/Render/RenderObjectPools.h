@@ -52,6 +52,11 @@ CWGraphicsIndexBuffer* CreateRenderIndexBuffer(unsigned bytes);
 // Copies bytes into a whole buffer with a discard lock; false when it cannot be locked.
 bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, unsigned bytes);
 bool FillBuffer(CWGraphicsIndexBuffer* pBuffer, const void* pData, unsigned bytes);
+// Releases both buffers that are there and forgets them.
+void ReleaseBufferPair(CWGraphicsVertexBuffer*& pVertices, CWGraphicsIndexBuffer*& pIndices);
+// Lists a holder of default-pool buffers with the graphics device, if there is one, for its losses and
+// for the release when it shuts down (listing twice changes nothing).
+void ListBufferHolder(CDeviceLossClient* pHolder, void (*releaseAtShutdown)());
 
 // The Direct3D half of the quad pool: the shared vertex and index buffers. They are made when the
 // first quad is asked for with a device present, released once at a device loss (by whichever comes

@@ -2,6 +2,7 @@
 
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsWrapperDX9.h"
+#include "coreengine/Graphics/HeldDraws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,7 @@ void ConvertRow(D3DFORMAT format, const std::uint8_t* pRow, unsigned w, bool bAl
 bool ReadSurfacePicture(CGraphicsDevice& device, IDirect3DSurface9* pSurface, bool bAlpha,
                         TSurfacePicture& picture)
 {
+    DrawHeldDraws();
     IDirect3DDevice9* d3d = device.GetDeviceWrapper() ? device.GetDeviceWrapper()->GetD3DDevice() : nullptr;
     D3DSURFACE_DESC desc{};
     if (!d3d || !pSurface || FAILED(pSurface->GetDesc(&desc)))

@@ -3,9 +3,12 @@
 // "render-objects.png".
 
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/HeldDraws.h"
 #include "coreengine/Graphics/Render/DebugDraw.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/LineRender.h"
+#include "coreengine/Graphics/Render/QuadBatch.h"
+#include "coreengine/Graphics/Render/QuadBatchBuffers.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/tests/Graphics/RenderTestSupport.h"
@@ -13,7 +16,9 @@
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "testkit/Screenshot.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,6 +70,13 @@ protected:
         Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
     }
 
+    void TearDown() override
+    {
+        m_pGradient.reset();
+        m_pGreen.reset();
+        RenderTest::TearDown();
+    }
+
     CWGraphicsDevice* Wrapper() const { return m_Device->GetDeviceWrapper(); }
     void FullViewport()
     {
@@ -114,6 +126,78 @@ protected:
         EXPECT_EQ(1, m_Device->LoadTexture(name, &handle, 0, D3DFMT_UNKNOWN));
         return handle;
     }
+
+    // The batch tests' pictures: a half transparent gradient with a checker in its blue, and a half
+    // transparent green.
+    bool LoadBatchTextures()
+    {
+        std::vector<std::uint32_t> gradient;
+        for (UINT y = 0; y < 16; ++y)
+        {
+            for (UINT x = 0; x < 16; ++x)
+                gradient.push_back(0x90000000u | (x * 16u) << 16 | (y * 16u) << 8 |
+                                   ((x + y) % 2 ? 0xFFu : 0x40u));
+        }
+        WriteTexture("Data/Textures/Gradient.dds", 16, 16, gradient);
+        WriteTexture("Data/Textures/HalfGreen.dds", 4, 4, 0x8020C040u);
+        m_pGradient.reset(LoadTexture("Gradient.dds"));
+        m_pGreen.reset(LoadTexture("HalfGreen.dds"));
+        return m_pGradient && m_pGreen;
+    }
+    // Gradient layers with the plain effect, turned, stretched and moved by fractions of a pixel, each
+    // overlapping the one before.
+    std::vector<Owned<CGraphicsLayer>> OverlappingLayers(int count)
+    {
+        std::vector<Owned<CGraphicsLayer>> layers;
+        for (int i = 0; i < count; ++i)
+        {
+            layers.emplace_back(new CGraphicsLayer(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(150, 100, 0)));
+            layers.back()->SetTexture(m_pGradient.get());
+            EXPECT_EQ(1, layers.back()->SetEffectByName("BasicEffect.fx"));
+            D3DXMATRIX turn;
+            D3DXMATRIX stretch;
+            D3DXMATRIX move;
+            D3DXMatrixRotationZ(&turn, 0.37f * static_cast<float>(i));
+            D3DXMatrixScaling(&stretch, 1.0f + 0.13f * static_cast<float>(i % 4),
+                              0.7f + 0.21f * static_cast<float>(i % 3), 1.0f);
+            D3DXMatrixTranslation(&move, 230.0f + 131.7f * static_cast<float>(i),
+                                  300.0f + 41.3f * static_cast<float>(i % 5), 0.0f);
+            D3DXMatrixMultiply(&layers.back()->m_matWorld, &turn, &stretch);
+            D3DXMatrixMultiply(&layers.back()->m_matWorld, &layers.back()->m_matWorld, &move);
+        }
+        return layers;
+    }
+    // One frame cleared to black, drawn inside a batch scope or without one, read back after its end.
+    std::vector<D3DCOLOR> DrawFrame(bool batched, const std::function<void()>& draw)
+    {
+        Wrapper()->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        EXPECT_EQ(1, Wrapper()->BeginScene());
+        if (batched)
+        {
+            const CQuadBatchScope scope;
+            draw();
+        }
+        else
+        {
+            draw();
+        }
+        Wrapper()->EndScene();
+        return Picture(ReadBackBuffer());
+    }
+    static std::size_t DifferingPixels(const std::vector<D3DCOLOR>& a, const std::vector<D3DCOLOR>& b)
+    {
+        std::size_t differing = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
+        for (std::size_t p = 0; p < std::min(a.size(), b.size()); ++p)
+            differing += a[p] != b[p] ? 1u : 0u;
+        return differing;
+    }
+
+    struct ReleaseTexture
+    {
+        void operator()(CTextureHandle* texture) const { texture->Release(); }
+    };
+    std::unique_ptr<CTextureHandle, ReleaseTexture> m_pGradient;
+    std::unique_ptr<CTextureHandle, ReleaseTexture> m_pGreen;
 };
 
 TEST_F(RenderObjectsPixelTest, ALayerDrawnIntoARelativeTargetReachesTheScreenThroughThatTarget)
@@ -219,6 +303,150 @@ TEST_F(RenderObjectsPixelTest, LayersMovedBetweenDrawsKeepEveryOtherLayerInPlace
     EXPECT_TRUE(ColourNear(At(pixels, 160, 90), kGreen, 2));
     EXPECT_TRUE(ColourNear(At(pixels, 270, 90), kBlue, 2));
     EXPECT_TRUE(ColourNear(At(pixels, 160, 30), kRed, 2));
+}
+
+// Inside a batch scope, runs of plain layers reach the driver as one draw each. Layers placed by
+// every kind of affine matrix, overlapping and half transparent, a layer with another texture and one
+// drawn with another technique in the middle of the run draw exactly as they do one by one.
+TEST_F(RenderObjectsPixelTest, LayersBatchedInAScopeDrawExactlyAsOneByOne)
+{
+    ASSERT_TRUE(LoadBatchTextures());
+    constexpr int kOtherTexture = 4;
+    constexpr int kOtherTechnique = 8;
+    std::vector<Owned<CGraphicsLayer>> layers = OverlappingLayers(12);
+    layers[kOtherTexture]->SetTexture(m_pGreen.get());
+    CBaseEffect* effect = layers.front()->GetEffect();
+    const auto drawLayers = [&]
+    {
+        for (int i = 0; i < static_cast<int>(layers.size()); ++i)
+        {
+            effect->SetTechniqueByName(i == kOtherTechnique ? "Background" : "Blended");
+            layers[static_cast<std::size_t>(i)]->Render(1);
+        }
+        effect->SetTechniqueByName("Blended");
+    };
+    std::vector<D3DCOLOR> pending;
+    const std::vector<D3DCOLOR> oneByOne = DrawFrame(false, drawLayers);
+    const std::vector<D3DCOLOR> batched = DrawFrame(true,
+                                                    [&]
+                                                    {
+                                                        drawLayers();
+                                                        pending = Picture(ReadBackBuffer());
+                                                    });
+
+    // The last run was still waiting for the scope's end: the batch really held it back.
+    EXPECT_NE(pending, batched);
+    EXPECT_EQ(0u, DifferingPixels(oneByOne, batched)) << "of " << oneByOne.size() << " pixels";
+}
+
+// Whatever changes between two layers of a run inside a scope (an effect parameter or technique, a
+// device state, the viewport, a clear) finds the layers before it drawn as they were: the picture is
+// exactly that of the layers one by one.
+TEST_F(RenderObjectsPixelTest, ChangesBetweenBatchedLayersDrawExactlyAsOneByOne)
+{
+    ASSERT_TRUE(LoadBatchTextures());
+    std::vector<Owned<CGraphicsLayer>> layers = OverlappingLayers(8);
+    CBaseEffect* effect = layers.front()->GetEffect();
+    effect->SetTechniqueByName("Blended");
+    const D3DVIEWPORT9 leftHalf{0, 0, m_nWidth / 2, m_nHeight, 0.0f, 1.0f};
+    const D3DRECT band{40, 40, 200, 120};
+    struct TChange
+    {
+        const char* name;
+        std::function<void()> make;
+        std::function<void()> undo;
+    };
+    const TChange changes[] = {
+        {"an effect parameter",
+         [&] { effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), m_pGreen.get()); }, [] {}},
+        {"the technique", [&] { effect->SetTechniqueByName("Background"); },
+         [&] { effect->SetTechniqueByName("Blended"); }},
+        {"a blend state", [&] { Wrapper()->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_REVSUBTRACT); },
+         [&] { Wrapper()->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD); }},
+        {"the colour write mask",
+         [&] { Wrapper()->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED); },
+         [&] { Wrapper()->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF); }},
+        {"the viewport", [&] { m_Device->SetViewport(&leftHalf); }, [&] { FullViewport(); }},
+        {"a clear", [&] { Wrapper()->Clear(1, &band, D3DCLEAR_TARGET, kBlue, 1.0f, 0); }, [] {}},
+    };
+    constexpr std::size_t kChangeBefore = 3;
+    for (const TChange& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        bool heldWhenChanged = false;
+        const auto drawLayers = [&]
+        {
+            for (std::size_t i = 0; i < layers.size(); ++i)
+            {
+                if (i == kChangeBefore)
+                {
+                    heldWhenChanged = gHeldDraws != nullptr;
+                    change.make();
+                }
+                layers[i]->Render(1);
+            }
+            change.undo();
+        };
+        const std::vector<D3DCOLOR> oneByOne = DrawFrame(false, drawLayers);
+        const std::vector<D3DCOLOR> batched = DrawFrame(true, drawLayers);
+        EXPECT_TRUE(heldWhenChanged) << "the layers before the change were not batched";
+        EXPECT_EQ(0u, DifferingPixels(oneByOne, batched)) << "of " << oneByOne.size() << " pixels";
+    }
+}
+
+// The batch's buffers outlive a frame's scope, so no frame pays for making them; a device loss lets
+// go of them, and the first frame after it makes them again and draws the same picture.
+TEST_F(RenderObjectsPixelTest, BatchesKeepTheirBuffersAcrossFramesAndDrawTheSameAfterADeviceLoss)
+{
+    ASSERT_TRUE(LoadBatchTextures());
+    std::vector<Owned<CGraphicsLayer>> layers = OverlappingLayers(6);
+    layers.front()->GetEffect()->SetTechniqueByName("Blended");
+    const auto drawFrame = [&]
+    {
+        return DrawFrame(true,
+                         [&]
+                         {
+                             for (const auto& layer : layers)
+                                 layer->Render(1);
+                         });
+    };
+    const CQuadBatchBuffers& buffers = CQuadBatchBuffers::Get();
+    const std::vector<D3DCOLOR> first = drawFrame();
+    const int builds = buffers.GetBuildCount();
+    EXPECT_EQ(0u, DifferingPixels(first, drawFrame()));
+    EXPECT_EQ(builds, buffers.GetBuildCount()) << "the second frame made its buffers again";
+
+    m_Device->OnLostDevice();
+    EXPECT_EQ(nullptr, buffers.VertexBuffer());
+    ASSERT_EQ(1, m_Device->OnResetDevice());
+    FullViewport();
+    EXPECT_EQ(0u, DifferingPixels(first, drawFrame())) << "of " << first.size() << " pixels";
+    EXPECT_EQ(builds + 1, buffers.GetBuildCount());
+}
+
+// A layer let go of inside a scope, with the only reference to its own copy of the effect, still
+// draws when the scope ends.
+TEST_F(RenderObjectsPixelTest, ALayerDeletedBeforeItsBatchIsDrawnStillDraws)
+{
+    WriteTexture("Data/Textures/Blue.dds", 4, 4, kBlue);
+    CTextureHandle* blue = LoadTexture("Blue.dds");
+    ASSERT_NE(nullptr, blue);
+    Owned<CGraphicsLayer> shared = ScreenLayer(blue);
+    Owned<CGraphicsLayer> layer(new CGraphicsLayer(D3DXVECTOR3(960, 540, 0), D3DXVECTOR3(300, 300, 0)));
+    ASSERT_EQ(1, layer->SetEffectClone(shared->GetEffect()));
+    shared.reset();
+    layer->SetTexture(blue);
+    blue->Release();
+    UseTechnique(*layer, "Background");
+
+    ASSERT_EQ(1, Wrapper()->BeginScene());
+    {
+        const CQuadBatchScope scope;
+        layer->Render(1);
+        layer.reset();
+    }
+    Wrapper()->EndScene();
+    EXPECT_TRUE(ColourNear(At(ReadBackBuffer(), 160, 90), kBlue, 2));
 }
 
 TEST_F(RenderObjectsPixelTest, ASoftLineFadesEvenlyToBothSidesOfItsWidth)
