@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreengine/Templates/BlockPool.h"
+#include "coreengine/Templates/BlockPoolShelf.h"
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/LinkedList.h"
 #include "platform/d3dx9/D3DXVector.h"
@@ -129,6 +130,11 @@ public:
     CBlockPool<CBasicBall> m_BallPool;
     CBlockPool<CBallSpring> m_SpringPool;
     CBlockPool<CBallAreaElement> m_ElementPool;
+
+    // Where a world's pools go when it ends and the next world's come from (BlockPoolShelf.h).
+    static CBlockPoolShelf<CBasicBall>& BallShelf();
+    static CBlockPoolShelf<CBallSpring>& SpringShelf();
+    static CBlockPoolShelf<CBallAreaElement>& ElementShelf();
 
 private:
     float RestingSlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,

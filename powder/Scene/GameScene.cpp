@@ -17,6 +17,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameMode.h"
+#include "powder/Scene/GroupRecordShelf.h"
 #include "powder/Scene/LevelEditorHook.h"
 #include "powder/Scoring/ScoreCombo.h"
 
@@ -131,7 +132,7 @@ CGameScene::~CGameScene()
     // The records' destructors run here; the particle system is gone, so their emitters are only
     // deleted.
     m_PowderPool.Release();
-    m_GroupPool.Release();
+    GroupRecordShelf().Keep(m_GroupPool);
 
     DeleteAndClear(m_pHUD);
 

@@ -22,6 +22,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/GroupRecordShelf.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/Trophies/TrophyList.h"
@@ -94,7 +95,7 @@ int CGameScene::LoadLevel()
     if (!m_PowderPool.IsInitialised())
         m_PowderPool.Init(kLevelPoolRecords, 1);
     if (!m_GroupPool.IsInitialised())
-        m_GroupPool.Init(kLevelPoolRecords, 1);
+        GroupRecordShelf().InitPool(m_GroupPool, kLevelPoolRecords);
     m_MapName = m_pLevelData ? m_pLevelData->m_strMapName : String();
     // Loading the same map again takes the textures the last load made; another map's go first.
     CKeptFileTextures* pKept = GetGraphicsDevice() ? &GetGraphicsDevice()->KeptFileTextures() : nullptr;
