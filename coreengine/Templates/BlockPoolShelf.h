@@ -11,8 +11,10 @@
 // left them: a pool set up from the shelf is, record for record, what a fresh Init gives.
 //
 // That holds for record types whose constructor gives the same record whenever it runs and whose
-// destructor does nothing to a record that was never handed out (no random draws, no registration
-// elsewhere). One storage is kept; any thread may use the shelf.
+// destructor does nothing to a record that was never handed out. A constructor that draws random
+// numbers is served by a renewal that draws them again for the records never handed out, in
+// ascending order after the rebuilt ones, as a fresh Init would. One storage is kept; any thread may
+// use the shelf.
 template <typename T> class CBlockPoolShelf
 {
 public:
@@ -24,6 +26,12 @@ public:
     // nCount records, else as Init does. Returns what Init returns.
     int InitPool(CBlockPool<T>& pool, int nCount)
     {
+        return InitPool(pool, nCount, [](T*, int) {});
+    }
+
+    // The same; renewNeverHandedOut(pFirst, n) is given the kept records that were not rebuilt.
+    template <typename FRenew> int InitPool(CBlockPool<T>& pool, int nCount, FRenew&& renewNeverHandedOut)
+    {
         pool.Release();
         {
             std::lock_guard<std::mutex> lock(m_Mutex);
@@ -32,7 +40,9 @@ public:
         }
         if (!pool.IsInitialised())
             return pool.Init(nCount, 1);
+        const int nRebuilt = pool.m_nUnbuiltEnd;
         pool.Renew();
+        renewNeverHandedOut(pool.GetData() + nRebuilt, nCount - nRebuilt);
         return 1;
     }
 

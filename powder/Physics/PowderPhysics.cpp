@@ -1,5 +1,6 @@
 #include "powder/Physics/PowderPhysics.h"
 
+#include "coreengine/Templates/BlockPoolShelf.h"
 #include "powder/Physics/PhysicsConstants.h"
 
 namespace

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "coreengine/Templates/BlockPool.h"
-#include "coreengine/Templates/BlockPoolShelf.h"
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/LinkedList.h"
 #include "platform/d3dx9/D3DXVector.h"

@@ -17,8 +17,8 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Scene/GameMode.h"
-#include "powder/Scene/GroupRecordShelf.h"
 #include "powder/Scene/LevelEditorHook.h"
+#include "powder/Scene/SceneRecordShelves.h"
 #include "powder/Scoring/ScoreCombo.h"
 
 CGameScene* gGlobalPointerToScene = nullptr;
@@ -131,7 +131,7 @@ CGameScene::~CGameScene()
 
     // The records' destructors run here; the particle system is gone, so their emitters are only
     // deleted.
-    m_PowderPool.Release();
+    PowderRecordShelf().Keep(m_PowderPool);
     GroupRecordShelf().Keep(m_GroupPool);
 
     DeleteAndClear(m_pHUD);
