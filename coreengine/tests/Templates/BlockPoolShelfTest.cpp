@@ -1,4 +1,5 @@
 #include "coreengine/Templates/BlockPoolShelf.h"
+#include "coreengine/tests/Templates/BlockPoolRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,6 @@ std::vector<const Noted*> Noted::destroyed;
 
 using Pool = CBlockPool<Noted>;
 using Shelf = CBlockPoolShelf<Noted>;
-using PoolRange = std::pair<int, int>; // first record, length
-
-std::vector<PoolRange> Runs(const Pool& pool, const Pool::TPoolRun* pRun)
-{
-    std::vector<PoolRange> runs;
-    for (; pRun; pRun = pRun->pNext)
-        runs.emplace_back(pool.RunStart(pRun), pRun->nLength);
-    return runs;
-}
 
 std::vector<int> Indices(const Pool& pool, const std::vector<const Noted*>& records)
 {
@@ -104,7 +96,7 @@ TEST(BlockPoolShelf, APoolTakenFromTheShelfBehavesAsAFreshOne)
                 EXPECT_EQ(Ascending(nHandedOutEnd), Indices(pool, Noted::built)) << "cycle " << cycle;
             }
             pStorage = pool.GetData();
-            EXPECT_EQ(std::vector<PoolRange>{PoolRange(0, kCapacity)}, Runs(pool, pool.GetFreeRuns()));
+            EXPECT_EQ(std::vector<PoolRange>{PoolRange(0, kCapacity)}, FreeRuns(pool));
             EXPECT_EQ(nullptr, pool.GetUsedRuns());
             EXPECT_EQ(0, pool.GetUsedCount());
             for (int i = 0; i < kCapacity; ++i)
@@ -117,8 +109,8 @@ TEST(BlockPoolShelf, APoolTakenFromTheShelfBehavesAsAFreshOne)
             Play(fresh, 17u + cycle, expected);
             nHandedOutEnd = Play(pool, 17u + cycle, results);
             ASSERT_EQ(expected, results) << "cycle " << cycle;
-            EXPECT_EQ(Runs(fresh, fresh.GetFreeRuns()), Runs(pool, pool.GetFreeRuns()));
-            EXPECT_EQ(Runs(fresh, fresh.GetUsedRuns()), Runs(pool, pool.GetUsedRuns()));
+            EXPECT_EQ(FreeRuns(fresh), FreeRuns(pool));
+            EXPECT_EQ(UsedRuns(fresh), UsedRuns(pool));
 
             Noted::destroyed.clear();
             shelf.Keep(pool);
