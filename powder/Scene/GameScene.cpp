@@ -129,8 +129,8 @@ CGameScene::~CGameScene()
     DeleteAndClear(m_Checkpoint.pCombo);
     m_FinishedCombos.DeleteAll();
 
-    // The records' destructors run here; the particle system is gone, so their emitters are only
-    // deleted.
+    // The records handed out are destroyed here; the particle system is gone, so their emitters are
+    // only deleted. The pools' memory and the records never handed out wait for the next level.
     PowderRecordShelf().Keep(m_PowderPool);
     GroupRecordShelf().Keep(m_GroupPool);
 
