@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <new>
+#include <utility>
 
 // A fixed array of equal records reserved once. Runs of contiguous records are handed out first-fit
 // from the lowest address and given back with merging, so live records stay packed at the front.
@@ -13,7 +14,10 @@
 //
 // A constructing pool keeps every record constructed for its whole life (built by Reset, destroyed
 // by Release); otherwise records are raw memory the caller constructs after Allocate and destroys
-// before Free. No lock is taken.
+// before Free. A constructing pool also knows where the records it ever handed out end: a shelf
+// (BlockPoolShelf.h) keeps its storage after it and rebuilds only those. No lock is taken.
+template <typename T> class CBlockPoolShelf;
+
 template <typename T> class CBlockPool
 {
 public:
@@ -56,22 +60,14 @@ public:
     void Reset(int construct)
     {
         DestroyRecords();
-        m_pFree = nullptr;
-        m_pUsed = nullptr;
-        m_nUsed = 0;
         if (!m_pRecords)
-            return;
-        for (int i = 0; i < m_nCapacity; ++i)
-            m_pRuns[i] = TPoolRun{nullptr, nullptr, nullptr, 0};
-        m_pFree = m_pRuns;
-        m_pFree->pFirst = m_pRecords;
-        m_pFree->nLength = m_nCapacity;
-        if (construct)
         {
-            for (int i = 0; i < m_nCapacity; ++i)
-                new (m_pRecords + i) T();
-            m_bConstructed = true;
+            FreeEverything(0);
+            return;
         }
+        FreeEverything(m_nCapacity);
+        if (construct)
+            BuildRecords(0, m_nCapacity);
     }
 
     // Destroys constructed records and frees everything; the pool is empty until the next Init.
@@ -86,6 +82,7 @@ public:
         m_pUsed = nullptr;
         m_nCapacity = 0;
         m_nUsed = 0;
+        m_nHandedOutEnd = 0;
     }
 
     // Returns nCount contiguous records, or null when no free run is long enough.
@@ -107,6 +104,8 @@ public:
             TakeFrontOfFreeRun(pRun, nCount, pPrevUsed);
         m_pRuns[i].pFirst = m_pRecords + i;
         m_nUsed += nCount;
+        if (i + nCount > m_nHandedOutEnd)
+            m_nHandedOutEnd = i + nCount;
         return m_pRecords + i;
     }
 
@@ -149,6 +148,67 @@ public:
     int RunStart(const TPoolRun* pRun) const { return static_cast<int>(pRun - m_pRuns); }
 
 private:
+    friend class CBlockPoolShelf<T>;
+
+    // Every record free in one run; the run nodes of the first nDirtyNodes records are cleared (the
+    // others carry nothing already).
+    void FreeEverything(int nDirtyNodes)
+    {
+        m_pFree = nullptr;
+        m_pUsed = nullptr;
+        m_nUsed = 0;
+        m_nHandedOutEnd = 0;
+        if (!m_pRecords)
+            return;
+        for (int i = 0; i < nDirtyNodes; ++i)
+            m_pRuns[i] = TPoolRun{nullptr, nullptr, nullptr, 0};
+        m_pFree = m_pRuns;
+        m_pFree->pFirst = m_pRecords;
+        m_pFree->nLength = m_nCapacity;
+    }
+
+    // Constructs records [nFirst, nEnd) in ascending order.
+    void BuildRecords(int nFirst, int nEnd)
+    {
+        for (int i = nFirst; i < nEnd; ++i)
+            new (m_pRecords + i) T();
+        m_bConstructed = true;
+    }
+
+    // For the shelf: destroys the records handed out since the records were built; the others stay
+    // built. Records [0, m_nUnbuiltEnd) are raw memory afterwards.
+    void SetAside()
+    {
+        if (!m_bConstructed)
+            return;
+        for (int i = 0; i < m_nHandedOutEnd; ++i)
+            m_pRecords[i].~T();
+        m_nUnbuiltEnd = m_nHandedOutEnd;
+    }
+
+    // For the shelf: every record free and built again where SetAside destroyed it, as Init leaves a
+    // constructing pool. Runs only start inside the records handed out or right after them.
+    void Renew()
+    {
+        const int nDirtyNodes = m_nHandedOutEnd < m_nCapacity ? m_nHandedOutEnd + 1 : m_nCapacity;
+        FreeEverything(nDirtyNodes);
+        BuildRecords(0, m_nUnbuiltEnd);
+        m_nUnbuiltEnd = 0;
+    }
+
+    void Swap(CBlockPool& other) noexcept
+    {
+        std::swap(m_pRecords, other.m_pRecords);
+        std::swap(m_nCapacity, other.m_nCapacity);
+        std::swap(m_nUsed, other.m_nUsed);
+        std::swap(m_nHandedOutEnd, other.m_nHandedOutEnd);
+        std::swap(m_nUnbuiltEnd, other.m_nUnbuiltEnd);
+        std::swap(m_bConstructed, other.m_bConstructed);
+        std::swap(m_pRuns, other.m_pRuns);
+        std::swap(m_pFree, other.m_pFree);
+        std::swap(m_pUsed, other.m_pUsed);
+    }
+
     // Records of types that ask for more than the engine's alignment (a record kept on its own cache
     // lines) get it; the others come from the engine's allocator like every other buffer.
     static void* AllocateRecords(std::size_t nCount)
@@ -369,15 +429,20 @@ private:
     {
         if (m_bConstructed)
         {
-            for (int i = 0; i < m_nCapacity; ++i)
+            for (int i = m_nUnbuiltEnd; i < m_nCapacity; ++i)
                 m_pRecords[i].~T();
         }
         m_bConstructed = false;
+        m_nUnbuiltEnd = 0;
     }
 
     T* m_pRecords = nullptr;
     int m_nCapacity = 0;
     int m_nUsed = 0;
+    // Records at and after it have not been handed out since they were built.
+    int m_nHandedOutEnd = 0;
+    // Records before it are raw memory in a constructing pool set aside on a shelf.
+    int m_nUnbuiltEnd = 0;
     bool m_bConstructed = false;
     TPoolRun* m_pRuns = nullptr;
     TPoolRun* m_pFree = nullptr;

@@ -6,6 +6,7 @@ target_sources(coreengine PRIVATE
 )
 
 list(APPEND COREENGINE_TEST_SOURCES
+  tests/Templates/BlockPoolShelfTest.cpp
   tests/Templates/BlockPoolTest.cpp
   tests/Templates/DynArrayTest.cpp
   tests/Templates/LinkedListTest.cpp

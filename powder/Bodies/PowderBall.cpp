@@ -1,4 +1,5 @@
 #include "powder/Bodies/PowderBall.h"
+#include "powder/Bodies/PowderRecordRenewal.h"
 
 #include "coreengine/math/FastTrig.h"
 #include "coreengine/math/Random.h"
@@ -50,7 +51,24 @@ float UnitFromCRand()
 {
     return static_cast<float>(static_cast<double>(std::rand()) / static_cast<double>(RAND_MAX));
 }
+
+// What a new body draws: its spin and, in a scene, its blink phase.
+void DrawRandomStart(CPowderBall& powder)
+{
+    const float fAngle = DCR_GetRandomUnit() * kTwoPi;
+    powder.m_vSpinDir = D3DXVECTOR2(FastCos(fAngle), FastSin(fAngle));
+    // The bomb lights of a level blink out of step: each starts up to 3 s into its cycle.
+    powder.m_fPhase = gGlobalPointerToScene
+                          ? gGlobalPointerToScene->m_fSceneTime + UnitFromCRand() * kPhaseSpreadSeconds
+                          : 0.0f;
+}
 } // namespace
+
+void RenewPowderRecordsNeverHandedOut(CPowderBall* pFirst, int nCount)
+{
+    for (int i = 0; i < nCount; ++i)
+        DrawRandomStart(pFirst[i]);
+}
 
 CPowderBall::CPowderBall()
 {
@@ -92,8 +110,7 @@ void CPowderBall::Reset()
     RegisterParticleOwner(this);
     m_bTouchedGroup = 0;
     m_bTouchedLine = 0;
-    const float fAngle = DCR_GetRandomUnit() * kTwoPi;
-    m_vSpinDir = D3DXVECTOR2(FastCos(fAngle), FastSin(fAngle));
+    DrawRandomStart(*this);
     m_pLedClipOn = nullptr;
     m_Balls.RemoveAll();
     m_fPopSize = 1.0f;
@@ -125,10 +142,6 @@ void CPowderBall::Reset()
     m_bTracked = 0;
     m_bNoCount = 0;
     m_bPopSound = 1;
-    // The bomb lights of a level blink out of step: each starts up to 3 s into its cycle.
-    m_fPhase = gGlobalPointerToScene
-                   ? gGlobalPointerToScene->m_fSceneTime + UnitFromCRand() * kPhaseSpreadSeconds
-                   : 0.0f;
     m_bPadded = 0;
 }
 

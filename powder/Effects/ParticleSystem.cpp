@@ -2,7 +2,6 @@
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
-#include "coreengine/Templates/AlignedMemory.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "coreengine/math/Random.h"
 #include "platform/win32/AssertReport.h"
@@ -10,11 +9,11 @@
 #include "powder/Effects/BaseEmitter.h"
 #include "powder/Effects/ConfettiRibbon.h"
 #include "powder/Effects/Particle.h"
+#include "powder/Effects/ParticleRecordShelf.h"
 #include "powder/Effects/ParticleSystemRenderer.h"
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <utility>
 
 CParticleSystem* gGlobalParticleSystem = nullptr;
@@ -98,6 +97,7 @@ CParticleSystem::CParticleSystem()
         pType->m_nCapacity = kSliceCapacities[i];
         pType->m_nFirst = static_cast<std::uint32_t>(m_nTotalCapacity);
         pType->m_nLiveEnd = pType->m_nFirst;
+        pType->m_nWrittenEnd = pType->m_nFirst;
         pType->m_nEnd = m_nTotalCapacity + pType->m_nCapacity;
         pType->m_nIndex = m_Types.GetSize();
         pType->m_pSystem = this;
@@ -119,7 +119,7 @@ CParticleSystem::~CParticleSystem()
     WaitForConfettiUpdate();
     delete m_pRenderer;
     m_pRenderer = nullptr;
-    AlignedFree(m_pParticles);
+    KeepRecords();
     m_pParticles = nullptr;
     m_Types.DeleteAll();
     m_nTotalCapacity = 0;
@@ -138,6 +138,7 @@ void CParticleSystem::AddType(CBaseParticleType* pType, int nRequested)
     pType->m_nCapacity = (nRequested / 32 + 1) * 32;
     pType->m_nFirst = static_cast<std::uint32_t>(m_nTotalCapacity);
     pType->m_nLiveEnd = pType->m_nFirst;
+    pType->m_nWrittenEnd = pType->m_nFirst;
     pType->m_nEnd = m_nTotalCapacity + pType->m_nCapacity;
     pType->m_nIndex = m_Types.GetSize();
     pType->m_pSystem = this;
@@ -147,11 +148,23 @@ void CParticleSystem::AddType(CBaseParticleType* pType, int nRequested)
 
 void CParticleSystem::AllocateRecords()
 {
-    const std::size_t bytes = static_cast<std::size_t>(m_nTotalCapacity) * sizeof(TParticle);
-    m_pParticles = static_cast<TParticle*>(AlignedAlloc(bytes));
-    if (m_pParticles)
-        std::memset(static_cast<void*>(m_pParticles), 0, bytes);
+    // Emission relies on records that were never live being all zero.
+    m_pParticles = TakeZeroedParticleRecords(static_cast<std::size_t>(m_nTotalCapacity));
     m_nAllocated = m_pParticles ? m_nTotalCapacity : 0;
+}
+
+void CParticleSystem::KeepRecords()
+{
+    DynArray<TParticleRecordRange> written;
+    for (const CBaseParticleType* pType : m_Types)
+    {
+        // A live end set from outside counts as written too.
+        const std::uint32_t nEnd =
+            pType->m_nWrittenEnd > pType->m_nLiveEnd ? pType->m_nWrittenEnd : pType->m_nLiveEnd;
+        written.Add(TParticleRecordRange{pType->m_nFirst, nEnd});
+    }
+    KeepParticleRecords(m_pParticles, static_cast<std::size_t>(m_nAllocated), written.GetData(),
+                        static_cast<std::size_t>(written.GetSize()));
 }
 
 int CParticleSystem::ReserveParticles(int nType, int n)
@@ -164,6 +177,7 @@ int CParticleSystem::ReserveParticles(int nType, int n)
     const auto nFirst = static_cast<int>(slice.m_nLiveEnd);
     slice.m_nLiveEnd += static_cast<std::uint32_t>(n);
     slice.m_nEmitted += static_cast<std::uint32_t>(n);
+    NoteWritten(slice);
     return nFirst;
 }
 
@@ -190,7 +204,9 @@ int CParticleSystem::AllocateParticle(int nType)
     if (static_cast<int>(slice.m_nLiveEnd) >= slice.m_nEnd)
         return kParticleSliceFull;
     ++slice.m_nEmitted;
-    return static_cast<int>(slice.m_nLiveEnd++);
+    const auto nIndex = static_cast<int>(slice.m_nLiveEnd++);
+    NoteWritten(slice);
+    return nIndex;
 }
 
 bool CParticleSystem::IsHeldByConfettiJob(int nType, int i) const

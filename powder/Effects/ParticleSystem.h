@@ -226,6 +226,13 @@ public:
 
 private:
     void AllocateRecords();
+    // Gives the records to the next particle system, cleared where this one wrote them.
+    void KeepRecords();
+    static void NoteWritten(TParticleSlice& slice)
+    {
+        if (slice.m_nLiveEnd > slice.m_nWrittenEnd)
+            slice.m_nWrittenEnd = slice.m_nLiveEnd;
+    }
     // The started job's update on the calling thread, and its window closed.
     void RunConfettiJobHere();
     // After the job: streamers of the pieces it removed go, the moved pieces' learn their indices,

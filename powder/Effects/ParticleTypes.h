@@ -30,6 +30,8 @@ struct TParticleSlice
     std::uint32_t m_nFirst = 0;
     int m_nEnd = 0;
     std::uint32_t m_nLiveEnd = 0;
+    // The records at and after it have not been live since the buffer was cleared.
+    std::uint32_t m_nWrittenEnd = 0;
     // 1 while the confetti job runs this type's update.
     std::uint32_t m_bInJob = 0;
     // Set while the confetti job owns the slice's removal window; the slice is not emptied then.

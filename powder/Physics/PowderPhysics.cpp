@@ -1,5 +1,6 @@
 #include "powder/Physics/PowderPhysics.h"
 
+#include "coreengine/Templates/BlockPoolShelf.h"
 #include "powder/Physics/PhysicsConstants.h"
 
 namespace
@@ -24,9 +25,9 @@ CPowderPhysics::CPowderPhysics() : m_BallList(kBallPoolSize)
 {
     ReserveEmpty(m_Balls, kBallPoolSize);
     ReserveEmpty(m_Balls2, kBallPoolSize);
-    m_BallPool.Init(kBallPoolSize, 1);
-    m_SpringPool.Init(kSpringPoolSize, 1);
-    m_ElementPool.Init(kElementPoolSize, 1);
+    BallShelf().InitPool(m_BallPool, kBallPoolSize);
+    SpringShelf().InitPool(m_SpringPool, kSpringPoolSize);
+    ElementShelf().InitPool(m_ElementPool, kElementPoolSize);
     ReserveEmpty(m_Springs, kSpringPoolSize + kSolverPadding);
     ReserveEmpty(m_Elements, kElementPoolSize + kSolverPadding);
 }
@@ -34,10 +35,30 @@ CPowderPhysics::CPowderPhysics() : m_BallList(kBallPoolSize)
 CPowderPhysics::~CPowderPhysics()
 {
     // Records first (the balls' destructors free their link lists), then the lists that point at them.
-    m_ElementPool.Release();
-    m_SpringPool.Release();
-    m_BallPool.Release();
+    ElementShelf().Keep(m_ElementPool);
+    SpringShelf().Keep(m_SpringPool);
+    BallShelf().Keep(m_BallPool);
     m_BallList.RemoveAll();
+}
+
+// The next world (a level loaded after this one) takes the records' memory, and rebuilds only the
+// records this world handed out.
+CBlockPoolShelf<CBasicBall>& CPowderPhysics::BallShelf()
+{
+    static CBlockPoolShelf<CBasicBall> shelf;
+    return shelf;
+}
+
+CBlockPoolShelf<CBallSpring>& CPowderPhysics::SpringShelf()
+{
+    static CBlockPoolShelf<CBallSpring> shelf;
+    return shelf;
+}
+
+CBlockPoolShelf<CBallAreaElement>& CPowderPhysics::ElementShelf()
+{
+    static CBlockPoolShelf<CBallAreaElement> shelf;
+    return shelf;
 }
 
 CBasicBall* CPowderPhysics::CreateBall(const D3DXVECTOR2& vPos, float fRadius, float fDensity)

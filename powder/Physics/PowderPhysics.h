@@ -130,6 +130,11 @@ public:
     CBlockPool<CBallSpring> m_SpringPool;
     CBlockPool<CBallAreaElement> m_ElementPool;
 
+    // Where a world's pools go when it ends and the next world's come from (BlockPoolShelf.h).
+    static CBlockPoolShelf<CBasicBall>& BallShelf();
+    static CBlockPoolShelf<CBallSpring>& SpringShelf();
+    static CBlockPoolShelf<CBallAreaElement>& ElementShelf();
+
 private:
     float RestingSlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
                              CLineObject** ppLine) const;

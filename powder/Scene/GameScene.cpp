@@ -19,6 +19,7 @@
 #include "powder/Scene/DeleteAndClear.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/LevelEditorHook.h"
+#include "powder/Scene/SceneRecordShelves.h"
 #include "powder/Scoring/ScoreCombo.h"
 
 CGameScene* gGlobalPointerToScene = nullptr;
@@ -123,10 +124,10 @@ CGameScene::~CGameScene()
     DeleteAndClear(m_Checkpoint.pCombo);
     m_FinishedCombos.DeleteAll();
 
-    // The records' destructors run here; the particle system is gone, so their emitters are only
-    // deleted.
-    m_PowderPool.Release();
-    m_GroupPool.Release();
+    // The records handed out are destroyed here; the particle system is gone, so their emitters are
+    // only deleted. The pools' memory and the records never handed out wait for the next level.
+    PowderRecordShelf().Keep(m_PowderPool);
+    GroupRecordShelf().Keep(m_GroupPool);
 
     DeleteAndClear(m_pHUD);
 

@@ -7,6 +7,7 @@
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/App/SharedTextureSlots.h"
+#include "powder/Bodies/PowderRecordRenewal.h"
 #include "powder/Bombs/BombDetonationGroup.h"
 #include "powder/Effects/BackScreens.h"
 #include "powder/Effects/ConfettiCannon.h"
@@ -22,6 +23,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneRecordShelves.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
 #include "powder/Trophies/TrophyList.h"
@@ -92,9 +94,9 @@ int CGameScene::LoadLevel()
     // Pools.
     m_fLevelScale = m_pLevelData ? m_pLevelData->m_fScale : 1.0f;
     if (!m_PowderPool.IsInitialised())
-        m_PowderPool.Init(kLevelPoolRecords, 1);
+        PowderRecordShelf().InitPool(m_PowderPool, kLevelPoolRecords, RenewPowderRecordsNeverHandedOut);
     if (!m_GroupPool.IsInitialised())
-        m_GroupPool.Init(kLevelPoolRecords, 1);
+        GroupRecordShelf().InitPool(m_GroupPool, kLevelPoolRecords);
     m_MapName = m_pLevelData ? m_pLevelData->m_strMapName : String();
     // Loading the same map again takes the textures the last load made; another map's go first.
     CKeptFileTextures* pKept = GetGraphicsDevice() ? &GetGraphicsDevice()->KeptFileTextures() : nullptr;

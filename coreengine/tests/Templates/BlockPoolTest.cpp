@@ -1,4 +1,5 @@
 #include "coreengine/Templates/BlockPool.h"
+#include "coreengine/tests/Templates/BlockPoolRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -14,23 +15,6 @@ struct Record
 };
 
 using Pool = CBlockPool<Record>;
-using PoolRange = std::pair<int, int>; // first record, length
-
-std::vector<PoolRange> Runs(const Pool& pool, const Pool::TPoolRun* pRun)
-{
-    std::vector<PoolRange> runs;
-    for (; pRun; pRun = pRun->pNext)
-        runs.emplace_back(pool.RunStart(pRun), pRun->nLength);
-    return runs;
-}
-std::vector<PoolRange> FreeRuns(const Pool& pool)
-{
-    return Runs(pool, pool.GetFreeRuns());
-}
-std::vector<PoolRange> UsedRuns(const Pool& pool)
-{
-    return Runs(pool, pool.GetUsedRuns());
-}
 
 int IndexOf(const Pool& pool, const Record* p)
 {
