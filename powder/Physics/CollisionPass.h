@@ -127,16 +127,24 @@ private:
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
 
-    // The visit of one ball (CollisionPassVisit.cpp), inline in the slice's loop, its only caller.
+    // One ball's visit of the balls that overlap it (CollisionPassVisit.cpp): made once per slice, begun
+    // again for every ball.
+    class CNeighbourVisit;
+    // The visit of one ball (CollisionPassVisit.cpp), inline in the slice's loop, its only caller, and
+    // so is its neighbour test.
     [[gnu::always_inline]] inline void CollideBall(CBasicBall& ball, const TCellAt& at,
-                                                   TCollisionSlice& slice, TVisitMemo& memo);
-    bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
-                               TContactRun& run, TCollisionSlice& slice, TCellColumns& columns);
+                                                   TCollisionSlice& slice, CNeighbourVisit& visit,
+                                                   TVisitMemo& memo);
+    [[gnu::always_inline]] inline bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner,
+                                                             const GridCell& cell, TContactRun& run,
+                                                             CNeighbourVisit& visit, TCellColumns& columns);
     bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                              TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo);
     const TBallLineRules& LineRulesOf(const CBasicBall& ball, const TBallOwner& owner,
                                       TVisitMemo& memo) const;
-    void PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const;
+    [[gnu::always_inline]] inline void PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const;
+    [[gnu::noinline]] void PushAlongSlideLine(CBasicBall& ball, const CLineObject& line,
+                                              const TBallOwner& owner) const;
 
     void PrepareSnapshot();
     void SnapshotSlice(std::uint32_t nSlice);

@@ -47,24 +47,17 @@ inline bool ProbeOverlaps(const TOverlapProbe& probe, const TBallSnapshot& other
 // Cells of up to this many balls are marked in one 64-bit word.
 inline constexpr int kMarkableCellBalls = 64;
 
-// Bit k set: ball k of the cell overlaps the probe. The cell holds at most kMarkableCellBalls balls.
-// The test of four balls at a time computes exactly what the test of one does, lane by lane, so the
-// choice never changes a result; it only tells which balls to visit.
+// MarkOverlappingBalls in baseline lanes, for the cells the wide marker does not take. Out of line: the
+// visit that asks for it keeps the wide marker's call in its own loop.
 template <typename Fallback>
-inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapProbe& probe,
-                                          const TBallSnapshots& snapshots, TCellColumns& columns,
-                                          Fallback& fallback)
+[[gnu::noinline]] std::uint64_t
+MarkOverlappingBallsInBaseLanes(const GridCell& cell, const TOverlapProbe& probe,
+                                const TBallSnapshots& snapshots, TCellColumns& columns, Fallback& fallback)
 {
     const int nCount = cell.GetBallCount();
     std::uint64_t qwHits = 0;
     // Crowded cells keep their last balls elsewhere; most hold all of them inline.
     const bool bAllInline = nCount <= GridCell::kInlineBalls;
-    if (const TInlineCellMarker pfnWide = CWideNeighbourMarker::Get(); pfnWide && bAllInline)
-    {
-        if (pfnWide(cell, probe, snapshots, columns, qwHits))
-            return qwHits;
-        qwHits = 0;
-    }
     int k = 0;
 #if defined(__SSE2__)
     CBasicBall* const* const ppInline = cell.GetInlineBalls();
@@ -182,6 +175,24 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
             qwHits |= std::uint64_t{1} << k;
     }
     return qwHits;
+}
+
+// Bit k set: ball k of the cell overlaps the probe. The cell holds at most kMarkableCellBalls balls.
+// The test of eight or four balls at a time computes exactly what the test of one does, lane by lane,
+// so the choice never changes a result; it only tells which balls to visit.
+template <typename Fallback>
+inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapProbe& probe,
+                                          const TBallSnapshots& snapshots, TCellColumns& columns,
+                                          Fallback& fallback)
+{
+    if (const TInlineCellMarker pfnWide = CWideNeighbourMarker::Get();
+        pfnWide && cell.GetBallCount() <= GridCell::kInlineBalls)
+    {
+        std::uint64_t qwHits = 0;
+        if (pfnWide(cell, probe, snapshots, columns, qwHits))
+            return qwHits;
+    }
+    return MarkOverlappingBallsInBaseLanes(cell, probe, snapshots, columns, fallback);
 }
 
 // Calls visit(pOther, snapshot) for every ball of the cell whose disc overlaps the probe's, in the
