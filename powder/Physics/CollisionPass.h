@@ -138,7 +138,9 @@ private:
     [[gnu::always_inline]] inline bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner,
                                                              const GridCell& cell, TContactRun& run,
                                                              CNeighbourVisit& visit, TCellColumns& columns);
-    bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
+    [[gnu::always_inline]] static inline int FirstTouchableSegment(const CBasicBall& ball,
+                                                                   const GridCell& cell);
+    bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell, int nTouchable,
                              TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo);
     const TBallLineRules& LineRulesOf(const CBasicBall& ball, const TBallOwner& owner,
                                       TVisitMemo& memo) const;

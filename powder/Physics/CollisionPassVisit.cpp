@@ -174,8 +174,9 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
     if (CollideWithNeighbours(ball, owner, cell, run, visit, memo.ColumnsFor(at.nTile)))
         run.dwFlags |= kRunGroupContact;
     // Balls away from the lines find no segment in their cell: they skip the call.
-    const bool bOnLine =
-        cell.GetSegmentCount() != 0 && CollideWithSegments(ball, owner, cell, run, slice, memo);
+    const int nTouchable = FirstTouchableSegment(ball, cell);
+    const bool bOnLine = nTouchable < cell.GetSegmentCount() &&
+                         CollideWithSegments(ball, owner, cell, nTouchable, run, slice, memo);
     if (!bOnLine)
     {
         ball.m_vPrevPos = ball.m_vPos;
@@ -267,24 +268,33 @@ bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& o
     return visit.TouchedOtherGroup();
 }
 
-// True when the ball touched a segment.
-bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
-                                         TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo)
+// The first segment of the cell the ball may touch (MayTouchSegment), or the count when there is none:
+// most balls near a line rest well in front of it, and their visits make no call for its segments.
+int CCollisionPass::FirstTouchableSegment(const CBasicBall& ball, const GridCell& cell)
 {
     const int nCount = cell.GetSegmentCount();
-    // The rules are looked up for the first segment the ball may touch: most balls near a line rest
-    // well in front of it.
-    const TBallLineRules* pRules = nullptr;
+    int k = 0;
+    while (k < nCount && !MayTouchSegment(ball, cell.GetSegment(k)))
+        ++k;
+    return k;
+}
+
+// The segments from nTouchable on, the first of which the ball may touch (FirstTouchableSegment). True
+// when the ball touched one.
+bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
+                                         int nTouchable, TContactRun& run, TCollisionSlice& slice,
+                                         TVisitMemo& memo)
+{
+    const int nCount = cell.GetSegmentCount();
+    const TBallLineRules& rules = LineRulesOf(ball, owner, memo);
     bool bTouched = false;
-    for (int k = 0; k < nCount; ++k)
+    for (int k = nTouchable; k < nCount; ++k)
     {
         const LineData& segment = cell.GetSegment(k);
-        if (!MayTouchSegment(ball, segment))
+        if (k != nTouchable && !MayTouchSegment(ball, segment))
             continue;
-        if (!pRules)
-            pRules = &LineRulesOf(ball, owner, memo);
         TSegmentContact contact;
-        if (!CollideBallWithTouchableSegment(ball, segment, *pRules, contact))
+        if (!CollideBallWithTouchableSegment(ball, segment, rules, contact))
             continue;
         bTouched = true;
         const CLineObject& line = *segment.m_pLine;
