@@ -104,6 +104,12 @@ private:
                  TWorkStage& snapshot, TWorkStage& visits);
     // Slice nSlice: balls [nFirst, nStop), its bounds from SliceStart.
     void CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop);
+    // The slice with the neighbour test of Marker (NeighbourFilter.h) in its loop; the wide slices are
+    // compiled for AVX2 and take the eight-lane test inline (CollisionPassVisit.cpp).
+    template <typename Marker>
+    [[gnu::always_inline]] inline void CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst,
+                                                        std::uint32_t nStop);
+    struct TWideSlices;
     static std::uint32_t PooledSlicesPerBlock(std::uint32_t nSlices);
     // Visits ask for the cell of the ball this many places ahead before their own, and keep the cells
     // found until their balls are visited.
@@ -132,9 +138,11 @@ private:
     class CNeighbourVisit;
     // The visit of one ball (CollisionPassVisit.cpp), inline in the slice's loop, its only caller, and
     // so is its neighbour test.
+    template <typename Marker>
     [[gnu::always_inline]] inline void CollideBall(CBasicBall& ball, const TCellAt& at,
                                                    TCollisionSlice& slice, CNeighbourVisit& visit,
                                                    TVisitMemo& memo);
+    template <typename Marker>
     [[gnu::always_inline]] inline bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner,
                                                              const GridCell& cell, TContactRun& run,
                                                              CNeighbourVisit& visit, TCellColumns& columns);

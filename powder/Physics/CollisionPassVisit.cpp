@@ -6,6 +6,7 @@
 #include "powder/Physics/GroupPressure.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/NeighbourFilter.h"
+#include "powder/Physics/NeighbourFilterLanes8.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PowderPhysics.h"
 
@@ -157,6 +158,7 @@ private:
 };
 
 // at: the cell of the ball's sweep start.
+template <typename Marker>
 void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice,
                                  CNeighbourVisit& visit, TVisitMemo& memo)
 {
@@ -171,7 +173,7 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
         return;
     const GridCell& cell = *pCell;
     TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
-    if (CollideWithNeighbours(ball, owner, cell, run, visit, memo.ColumnsFor(at.nTile)))
+    if (CollideWithNeighbours<Marker>(ball, owner, cell, run, visit, memo.ColumnsFor(at.nTile)))
         run.dwFlags |= kRunGroupContact;
     // Balls away from the lines find no segment in their cell: they skip the call.
     const int nTouchable = FirstTouchableSegment(ball, cell);
@@ -195,7 +197,39 @@ CCollisionPass::TCellAt CCollisionPass::CellAt(const CCellLocator& cells, const 
     return at;
 }
 
+// Where the eight-lane neighbour test runs, the slices are compiled for AVX2 as well and take it inline
+// (no call per ball); the operations that give positions and forces are the same, and nothing is fused.
+struct CCollisionPass::TWideSlices
+{
+#if defined(RE_HAVE_AVX2_LANES)
+    static bool Chosen()
+    {
+        return CWideNeighbourMarker::Get() == &lanes8::MarkInlineCell8;
+    }
+    RE_TARGET_AVX2 static void Collide(CCollisionPass& pass, std::uint32_t nSlice, std::uint32_t nFirst,
+                                       std::uint32_t nStop)
+    {
+        pass.CollideSliceWith<TInlineWideMarker>(nSlice, nFirst, nStop);
+    }
+#else
+    static bool Chosen()
+    {
+        return false;
+    }
+    static void Collide(CCollisionPass&, std::uint32_t, std::uint32_t, std::uint32_t) {}
+#endif
+};
+
 void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
+{
+    if (TWideSlices::Chosen())
+        TWideSlices::Collide(*this, nSlice, nFirst, nStop);
+    else
+        CollideSliceWith<TChosenWideMarker>(nSlice, nFirst, nStop);
+}
+
+template <typename Marker>
+void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
 {
     TCollisionSlice& slice = m_Slices[nSlice];
     TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
@@ -228,7 +262,7 @@ void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, st
                 i + kSegmentsAhead < nStop ? aAhead[(i + kSegmentsAhead) % kCellsAhead].pCell : nullptr)
             pCell->PrefetchSegments();
         if (CBasicBall* pBall = ppBalls[i])
-            CollideBall(*pBall, aAhead[i % kCellsAhead], slice, visit, memo);
+            CollideBall<Marker>(*pBall, aAhead[i % kCellsAhead], slice, visit, memo);
     }
 }
 
@@ -254,6 +288,7 @@ void CCollisionPass::PrefetchCell(const GridCell* pCell)
 // Balls of the cell push this one away when the masks say so; touching other groups is noted, pickups
 // are collected, and a body that knocks bombs off knocks the bombs it hits off their lines.
 // True when a ball of another group was touched.
+template <typename Marker>
 bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                            TContactRun& run, CNeighbourVisit& visit, TCellColumns& columns)
 {
@@ -261,7 +296,7 @@ bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& o
     // The position is copied: the forces written on the way must not be read back as positions. The
     // ball's own body is left out at once (Touch says why).
     const D3DXVECTOR2 p = ball.m_vPos;
-    ForEachOverlappingBall(
+    ForEachOverlappingBall<Marker>(
         cell, TOverlapProbe{p.x, p.y, ball.m_fRadius, owner.dwBody}, m_Snapshots, columns,
         [this](const CBasicBall& other) { return SnapshotOf(other); },
         [&visit](CBasicBall* pOther, const TBallSnapshot& other) { visit.Touch(pOther, other); });
