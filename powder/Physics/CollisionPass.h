@@ -105,7 +105,7 @@ private:
     // Slice nSlice: balls [nFirst, nStop), its bounds from SliceStart.
     void CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop);
     // The slice with the neighbour test of Marker (NeighbourFilter.h) in its loop; the wide slices are
-    // compiled for AVX2 and take the eight-lane test inline (CollisionPassVisit.cpp).
+    // compiled for AVX2 and call the eight-lane test directly (CollisionPassVisit.cpp).
     template <typename Marker>
     [[gnu::always_inline]] inline void CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst,
                                                         std::uint32_t nStop);

@@ -175,7 +175,7 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
     TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
     if (CollideWithNeighbours<Marker>(ball, owner, cell, run, visit, memo.ColumnsFor(at.nTile)))
         run.dwFlags |= kRunGroupContact;
-    // Balls away from the lines find no segment in their cell: they skip the call.
+    // Balls away from the lines, and most balls near them, find no segment they may touch: no call.
     const int nTouchable = FirstTouchableSegment(ball, cell);
     const bool bOnLine = nTouchable < cell.GetSegmentCount() &&
                          CollideWithSegments(ball, owner, cell, nTouchable, run, slice, memo);
@@ -197,8 +197,9 @@ CCollisionPass::TCellAt CCollisionPass::CellAt(const CCellLocator& cells, const 
     return at;
 }
 
-// Where the eight-lane neighbour test runs, the slices are compiled for AVX2 as well and take it inline
-// (no call per ball); the operations that give positions and forces are the same, and nothing is fused.
+// Where the eight-lane neighbour test runs, the slices are compiled for AVX2 as well and call it directly
+// (no pointer to load and test per ball, and three-operand instructions throughout); the operations that
+// give positions and forces are the same, and nothing is fused.
 struct CCollisionPass::TWideSlices
 {
 #if defined(RE_HAVE_AVX2_LANES)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The neighbour test in eight lanes (AVX2): the marker CWideNeighbourMarker chooses where the processor
-// runs it, in a header so that code compiled for AVX2 as well can take it inline.
+// runs it, in a header so that code compiled for AVX2 as well can call it directly.
 #include "powder/Physics/Avx2Lanes.h"
 #include "powder/Physics/BallSnapshot.h"
 #include "powder/Physics/BasicBall.h"
@@ -61,8 +61,8 @@ RE_TARGET_AVX2 inline __m256 LoadEntryPair(const char* pEntryBytes, long long lo
                           reinterpret_cast<const float*>(pEntryBytes + hi));
 }
 
-// Inline where the caller is compiled for AVX2 too (the collision pass's wide slices); elsewhere it is
-// called through CWideNeighbourMarker.
+// Called directly by code compiled for AVX2 too (TInlineWideMarker, in the collision pass's wide
+// slices); elsewhere through CWideNeighbourMarker.
 [[gnu::always_inline]] RE_TARGET_AVX2 inline bool
 MarkInlineCell8(const GridCell& cell, const TOverlapProbe& probe, const TBallSnapshots& snapshots,
                 TCellColumns& columns, std::uint64_t& qwHits)
@@ -140,7 +140,7 @@ MarkInlineCell8(const GridCell& cell, const TOverlapProbe& probe, const TBallSna
 
 } // namespace lanes8
 
-// The eight-lane test as the caller's own code; only code compiled for AVX2 may use it, and only where
+// The eight-lane test called directly; only code compiled for AVX2 may use it, and only where
 // CWideNeighbourMarker chose it.
 struct TInlineWideMarker
 {
