@@ -104,6 +104,12 @@ private:
                  TWorkStage& snapshot, TWorkStage& visits);
     // Slice nSlice: balls [nFirst, nStop), its bounds from SliceStart.
     void CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop);
+    // The slice with the neighbour test of Marker (NeighbourFilter.h) in its loop; the wide slices are
+    // compiled for AVX2 and call the eight-lane test directly (CollisionPassVisit.cpp).
+    template <typename Marker>
+    [[gnu::always_inline]] inline void CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst,
+                                                        std::uint32_t nStop);
+    struct TWideSlices;
     static std::uint32_t PooledSlicesPerBlock(std::uint32_t nSlices);
     // Visits ask for the cell of the ball this many places ahead before their own, and keep the cells
     // found until their balls are visited.
@@ -127,16 +133,28 @@ private:
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
 
-    // The visit of one ball (CollisionPassVisit.cpp), inline in the slice's loop, its only caller.
+    // One ball's visit of the balls that overlap it (CollisionPassVisit.cpp): made once per slice, begun
+    // again for every ball.
+    class CNeighbourVisit;
+    // The visit of one ball (CollisionPassVisit.cpp), inline in the slice's loop, its only caller, and
+    // so is its neighbour test.
+    template <typename Marker>
     [[gnu::always_inline]] inline void CollideBall(CBasicBall& ball, const TCellAt& at,
-                                                   TCollisionSlice& slice, TVisitMemo& memo);
-    bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
-                               TContactRun& run, TCollisionSlice& slice, TCellColumns& columns);
-    bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
+                                                   TCollisionSlice& slice, CNeighbourVisit& visit,
+                                                   TVisitMemo& memo);
+    template <typename Marker>
+    [[gnu::always_inline]] inline bool CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner,
+                                                             const GridCell& cell, TContactRun& run,
+                                                             CNeighbourVisit& visit, TCellColumns& columns);
+    [[gnu::always_inline]] static inline int FirstTouchableSegment(const CBasicBall& ball,
+                                                                   const GridCell& cell);
+    bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell, int nTouchable,
                              TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo);
     const TBallLineRules& LineRulesOf(const CBasicBall& ball, const TBallOwner& owner,
                                       TVisitMemo& memo) const;
-    void PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const;
+    [[gnu::always_inline]] inline void PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const;
+    [[gnu::noinline]] void PushAlongSlideLine(CBasicBall& ball, const CLineObject& line,
+                                              const TBallOwner& owner) const;
 
     void PrepareSnapshot();
     void SnapshotSlice(std::uint32_t nSlice);

@@ -6,6 +6,7 @@
 #include "powder/Physics/GroupPressure.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/NeighbourFilter.h"
+#include "powder/Physics/NeighbourFilterLanes8.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PowderPhysics.h"
 
@@ -21,99 +22,6 @@ constexpr float kSlidePushGain = 700.0f;
 constexpr float kSlidePushMinimum = 1e-6f;
 
 } // namespace
-
-// at: the cell of the ball's sweep start.
-void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice,
-                                 TVisitMemo& memo)
-{
-    const GridCell* pCell = at.pCell;
-    if (!pCell)
-    {
-        ball.m_vPrevPos = ball.m_vPos;
-        return;
-    }
-    const TBallOwner owner = OwnerOf(ball);
-    if (!owner.pGroup || (owner.dwFlags & kOwnerPassive))
-        return;
-    const GridCell& cell = *pCell;
-    TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
-    if (CollideWithNeighbours(ball, owner, cell, run, slice, memo.ColumnsFor(at.nTile)))
-        run.dwFlags |= kRunGroupContact;
-    // Balls away from the lines find no segment in their cell: they skip the call.
-    const bool bOnLine =
-        cell.GetSegmentCount() != 0 && CollideWithSegments(ball, owner, cell, run, slice, memo);
-    if (!bOnLine)
-    {
-        ball.m_vPrevPos = ball.m_vPos;
-        ball.m_pRestLine = nullptr;
-        ball.m_nRestIndex = -1;
-    }
-    PushAlongSlide(ball, owner);
-}
-
-// The cell holding the ball's sweep start (none without a ball, or outside the grid).
-CCollisionPass::TCellAt CCollisionPass::CellAt(const CCellLocator& cells, const CBasicBall* pBall)
-{
-    TCellAt at;
-    if (pBall)
-        at.pCell = cells.Find(pBall->m_vPrevPos, at.nTile);
-    return at;
-}
-
-void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
-{
-    TCollisionSlice& slice = m_Slices[nSlice];
-    TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
-    // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
-    CBasicBall* const* const ppBalls = m_pBalls->GetData();
-    const GridHolder* pGrid = m_World.GetGrid();
-    // Without a grid, no cell is found.
-    const CCellLocator cells = pGrid ? pGrid->GetCellLocator() : CCellLocator();
-    // The cells of the next few balls, found when they are asked for: a visit writes only its own
-    // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
-    TCellAt aAhead[kCellsAhead];
-    auto cellOf = [&](std::uint32_t i) -> TCellAt&
-    {
-        TCellAt& at = aAhead[i % kCellsAhead];
-        at = CellAt(cells, ppBalls[i]);
-        return at;
-    };
-    for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
-        cellOf(i);
-    for (std::uint32_t i = nFirst; i < nStop; ++i)
-    {
-        if (i + kPrefetchAhead < nStop)
-            PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
-        if (i + kRecordAhead < nStop)
-            PrefetchRecord(ppBalls[i + kRecordAhead]);
-        // The cell of this ball was asked for a ball ago: its counts tell whether the ball may touch a
-        // line, and then its segments are asked for too.
-        if (const GridCell* pCell =
-                i + kSegmentsAhead < nStop ? aAhead[(i + kSegmentsAhead) % kCellsAhead].pCell : nullptr)
-            pCell->PrefetchSegments();
-        if (CBasicBall* pBall = ppBalls[i])
-            CollideBall(*pBall, aAhead[i % kCellsAhead], slice, memo);
-    }
-}
-
-// Both lines of a ball's record: the first holds the sweep start its cell is found from, and the visit
-// writes the second (the resting line's segment) unless the ball touches a line, which reads it (the
-// binding).
-void CCollisionPass::PrefetchRecord(const CBasicBall* pBall)
-{
-    if (!pBall)
-        return;
-    __builtin_prefetch(pBall);
-    __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64, 1);
-}
-
-// The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for
-// a few balls ahead, those lines arrive while the balls before it are visited.
-void CCollisionPass::PrefetchCell(const GridCell* pCell)
-{
-    if (pCell)
-        pCell->Prefetch();
-}
 
 namespace
 {
@@ -146,33 +54,45 @@ namespace
     return pOtherBody;
 }
 
-// One ball's visit of the balls that overlap it.
-class CNeighbourVisit
+} // namespace
+
+// What the pass and the slice give every visit is set once per slice; Begin sets what belongs to one
+// ball, so a visit costs a few stores instead of a whole setup.
+class CCollisionPass::CNeighbourVisit
 {
 public:
-    // nGroups: the groups of the pressure matrix (0 without one).
-    CNeighbourVisit(CBasicBall& ball, const TBallOwner& owner, TContactRun& run, TCollisionSlice& slice,
-                    const TCollisionPassSetup& setup, const TBallSnapshots& snapshots,
-                    const ICollisionRules& rules, int nGroups)
-        : m_Ball(ball), m_Owner(owner), m_Run(run), m_Slice(slice), m_Setup(setup), m_Snapshots(snapshots),
-          m_Rules(rules), m_nGroups(nGroups),
-          m_nRow(owner.nPressureIndex < m_nGroups ? owner.nPressureIndex : -1),
-          m_dwEventFlags(((owner.dwFlags & kOwnerCollects) ? kOwnerPickup : 0u) |
-                         ((owner.dwFlags & kOwnerKnocksBombs) ? kOwnerBomb : 0u))
+    CNeighbourVisit(const CCollisionPass& pass, TCollisionSlice& slice)
+        : m_Slice(slice), m_Setup(pass.m_Setup), m_Snapshots(pass.m_Snapshots), m_Rules(pass.m_Rules),
+          m_nGroups(pass.m_nPressureGroups)
     {
+    }
+
+    // The visit of the ball begins: nothing touched yet. Owner and run must outlive the visit.
+    void Begin(CBasicBall& ball, const TBallOwner& owner, TContactRun& run)
+    {
+        m_pBall = &ball;
+        m_pOwner = &owner;
+        m_pRun = &run;
+        m_nRow = owner.nPressureIndex < m_nGroups ? owner.nPressureIndex : -1;
+        m_dwEventFlags = ((owner.dwFlags & kOwnerCollects) ? kOwnerPickup : 0u) |
+                         ((owner.dwFlags & kOwnerKnocksBombs) ? kOwnerBomb : 0u);
+        m_bOtherGroup = false;
+        m_pLastKnocked = nullptr;
     }
 
     // A ball whose disc overlaps this one's.
     void Touch(CBasicBall* pOther, const TBallSnapshot& other)
     {
+        CBasicBall& ball = *m_pBall;
+        const TBallOwner& self = *m_pOwner;
         // The balls of one body (and the ball itself) are held in shape by the body's springs and area
         // elements, and the shape builders lay them touching. A penalty between them as well is too stiff
         // for the step: a ball of mass 35 pressed by two or three neighbours at 12500000 per unit
         // oscillates faster than semi-implicit steps of 1/600 s can follow (frequency x step above 2), so
         // resting bodies never settle and packed ones (the bomb bar) blow apart within a second, even
         // in free space. The penalty acts between bodies only.
-        if (other.dwBody == m_Owner.dwBody &&
-            (m_Owner.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == m_Ball.m_pPowder))
+        if (other.dwBody == self.dwBody &&
+            (self.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == ball.m_pPowder))
             return;
         const std::size_t i = static_cast<std::size_t>(pOther - m_Snapshots.pBase);
         const TBallContactRecord* pRecord = i < m_Snapshots.nCount ? &m_Snapshots.pRecords[i] : nullptr;
@@ -180,14 +100,14 @@ public:
         const TBallOwner& owner = pRecord ? pRecord->owner : (described = m_Rules.DescribeOwner(*pOther));
         if (!owner.pGroup)
             return;
-        const bool bRespond = IsPushedBy(m_Setup, m_Owner.nClass, owner.nClass);
+        const bool bRespond = IsPushedBy(m_Setup, self.nClass, owner.nClass);
         if (bRespond && !Push(owner, other, pRecord ? pRecord->vSweepStart : pOther->m_vPrevPos))
             return;
-        if (owner.pGroup != m_Owner.pGroup)
+        if (owner.pGroup != self.pGroup)
             m_bOtherGroup = true;
         if ((owner.dwFlags & m_dwEventFlags) != 0)
-            m_pLastKnocked = NoteTouchEvent(m_Slice, m_Ball, m_Owner, pOther, owner,
-                                            bRespond && m_bOtherGroup, m_pLastKnocked);
+            m_pLastKnocked =
+                NoteTouchEvent(m_Slice, ball, self, pOther, owner, bRespond && m_bOtherGroup, m_pLastKnocked);
     }
 
     bool TouchedOtherGroup() const { return m_bOtherGroup; }
@@ -197,78 +117,220 @@ private:
     // vOtherStart is the other ball's sweep start.
     bool Push(const TBallOwner& owner, const TBallSnapshot& other, const D3DXVECTOR2& vOtherStart)
     {
-        const D3DXVECTOR2 d(m_Ball.m_vPos.x - other.x, m_Ball.m_vPos.y - other.y);
+        CBasicBall& ball = *m_pBall;
+        TContactRun& run = *m_pRun;
+        const D3DXVECTOR2 d(ball.m_vPos.x - other.x, ball.m_vPos.y - other.y);
         // The ball's own sweep start is read before its segments move it.
         const float fPen =
-            RespondToBall(m_Ball, d, m_Ball.m_vPrevPos - vOtherStart, m_Ball.m_fRadius + other.fRadius);
+            RespondToBall(ball, d, ball.m_vPrevPos - vOtherStart, ball.m_fRadius + other.fRadius);
         if (!(fPen > 0.0f))
             return false;
-        if (owner.pGroup == m_Owner.pGroup)
+        if (owner.pGroup == m_pOwner->pGroup)
         {
-            m_Run.fSelfPressure += fPen;
-            m_Run.dwFlags |= kRunSelfPressure;
+            run.fSelfPressure += fPen;
+            run.dwFlags |= kRunSelfPressure;
             return true;
         }
         const int nColumn =
             owner.nPressureIndex >= 0 && owner.nPressureIndex < m_nGroups ? owner.nPressureIndex : -1;
-        if (m_nRow >= 0 && nColumn >= 0 && !m_Run.AddPressure(nColumn, fPen))
+        if (m_nRow >= 0 && nColumn >= 0 && !run.AddPressure(nColumn, fPen))
             m_Slice.pressure.push_back({m_nRow * m_nGroups + nColumn, fPen});
         return true;
     }
 
-    CBasicBall& m_Ball;
-    const TBallOwner& m_Owner;
-    TContactRun& m_Run;
+    // The slice's and the pass's.
     TCollisionSlice& m_Slice;
     const TCollisionPassSetup& m_Setup;
     const TBallSnapshots& m_Snapshots;
     const ICollisionRules& m_Rules;
+    // The groups of the pressure matrix (0 without one).
     const int m_nGroups;
-    const int m_nRow;
+    // The visited ball's (Begin).
+    CBasicBall* m_pBall = nullptr;
+    const TBallOwner* m_pOwner = nullptr;
+    TContactRun* m_pRun = nullptr;
+    int m_nRow = -1;
     // The flags of a touched ball's owner that may make an event: a pickup when this body collects
     // them, a bomb when it knocks bombs off.
-    const std::uint32_t m_dwEventFlags;
+    std::uint32_t m_dwEventFlags = 0;
     bool m_bOtherGroup = false;
     const CPowderBall* m_pLastKnocked = nullptr;
 };
 
-} // namespace
+// at: the cell of the ball's sweep start.
+template <typename Marker>
+void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollisionSlice& slice,
+                                 CNeighbourVisit& visit, TVisitMemo& memo)
+{
+    const GridCell* pCell = at.pCell;
+    if (!pCell)
+    {
+        ball.m_vPrevPos = ball.m_vPos;
+        return;
+    }
+    const TBallOwner owner = OwnerOf(ball);
+    if (!owner.pGroup || (owner.dwFlags & kOwnerPassive))
+        return;
+    const GridCell& cell = *pCell;
+    TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
+    if (CollideWithNeighbours<Marker>(ball, owner, cell, run, visit, memo.ColumnsFor(at.nTile)))
+        run.dwFlags |= kRunGroupContact;
+    // Balls away from the lines, and most balls near them, find no segment they may touch: no call.
+    const int nTouchable = FirstTouchableSegment(ball, cell);
+    const bool bOnLine = nTouchable < cell.GetSegmentCount() &&
+                         CollideWithSegments(ball, owner, cell, nTouchable, run, slice, memo);
+    if (!bOnLine)
+    {
+        ball.m_vPrevPos = ball.m_vPos;
+        ball.m_pRestLine = nullptr;
+        ball.m_nRestIndex = -1;
+    }
+    PushAlongSlide(ball, owner);
+}
+
+// The cell holding the ball's sweep start (none without a ball, or outside the grid).
+CCollisionPass::TCellAt CCollisionPass::CellAt(const CCellLocator& cells, const CBasicBall* pBall)
+{
+    TCellAt at;
+    if (pBall)
+        at.pCell = cells.Find(pBall->m_vPrevPos, at.nTile);
+    return at;
+}
+
+// Where the eight-lane neighbour test runs, the slices are compiled for AVX2 as well and call it directly
+// (no pointer to load and test per ball, and three-operand instructions throughout); the operations that
+// give positions and forces are the same, and nothing is fused.
+struct CCollisionPass::TWideSlices
+{
+#if defined(RE_HAVE_AVX2_LANES)
+    static bool Chosen()
+    {
+        return CWideNeighbourMarker::Get() == &lanes8::MarkInlineCell8;
+    }
+    RE_TARGET_AVX2 static void Collide(CCollisionPass& pass, std::uint32_t nSlice, std::uint32_t nFirst,
+                                       std::uint32_t nStop)
+    {
+        pass.CollideSliceWith<TInlineWideMarker>(nSlice, nFirst, nStop);
+    }
+#else
+    static bool Chosen()
+    {
+        return false;
+    }
+    static void Collide(CCollisionPass&, std::uint32_t, std::uint32_t, std::uint32_t) {}
+#endif
+};
+
+void CCollisionPass::CollideSlice(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
+{
+    if (TWideSlices::Chosen())
+        TWideSlices::Collide(*this, nSlice, nFirst, nStop);
+    else
+        CollideSliceWith<TChosenWideMarker>(nSlice, nFirst, nStop);
+}
+
+template <typename Marker>
+void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst, std::uint32_t nStop)
+{
+    TCollisionSlice& slice = m_Slices[nSlice];
+    TVisitMemo& memo = TVisitMemo::OfThread(m_nPassSerial);
+    CNeighbourVisit visit(*this, slice);
+    // The slice lies inside the list (SliceStart), so its entries are read without the array's checks.
+    CBasicBall* const* const ppBalls = m_pBalls->GetData();
+    const GridHolder* pGrid = m_World.GetGrid();
+    // Without a grid, no cell is found.
+    const CCellLocator cells = pGrid ? pGrid->GetCellLocator() : CCellLocator();
+    // The cells of the next few balls, found when they are asked for: a visit writes only its own
+    // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
+    TCellAt aAhead[kCellsAhead];
+    auto cellOf = [&](std::uint32_t i) -> TCellAt&
+    {
+        TCellAt& at = aAhead[i % kCellsAhead];
+        at = CellAt(cells, ppBalls[i]);
+        return at;
+    };
+    for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
+        cellOf(i);
+    for (std::uint32_t i = nFirst; i < nStop; ++i)
+    {
+        if (i + kPrefetchAhead < nStop)
+            PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
+        if (i + kRecordAhead < nStop)
+            PrefetchRecord(ppBalls[i + kRecordAhead]);
+        // The cell of this ball was asked for a ball ago: its counts tell whether the ball may touch a
+        // line, and then its segments are asked for too.
+        if (const GridCell* pCell =
+                i + kSegmentsAhead < nStop ? aAhead[(i + kSegmentsAhead) % kCellsAhead].pCell : nullptr)
+            pCell->PrefetchSegments();
+        if (CBasicBall* pBall = ppBalls[i])
+            CollideBall<Marker>(*pBall, aAhead[i % kCellsAhead], slice, visit, memo);
+    }
+}
+
+// Both lines of a ball's record: the first holds the sweep start its cell is found from, and the visit
+// writes the second (the resting line's segment) unless the ball touches a line, which reads it (the
+// binding).
+void CCollisionPass::PrefetchRecord(const CBasicBall* pBall)
+{
+    if (!pBall)
+        return;
+    __builtin_prefetch(pBall);
+    __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64, 1);
+}
+
+// The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for
+// a few balls ahead, those lines arrive while the balls before it are visited.
+void CCollisionPass::PrefetchCell(const GridCell* pCell)
+{
+    if (pCell)
+        pCell->Prefetch();
+}
 
 // Balls of the cell push this one away when the masks say so; touching other groups is noted, pickups
 // are collected, and a body that knocks bombs off knocks the bombs it hits off their lines.
 // True when a ball of another group was touched.
+template <typename Marker>
 bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
-                                           TContactRun& run, TCollisionSlice& slice, TCellColumns& columns)
+                                           TContactRun& run, CNeighbourVisit& visit, TCellColumns& columns)
 {
-    CNeighbourVisit visit(ball, owner, run, slice, m_Setup, m_Snapshots, m_Rules, m_nPressureGroups);
+    visit.Begin(ball, owner, run);
     // The position is copied: the forces written on the way must not be read back as positions. The
     // ball's own body is left out at once (Touch says why).
     const D3DXVECTOR2 p = ball.m_vPos;
-    ForEachOverlappingBall(
+    ForEachOverlappingBall<Marker>(
         cell, TOverlapProbe{p.x, p.y, ball.m_fRadius, owner.dwBody}, m_Snapshots, columns,
         [this](const CBasicBall& other) { return SnapshotOf(other); },
         [&visit](CBasicBall* pOther, const TBallSnapshot& other) { visit.Touch(pOther, other); });
     return visit.TouchedOtherGroup();
 }
 
-// True when the ball touched a segment.
-bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
-                                         TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo)
+// The first segment of the cell the ball may touch (MayTouchSegment), or the count when there is none:
+// most balls near a line rest well in front of it, and their visits make no call for its segments.
+int CCollisionPass::FirstTouchableSegment(const CBasicBall& ball, const GridCell& cell)
 {
     const int nCount = cell.GetSegmentCount();
-    // The rules are looked up for the first segment the ball may touch: most balls near a line rest
-    // well in front of it.
-    const TBallLineRules* pRules = nullptr;
+    int k = 0;
+    while (k < nCount && !MayTouchSegment(ball, cell.GetSegment(k)))
+        ++k;
+    return k;
+}
+
+// The segments from nTouchable on, the first of which the ball may touch (FirstTouchableSegment). True
+// when the ball touched one.
+bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
+                                         int nTouchable, TContactRun& run, TCollisionSlice& slice,
+                                         TVisitMemo& memo)
+{
+    const int nCount = cell.GetSegmentCount();
+    const TBallLineRules& rules = LineRulesOf(ball, owner, memo);
     bool bTouched = false;
-    for (int k = 0; k < nCount; ++k)
+    for (int k = nTouchable; k < nCount; ++k)
     {
         const LineData& segment = cell.GetSegment(k);
-        if (!MayTouchSegment(ball, segment))
+        if (k != nTouchable && !MayTouchSegment(ball, segment))
             continue;
-        if (!pRules)
-            pRules = &LineRulesOf(ball, owner, memo);
         TSegmentContact contact;
-        if (!CollideBallWithTouchableSegment(ball, segment, *pRules, contact))
+        if (!CollideBallWithTouchableSegment(ball, segment, rules, contact))
             continue;
         bTouched = true;
         const CLineObject& line = *segment.m_pLine;
@@ -306,15 +368,21 @@ const TBallLineRules& CCollisionPass::LineRulesOf(const CBasicBall& ball, const 
     return memo.lineRules;
 }
 
-// A body racing along a slippery line is pushed on along it.
+// A body racing along a slippery line is pushed on along it. Most balls rest on no line, or are bombs,
+// or rest on a sticky one: the test is made in the visit's loop.
 void CCollisionPass::PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const
 {
     const CLineObject* pLine = ball.m_pRestLine;
-    if (!pLine || pLine->m_bSticky || (owner.dwFlags & kOwnerBomb))
+    if (pLine && !pLine->m_bSticky && !(owner.dwFlags & kOwnerBomb))
+        PushAlongSlideLine(ball, *pLine, owner);
+}
+
+void CCollisionPass::PushAlongSlideLine(CBasicBall& ball, const CLineObject& line,
+                                        const TBallOwner& owner) const
+{
+    if (ball.m_nRestIndex < 0 || static_cast<std::uint32_t>(ball.m_nRestIndex) >= line.m_dwNumLines)
         return;
-    if (ball.m_nRestIndex < 0 || static_cast<std::uint32_t>(ball.m_nRestIndex) >= pLine->m_dwNumLines)
-        return;
-    const D3DXVECTOR2& n = pLine->m_pDirections[ball.m_nRestIndex];
+    const D3DXVECTOR2& n = line.m_pDirections[ball.m_nRestIndex];
     const D3DXVECTOR2 v = owner.pGroup->GetPhysicsVelocity();
     const float fExcess = std::fabs(v.x * n.x + v.y * n.y) - kSlidePushThreshold;
     const float a = (fExcess > 0.0f ? fExcess : 0.0f) * m_fStepTime * kSlidePushFactor;

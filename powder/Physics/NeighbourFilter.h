@@ -47,24 +47,17 @@ inline bool ProbeOverlaps(const TOverlapProbe& probe, const TBallSnapshot& other
 // Cells of up to this many balls are marked in one 64-bit word.
 inline constexpr int kMarkableCellBalls = 64;
 
-// Bit k set: ball k of the cell overlaps the probe. The cell holds at most kMarkableCellBalls balls.
-// The test of four balls at a time computes exactly what the test of one does, lane by lane, so the
-// choice never changes a result; it only tells which balls to visit.
+// MarkOverlappingBalls in baseline lanes, for the cells the wide marker does not take. Out of line: the
+// visit that asks for it keeps the wide marker's call in its own loop.
 template <typename Fallback>
-inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapProbe& probe,
-                                          const TBallSnapshots& snapshots, TCellColumns& columns,
-                                          Fallback& fallback)
+[[gnu::noinline]] std::uint64_t
+MarkOverlappingBallsInBaseLanes(const GridCell& cell, const TOverlapProbe& probe,
+                                const TBallSnapshots& snapshots, TCellColumns& columns, Fallback& fallback)
 {
     const int nCount = cell.GetBallCount();
     std::uint64_t qwHits = 0;
     // Crowded cells keep their last balls elsewhere; most hold all of them inline.
     const bool bAllInline = nCount <= GridCell::kInlineBalls;
-    if (const TInlineCellMarker pfnWide = CWideNeighbourMarker::Get(); pfnWide && bAllInline)
-    {
-        if (pfnWide(cell, probe, snapshots, columns, qwHits))
-            return qwHits;
-        qwHits = 0;
-    }
     int k = 0;
 #if defined(__SSE2__)
     CBasicBall* const* const ppInline = cell.GetInlineBalls();
@@ -184,11 +177,39 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
     return qwHits;
 }
 
+// The wide marker chosen for this processor, called through its pointer: false without one.
+struct TChosenWideMarker
+{
+    static bool Mark(const GridCell& cell, const TOverlapProbe& probe, const TBallSnapshots& snapshots,
+                     TCellColumns& columns, std::uint64_t& qwHits)
+    {
+        const TInlineCellMarker pfnWide = CWideNeighbourMarker::Get();
+        return pfnWide && pfnWide(cell, probe, snapshots, columns, qwHits);
+    }
+};
+
+// Bit k set: ball k of the cell overlaps the probe. The cell holds at most kMarkableCellBalls balls.
+// The test of eight or four balls at a time computes exactly what the test of one does, lane by lane,
+// so the choice never changes a result; it only tells which balls to visit. Marker::Mark is the wide
+// test tried first (TChosenWideMarker's signature); the baseline lanes test the cells it leaves.
+template <typename Marker, typename Fallback>
+inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapProbe& probe,
+                                          const TBallSnapshots& snapshots, TCellColumns& columns,
+                                          Fallback& fallback)
+{
+    std::uint64_t qwHits = 0;
+    if (cell.GetBallCount() <= GridCell::kInlineBalls &&
+        Marker::Mark(cell, probe, snapshots, columns, qwHits))
+        return qwHits;
+    return MarkOverlappingBallsInBaseLanes(cell, probe, snapshots, columns, fallback);
+}
+
 // Calls visit(pOther, snapshot) for every ball of the cell whose disc overlaps the probe's, in the
 // cell's order, except the balls of the probe's skipped body; fallback(ball) gives the snapshot of a
 // ball from outside the snapshots. The balls are marked first and visited afterwards, which keeps the
-// few visits out of the tests' branches; the visits may not move the balls.
-template <typename Fallback, typename Visit>
+// few visits out of the tests' branches; the visits may not move the balls. Marker: as for
+// MarkOverlappingBalls.
+template <typename Marker = TChosenWideMarker, typename Fallback, typename Visit>
 inline void ForEachOverlappingBall(const GridCell& cell, const TOverlapProbe& probe,
                                    const TBallSnapshots& snapshots, TCellColumns& columns,
                                    Fallback&& fallback, Visit&& visit)
@@ -205,8 +226,8 @@ inline void ForEachOverlappingBall(const GridCell& cell, const TOverlapProbe& pr
         }
         return;
     }
-    for (std::uint64_t qwHits = MarkOverlappingBalls(cell, probe, snapshots, columns, fallback); qwHits;
-         qwHits &= qwHits - 1)
+    for (std::uint64_t qwHits = MarkOverlappingBalls<Marker>(cell, probe, snapshots, columns, fallback);
+         qwHits; qwHits &= qwHits - 1)
     {
         CBasicBall* pOther = cell.GetBall(__builtin_ctzll(qwHits));
         visit(pOther, CellBallSnapshot(pOther, snapshots, fallback));

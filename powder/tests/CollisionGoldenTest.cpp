@@ -1,4 +1,5 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "powder/Physics/NeighbourFilterWide.h"
 #include "powder/Physics/PhysicsStep.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/tests/CollisionCrowd.h"
@@ -51,6 +52,20 @@ TEST(CollisionGolden, WholeUpdateOnTheWorkerPoolKeepsTheHash)
         EXPECT_GT(pool.GetSlicesRunByWorkers(), 0u) << nWorkers << " workers took no slice";
         pool.Shutdown();
     }
+}
+
+// The collision pass's slices come in two builds: compiled for the baseline processor with any wide
+// neighbour test called through its pointer, and compiled for AVX2 with the eight-lane test inline.
+// Each gives the golden hash (the AVX2 build only where the processor runs it).
+TEST(CollisionGolden, BothBuildsOfTheCollisionSlicesKeepTheHash)
+{
+    const TInlineCellMarker pfnSupported = CWideNeighbourMarker::Supported();
+    for (const TInlineCellMarker pfnMarker : {pfnSupported, static_cast<TInlineCellMarker>(nullptr)})
+    {
+        CWideNeighbourMarker::Set(pfnMarker);
+        EXPECT_EQ(RunCrowd(), kCrowdGoldenHash) << (pfnMarker ? "wide" : "baseline") << " slices";
+    }
+    CWideNeighbourMarker::Set(pfnSupported);
 }
 
 } // namespace

@@ -194,6 +194,54 @@ TEST_F(CollisionPassTest, BallThatTouchesNoSegmentLosesItsRestingLine)
     EXPECT_EQ(D3DXVECTOR2(900.0f, 420.0f), BallOf(pBall).m_vPrevPos);
 }
 
+// A ball's cell may hold segments it cannot reach beside the one it rests on. Wherever they lie in the
+// cell's list, before or after the floor, the ball's contact is exactly the one it makes with the floor
+// alone: the same force, sweep start and resting line.
+TEST(CollisionPassSegments, SegmentsOutOfReachInTheBallsCellChangeNothingWhereverTheyLie)
+{
+    struct TContact
+    {
+        bool bOnFloor;
+        int nRestIndex;
+        D3DXVECTOR2 vForce;
+        D3DXVECTOR2 vSweepStart;
+    };
+    // Ceilings 9 units and more above the ball: in its cell's reach, out of the ball's. One scene lives
+    // at a time.
+    auto contactOf = [](int nCeilingsBefore, int nCeilingsAfter)
+    {
+        CCollisionScene world;
+        world.Scene().m_Setup.fGravity = 0.0f;
+        for (int i = 0; i < nCeilingsBefore; ++i)
+            world.AddCeiling(800.0f, 1000.0f, 412.0f + static_cast<float>(i));
+        const CLineObject* pFloor = world.AddFloor(800.0f, 1000.0f, 400.0f);
+        for (int i = 0; i < nCeilingsAfter; ++i)
+            world.AddCeiling(800.0f, 1000.0f, 412.0f + static_cast<float>(i));
+        CBasicBall& ball = *world.AddSingleBall(D3DXVECTOR2(900.0f, 403.0f), JELLY_BOMB)->m_Balls[0];
+        ball.m_vPrevPos = D3DXVECTOR2(900.0f, 404.0f);
+        CGameScene& scene = world.Scene();
+        scene.m_Balls = world.Balls();
+        world.Pass().Run(scene.m_Balls);
+        return TContact{ball.m_pRestLine == pFloor, ball.m_nRestIndex, ball.m_vForce, ball.m_vPrevPos};
+    };
+    const TContact alone = contactOf(0, 0);
+    ASSERT_TRUE(alone.bOnFloor);
+    ASSERT_NE(D3DXVECTOR2(), alone.vForce);
+    const struct
+    {
+        int nBefore;
+        int nAfter;
+    } cases[] = {{1, 0}, {0, 1}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        const TContact contact = contactOf(c.nBefore, c.nAfter);
+        EXPECT_TRUE(contact.bOnFloor) << c.nBefore << " before, " << c.nAfter << " after";
+        EXPECT_EQ(alone.nRestIndex, contact.nRestIndex) << c.nBefore << ", " << c.nAfter;
+        EXPECT_EQ(alone.vForce, contact.vForce) << c.nBefore << ", " << c.nAfter;
+        EXPECT_EQ(alone.vSweepStart, contact.vSweepStart) << c.nBefore << ", " << c.nAfter;
+    }
+}
+
 TEST_F(CollisionPassTest, EntryFlightsAndBallsOutsideTheGridAreLeftAlone)
 {
     world.AddFloor(800.0f, 1000.0f, 400.0f);
