@@ -87,8 +87,12 @@ float CPowderPhysics::GetInitRestLength(const CBallSpring& spring) const
 void CPowderPhysics::SetInitRestLength(const CBallSpring& spring, float fRestLength)
 {
     const int nSlot = m_SpringPool.IndexOf(&spring);
-    if (nSlot >= 0 && nSlot < static_cast<int>(m_InitRestLengths.size()))
-        m_InitRestLengths[static_cast<std::size_t>(nSlot)] = fRestLength;
+    if (nSlot < 0)
+        return;
+    // A pool made again with more records than the world started with.
+    if (nSlot >= static_cast<int>(m_InitRestLengths.size()))
+        m_InitRestLengths.resize(static_cast<std::size_t>(m_SpringPool.GetCapacity()), FLT_MAX);
+    m_InitRestLengths[static_cast<std::size_t>(nSlot)] = fRestLength;
 }
 
 CBallAreaElement* CPowderPhysics::CreateAreaElement(CBasicBall* pBall0, CBasicBall* pBall1,

@@ -184,6 +184,20 @@ TEST_F(PhysicsRecords, ASpringKeepsTheRestLengthItWasMadeWithUntilItGoesBack)
     EXPECT_EQ(world->GetInitRestLength(*pSecond), 7.0f);
 }
 
+// A spring pool made again with more records than the world started with still keeps, for its last
+// record, the rest length that record was made with.
+TEST_F(PhysicsRecords, ALargerSpringPoolKeepsTheRestLengthOfItsLastRecord)
+{
+    CBasicBall* a = Ball(0, 0);
+    CBasicBall* b = Ball(10, 0);
+    ASSERT_EQ(world->m_SpringPool.Init(kSpringPoolSize + 1, 1), 1);
+    ASSERT_NE(world->m_SpringPool.Allocate(kSpringPoolSize), nullptr);
+    CBallSpring* pLast = world->CreateSpring(a, b, 6.0f, 100.0f, 1.0f);
+    ASSERT_EQ(pLast, world->m_SpringPool.GetData() + kSpringPoolSize);
+    pLast->m_fRestLength = 8.0f;
+    EXPECT_EQ(world->GetInitRestLength(*pLast), 6.0f);
+}
+
 TEST_F(PhysicsRecords, AddSpringCapsStiffnessAndDamping)
 {
     const CapCase cases[] = {{800000.0f, 10000.0f, 500000.0f, 5000.0f},
