@@ -141,6 +141,12 @@ public:
     int GetCapacity() const { return m_nCapacity; }
     int GetUsedCount() const { return m_nUsed; }
     T* GetData() const { return m_pRecords; }
+    // The record's index in the pool; -1 for an address that is no record of it.
+    int IndexOf(const T* p) const
+    {
+        int k = -1;
+        return RecordIndex(p, k) ? k : -1;
+    }
     bool IsInitialised() const { return m_pRecords != nullptr; }
     // The run lists, sorted by start record; RunStart gives a run's first record index.
     const TPoolRun* GetFreeRuns() const { return m_pFree; }

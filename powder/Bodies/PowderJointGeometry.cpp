@@ -107,8 +107,7 @@ void GiveBackSpring(CPowderPhysics& physics, CBallSpring*& pSpring)
 {
     if (!pSpring)
         return;
-    *pSpring = CBallSpring();
-    physics.m_SpringPool.Free(pSpring, 1);
+    physics.FreeSpring(pSpring);
     pSpring = nullptr;
 }
 

@@ -26,14 +26,12 @@ public:
     CBasicBall* m_pBall0 = nullptr;
     CBasicBall* m_pBall1 = nullptr;
     CBasicBall* m_pBall2 = nullptr;
-    // The element's place in the world's solver list and its colour (SolverColors.h); -1 while it is
-    // not registered.
-    int m_nSolverIndex = -1;
-    // The colour and the joint mark share one word, so that a record takes 48 bytes (the area pass
-    // reads every record in every step).
-    int m_nColor : kRecordColorBits = -1;
+    // The element's place in the world's solver list, which also tells its colour (SolverColors.h); -1
+    // while it is not registered. The place and the joint mark share one word (the area pass reads
+    // every record in every step).
+    int m_nSolverIndex : kRecordPlaceBits = -1;
     // Set on the elements a merge adds between two bodies; merging never builds on such an element.
-    int m_bJoint : 32 - kRecordColorBits = 0;
+    unsigned m_bJoint : 32 - kRecordPlaceBits = 0;
 };
 
 static_assert(sizeof(CBallAreaElement) <= 48, "an area element record fills at most 48 bytes");

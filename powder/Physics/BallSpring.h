@@ -7,8 +7,9 @@
 class CBasicBall;
 
 // A damped spring between two balls. Records live in the physics world's spring pool; a pool reset
-// leaves every record in the state below.
-class CBallSpring
+// leaves every record in the state below. The rest length the spring was made with is the world's to
+// keep (CPowderPhysics::GetInitRestLength): nothing in a step reads it.
+class alignas(32) CBallSpring
 {
 public:
     // The end that is not b (ball0 for anything but ball0).
@@ -17,18 +18,14 @@ public:
     float m_fK = 0.0f;
     float m_fD = 0.0f;
     float m_fRestLength = FLT_MAX;
-    float m_fInitRestLength = FLT_MAX;
+    // The spring's place in the world's solver list, which also tells its colour (SolverColors.h); -1
+    // while it is not registered. The place and the flags share one word, so that a record takes 32
+    // bytes and never straddles two cache lines: the spring pass reads every record in every step.
+    int m_nSolverIndex : kRecordPlaceBits = -1;
+    // Active (1), and a joint spring (2).
+    unsigned m_bActive : 32 - kRecordPlaceBits = 1;
     CBasicBall* m_pBall0 = nullptr;
     CBasicBall* m_pBall1 = nullptr;
-    // The spring's place in the world's solver list and its colour (SolverColors.h); -1 while it is not
-    // registered.
-    int m_nSolverIndex = -1;
-    // The colour and the flags share one word, so that a record takes 40 bytes rather than 48: the
-    // spring pass reads every record in every step, and a large world's records then crowd the rest of
-    // the step out of the processor's cache.
-    int m_nColor : kRecordColorBits = -1;
-    // Active (1), and a joint spring (2).
-    int m_bActive : 32 - kRecordColorBits = 1;
 };
 
-static_assert(sizeof(CBallSpring) <= 40, "a spring record fills at most 40 bytes");
+static_assert(sizeof(CBallSpring) == 32, "a spring record fills half a cache line");

@@ -6,11 +6,11 @@ inline constexpr int kBallPoolSize = 4000;
 inline constexpr int kSpringPoolSize = 40000;
 inline constexpr int kElementPoolSize = 15000;
 
-// Bits of a spring's or an area element's colour in its record (SolverColors.h); the record's flags
-// take the rest of the word. The greedy colouring of the solver lists stays far below this.
-inline constexpr int kRecordColorBits = 24;
-static_assert(kSpringPoolSize < (1 << (kRecordColorBits - 1)) &&
-              kElementPoolSize < (1 << (kRecordColorBits - 1)));
+// Bits of a spring's or an area element's place in its solver list, in its record (SolverColors.h);
+// the record's flags take the rest of the word.
+inline constexpr int kRecordPlaceBits = 30;
+static_assert(kSpringPoolSize < (1 << (kRecordPlaceBits - 1)) &&
+              kElementPoolSize < (1 << (kRecordPlaceBits - 1)));
 
 // Entries written behind each solver list so block-wise passes may read past the last entry.
 inline constexpr int kSolverPadding = 8;

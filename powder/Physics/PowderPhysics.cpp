@@ -27,6 +27,7 @@ CPowderPhysics::CPowderPhysics() : m_BallList(kBallPoolSize)
     ReserveEmpty(m_Balls2, kBallPoolSize);
     BallShelf().InitPool(m_BallPool, kBallPoolSize);
     SpringShelf().InitPool(m_SpringPool, kSpringPoolSize);
+    m_InitRestLengths.assign(kSpringPoolSize, FLT_MAX);
     ElementShelf().InitPool(m_ElementPool, kElementPoolSize);
     ReserveEmpty(m_Springs, kSpringPoolSize + kSolverPadding);
     ReserveEmpty(m_Elements, kElementPoolSize + kSolverPadding);
@@ -88,13 +89,31 @@ CBallSpring* CPowderPhysics::CreateSpring(CBasicBall* pBall0, CBasicBall* pBall1
     pSpring->m_fK = fK;
     pSpring->m_fD = fD;
     pSpring->m_fRestLength = fRestLength;
-    pSpring->m_fInitRestLength = fRestLength;
+    SetInitRestLength(*pSpring, fRestLength);
     pSpring->m_pBall0 = pBall0;
     pSpring->m_pBall1 = pBall1;
     pSpring->m_bActive = 1;
-    pSpring->m_nColor = -1;
     pSpring->m_nSolverIndex = -1;
     return pSpring;
+}
+
+float CPowderPhysics::GetInitRestLength(const CBallSpring& spring) const
+{
+    const int nSlot = m_SpringPool.IndexOf(&spring);
+    if (nSlot < 0 || nSlot >= static_cast<int>(m_InitRestLengths.size()))
+        return spring.m_fRestLength;
+    return m_InitRestLengths[static_cast<std::size_t>(nSlot)];
+}
+
+void CPowderPhysics::SetInitRestLength(const CBallSpring& spring, float fRestLength)
+{
+    const int nSlot = m_SpringPool.IndexOf(&spring);
+    if (nSlot < 0)
+        return;
+    // A pool made again with more records than the world started with.
+    if (nSlot >= static_cast<int>(m_InitRestLengths.size()))
+        m_InitRestLengths.resize(static_cast<std::size_t>(m_SpringPool.GetCapacity()), FLT_MAX);
+    m_InitRestLengths[static_cast<std::size_t>(nSlot)] = fRestLength;
 }
 
 CBallAreaElement* CPowderPhysics::CreateAreaElement(CBasicBall* pBall0, CBasicBall* pBall1,
@@ -111,7 +130,6 @@ CBallAreaElement* CPowderPhysics::CreateAreaElement(CBasicBall* pBall0, CBasicBa
     pElement->m_fRestArea = SignedTriangleArea(pBall0->m_vPos, pBall1->m_vPos, pBall2->m_vPos);
     pElement->m_fArea = pElement->m_fRestArea;
     pElement->m_bJoint = 0;
-    pElement->m_nColor = -1;
     pElement->m_nSolverIndex = -1;
     return pElement;
 }
@@ -122,7 +140,7 @@ void CPowderPhysics::AddSpring(CBallSpring* pSpring)
     pSpring->m_fD = CappedAt(pSpring->m_fD, kMaxSpringD);
     const DynArray<CBallSpring*>* const apLists[2] = {&pSpring->m_pBall0->m_Springs,
                                                       &pSpring->m_pBall1->m_Springs};
-    const int nColor = CSolverColors::FirstFreeColor(apLists, m_SpringColors.GetColorCount());
+    const int nColor = m_SpringColors.FirstFreeColor(apLists);
     pSpring->m_pBall0->m_Springs.Add(pSpring);
     pSpring->m_pBall1->m_Springs.Add(pSpring);
     m_SpringColors.Insert(m_Springs, pSpring, nColor);
@@ -133,8 +151,7 @@ void CPowderPhysics::AddAreaElement(CBallAreaElement* pElement)
 {
     const DynArray<CBallAreaElement*>* const apLists[3] = {
         &pElement->m_pBall0->m_Elements, &pElement->m_pBall1->m_Elements, &pElement->m_pBall2->m_Elements};
-    m_ElementColors.Insert(m_Elements, pElement,
-                           CSolverColors::FirstFreeColor(apLists, m_ElementColors.GetColorCount()));
+    m_ElementColors.Insert(m_Elements, pElement, m_ElementColors.FirstFreeColor(apLists));
     ++m_nSolverListsVersion;
     pElement->m_pBall0->m_Elements.Add(pElement);
     pElement->m_pBall1->m_Elements.Add(pElement);
@@ -148,7 +165,13 @@ void CPowderPhysics::RemoveSpring(CBallSpring* pSpring)
         RemoveSpringAt(nIndex);
     else
         UnlinkFromBalls(*pSpring);
+    FreeSpring(pSpring);
+}
+
+void CPowderPhysics::FreeSpring(CBallSpring* pSpring)
+{
     *pSpring = CBallSpring();
+    SetInitRestLength(*pSpring, FLT_MAX);
     m_SpringPool.Free(pSpring, 1);
 }
 
@@ -184,15 +207,9 @@ CBallAreaElement* CPowderPhysics::RemoveAreaElementAt(int nIndex)
 void CPowderPhysics::ClearSolverLists()
 {
     for (CBallSpring* pSpring : m_Springs)
-    {
-        pSpring->m_nColor = -1;
         pSpring->m_nSolverIndex = -1;
-    }
     for (CBallAreaElement* pElement : m_Elements)
-    {
-        pElement->m_nColor = -1;
         pElement->m_nSolverIndex = -1;
-    }
     m_Springs.Resize(0);
     m_Elements.Resize(0);
     m_SpringColors.Clear();

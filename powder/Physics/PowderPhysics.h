@@ -9,6 +9,9 @@
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/SolverColors.h"
 
+#include <cfloat>
+#include <vector>
+
 class CLineObject;
 class GridHolder;
 class IPhysicsGroup;
@@ -43,6 +46,11 @@ public:
     void FreeBalls(CBasicBall* pFirst, int nCount);
     // A spring with both rest lengths := fRestLength; not registered and not capped yet.
     CBallSpring* CreateSpring(CBasicBall* pBall0, CBasicBall* pBall1, float fRestLength, float fK, float fD);
+    // The rest length a spring of the pool was made with (FLT_MAX in a record's pool state); a record
+    // from elsewhere has only its rest length. Kept beside the records, which the step reads whole.
+    float GetInitRestLength(const CBallSpring& spring) const;
+    // Ignored for a record from elsewhere.
+    void SetInitRestLength(const CBallSpring& spring, float fRestLength);
     // An element whose rest area and area are the current signed area of the three balls.
     CBallAreaElement* CreateAreaElement(CBasicBall* pBall0, CBasicBall* pBall1, CBasicBall* pBall2, float fK,
                                         float fD);
@@ -58,6 +66,8 @@ public:
     // Unregister (solver list and ball lists; in a ball's list the last entry moves into the gap) and
     // return to the pool.
     void RemoveSpring(CBallSpring* pSpring);
+    // Gives a spring that is on no list back to the pool, in its pool state.
+    void FreeSpring(CBallSpring* pSpring);
     void RemoveAreaElement(CBallAreaElement* pElement);
     // The solver list's entry [index] leaves the lists of its balls and the solver list (entries of
     // its colour and the colours after it move to close the gap); the record stays out of its pool for
@@ -146,6 +156,8 @@ private:
 
     IPhysicsHost* m_pHost = nullptr;
     GridHolder* m_pGrid = nullptr;
+    // Per record of the spring pool.
+    std::vector<float> m_InitRestLengths;
     CSolverColors m_SpringColors;
     CSolverColors m_ElementColors;
     std::uint64_t m_nSolverListsVersion = 0;

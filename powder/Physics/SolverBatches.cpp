@@ -47,7 +47,7 @@ __m128 LoadMotion(const CBasicBall& ball)
     return _mm_load_ps(&ball.m_vPos.x);
 }
 
-// (K, D, rest length, initial rest length) of a spring.
+// (K, D, rest length, and the word of its place and flags, which no force reads) of a spring.
 __m128 LoadSpringConstants(const CBallSpring& spring)
 {
     return _mm_loadu_ps(&spring.m_fK);

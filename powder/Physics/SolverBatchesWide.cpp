@@ -37,7 +37,7 @@ RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfForce)
     __m256 dvx = MotionDifference(*pp[2], *pp[6]);
     __m256 dvy = MotionDifference(*pp[3], *pp[7]);
     TransposeHalves(dx, dy, dvx, dvy);
-    // (K, D, rest length, initial rest length) of each spring.
+    // (K, D, rest length, and the word of its place and flags, unused) of each spring.
     __m256 k = LoadPairOfRows(&pp[0]->m_fK, &pp[4]->m_fK);
     __m256 d = LoadPairOfRows(&pp[1]->m_fK, &pp[5]->m_fK);
     __m256 rest = LoadPairOfRows(&pp[2]->m_fK, &pp[6]->m_fK);

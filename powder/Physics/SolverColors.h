@@ -2,6 +2,7 @@
 
 #include "coreengine/Templates/DynArray.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -16,8 +17,8 @@
 // A record gets the lowest colour that no record sharing a ball with it has (greedy colouring) when it
 // is registered, and keeps it until it leaves the list. Taking records out never makes two records of a
 // colour share a ball, so bodies that split, merge, burst or tear stay correctly coloured without a
-// pass over the whole world. Records carry their colour and their place in the list (m_nColor,
-// m_nSolverIndex; -1 while unregistered).
+// pass over the whole world. Records carry only their place in the list (m_nSolverIndex; -1 while
+// unregistered): the colour is the one whose entries hold that place.
 class CSolverColors
 {
 public:
@@ -26,17 +27,25 @@ public:
     int GetColorStart(int c) const { return m_Starts[static_cast<std::size_t>(c)]; }
     int GetColorEnd(int c) const { return m_Starts[static_cast<std::size_t>(c) + 1]; }
 
+    // The colour of list entry nIndex (-1 for a place outside the list).
+    int ColorAt(int nIndex) const;
+    // The colour of a record, from its place (-1 while unregistered).
+    template <typename TRecord> int ColorOf(const TRecord& record) const
+    {
+        return ColorAt(record.m_nSolverIndex);
+    }
+
     // The lowest colour that none of the registered records on the balls' lists has. Each ball's
     // list holds its records (a ball at several corners of one record lists it once per corner).
     template <typename TRecord, int N>
-    static int FirstFreeColor(const DynArray<TRecord*>* const (&ballLists)[N], int nColorCount);
+    int FirstFreeColor(const DynArray<TRecord*>* const (&ballLists)[N]) const;
 
     // Puts the record at the end of its colour's entries; later colours each move their first entry to
     // their end.
     template <typename TRecord> void Insert(DynArray<TRecord*>& list, TRecord* pRecord, int nColor);
     // Takes the entry out of the list: its colour's last entry fills the gap, and later colours each
     // move their last entry back into the gap that opens before them. Returns the record, untouched
-    // but for its colour and place (-1).
+    // but for its place (-1).
     template <typename TRecord> TRecord* Erase(DynArray<TRecord*>& list, int nIndex);
     // Forgets every colour (the list is emptied by its owner).
     void Clear() { m_Starts.assign(1, 0); }
@@ -52,9 +61,19 @@ private:
     std::vector<int> m_Starts = std::vector<int>(1, 0);
 };
 
-template <typename TRecord, int N>
-int CSolverColors::FirstFreeColor(const DynArray<TRecord*>* const (&ballLists)[N], int nColorCount)
+inline int CSolverColors::ColorAt(int nIndex) const
 {
+    if (nIndex < 0 || nIndex >= m_Starts.back())
+        return -1;
+    // The last colour whose first entry is at or before the place.
+    const auto it = std::upper_bound(m_Starts.begin() + 1, m_Starts.end(), nIndex);
+    return static_cast<int>(it - (m_Starts.begin() + 1));
+}
+
+template <typename TRecord, int N>
+int CSolverColors::FirstFreeColor(const DynArray<TRecord*>* const (&ballLists)[N]) const
+{
+    const int nColorCount = GetColorCount();
     // Colours beyond these words are never needed in practice (a ball's records would have to number
     // in the hundreds); past them the next new colour is free by construction.
     constexpr int kTrackedColors = 512;
@@ -65,7 +84,7 @@ int CSolverColors::FirstFreeColor(const DynArray<TRecord*>* const (&ballLists)[N
             continue;
         for (const TRecord* pOther : *pList)
         {
-            const int c = pOther->m_nColor;
+            const int c = ColorOf(*pOther);
             if (c >= 0 && c < kTrackedColors)
                 adwUsed[c / 64] |= std::uint64_t{1} << (c % 64);
         }
@@ -99,13 +118,12 @@ template <typename TRecord> void CSolverColors::Insert(DynArray<TRecord*>& list,
     }
     ++m_Starts.back();
     Place(list, nFree, pRecord);
-    pRecord->m_nColor = nColor;
 }
 
 template <typename TRecord> TRecord* CSolverColors::Erase(DynArray<TRecord*>& list, int nIndex)
 {
     TRecord* pRecord = list[nIndex];
-    int nColor = pRecord->m_nColor;
+    const int nColor = ColorAt(nIndex);
     // The gap walks up from the record's place to the end of the list.
     int nGap = nIndex;
     for (int c = nColor; c < GetColorCount(); ++c)
@@ -122,7 +140,6 @@ template <typename TRecord> TRecord* CSolverColors::Erase(DynArray<TRecord*>& li
     // Colours left empty at the top go.
     while (GetColorCount() > 0 && m_Starts[m_Starts.size() - 2] == m_Starts.back())
         m_Starts.pop_back();
-    pRecord->m_nColor = -1;
     pRecord->m_nSolverIndex = -1;
     return pRecord;
 }

@@ -10,6 +10,7 @@
 #include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
+#include "powder/Physics/PowderPhysics.h"
 #include "powder/Scene/GameScene.h"
 
 namespace
@@ -24,7 +25,15 @@ int RoundIndexOf(const CPowderBall* pPowder)
     return pPowder ? pPowder->m_nRoundIndex : -1;
 }
 
-// The rest length the spring was made with, not the one it has now.
+// The rest length the spring was made with, not the one it has now (which is all a spring outside
+// the scene's world has).
+float InitRestLengthOf(const CBallSpring& spring)
+{
+    const CGameScene* pScene = gGlobalPointerToScene;
+    return pScene && pScene->m_pPhysics ? pScene->m_pPhysics->GetInitRestLength(spring)
+                                        : spring.m_fRestLength;
+}
+
 SpringLoadInfo CaptureSpring(const CBallSpring* pSpring)
 {
     SpringLoadInfo info;
@@ -32,7 +41,7 @@ SpringLoadInfo CaptureSpring(const CBallSpring* pSpring)
         return info;
     info.Ball0 = RoundIndexOf(pSpring->m_pBall0);
     info.Ball1 = RoundIndexOf(pSpring->m_pBall1);
-    info.RestLen = pSpring->m_fInitRestLength;
+    info.RestLen = InitRestLengthOf(*pSpring);
     info.SpringK = pSpring->m_fK;
     info.SpringD = pSpring->m_fD;
     return info;

@@ -94,7 +94,7 @@ TEST_P(PowderShapeCountsTest, EveryKindBuildsItsRecordsIntoOneRegisteredGroup)
     for (const CBallSpring* pSpring : p->m_Springs)
     {
         EXPECT_FLOAT_EQ(Distance(pSpring->m_pBall0, pSpring->m_pBall1), pSpring->m_fRestLength);
-        EXPECT_EQ(pSpring->m_fRestLength, pSpring->m_fInitRestLength);
+        EXPECT_EQ(pSpring->m_fRestLength, World().GetInitRestLength(*pSpring));
         EXPECT_EQ(1, pSpring->m_bActive);
     }
     // Every triangle is wound counter-clockwise with y up.

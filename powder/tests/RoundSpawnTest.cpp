@@ -93,7 +93,7 @@ TEST_F(CaptureSpawnTest, SpawningACapturedSceneRebuildsTheSameBodies)
     EXPECT_EQ(1234.5f, other.m_Balls[2]->m_fStickyK);
     EXPECT_EQ(Scene().m_fSceneTime, other.m_Balls[2]->m_fStickyTime);
     const CBallSpring& stretched = *other.m_Springs[0];
-    EXPECT_EQ(stretched.m_fInitRestLength, stretched.m_fRestLength)
+    EXPECT_EQ(Scene().m_pPhysics->GetInitRestLength(stretched), stretched.m_fRestLength)
         << "a spawned spring starts at the rest length it was made with";
     EXPECT_EQ(JELLY_BOMB, Scene().m_Groups[2]->m_nJellyType);
     EXPECT_EQ(JELLY_COIN, Scene().m_Groups[3]->m_nJellyType);
@@ -151,7 +151,7 @@ TEST_F(RoundSpawnTest, SpringsAreOnlyEverWeakenedToTheWorldsLimits)
         EXPECT_EQ(c.fK, spring.m_fK) << c.pszK;
         EXPECT_EQ(c.fD, spring.m_fD) << c.pszD;
         EXPECT_EQ(12.0f, spring.m_fRestLength);
-        EXPECT_EQ(12.0f, spring.m_fInitRestLength);
+        EXPECT_EQ(12.0f, Scene().m_pPhysics->GetInitRestLength(spring));
         EXPECT_EQ(1, spring.m_bActive);
         EXPECT_EQ(&spring, pGroup->m_Balls[0]->FindSpringTo(pGroup->m_Balls[1])) << "listed with both balls";
         ClearScene();

@@ -43,7 +43,7 @@ std::unique_ptr<CNamedScene> BuildSpringPair()
     CBasicBall* pRight = pScene->AddBall(group, D3DXVECTOR2(900.0f + kSpringPairStart, 540.0f), kBallRadius);
     CBallSpring* pSpring = pScene->Connect(pRight, pLeft, kSpringPairK, 0.0f);
     pSpring->m_fRestLength = kSpringPairRest;
-    pSpring->m_fInitRestLength = kSpringPairRest;
+    pScene->Physics().SetInitRestLength(*pSpring, kSpringPairRest);
     return pScene;
 }
 

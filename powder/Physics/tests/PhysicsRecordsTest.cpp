@@ -99,7 +99,7 @@ TEST_F(PhysicsRecords, PoolRecordsStartInTheirDefaultState)
     EXPECT_EQ(spring.m_fK, 0.0f);
     EXPECT_EQ(spring.m_fD, 0.0f);
     EXPECT_EQ(spring.m_fRestLength, FLT_MAX);
-    EXPECT_EQ(spring.m_fInitRestLength, FLT_MAX);
+    EXPECT_EQ(world->GetInitRestLength(spring), FLT_MAX);
     EXPECT_EQ(spring.m_pBall0, nullptr);
     EXPECT_EQ(spring.m_pBall1, nullptr);
     EXPECT_EQ(spring.m_bActive, 1);
@@ -125,36 +125,77 @@ struct CapCase
     float fK, fD, fExpectedK, fExpectedD;
 };
 
-// A record's colour and its flags share one word: neither may reach into the other, at the largest
-// colour a full pool could need and at the unregistered -1.
-TEST_F(PhysicsRecords, ColourAndFlagsShareAWordWithoutTouchingEachOther)
+// A record's place in its solver list and its flags share one word: neither may reach into the
+// other, at the last place a full pool could need and at the unregistered -1.
+TEST_F(PhysicsRecords, PlaceAndFlagsShareAWordWithoutTouchingEachOther)
 {
-    const int anColors[] = {-1, 0, 1, kSpringPoolSize, kElementPoolSize - 1};
-    const int anFlags[] = {0, 1, 2, 3};
-    for (int nColor : anColors)
+    const int anPlaces[] = {-1, 0, 1, kSpringPoolSize - 1, kElementPoolSize - 1};
+    const unsigned anFlags[] = {0, 1, 2, 3};
+    for (int nPlace : anPlaces)
     {
-        for (int nFlags : anFlags)
+        for (unsigned nFlags : anFlags)
         {
-            SCOPED_TRACE(testing::Message() << "colour " << nColor << ", flags " << nFlags);
+            SCOPED_TRACE(testing::Message() << "place " << nPlace << ", flags " << nFlags);
             CBallSpring spring;
             spring.m_bActive = nFlags;
-            spring.m_nColor = nColor;
-            spring.m_nSolverIndex = kSpringPoolSize - 1;
-            EXPECT_EQ(spring.m_nColor, nColor);
+            spring.m_nSolverIndex = nPlace;
+            EXPECT_EQ(spring.m_nSolverIndex, nPlace);
             EXPECT_EQ(spring.m_bActive, nFlags);
             spring.m_bActive |= 2;
-            EXPECT_EQ(spring.m_nColor, nColor);
-            EXPECT_EQ(spring.m_nSolverIndex, kSpringPoolSize - 1);
+            EXPECT_EQ(spring.m_nSolverIndex, nPlace);
+            EXPECT_EQ(spring.m_bActive, nFlags | 2);
 
             CBallAreaElement element;
-            element.m_nColor = nColor;
+            element.m_nSolverIndex = nPlace;
             element.m_bJoint = nFlags & 1;
-            element.m_nSolverIndex = kElementPoolSize - 1;
-            EXPECT_EQ(element.m_nColor, nColor);
+            EXPECT_EQ(element.m_nSolverIndex, nPlace);
             EXPECT_EQ(element.m_bJoint, nFlags & 1);
-            EXPECT_EQ(element.m_nSolverIndex, kElementPoolSize - 1);
         }
     }
+}
+
+// The rest length a spring was made with lives beside the pool: each record of the pool keeps its own
+// through a capture's change of the rest length, gives it up when it goes back to the pool, and a
+// record from elsewhere answers with its rest length.
+TEST_F(PhysicsRecords, ASpringKeepsTheRestLengthItWasMadeWithUntilItGoesBack)
+{
+    CBasicBall* a = Ball(0, 0);
+    CBasicBall* b = Ball(10, 0);
+    CBasicBall* c = Ball(0, 10);
+    CBallSpring* pFirst = world->CreateSpring(a, b, 12.5f, 100.0f, 1.0f);
+    CBallSpring* pSecond = world->CreateSpring(b, c, 7.0f, 100.0f, 1.0f);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    pFirst->m_fRestLength = 20.0f;
+    EXPECT_EQ(world->GetInitRestLength(*pFirst), 12.5f);
+    EXPECT_EQ(world->GetInitRestLength(*pSecond), 7.0f);
+
+    world->FreeSpring(pFirst);
+    EXPECT_EQ(world->GetInitRestLength(*pFirst), FLT_MAX);
+    EXPECT_EQ(world->GetInitRestLength(*pSecond), 7.0f);
+    CBallSpring* pAgain = world->CreateSpring(c, a, 3.0f, 100.0f, 1.0f);
+    ASSERT_EQ(pAgain, pFirst) << "the pool hands the freed record out again";
+    EXPECT_EQ(world->GetInitRestLength(*pAgain), 3.0f);
+
+    CBallSpring outside;
+    outside.m_fRestLength = 4.0f;
+    world->SetInitRestLength(outside, 9.0f);
+    EXPECT_EQ(world->GetInitRestLength(outside), 4.0f);
+    EXPECT_EQ(world->GetInitRestLength(*pSecond), 7.0f);
+}
+
+// A spring pool made again with more records than the world started with still keeps, for its last
+// record, the rest length that record was made with.
+TEST_F(PhysicsRecords, ALargerSpringPoolKeepsTheRestLengthOfItsLastRecord)
+{
+    CBasicBall* a = Ball(0, 0);
+    CBasicBall* b = Ball(10, 0);
+    ASSERT_EQ(world->m_SpringPool.Init(kSpringPoolSize + 1, 1), 1);
+    ASSERT_NE(world->m_SpringPool.Allocate(kSpringPoolSize), nullptr);
+    CBallSpring* pLast = world->CreateSpring(a, b, 6.0f, 100.0f, 1.0f);
+    ASSERT_EQ(pLast, world->m_SpringPool.GetData() + kSpringPoolSize);
+    pLast->m_fRestLength = 8.0f;
+    EXPECT_EQ(world->GetInitRestLength(*pLast), 6.0f);
 }
 
 TEST_F(PhysicsRecords, AddSpringCapsStiffnessAndDamping)
@@ -201,6 +242,7 @@ TEST_F(PhysicsRecords, RegistrationAppendsToBallListsAndSolverLists)
     EXPECT_EQ(world->m_SpringPool.GetUsedCount(), 0);
     EXPECT_EQ(world->m_ElementPool.GetUsedCount(), 0);
     EXPECT_EQ(pSpring->m_fRestLength, FLT_MAX) << "a returned record is back in its pool state";
+    EXPECT_EQ(world->GetInitRestLength(*pSpring), FLT_MAX);
 }
 
 // Removal by solver-list index takes the record out of its balls' lists and the solver list (the entries

@@ -25,9 +25,9 @@ template <typename TRecord, typename BallsOf>
         for (int i = colors.GetColorStart(c); i < colors.GetColorEnd(c); ++i)
         {
             const TRecord* pRecord = list[i];
-            if (pRecord->m_nColor != c || pRecord->m_nSolverIndex != i)
+            if (colors.ColorOf(*pRecord) != c || pRecord->m_nSolverIndex != i)
                 return ::testing::AssertionFailure()
-                       << pszWhat << " " << i << " says colour " << pRecord->m_nColor << " place "
+                       << pszWhat << " " << i << " says colour " << colors.ColorOf(*pRecord) << " place "
                        << pRecord->m_nSolverIndex << ", lies in colour " << c;
             if (!seen.insert(pRecord).second)
                 return ::testing::AssertionFailure() << pszWhat << " " << i << " is listed twice";

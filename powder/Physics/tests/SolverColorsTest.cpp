@@ -279,7 +279,7 @@ TEST_F(SolverColors, ClearingTheListsForgetsEveryColour)
     world->ClearSolverLists();
     EXPECT_EQ(0, world->GetSpringColors().GetColorCount());
     EXPECT_EQ(0, world->GetElementColors().GetColorCount());
-    EXPECT_EQ(-1, pSpring->m_nColor);
+    EXPECT_EQ(-1, world->GetSpringColors().ColorOf(*pSpring));
     EXPECT_EQ(-1, pSpring->m_nSolverIndex);
 }
 
