@@ -415,11 +415,7 @@ void CParticleSystemRenderer::MarkHeightPassReach(CDrawnArea& area, const D3DVIE
             continue;
         }
         for (const D3DXVECTOR4& quad : m_Quads[nType])
-        {
-            TQuadBounds bounds;
-            AddQuad(bounds, quad);
-            area.Drew(ScreenRectOf(bounds, view, viewProjection));
-        }
+            area.Drew(ScreenRectOfSquare(quad, view, viewProjection));
     }
 }
 
@@ -536,11 +532,7 @@ std::vector<D3DRECT> CParticleSystemRenderer::JellyTileRects(const D3DRECT& box,
             break;
         }
         for (const D3DXVECTOR4& quad : m_Quads[nType])
-        {
-            TQuadBounds bounds;
-            AddQuad(bounds, quad);
-            tiles.Mark(ScreenRectOf(bounds, view, viewProjection));
-        }
+            tiles.Mark(ScreenRectOfSquare(quad, view, viewProjection));
     }
     return tiles.Rects();
 }

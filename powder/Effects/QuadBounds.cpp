@@ -41,22 +41,20 @@ D3DRECT WholeViewRect(const D3DVIEWPORT9& view)
                    static_cast<LONG>(view.X + view.Width), static_cast<LONG>(view.Y + view.Height)};
 }
 
-D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view, const D3DXMATRIX& viewProjection)
+namespace
+{
+// The pixels of the view the points (in clip space) can reach, with the margin; the whole view when
+// one lies behind the eye or is not a number.
+D3DRECT RectAround(const D3DXVECTOR4* pClip, int nPoints, const D3DVIEWPORT9& view)
 {
     const D3DRECT whole = WholeViewRect(view);
     float left = static_cast<float>(whole.x2);
     float right = static_cast<float>(whole.x1);
     float top = static_cast<float>(whole.y2);
     float bottom = static_cast<float>(whole.y1);
-    // A flat box (every quad lies at one depth) has four corners, not eight.
-    const int nCorners = bounds.vMin.z == bounds.vMax.z ? 4 : 8;
-    for (int k = 0; k < nCorners; ++k)
+    for (int k = 0; k < nPoints; ++k)
     {
-        const D3DXVECTOR4 corner((k & 1) ? bounds.vMax.x : bounds.vMin.x,
-                                 (k & 2) ? bounds.vMax.y : bounds.vMin.y,
-                                 (k & 4) ? bounds.vMax.z : bounds.vMin.z, 1.0f);
-        D3DXVECTOR4 clip;
-        D3DXVec4Transform(&clip, &corner, &viewProjection);
+        const D3DXVECTOR4& clip = pClip[k];
         if (!(clip.w > 0.0f) || !std::isfinite(clip.x / clip.w) || !std::isfinite(clip.y / clip.w))
             return whole;
         const float x = static_cast<float>(view.X) + (clip.x / clip.w * 0.5f + 0.5f) * view.Width;
@@ -74,4 +72,37 @@ D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view, const 
     rect.y1 = clamp(std::floor(top) - kScreenRectMargin, whole.y1, whole.y2);
     rect.y2 = clamp(std::ceil(bottom) + kScreenRectMargin, whole.y1, whole.y2);
     return rect;
+}
+} // namespace
+
+D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view, const D3DXMATRIX& viewProjection)
+{
+    // A flat box (every quad lies at one depth) has four corners, not eight.
+    const int nCorners = bounds.vMin.z == bounds.vMax.z ? 4 : 8;
+    D3DXVECTOR4 aClip[8];
+    for (int k = 0; k < nCorners; ++k)
+    {
+        const D3DXVECTOR4 corner((k & 1) ? bounds.vMax.x : bounds.vMin.x,
+                                 (k & 2) ? bounds.vMax.y : bounds.vMin.y,
+                                 (k & 4) ? bounds.vMax.z : bounds.vMin.z, 1.0f);
+        D3DXVec4Transform(&aClip[k], &corner, &viewProjection);
+    }
+    return RectAround(aClip, nCorners, view);
+}
+
+D3DRECT ScreenRectOfSquare(const D3DXVECTOR4& square, const D3DVIEWPORT9& view,
+                           const D3DXMATRIX& viewProjection)
+{
+    // The corners are the middle's clip position plus or minus the reach along the matrix's x and y
+    // rows: one transform a square, not four.
+    const D3DXVECTOR4 middle(square.x, square.y, square.z, 1.0f);
+    D3DXVECTOR4 c;
+    D3DXVec4Transform(&c, &middle, &viewProjection);
+    const float r = square.w;
+    const D3DXVECTOR4 dx(r * viewProjection._11, r * viewProjection._12, r * viewProjection._13,
+                         r * viewProjection._14);
+    const D3DXVECTOR4 dy(r * viewProjection._21, r * viewProjection._22, r * viewProjection._23,
+                         r * viewProjection._24);
+    const D3DXVECTOR4 aClip[4] = {c - dx - dy, c + dx - dy, c - dx + dy, c + dx + dy};
+    return RectAround(aClip, 4, view);
 }

@@ -22,3 +22,6 @@ D3DRECT WholeViewRect(const D3DVIEWPORT9& view);
 // rounding of the edges; the whole view when part of the box lies behind the eye or a coordinate is
 // not a number.
 D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view, const D3DXMATRIX& viewProjection);
+// The same for one square about (x, y, z) reaching w either way along x and y.
+D3DRECT ScreenRectOfSquare(const D3DXVECTOR4& square, const D3DVIEWPORT9& view,
+                           const D3DXMATRIX& viewProjection);
