@@ -21,6 +21,8 @@ public:
     // Pixels a draw since the clear may have reached.
     void Drew(const D3DRECT& rect);
     void Forget();
+    // The view the last clear was made through.
+    const D3DVIEWPORT9& View() const { return m_View; }
     // The squares the draws since the last clear reached, as rectangles.
     std::vector<D3DRECT> DrawnRects() const { return m_Drawn.Rects(); }
     // The rectangles of the last clear, as ClearRects gave them.
