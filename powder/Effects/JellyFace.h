@@ -2,8 +2,11 @@
 
 #include "coreengine/Templates/DynArray.h"
 #include "coreengine/Templates/String.h"
+#include "platform/d3d9/D3D9Structs.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Effects/JellyClipOn.h"
+
+#include <vector>
 
 class CFaceFeatureBatch;
 class CFaceProp;
@@ -120,6 +123,10 @@ public:
     // picture in one draw. Faces not shown (failing fit checks) are skipped. Returns the draws made.
     static int RenderAll(CJellyFace* const* ppFaces, int nCount,
                          EFaceFeatureDraw how = EFaceFeatureDraw::Batched);
+    // The pixels of the view RenderAll's draws of these faces can reach now, with a margin: a
+    // rectangle for each eyes, mouth and prop; none when it would draw nothing.
+    static std::vector<D3DRECT> ScreenRectsOfAll(CJellyFace* const* ppFaces, int nCount,
+                                                 const D3DVIEWPORT9& view);
 
     // Read by tests and tools.
     CPowderGroup* GetGroup() const { return m_pGroup; }

@@ -9,6 +9,7 @@
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+#include "powder/Effects/DrawnArea.h"
 #include "powder/Effects/JellyTiles.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleSystem.h"
@@ -29,8 +30,6 @@ constexpr std::uint16_t kIndices[6] = {0, 1, 2, 2, 1, 3};
 constexpr float kLiquidTexel = 0.001953125f;
 // How far a record's quad reaches from its position, in sizes ("QuadVertex" in the effect).
 constexpr float kQuadReach = 2.0f;
-// Pixels added around the jelly's rectangle, beyond any rounding of the quads' edges.
-constexpr LONG kJellyRectMargin = 2;
 // The jelly image is worked out only in the squares of this many pixels that some quad reaches: its
 // shading costs every pixel it covers, jelly or not.
 constexpr LONG kJellyTile = 32;
@@ -132,6 +131,15 @@ void AddQuad(TQuadBounds& bounds, const D3DXVECTOR4& quad)
     bounds.Add(quad.x + quad.w, quad.y + quad.w, quad.z);
 }
 
+// The world box around the quads of a slice's records.
+TQuadBounds BoundsOf(const TParticle* pRecords, std::uint32_t n)
+{
+    TQuadBounds bounds;
+    for (std::uint32_t i = 0; i < n; ++i)
+        AddQuad(bounds, QuadOf(pRecords[i]));
+    return bounds;
+}
+
 // The quads of a slice's records, kept (x, y, z, reach), and the world box around them.
 TQuadBounds KeepQuadsOf(const TParticle* pRecords, std::uint32_t n, std::vector<D3DXVECTOR4>& quads)
 {
@@ -155,44 +163,6 @@ D3DXMATRIX SceneViewProjection()
     return viewProjection;
 }
 
-// The pixels of the view the box can reach on screen, with a margin; the whole view when part of the
-// box lies behind the eye or a coordinate is not a number.
-D3DRECT ScreenRectOf(const TQuadBounds& bounds, const D3DVIEWPORT9& view, const D3DXMATRIX& viewProjection)
-{
-    const D3DRECT whole{static_cast<LONG>(view.X), static_cast<LONG>(view.Y),
-                        static_cast<LONG>(view.X + view.Width), static_cast<LONG>(view.Y + view.Height)};
-    float left = static_cast<float>(whole.x2);
-    float right = static_cast<float>(whole.x1);
-    float top = static_cast<float>(whole.y2);
-    float bottom = static_cast<float>(whole.y1);
-    // A flat box (every quad lies at one depth) has four corners, not eight.
-    const int nCorners = bounds.vMin.z == bounds.vMax.z ? 4 : 8;
-    for (int k = 0; k < nCorners; ++k)
-    {
-        const D3DXVECTOR4 corner((k & 1) ? bounds.vMax.x : bounds.vMin.x,
-                                 (k & 2) ? bounds.vMax.y : bounds.vMin.y,
-                                 (k & 4) ? bounds.vMax.z : bounds.vMin.z, 1.0f);
-        D3DXVECTOR4 clip;
-        D3DXVec4Transform(&clip, &corner, &viewProjection);
-        if (!(clip.w > 0.0f) || !std::isfinite(clip.x / clip.w) || !std::isfinite(clip.y / clip.w))
-            return whole;
-        const float x = static_cast<float>(view.X) + (clip.x / clip.w * 0.5f + 0.5f) * view.Width;
-        const float y = static_cast<float>(view.Y) + (0.5f - clip.y / clip.w * 0.5f) * view.Height;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
-    }
-    const auto clamp = [](float v, LONG lo, LONG hi)
-    { return std::clamp(static_cast<LONG>(std::max(-1e9f, std::min(1e9f, v))), lo, hi); };
-    D3DRECT rect;
-    rect.x1 = clamp(std::floor(left) - kJellyRectMargin, whole.x1, whole.x2);
-    rect.x2 = clamp(std::ceil(right) + kJellyRectMargin, whole.x1, whole.x2);
-    rect.y1 = clamp(std::floor(top) - kJellyRectMargin, whole.y1, whole.y2);
-    rect.y2 = clamp(std::ceil(bottom) + kJellyRectMargin, whole.y1, whole.y2);
-    return rect;
-}
-
 // The scene draws its height image with the view the jelly is worked out in; when the two images are
 // the same size a pixel's height lies at that very pixel, and the jelly reads it there unfiltered.
 bool HeightImageLinesUpWith(UINT nWidth, UINT nHeight)
@@ -213,29 +183,6 @@ D3DXVECTOR4 ClipSpaceOf(const D3DRECT& rect, const D3DVIEWPORT9& view)
 }
 
 } // namespace
-
-void TQuadBounds::Add(float x, float y, float z)
-{
-    vMin = D3DXVECTOR3(std::min(vMin.x, x), std::min(vMin.y, y), std::min(vMin.z, z));
-    vMax = D3DXVECTOR3(std::max(vMax.x, x), std::max(vMax.y, y), std::max(vMax.z, z));
-}
-
-TQuadBounds TQuadBounds::Unbounded()
-{
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    TQuadBounds bounds;
-    bounds.vMin = D3DXVECTOR3(-kInf, -kInf, -kInf);
-    bounds.vMax = D3DXVECTOR3(kInf, kInf, kInf);
-    return bounds;
-}
-
-void TQuadBounds::Add(const TQuadBounds& other)
-{
-    if (other.IsEmpty())
-        return;
-    Add(other.vMin.x, other.vMin.y, other.vMin.z);
-    Add(other.vMax.x, other.vMax.y, other.vMax.z);
-}
 
 CParticleSystemRenderer::CParticleSystemRenderer() = default;
 
@@ -332,6 +279,7 @@ void CParticleSystemRenderer::Fill()
     CWGraphicsVertexBuffer* pBuffer = m_pInstanceBuffers[m_nCurrent];
     const auto nTypes = static_cast<std::size_t>(m_pSystem->GetTypeCount());
     m_QuadBounds.assign(nTypes, TQuadBounds{});
+    m_RecordBounds.assign(nTypes, TQuadBounds{});
     m_Quads.resize(nTypes);
     m_FinalBlendParts.resize(nTypes, EFinalBlendPart::Unknown);
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
@@ -359,9 +307,10 @@ void CParticleSystemRenderer::Fill()
         // blend has said it leaves them out, and their boxes stand for everything should it ever take
         // them.
         const auto nType = static_cast<std::size_t>(t);
-        m_QuadBounds[nType] = m_FinalBlendParts[nType] != EFinalBlendPart::Skips
-                                  ? KeepQuadsOf(pRecords, n, m_Quads[nType])
-                                  : TQuadBounds::Unbounded();
+        const bool bKeepsQuads = m_FinalBlendParts[nType] != EFinalBlendPart::Skips;
+        m_RecordBounds[nType] =
+            bKeepsQuads ? KeepQuadsOf(pRecords, n, m_Quads[nType]) : BoundsOf(pRecords, n);
+        m_QuadBounds[nType] = bKeepsQuads ? m_RecordBounds[nType] : TQuadBounds::Unbounded();
         slice.m_nDrawCount = n;
     }
     m_pLocked = nullptr;
@@ -410,6 +359,8 @@ void CParticleSystemRenderer::SetCameraParameters()
 
 void CParticleSystemRenderer::RenderPass(int nPass)
 {
+    if (nPass == PARTICLE_PASS_HEIGHT)
+        m_HeightPassTypes.clear();
     if (!m_pEffect || nPass < 0 || nPass > PARTICLE_PASS_ONLY_Z || !m_pInstanceBuffers[m_nCurrent])
         return;
     const char* pszTechnique = kPassTechniques[nPass];
@@ -439,11 +390,33 @@ void CParticleSystemRenderer::RenderPass(int nPass)
         CBaseParticleType& type = m_pSystem->GetSlice(t);
         if (type.m_nDrawCount == 0 || !type.SetupPass(m_pEffect, nPass))
             continue;
+        if (nPass == PARTICLE_PASS_HEIGHT)
+            m_HeightPassTypes.push_back(t);
         DrawType(t);
         // Each type chooses its own technique; the next starts from the pass's again.
         m_pEffect->SetTechniqueByName(pszTechnique);
     }
     UnbindStreams();
+}
+
+void CParticleSystemRenderer::MarkHeightPassReach(CDrawnArea& area, const D3DVIEWPORT9& view) const
+{
+    const D3DXMATRIX viewProjection = SceneViewProjection();
+    for (const int t : m_HeightPassTypes)
+    {
+        const auto nType = static_cast<std::size_t>(t);
+        const CBaseParticleType& type = m_pSystem->GetSlice(t);
+        // A type whose quads were not kept reaches the box of all of them.
+        if (nType >= m_Quads.size() || m_Quads[nType].size() != type.m_nDrawCount)
+        {
+            const TQuadBounds bounds =
+                nType < m_RecordBounds.size() ? m_RecordBounds[nType] : TQuadBounds::Unbounded();
+            area.Drew(ScreenRectOf(bounds, view, viewProjection));
+            continue;
+        }
+        for (const D3DXVECTOR4& quad : m_Quads[nType])
+            area.Drew(ScreenRectOfSquare(quad, view, viewProjection));
+    }
 }
 
 TQuadBounds CParticleSystemRenderer::FinalBlendBounds()
@@ -559,11 +532,7 @@ std::vector<D3DRECT> CParticleSystemRenderer::JellyTileRects(const D3DRECT& box,
             break;
         }
         for (const D3DXVECTOR4& quad : m_Quads[nType])
-        {
-            TQuadBounds bounds;
-            AddQuad(bounds, quad);
-            tiles.Mark(ScreenRectOf(bounds, view, viewProjection));
-        }
+            tiles.Mark(ScreenRectOfSquare(quad, view, viewProjection));
     }
     return tiles.Rects();
 }

@@ -3,28 +3,18 @@
 #include "platform/d3d9/D3D9Structs.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "platform/win32/WinTypes.h"
+#include "powder/Effects/QuadBounds.h"
 
 #include <memory>
 #include <vector>
 
 class CBaseEffect;
 class CBaseRenderTarget;
+class CDrawnArea;
 class CParticleSystem;
 class CWGraphicsIndexBuffer;
 class CWGraphicsVertexBuffer;
 class CWGraphicsVertexDeclaration;
-
-// The world box around some particles' quads; empty (min above max) until something is added.
-struct TQuadBounds
-{
-    D3DXVECTOR3 vMin{1e30f, 1e30f, 1e30f};
-    D3DXVECTOR3 vMax{-1e30f, -1e30f, -1e30f};
-    bool IsEmpty() const { return vMin.x > vMax.x; }
-    // The box of everything: it reaches the whole of any view.
-    static TQuadBounds Unbounded();
-    void Add(float x, float y, float z);
-    void Add(const TQuadBounds& other);
-};
 
 // Draws every particle as an instanced quad with one shared effect. Once per scene step it copies the
 // live records of each slice into a dynamic instance buffer at the slice's own position (the liquid
@@ -64,6 +54,8 @@ public:
     // The rectangles inside it the image was worked out over (the squares some quad reaches); the
     // image's other pixels hold whatever earlier frames left there, which the blend does not read.
     const std::vector<D3DRECT>& GetJellyRects() const { return m_JellyRects; }
+    // Marks the pixels of the view the quads of the last height pass can reach, with a margin.
+    void MarkHeightPassReach(CDrawnArea& area, const D3DVIEWPORT9& view) const;
 
 private:
     void FillLiquid(unsigned char* pInstances);
@@ -104,6 +96,10 @@ private:
     std::vector<std::vector<D3DXVECTOR4>> m_Quads;
     // Per type, the box of the quads of the records last filled.
     std::vector<TQuadBounds> m_QuadBounds;
+    // Per type, the box of the quads of the records last filled, whichever passes draw them.
+    std::vector<TQuadBounds> m_RecordBounds;
+    // The types the last height pass drew.
+    std::vector<int> m_HeightPassTypes;
     // Per type, whether the last final blend that met it drew it.
     enum class EFinalBlendPart : unsigned char
     {

@@ -10,6 +10,7 @@
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Bombs/BombDetonationGroup.h"
 #include "powder/Effects/BaseEmitter.h"
+#include "powder/Effects/DrawnArea.h"
 #include "powder/Physics/GroupPressure.h"
 #include "powder/Scene/PlayerColors.h"
 #include "powder/Scene/SceneCollisionRules.h"
@@ -624,6 +625,8 @@ public:
     D3DXVECTOR4 m_vFlatNormal = D3DXVECTOR4(0.0f, 0.0f, 0.0f, 0.0f);
     CTextureHandle* m_pSparkle = nullptr;
     CBaseRenderTarget* m_pHeightTarget = nullptr;
+    // Where the height passes drew since the height target's last clear: the next clears only that.
+    CDrawnArea m_HeightDrawn;
     // Half the back buffer; its texture is bound as "BWTexture".
     CBaseRenderTarget* m_pShadowTarget = nullptr;
     CBaseRenderTarget* m_pPaintTarget = nullptr;

@@ -58,6 +58,77 @@ CTextureHandle* TargetTexture(CBaseRenderTarget* pTarget)
 {
     return pTarget ? pTarget->GetTexture() : nullptr;
 }
+
+// The pixels of the view where the height image holds anything this frame; the whole view unless
+// the image is drawn through the whole of itself and read pixel for pixel through a view of its size
+// (filtered into another size, its pixels reach past their own).
+D3DRECT HeightReach(CGameScene& scene, const D3DVIEWPORT9& view)
+{
+    const D3DRECT whole{static_cast<LONG>(view.X), static_cast<LONG>(view.Y),
+                        static_cast<LONG>(view.X + view.Width), static_cast<LONG>(view.Y + view.Height)};
+    CBaseRenderTarget* pHeight = scene.m_pHeightTarget;
+    const D3DVIEWPORT9& drawn = scene.m_HeightDrawn.View();
+    if (!pHeight || pHeight->GetWidth() != view.Width || pHeight->GetHeight() != view.Height ||
+        drawn.X != 0 || drawn.Y != 0 || drawn.Width != view.Width || drawn.Height != view.Height)
+        return whole;
+    D3DRECT reach = whole;
+    reach.x2 = reach.x1;
+    reach.y2 = reach.y1;
+    bool bAny = false;
+    for (const D3DRECT& rect : scene.m_HeightDrawn.DrawnRects())
+    {
+        const D3DRECT moved{rect.x1 + whole.x1, rect.y1 + whole.y1, rect.x2 + whole.x1, rect.y2 + whole.y1};
+        reach = bAny ? D3DRECT{std::min(reach.x1, moved.x1), std::min(reach.y1, moved.y1),
+                               std::max(reach.x2, moved.x2), std::max(reach.y2, moved.y2)}
+                     : moved;
+        bAny = true;
+    }
+    return reach;
+}
+
+// Holds the device's scissor test to a rectangle while it lives, then gives the device its own back.
+class CScissorScope
+{
+public:
+    CScissorScope(CWGraphicsDevice& device, IDirect3DDevice9& d3d, const D3DRECT& rect)
+        : m_Device(device), m_D3D(d3d)
+    {
+        m_Device.GetRenderState(D3DRS_SCISSORTESTENABLE, &m_dwEnabled);
+        m_D3D.GetScissorRect(&m_Rect);
+        const RECT scissor{rect.x1, rect.y1, rect.x2, rect.y2};
+        m_D3D.SetScissorRect(&scissor);
+        m_Device.SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE);
+    }
+    ~CScissorScope()
+    {
+        m_D3D.SetScissorRect(&m_Rect);
+        m_Device.SetRenderState(D3DRS_SCISSORTESTENABLE, m_dwEnabled);
+    }
+    CScissorScope(const CScissorScope&) = delete;
+    CScissorScope& operator=(const CScissorScope&) = delete;
+
+private:
+    CWGraphicsDevice& m_Device;
+    IDirect3DDevice9& m_D3D;
+    DWORD m_dwEnabled = FALSE;
+    RECT m_Rect{0, 0, 0, 0};
+};
+
+// The object drawn only where the height image holds anything: the liquid's effect discards every
+// other pixel.
+void RenderInHeightReach(CGameScene& scene, CRenderObject& object)
+{
+    CWGraphicsDevice* device = Device();
+    IDirect3DDevice9* d3d = device ? device->GetD3DDevice() : nullptr;
+    D3DVIEWPORT9 view{};
+    if (!d3d || !device->GetViewport(&view))
+    {
+        object.Render(0);
+        return;
+    }
+    const CScissorScope scissor(*device, *d3d, HeightReach(scene, view));
+    object.Render(0);
+}
 } // namespace
 
 float CGameScene::GetClampedBrightness() const
@@ -190,7 +261,7 @@ void CGameScene::RenderLiquid()
     m_pDepthObject->SetEffect(pLiquid);
     if (pLiquid)
         pLiquid->SetTextureHandle(Param(pLiquid, "BaseTexture"), TargetTexture(m_pHeightTarget));
-    m_pDepthObject->Render(0);
+    RenderInHeightReach(*this, *m_pDepthObject);
     m_pDepthObject->SetEffect(pOwn);
     if (pOwn)
         pOwn->Release();

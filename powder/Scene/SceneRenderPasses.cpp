@@ -14,6 +14,7 @@
 #include "powder/Effects/ConfettiRibbon.h"
 #include "powder/Effects/JellyFace.h"
 #include "powder/Effects/ParticleSystem.h"
+#include "powder/Effects/ParticleSystemRenderer.h"
 #include "powder/Overlays/GameHUD.h"
 #include "powder/Overlays/TempSprite.h"
 #include "powder/Overlays/TempSpriteList.h"
@@ -28,6 +29,7 @@
 #include "powder/Scoring/ScoreCombo.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -61,6 +63,24 @@ void ClearTarget(DWORD flags = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STE
     if (gCurrentRenderTargetDepth == 0)
         flags &= D3DCLEAR_TARGET;
     device->Clear(0, nullptr, flags, 0, 1.0f, 0);
+}
+
+// The colour of the rectangles of the current target to transparent black.
+void ClearRects(const std::vector<D3DRECT>& rects)
+{
+    CWGraphicsDevice* device = Device();
+    if (!device || rects.empty())
+        return;
+    device->Clear(static_cast<DWORD>(rects.size()), rects.data(), D3DCLEAR_TARGET, 0, 1.0f, 0);
+}
+
+// The viewport the passes draw through now.
+D3DVIEWPORT9 CurrentViewport()
+{
+    D3DVIEWPORT9 view{0, 0, 0, 0, 0.0f, 1.0f};
+    if (CWGraphicsDevice* device = Device())
+        device->GetViewport(&view);
+    return view;
 }
 
 // The frame's one clear: every bound colour target, and the depth and stencil the layers test
@@ -249,16 +269,28 @@ void CGameScene::RenderHeightPass()
         return;
     m_pHeightTarget->Begin(0);
     Letterbox();
-    ClearTarget();
+    const D3DVIEWPORT9 view = CurrentViewport();
+    // Only the squares the last height pass drew in are cleared: the rest still holds its clear.
+    const CWGraphicsSurface* pSurface = m_pHeightTarget->GetColorSurface();
+    if (m_bClearTargets)
+        m_HeightDrawn.Forget();
+    ClearRects(m_HeightDrawn.ClearRects(pSurface, view));
+    m_HeightDrawn.Cleared(pSurface, view);
     DepthOff();
     if (m_pParticles)
+    {
         m_pParticles->RenderPass(PARTICLE_PASS_HEIGHT);
+        if (CParticleSystemRenderer* pRenderer = m_pParticles->GetRenderer())
+            pRenderer->MarkHeightPassReach(m_HeightDrawn, view);
+    }
     DynArray<CJellyFace*> faces;
     for (int i = 0; i < m_Groups.GetSize(); ++i)
     {
         if (m_Groups[i]->m_pFace)
             faces.Add(m_Groups[i]->m_pFace);
     }
+    for (const D3DRECT& rect : CJellyFace::ScreenRectsOfAll(faces.GetData(), faces.GetSize(), view))
+        m_HeightDrawn.Drew(rect);
     CJellyFace::RenderAll(faces.GetData(), faces.GetSize());
     SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ZWRITEENABLE, TRUE);

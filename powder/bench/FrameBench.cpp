@@ -424,8 +424,9 @@ std::vector<double> StepPixels(const fillbench::FillPlan& plan)
 // update runs between frames ("update" is then empty); with 2 it carries the shipped load (every slice
 // full) the same way. "liquid" is the drops' and bodies' jelly and final blend, "late" the particles
 // drawn over everything. "<pass>_kpixels" is the thousands of pixels the pass's fills cover (the
-// yardstick's plan, which mirrors ours), summed over its draws and clears.
-void BM_LevelFramePasses(benchmark::State& state)
+// yardstick's plan, which mirrors ours), summed over its draws and clears. BM_CavernFramePasses is the
+// same frame on the Cavern map, whose jelly is drawn over its depth grid.
+void LevelFramePasses(benchmark::State& state, const char* pszMap)
 {
     const int nThreads = static_cast<int>(state.range(0));
     const bool bParticles = state.range(1) != 0;
@@ -434,6 +435,8 @@ void BM_LevelFramePasses(benchmark::State& state)
     StartFrameWorld(nThreads);
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
+    if (pszMap)
+        options.mapName = pszMap;
     constexpr const char* kSegments[] = {"update", "records", "shadow", "paint", "glow",
                                          "height", "main",    "liquid", "late",  "present"};
     constexpr std::size_t kSegmentCount = std::size(kSegments);
@@ -528,6 +531,16 @@ void BM_LevelFramePasses(benchmark::State& state)
     state.SetLabel("LP_NUM_THREADS=" + threads + pszLoad);
 }
 
+void BM_LevelFramePasses(benchmark::State& state)
+{
+    LevelFramePasses(state, nullptr);
+}
+
+void BM_CavernFramePasses(benchmark::State& state)
+{
+    LevelFramePasses(state, "Cavern.XML");
+}
+
 // Runs this program once for each thread count, each in a process of its own with LP_NUM_THREADS set;
 // the exit status is the first failure's, else 0.
 int RunOncePerThreadCount(char** argv)
@@ -572,6 +585,11 @@ int main(int argc, char** argv)
         ->Args({nThreads, 0})
         ->Args({nThreads, 1})
         ->Args({nThreads, 2})
+        ->Iterations(100)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_CavernFramePasses", BM_CavernFramePasses)
+        ->Args({nThreads, 0})
         ->Iterations(100)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();

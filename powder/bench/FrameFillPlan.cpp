@@ -157,6 +157,25 @@ public:
         Push(step);
     }
 
+    // The rectangles of the target the scene's frame cleared (the whole target without a scissor, as
+    // the device clears it; nothing when it cleared none).
+    void ClearRects(int target, const std::vector<D3DRECT>& rects)
+    {
+        const FillTarget& t = m_Plan.targets[static_cast<size_t>(target)];
+        const bool bWhole = rects.size() == 1 && rects[0].x1 == 0 && rects[0].y1 == 0 &&
+                            rects[0].x2 == static_cast<LONG>(t.width) &&
+                            rects[0].y2 == static_cast<LONG>(t.height);
+        if (rects.empty())
+            return;
+        FillStep step;
+        step.kind = FillStep::Kind::Clear;
+        step.target = target;
+        for (const D3DRECT& rect : bWhole ? std::vector<D3DRECT>{} : rects)
+            step.rects.push_back(FillRect{static_cast<float>(rect.x1), static_cast<float>(rect.y1),
+                                          static_cast<float>(rect.x2), static_cast<float>(rect.y2)});
+        Push(step);
+    }
+
     // The whole letterboxed area of the target, sampling another target or the sprite.
     void FullTarget(int target, int source, const FillBlend& blend)
     {
@@ -481,7 +500,7 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     build.FullTarget(kSmallGlow, kBlurWork, none);
     // The height map.
     build.Pass("height");
-    build.Clear(kHeight);
+    build.ClearRects(kHeight, scene.m_HeightDrawn.LastClear());
     build.Particles(kHeight, PARTICLE_PASS_HEIGHT);
     // The scene: the back layer into both colour targets, the front layers, the bodies.
     // Cleared once, with the scene copy bound as the second target.

@@ -346,7 +346,23 @@ void GLFillRenderer::Clear(const FillStep& step)
     gl_.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl_.ClearDepth(1.0);
     gl_.ClearStencil(0);
-    gl_.Clear(GL_COLOR_BUFFER_BIT | (target.depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0u));
+    const GLbitfield mask =
+        GL_COLOR_BUFFER_BIT | (target.depth ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT : 0u);
+    if (step.rects.empty())
+    {
+        gl_.Clear(mask);
+        return;
+    }
+    // Part of the target: a scissored clear of each rectangle.
+    gl_.Enable(GL_SCISSOR_TEST);
+    for (const FillRect& rect : step.rects)
+    {
+        gl_.Scissor(static_cast<GLint>(rect.left), static_cast<GLint>(rect.top),
+                    static_cast<GLsizei>(rect.right - rect.left),
+                    static_cast<GLsizei>(rect.bottom - rect.top));
+        gl_.Clear(mask);
+    }
+    gl_.Disable(GL_SCISSOR_TEST);
 }
 
 void GLFillRenderer::UseProgram(const Program& program, const FillStep& step)

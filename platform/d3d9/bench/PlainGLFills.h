@@ -76,7 +76,8 @@ struct FillStep
 {
     enum class Kind
     {
-        // Colour (and depth and stencil when the target has them) of the whole target.
+        // Colour (and depth and stencil when the target has them) of the whole target, or of its
+        // rectangles only when the step has any.
         Clear,
         // The rectangles (or the quads) in one instanced draw, each sampling a texture.
         Rects
