@@ -72,11 +72,11 @@ public:
     // per such wait, so work it would otherwise collect after the list is done meanwhile.
     void Run(const TWorkStage* pStages, uint32_t nStages, const TIdleWork& holderIdle);
     // Worker nThread (from 1; SetThreadCount) takes blocks while the region stays open (or until bStop
-    // turns true), its own share's first, counting them in
-    // nBlocksRun (its own counter, read by other threads). Between stages it runs the idle work, so a
-    // job queued while the region is open (one the holder collects after its stages) runs in the
-    // holder's serial stretches instead of waiting for the region to close; a worker busy with it
-    // takes no block meanwhile, and the others and the holder take the blocks.
+    // turns true), its own share's first, counting them in nBlocksRun (its own counter, read by other
+    // threads). Between stages it runs the idle work, so a job queued while the region is open (one the
+    // holder collects after its stages) runs in the holder's serial stretches instead of waiting for
+    // the region to close; a worker busy with it takes no block meanwhile, and the others and the
+    // holder take the blocks.
     void Serve(uint32_t nThread, const std::atomic<bool>& bStop, std::atomic<uint64_t>& nBlocksRun,
                const TIdleWork& idle);
 
