@@ -29,6 +29,14 @@ void IdlePoll(uint32_t& nPolls)
 
 } // namespace
 
+CStageRegion::CStageRegion() : m_pShares(std::make_unique<TShare[]>(1)) {}
+
+void CStageRegion::SetThreadCount(uint32_t nThreads)
+{
+    m_nShares = nThreads > 0 ? nThreads : 1;
+    m_pShares = std::make_unique<TShare[]>(m_nShares);
+}
+
 bool CStageRegion::Open()
 {
     if (m_bHeld.exchange(true, std::memory_order_acquire))
@@ -60,68 +68,67 @@ void CStageRegion::Run(const TWorkStage* pStages, uint32_t nStages, const TIdleW
         TStageInfo& info = m_Stages.emplace_back();
         info.stage = pStages[i];
         info.nPerBlock = (info.stage.nBlocks + kMaxRegionBlocks - 1) / kMaxRegionBlocks;
+        info.nRegionBlocks = (info.stage.nBlocks + info.nPerBlock - 1) / info.nPerBlock;
     }
     if (m_Stages.empty())
         return;
     m_nFirstStage = m_nNextStage;
     m_nNextStage += static_cast<uint32_t>(m_Stages.size());
-    auto regionBlocks = [](const TStageInfo& info)
-    { return (info.stage.nBlocks + info.nPerBlock - 1) / info.nPerBlock; };
     for (std::size_t i = 0; i < m_Stages.size(); ++i)
     {
-        m_nPublished += regionBlocks(m_Stages[i]);
+        m_nPublished += m_Stages[i].nRegionBlocks;
         m_Stages[i].nTarget = m_nPublished;
         if (i + 1 < m_Stages.size())
-            m_Stages[i].nNextWord =
-                Pack(m_nFirstStage + static_cast<uint32_t>(i) + 1u, regionBlocks(m_Stages[i + 1]));
+        {
+            m_Stages[i].pNext = &m_Stages[i + 1];
+            m_Stages[i].nNextStage = m_nFirstStage + static_cast<uint32_t>(i) + 1u;
+        }
     }
     const uint64_t nEnd = m_nPublished;
-    // Publishes the list with its first stage.
-    m_nWord.store(Pack(m_nFirstStage, regionBlocks(m_Stages[0])), std::memory_order_release);
+    Publish(m_nFirstStage, m_Stages[0]);
 
     uint32_t nPolls = 0;
-    uint32_t nSpentStage = m_nFirstStage - 1u;
-    uint32_t nIdleTriedStage = nSpentStage;
+    TSweep sweep;
+    bool bIdleTried = false;
+    uint32_t nIdleTriedStage = 0;
     for (;;)
     {
         if (m_nFinished.load(std::memory_order_acquire) == nEnd)
             return;
-        if (StageOf(m_nWord.load(std::memory_order_acquire)) == nSpentStage)
+        if (sweep.bSpent && m_nStage.load(std::memory_order_acquire) == sweep.nSpent)
         {
             // Only once the pause polls are spent: a stage that ends within them costs no more.
-            if (nPolls >= kPausedPolls && nIdleTriedStage != nSpentStage && holderIdle.pfnFunc)
+            const bool bTried = bIdleTried && nIdleTriedStage == sweep.nSpent;
+            if (nPolls >= kPausedPolls && !bTried && holderIdle.pfnFunc)
             {
                 if (holderIdle.pfnFunc(holderIdle.pUser))
+                {
                     nPolls = 0;
+                }
                 else
-                    nIdleTriedStage = nSpentStage;
+                {
+                    bIdleTried = true;
+                    nIdleTriedStage = sweep.nSpent;
+                }
                 continue;
             }
             IdlePoll(nPolls);
             continue;
         }
-        uint64_t nTaken = 0;
-        if (TakeBlock(nTaken))
-        {
-            RunBlock(nTaken);
+        if (RunOneBlock(sweep))
             nPolls = 0;
-        }
-        else
-        {
-            nSpentStage = StageOf(nTaken);
-        }
     }
 }
 
-void CStageRegion::Serve(const std::atomic<bool>& bStop, std::atomic<uint64_t>& nBlocksRun,
+void CStageRegion::Serve(uint32_t nThread, const std::atomic<bool>& bStop, std::atomic<uint64_t>& nBlocksRun,
                          const TIdleWork& idle)
 {
     uint32_t nPolls = 0;
-    bool bSpent = false;
-    uint32_t nSpentStage = 0;
+    TSweep sweep;
+    sweep.nThread = nThread;
     for (;;)
     {
-        if (bSpent && StageOf(m_nWord.load(std::memory_order_acquire)) == nSpentStage)
+        if (sweep.bSpent && m_nStage.load(std::memory_order_acquire) == sweep.nSpent)
         {
             if (!m_bOpen.load(std::memory_order_acquire) || bStop.load(std::memory_order_relaxed))
                 return;
@@ -131,40 +138,69 @@ void CStageRegion::Serve(const std::atomic<bool>& bStop, std::atomic<uint64_t>& 
                 IdlePoll(nPolls);
             continue;
         }
-        uint64_t nTaken = 0;
-        if (TakeBlock(nTaken))
+        if (RunOneBlock(sweep))
         {
-            RunBlock(nTaken);
             nBlocksRun.store(nBlocksRun.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
             nPolls = 0;
-        }
-        else
-        {
-            bSpent = true;
-            nSpentStage = StageOf(nTaken);
         }
     }
 }
 
-bool CStageRegion::TakeBlock(uint64_t& nTaken)
+void CStageRegion::Publish(uint32_t nStage, const TStageInfo& info)
 {
-    nTaken = m_nWord.fetch_add(1, std::memory_order_acq_rel);
+    for (uint32_t k = 0; k < m_nShares; ++k)
+    {
+        const uint32_t nBlocks = ShareStart(info.nRegionBlocks, k + 1) - ShareStart(info.nRegionBlocks, k);
+        m_pShares[k].nWord.store(Pack(nStage, nBlocks), std::memory_order_release);
+    }
+    m_nStage.store(nStage, std::memory_order_release);
+}
+
+bool CStageRegion::RunOneBlock(TSweep& sweep)
+{
+    const uint32_t nStage = m_nStage.load(std::memory_order_acquire);
+    for (uint32_t i = 0; i < m_nShares; ++i)
+    {
+        const uint32_t nShare = (sweep.nThread + i) % m_nShares;
+        uint64_t nTaken = 0;
+        if (TakeBlock(nShare, nStage, nTaken))
+        {
+            RunBlock(nShare, nTaken);
+            return true;
+        }
+    }
+    sweep.bSpent = true;
+    sweep.nSpent = nStage;
+    return false;
+}
+
+bool CStageRegion::TakeBlock(uint32_t nShare, uint32_t nStage, uint64_t& nTaken)
+{
+    std::atomic<uint64_t>& word = m_pShares[nShare].nWord;
+    // A plain read first: a share that is spent is not written again, so its next-block field grows
+    // past its block count by at most one failed take per thread.
+    const uint64_t nSeen = word.load(std::memory_order_relaxed);
+    if (StageOf(nSeen) != nStage || NextOf(nSeen) >= BlocksOf(nSeen))
+        return false;
+    nTaken = word.fetch_add(1, std::memory_order_acq_rel);
     return NextOf(nTaken) < BlocksOf(nTaken);
 }
 
-void CStageRegion::RunBlock(uint64_t nTaken)
+void CStageRegion::RunBlock(uint32_t nShare, uint64_t nTaken)
 {
     // The block exists, so its stage is not over: the list's entries stay put until it is counted.
     const TStageInfo& info = m_Stages[StageOf(nTaken) - m_nFirstStage];
-    const uint32_t nFirst = NextOf(nTaken) * info.nPerBlock;
+    const uint32_t nFirst = (ShareStart(info.nRegionBlocks, nShare) + NextOf(nTaken)) * info.nPerBlock;
     const uint32_t nLast =
         nFirst + info.nPerBlock < info.stage.nBlocks ? nFirst + info.nPerBlock : info.stage.nBlocks;
     for (uint32_t k = nFirst; k < nLast; ++k)
         info.stage.pfnFunc(k, k + 1, info.stage.pUser);
     const uint64_t nTarget = info.nTarget;
-    const uint64_t nNextWord = info.nNextWord;
+    const TStageInfo* pNext = info.pNext;
+    const uint32_t nNextStage = info.nNextStage;
     // Everything the block wrote is released with its count; the thread that counts a stage's last
-    // block sees every block of the stage, and passes them on with the next stage's word.
-    if (m_nFinished.fetch_add(1, std::memory_order_acq_rel) + 1 == nTarget && nNextWord != 0)
-        m_nWord.store(nNextWord, std::memory_order_release);
+    // block sees every block of the stage, and passes them on with the next stage's words. Until then
+    // the list is not over, so the next stage's entry is still there.
+    if (m_nFinished.fetch_add(1, std::memory_order_acq_rel) + 1 == nTarget && pNext)
+        Publish(nNextStage, *pNext);
 }

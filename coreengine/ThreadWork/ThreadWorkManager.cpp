@@ -71,6 +71,7 @@ int CThreadWorkManager::Initialize(uint32_t count)
     m_nNumThreads.store(nThreads, std::memory_order_release);
     m_bStopping.store(false, std::memory_order_release);
 
+    m_Region.SetThreadCount(nThreads + 1);
     if (!CreateQueues(count) || !StartWorkers())
     {
         StopThreads();
@@ -128,7 +129,9 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Starting thread 0x%08X",
                nThreadId);
 
-    std::atomic<uint64_t>& nBlocksRun = m_pWorkerBlocks[pThreadSlot - m_phThreads.get()].nRun;
+    // The holder is the region's thread 0.
+    const auto nWorker = static_cast<uint32_t>(pThreadSlot - m_phThreads.get());
+    std::atomic<uint64_t>& nBlocksRun = m_pWorkerBlocks[nWorker].nRun;
     CWorkerPollBudget poll;
     // Jobs queued while the region is open run between its stages.
     const CStageRegion::TIdleWork idleWork = WorkerIdleWork();
@@ -138,7 +141,7 @@ unsigned CThreadWorkManager::ThreadWorkerFunc(HANDLE* pThreadSlot)
         if (m_bStopping.load(std::memory_order_acquire))
             break;
         if (m_Region.IsOpen())
-            m_Region.Serve(m_bStopping, nBlocksRun, idleWork);
+            m_Region.Serve(nWorker + 1, m_bStopping, nBlocksRun, idleWork);
         DrainJobQueue();
     }
     DebugLogAt("CThreadWorkManager::ThreadWorkerFunc", __FILE__, __LINE__, "Destroying thread 0x%08X",

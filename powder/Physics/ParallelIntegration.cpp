@@ -12,29 +12,45 @@ void CParallelIntegration::Prepare(CPowderPhysics& world, TPhysicsStages& stages
     if (!pHost)
         return;
     m_pWorld = &world;
+    m_pHost = pHost;
     m_fStepTime = pHost->GetStepTime();
     m_fRefreshSq = world.GridRefreshDistanceSq();
-    m_Groups.clear();
-    m_SliceStarts.clear();
-    int nBalls = 0;
-    for (int g = 0; g < pHost->GetGroupCount(); ++g)
+    const int nGroups = pHost->GetGroupCount();
+    const int nBalls = world.m_Balls.GetSize();
+    if (pHost != m_pCutHost || nGroups != m_nCutGroups || nBalls != m_nCutBalls ||
+        m_nSliceBalls != m_nCutSliceBalls)
     {
-        IPhysicsGroup* pGroup = pHost->GetGroup(g);
-        if (!pGroup)
-            continue;
-        if (nBalls == 0)
-            m_SliceStarts.push_back(static_cast<std::uint32_t>(m_Groups.size()));
-        m_Groups.push_back({pGroup, m_fStepTime * pGroup->GetPhysicsTimeScale(),
-                            m_fRefreshSq >= 0.0f && pGroup->GetPhysicsState() != kGroupStateEntryFlight});
-        nBalls += pGroup->GetPhysicsBalls().GetSize();
-        if (nBalls >= m_nSliceBalls)
-            nBalls = 0;
+        CutSlices(*pHost, nGroups);
+        m_pCutHost = pHost;
+        m_nCutGroups = nGroups;
+        m_nCutBalls = nBalls;
+        m_nCutSliceBalls = m_nSliceBalls;
     }
-    m_nSlices = static_cast<std::uint32_t>(m_SliceStarts.size());
-    m_SliceStarts.push_back(static_cast<std::uint32_t>(m_Groups.size()));
+    m_nSlices = static_cast<std::uint32_t>(m_SliceStarts.size() - 1);
     if (m_Logs.size() < m_nSlices)
         m_Logs.resize(m_nSlices);
     stages.push_back(PhysicsStage(m_Stage, m_nSlices));
+}
+
+// Slices of at least m_nSliceBalls balls, the first from place 0 and the last to the end.
+void CParallelIntegration::CutSlices(IPhysicsHost& host, int nGroups)
+{
+    m_SliceStarts.assign(1, 0);
+    int nBalls = 0;
+    for (int g = 0; g < nGroups; ++g)
+    {
+        IPhysicsGroup* pGroup = host.GetGroup(g);
+        if (!pGroup)
+            continue;
+        if (nBalls >= m_nSliceBalls)
+        {
+            m_SliceStarts.push_back(g);
+            nBalls = 0;
+        }
+        nBalls += pGroup->GetPhysicsBalls().GetSize();
+    }
+    if (nGroups > 0)
+        m_SliceStarts.push_back(nGroups);
 }
 
 void CParallelIntegration::Finish()
@@ -58,19 +74,23 @@ void CParallelIntegration::IntegrateSlice(std::uint32_t nSlice)
     TSliceLog& log = m_Logs[nSlice];
     log.slides.clear();
     log.moved.clear();
-    for (std::uint32_t g = m_SliceStarts[nSlice]; g < m_SliceStarts[nSlice + 1]; ++g)
+    for (int g = m_SliceStarts[nSlice]; g < m_SliceStarts[nSlice + 1]; ++g)
     {
-        const TGroupEntry& entry = m_Groups[g];
-        DynArray<CBasicBall*>& balls = entry.pGroup->GetPhysicsBalls();
+        IPhysicsGroup* pGroup = m_pHost->GetGroup(g);
+        if (!pGroup)
+            continue;
+        const float h = m_fStepTime * pGroup->GetPhysicsTimeScale();
+        const bool bRefresh = m_fRefreshSq >= 0.0f && pGroup->GetPhysicsState() != kGroupStateEntryFlight;
+        DynArray<CBasicBall*>& balls = pGroup->GetPhysicsBalls();
         for (int i = 0; i < balls.GetSize(); ++i)
         {
             CBasicBall& ball = *balls[i];
             CLineObject* pLine = nullptr;
-            const float fWeight = m_pWorld->SlideWeight(*entry.pGroup, ball, m_fStepTime, &pLine);
+            const float fWeight = m_pWorld->SlideWeight(*pGroup, ball, m_fStepTime, &pLine);
             if (fWeight > kSlideMinimum)
-                log.slides.push_back({entry.pGroup, pLine, fWeight});
-            CPowderPhysics::IntegrateBall(ball, entry.h);
-            if (entry.bRefresh && CPowderPhysics::NeedsGridRefresh(ball, m_fRefreshSq))
+                log.slides.push_back({pGroup, pLine, fWeight});
+            CPowderPhysics::IntegrateBall(ball, h);
+            if (bRefresh && CPowderPhysics::NeedsGridRefresh(ball, m_fRefreshSq))
                 log.moved.push_back(&ball);
         }
     }

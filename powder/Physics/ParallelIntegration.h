@@ -9,11 +9,17 @@ class CBasicBall;
 class CLineObject;
 class CPowderPhysics;
 class IPhysicsGroup;
+class IPhysicsHost;
 
 // The integration of every group as a stage of the physics step, with the same bits as
 // CPowderPhysics::IntegrateGroups(null). Slices of whole groups move their own balls; what reaches shared
 // records (slide notes of the groups, re-registration in the grid) is logged per slice and applied by
 // Finish on the calling thread in group and ball order, as the serial integration does it.
+//
+// Slices are runs of the host's group places that together cover every place, so any cut gives the
+// same bits; the cut only balances the slices. It is made again when the number of groups or of balls
+// changes, and each slice reads its groups' step and state itself: the calling thread walks no group
+// between the stages.
 class CParallelIntegration
 {
 public:
@@ -27,12 +33,6 @@ public:
     void SetSliceBalls(int nBalls) { m_nSliceBalls = nBalls > 0 ? nBalls : kSliceBalls; }
 
 private:
-    struct TGroupEntry
-    {
-        IPhysicsGroup* pGroup;
-        float h;
-        bool bRefresh;
-    };
     struct TSlideNote
     {
         IPhysicsGroup* pGroup;
@@ -45,6 +45,7 @@ private:
         std::vector<CBasicBall*> moved;
     };
 
+    void CutSlices(IPhysicsHost& host, int nGroups);
     void IntegrateSlice(std::uint32_t nSlice);
     struct TStage
     {
@@ -53,11 +54,16 @@ private:
     };
 
     CPowderPhysics* m_pWorld = nullptr;
+    IPhysicsHost* m_pHost = nullptr;
     float m_fStepTime = 0.0f;
     float m_fRefreshSq = -1.0f;
-    std::vector<TGroupEntry> m_Groups;
-    // Slice k integrates groups [m_SliceStarts[k], m_SliceStarts[k + 1]).
-    std::vector<std::uint32_t> m_SliceStarts;
+    // Slice k integrates the groups at the host's places [m_SliceStarts[k], m_SliceStarts[k + 1]).
+    std::vector<int> m_SliceStarts;
+    // What the cut was made for.
+    const IPhysicsHost* m_pCutHost = nullptr;
+    int m_nCutGroups = -1;
+    int m_nCutBalls = -1;
+    int m_nCutSliceBalls = 0;
     std::vector<TSliceLog> m_Logs;
     std::uint32_t m_nSlices = 0;
     int m_nSliceBalls = kSliceBalls;

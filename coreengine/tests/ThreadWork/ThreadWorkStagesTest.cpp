@@ -99,6 +99,36 @@ TEST(ThreadWorkStages, EveryBlockRunsOnceAndStagesNeverOverlap)
     }
 }
 
+// Each thread of a region begins with its own share of every stage's blocks; shares of workers that
+// are busy elsewhere (here every worker, held in a job) are taken by whoever is in the region, so the
+// holder alone still runs every block of every stage once, in order.
+TEST(ThreadWorkStages, TheHolderRunsTheSharesOfWorkersBusyElsewhere)
+{
+    constexpr uint32_t kWorkers = 3;
+    CTestPool pool(kWorkers + 1, 16);
+    ASSERT_TRUE(pool.Started());
+    threadwork_test::CGate gate;
+    struct TBusy
+    {
+        threadwork_test::CGate* pGate;
+        std::atomic<uint32_t> nIn{0};
+        static int Run(void* pUser)
+        {
+            auto& busy = *static_cast<TBusy*>(pUser);
+            busy.nIn.fetch_add(1);
+            return busy.pGate->Pass() ? 0 : 1;
+        }
+    };
+    TBusy busy{&gate};
+    for (uint32_t i = 0; i < kWorkers; ++i)
+        ASSERT_EQ(1, pool->AddWork(&TBusy::Run, &busy, nullptr));
+    ASSERT_TRUE(threadwork_test::WaitUntil([&] { return busy.nIn.load() == kWorkers; }));
+    const uint64_t nByWorkers = pool->GetSlicesRunByWorkers();
+    RunLists(*pool, 3, "every worker busy");
+    EXPECT_EQ(nByWorkers, pool->GetSlicesRunByWorkers());
+    gate.Open();
+}
+
 // A job started while the holder keeps the region open runs on a worker of the region in the holder's
 // serial stretch, before the region closes and before anyone finishes it; stages run after it still run
 // every block once. The holder here never takes the job itself: it only waits for it to have run.
