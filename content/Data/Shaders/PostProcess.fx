@@ -37,6 +37,18 @@ sampler Scene = sampler_state
     AddressV = Clamp;
 };
 
+// The final image reads the scene target at its own size, one texel to a pixel: a filtered read there
+// would weigh four texels to give one back, so it takes the nearest.
+sampler SceneTexel = sampler_state
+{
+    Texture = <BaseTexture>;
+    MinFilter = Point;
+    MagFilter = Point;
+    MipFilter = None;
+    AddressU = Clamp;
+    AddressV = Clamp;
+};
+
 sampler Glow = sampler_state
 {
     Texture = <GlowTexture>;
@@ -133,7 +145,7 @@ void main()
 
 glsl FinalCommon
 %{
-uniform sampler2D Scene;
+uniform sampler2D SceneTexel;
 uniform sampler2D VCR;
 uniform float fWhiteAmount;
 uniform float fVCRAmount;
@@ -144,7 +156,7 @@ const float kCornerDarkening = 0.22;
 // The scene with the glow added, darkened towards the corners, graded, switched and faded.
 vec4 Finish(vec2 uv, vec3 glow)
 {
-    vec3 colour = texture(Scene, uv).rgb + glow * kGlowShare;
+    vec3 colour = texture(SceneTexel, uv).rgb + glow * kGlowShare;
     vec2 fromCentre = uv - 0.5;
     colour *= 1.0 - kCornerDarkening * clamp(dot(fromCentre, fromCentre) * 2.0, 0.0, 1.0);
     // The grade, the tape and the white are worked out only while they show: each test is the same
