@@ -114,7 +114,7 @@ const TPreloadedEffect kPreloadedEffects[] = {
     {"JellyMouth.fx", {"MouthImage", "MouthVideo"}},
     {"ClipOn.fx", {"Normal", "Liquid"}},
     {"ScoreBoardText.fx", {"BonusBar", "Points", "DefaultTechnique", "HBlur", "ComboBar"}},
-    {"LiquidRender.fx", {"SM3Technique"}},
+    {"LiquidRender.fx", {"SM3Technique", "SM3TechniqueAtPixel"}},
     {"MovingGraphicElement.fx", {"BinkTechnique"}},
     {"BasicTextOverlay.fx", {}},
     {"BackgroundLayer.fx", {}},

@@ -59,6 +59,13 @@ CTextureHandle* TargetTexture(CBaseRenderTarget* pTarget)
     return pTarget ? pTarget->GetTexture() : nullptr;
 }
 
+// The height image is the view's size: its texels lie one to a pixel of the view.
+bool HeightImageFillsView(const CGameScene& scene, const D3DVIEWPORT9& view)
+{
+    CBaseRenderTarget* pHeight = scene.m_pHeightTarget;
+    return pHeight && pHeight->GetWidth() == view.Width && pHeight->GetHeight() == view.Height;
+}
+
 // The pixels of the view where the height image holds anything this frame; the whole view unless
 // the image is drawn through the whole of itself and read pixel for pixel through a view of its size
 // (filtered into another size, its pixels reach past their own).
@@ -66,10 +73,9 @@ D3DRECT HeightReach(CGameScene& scene, const D3DVIEWPORT9& view)
 {
     const D3DRECT whole{static_cast<LONG>(view.X), static_cast<LONG>(view.Y),
                         static_cast<LONG>(view.X + view.Width), static_cast<LONG>(view.Y + view.Height)};
-    CBaseRenderTarget* pHeight = scene.m_pHeightTarget;
     const D3DVIEWPORT9& drawn = scene.m_HeightDrawn.View();
-    if (!pHeight || pHeight->GetWidth() != view.Width || pHeight->GetHeight() != view.Height ||
-        drawn.X != 0 || drawn.Y != 0 || drawn.Width != view.Width || drawn.Height != view.Height)
+    if (!HeightImageFillsView(scene, view) || drawn.X != 0 || drawn.Y != 0 || drawn.Width != view.Width ||
+        drawn.Height != view.Height)
         return whole;
     D3DRECT reach = whole;
     reach.x2 = reach.x1;
@@ -113,6 +119,16 @@ private:
     DWORD m_dwEnabled = FALSE;
     RECT m_Rect{0, 0, 0, 0};
 };
+
+// The liquid's technique for the current view: where the height image lies texel for pixel under
+// it, the one that reads the image unfiltered.
+void SelectLiquidTechnique(const CGameScene& scene, CBaseEffect& liquid)
+{
+    CWGraphicsDevice* device = Device();
+    D3DVIEWPORT9 view{};
+    const bool bAtPixel = device && device->GetViewport(&view) && HeightImageFillsView(scene, view);
+    liquid.SetTechniqueByName(bAtPixel ? "SM3TechniqueAtPixel" : "SM3Technique");
+}
 
 // The object drawn only where the height image holds anything: the liquid's effect discards every
 // other pixel.
@@ -260,7 +276,10 @@ void CGameScene::RenderLiquid()
     CBaseEffect* pLiquid = m_pLiquidObject ? m_pLiquidObject->GetEffect() : nullptr;
     m_pDepthObject->SetEffect(pLiquid);
     if (pLiquid)
+    {
         pLiquid->SetTextureHandle(Param(pLiquid, "BaseTexture"), TargetTexture(m_pHeightTarget));
+        SelectLiquidTechnique(*this, *pLiquid);
+    }
     RenderInHeightReach(*this, *m_pDepthObject);
     m_pDepthObject->SetEffect(pOwn);
     if (pOwn)

@@ -8,7 +8,8 @@
 // level's normal map ("MainLayerNormal", placed by "FrontLayerCorner" and "FrontLayerSize"). Soft
 // edges: the jelly fades in over low heights, so neighbouring blobs run together. "ScaleColor" is the
 // scene's brightness. "Resolution" (half a pixel of the frame) is kept for effects that need it;
-// "MainLayer", "BWTexture" and "PaintTexture" are bound for the same reason.
+// "MainLayer", "BWTexture" and "PaintTexture" are bound for the same reason. "SM3TechniqueAtPixel" is
+// "SM3Technique" for a height image the size of the viewport: it reads the image unfiltered.
 
 texture BaseTexture;
 texture Background;
@@ -81,7 +82,27 @@ technique SM3Technique
     pass P0
     {
         VertexShader = LiquidVertex;
-        PixelShader = LiquidPixel;
+        PixelShader = LiquidShading, LiquidPixel;
+        CullMode = None;
+        ZEnable = false;
+        ZWriteEnable = false;
+        AlphaTestEnable = false;
+        AlphaBlendEnable = true;
+        SeparateAlphaBlendEnable = false;
+        BlendOp = Add;
+        SrcBlend = SrcAlpha;
+        DestBlend = InvSrcAlpha;
+    }
+}
+
+// The same jelly with the height image read at this very pixel and whole pixels from it, unfiltered:
+// for a height image the size of the viewport it is drawn through.
+technique SM3TechniqueAtPixel
+{
+    pass P0
+    {
+        VertexShader = LiquidVertex;
+        PixelShader = LiquidShading, LiquidAtPixel;
         CullMode = None;
         ZEnable = false;
         ZWriteEnable = false;
@@ -109,9 +130,9 @@ void main()
 }
 %}
 
-pixelshader LiquidPixel
+// The jelly's colour from the height at the pixel and its slope; both readers below share it.
+glsl LiquidShading
 %{
-uniform sampler2D Height;
 uniform sampler2D Behind;
 uniform sampler2D LevelNormals;
 uniform vec4 ScaleColor;
@@ -126,27 +147,16 @@ const vec3 kLight = vec3(-0.36, -0.48, 0.8);
 const float kEdgeLow = 0.15;
 const float kEdgeHigh = 0.3;
 const float kRefraction = 0.025;
-float HeightAt(vec2 uv)
+// Pixels between the pixel and each height read for the slope.
+float SlopeReach()
 {
-    return texture(Height, uv).a;
+    return max(UVStep, 0.05) * 10.0;
 }
-void main()
+vec4 LiquidOf(vec4 height, float body, vec2 slope)
 {
-    // The height image holds the frame at its own size (without the screen's bars); the scene copy
-    // behind the jelly is the screen's size.
-    vec2 pixel = 1.0 / max(vec2(textureSize(Height, 0)), vec2(1.0));
-    vec2 here = D3D9_VIEWPORT_UV;
+    // The scene copy behind the jelly is the screen's size.
     vec2 screen = (D3D9_VPOS + 0.5) / max(vec2(textureSize(Behind, 0)), vec2(1.0));
-    vec4 height = texture(Height, here);
-    float body = smoothstep(kEdgeLow, kEdgeHigh, height.a);
-    if (body <= 0.0)
-        discard;
-    float reach = max(UVStep, 0.05) * 10.0;
-    vec2 dx = vec2(pixel.x * reach, 0.0);
-    vec2 dy = vec2(0.0, pixel.y * reach);
-    float slopeX = HeightAt(here + dx) - HeightAt(here - dx);
-    float slopeY = HeightAt(here + dy) - HeightAt(here - dy);
-    vec3 normal = normalize(vec3(-slopeX, -slopeY, 0.35));
+    vec3 normal = normalize(vec3(-slope, 0.35));
     if (UseDepthJelly > 0.5)
     {
         vec2 levelUv = (vWorld.xy - FrontLayerCorner.xy) / max(FrontLayerSize.xy, vec2(1.0));
@@ -164,6 +174,54 @@ void main()
     vec3 jelly = mix(behind, colour, 0.7) * (0.55 + 0.5 * diffuse) + vec3(highlight * 0.45);
     float grey = dot(jelly, vec3(0.299, 0.587, 0.114));
     jelly = mix(jelly, vec3(grey), clamp(BWTinter, 0.0, 1.0));
-    d3d9_FragColor = vec4(clamp(jelly, 0.0, 1.0) * ScaleColor.rgb, body * ScaleColor.a);
+    return vec4(clamp(jelly, 0.0, 1.0) * ScaleColor.rgb, body * ScaleColor.a);
+}
+%}
+
+pixelshader LiquidPixel
+%{
+uniform sampler2D Height;
+float HeightAt(vec2 uv)
+{
+    return texture(Height, uv).a;
+}
+void main()
+{
+    // The height image holds the frame at its own size (without the screen's bars).
+    vec2 pixel = 1.0 / max(vec2(textureSize(Height, 0)), vec2(1.0));
+    vec2 here = D3D9_VIEWPORT_UV;
+    vec4 height = texture(Height, here);
+    float body = smoothstep(kEdgeLow, kEdgeHigh, height.a);
+    if (body <= 0.0)
+        discard;
+    float reach = SlopeReach();
+    vec2 dx = vec2(pixel.x * reach, 0.0);
+    vec2 dy = vec2(0.0, pixel.y * reach);
+    vec2 slope = vec2(HeightAt(here + dx) - HeightAt(here - dx), HeightAt(here + dy) - HeightAt(here - dy));
+    d3d9_FragColor = LiquidOf(height, body, slope);
+}
+%}
+
+pixelshader LiquidAtPixel
+%{
+uniform sampler2D Height;
+void main()
+{
+    // Read where the filtered reads land when the image fills the viewport texel for pixel: at texel
+    // centres, where filtering gives the texel itself, at a fraction of the cost (the height image
+    // has 16 bits a channel).
+    ivec2 size = textureSize(Height, 0);
+    ivec2 last = size - ivec2(1);
+    ivec2 here = clamp(ivec2(D3D9_VIEWPORT_UV * vec2(size)), ivec2(0), last);
+    vec4 height = texelFetch(Height, here, 0);
+    float body = smoothstep(kEdgeLow, kEdgeHigh, height.a);
+    if (body <= 0.0)
+        discard;
+    int reach = int(round(SlopeReach()));
+    ivec2 dx = ivec2(reach, 0);
+    ivec2 dy = ivec2(0, reach);
+    vec2 slope = vec2(texelFetch(Height, min(here + dx, last), 0).a - texelFetch(Height, max(here - dx, ivec2(0)), 0).a,
+                      texelFetch(Height, min(here + dy, last), 0).a - texelFetch(Height, max(here - dy, ivec2(0)), 0).a);
+    d3d9_FragColor = LiquidOf(height, body, slope);
 }
 %}

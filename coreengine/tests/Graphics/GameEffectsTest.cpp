@@ -11,6 +11,7 @@
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 
 #include "SourceDir.h"
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -29,7 +30,7 @@ const std::vector<TEffectNames>& GameEffects()
 {
     static const std::vector<TEffectNames> effects = {
         {"LiquidRender.fx",
-         {"SM3Technique"},
+         {"SM3Technique", "SM3TechniqueAtPixel"},
          {"UVStep", "UseDepthJelly", "CamPos", "Resolution", "BWTinter", "Background", "MainLayerNormal",
           "MainLayer", "BWTexture", "PaintTexture", "FrontLayerCorner", "FrontLayerSize", "ScaleColor",
           "BaseTexture", "WorldViewProj"}},
@@ -283,6 +284,83 @@ TEST_F(GameEffectsTest, TheJellyShowsWhereTheHeightMapHasHeight)
     EXPECT_EQ(0x00FF00u, ScreenAt(w / 4, h / 8)) << "nothing on the bar";
     ReleaseTextureHandle(&heightMap);
     ReleaseTextureHandle(&blue);
+    effect->Release();
+}
+
+// With a height image the size of the viewport, the jelly read at its own pixel, unfiltered, is the
+// jelly the filtered reads draw: the same heights, slopes and edges, in a frame between bars.
+TEST_F(GameEffectsTest, TheJellyReadAtItsPixelIsTheJellyTheFilteredReadsDraw)
+{
+    CBaseEffect* effect = m_Device->GetEffect("LiquidRender.fx");
+    ASSERT_NE(nullptr, effect);
+    const UINT w = m_nBackWidth;
+    const UINT h = m_nBackHeight;
+    const D3DVIEWPORT9 frame{0, h / 4, w, h / 2, 0.0f, 1.0f};
+    // Two round bodies of different colours, one cut by the image's right edge, with heights that
+    // slope every way; a scene behind with a colour ramp, so that refraction shows.
+    std::vector<std::uint32_t> height(static_cast<std::size_t>(w) * frame.Height);
+    std::vector<std::uint32_t> behind(static_cast<std::size_t>(w) * h);
+    const auto body = [](float dx, float dy, float radius)
+    { return std::max(0.0f, 1.0f - (dx * dx + dy * dy) / (radius * radius)); };
+    for (UINT y = 0; y < frame.Height; ++y)
+        for (UINT x = 0; x < w; ++x)
+        {
+            const float fx = static_cast<float>(x);
+            const float fy = static_cast<float>(y);
+            const float a = body(fx - 0.3f * static_cast<float>(w),
+                                 fy - 0.5f * static_cast<float>(frame.Height), 0.25f * static_cast<float>(w));
+            const float b = body(fx - static_cast<float>(w), fy - 0.4f * static_cast<float>(frame.Height),
+                                 0.3f * static_cast<float>(w));
+            const auto alpha = static_cast<std::uint32_t>(std::min(1.0f, a + b) * 255.0f);
+            height[static_cast<std::size_t>(y) * w + x] =
+                (alpha << 24) | (a >= b ? 0x00C02010u : 0x0020A0E0u);
+        }
+    for (UINT i = 0; i < behind.size(); ++i)
+        behind[i] = 0xFF000000u | ((i % w) * 255 / w) << 16 | ((i / w) * 255 / h);
+    WriteTexture("Data/Textures/Bodies.dds", w, frame.Height, height);
+    WriteTexture("Data/Textures/Behind.dds", w, h, behind);
+    CTextureHandle* heightMap = nullptr;
+    CTextureHandle* scene = nullptr;
+    ASSERT_EQ(1, m_Device->LoadTexture("Bodies.dds", &heightMap, 0, D3DFMT_UNKNOWN));
+    ASSERT_EQ(1, m_Device->LoadTexture("Behind.dds", &scene, 0, D3DFMT_UNKNOWN));
+    effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), heightMap);
+    effect->SetTextureHandle(effect->GetParameterByName("Background"), scene);
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    effect->SetMatrix(effect->GetParameterByName("WorldViewProj"), &identity);
+    CWGraphicsDevice* device = m_Device->GetDeviceWrapper();
+    const auto drawn = [&](const char* pszTechnique)
+    {
+        const D3DVIEWPORT9 screen{0, 0, w, h, 0.0f, 1.0f};
+        m_Device->SetViewport(&screen);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+        m_Device->SetViewport(&frame);
+        effect->SetTechniqueByName(pszTechnique);
+        EXPECT_EQ(1, device->BeginScene());
+        DrawEffectFullScreen(effect);
+        device->EndScene();
+        return graphics_test::ReadSurfacePixels(
+            D3DDevice(), D3DPtrOf<IDirect3DSurface9>(m_Device->GetBackBufferSurface()));
+    };
+    const std::vector<std::uint32_t> filtered = drawn("SM3Technique");
+    const std::vector<std::uint32_t> atPixel = drawn("SM3TechniqueAtPixel");
+    ASSERT_EQ(filtered.size(), atPixel.size());
+    int jelly = 0;
+    int differing = 0;
+    for (std::size_t i = 0; i < filtered.size(); ++i)
+    {
+        jelly += (filtered[i] & 0x00FFFFFFu) != 0x00FF00u ? 1 : 0;
+        for (const int shift : {0, 8, 16})
+            if (std::abs(Channel(filtered[i], shift) - Channel(atPixel[i], shift)) > 1)
+            {
+                ++differing;
+                break;
+            }
+    }
+    EXPECT_GT(jelly, static_cast<int>(w * frame.Height / 8)) << "the bodies show as jelly";
+    EXPECT_EQ(0, differing) << "pixels more than 1/255 apart";
+    ReleaseTextureHandle(&heightMap);
+    ReleaseTextureHandle(&scene);
     effect->Release();
 }
 
