@@ -252,6 +252,14 @@ int BuildShadowMap(const String& frontPath, const String& shadowPath, bool bTga)
     }
     return 1;
 }
+
+// A flat grid of `nSide` x `nSide` vertices over the main layer's rectangle, in its plane.
+void CreateLevelPlaneGrid(CRenderObject& object, const CGraphicsLayer& main, unsigned nSide)
+{
+    const D3DXVECTOR3& h = main.GetHalfSize();
+    object.CreateGrid(nSide, nSide, main.GetCenter(), D3DXVECTOR3(h.x, 0.0f, 0.0f),
+                      D3DXVECTOR3(0.0f, h.y, 0.0f));
+}
 } // namespace
 
 void CGameScene::LoadSharedLevelTextures()
@@ -393,9 +401,7 @@ void CGameScene::CreateDepthObject()
     auto* pDepth = new CRenderObject();
     if (!pDepth)
         return;
-    const D3DXVECTOR3& h = pMain->GetHalfSize();
-    pDepth->CreateGrid(kDepthGrid, kDepthGrid, pMain->GetCenter(), D3DXVECTOR3(h.x, 0.0f, 0.0f),
-                       D3DXVECTOR3(0.0f, h.y, 0.0f));
+    CreateLevelPlaneGrid(*pDepth, *pMain, kDepthGrid);
     pDepth->LoadEffect("MainLayer_Depth.fx");
     pDepth->SetTexture(pMain->GetTexture());
     SetTargetParameter(pDepth->GetEffect(), "BWTexture", m_pShadowTarget);
@@ -411,8 +417,12 @@ void CGameScene::CreateLiquidObject()
     auto* pLiquid = new CRenderObject();
     if (!pLiquid)
         return;
-    if (pMain && pMain->GetVertexCount() > 0 &&
-        pLiquid->CreateGeometry(pMain->GetVertexCount(), pMain->GetTriangleCount()))
+    // Over a level with depth the jelly is drawn on the depth grid's plane: one cell covers the pixels
+    // of all of the grid's, whose vertices only its own picture needs.
+    if (m_pDepthObject && pMain)
+        CreateLevelPlaneGrid(*pLiquid, *pMain, 2);
+    else if (pMain && pMain->GetVertexCount() > 0 &&
+             pLiquid->CreateGeometry(pMain->GetVertexCount(), pMain->GetTriangleCount()))
     {
         std::memcpy(pLiquid->GetVertices(), pMain->GetVertices(),
                     pMain->GetVertexCount() * sizeof(TRenderVertex));

@@ -269,19 +269,12 @@ void CGameScene::RenderLiquid()
             m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE);
         return;
     }
-    // The depth grid is drawn with the liquid's effect over the height map, then gets its own back.
-    CBaseEffect* pOwn = m_pDepthObject->GetEffect();
-    if (pOwn)
-        pOwn->AddRef();
+    // Over a level with depth the liquid's own object, a cell over the depth grid's plane, is drawn
+    // with the liquid's effect over the height map.
     CBaseEffect* pLiquid = m_pLiquidObject ? m_pLiquidObject->GetEffect() : nullptr;
-    m_pDepthObject->SetEffect(pLiquid);
-    if (pLiquid)
-    {
-        pLiquid->SetTextureHandle(Param(pLiquid, "BaseTexture"), TargetTexture(m_pHeightTarget));
-        SelectLiquidTechnique(*this, *pLiquid);
-    }
-    RenderInHeightReach(*this, *m_pDepthObject);
-    m_pDepthObject->SetEffect(pOwn);
-    if (pOwn)
-        pOwn->Release();
+    if (!pLiquid)
+        return;
+    pLiquid->SetTextureHandle(Param(pLiquid, "BaseTexture"), TargetTexture(m_pHeightTarget));
+    SelectLiquidTechnique(*this, *pLiquid);
+    RenderInHeightReach(*this, *m_pLiquidObject);
 }

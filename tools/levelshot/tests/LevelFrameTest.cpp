@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -111,15 +112,18 @@ protected:
         return records;
     }
 
-    bool DrawsTheDepthGrid(std::size_t from) const
+    // The draws from record `from` on that take their vertices from the buffer (any buffer: null).
+    std::vector<const D3D9DrawRecord*> IndexedDrawsFrom(std::size_t from,
+                                                        IDirect3DVertexBuffer9* pBuffer) const
     {
+        std::vector<const D3D9DrawRecord*> draws;
         for (std::size_t i = from; i < m_Log.size(); ++i)
         {
             if (m_Log[i].Kind == D3D9LogKind::DrawIndexedPrimitive &&
-                m_Log[i].NumVertices == kDepthGridVertices)
-                return true;
+                (!pBuffer || m_Log[i].Streams[0] == pBuffer))
+                draws.push_back(&m_Log[i]);
         }
-        return false;
+        return draws;
     }
 
     testkit::TempDir m_Folder;
@@ -159,7 +163,7 @@ TEST_F(LevelFrameTest, TheSceneCopyIsTheSecondTargetOfTheLayersOnly)
         EXPECT_EQ(nullptr, m_Log[i].ExtraRenderTargets[0]) << "after the main layer pass, record " << i;
 }
 
-TEST_F(LevelFrameTest, AMapWithADepthPictureDrawsItsJellyOverTheDepthGrid)
+TEST_F(LevelFrameTest, AMapWithADepthPictureDrawsItsJellyOverTheDepthGridsPlaneInOneCell)
 {
     const struct
     {
@@ -179,7 +183,22 @@ TEST_F(LevelFrameTest, AMapWithADepthPictureDrawsItsJellyOverTheDepthGrid)
         EXPECT_EQ(c.depth ? 1.0f : 0.0f, LiquidFloat("UseDepthJelly"));
         const std::vector<std::size_t> binds = BindsOfTargetOne();
         ASSERT_GE(binds.size(), 2u);
-        EXPECT_EQ(c.depth, DrawsTheDepthGrid(binds.back())) << "the depth grid after the layers";
+        if (c.depth)
+        {
+            // Over the depth grid's plane, as one cell of its own.
+            CWGraphicsVertexBuffer* pPlane = pScene->m_pLiquidObject->GetVertexBuffer();
+            ASSERT_NE(nullptr, pPlane);
+            const std::vector<const D3D9DrawRecord*> jelly =
+                IndexedDrawsFrom(binds.back(), D3DPtrOf<IDirect3DVertexBuffer9>(pPlane));
+            ASSERT_EQ(1u, jelly.size()) << "the jelly after the layers";
+            EXPECT_EQ(4u, jelly[0]->NumVertices);
+            EXPECT_EQ(2u, jelly[0]->PrimitiveCount);
+        }
+        const std::vector<const D3D9DrawRecord*> after = IndexedDrawsFrom(binds.back(), nullptr);
+        EXPECT_EQ(0, std::count_if(after.begin(), after.end(),
+                                   [](const D3D9DrawRecord* pDraw)
+                                   { return pDraw->NumVertices == kDepthGridVertices; }))
+            << "no draw of the whole depth grid after the layers";
         if (c.depth)
         {
             // The grid keeps its own effect once the jelly is drawn.
