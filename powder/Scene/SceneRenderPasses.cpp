@@ -389,8 +389,6 @@ void CGameScene::RenderMainLayerPass()
     if (device && pSecond && pSecond->GetColorSurface())
         device->SetRenderTarget(1, pSecond->GetColorSurface());
     ClearFrameTargets();
-    SetState(D3DRS_COLORWRITEENABLE1,
-             D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
     Letterbox();
     SetState(D3DRS_ZENABLE, TRUE);
     SetState(D3DRS_ZWRITEENABLE, FALSE);
@@ -404,8 +402,14 @@ void CGameScene::RenderMainLayerPass()
         SetScaleColor(m_Layers[0], m_vBackScale);
         SetState(D3DRS_CULLMODE, D3DCULL_NONE);
         SetState(D3DRS_ALPHABLENDENABLE, FALSE);
+        // The background writes the copy's alpha as it was cleared, so the copy is written whole: a
+        // write masked to colour would read every pixel of it back first.
+        SetState(D3DRS_COLORWRITEENABLE1, 0xF);
         m_Layers[0]->Render(1);
     }
+    // The back screens leave the copy's alpha as it is.
+    SetState(D3DRS_COLORWRITEENABLE1,
+             D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_GREEN | D3DCOLORWRITEENABLE_BLUE);
     if (m_pBackScreens)
         m_pBackScreens->Render();
     SetState(D3DRS_ZWRITEENABLE, TRUE);

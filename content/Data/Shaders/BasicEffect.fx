@@ -4,8 +4,9 @@
 // Technique 0 ("Depth_MRT") blends by the texture's alpha and also writes the view-space depth into
 // a second target when one is bound; technique 1 ("Background") draws the texture opaque; technique 2
 // ("Blended") blends by the texture's alpha. These two write their colour to a second target as well
-// (the scene copy the liquid refracts). All draw either winding, since layers built as full-screen
-// quads face the other way.
+// (the scene copy the liquid refracts); the background writes it there with alpha 0, which covers
+// nothing, so the copy's alpha holds only what is drawn over the background. All draw either winding,
+// since layers built as full-screen quads face the other way.
 
 texture BaseTexture;
 
@@ -159,7 +160,8 @@ in vec2 vUv;
 layout(location = 1) out vec4 sceneCopy;
 void main()
 {
-    d3d9_FragColor = vec4(texture(Base, vUv).rgb * vColour.rgb, 1.0);
-    sceneCopy = d3d9_FragColor;
+    vec3 colour = texture(Base, vUv).rgb * vColour.rgb;
+    d3d9_FragColor = vec4(colour, 1.0);
+    sceneCopy = vec4(colour, 0.0);
 }
 %}

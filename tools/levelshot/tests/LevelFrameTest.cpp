@@ -154,8 +154,8 @@ TEST_F(LevelFrameTest, TheSceneCopyIsTheSecondTargetOfTheLayersOnly)
     ASSERT_GE(inside.size(), 3u);
     EXPECT_EQ(D3D9LogKind::Clear, inside[0]->Kind);
     EXPECT_EQ(static_cast<DWORD>(D3DCLEAR_TARGET), inside[0]->ClearFlags & D3DCLEAR_TARGET);
-    EXPECT_EQ(7u, inside[1]->RenderStates[D3DRS_COLORWRITEENABLE1])
-        << "the background keeps the copy's alpha";
+    EXPECT_EQ(0xFu, inside[1]->RenderStates[D3DRS_COLORWRITEENABLE1])
+        << "the background writes the copy whole, its alpha as cleared";
     EXPECT_EQ(0xFu, inside.back()->RenderStates[D3DRS_COLORWRITEENABLE1]) << "the level layers write all";
     for (std::size_t i = 0; i < binds[0]; ++i)
         EXPECT_EQ(nullptr, m_Log[i].ExtraRenderTargets[0]) << "before the main layer pass, record " << i;
