@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -66,30 +67,34 @@ bool HeightImageFillsView(const CGameScene& scene, const D3DVIEWPORT9& view)
     return pHeight && pHeight->GetWidth() == view.Width && pHeight->GetHeight() == view.Height;
 }
 
-// The pixels of the view where the height image holds anything this frame; the whole view unless
-// the image is drawn through the whole of itself and read pixel for pixel through a view of its size
-// (filtered into another size, its pixels reach past their own).
-D3DRECT HeightReach(CGameScene& scene, const D3DVIEWPORT9& view)
+// The most draws the liquid is split into, one per row of squares the height image holds.
+constexpr std::size_t kMostReachDraws = 32;
+
+// The rectangles of the view where the height image holds anything this frame: the rows of squares
+// its draws reached, or their box when there are more rows than kMostReachDraws (or none); the whole
+// view unless the image is drawn through the whole of itself and read pixel for pixel through a view
+// of its size (filtered into another size, its pixels reach past their own).
+std::vector<D3DRECT> HeightReach(CGameScene& scene, const D3DVIEWPORT9& view)
 {
     const D3DRECT whole{static_cast<LONG>(view.X), static_cast<LONG>(view.Y),
                         static_cast<LONG>(view.X + view.Width), static_cast<LONG>(view.Y + view.Height)};
     const D3DVIEWPORT9& drawn = scene.m_HeightDrawn.View();
     if (!HeightImageFillsView(scene, view) || drawn.X != 0 || drawn.Y != 0 || drawn.Width != view.Width ||
         drawn.Height != view.Height)
-        return whole;
-    D3DRECT reach = whole;
-    reach.x2 = reach.x1;
-    reach.y2 = reach.y1;
-    bool bAny = false;
-    for (const D3DRECT& rect : scene.m_HeightDrawn.DrawnRects())
+        return {whole};
+    std::vector<D3DRECT> rects = scene.m_HeightDrawn.DrawnRects();
+    D3DRECT box{whole.x1, whole.y1, whole.x1, whole.y1};
+    for (std::size_t i = 0; i < rects.size(); ++i)
     {
-        const D3DRECT moved{rect.x1 + whole.x1, rect.y1 + whole.y1, rect.x2 + whole.x1, rect.y2 + whole.y1};
-        reach = bAny ? D3DRECT{std::min(reach.x1, moved.x1), std::min(reach.y1, moved.y1),
-                               std::max(reach.x2, moved.x2), std::max(reach.y2, moved.y2)}
-                     : moved;
-        bAny = true;
+        D3DRECT& moved = rects[i];
+        moved = D3DRECT{moved.x1 + whole.x1, moved.y1 + whole.y1, moved.x2 + whole.x1, moved.y2 + whole.y1};
+        box = i > 0 ? D3DRECT{std::min(box.x1, moved.x1), std::min(box.y1, moved.y1),
+                              std::max(box.x2, moved.x2), std::max(box.y2, moved.y2)}
+                    : moved;
     }
-    return reach;
+    if (rects.empty() || rects.size() > kMostReachDraws)
+        return {box};
+    return rects;
 }
 
 // Holds the device's scissor test to a rectangle while it lives, then gives the device its own back.
@@ -142,8 +147,11 @@ void RenderInHeightReach(CGameScene& scene, CRenderObject& object)
         object.Render(0);
         return;
     }
-    const CScissorScope scissor(*device, *d3d, HeightReach(scene, view));
-    object.Render(0);
+    for (const D3DRECT& rect : HeightReach(scene, view))
+    {
+        const CScissorScope scissor(*device, *d3d, rect);
+        object.Render(0);
+    }
 }
 } // namespace
 

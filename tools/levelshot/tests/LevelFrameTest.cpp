@@ -185,14 +185,20 @@ TEST_F(LevelFrameTest, AMapWithADepthPictureDrawsItsJellyOverTheDepthGridsPlaneI
         ASSERT_GE(binds.size(), 2u);
         if (c.depth)
         {
-            // Over the depth grid's plane, as one cell of its own.
+            // Over the depth grid's plane, one cell of its own, once for each row of squares the bodies'
+            // heights reach.
             CWGraphicsVertexBuffer* pPlane = pScene->m_pLiquidObject->GetVertexBuffer();
             ASSERT_NE(nullptr, pPlane);
             const std::vector<const D3D9DrawRecord*> jelly =
                 IndexedDrawsFrom(binds.back(), D3DPtrOf<IDirect3DVertexBuffer9>(pPlane));
-            ASSERT_EQ(1u, jelly.size()) << "the jelly after the layers";
-            EXPECT_EQ(4u, jelly[0]->NumVertices);
-            EXPECT_EQ(2u, jelly[0]->PrimitiveCount);
+            ASSERT_FALSE(jelly.empty()) << "the jelly after the layers";
+            EXPECT_GE(pScene->m_HeightDrawn.DrawnRects().size(), jelly.size()) << "no more draws than rows";
+            for (const D3D9DrawRecord* pDraw : jelly)
+            {
+                EXPECT_EQ(4u, pDraw->NumVertices);
+                EXPECT_EQ(2u, pDraw->PrimitiveCount);
+                EXPECT_EQ(static_cast<DWORD>(TRUE), pDraw->RenderStates[D3DRS_SCISSORTESTENABLE]);
+            }
         }
         const std::vector<const D3D9DrawRecord*> after = IndexedDrawsFrom(binds.back(), nullptr);
         EXPECT_EQ(0, std::count_if(after.begin(), after.end(),
