@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -45,6 +46,11 @@ protected:
 bool IsLit(std::uint32_t argb)
 {
     return ((argb >> 16) & 0xFF) > 128 && ((argb >> 8) & 0xFF) > 128 && (argb & 0xFF) > 128;
+}
+
+bool IsDark(std::uint32_t argb)
+{
+    return ((argb >> 16) & 0xFF) < 32 && ((argb >> 8) & 0xFF) < 32 && (argb & 0xFF) < 32;
 }
 
 TEST_P(FinalPassPixelTest, TheSceneTargetIsCopiedIntoThePictureFrameWithoutScaling)
@@ -111,6 +117,59 @@ TEST_P(FinalPassPixelTest, TheSceneTargetIsCopiedIntoThePictureFrameWithoutScali
         EXPECT_NE(0xFF000000u, PixelAt(pixels, x, static_cast<int>(screen.frameY) + 2) | 0xFF000000u)
             << "the picture inside it";
     }
+}
+
+// The final pass reads the scene target texel for texel: stripes one pixel wide in the middle of the
+// frame, across and down, reach the screen as they were drawn, not blurred and not moved by a pixel.
+TEST_P(FinalPassPixelTest, OnePixelStripesReachTheScreenUnblurredInTheirPlace)
+{
+    const TScreen& screen = GetParam();
+    if (m_World.BackWidth() != screen.width || m_World.BackHeight() != screen.height)
+        GTEST_SKIP() << "the display offers no " << screen.width << " x " << screen.height << " back buffer";
+    constexpr LONG kSide = 32;
+    CBaseRenderTarget* pScene = Manager().GetRenderTarget(GAME_RT_MAIN_SCENE);
+    CBaseRenderTarget* pGlow = Manager().GetShownGlow();
+    ASSERT_NE(nullptr, pScene);
+    BeginFrame();
+    if (pGlow)
+    {
+        pGlow->Begin(0);
+        D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        pGlow->End();
+    }
+    // White squares left and right of the frame's middle; black columns over odd x in the left one,
+    // black rows over odd y in the right one.
+    const LONG cx = static_cast<LONG>(screen.width / 2);
+    const LONG cy = static_cast<LONG>(screen.frameY + screen.frameHeight / 2);
+    const D3DRECT left{cx - kSide, cy - kSide / 2, cx, cy + kSide / 2};
+    const D3DRECT right{cx, cy - kSide / 2, cx + kSide, cy + kSide / 2};
+    std::vector<D3DRECT> dark;
+    for (LONG k = 1; k < kSide; k += 2)
+    {
+        dark.push_back(D3DRECT{left.x1 + k, left.y1, left.x1 + k + 1, left.y2});
+        dark.push_back(D3DRECT{right.x1, right.y1 + k, right.x2, right.y1 + k + 1});
+    }
+    pScene->Begin(0);
+    Manager().ResetViewport(0);
+    D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF404040u, 1.0f, 0);
+    const D3DRECT both[2] = {left, right};
+    D3DDevice().Clear(2, both, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    D3DDevice().Clear(static_cast<DWORD>(dark.size()), dark.data(), D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    pScene->End();
+    Manager().ResetViewport(0);
+    Manager().RenderFinalPass();
+    EndFrame();
+
+    const std::vector<std::uint32_t> pixels = ReadBackBuffer();
+    int wrong = 0;
+    for (LONG y = left.y1; y < left.y2; ++y)
+        for (LONG x = left.x1; x < right.x2; ++x)
+        {
+            const bool bDark = x < cx ? (x - left.x1) % 2 == 1 : (y - right.y1) % 2 == 1;
+            const std::uint32_t argb = PixelAt(pixels, static_cast<int>(x), static_cast<int>(y));
+            wrong += (bDark ? IsDark(argb) : IsLit(argb)) ? 0 : 1;
+        }
+    EXPECT_EQ(0, wrong) << "pixels of the stripes that are not as drawn";
 }
 
 // The frame's first clear leaves the colour to the final pass where that pass fills the whole screen:
