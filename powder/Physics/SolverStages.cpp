@@ -4,6 +4,8 @@
 #include "powder/Physics/SolverBatches.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 TWorkStage CSolverStages::Prepare(CPowderPhysics& world, TPhysicsStages& colourStages)
 {
@@ -37,12 +39,14 @@ void CSolverStages::SolveHere(CPowderPhysics& world)
         if (c + 1 < nClusters)
         {
             const TRange& next = m_Clusters[c + 1];
-            PrefetchSpringRecords(m_Springs.data() + next.nSpringFirst, next.nSpringEnd - next.nSpringFirst);
+            if (!m_pStreamBalls)
+                PrefetchSpringRecords(m_Springs.data() + next.nSpringFirst,
+                                      next.nSpringEnd - next.nSpringFirst);
             PrefetchElementRecords(m_Elements.data() + next.nElementFirst,
                                    next.nElementEnd - next.nElementFirst);
         }
-        SolveSpringRecords(m_Springs.data() + cluster.nSpringFirst,
-                           cluster.nSpringEnd - cluster.nSpringFirst);
+        SolveSprings(m_Springs, m_SpringStream, cluster.nSpringFirst,
+                     cluster.nSpringEnd - cluster.nSpringFirst);
         SolveAreaRecords(m_Elements.data() + cluster.nElementFirst,
                          cluster.nElementEnd - cluster.nElementFirst);
     }
@@ -52,7 +56,8 @@ void CSolverStages::TClusterBlocks::operator()(std::uint32_t nBlock) const
 {
     const TRange& block = pStages->m_Blocks[nBlock];
     // A block's clusters are consecutive: their springs lie together, and so do their elements.
-    SolveSpringRecords(pStages->m_Springs.data() + block.nSpringFirst, block.nSpringEnd - block.nSpringFirst);
+    pStages->SolveSprings(pStages->m_Springs, pStages->m_SpringStream, block.nSpringFirst,
+                          block.nSpringEnd - block.nSpringFirst);
     SolveAreaRecords(pStages->m_Elements.data() + block.nElementFirst,
                      block.nElementEnd - block.nElementFirst);
 }
@@ -63,7 +68,7 @@ void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
     const int nStart = nFirst + static_cast<int>(nBlock) * nBlockRecords;
     const int nCount = nEnd - nStart < nBlockRecords ? nEnd - nStart : nBlockRecords;
     if (bSprings)
-        SolveSpringRecords(pStages->m_LargeSprings.data() + nStart, nCount);
+        pStages->SolveSprings(pStages->m_LargeSprings, pStages->m_LargeSpringStream, nStart, nCount);
     else
         SolveAreaRecords(pStages->m_LargeElements.data() + nStart, nCount);
 }
@@ -77,7 +82,8 @@ void CSolverStages::Refresh(CPowderPhysics& world)
     m_nVersion = world.GetSolverListsVersion();
     m_nBuiltBlockRecords = m_nBlockRecords;
     m_nBuiltLargeClusterRecords = m_nLargeClusterRecords;
-    if (!FindClusters(world))
+    const bool bInPool = FindClusters(world);
+    if (!bInPool)
     {
         std::fill(m_SpringCluster.begin(), m_SpringCluster.end(), 0);
         std::fill(m_ElementCluster.begin(), m_ElementCluster.end(), 0);
@@ -86,6 +92,56 @@ void CSolverStages::Refresh(CPowderPhysics& world)
     SortByCluster(world);
     CutBlocks();
     GatherLargeClusters(world);
+    StreamSprings(world, bInPool);
+}
+
+void CSolverStages::SolveSprings(const std::vector<CBallSpring*>& records,
+                                 const std::vector<TStreamedSpring>& stream, int nFirst, int nCount) const
+{
+    if (m_pStreamBalls)
+        SolveStreamedSprings(TSpringStreamView{stream.data() + nFirst, m_pStreamBalls}, nCount);
+    else
+        SolveSpringRecords(records.data() + nFirst, nCount);
+}
+
+namespace
+{
+
+// Each record's copy, in the order of the records; false (and the stream left short) when a ball lies
+// beyond what a 32-bit offset reaches.
+bool CopySprings(const std::vector<CBallSpring*>& records, const CBasicBall* pBalls, std::size_t nPoolBytes,
+                 std::vector<TStreamedSpring>& stream)
+{
+    stream.clear();
+    stream.reserve(records.size());
+    auto offsetOf = [&](const CBasicBall* pBall, std::uint32_t& nOffset)
+    {
+        const std::ptrdiff_t nBytes =
+            reinterpret_cast<const char*>(pBall) - reinterpret_cast<const char*>(pBalls);
+        nOffset = static_cast<std::uint32_t>(nBytes);
+        return nBytes >= 0 && static_cast<std::size_t>(nBytes) < nPoolBytes;
+    };
+    for (const CBallSpring* pSpring : records)
+    {
+        TStreamedSpring copy{pSpring->m_fK, pSpring->m_fD, pSpring->m_fRestLength, 0, 0};
+        if (!offsetOf(pSpring->m_pBall0, copy.m_nBall0) || !offsetOf(pSpring->m_pBall1, copy.m_nBall1))
+            return false;
+        stream.push_back(copy);
+    }
+    return true;
+}
+
+} // namespace
+
+void CSolverStages::StreamSprings(CPowderPhysics& world, bool bInPool)
+{
+    CBasicBall* pBalls = world.m_BallPool.GetData();
+    const std::size_t nPoolBytes =
+        static_cast<std::size_t>(world.m_BallPool.GetCapacity()) * sizeof(CBasicBall);
+    const bool bStreamed = bInPool && nPoolBytes <= std::size_t{UINT32_MAX} &&
+                           CopySprings(m_Springs, pBalls, nPoolBytes, m_SpringStream) &&
+                           CopySprings(m_LargeSprings, pBalls, nPoolBytes, m_LargeSpringStream);
+    m_pStreamBalls = bStreamed ? pBalls : nullptr;
 }
 
 int CSolverStages::Root(int nBall)

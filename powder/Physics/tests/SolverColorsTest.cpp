@@ -270,6 +270,65 @@ INSTANTIATE_TEST_SUITE_P(Patterns, SolverColorsRemoval, ::testing::ValuesIn(kRem
                              return name;
                          });
 
+// The step solves the springs from copies it keeps between steps: every change the world is told of
+// between two solves must reach them, so a step that solved before gives the bits of the records
+// solved afresh, on one thread and as stages.
+TEST_F(SolverColors, AStepThatSolvedBeforeSolvesTheSpringsAsTheyAreNow)
+{
+    Bar(0.0f);
+    Ring(40.0f);
+    Grid(80.0f);
+    Join(0, 12);
+    CBasicBall* pBase = world->m_BallPool.GetData();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"rest lengths set",
+         [&]
+         {
+             for (int i = 0; i < world->m_Springs.GetSize(); i += 5)
+                 world->SetSpringRestLength(*world->m_Springs[i], 1.0f + 0.25f * static_cast<float>(i));
+         }},
+        {"a spring torn", [&] { world->RemoveSpring(world->m_Springs[7]); }},
+        {"a freed record made again between other balls",
+         [&]
+         {
+             CBallSpring* pFreed = world->m_Springs[3];
+             world->RemoveSpring(pFreed);
+             CBallSpring* pAgain = world->CreateSpring(pBase + 30, pBase + 2, 6.0f, 900.0f, 3.0f);
+             ASSERT_EQ(pFreed, pAgain) << "the pool hands the freed record out again";
+             world->AddSpring(pAgain);
+         }},
+        {"a new body", [&] { Bar(160.0f); }},
+    };
+    for (const int nLargeCluster : {0, 1})
+    {
+        CSolverStages stages;
+        stages.SetLargeClusterRecords(nLargeCluster);
+        for (const auto& [pszChange, change] : changes)
+        {
+            SCOPED_TRACE(testing::Message() << pszChange << (nLargeCluster ? ", colour by colour" : ""));
+            ForcesAfter([&] { stages.SolveHere(*world); });
+            change();
+            const std::vector<float> records = ForcesAfter(
+                [&]
+                {
+                    world->SolveSprings(0, world->m_Springs.GetSize());
+                    world->SolveAreaElements(0, world->m_Elements.GetSize());
+                });
+            const std::vector<float> reused = ForcesAfter([&] { stages.SolveHere(*world); });
+            EXPECT_EQ(0, std::memcmp(records.data(), reused.data(), records.size() * sizeof(float)));
+            const std::vector<float> staged = ForcesAfter(
+                [&]
+                {
+                    TPhysicsStages list;
+                    const TWorkStage whole = stages.Prepare(*world, list);
+                    list.insert(list.begin(), whole);
+                    RunStagesHere(list);
+                });
+            EXPECT_EQ(0, std::memcmp(records.data(), staged.data(), records.size() * sizeof(float)));
+        }
+    }
+}
+
 TEST_F(SolverColors, ClearingTheListsForgetsEveryColour)
 {
     Bar(0.0f);
