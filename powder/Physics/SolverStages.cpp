@@ -2,10 +2,9 @@
 
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Physics/SolverBatches.h"
+#include "powder/Physics/SolverStreams.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstdint>
 
 TWorkStage CSolverStages::Prepare(CPowderPhysics& world, TPhysicsStages& colourStages)
 {
@@ -40,15 +39,17 @@ void CSolverStages::SolveHere(CPowderPhysics& world)
         {
             const TRange& next = m_Clusters[c + 1];
             if (!m_pStreamBalls)
+            {
                 PrefetchSpringRecords(m_Springs.data() + next.nSpringFirst,
                                       next.nSpringEnd - next.nSpringFirst);
-            PrefetchElementRecords(m_Elements.data() + next.nElementFirst,
-                                   next.nElementEnd - next.nElementFirst);
+                PrefetchElementRecords(m_Elements.data() + next.nElementFirst,
+                                       next.nElementEnd - next.nElementFirst);
+            }
         }
         SolveSprings(m_Springs, m_SpringStream, cluster.nSpringFirst,
                      cluster.nSpringEnd - cluster.nSpringFirst);
-        SolveAreaRecords(m_Elements.data() + cluster.nElementFirst,
-                         cluster.nElementEnd - cluster.nElementFirst);
+        SolveElements(m_Elements, m_ElementStream, cluster.nElementFirst,
+                      cluster.nElementEnd - cluster.nElementFirst);
     }
 }
 
@@ -58,8 +59,8 @@ void CSolverStages::TClusterBlocks::operator()(std::uint32_t nBlock) const
     // A block's clusters are consecutive: their springs lie together, and so do their elements.
     pStages->SolveSprings(pStages->m_Springs, pStages->m_SpringStream, block.nSpringFirst,
                           block.nSpringEnd - block.nSpringFirst);
-    SolveAreaRecords(pStages->m_Elements.data() + block.nElementFirst,
-                     block.nElementEnd - block.nElementFirst);
+    pStages->SolveElements(pStages->m_Elements, pStages->m_ElementStream, block.nElementFirst,
+                           block.nElementEnd - block.nElementFirst);
 }
 
 void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
@@ -70,7 +71,7 @@ void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
     if (bSprings)
         pStages->SolveSprings(pStages->m_LargeSprings, pStages->m_LargeSpringStream, nStart, nCount);
     else
-        SolveAreaRecords(pStages->m_LargeElements.data() + nStart, nCount);
+        pStages->SolveElements(pStages->m_LargeElements, pStages->m_LargeElementStream, nStart, nCount);
 }
 
 void CSolverStages::Refresh(CPowderPhysics& world)
@@ -82,8 +83,7 @@ void CSolverStages::Refresh(CPowderPhysics& world)
     m_nVersion = world.GetSolverListsVersion();
     m_nBuiltBlockRecords = m_nBlockRecords;
     m_nBuiltLargeClusterRecords = m_nLargeClusterRecords;
-    const bool bInPool = FindClusters(world);
-    if (!bInPool)
+    if (!FindClusters(world))
     {
         std::fill(m_SpringCluster.begin(), m_SpringCluster.end(), 0);
         std::fill(m_ElementCluster.begin(), m_ElementCluster.end(), 0);
@@ -92,7 +92,7 @@ void CSolverStages::Refresh(CPowderPhysics& world)
     SortByCluster(world);
     CutBlocks();
     GatherLargeClusters(world);
-    StreamSprings(world, bInPool);
+    StreamRecords(world);
 }
 
 void CSolverStages::SolveSprings(const std::vector<CBallSpring*>& records,
@@ -104,44 +104,24 @@ void CSolverStages::SolveSprings(const std::vector<CBallSpring*>& records,
         SolveSpringRecords(records.data() + nFirst, nCount);
 }
 
-namespace
+void CSolverStages::SolveElements(const std::vector<CBallAreaElement*>& records,
+                                  const std::vector<TStreamedElement>& stream, int nFirst, int nCount) const
 {
-
-// Each record's copy, in the order of the records; false (and the stream left short) when a ball lies
-// beyond what a 32-bit offset reaches.
-bool CopySprings(const std::vector<CBallSpring*>& records, const CBasicBall* pBalls, std::size_t nPoolBytes,
-                 std::vector<TStreamedSpring>& stream)
-{
-    stream.clear();
-    stream.reserve(records.size());
-    auto offsetOf = [&](const CBasicBall* pBall, std::uint32_t& nOffset)
-    {
-        const std::ptrdiff_t nBytes =
-            reinterpret_cast<const char*>(pBall) - reinterpret_cast<const char*>(pBalls);
-        nOffset = static_cast<std::uint32_t>(nBytes);
-        return nBytes >= 0 && static_cast<std::size_t>(nBytes) < nPoolBytes;
-    };
-    for (const CBallSpring* pSpring : records)
-    {
-        TStreamedSpring copy{pSpring->m_fK, pSpring->m_fD, pSpring->m_fRestLength, 0, 0};
-        if (!offsetOf(pSpring->m_pBall0, copy.m_nBall0) || !offsetOf(pSpring->m_pBall1, copy.m_nBall1))
-            return false;
-        stream.push_back(copy);
-    }
-    return true;
+    if (m_pStreamBalls)
+        SolveStreamedElements(TElementStreamView{stream.data() + nFirst, m_pStreamBalls, m_pStreamElements},
+                              nCount);
+    else
+        SolveAreaRecords(records.data() + nFirst, nCount);
 }
 
-} // namespace
-
-void CSolverStages::StreamSprings(CPowderPhysics& world, bool bInPool)
+void CSolverStages::StreamRecords(CPowderPhysics& world)
 {
-    CBasicBall* pBalls = world.m_BallPool.GetData();
-    const std::size_t nPoolBytes =
-        static_cast<std::size_t>(world.m_BallPool.GetCapacity()) * sizeof(CBasicBall);
-    const bool bStreamed = bInPool && nPoolBytes <= std::size_t{UINT32_MAX} &&
-                           CopySprings(m_Springs, pBalls, nPoolBytes, m_SpringStream) &&
-                           CopySprings(m_LargeSprings, pBalls, nPoolBytes, m_LargeSpringStream);
-    m_pStreamBalls = bStreamed ? pBalls : nullptr;
+    const bool bStreamed = ::StreamRecords(world, m_Springs, m_SpringStream) &&
+                           ::StreamRecords(world, m_LargeSprings, m_LargeSpringStream) &&
+                           ::StreamRecords(world, m_Elements, m_ElementStream) &&
+                           ::StreamRecords(world, m_LargeElements, m_LargeElementStream);
+    m_pStreamBalls = bStreamed ? world.m_BallPool.GetData() : nullptr;
+    m_pStreamElements = bStreamed ? world.m_ElementPool.GetData() : nullptr;
 }
 
 int CSolverStages::Root(int nBall)

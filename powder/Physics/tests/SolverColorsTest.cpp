@@ -270,10 +270,10 @@ INSTANTIATE_TEST_SUITE_P(Patterns, SolverColorsRemoval, ::testing::ValuesIn(kRem
                              return name;
                          });
 
-// The step solves the springs from copies it keeps between steps: every change the world is told of
-// between two solves must reach them, so a step that solved before gives the bits of the records
-// solved afresh, on one thread and as stages.
-TEST_F(SolverColors, AStepThatSolvedBeforeSolvesTheSpringsAsTheyAreNow)
+// The step solves springs and elements from copies it keeps between steps: every change the world is
+// told of between two solves must reach them, so a step that solved before gives the bits of the
+// records solved afresh, on one thread and as stages, and leaves each element its area.
+TEST_F(SolverColors, AStepThatSolvedBeforeSolvesTheRecordsAsTheyAreNow)
 {
     Bar(0.0f);
     Ring(40.0f);
@@ -297,7 +297,21 @@ TEST_F(SolverColors, AStepThatSolvedBeforeSolvesTheSpringsAsTheyAreNow)
              ASSERT_EQ(pFreed, pAgain) << "the pool hands the freed record out again";
              world->AddSpring(pAgain);
          }},
+        {"an element freed and one made on other balls",
+         [&]
+         {
+             world->RemoveAreaElement(world->m_Elements[2]);
+             world->AddAreaElement(world->CreateAreaElement(pBase + 31, pBase + 1, pBase + 20, 700.0f, 0.0f));
+         }},
+        {"an element torn", [&] { world->RemoveAreaElement(world->m_Elements[5]); }},
         {"a new body", [&] { Bar(160.0f); }},
+    };
+    auto areas = [&]
+    {
+        std::vector<float> all;
+        for (CBallAreaElement* pElement : world->m_Elements)
+            all.push_back(pElement->m_fArea);
+        return all;
     };
     for (const int nLargeCluster : {0, 1})
     {
@@ -314,8 +328,12 @@ TEST_F(SolverColors, AStepThatSolvedBeforeSolvesTheSpringsAsTheyAreNow)
                     world->SolveSprings(0, world->m_Springs.GetSize());
                     world->SolveAreaElements(0, world->m_Elements.GetSize());
                 });
+            const std::vector<float> recordAreas = areas();
+            for (CBallAreaElement* pElement : world->m_Elements)
+                pElement->m_fArea = -1.0f;
             const std::vector<float> reused = ForcesAfter([&] { stages.SolveHere(*world); });
             EXPECT_EQ(0, std::memcmp(records.data(), reused.data(), records.size() * sizeof(float)));
+            EXPECT_EQ(recordAreas, areas());
             const std::vector<float> staged = ForcesAfter(
                 [&]
                 {
