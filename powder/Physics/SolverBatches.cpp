@@ -8,7 +8,7 @@
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
-#include "powder/Physics/SolverViews.h"
+#include "powder/Physics/SpringViews.h"
 
 #include <cmath>
 #include <cstring>
@@ -94,17 +94,14 @@ bool ComputeEdgePush(float s, const D3DXVECTOR2& from, const D3DXVECTOR2& to, fl
     return true;
 }
 
-// Element i of the view, into entry i of the batch.
-template <typename TView> void ComputeOneElement(const TView& elements, int i, TAreaForceBatch& batch)
+void ComputeOneElement(CBallAreaElement& element, TAreaForceBatch& batch, int i)
 {
-    const D3DXVECTOR2 p0 = elements.Ball0(i)->m_vPos;
-    const D3DXVECTOR2 p1 = elements.Ball1(i)->m_vPos;
-    const D3DXVECTOR2 p2 = elements.Ball2(i)->m_vPos;
-    // K, D and the rest area.
-    const float* pfConstants = elements.Constants(i);
+    const D3DXVECTOR2 p0 = element.m_pBall0->m_vPos;
+    const D3DXVECTOR2 p1 = element.m_pBall1->m_vPos;
+    const D3DXVECTOR2 p2 = element.m_pBall2->m_vPos;
     const float fArea = SignedTriangleArea(p0, p1, p2);
     batch.afArea[i] = fArea;
-    const float s = (fArea - pfConstants[2]) * pfConstants[0];
+    const float s = (fArea - element.m_fRestArea) * element.m_fK;
     const D3DXVECTOR2* apFrom[3] = {&p1, &p2, &p0};
     const D3DXVECTOR2* apTo[3] = {&p2, &p0, &p1};
     unsigned nEdges = 0;
@@ -121,31 +118,30 @@ template <typename TView> void ComputeOneElement(const TView& elements, int i, T
 
 #if defined(__SSE2__)
 // Four elements: positions of their three corners as columns.
-template <typename TView> void ComputeFourElements(const TView& elements, TAreaForceBatch& batch, int i)
+void ComputeFourElements(CBallAreaElement* const* pp, TAreaForceBatch& batch, int i)
 {
-    auto corner = [&](CBasicBall* pBall) { return reinterpret_cast<const __m64*>(&pBall->m_vPos); };
     // (x0, y0, x1, y1) and (x2, y2, -, -) of each element.
-    __m128 a0 = _mm_loadl_pi(_mm_setzero_ps(), corner(elements.Ball0(0)));
-    __m128 a1 = _mm_loadl_pi(_mm_setzero_ps(), corner(elements.Ball0(1)));
-    __m128 a2 = _mm_loadl_pi(_mm_setzero_ps(), corner(elements.Ball0(2)));
-    __m128 a3 = _mm_loadl_pi(_mm_setzero_ps(), corner(elements.Ball0(3)));
-    a0 = _mm_loadh_pi(a0, corner(elements.Ball1(0)));
-    a1 = _mm_loadh_pi(a1, corner(elements.Ball1(1)));
-    a2 = _mm_loadh_pi(a2, corner(elements.Ball1(2)));
-    a3 = _mm_loadh_pi(a3, corner(elements.Ball1(3)));
+    __m128 a0 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[0]->m_pBall0->m_vPos));
+    __m128 a1 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[1]->m_pBall0->m_vPos));
+    __m128 a2 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[2]->m_pBall0->m_vPos));
+    __m128 a3 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[3]->m_pBall0->m_vPos));
+    a0 = _mm_loadh_pi(a0, reinterpret_cast<const __m64*>(&pp[0]->m_pBall1->m_vPos));
+    a1 = _mm_loadh_pi(a1, reinterpret_cast<const __m64*>(&pp[1]->m_pBall1->m_vPos));
+    a2 = _mm_loadh_pi(a2, reinterpret_cast<const __m64*>(&pp[2]->m_pBall1->m_vPos));
+    a3 = _mm_loadh_pi(a3, reinterpret_cast<const __m64*>(&pp[3]->m_pBall1->m_vPos));
     _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
     const __m128 x0 = a0, y0 = a1, x1 = a2, y1 = a3;
-    __m128 c0 = _mm_loadl_pi(_mm_setzero_ps(), corner(elements.Ball2(0)));
-    __m128 c1 = _mm_loadl_pi(_mm_setzero_ps(), corner(elements.Ball2(1)));
-    __m128 c2 = _mm_loadl_pi(_mm_setzero_ps(), corner(elements.Ball2(2)));
-    __m128 c3 = _mm_loadl_pi(_mm_setzero_ps(), corner(elements.Ball2(3)));
+    __m128 c0 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[0]->m_pBall2->m_vPos));
+    __m128 c1 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[1]->m_pBall2->m_vPos));
+    __m128 c2 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[2]->m_pBall2->m_vPos));
+    __m128 c3 = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(&pp[3]->m_pBall2->m_vPos));
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
     const __m128 x2 = c0, y2 = c1;
-    // (K, D, rest area, and a word no force reads) of each element.
-    __m128 k = _mm_loadu_ps(elements.Constants(0));
-    __m128 d = _mm_loadu_ps(elements.Constants(1));
-    __m128 rest = _mm_loadu_ps(elements.Constants(2));
-    __m128 unused = _mm_loadu_ps(elements.Constants(3));
+    // (K, D, rest area, area) of each element.
+    __m128 k = _mm_loadu_ps(&pp[0]->m_fK);
+    __m128 d = _mm_loadu_ps(&pp[1]->m_fK);
+    __m128 rest = _mm_loadu_ps(&pp[2]->m_fK);
+    __m128 unused = _mm_loadu_ps(&pp[3]->m_fK);
     _MM_TRANSPOSE4_PS(k, d, rest, unused);
 
     const __m128 area =
@@ -235,34 +231,16 @@ void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringFor
     AddSpringForcesOf(TSpringRecordsView{ppSprings}, nCount, batch);
 }
 
-namespace
-{
-
-// The elements from i on, after a wide kernel worked out those before.
-template <typename TView>
-void ComputeElementsFrom(const TView& elements, int i, int nCount, TAreaForceBatch& batch)
-{
-#if defined(__SSE2__)
-    for (; i + 4 <= nCount; i += 4)
-        ComputeFourElements(elements.From(i), batch, i);
-#endif
-    for (; i < nCount; ++i)
-        ComputeOneElement(elements, i, batch);
-}
-
-} // namespace
-
 void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch)
 {
     const auto pfnWide = CWideSolverBatches::Get().pfnAreas;
-    ComputeElementsFrom(TElementRecordsView{ppElements}, pfnWide ? pfnWide(ppElements, nCount, batch) : 0,
-                        nCount, batch);
-}
-
-void ComputeAreaForces(TElementStreamView elements, int nCount, TAreaForceBatch& batch)
-{
-    const auto pfnWide = CWideSolverBatches::Get().pfnStreamedAreas;
-    ComputeElementsFrom(elements, pfnWide ? pfnWide(elements, nCount, batch) : 0, nCount, batch);
+    int i = pfnWide ? pfnWide(ppElements, nCount, batch) : 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= nCount; i += 4)
+        ComputeFourElements(ppElements + i, batch, i);
+#endif
+    for (; i < nCount; ++i)
+        ComputeOneElement(*ppElements[i], batch, i);
 }
 
 namespace
@@ -295,15 +273,17 @@ struct TElementForces
     }
 };
 
-template <typename TView>
-void AddAreaForcesOf(const TView& elements, int nCount, const TAreaForceBatch& batch)
+} // namespace
+
+void AddAreaForces(CBallAreaElement* const* ppElements, int nCount, const TAreaForceBatch& batch)
 {
     for (int i = 0; i < nCount; ++i)
     {
-        elements.Record(i).m_fArea = batch.afArea[i];
-        CBasicBall* pBall0 = elements.Ball0(i);
-        CBasicBall* pBall1 = elements.Ball1(i);
-        CBasicBall* pBall2 = elements.Ball2(i);
+        CBallAreaElement& element = *ppElements[i];
+        element.m_fArea = batch.afArea[i];
+        CBasicBall* pBall0 = element.m_pBall0;
+        CBasicBall* pBall1 = element.m_pBall1;
+        CBasicBall* pBall2 = element.m_pBall2;
         const unsigned nEdges = batch.abEdges[i];
         if (pBall0 != pBall1 && pBall1 != pBall2 && pBall0 != pBall2)
         {
@@ -335,13 +315,6 @@ void AddAreaForcesOf(const TView& elements, int nCount, const TAreaForceBatch& b
             vTo.y -= 0.5f * pPush[1];
         }
     }
-}
-
-} // namespace
-
-void AddAreaForces(CBallAreaElement* const* ppElements, int nCount, const TAreaForceBatch& batch)
-{
-    AddAreaForcesOf(TElementRecordsView{ppElements}, nCount, batch);
 }
 
 // The solvers meet a body's records for the first time in a step when they reach them, and each
@@ -406,16 +379,5 @@ void SolveAreaRecords(CBallAreaElement* const* ppElements, int nCount)
             PrefetchElementRecords(ppElements + i + n, BatchAt(i + n, nCount));
         ComputeAreaForces(ppElements + i, n, batch);
         AddAreaForces(ppElements + i, n, batch);
-    }
-}
-
-void SolveStreamedElements(TElementStreamView elements, int nCount)
-{
-    TAreaForceBatch batch;
-    for (int i = 0; i < nCount; i += kSolverBatch)
-    {
-        const int n = BatchAt(i, nCount);
-        ComputeAreaForces(elements.From(i), n, batch);
-        AddAreaForcesOf(elements.From(i), n, batch);
     }
 }

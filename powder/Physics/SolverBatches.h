@@ -2,7 +2,6 @@
 
 class CBallAreaElement;
 class CBallSpring;
-struct TElementStreamView;
 struct TSpringStreamView;
 
 // The force passes in two halves: the forces of a batch of springs or area elements are worked out
@@ -34,10 +33,9 @@ struct TAreaForceBatch
 // is added to its balls in the order of the pointers.
 void SolveSpringRecords(CBallSpring* const* ppSprings, int nCount);
 void SolveAreaRecords(CBallAreaElement* const* ppElements, int nCount);
-// The same passes over streams of copied records (SolverViews.h), which give the same bits as the
-// records they were copied from in the same order.
+// The same pass over a stream of copied springs (SpringViews.h), which gives the same bits as the
+// records it was copied from in the same order.
 void SolveStreamedSprings(TSpringStreamView springs, int nCount);
-void SolveStreamedElements(TElementStreamView elements, int nCount);
 
 // Hints that the records are about to be read; only the pointers are read.
 void PrefetchSpringRecords(CBallSpring* const* ppSprings, int nCount);
@@ -48,5 +46,4 @@ void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForce
 void ComputeSpringForces(TSpringStreamView springs, int nCount, TSpringForceBatch& batch);
 void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch);
 void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch);
-void ComputeAreaForces(TElementStreamView elements, int nCount, TAreaForceBatch& batch);
 void AddAreaForces(CBallAreaElement* const* ppElements, int nCount, const TAreaForceBatch& batch);

@@ -4,7 +4,7 @@
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
-#include "powder/Physics/SolverViews.h"
+#include "powder/Physics/SpringViews.h"
 
 #include "powder/Physics/Avx2Lanes.h"
 
@@ -93,40 +93,36 @@ RE_TARGET_AVX2 inline __m256 TwoElementRows(const __m128 lo, const __m128 hi)
 }
 
 // (x0, y0, x1, y1) of elements j and j + 4.
-template <typename TView> RE_TARGET_AVX2 inline __m256 FirstCorners(const TView& elements, int j)
+RE_TARGET_AVX2 inline __m256 FirstCorners(const CBallAreaElement& lo, const CBallAreaElement& hi)
 {
-    return TwoElementRows(LoadTwoPositions(elements.Ball0(j)->m_vPos, elements.Ball1(j)->m_vPos),
-                          LoadTwoPositions(elements.Ball0(j + 4)->m_vPos, elements.Ball1(j + 4)->m_vPos));
+    return TwoElementRows(LoadTwoPositions(lo.m_pBall0->m_vPos, lo.m_pBall1->m_vPos),
+                          LoadTwoPositions(hi.m_pBall0->m_vPos, hi.m_pBall1->m_vPos));
 }
 
 // (x2, y2, x2, y2) of elements j and j + 4 (only the first two lanes are read).
-template <typename TView> RE_TARGET_AVX2 inline __m256 LastCorner(const TView& elements, int j)
+RE_TARGET_AVX2 inline __m256 LastCorner(const CBallAreaElement& lo, const CBallAreaElement& hi)
 {
-    const D3DXVECTOR2& lo = elements.Ball2(j)->m_vPos;
-    const D3DXVECTOR2& hi = elements.Ball2(j + 4)->m_vPos;
-    return TwoElementRows(LoadTwoPositions(lo, lo), LoadTwoPositions(hi, hi));
+    return TwoElementRows(LoadTwoPositions(lo.m_pBall2->m_vPos, lo.m_pBall2->m_vPos),
+                          LoadTwoPositions(hi.m_pBall2->m_vPos, hi.m_pBall2->m_vPos));
 }
 
-// Inlined into each kernel, as the springs' eight are.
-template <typename TView>
-RE_TARGET_AVX2 inline __attribute__((always_inline)) void ComputeEightElements(const TView& elements,
-                                                                               TAreaForceBatch& batch, int i)
+RE_TARGET_AVX2 void ComputeEightElements(CBallAreaElement* const* pp, TAreaForceBatch& batch, int i)
 {
-    __m256 x0 = FirstCorners(elements, 0);
-    __m256 y0 = FirstCorners(elements, 1);
-    __m256 x1 = FirstCorners(elements, 2);
-    __m256 y1 = FirstCorners(elements, 3);
+    __m256 x0 = FirstCorners(*pp[0], *pp[4]);
+    __m256 y0 = FirstCorners(*pp[1], *pp[5]);
+    __m256 x1 = FirstCorners(*pp[2], *pp[6]);
+    __m256 y1 = FirstCorners(*pp[3], *pp[7]);
     TransposeHalves(x0, y0, x1, y1);
-    __m256 x2 = LastCorner(elements, 0);
-    __m256 y2 = LastCorner(elements, 1);
-    __m256 c2 = LastCorner(elements, 2);
-    __m256 c3 = LastCorner(elements, 3);
+    __m256 x2 = LastCorner(*pp[0], *pp[4]);
+    __m256 y2 = LastCorner(*pp[1], *pp[5]);
+    __m256 c2 = LastCorner(*pp[2], *pp[6]);
+    __m256 c3 = LastCorner(*pp[3], *pp[7]);
     TransposeHalves(x2, y2, c2, c3);
-    // (K, D, rest area, and a word no force reads) of each element.
-    __m256 k = LoadPairOfRows(elements.Constants(0), elements.Constants(4));
-    __m256 d = LoadPairOfRows(elements.Constants(1), elements.Constants(5));
-    __m256 rest = LoadPairOfRows(elements.Constants(2), elements.Constants(6));
-    __m256 unused = LoadPairOfRows(elements.Constants(3), elements.Constants(7));
+    // (K, D, rest area, area) of each element.
+    __m256 k = LoadPairOfRows(&pp[0]->m_fK, &pp[4]->m_fK);
+    __m256 d = LoadPairOfRows(&pp[1]->m_fK, &pp[5]->m_fK);
+    __m256 rest = LoadPairOfRows(&pp[2]->m_fK, &pp[6]->m_fK);
+    __m256 unused = LoadPairOfRows(&pp[3]->m_fK, &pp[7]->m_fK);
     TransposeHalves(k, d, rest, unused);
 
     const __m256 area = _mm256_mul_ps(
@@ -159,33 +155,21 @@ RE_TARGET_AVX2 inline __attribute__((always_inline)) void ComputeEightElements(c
     _mm_storel_epi64(reinterpret_cast<__m128i*>(&batch.abEdges[i]), _mm_packus_epi16(words, words));
 }
 
-template <typename TView>
-RE_TARGET_AVX2 int ComputeElementsEightAtATime(const TView& elements, int nCount, TAreaForceBatch& batch)
+RE_TARGET_AVX2 int ComputeElementsEightAtATime(CBallAreaElement* const* ppElements, int nCount,
+                                               TAreaForceBatch& batch)
 {
     int i = 0;
     for (; i + 8 <= nCount; i += 8)
-        ComputeEightElements(elements.From(i), batch, i);
+        ComputeEightElements(ppElements + i, batch, i);
     return i;
-}
-
-RE_TARGET_AVX2 int ComputeElementRecordsEightAtATime(CBallAreaElement* const* ppElements, int nCount,
-                                                     TAreaForceBatch& batch)
-{
-    return ComputeElementsEightAtATime(TElementRecordsView{ppElements}, nCount, batch);
-}
-
-RE_TARGET_AVX2 int ComputeStreamedElementsEightAtATime(TElementStreamView elements, int nCount,
-                                                       TAreaForceBatch& batch)
-{
-    return ComputeElementsEightAtATime(elements, nCount, batch);
 }
 
 TWideSolverKernels ChooseKernels()
 {
     if (!ProcessorHasAvx2())
         return {};
-    return {&ComputeSpringRecordsEightAtATime, &ComputeElementRecordsEightAtATime,
-            &ComputeStreamedSpringsEightAtATime, &ComputeStreamedElementsEightAtATime};
+    return {&ComputeSpringRecordsEightAtATime, &ComputeElementsEightAtATime,
+            &ComputeStreamedSpringsEightAtATime};
 }
 
 } // namespace

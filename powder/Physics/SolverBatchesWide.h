@@ -11,7 +11,6 @@ struct TWideSolverKernels
     int (*pfnSprings)(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch) = nullptr;
     int (*pfnAreas)(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch) = nullptr;
     int (*pfnStreamedSprings)(TSpringStreamView springs, int nCount, TSpringForceBatch& batch) = nullptr;
-    int (*pfnStreamedAreas)(TElementStreamView elements, int nCount, TAreaForceBatch& batch) = nullptr;
 };
 
 class CWideSolverBatches

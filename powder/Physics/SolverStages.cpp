@@ -2,7 +2,7 @@
 
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Physics/SolverBatches.h"
-#include "powder/Physics/SolverStreams.h"
+#include "powder/Physics/SpringStreams.h"
 
 #include <algorithm>
 
@@ -39,17 +39,15 @@ void CSolverStages::SolveHere(CPowderPhysics& world)
         {
             const TRange& next = m_Clusters[c + 1];
             if (!m_pStreamBalls)
-            {
                 PrefetchSpringRecords(m_Springs.data() + next.nSpringFirst,
                                       next.nSpringEnd - next.nSpringFirst);
-                PrefetchElementRecords(m_Elements.data() + next.nElementFirst,
-                                       next.nElementEnd - next.nElementFirst);
-            }
+            PrefetchElementRecords(m_Elements.data() + next.nElementFirst,
+                                   next.nElementEnd - next.nElementFirst);
         }
         SolveSprings(m_Springs, m_SpringStream, cluster.nSpringFirst,
                      cluster.nSpringEnd - cluster.nSpringFirst);
-        SolveElements(m_Elements, m_ElementStream, cluster.nElementFirst,
-                      cluster.nElementEnd - cluster.nElementFirst);
+        SolveAreaRecords(m_Elements.data() + cluster.nElementFirst,
+                         cluster.nElementEnd - cluster.nElementFirst);
     }
 }
 
@@ -59,8 +57,8 @@ void CSolverStages::TClusterBlocks::operator()(std::uint32_t nBlock) const
     // A block's clusters are consecutive: their springs lie together, and so do their elements.
     pStages->SolveSprings(pStages->m_Springs, pStages->m_SpringStream, block.nSpringFirst,
                           block.nSpringEnd - block.nSpringFirst);
-    pStages->SolveElements(pStages->m_Elements, pStages->m_ElementStream, block.nElementFirst,
-                           block.nElementEnd - block.nElementFirst);
+    SolveAreaRecords(pStages->m_Elements.data() + block.nElementFirst,
+                     block.nElementEnd - block.nElementFirst);
 }
 
 void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
@@ -71,7 +69,7 @@ void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
     if (bSprings)
         pStages->SolveSprings(pStages->m_LargeSprings, pStages->m_LargeSpringStream, nStart, nCount);
     else
-        pStages->SolveElements(pStages->m_LargeElements, pStages->m_LargeElementStream, nStart, nCount);
+        SolveAreaRecords(pStages->m_LargeElements.data() + nStart, nCount);
 }
 
 void CSolverStages::Refresh(CPowderPhysics& world)
@@ -92,7 +90,7 @@ void CSolverStages::Refresh(CPowderPhysics& world)
     SortByCluster(world);
     CutBlocks();
     GatherLargeClusters(world);
-    StreamRecords(world);
+    StreamSprings(world);
 }
 
 void CSolverStages::SolveSprings(const std::vector<CBallSpring*>& records,
@@ -104,24 +102,11 @@ void CSolverStages::SolveSprings(const std::vector<CBallSpring*>& records,
         SolveSpringRecords(records.data() + nFirst, nCount);
 }
 
-void CSolverStages::SolveElements(const std::vector<CBallAreaElement*>& records,
-                                  const std::vector<TStreamedElement>& stream, int nFirst, int nCount) const
+void CSolverStages::StreamSprings(CPowderPhysics& world)
 {
-    if (m_pStreamBalls)
-        SolveStreamedElements(TElementStreamView{stream.data() + nFirst, m_pStreamBalls, m_pStreamElements},
-                              nCount);
-    else
-        SolveAreaRecords(records.data() + nFirst, nCount);
-}
-
-void CSolverStages::StreamRecords(CPowderPhysics& world)
-{
-    const bool bStreamed = ::StreamRecords(world, m_Springs, m_SpringStream) &&
-                           ::StreamRecords(world, m_LargeSprings, m_LargeSpringStream) &&
-                           ::StreamRecords(world, m_Elements, m_ElementStream) &&
-                           ::StreamRecords(world, m_LargeElements, m_LargeElementStream);
+    const bool bStreamed = ::StreamSprings(world, m_Springs, m_SpringStream) &&
+                           ::StreamSprings(world, m_LargeSprings, m_LargeSpringStream);
     m_pStreamBalls = bStreamed ? world.m_BallPool.GetData() : nullptr;
-    m_pStreamElements = bStreamed ? world.m_ElementPool.GetData() : nullptr;
 }
 
 int CSolverStages::Root(int nBall)

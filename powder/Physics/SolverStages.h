@@ -1,7 +1,7 @@
 #pragma once
 
 #include "powder/Physics/PhysicsStages.h"
-#include "powder/Physics/SolverViews.h"
+#include "powder/Physics/SpringViews.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,9 +29,9 @@ class CPowderPhysics;
 // only when records joined or left the lists since the last step (or a spring's rest length was
 // changed through the world).
 //
-// The records are solved from copies of what the passes read of them, laid out in the order the
-// blocks take them (SolverViews.h), made with the clusters; when a record or a ball lies outside the
-// world's pools the records themselves are read instead.
+// The springs are solved from copies of what the pass reads of them, laid out in the order the blocks
+// take them (SpringViews.h), made with the clusters; when a spring holds a ball from outside the
+// world's pool the records themselves are read instead.
 class CSolverStages
 {
 public:
@@ -86,13 +86,11 @@ private:
     void SortByCluster(CPowderPhysics& world);
     void CutBlocks();
     void GatherLargeClusters(CPowderPhysics& world);
-    // The streams of the four record lists, or none (m_pStreamBalls null).
-    void StreamRecords(CPowderPhysics& world);
-    // Records [first, first + count) of one of the orders, from its stream where there is one.
+    // The streams of m_Springs and m_LargeSprings, or none (m_pStreamBalls null).
+    void StreamSprings(CPowderPhysics& world);
+    // Springs [first, first + count) of one of the two orders, from the stream where there is one.
     void SolveSprings(const std::vector<CBallSpring*>& records, const std::vector<TStreamedSpring>& stream,
                       int nFirst, int nCount) const;
-    void SolveElements(const std::vector<CBallAreaElement*>& records,
-                       const std::vector<TStreamedElement>& stream, int nFirst, int nCount) const;
 
     const CPowderPhysics* m_pWorld = nullptr;
     std::uint64_t m_nVersion = ~std::uint64_t{0};
@@ -119,14 +117,11 @@ private:
     std::vector<CBallAreaElement*> m_LargeElements;
     std::vector<int> m_LargeSpringColors;
     std::vector<int> m_LargeElementColors;
-    // What the passes read of the four lists above, entry for entry, and the first records of the
-    // pools their offsets count from.
+    // What the pass reads of m_Springs and of m_LargeSprings, entry for entry, and the ball pool's first
+    // record their offsets count from.
     std::vector<TStreamedSpring> m_SpringStream;
     std::vector<TStreamedSpring> m_LargeSpringStream;
-    std::vector<TStreamedElement> m_ElementStream;
-    std::vector<TStreamedElement> m_LargeElementStream;
     CBasicBall* m_pStreamBalls = nullptr;
-    CBallAreaElement* m_pStreamElements = nullptr;
     std::vector<TColorBlocks> m_ColorStages;
     TClusterBlocks m_ClusterStage{this};
 };

@@ -3,7 +3,7 @@
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
-#include "powder/Physics/SolverViews.h"
+#include "powder/Physics/SpringViews.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         const TWideSolverKernels wide = CWideSolverBatches::Supported();
-        if (!wide.pfnSprings && !wide.pfnAreas && !wide.pfnStreamedSprings && !wide.pfnStreamedAreas)
+        if (!wide.pfnSprings && !wide.pfnAreas && !wide.pfnStreamedSprings)
             GTEST_SKIP() << "this processor has no wide lanes";
         std::mt19937 random(11);
         std::uniform_real_distribution<float> place(-4.0f, 4.0f);
@@ -49,11 +49,6 @@ protected:
         std::uniform_int_distribution<int> pick(0, kBalls - 1);
         // The odd balls meet each other often: one in three records takes its balls among them.
         auto pickBall = [&](int n) { return &balls[n % 3 == 0 ? pick(random) % 8 : pick(random)]; };
-        // Byte offsets of a ball from the first, as the step's copies hold them.
-        auto offsetOf = [&](const CBasicBall* pBall) {
-            return static_cast<std::uint32_t>(static_cast<std::size_t>(pBall - balls.data()) *
-                                              sizeof(CBasicBall));
-        };
         for (int n = 0; n < kSolverBatch; ++n)
         {
             CBallSpring& spring = springs[n];
@@ -63,6 +58,10 @@ protected:
             spring.m_fD = place(random);
             spring.m_fRestLength = n % 7 == 0 ? 0.0f : place(random);
             apSprings[n] = &spring;
+            const auto offsetOf = [&](const CBasicBall* pBall) {
+                return static_cast<std::uint32_t>(static_cast<std::size_t>(pBall - balls.data()) *
+                                                  sizeof(CBasicBall));
+            };
             stream[n] = {spring.m_fK, spring.m_fD, spring.m_fRestLength, offsetOf(spring.m_pBall0),
                          offsetOf(spring.m_pBall1)};
             CBallAreaElement& element = elements[n];
@@ -72,14 +71,6 @@ protected:
             element.m_fK = place(random);
             element.m_fRestArea = place(random);
             apElements[n] = &element;
-            elementStream[n] = {
-                element.m_fK,
-                element.m_fD,
-                element.m_fRestArea,
-                offsetOf(element.m_pBall0),
-                offsetOf(element.m_pBall1),
-                offsetOf(element.m_pBall2),
-                static_cast<std::uint32_t>(static_cast<std::size_t>(n) * sizeof(CBallAreaElement))};
         }
     }
     void TearDown() override { CWideSolverBatches::Set(CWideSolverBatches::Supported()); }
@@ -106,7 +97,6 @@ protected:
     std::vector<CBallAreaElement> elements = std::vector<CBallAreaElement>(kSolverBatch);
     CBallSpring* apSprings[kSolverBatch] = {};
     TStreamedSpring stream[kSolverBatch] = {};
-    TStreamedElement elementStream[kSolverBatch] = {};
     CBallAreaElement* apElements[kSolverBatch] = {};
 };
 
@@ -119,31 +109,24 @@ TEST_F(SolverBatchesWide, ComputeTheBaselineBitsForEveryBatchSize)
     {
         SCOPED_TRACE(testing::Message() << nCount << " records");
         const TSpringStreamView streamed{stream, balls.data()};
-        const TElementStreamView streamedElements{elementStream, balls.data(), elements.data()};
         TSpringForceBatch springsBase{};
         TSpringForceBatch springsWide{};
         TSpringForceBatch streamedBase{};
         TSpringForceBatch streamedWide{};
         TAreaForceBatch areasBase{};
         TAreaForceBatch areasWide{};
-        TAreaForceBatch streamedAreasBase{};
-        TAreaForceBatch streamedAreasWide{};
         CWideSolverBatches::Set({});
         ComputeSpringForces(apSprings, nCount, springsBase);
         ComputeSpringForces(streamed, nCount, streamedBase);
         ComputeAreaForces(apElements, nCount, areasBase);
-        ComputeAreaForces(streamedElements, nCount, streamedAreasBase);
         CWideSolverBatches::Set(wide);
         ComputeSpringForces(apSprings, nCount, springsWide);
         ComputeSpringForces(streamed, nCount, streamedWide);
         ComputeAreaForces(apElements, nCount, areasWide);
-        ComputeAreaForces(streamedElements, nCount, streamedAreasWide);
         EXPECT_TRUE(SameBits(springsBase, springsWide));
         EXPECT_TRUE(SameBits(springsBase, streamedBase));
         EXPECT_TRUE(SameBits(springsBase, streamedWide));
         EXPECT_TRUE(SameBits(areasBase, areasWide));
-        EXPECT_TRUE(SameBits(areasBase, streamedAreasBase));
-        EXPECT_TRUE(SameBits(areasBase, streamedAreasWide));
     }
 }
 
