@@ -122,6 +122,29 @@ protected:
         return forces;
     }
 
+    // The whole lists solved in list order, straight from the records.
+    std::vector<float> ForcesInListOrder()
+    {
+        return ForcesAfter(
+            [&]
+            {
+                world->SolveSprings(0, world->m_Springs.GetSize());
+                world->SolveAreaElements(0, world->m_Elements.GetSize());
+            });
+    }
+    // The step's stages, run one after the other on this thread.
+    std::vector<float> ForcesStaged(CSolverStages& stages)
+    {
+        return ForcesAfter(
+            [&]
+            {
+                TPhysicsStages list;
+                const TWorkStage whole = stages.Prepare(*world, list);
+                list.insert(list.begin(), whole);
+                RunStagesHere(list);
+            });
+    }
+
     // Each colour's records in random blocks, the blocks in random order.
     void SolveColoursShuffled(bool bSprings)
     {
@@ -148,12 +171,7 @@ protected:
 
     void ExpectAnyBlockOrderGivesTheListOrderBits()
     {
-        const std::vector<float> listOrder = ForcesAfter(
-            [&]
-            {
-                world->SolveSprings(0, world->m_Springs.GetSize());
-                world->SolveAreaElements(0, world->m_Elements.GetSize());
-            });
+        const std::vector<float> listOrder = ForcesInListOrder();
         // The step's own ways: cluster by cluster on one thread, and as stages (whole clusters in
         // blocks, or every cluster colour by colour).
         for (const int nLargeCluster : {0, 1})
@@ -162,14 +180,7 @@ protected:
             stages.SetLargeClusterRecords(nLargeCluster);
             const std::vector<float> clustered = ForcesAfter([&] { stages.SolveHere(*world); });
             EXPECT_EQ(0, std::memcmp(listOrder.data(), clustered.data(), listOrder.size() * sizeof(float)));
-            const std::vector<float> staged = ForcesAfter(
-                [&]
-                {
-                    TPhysicsStages list;
-                    const TWorkStage whole = stages.Prepare(*world, list);
-                    list.insert(list.begin(), whole);
-                    RunStagesHere(list);
-                });
+            const std::vector<float> staged = ForcesStaged(stages);
             EXPECT_EQ(0, std::memcmp(listOrder.data(), staged.data(), listOrder.size() * sizeof(float)))
                 << (nLargeCluster ? "colour by colour" : "whole clusters");
         }
@@ -322,26 +333,14 @@ TEST_F(SolverColors, AStepThatSolvedBeforeSolvesTheRecordsAsTheyAreNow)
             SCOPED_TRACE(testing::Message() << pszChange << (nLargeCluster ? ", colour by colour" : ""));
             ForcesAfter([&] { stages.SolveHere(*world); });
             change();
-            const std::vector<float> records = ForcesAfter(
-                [&]
-                {
-                    world->SolveSprings(0, world->m_Springs.GetSize());
-                    world->SolveAreaElements(0, world->m_Elements.GetSize());
-                });
+            const std::vector<float> records = ForcesInListOrder();
             const std::vector<float> recordAreas = areas();
             for (CBallAreaElement* pElement : world->m_Elements)
                 pElement->m_fArea = -1.0f;
             const std::vector<float> reused = ForcesAfter([&] { stages.SolveHere(*world); });
             EXPECT_EQ(0, std::memcmp(records.data(), reused.data(), records.size() * sizeof(float)));
             EXPECT_EQ(recordAreas, areas());
-            const std::vector<float> staged = ForcesAfter(
-                [&]
-                {
-                    TPhysicsStages list;
-                    const TWorkStage whole = stages.Prepare(*world, list);
-                    list.insert(list.begin(), whole);
-                    RunStagesHere(list);
-                });
+            const std::vector<float> staged = ForcesStaged(stages);
             EXPECT_EQ(0, std::memcmp(records.data(), staged.data(), records.size() * sizeof(float)));
         }
     }
