@@ -30,25 +30,13 @@ void CSolverStages::SolveHere(CPowderPhysics& world)
 {
     world.PadSolverArrays();
     Refresh(world);
-    const std::size_t nClusters = m_Clusters.size();
-    for (std::size_t c = 0; c < nClusters; ++c)
-    {
-        const TRange& cluster = m_Clusters[c];
-        // Most clusters are one body, smaller than a batch: the next one's records are asked for here.
-        if (c + 1 < nClusters)
-        {
-            const TRange& next = m_Clusters[c + 1];
-            if (!m_pStreamBalls)
-                PrefetchSpringRecords(m_Springs.data() + next.nSpringFirst,
-                                      next.nSpringEnd - next.nSpringFirst);
-            PrefetchElementRecords(m_Elements.data() + next.nElementFirst,
-                                   next.nElementEnd - next.nElementFirst);
-        }
-        SolveSprings(m_Springs, m_SpringStream, cluster.nSpringFirst,
-                     cluster.nSpringEnd - cluster.nSpringFirst);
-        SolveAreaRecords(m_Elements.data() + cluster.nElementFirst,
-                         cluster.nElementEnd - cluster.nElementFirst);
-    }
+    // The blocks of several small clusters keep the kernels' lanes full where one body's records
+    // would leave a short remainder for the narrower paths.
+    for (std::uint32_t nBlock = 0; nBlock < static_cast<std::uint32_t>(m_Blocks.size()); ++nBlock)
+        m_ClusterStage(nBlock);
+    // The large clusters' lists in colour order, each whole.
+    SolveSprings(m_LargeSprings, m_LargeSpringStream, 0, static_cast<int>(m_LargeSprings.size()));
+    SolveAreaRecords(m_LargeElements.data(), static_cast<int>(m_LargeElements.size()));
 }
 
 void CSolverStages::TClusterBlocks::operator()(std::uint32_t nBlock) const

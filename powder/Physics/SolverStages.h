@@ -44,7 +44,7 @@ public:
     // the large ones appended to colourStages; the lists are padded first. The stages read this object
     // until they have run.
     TWorkStage Prepare(CPowderPhysics& world, TPhysicsStages& colourStages);
-    // Both passes on the calling thread, cluster by cluster.
+    // Both passes on the calling thread, block by block, then the large clusters.
     void SolveHere(CPowderPhysics& world);
 
     // Tests: other sizes (0 keeps the default); neither changes a result.
