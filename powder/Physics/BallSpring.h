@@ -8,7 +8,10 @@ class CBasicBall;
 
 // A damped spring between two balls. Records live in the physics world's spring pool; a pool reset
 // leaves every record in the state below. The rest length the spring was made with is the world's to
-// keep (CPowderPhysics::GetInitRestLength): nothing in a step reads it.
+// keep (CPowderPhysics::GetInitRestLength): nothing in a step reads it. The step solves springs from
+// copies of K, D, the rest length and the balls made when the solver lists change: once a spring is
+// registered, its rest length changes through CPowderPhysics::SetSpringRestLength, and its constants
+// and balls stay as registered.
 class alignas(32) CBallSpring
 {
 public:

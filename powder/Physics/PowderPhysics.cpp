@@ -116,6 +116,12 @@ void CPowderPhysics::SetInitRestLength(const CBallSpring& spring, float fRestLen
     m_InitRestLengths[static_cast<std::size_t>(nSlot)] = fRestLength;
 }
 
+void CPowderPhysics::SetSpringRestLength(CBallSpring& spring, float fRestLength)
+{
+    spring.m_fRestLength = fRestLength;
+    ++m_nSolverListsVersion;
+}
+
 CBallAreaElement* CPowderPhysics::CreateAreaElement(CBasicBall* pBall0, CBasicBall* pBall1,
                                                     CBasicBall* pBall2, float fK, float fD)
 {

@@ -51,6 +51,9 @@ public:
     float GetInitRestLength(const CBallSpring& spring) const;
     // Ignored for a record from elsewhere.
     void SetInitRestLength(const CBallSpring& spring, float fRestLength);
+    // Gives a spring a new rest length, also once it is registered: the step solves springs from copies
+    // it makes when the lists change, and this counts as a change.
+    void SetSpringRestLength(CBallSpring& spring, float fRestLength);
     // An element whose rest area and area are the current signed area of the three balls.
     CBallAreaElement* CreateAreaElement(CBasicBall* pBall0, CBasicBall* pBall1, CBasicBall* pBall2, float fK,
                                         float fD);
@@ -79,7 +82,8 @@ public:
     void ClearSolverLists();
     const CSolverColors& GetSpringColors() const { return m_SpringColors; }
     const CSolverColors& GetElementColors() const { return m_ElementColors; }
-    // Changes whenever a record joins or leaves a solver list (or the lists are cleared).
+    // Changes whenever a record joins or leaves a solver list (or the lists are cleared), and when a
+    // spring's rest length is set through the world.
     std::uint64_t GetSolverListsVersion() const { return m_nSolverListsVersion; }
 
     // The world's half of registering a ball: a node at the tail of m_BallList, then m_Balls and

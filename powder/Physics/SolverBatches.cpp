@@ -8,6 +8,7 @@
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
+#include "powder/Physics/SpringViews.h"
 
 #include <cmath>
 #include <cstring>
@@ -22,10 +23,12 @@
 namespace
 {
 
-void ComputeOneSpring(const CBallSpring& spring, float& fx, float& fy)
+template <typename TView> void ComputeOneSpring(const TView& springs, int j, float& fx, float& fy)
 {
-    const CBasicBall& b0 = *spring.m_pBall0;
-    const CBasicBall& b1 = *spring.m_pBall1;
+    const CBasicBall& b0 = *springs.Ball0(j);
+    const CBasicBall& b1 = *springs.Ball1(j);
+    // K, D and the rest length.
+    const float* pfConstants = springs.Constants(j);
     const float dx = b0.m_vPos.x - b1.m_vPos.x;
     const float dy = b0.m_vPos.y - b1.m_vPos.y;
     const float fLengthSq = dx * dx + dy * dy;
@@ -35,7 +38,7 @@ void ComputeOneSpring(const CBallSpring& spring, float& fx, float& fy)
     const float ny = dy * r;
     const float fLength = fLengthSq * r;
     const float vn = (b0.m_vVel.x - b1.m_vVel.x) * nx + (b0.m_vVel.y - b1.m_vVel.y) * ny;
-    const float f = (fLength - spring.m_fRestLength) * spring.m_fK + vn * spring.m_fD;
+    const float f = (fLength - pfConstants[2]) * pfConstants[0] + vn * pfConstants[1];
     fx = f * nx;
     fy = f * ny;
 }
@@ -47,24 +50,19 @@ __m128 LoadMotion(const CBasicBall& ball)
     return _mm_load_ps(&ball.m_vPos.x);
 }
 
-// (K, D, rest length, and the word of its place and flags, which no force reads) of a spring.
-__m128 LoadSpringConstants(const CBallSpring& spring)
-{
-    return _mm_loadu_ps(&spring.m_fK);
-}
-
 // Forces of four springs as (x, y) pairs at pfForce.
-void ComputeFourSprings(CBallSpring* const* pp, float* pfForce)
+template <typename TView> void ComputeFourSprings(const TView& springs, float* pfForce)
 {
-    __m128 dx = _mm_sub_ps(LoadMotion(*pp[0]->m_pBall0), LoadMotion(*pp[0]->m_pBall1));
-    __m128 dy = _mm_sub_ps(LoadMotion(*pp[1]->m_pBall0), LoadMotion(*pp[1]->m_pBall1));
-    __m128 dvx = _mm_sub_ps(LoadMotion(*pp[2]->m_pBall0), LoadMotion(*pp[2]->m_pBall1));
-    __m128 dvy = _mm_sub_ps(LoadMotion(*pp[3]->m_pBall0), LoadMotion(*pp[3]->m_pBall1));
+    __m128 dx = _mm_sub_ps(LoadMotion(*springs.Ball0(0)), LoadMotion(*springs.Ball1(0)));
+    __m128 dy = _mm_sub_ps(LoadMotion(*springs.Ball0(1)), LoadMotion(*springs.Ball1(1)));
+    __m128 dvx = _mm_sub_ps(LoadMotion(*springs.Ball0(2)), LoadMotion(*springs.Ball1(2)));
+    __m128 dvy = _mm_sub_ps(LoadMotion(*springs.Ball0(3)), LoadMotion(*springs.Ball1(3)));
     _MM_TRANSPOSE4_PS(dx, dy, dvx, dvy);
-    __m128 k = LoadSpringConstants(*pp[0]);
-    __m128 d = LoadSpringConstants(*pp[1]);
-    __m128 rest = LoadSpringConstants(*pp[2]);
-    __m128 unused = LoadSpringConstants(*pp[3]);
+    // (K, D, rest length, and a word no force reads) of each spring.
+    __m128 k = _mm_loadu_ps(springs.Constants(0));
+    __m128 d = _mm_loadu_ps(springs.Constants(1));
+    __m128 rest = _mm_loadu_ps(springs.Constants(2));
+    __m128 unused = _mm_loadu_ps(springs.Constants(3));
     _MM_TRANSPOSE4_PS(k, d, rest, unused);
 
     const __m128 lengthSq = _mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy));
@@ -181,33 +179,56 @@ void ComputeFourElements(CBallAreaElement* const* pp, TAreaForceBatch& batch, in
 
 } // namespace
 
-void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch)
+namespace
 {
-    const auto pfnWide = CWideSolverBatches::Get().pfnSprings;
-    int i = pfnWide ? pfnWide(ppSprings, nCount, batch) : 0;
+
+// The springs from i on, after a wide kernel worked out those before.
+template <typename TView>
+void ComputeSpringsFrom(const TView& springs, int i, int nCount, TSpringForceBatch& batch)
+{
 #if defined(__SSE2__)
     for (; i + 4 <= nCount; i += 4)
-        ComputeFourSprings(ppSprings + i, &batch.afForce[2 * i]);
+        ComputeFourSprings(springs.From(i), &batch.afForce[2 * i]);
 #endif
     for (; i < nCount; ++i)
-        ComputeOneSpring(*ppSprings[i], batch.afForce[2 * i], batch.afForce[2 * i + 1]);
+        ComputeOneSpring(springs, i, batch.afForce[2 * i], batch.afForce[2 * i + 1]);
 }
 
 // The lists are in colour order, and within a colour no two springs share a ball, so consecutive
 // springs almost never share one either: each force goes straight to its two balls. A force is added
 // as one (x, y) pair: each lane sees the operations of the one-component code, and a spring whose two
 // ends are one ball takes the pull and then the push, as one ball after the other would.
-void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch)
+template <typename TView>
+void AddSpringForcesOf(const TView& springs, int nCount, const TSpringForceBatch& batch)
 {
     for (int i = 0; i < nCount; ++i)
     {
-        const CBallSpring& spring = *ppSprings[i];
-        float* pForce0 = &spring.m_pBall0->m_vForce.x;
-        float* pForce1 = &spring.m_pBall1->m_vForce.x;
+        float* pForce0 = &springs.Ball0(i)->m_vForce.x;
+        float* pForce1 = &springs.Ball1(i)->m_vForce.x;
         const TForcePair f = TForcePair::Load(&batch.afForce[2 * i]);
         (TForcePair::Load(pForce0) - f).Store(pForce0);
         (TForcePair::Load(pForce1) + f).Store(pForce1);
     }
+}
+
+} // namespace
+
+void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch)
+{
+    const auto pfnWide = CWideSolverBatches::Get().pfnSprings;
+    ComputeSpringsFrom(TSpringRecordsView{ppSprings}, pfnWide ? pfnWide(ppSprings, nCount, batch) : 0, nCount,
+                       batch);
+}
+
+void ComputeSpringForces(TSpringStreamView springs, int nCount, TSpringForceBatch& batch)
+{
+    const auto pfnWide = CWideSolverBatches::Get().pfnStreamedSprings;
+    ComputeSpringsFrom(springs, pfnWide ? pfnWide(springs, nCount, batch) : 0, nCount, batch);
+}
+
+void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch)
+{
+    AddSpringForcesOf(TSpringRecordsView{ppSprings}, nCount, batch);
 }
 
 void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch)
@@ -333,6 +354,18 @@ void SolveSpringRecords(CBallSpring* const* ppSprings, int nCount)
             PrefetchSpringRecords(ppSprings + i + n, BatchAt(i + n, nCount));
         ComputeSpringForces(ppSprings + i, n, batch);
         AddSpringForces(ppSprings + i, n, batch);
+    }
+}
+
+// The stream is read in order, which the processor sees coming: nothing is asked for ahead.
+void SolveStreamedSprings(TSpringStreamView springs, int nCount)
+{
+    TSpringForceBatch batch;
+    for (int i = 0; i < nCount; i += kSolverBatch)
+    {
+        const int n = BatchAt(i, nCount);
+        ComputeSpringForces(springs.From(i), n, batch);
+        AddSpringForcesOf(springs.From(i), n, batch);
     }
 }
 

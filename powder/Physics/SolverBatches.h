@@ -2,6 +2,7 @@
 
 class CBallAreaElement;
 class CBallSpring;
+struct TSpringStreamView;
 
 // The force passes in two halves: the forces of a batch of springs or area elements are worked out
 // first, several records at a time (they only read positions and velocities), and then added to the
@@ -32,6 +33,9 @@ struct TAreaForceBatch
 // is added to its balls in the order of the pointers.
 void SolveSpringRecords(CBallSpring* const* ppSprings, int nCount);
 void SolveAreaRecords(CBallAreaElement* const* ppElements, int nCount);
+// The same pass over a stream of copied springs (SpringViews.h), which gives the same bits as the
+// records it was copied from in the same order.
+void SolveStreamedSprings(TSpringStreamView springs, int nCount);
 
 // Hints that the records are about to be read; only the pointers are read.
 void PrefetchSpringRecords(CBallSpring* const* ppSprings, int nCount);
@@ -39,6 +43,7 @@ void PrefetchElementRecords(CBallAreaElement* const* ppElements, int nCount);
 
 // nCount <= kSolverBatch.
 void ComputeSpringForces(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch);
+void ComputeSpringForces(TSpringStreamView springs, int nCount, TSpringForceBatch& batch);
 void AddSpringForces(CBallSpring* const* ppSprings, int nCount, const TSpringForceBatch& batch);
 void ComputeAreaForces(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch);
 void AddAreaForces(CBallAreaElement* const* ppElements, int nCount, const TAreaForceBatch& batch);

@@ -4,6 +4,7 @@
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
+#include "powder/Physics/SpringViews.h"
 
 #include "powder/Physics/Avx2Lanes.h"
 
@@ -13,10 +14,10 @@ namespace
 {
 
 // (x, y, vx, vy) of ball0 less those of ball1, for springs j and j + 4.
-RE_TARGET_AVX2 inline __m256 MotionDifference(const CBallSpring& lo, const CBallSpring& hi)
+template <typename TView> RE_TARGET_AVX2 inline __m256 MotionDifference(const TView& springs, int j)
 {
-    return _mm256_sub_ps(LoadPairOfRows(&lo.m_pBall0->m_vPos.x, &hi.m_pBall0->m_vPos.x),
-                         LoadPairOfRows(&lo.m_pBall1->m_vPos.x, &hi.m_pBall1->m_vPos.x));
+    return _mm256_sub_ps(LoadPairOfRows(&springs.Ball0(j)->m_vPos.x, &springs.Ball0(j + 4)->m_vPos.x),
+                         LoadPairOfRows(&springs.Ball1(j)->m_vPos.x, &springs.Ball1(j + 4)->m_vPos.x));
 }
 
 // Eight columns of x and y as (x, y) pairs at pf, in record order.
@@ -29,19 +30,22 @@ RE_TARGET_AVX2 inline void StorePairs(float* pf, __m256 x, __m256 y)
     _mm256_storeu_ps(pf + 8, _mm256_permute2f128_ps(lo, hi, 0x31));
 }
 
-// Forces of eight springs as (x, y) pairs at pfForce.
-RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfForce)
+// Forces of eight springs as (x, y) pairs at pfForce (inlined into each kernel: a call per eight
+// springs costs more than it saves).
+template <typename TView>
+RE_TARGET_AVX2 inline __attribute__((always_inline)) void ComputeEightSprings(const TView& springs,
+                                                                              float* pfForce)
 {
-    __m256 dx = MotionDifference(*pp[0], *pp[4]);
-    __m256 dy = MotionDifference(*pp[1], *pp[5]);
-    __m256 dvx = MotionDifference(*pp[2], *pp[6]);
-    __m256 dvy = MotionDifference(*pp[3], *pp[7]);
+    __m256 dx = MotionDifference(springs, 0);
+    __m256 dy = MotionDifference(springs, 1);
+    __m256 dvx = MotionDifference(springs, 2);
+    __m256 dvy = MotionDifference(springs, 3);
     TransposeHalves(dx, dy, dvx, dvy);
-    // (K, D, rest length, and the word of its place and flags, unused) of each spring.
-    __m256 k = LoadPairOfRows(&pp[0]->m_fK, &pp[4]->m_fK);
-    __m256 d = LoadPairOfRows(&pp[1]->m_fK, &pp[5]->m_fK);
-    __m256 rest = LoadPairOfRows(&pp[2]->m_fK, &pp[6]->m_fK);
-    __m256 unused = LoadPairOfRows(&pp[3]->m_fK, &pp[7]->m_fK);
+    // (K, D, rest length, and a word no force reads) of each spring.
+    __m256 k = LoadPairOfRows(springs.Constants(0), springs.Constants(4));
+    __m256 d = LoadPairOfRows(springs.Constants(1), springs.Constants(5));
+    __m256 rest = LoadPairOfRows(springs.Constants(2), springs.Constants(6));
+    __m256 unused = LoadPairOfRows(springs.Constants(3), springs.Constants(7));
     TransposeHalves(k, d, rest, unused);
 
     const __m256 lengthSq = _mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy));
@@ -55,13 +59,25 @@ RE_TARGET_AVX2 void ComputeEightSprings(CBallSpring* const* pp, float* pfForce)
     StorePairs(pfForce, _mm256_mul_ps(f, nx), _mm256_mul_ps(f, ny));
 }
 
-RE_TARGET_AVX2 int ComputeSpringsEightAtATime(CBallSpring* const* ppSprings, int nCount,
-                                              TSpringForceBatch& batch)
+template <typename TView>
+RE_TARGET_AVX2 int ComputeSpringsEightAtATime(const TView& springs, int nCount, TSpringForceBatch& batch)
 {
     int i = 0;
     for (; i + 8 <= nCount; i += 8)
-        ComputeEightSprings(ppSprings + i, &batch.afForce[2 * i]);
+        ComputeEightSprings(springs.From(i), &batch.afForce[2 * i]);
     return i;
+}
+
+RE_TARGET_AVX2 int ComputeSpringRecordsEightAtATime(CBallSpring* const* ppSprings, int nCount,
+                                                    TSpringForceBatch& batch)
+{
+    return ComputeSpringsEightAtATime(TSpringRecordsView{ppSprings}, nCount, batch);
+}
+
+RE_TARGET_AVX2 int ComputeStreamedSpringsEightAtATime(TSpringStreamView springs, int nCount,
+                                                      TSpringForceBatch& batch)
+{
+    return ComputeSpringsEightAtATime(springs, nCount, batch);
 }
 
 // Two positions (x, y) of one element in a 128-bit half.
@@ -152,7 +168,8 @@ TWideSolverKernels ChooseKernels()
 {
     if (!ProcessorHasAvx2())
         return {};
-    return {&ComputeSpringsEightAtATime, &ComputeElementsEightAtATime};
+    return {&ComputeSpringRecordsEightAtATime, &ComputeElementsEightAtATime,
+            &ComputeStreamedSpringsEightAtATime};
 }
 
 } // namespace

@@ -10,6 +10,7 @@ struct TWideSolverKernels
 {
     int (*pfnSprings)(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch) = nullptr;
     int (*pfnAreas)(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch) = nullptr;
+    int (*pfnStreamedSprings)(TSpringStreamView springs, int nCount, TSpringForceBatch& batch) = nullptr;
 };
 
 class CWideSolverBatches

@@ -2,6 +2,7 @@
 
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Physics/SolverBatches.h"
+#include "powder/Physics/SpringStreams.h"
 
 #include <algorithm>
 
@@ -29,30 +30,21 @@ void CSolverStages::SolveHere(CPowderPhysics& world)
 {
     world.PadSolverArrays();
     Refresh(world);
-    const std::size_t nClusters = m_Clusters.size();
-    for (std::size_t c = 0; c < nClusters; ++c)
-    {
-        const TRange& cluster = m_Clusters[c];
-        // Most clusters are one body, smaller than a batch: the next one's records are asked for here.
-        if (c + 1 < nClusters)
-        {
-            const TRange& next = m_Clusters[c + 1];
-            PrefetchSpringRecords(m_Springs.data() + next.nSpringFirst, next.nSpringEnd - next.nSpringFirst);
-            PrefetchElementRecords(m_Elements.data() + next.nElementFirst,
-                                   next.nElementEnd - next.nElementFirst);
-        }
-        SolveSpringRecords(m_Springs.data() + cluster.nSpringFirst,
-                           cluster.nSpringEnd - cluster.nSpringFirst);
-        SolveAreaRecords(m_Elements.data() + cluster.nElementFirst,
-                         cluster.nElementEnd - cluster.nElementFirst);
-    }
+    // The blocks of several small clusters keep the kernels' lanes full where one body's records
+    // would leave a short remainder for the narrower paths.
+    for (std::uint32_t nBlock = 0; nBlock < static_cast<std::uint32_t>(m_Blocks.size()); ++nBlock)
+        m_ClusterStage(nBlock);
+    // The large clusters' lists in colour order, each whole.
+    SolveSprings(m_LargeSprings, m_LargeSpringStream, 0, static_cast<int>(m_LargeSprings.size()));
+    SolveAreaRecords(m_LargeElements.data(), static_cast<int>(m_LargeElements.size()));
 }
 
 void CSolverStages::TClusterBlocks::operator()(std::uint32_t nBlock) const
 {
     const TRange& block = pStages->m_Blocks[nBlock];
     // A block's clusters are consecutive: their springs lie together, and so do their elements.
-    SolveSpringRecords(pStages->m_Springs.data() + block.nSpringFirst, block.nSpringEnd - block.nSpringFirst);
+    pStages->SolveSprings(pStages->m_Springs, pStages->m_SpringStream, block.nSpringFirst,
+                          block.nSpringEnd - block.nSpringFirst);
     SolveAreaRecords(pStages->m_Elements.data() + block.nElementFirst,
                      block.nElementEnd - block.nElementFirst);
 }
@@ -63,7 +55,7 @@ void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
     const int nStart = nFirst + static_cast<int>(nBlock) * nBlockRecords;
     const int nCount = nEnd - nStart < nBlockRecords ? nEnd - nStart : nBlockRecords;
     if (bSprings)
-        SolveSpringRecords(pStages->m_LargeSprings.data() + nStart, nCount);
+        pStages->SolveSprings(pStages->m_LargeSprings, pStages->m_LargeSpringStream, nStart, nCount);
     else
         SolveAreaRecords(pStages->m_LargeElements.data() + nStart, nCount);
 }
@@ -86,6 +78,23 @@ void CSolverStages::Refresh(CPowderPhysics& world)
     SortByCluster(world);
     CutBlocks();
     GatherLargeClusters(world);
+    StreamSprings(world);
+}
+
+void CSolverStages::SolveSprings(const std::vector<CBallSpring*>& records,
+                                 const std::vector<TStreamedSpring>& stream, int nFirst, int nCount) const
+{
+    if (m_pStreamBalls)
+        SolveStreamedSprings(TSpringStreamView{stream.data() + nFirst, m_pStreamBalls}, nCount);
+    else
+        SolveSpringRecords(records.data() + nFirst, nCount);
+}
+
+void CSolverStages::StreamSprings(CPowderPhysics& world)
+{
+    const bool bStreamed = ::StreamSprings(world, m_Springs, m_SpringStream) &&
+                           ::StreamSprings(world, m_LargeSprings, m_LargeSpringStream);
+    m_pStreamBalls = bStreamed ? world.m_BallPool.GetData() : nullptr;
 }
 
 int CSolverStages::Root(int nBall)

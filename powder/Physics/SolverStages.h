@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/Physics/PhysicsStages.h"
+#include "powder/Physics/SpringViews.h"
 
 #include <cstdint>
 #include <vector>
@@ -25,7 +26,12 @@ class CPowderPhysics;
 // Either way a ball's sum is the same, so the split never changes a bit; on the calling thread the
 // same blocks run one after the other (SolveHere), which gives the bits of the whole lists solved in
 // list order (CPowderPhysics::SolveSprings, SolveAreaElements). The clusters are worked out again
-// only when records joined or left the lists since the last step.
+// only when records joined or left the lists since the last step (or a spring's rest length was
+// changed through the world).
+//
+// The springs are solved from copies of what the pass reads of them, laid out in the order the blocks
+// take them (SpringViews.h), made with the clusters; when a spring holds a ball from outside the
+// world's pool the records themselves are read instead.
 class CSolverStages
 {
 public:
@@ -38,7 +44,7 @@ public:
     // the large ones appended to colourStages; the lists are padded first. The stages read this object
     // until they have run.
     TWorkStage Prepare(CPowderPhysics& world, TPhysicsStages& colourStages);
-    // Both passes on the calling thread, cluster by cluster.
+    // Both passes on the calling thread, block by block, then the large clusters.
     void SolveHere(CPowderPhysics& world);
 
     // Tests: other sizes (0 keeps the default); neither changes a result.
@@ -80,6 +86,11 @@ private:
     void SortByCluster(CPowderPhysics& world);
     void CutBlocks();
     void GatherLargeClusters(CPowderPhysics& world);
+    // The streams of m_Springs and m_LargeSprings, or none (m_pStreamBalls null).
+    void StreamSprings(CPowderPhysics& world);
+    // Springs [first, first + count) of one of the two orders, from the stream where there is one.
+    void SolveSprings(const std::vector<CBallSpring*>& records, const std::vector<TStreamedSpring>& stream,
+                      int nFirst, int nCount) const;
 
     const CPowderPhysics* m_pWorld = nullptr;
     std::uint64_t m_nVersion = ~std::uint64_t{0};
@@ -106,6 +117,11 @@ private:
     std::vector<CBallAreaElement*> m_LargeElements;
     std::vector<int> m_LargeSpringColors;
     std::vector<int> m_LargeElementColors;
+    // What the pass reads of m_Springs and of m_LargeSprings, entry for entry, and the ball pool's first
+    // record their offsets count from.
+    std::vector<TStreamedSpring> m_SpringStream;
+    std::vector<TStreamedSpring> m_LargeSpringStream;
+    CBasicBall* m_pStreamBalls = nullptr;
     std::vector<TColorBlocks> m_ColorStages;
     TClusterBlocks m_ClusterStage{this};
 };

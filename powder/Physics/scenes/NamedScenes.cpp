@@ -42,7 +42,7 @@ std::unique_ptr<CNamedScene> BuildSpringPair()
     CBasicBall* pLeft = pScene->AddBall(group, D3DXVECTOR2(900.0f, 540.0f), kBallRadius);
     CBasicBall* pRight = pScene->AddBall(group, D3DXVECTOR2(900.0f + kSpringPairStart, 540.0f), kBallRadius);
     CBallSpring* pSpring = pScene->Connect(pRight, pLeft, kSpringPairK, 0.0f);
-    pSpring->m_fRestLength = kSpringPairRest;
+    pScene->Physics().SetSpringRestLength(*pSpring, kSpringPairRest);
     pScene->Physics().SetInitRestLength(*pSpring, kSpringPairRest);
     return pScene;
 }

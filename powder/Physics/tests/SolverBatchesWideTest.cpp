@@ -3,6 +3,7 @@
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/PhysicsConstants.h"
+#include "powder/Physics/SpringViews.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,8 @@ namespace
 // Springs and area elements over a pool of balls, random ones and awkward ones (coincident balls, an
 // edge just under and just over the degenerate length, zeros of both signs, infinities, NaNs). Each
 // batch size is worked out by the wide kernels and by the baseline, and the batches must match bit for
-// bit, so the baseline stays tested on machines whose processors choose the wide kernels.
+// bit, so the baseline stays tested on machines whose processors choose the wide kernels. The springs
+// are also read from a stream of copies, as the step reads them, with the same bits.
 class SolverBatchesWide : public ::testing::Test
 {
 protected:
@@ -28,7 +30,7 @@ protected:
     void SetUp() override
     {
         const TWideSolverKernels wide = CWideSolverBatches::Supported();
-        if (!wide.pfnSprings && !wide.pfnAreas)
+        if (!wide.pfnSprings && !wide.pfnAreas && !wide.pfnStreamedSprings)
             GTEST_SKIP() << "this processor has no wide lanes";
         std::mt19937 random(11);
         std::uniform_real_distribution<float> place(-4.0f, 4.0f);
@@ -56,6 +58,12 @@ protected:
             spring.m_fD = place(random);
             spring.m_fRestLength = n % 7 == 0 ? 0.0f : place(random);
             apSprings[n] = &spring;
+            const auto offsetOf = [&](const CBasicBall* pBall) {
+                return static_cast<std::uint32_t>(static_cast<std::size_t>(pBall - balls.data()) *
+                                                  sizeof(CBasicBall));
+            };
+            stream[n] = {spring.m_fK, spring.m_fD, spring.m_fRestLength, offsetOf(spring.m_pBall0),
+                         offsetOf(spring.m_pBall1)};
             CBallAreaElement& element = elements[n];
             element.m_pBall0 = pickBall(n);
             element.m_pBall1 = pickBall(n);
@@ -88,6 +96,7 @@ protected:
     std::vector<CBallSpring> springs = std::vector<CBallSpring>(kSolverBatch);
     std::vector<CBallAreaElement> elements = std::vector<CBallAreaElement>(kSolverBatch);
     CBallSpring* apSprings[kSolverBatch] = {};
+    TStreamedSpring stream[kSolverBatch] = {};
     CBallAreaElement* apElements[kSolverBatch] = {};
 };
 
@@ -99,17 +108,24 @@ TEST_F(SolverBatchesWide, ComputeTheBaselineBitsForEveryBatchSize)
     for (int nCount = 0; nCount <= kSolverBatch; ++nCount)
     {
         SCOPED_TRACE(testing::Message() << nCount << " records");
+        const TSpringStreamView streamed{stream, balls.data()};
         TSpringForceBatch springsBase{};
         TSpringForceBatch springsWide{};
+        TSpringForceBatch streamedBase{};
+        TSpringForceBatch streamedWide{};
         TAreaForceBatch areasBase{};
         TAreaForceBatch areasWide{};
         CWideSolverBatches::Set({});
         ComputeSpringForces(apSprings, nCount, springsBase);
+        ComputeSpringForces(streamed, nCount, streamedBase);
         ComputeAreaForces(apElements, nCount, areasBase);
         CWideSolverBatches::Set(wide);
         ComputeSpringForces(apSprings, nCount, springsWide);
+        ComputeSpringForces(streamed, nCount, streamedWide);
         ComputeAreaForces(apElements, nCount, areasWide);
         EXPECT_TRUE(SameBits(springsBase, springsWide));
+        EXPECT_TRUE(SameBits(springsBase, streamedBase));
+        EXPECT_TRUE(SameBits(springsBase, streamedWide));
         EXPECT_TRUE(SameBits(areasBase, areasWide));
     }
 }

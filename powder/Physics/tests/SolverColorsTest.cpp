@@ -122,6 +122,29 @@ protected:
         return forces;
     }
 
+    // The whole lists solved in list order, straight from the records.
+    std::vector<float> ForcesInListOrder()
+    {
+        return ForcesAfter(
+            [&]
+            {
+                world->SolveSprings(0, world->m_Springs.GetSize());
+                world->SolveAreaElements(0, world->m_Elements.GetSize());
+            });
+    }
+    // The step's stages, run one after the other on this thread.
+    std::vector<float> ForcesStaged(CSolverStages& stages)
+    {
+        return ForcesAfter(
+            [&]
+            {
+                TPhysicsStages list;
+                const TWorkStage whole = stages.Prepare(*world, list);
+                list.insert(list.begin(), whole);
+                RunStagesHere(list);
+            });
+    }
+
     // Each colour's records in random blocks, the blocks in random order.
     void SolveColoursShuffled(bool bSprings)
     {
@@ -148,12 +171,7 @@ protected:
 
     void ExpectAnyBlockOrderGivesTheListOrderBits()
     {
-        const std::vector<float> listOrder = ForcesAfter(
-            [&]
-            {
-                world->SolveSprings(0, world->m_Springs.GetSize());
-                world->SolveAreaElements(0, world->m_Elements.GetSize());
-            });
+        const std::vector<float> listOrder = ForcesInListOrder();
         // The step's own ways: cluster by cluster on one thread, and as stages (whole clusters in
         // blocks, or every cluster colour by colour).
         for (const int nLargeCluster : {0, 1})
@@ -162,14 +180,7 @@ protected:
             stages.SetLargeClusterRecords(nLargeCluster);
             const std::vector<float> clustered = ForcesAfter([&] { stages.SolveHere(*world); });
             EXPECT_EQ(0, std::memcmp(listOrder.data(), clustered.data(), listOrder.size() * sizeof(float)));
-            const std::vector<float> staged = ForcesAfter(
-                [&]
-                {
-                    TPhysicsStages list;
-                    const TWorkStage whole = stages.Prepare(*world, list);
-                    list.insert(list.begin(), whole);
-                    RunStagesHere(list);
-                });
+            const std::vector<float> staged = ForcesStaged(stages);
             EXPECT_EQ(0, std::memcmp(listOrder.data(), staged.data(), listOrder.size() * sizeof(float)))
                 << (nLargeCluster ? "colour by colour" : "whole clusters");
         }
@@ -269,6 +280,71 @@ INSTANTIATE_TEST_SUITE_P(Patterns, SolverColorsRemoval, ::testing::ValuesIn(kRem
                                  name += *p;
                              return name;
                          });
+
+// The step solves springs and elements from copies it keeps between steps: every change the world is
+// told of between two solves must reach them, so a step that solved before gives the bits of the
+// records solved afresh, on one thread and as stages, and leaves each element its area.
+TEST_F(SolverColors, AStepThatSolvedBeforeSolvesTheRecordsAsTheyAreNow)
+{
+    Bar(0.0f);
+    Ring(40.0f);
+    Grid(80.0f);
+    Join(0, 12);
+    CBasicBall* pBase = world->m_BallPool.GetData();
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"rest lengths set",
+         [&]
+         {
+             for (int i = 0; i < world->m_Springs.GetSize(); i += 5)
+                 world->SetSpringRestLength(*world->m_Springs[i], 1.0f + 0.25f * static_cast<float>(i));
+         }},
+        {"a spring torn", [&] { world->RemoveSpring(world->m_Springs[7]); }},
+        {"a freed record made again between other balls",
+         [&]
+         {
+             CBallSpring* pFreed = world->m_Springs[3];
+             world->RemoveSpring(pFreed);
+             CBallSpring* pAgain = world->CreateSpring(pBase + 30, pBase + 2, 6.0f, 900.0f, 3.0f);
+             ASSERT_EQ(pFreed, pAgain) << "the pool hands the freed record out again";
+             world->AddSpring(pAgain);
+         }},
+        {"an element freed and one made on other balls",
+         [&]
+         {
+             world->RemoveAreaElement(world->m_Elements[2]);
+             world->AddAreaElement(world->CreateAreaElement(pBase + 31, pBase + 1, pBase + 20, 700.0f, 0.0f));
+         }},
+        {"an element torn", [&] { world->RemoveAreaElement(world->m_Elements[5]); }},
+        {"a new body", [&] { Bar(160.0f); }},
+    };
+    auto areas = [&]
+    {
+        std::vector<float> all;
+        for (CBallAreaElement* pElement : world->m_Elements)
+            all.push_back(pElement->m_fArea);
+        return all;
+    };
+    for (const int nLargeCluster : {0, 1})
+    {
+        CSolverStages stages;
+        stages.SetLargeClusterRecords(nLargeCluster);
+        for (const auto& [pszChange, change] : changes)
+        {
+            SCOPED_TRACE(testing::Message() << pszChange << (nLargeCluster ? ", colour by colour" : ""));
+            ForcesAfter([&] { stages.SolveHere(*world); });
+            change();
+            const std::vector<float> records = ForcesInListOrder();
+            const std::vector<float> recordAreas = areas();
+            for (CBallAreaElement* pElement : world->m_Elements)
+                pElement->m_fArea = -1.0f;
+            const std::vector<float> reused = ForcesAfter([&] { stages.SolveHere(*world); });
+            EXPECT_EQ(0, std::memcmp(records.data(), reused.data(), records.size() * sizeof(float)));
+            EXPECT_EQ(recordAreas, areas());
+            const std::vector<float> staged = ForcesStaged(stages);
+            EXPECT_EQ(0, std::memcmp(records.data(), staged.data(), records.size() * sizeof(float)));
+        }
+    }
+}
 
 TEST_F(SolverColors, ClearingTheListsForgetsEveryColour)
 {
