@@ -9,6 +9,7 @@
 #include "platform/d3d9/gl/GLContext.h"
 #include "platform/d3d9/gl/GLFramebuffers.h"
 #include "platform/d3d9/gl/GLObjects.h"
+#include "platform/d3d9/gl/GLPendingClears.h"
 #include "platform/d3d9/gl/GLSpareImages.h"
 #include "platform/d3d9/gl/GLState.h"
 #include "platform/d3d9/gl/GLStreamBuffer.h"
@@ -113,6 +114,9 @@ private:
     void DeleteNow(GLObjectKind kind, GLuint name, GLsync sync);
     void DeleteSpareImages();
     HRESULT BindTargets(const d3d9core::DeviceState& state);
+    // Held clears that the draw would overtake: of the textures it samples, of the images it draws into.
+    void DoClearsBeforeDraw(const d3d9core::DeviceState& state, GLuint framebuffer,
+                            const GLColourAttachments& colours, const GLStorage* depth);
     void ApplyRenderStates(const d3d9core::DeviceState& state);
     void ApplyViewport(const d3d9core::DeviceState& state);
     void ApplyTextures(const d3d9core::DeviceState& state);
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<GLContext> context_;
     GLState state_;
     GLFramebuffers framebuffers_;
+    GLPendingClears pendingClears_;
     std::unique_ptr<GLStreamBuffer> userVertices_;
     std::unique_ptr<GLStreamBuffer> userIndices_;
     std::unique_ptr<GLFixedFunction> fixedFunction_;
