@@ -9,7 +9,7 @@ namespace d3d9gl
 
 GLBackend::GLBackend(std::unique_ptr<GLContext> context)
     : context_(std::move(context)), state_(context_->GL()), framebuffers_(context_->GL(), state_),
-      pendingClears_(context_->GL(), state_)
+      pendingClears_(context_->GL(), state_, batches_)
 {
     context_->MakeCurrent();
     state_.Initialise(context_->HasClipControl());
@@ -167,6 +167,7 @@ HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
     // The back buffer holds its top row first; the window's first row is its bottom one.
     const GLenum filter = width == sourceWidth && height == sourceHeight ? GL_NEAREST : GL_LINEAR;
     GL().BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
+    batches_.Copy();
     context_->Swap();
     return D3D_OK;
 }

@@ -13,6 +13,7 @@
 #include "platform/d3d9/gl/GLSpareImages.h"
 #include "platform/d3d9/gl/GLState.h"
 #include "platform/d3d9/gl/GLStreamBuffer.h"
+#include "platform/d3d9/gl/GLWorkBatches.h"
 
 #include <array>
 #include <memory>
@@ -79,6 +80,7 @@ public:
     // GLDraw.cpp
     HRESULT Draw(const d3d9core::DrawCall& call, d3d9core::DeviceState& state) override;
     void SetInstanceExpansion(bool expand) override { expandInstances_ = expand; }
+    std::uint64_t WorkBatches() const override { return batches_.Count(); }
 
     // For the objects: deletes now on the device's thread, else at the next call that is.
     void DeleteObject(GLObjectKind kind, GLuint name, GLsync sync = nullptr);
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<GLContext> context_;
     GLState state_;
     GLFramebuffers framebuffers_;
+    GLWorkBatches batches_;
     GLPendingClears pendingClears_;
     std::unique_ptr<GLStreamBuffer> userVertices_;
     std::unique_ptr<GLStreamBuffer> userIndices_;

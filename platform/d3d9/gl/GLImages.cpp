@@ -220,6 +220,7 @@ HRESULT GLBackend::ReadRegion(d3d9core::Storage& storage, UINT level, const d3d9
         if (!framebuffer)
             return D3DERR_INVALIDCALL;
         state_.BindReadFramebuffer(framebuffer);
+        batches_.Close();
         gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
         gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rowPitch / storage.Format().blockBytes));
         gl.ReadPixels(static_cast<GLint>(region.left), static_cast<GLint>(region.top),

@@ -118,6 +118,7 @@ void GLPendingClears::DoAll()
 void GLPendingClears::Do(const GLClear& clear)
 {
     state_.BindDrawFramebuffer(clear.framebuffer);
+    batches_.Work(clear.framebuffer);
     // A clear writes every channel, whatever the write masks of the render states say.
     if (clear.mask & GL_COLOR_BUFFER_BIT)
     {

@@ -11,6 +11,7 @@
 // whole target replaces an earlier held clear of another framebuffer whose writes it covers.
 
 #include "platform/d3d9/gl/GLState.h"
+#include "platform/d3d9/gl/GLWorkBatches.h"
 
 #include <array>
 #include <vector>
@@ -41,7 +42,10 @@ struct GLClear
 class GLPendingClears
 {
 public:
-    GLPendingClears(const GLFunctions& gl, GLState& state) : gl_(gl), state_(state) {}
+    GLPendingClears(const GLFunctions& gl, GLState& state, GLWorkBatches& batches)
+        : gl_(gl), state_(state), batches_(batches)
+    {
+    }
 
     // Holds the clear back; a held clear of another framebuffer that writes one of its images is done
     // first, or dropped when this one covers all it wrote.
@@ -66,6 +70,7 @@ private:
 
     const GLFunctions& gl_;
     GLState& state_;
+    GLWorkBatches& batches_;
     std::vector<GLClear> held_;
 };
 

@@ -166,6 +166,7 @@ HRESULT GLBackend::Blit(d3d9core::Storage& source, UINT sourceLevel, const RECT&
                        destinationRect.left, destinationRect.top, destinationRect.right,
                        destinationRect.bottom, GL_COLOR_BUFFER_BIT,
                        filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    batches_.Copy();
     return D3D_OK;
 }
 
@@ -187,6 +188,7 @@ HRESULT GLBackend::BindTargets(const d3d9core::DeviceState& state)
     if (!pendingClears_.Empty())
         DoClearsBeforeDraw(state, framebuffer, colours, depth);
     state_.BindDrawFramebuffer(framebuffer);
+    batches_.Work(framebuffer);
     return D3D_OK;
 }
 

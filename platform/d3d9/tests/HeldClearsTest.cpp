@@ -2,6 +2,7 @@
 // writes or draws through the cleared images in between must see them cleared, in the order the
 // clears and the other work were asked for.
 
+#include "platform/d3d9/D3D9TestHooks.h"
 #include "platform/d3d9/tests/GLDeviceFixture.h"
 
 #include <algorithm>
@@ -254,6 +255,51 @@ TEST_F(HeldClears, AFrameDrawsAsIfEveryClearWentFirst)
     ReadBack();
     EXPECT_TRUE(ColourNear(At(8, 32), 0xFF80FF80u, 1)) << std::hex << At(8, 32);
     EXPECT_TRUE(ColourNear(At(56, 32), 0xFF8080FFu, 1)) << std::hex << At(56, 32);
+}
+
+// The driver gets a frame's clears in the batches of the draws that follow them: a target cleared at
+// the start and drawn into last costs no batch of its own. Copies are batches of their own, and a
+// read-back ends the batch it reads.
+TEST_F(HeldClears, ClearsJoinTheBatchOfTheNextDrawIntoTheirTarget)
+{
+    Ref<IDirect3DTexture9> texture = MakeTarget();
+    Ref<IDirect3DSurface9> image = Level0(texture.Get());
+    const auto batchesOf = [&](const std::function<void()>& frame)
+    {
+        const std::uint64_t before = D3D9TestWorkBatches(Device());
+        frame();
+        return D3D9TestWorkBatches(Device()) - before;
+    };
+    const auto quad = [&] { EXPECT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), 0, 0, 8, 8, 0.5f, kBlue)); };
+    EXPECT_EQ(2u, batchesOf(
+                      [&]
+                      {
+                          EXPECT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+                          Target(image.Get(), nullptr);
+                          EXPECT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_TARGET, kGrey, 1.0f, 0));
+                          quad();
+                          Target(backBuffer_.Get(), depth_.Get());
+                          quad();
+                      }))
+        << "the image's batch, then the back buffer's with its depth clear";
+    // The back buffer's batch is still open: the first draw of each of these goes on with it.
+    EXPECT_EQ(2u, batchesOf(
+                      [&]
+                      {
+                          quad();
+                          EXPECT_EQ(D3D_OK, Device()->StretchRect(backBuffer_.Get(), nullptr, image.Get(),
+                                                                  nullptr, D3DTEXF_NONE));
+                          quad();
+                      }))
+        << "a copy between two draws into one target";
+    EXPECT_EQ(1u, batchesOf(
+                      [&]
+                      {
+                          quad();
+                          ReadBack();
+                          quad();
+                      }))
+        << "a read-back between two draws into one target";
 }
 
 } // namespace
