@@ -71,6 +71,9 @@ bool Covers(const GLClear& later, const GLClear& earlier)
 
 template <typename Predicate> void GLPendingClears::DoWhere(Predicate predicate)
 {
+    // A clear held through most of the frame is asked about at every draw: most asks find nothing.
+    if (std::none_of(held_.begin(), held_.end(), predicate))
+        return;
     // Held clears are few (one or two a frame): a pass in order keeps the order of those done.
     const auto firstDone = std::stable_partition(held_.begin(), held_.end(),
                                                  [&](const GLClear& clear) { return !predicate(clear); });
