@@ -15,11 +15,11 @@ namespace
 using d3d9test::ColourNear;
 using d3d9test::Ref;
 
-constexpr D3DCOLOR kRed = 0xFFFF0000u;
-constexpr D3DCOLOR kGreen = 0xFF00FF00u;
-constexpr D3DCOLOR kBlue = 0xFF0000FFu;
-constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
-constexpr D3DCOLOR kGrey = 0xFF808080u;
+using d3d9test::kBlue;
+using d3d9test::kGreen;
+using d3d9test::kGrey;
+using d3d9test::kRed;
+using d3d9test::kWhite;
 constexpr float kHalf = 32.0f;
 
 class HeldClears : public d3d9test::GLDeviceTest
@@ -42,6 +42,13 @@ public:
         Ref<IDirect3DTexture9> texture;
         EXPECT_EQ(D3D_OK, Device()->CreateTexture(kSize, kSize, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                                   D3DPOOL_DEFAULT, texture.Out(), nullptr));
+        return texture;
+    }
+
+    Ref<IDirect3DTexture9> FilledTarget(D3DCOLOR colour)
+    {
+        Ref<IDirect3DTexture9> texture = MakeTarget();
+        EXPECT_EQ(D3D_OK, Device()->ColorFill(Level0(texture.Get()).Get(), nullptr, colour));
         return texture;
     }
 
@@ -97,9 +104,8 @@ TEST_F(HeldClears, EveryPathSeesTheClearedPixelsInOrder)
         {"copied from",
          [](HeldClears& t, IDirect3DTexture9* cleared)
          {
-             Ref<IDirect3DTexture9> copy = t.MakeTarget();
+             Ref<IDirect3DTexture9> copy = t.FilledTarget(kBlue);
              Ref<IDirect3DSurface9> to = Level0(copy.Get());
-             EXPECT_EQ(D3D_OK, t.Device()->ColorFill(to.Get(), nullptr, kBlue));
              EXPECT_EQ(D3D_OK, t.Device()->StretchRect(Level0(cleared).Get(), nullptr, to.Get(), nullptr,
                                                        D3DTEXF_NONE));
              return d3d9test::ReadPixels(t.Device(), to.Get());
@@ -108,9 +114,8 @@ TEST_F(HeldClears, EveryPathSeesTheClearedPixelsInOrder)
         {"copied into",
          [](HeldClears& t, IDirect3DTexture9* cleared)
          {
-             Ref<IDirect3DTexture9> blue = t.MakeTarget();
+             Ref<IDirect3DTexture9> blue = t.FilledTarget(kBlue);
              Ref<IDirect3DSurface9> from = Level0(blue.Get());
-             EXPECT_EQ(D3D_OK, t.Device()->ColorFill(from.Get(), nullptr, kBlue));
              const RECT half{0, 0, 32, 64};
              EXPECT_EQ(D3D_OK, t.Device()->StretchRect(from.Get(), &half, Level0(cleared).Get(), &half,
                                                        D3DTEXF_NONE));
