@@ -8,6 +8,7 @@
 #include "platform/d3d9/D3D9RenderTargets.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 // Puts the device into the lost state: Present returns D3DERR_DEVICELOST, and TestCooperativeLevel
@@ -21,6 +22,12 @@ void D3D9TestFailNextReset(IDirect3DDevice9* device, HRESULT result);
 // Whether the OpenGL backend makes instanced draws plain draws whose vertex stage finds its own
 // instance (it does so by itself where the driver shades vertices on the calling thread).
 void D3D9TestExpandInstances(IDirect3DDevice9* device, BOOL expand);
+
+// How many batches of work the OpenGL backend gave the driver since the device was made: each run of
+// draws and clears into one framebuffer, each copy between images, each present. A software
+// rasteriser finishes each batch before it takes the next, at a fixed cost per batch. 0 on the null
+// device.
+std::uint64_t D3D9TestWorkBatches(IDirect3DDevice9* device);
 
 // Display modes the null device's adapter lists (X8R8G8B8), and its current mode. Null restores the
 // built-in list. Takes effect for Direct3D objects made afterwards.

@@ -471,10 +471,14 @@ void CGameScene::RenderMainLayerPass()
             m_apControllers[i]->RenderAim();
     }
     GetSceneLines().Flush(1);
-    if (device)
-        device->SetRenderTarget(1, nullptr);
+    // The particles join the layers' batch of work: the scene copy stays bound with its writes off
+    // (a change of targets would end the batch, which the rasteriser then finishes on its own).
+    SetState(D3DRS_COLORWRITEENABLE1, 0);
     if (m_pParticles)
         m_pParticles->RenderPass(PARTICLE_PASS_STANDARD);
+    SetState(D3DRS_COLORWRITEENABLE1, 0xF);
+    if (device)
+        device->SetRenderTarget(1, nullptr);
     SetState(D3DRS_ALPHATESTENABLE, FALSE);
     SetState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
     SetState(D3DRS_ALPHAFUNC, D3DCMP_LESSEQUAL);

@@ -21,6 +21,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/ProcessMemory.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameSettings.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Effects/ParticleTypes.h"
@@ -126,14 +127,19 @@ void BM_LevelFrame(benchmark::State& state)
     std::vector<double> frameWork;
     std::vector<double> plainFrames;
     std::vector<double> plainWork;
+    std::vector<double> batches;
+    std::vector<double> plainBatches;
     {
         CLevelShotSession session(options);
         std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
         if (!plain)
             return;
         fillbench::FillPlan plan;
+        CWGraphicsDevice* wrapper = session.Device().GetDeviceWrapper();
+        IDirect3DDevice9* d3d = wrapper ? wrapper->GetD3DDevice() : nullptr;
         for (auto _ : state)
         {
+            const std::uint64_t batchesBefore = D3D9TestWorkBatches(d3d);
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = ThreadCpuMilliseconds();
             const double workStart = ProcessCpuMilliseconds();
@@ -143,9 +149,11 @@ void BM_LevelFrame(benchmark::State& state)
             frames.push_back(MillisecondsSince(start));
             frameCpu.push_back(ThreadCpuMilliseconds() - cpuStart);
             frameWork.push_back(ProcessCpuMilliseconds() - workStart);
+            batches.push_back(static_cast<double>(D3D9TestWorkBatches(d3d) - batchesBefore));
             state.PauseTiming();
             if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))
             {
+                plainBatches.push_back(fillbench::PlanWorkBatches(plan));
                 const auto plainStart = std::chrono::steady_clock::now();
                 const double plainWorkStart = ProcessCpuMilliseconds();
                 plain->DrawFrame(plan);
@@ -178,6 +186,9 @@ void BM_LevelFrame(benchmark::State& state)
     state.counters["plain_gl_p99_ms"] = plainP99;
     state.counters["p50_over_plain_gl"] = ratio50;
     state.counters["p99_over_plain_gl"] = ratio99;
+    // The batches of work the driver finishes one after another in a frame, at a fixed cost each.
+    state.counters["batches_p50"] = Percentile(batches, 0.5);
+    state.counters["plain_gl_batches_p50"] = Percentile(plainBatches, 0.5);
     const bool bRatios = ratio50 > 0.0 && ratio50 <= kGoalRatio && ratio99 > 0.0 && ratio99 <= kGoalRatio;
     const bool bTimes = p50 <= kBudgetMs && p99 <= kGoalP99Ms;
     // The times are a goal at 8 threads; the ratios at every count.
@@ -424,8 +435,9 @@ std::vector<double> StepPixels(const fillbench::FillPlan& plan)
 // update runs between frames ("update" is then empty); with 2 it carries the shipped load (every slice
 // full) the same way. "liquid" is the drops' and bodies' jelly and final blend, "late" the particles
 // drawn over everything. "<pass>_kpixels" is the thousands of pixels the pass's fills cover (the
-// yardstick's plan, which mirrors ours), summed over its draws and clears. BM_CavernFramePasses is the
-// same frame on the Cavern map, whose jelly is drawn over its depth grid.
+// yardstick's plan, which mirrors ours), summed over its draws and clears; "<pass>_batches_p50" the
+// batches of work our device gave the driver in the pass (see D3D9TestWorkBatches). BM_CavernFramePasses is
+// the same frame on the Cavern map, whose jelly is drawn over its depth grid.
 void LevelFramePasses(benchmark::State& state, const char* pszMap)
 {
     const int nThreads = static_cast<int>(state.range(0));
@@ -444,6 +456,7 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
     std::vector<std::vector<double>> work(kSegmentCount);
     std::vector<std::vector<double>> plainTimes(kSegmentCount);
     std::vector<std::vector<double>> pixels(kSegmentCount);
+    std::vector<std::vector<double>> batches(kSegmentCount);
     {
         CLevelShotSession session(options);
         CGameScene* scene = gGlobalPointerToScene;
@@ -462,18 +475,22 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
             PutParticleLoad(*scene, bShipped);
         fillbench::FillPlan plan;
         std::vector<double> stepMs;
+        IDirect3DDevice9* d3d = device->GetD3DDevice();
         for (auto _ : state)
         {
             std::size_t segment = 0;
             auto start = std::chrono::steady_clock::now();
             double cpuStart = ProcessCpuMilliseconds();
+            std::uint64_t batchesStart = D3D9TestWorkBatches(d3d);
             auto lap = [&]()
             {
                 context->WaitForGPU();
                 times[segment].push_back(MillisecondsSince(start));
+                batches[segment].push_back(static_cast<double>(D3D9TestWorkBatches(d3d) - batchesStart));
                 work[segment++].push_back(ProcessCpuMilliseconds() - cpuStart);
                 start = std::chrono::steady_clock::now();
                 cpuStart = ProcessCpuMilliseconds();
+                batchesStart = D3D9TestWorkBatches(d3d);
             };
             if (!bParticles)
                 session.RunUpdates(1);
@@ -520,6 +537,7 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
     {
         state.counters[std::string(kSegments[i]) + "_p50_ms"] = Percentile(times[i], 0.5);
         state.counters[std::string(kSegments[i]) + "_cpu_p50_ms"] = Percentile(work[i], 0.5);
+        state.counters[std::string(kSegments[i]) + "_batches_p50"] = Percentile(batches[i], 0.5);
         if (!plainTimes[i].empty())
             state.counters["plain_gl_" + std::string(kSegments[i]) + "_p50_ms"] =
                 Percentile(plainTimes[i], 0.5);

@@ -35,7 +35,7 @@ protected:
     {
         PrepareFrame();
         RenderFrame();
-        EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "height",
+        EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "blur work", "small glow", "height",
                                             "back buffer"}),
                   PassOrder());
         EXPECT_GT(CountInto("back buffer", IsParticleDraw), 0) << "the particles' buffers are back";

@@ -18,9 +18,9 @@ TEST_F(SceneFrameTest, PassesFillTheirTargetsInOrderBeforeTheFrameIsComposed)
     CGameScene& scene = LoadWithADrobble();
     scene.m_bClearTargets = 1;
     RenderFrame();
-    // The glow is downsampled before it is blurred: at the level's spread that fetches less than
-    // folding the downsample into the blur's first pass.
-    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "small glow", "blur work", "height",
+    // The glow's downsample goes into the blur's first pass, which reads the glow straight: at the
+    // level's spread the fetches that adds cost less than a pass of its own.
+    EXPECT_EQ((std::vector<std::string>{"shadow", "paint", "glow", "blur work", "small glow", "height",
                                         "back buffer"}),
               PassOrder());
     // Cleared once a frame, the scene copy beside it.

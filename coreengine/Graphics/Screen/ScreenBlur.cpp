@@ -332,8 +332,13 @@ void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* tempo
 
 namespace
 {
-// The folded pass's fetches for a target of width x height (0 where folding fetches more than the
-// downsample and the plain pass together, or cannot be done).
+// What the downsample's own pass costs beside its one fetch a pixel, in fetches a pixel of the small
+// target: it writes every pixel once more and is a batch of work of its own, which a software
+// rasteriser finishes (its threads meeting at a barrier) before it takes the next.
+constexpr int kPassInFetches = 2;
+
+// The folded pass's fetches for a target of width x height (0 where folding costs more than the
+// downsample's pass and the plain pass together, or cannot be done).
 int FoldedBlurFetches(UINT width, UINT height, float scale, float sigma, float multiplier, int highQuality,
                       float faintEnds, D3DXVECTOR4* fetches)
 {
@@ -344,7 +349,7 @@ int FoldedBlurFetches(UINT width, UINT height, float scale, float sigma, float m
     ComputeBlurWeights(w, h, scale, 0.0f, table, sigma, multiplier, taps);
     D3DXVECTOR4 plain[kBlurSampleCount] = {};
     const int folded = MergeDownsampledBlurTaps(table, taps, w, h, fetches, faintEnds);
-    return folded <= 1 + MergeBlurTaps(table, taps, w, h, plain, faintEnds) ? folded : 0;
+    return folded <= 1 + kPassInFetches + MergeBlurTaps(table, taps, w, h, plain, faintEnds) ? folded : 0;
 }
 } // namespace
 

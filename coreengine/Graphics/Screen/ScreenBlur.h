@@ -53,10 +53,11 @@ void BlurTarget(CBaseEffect* effect, CScreenTarget* target, CScreenTarget* tempo
                 float faintEnds = 0.0f);
 
 // Whether the blur's pass along x over a width x height target that is the 2 x 2 mean of a source twice
-// its size fetches fewer texels a pixel reading that source straight (the downsample folded into it)
-// than the downsample's one fetch and the pass over the downsampled picture together. The folded
-// kernel spans twice as many texels: a wide kernel costs more folded, where shading runs on the CPU
-// the fetches are the cost, and a pass more costs little beside them.
+// its size costs less reading that source straight (the downsample folded into it) than the
+// downsample's pass and the pass over the downsampled picture together. The folded kernel spans twice
+// as many texels: a wide kernel costs more folded. Where shading runs on the CPU the fetches are most
+// of the cost, but a pass more is a batch the rasteriser finishes on its own, worth a couple of fetches
+// a pixel of the small target.
 bool FoldsDownsampleIntoBlur(UINT width, UINT height, float scale, float sigma, float multiplier,
                              int highQuality, float faintEnds = 0.0f);
 

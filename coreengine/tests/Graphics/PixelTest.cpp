@@ -281,12 +281,15 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
     {
         float scale;
         int highQuality;
+        float faintEnds;
     };
     std::vector<bool> folds;
-    for (const TCase c : {TCase{0.1f, 1}, TCase{0.15f, 0}, TCase{0.625f, 1}, TCase{0.625f, 0}})
+    // The last is the level's glow: its downsample's pass costs more than the fetches folding adds.
+    for (const TCase c : {TCase{0.1f, 1, 0.0f}, TCase{0.15f, 0, 0.0f}, TCase{0.625f, 1, 0.0f},
+                          TCase{0.625f, 0, 0.0f}, TCase{0.375f, 1, 0.015f}})
     {
         const int highQuality = c.highQuality;
-        folds.push_back(FoldsDownsampleIntoBlur(kHalf, kHalf, c.scale, 3.0f, 1.0f, highQuality));
+        folds.push_back(FoldsDownsampleIntoBlur(kHalf, kHalf, c.scale, 3.0f, 1.0f, highQuality, c.faintEnds));
         TextureTarget source(*m_Device, kSource, kSource);
         source.WritePixels(image);
         TextureTarget twoSteps(*m_Device, kHalf, kHalf);
@@ -294,9 +297,10 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
         TextureTarget temporary(*m_Device, kHalf, kHalf);
         Wrapper()->BeginScene();
         DownsampleTarget4x4(GetBlurEffect(), &twoSteps, &source, 1);
-        BlurTarget(GetBlurEffect(), &twoSteps, &temporary, c.scale, 0, 3.0f, 1.0f, highQuality);
+        BlurTarget(GetBlurEffect(), &twoSteps, &temporary, c.scale, 0, 3.0f, 1.0f, highQuality, 1.0f,
+                   c.faintEnds);
         DownsampleAndBlurTarget(GetBlurEffect(), &folded, &temporary, &source, c.scale, 0, 3.0f, 1.0f,
-                                highQuality);
+                                highQuality, c.faintEnds);
         Wrapper()->EndScene();
         const std::vector<D3DCOLOR> expected = twoSteps.ReadPixels();
         const std::vector<D3DCOLOR> got = folded.ReadPixels();
@@ -312,7 +316,7 @@ TEST_F(PixelTest, ABlurReadingASourceTwiceItsSizeGivesTheBlurOfTheDownsampledSou
                             << expected[16 * kHalf + 16];
         EXPECT_NE(expected[16 * kHalf + 16], 0xFF000000u) << "the shapes reach the middle";
     }
-    EXPECT_EQ(folds, (std::vector<bool>{true, true, false, false}))
+    EXPECT_EQ(folds, (std::vector<bool>{true, true, false, false, true}))
         << "the narrow spreads fold, the wide ones not";
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/d3d9/bench/GLFillRenderer.h"
 
+#include <utility>
+
 namespace fillbench
 {
 
@@ -15,6 +17,23 @@ std::unique_ptr<PlainGLFills> PlainGLFills::Create(UINT windowWidth, UINT window
     if (!fills->renderer_->Initialise(windowWidth, windowHeight, window))
         fills.reset();
     return fills;
+}
+
+int PlanWorkBatches(const FillPlan& plan)
+{
+    int batches = 1;
+    std::pair<int, int> open{-1, -1};
+    for (const FillStep& step : plan.steps)
+    {
+        const std::pair<int, int> framebuffer{step.target,
+                                              step.kind == FillStep::Kind::Clear ? -1 : step.secondTarget};
+        if (step.kind == FillStep::Kind::Clear || !step.rects.empty() || !step.quads.empty())
+        {
+            batches += framebuffer != open ? 1 : 0;
+            open = framebuffer;
+        }
+    }
+    return batches;
 }
 
 bool PlainGLFills::DrawFrame(const FillPlan& plan)

@@ -117,6 +117,11 @@ class GLFillRenderer;
 // Where the yardstick's frames go (see PlainGLWindow.h).
 using FillWindow = plaingl::PlainWindow;
 
+// The batches of work a frame of the plan gives the driver: each run of steps into one framebuffer
+// (a clear's and a draw's into the same target differ when the draw writes a second one), and the
+// copy to the window.
+int PlanWorkBatches(const FillPlan& plan);
+
 class PlainGLFills
 {
 public:

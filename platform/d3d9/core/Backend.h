@@ -11,6 +11,7 @@
 #include "platform/d3d9/core/Storage.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,8 @@ public:
     virtual bool SupportsFormat(D3DFORMAT format, UINT caps) const = 0;
     // The null device's log, or null.
     virtual DrawLog* Log() { return nullptr; }
+    // How many batches of work the driver was given so far (0 where it does not count them).
+    virtual std::uint64_t WorkBatches() const { return 0; }
 
     // Window, back-buffer size and swap interval, at creation and at every reset. A windowed
     // back-buffer size of 0 is filled in from the window.

@@ -99,6 +99,11 @@ void D3D9TestExpandInstances(IDirect3DDevice9* device, BOOL expand)
     DeviceOf(device).GetBackend().SetInstanceExpansion(expand != FALSE);
 }
 
+std::uint64_t D3D9TestWorkBatches(IDirect3DDevice9* device)
+{
+    return device ? DeviceOf(device).GetBackend().WorkBatches() : 0;
+}
+
 UINT D3D9TestDrawLogSize(IDirect3DDevice9* device)
 {
     const d3d9core::DrawLog* log = DeviceOf(device).Log();

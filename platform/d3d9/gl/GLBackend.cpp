@@ -8,7 +8,8 @@ namespace d3d9gl
 {
 
 GLBackend::GLBackend(std::unique_ptr<GLContext> context)
-    : context_(std::move(context)), state_(context_->GL()), framebuffers_(context_->GL(), state_)
+    : context_(std::move(context)), state_(context_->GL()), framebuffers_(context_->GL(), state_),
+      pendingClears_(context_->GL(), state_, batches_)
 {
     context_->MakeCurrent();
     state_.Initialise(context_->HasClipControl());
@@ -25,6 +26,7 @@ GLBackend::GLBackend(std::unique_ptr<GLContext> context)
 GLBackend::~GLBackend()
 {
     Enter();
+    pendingClears_.DropAll();
     fixedFunction_.reset();
     userVertices_.reset();
     userIndices_.reset();
@@ -72,6 +74,7 @@ void GLBackend::ReleaseStorage(const GLStorage& storage)
     {
         // The image stays bound where it is; only framebuffers naming the storage that goes are dropped.
         context_->MakeCurrent();
+        pendingClears_.Forget(storage.name, renderbuffer);
         framebuffers_.Forget(storage.name, renderbuffer);
         return;
     }
@@ -91,11 +94,13 @@ void GLBackend::DeleteNow(GLObjectKind kind, GLuint name, GLsync sync)
     switch (kind)
     {
     case GLObjectKind::Texture:
+        pendingClears_.Forget(name, false);
         framebuffers_.Forget(name, false);
         state_.ForgetTexture(name);
         gl.DeleteTextures(1, &name);
         break;
     case GLObjectKind::Renderbuffer:
+        pendingClears_.Forget(name, true);
         framebuffers_.Forget(name, true);
         gl.DeleteRenderbuffers(1, &name);
         break;
@@ -128,6 +133,7 @@ bool GLBackend::SupportsFormat(D3DFORMAT format, UINT caps) const
 HRESULT GLBackend::ConfigurePresentation(D3DPRESENT_PARAMETERS& parameters)
 {
     Enter();
+    pendingClears_.DoAll();
     if (parameters.Windowed && (parameters.BackBufferWidth == 0 || parameters.BackBufferHeight == 0))
     {
         UINT width = 0;
@@ -144,6 +150,7 @@ HRESULT GLBackend::ConfigurePresentation(D3DPRESENT_PARAMETERS& parameters)
 HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
 {
     Enter();
+    pendingClears_.DoAll();
     DeleteSpareImages();
     auto& storage = static_cast<GLStorage&>(backBuffer);
     const GLuint framebuffer = framebuffers_.Get(storage, 0, nullptr);
@@ -160,6 +167,7 @@ HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
     // The back buffer holds its top row first; the window's first row is its bottom one.
     const GLenum filter = width == sourceWidth && height == sourceHeight ? GL_NEAREST : GL_LINEAR;
     GL().BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
+    batches_.Copy();
     context_->Swap();
     return D3D_OK;
 }

@@ -9,9 +9,11 @@
 #include "platform/d3d9/gl/GLContext.h"
 #include "platform/d3d9/gl/GLFramebuffers.h"
 #include "platform/d3d9/gl/GLObjects.h"
+#include "platform/d3d9/gl/GLPendingClears.h"
 #include "platform/d3d9/gl/GLSpareImages.h"
 #include "platform/d3d9/gl/GLState.h"
 #include "platform/d3d9/gl/GLStreamBuffer.h"
+#include "platform/d3d9/gl/GLWorkBatches.h"
 
 #include <array>
 #include <memory>
@@ -78,6 +80,7 @@ public:
     // GLDraw.cpp
     HRESULT Draw(const d3d9core::DrawCall& call, d3d9core::DeviceState& state) override;
     void SetInstanceExpansion(bool expand) override { expandInstances_ = expand; }
+    std::uint64_t WorkBatches() const override { return batches_.Count(); }
 
     // For the objects: deletes now on the device's thread, else at the next call that is.
     void DeleteObject(GLObjectKind kind, GLuint name, GLsync sync = nullptr);
@@ -113,6 +116,9 @@ private:
     void DeleteNow(GLObjectKind kind, GLuint name, GLsync sync);
     void DeleteSpareImages();
     HRESULT BindTargets(const d3d9core::DeviceState& state);
+    // Held clears that the draw would overtake: of the textures it samples, of the images it draws into.
+    void DoClearsBeforeDraw(const d3d9core::DeviceState& state, GLuint framebuffer,
+                            const GLColourAttachments& colours, const GLStorage* depth);
     void ApplyRenderStates(const d3d9core::DeviceState& state);
     void ApplyViewport(const d3d9core::DeviceState& state);
     void ApplyTextures(const d3d9core::DeviceState& state);
@@ -136,6 +142,8 @@ private:
     std::unique_ptr<GLContext> context_;
     GLState state_;
     GLFramebuffers framebuffers_;
+    GLWorkBatches batches_;
+    GLPendingClears pendingClears_;
     std::unique_ptr<GLStreamBuffer> userVertices_;
     std::unique_ptr<GLStreamBuffer> userIndices_;
     std::unique_ptr<GLFixedFunction> fixedFunction_;

@@ -152,6 +152,7 @@ HRESULT GLBackend::WriteRegion(d3d9core::Storage& storage, UINT level, const d3d
     Enter();
     if (gl_storage.decodedBlocks)
         return WriteDecodedBlocks(gl_storage, level, region, source, rowPitch);
+    pendingClears_.Touch(gl_storage.name, false);
     const GLFunctions& gl = GL();
     const GLFormat& f = gl_storage.glFormat;
     state_.BindTexture(kUploadTextureUnit, gl_storage.target, gl_storage.name);
@@ -210,6 +211,7 @@ HRESULT GLBackend::ReadRegion(d3d9core::Storage& storage, UINT level, const d3d9
         return D3D_OK;
     }
     Enter();
+    pendingClears_.Touch(gl_storage.name, false);
     const GLFunctions& gl = GL();
     if (gl_storage.target == GL_TEXTURE_2D && !IsCompressed(f))
     {
@@ -218,6 +220,7 @@ HRESULT GLBackend::ReadRegion(d3d9core::Storage& storage, UINT level, const d3d9
         if (!framebuffer)
             return D3DERR_INVALIDCALL;
         state_.BindReadFramebuffer(framebuffer);
+        batches_.Close();
         gl.ReadBuffer(GL_COLOR_ATTACHMENT0);
         gl.PixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rowPitch / storage.Format().blockBytes));
         gl.ReadPixels(static_cast<GLint>(region.left), static_cast<GLint>(region.top),
@@ -279,6 +282,7 @@ void GLBackend::GenerateMipmaps(d3d9core::Storage& storage)
         IsCompressed(gl_storage.glFormat) || gl_storage.decodedBlocks)
         return;
     Enter();
+    pendingClears_.Touch(gl_storage.name, false);
     state_.BindTexture(kUploadTextureUnit, gl_storage.target, gl_storage.name);
     GL().GenerateMipmap(gl_storage.target);
 }

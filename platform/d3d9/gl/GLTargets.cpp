@@ -2,6 +2,7 @@
 #include "platform/d3d9/D3D9Results.h"
 #include "platform/d3d9/core/DeviceState.h"
 #include "platform/d3d9/core/SurfaceImpl.h"
+#include "platform/d3d9/core/TextureImpl.h"
 #include "platform/d3d9/gl/GLBackend.h"
 
 namespace d3d9gl
@@ -61,6 +62,38 @@ bool ClearsStencil(GLStorage& depth, const std::vector<RECT>& rects, DWORD flags
     return true;
 }
 
+// The names the held clear compares images by.
+void NameAttachments(const GLColourAttachments& attachments, const GLStorage* depth, GLClear& clear)
+{
+    for (std::size_t i = 0; i < attachments.size(); ++i)
+    {
+        if (const GLStorage* storage = attachments[i].storage)
+        {
+            clear.colours[i] = storage->name;
+            clear.levels[i] = attachments[i].level;
+        }
+    }
+    clear.depth = depth ? depth->name : 0;
+}
+
+bool CoversLevel(const RECT& rect, const GLStorage& storage, UINT level)
+{
+    return rect.left <= 0 && rect.top <= 0 && rect.right >= static_cast<LONG>(storage.LevelWidth(level)) &&
+           rect.bottom >= static_cast<LONG>(storage.LevelHeight(level));
+}
+
+// Whether the rectangle reaches every texel of every image the framebuffer has attached.
+bool CoversImages(const RECT& rect, const GLColourAttachments& attachments, const GLStorage* depth)
+{
+    for (const GLColourAttachment& attachment : attachments)
+    {
+        if (attachment.storage &&
+            !CoversLevel(rect, *attachment.storage, static_cast<UINT>(attachment.level)))
+            return false;
+    }
+    return !depth || CoversLevel(rect, *depth, 0);
+}
+
 float Channel(D3DCOLOR colour, unsigned shift)
 {
     return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f;
@@ -74,40 +107,37 @@ HRESULT GLBackend::Clear(const d3d9core::TargetBinding& target, const std::vecto
     auto* colourStorage = static_cast<GLStorage*>(target.colour);
     auto* depthStorage = static_cast<GLStorage*>(target.depth);
     // Every bound render target is cleared, as its framebuffer draws into all of them.
-    const GLuint framebuffer = framebuffers_.Get(AttachmentsOf(target), depthStorage);
-    if (!framebuffer)
+    const GLColourAttachments attachments = AttachmentsOf(target);
+    GLClear clear;
+    clear.framebuffer = framebuffers_.Get(attachments, depthStorage);
+    if (!clear.framebuffer)
         return D3DERR_INVALIDCALL;
-    state_.BindDrawFramebuffer(framebuffer);
-    const GLFunctions& gl = GL();
-    GLbitfield mask = 0;
-    // A clear writes every channel, whatever the write masks of the render states say.
+    NameAttachments(attachments, depthStorage, clear);
     if (flags & D3DCLEAR_TARGET)
     {
-        state_.SetColourMask(0xF);
-        gl.ClearColor(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), Channel(colour, 24));
-        mask |= GL_COLOR_BUFFER_BIT;
+        clear.colour = {Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), Channel(colour, 24)};
+        clear.mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_ZBUFFER) && depthStorage)
     {
-        state_.SetDepth(false, true, GL_LESS);
-        gl.ClearDepth(z);
-        mask |= GL_DEPTH_BUFFER_BIT;
+        clear.z = z;
+        clear.mask |= GL_DEPTH_BUFFER_BIT;
     }
     if (depthStorage && ClearsStencil(*depthStorage, rects, flags, stencil))
     {
-        state_.SetStencil(false, StencilFace{}, StencilFace{}, 0xFFFFFFFFu);
-        gl.ClearStencil(static_cast<GLint>(stencil));
-        mask |= GL_STENCIL_BUFFER_BIT;
+        clear.stencil = static_cast<GLint>(stencil);
+        clear.mask |= GL_STENCIL_BUFFER_BIT;
     }
     const auto width = static_cast<LONG>(colourStorage->LevelWidth(target.colourLevel));
     const auto height = static_cast<LONG>(colourStorage->LevelHeight(target.colourLevel));
     for (const RECT& rect : rects)
     {
-        // A clear of the whole target goes without the scissor test, which lets the driver clear fast.
-        const bool whole = rect.left == 0 && rect.top == 0 && rect.right == width && rect.bottom == height;
-        state_.SetScissor(!whole, RectOf(rect));
-        gl.Clear(mask);
+        clear.rects.push_back(RectOf(rect));
+        clear.whole.push_back(rect.left == 0 && rect.top == 0 && rect.right == width &&
+                              rect.bottom == height);
+        clear.coversImages = clear.coversImages || CoversImages(rect, attachments, depthStorage);
     }
+    pendingClears_.Hold(std::move(clear));
     return D3D_OK;
 }
 
@@ -124,6 +154,8 @@ HRESULT GLBackend::Blit(d3d9core::Storage& source, UINT sourceLevel, const RECT&
     const GLuint drawFramebuffer = framebuffers_.Get(to, static_cast<GLint>(destinationLevel), nullptr);
     if (!readFramebuffer || !drawFramebuffer)
         return D3DERR_INVALIDCALL;
+    pendingClears_.Touch(from.name, false);
+    pendingClears_.Touch(to.name, false);
     state_.BindReadFramebuffer(readFramebuffer);
     state_.BindDrawFramebuffer(drawFramebuffer);
     state_.SetScissor(false);
@@ -134,6 +166,7 @@ HRESULT GLBackend::Blit(d3d9core::Storage& source, UINT sourceLevel, const RECT&
                        destinationRect.left, destinationRect.top, destinationRect.right,
                        destinationRect.bottom, GL_COLOR_BUFFER_BIT,
                        filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
+    batches_.Copy();
     return D3D_OK;
 }
 
@@ -152,8 +185,24 @@ HRESULT GLBackend::BindTargets(const d3d9core::DeviceState& state)
     const GLuint framebuffer = framebuffers_.Get(colours, depth);
     if (!framebuffer)
         return D3DERR_INVALIDCALL;
+    if (!pendingClears_.Empty())
+        DoClearsBeforeDraw(state, framebuffer, colours, depth);
     state_.BindDrawFramebuffer(framebuffer);
+    batches_.Work(framebuffer);
     return D3D_OK;
+}
+
+void GLBackend::DoClearsBeforeDraw(const d3d9core::DeviceState& state, GLuint framebuffer,
+                                   const GLColourAttachments& colours, const GLStorage* depth)
+{
+    for (d3d9core::TextureResource* texture : state.textureResources)
+    {
+        if (texture)
+            pendingClears_.Touch(static_cast<GLStorage&>(texture->GetStorage()).name, false);
+    }
+    GLClear drawn;
+    NameAttachments(colours, depth, drawn);
+    pendingClears_.BeforeDrawInto(framebuffer, drawn.colours, drawn.depth);
 }
 
 } // namespace d3d9gl

@@ -15,6 +15,13 @@
 namespace d3d9test
 {
 
+// Opaque colours the tests draw and clear with.
+inline constexpr D3DCOLOR kRed = 0xFFFF0000u;
+inline constexpr D3DCOLOR kGreen = 0xFF00FF00u;
+inline constexpr D3DCOLOR kBlue = 0xFF0000FFu;
+inline constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
+inline constexpr D3DCOLOR kGrey = 0xFF808080u;
+
 // Holds one reference and gives it back when it goes.
 template <typename T> class Ref
 {

@@ -1,7 +1,8 @@
 // One frame of a level on the null device, read from the device's log: the scene copy is bound as
 // the second render target for the background and the level layers (the wide lines' flushes unbind
-// it while the lines draw), cleared with them, written in colour only by the background, and unbound
-// before the bodies are drawn; the jelly goes over the
+// it while the lines draw), cleared with them, written in colour only by the background, still bound
+// but written no more while the bodies' particles draw (one batch of work with the layers), and
+// unbound before the jelly; the jelly goes over the
 // depth grid when the map has a depth picture ("UseDepthJelly" 1) and through the particles
 // otherwise (0). Runs in the build folder, where Data/ is.
 #include "coreengine/Graphics/BaseEffect.h"
@@ -18,6 +19,7 @@
 #include "powder/Scene/GameScene.h"
 #include "testkit/TempDir.h"
 #include "tools/levelshot/LevelShot.h"
+#include "tools/levelshot/LevelShotParticles.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +54,24 @@ protected:
         unsetenv("XDG_CACHE_HOME");
     }
 
-    // The sample event on the named map, its Drobbles dropped and settled, one frame logged.
-    void DrawFrameOn(const char* pszMap)
+    // The sample event on the named map, its Drobbles dropped and settled, one frame logged; with a
+    // confetti shape's name, its burst stands in the air in that frame.
+    void DrawFrameOn(const char* pszMap, const char* pszShape = "")
     {
         TLevelShotOptions options;
         options.mapName = pszMap;
+        options.shapeName = pszShape;
+        // The burst is thrown 20 updates before the last of these: within the 10 run here.
+        options.nUpdates = 25;
         options.bNullDevice = true;
         m_Session = std::make_unique<CLevelShotSession>(options);
         ASSERT_TRUE(m_Session->IsReady());
-        m_Session->RunUpdates(10);
+        CLevelShotParticles particles(options, *gGlobalGameManager, *m_Session->Scene());
+        for (int i = 0; i < 10; ++i)
+        {
+            particles.BeforeUpdate(i);
+            m_Session->RunUpdates(1);
+        }
         D3D9TestClearDrawLog(Device());
         m_Session->DrawFrame();
         for (UINT i = 0; i < D3D9TestDrawLogSize(Device()); ++i)
@@ -134,7 +145,7 @@ protected:
 
 TEST_F(LevelFrameTest, TheSceneCopyIsTheSecondTargetOfTheLayersOnly)
 {
-    DrawFrameOn("Sample.XML");
+    DrawFrameOn("Sample.XML", "Star");
     ASSERT_NE(nullptr, SceneCopy());
     const std::vector<std::size_t> binds = BindsOfTargetOne();
     // Bound once and unbound at the end; in between only the wide lines' flushes unbind it and bind
@@ -156,7 +167,15 @@ TEST_F(LevelFrameTest, TheSceneCopyIsTheSecondTargetOfTheLayersOnly)
     EXPECT_EQ(static_cast<DWORD>(D3DCLEAR_TARGET), inside[0]->ClearFlags & D3DCLEAR_TARGET);
     EXPECT_EQ(0xFu, inside[1]->RenderStates[D3DRS_COLORWRITEENABLE1])
         << "the background writes the copy whole, its alpha as cleared";
-    EXPECT_EQ(0xFu, inside.back()->RenderStates[D3DRS_COLORWRITEENABLE1]) << "the level layers write all";
+    // The last record that writes the copy is a level layer's, writing all of it; the confetti's draws
+    // after it write nothing there.
+    std::size_t writes = inside.size();
+    while (writes > 0 && inside[writes - 1]->RenderStates[D3DRS_COLORWRITEENABLE1] == 0)
+        --writes;
+    ASSERT_GT(writes, 1u);
+    EXPECT_EQ(0xFu, inside[writes - 1]->RenderStates[D3DRS_COLORWRITEENABLE1])
+        << "the level layers write all";
+    EXPECT_LT(writes, inside.size()) << "the confetti draws with the copy bound";
     for (std::size_t i = 0; i < binds[0]; ++i)
         EXPECT_EQ(nullptr, m_Log[i].ExtraRenderTargets[0]) << "before the main layer pass, record " << i;
     for (std::size_t i = binds.back(); i < m_Log.size(); ++i)
