@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/d3dx9/D3DXVector.h"
+#include "powder/Physics/Avx2Lanes.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineData.h"
 #include "powder/Physics/LineObject.h"
@@ -79,6 +80,13 @@ int CollideBallWithSegment(CBasicBall& ball, const LineData& segment, const TBal
 // The same for a segment MayTouchSegment let through, which the call does not ask again.
 int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
                                     TSegmentContact& contact);
+#if defined(RE_HAVE_AVX2_LANES)
+// The same compiled for AVX2, for callers compiled for it; only where the processor runs it. Nothing is
+// fused, so it gives the same bits.
+RE_TARGET_AVX2 int CollideBallWithTouchableSegmentInAvx2(CBasicBall& ball, const LineData& segment,
+                                                         const TBallLineRules& rules,
+                                                         TSegmentContact& contact);
+#endif
 
 // 1 when the ball's centre lies closer to the segment (current geometry) than line radius + ball
 // radius; nothing changes.
