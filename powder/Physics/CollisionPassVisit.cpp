@@ -253,7 +253,10 @@ CCollisionPass::TCellAt CCollisionPass::CellAt(const CCellLocator& cells, const 
 
 // Where the eight-lane neighbour test runs, the slices are compiled for AVX2 as well and call it directly
 // (no pointer to load and test per ball, and three-operand instructions throughout); the operations that
-// give positions and forces are the same, and nothing is fused.
+// give positions and forces are the same, and nothing is fused. Everything the wide slice calls is compiled
+// into it (flatten) but for what is kept out of line on purpose (the touch, the rare paths): left to itself
+// the compiler keeps the neighbour test out of the loop, and its call with the spills around it costs more
+// than the test's own work on a cell already held in columns.
 struct CCollisionPass::TWideSlices
 {
 #if defined(RE_HAVE_AVX2_LANES)
@@ -261,8 +264,8 @@ struct CCollisionPass::TWideSlices
     {
         return CWideNeighbourMarker::Get() == &lanes8::MarkInlineCell8;
     }
-    RE_TARGET_AVX2 static void Collide(CCollisionPass& pass, std::uint32_t nSlice, std::uint32_t nFirst,
-                                       std::uint32_t nStop)
+    [[gnu::flatten]] RE_TARGET_AVX2 static void Collide(CCollisionPass& pass, std::uint32_t nSlice,
+                                                        std::uint32_t nFirst, std::uint32_t nStop)
     {
         pass.CollideSliceWith<TInlineWideMarker>(nSlice, nFirst, nStop);
     }
