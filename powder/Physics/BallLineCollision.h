@@ -110,13 +110,15 @@ inline bool MayTouchSegment(const CBasicBall& ball, const LineData& segment)
     const TSegmentGeometry& g = pLine->GetSegmentGeometry(i);
     if (!(g.fLength > kDegenerateSegmentLength))
         return false;
+    // The end first: most balls that come here rest in front of the line, and then the sweep's start
+    // is not looked at.
+    const D3DXVECTOR2& d = g.vDirection;
+    const D3DXVECTOR2 p = ball.m_vPos - g.vStart;
+    if (!(d.x * p.y - d.y * p.x > -(pLine->m_fRadius + ball.m_fRadius)))
+        return false;
     const bool bMoving = pLine->m_bAnimRunning != 0;
     const D3DXVECTOR2& vBeforeStart = bMoving ? g.vPrevStart : g.vStart;
     const D3DXVECTOR2 q = (bMoving ? g.vPrevEnd : g.vEnd) - vBeforeStart;
     const D3DXVECTOR2 s = ball.m_vPrevPos - vBeforeStart;
-    if (q.x * s.y - q.y * s.x > 0.0f)
-        return false;
-    const D3DXVECTOR2& d = g.vDirection;
-    const D3DXVECTOR2 p = ball.m_vPos - g.vStart;
-    return d.x * p.y - d.y * p.x > -(pLine->m_fRadius + ball.m_fRadius);
+    return !(q.x * s.y - q.y * s.x > 0.0f);
 }
