@@ -307,6 +307,8 @@ namespace
     return 1;
 }
 
+#undef RE_INLINE_CONTACT
+
 } // namespace
 
 int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
