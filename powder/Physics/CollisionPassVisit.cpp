@@ -80,6 +80,15 @@ public:
         m_pLastKnocked = nullptr;
     }
 
+    // The run of the ball about to be visited (TCollisionSlice::RunFor): mostly the last ball's, as the
+    // balls of a body come one after the other, and only RunFor adds runs.
+    TContactRun& RunOfVisited(const CBasicBall& ball, const TBallOwner& owner)
+    {
+        if (!m_pRun || !m_pRun->Holds(ball.m_pPowder, owner.pGroup))
+            m_pRun = &m_Slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
+        return *m_pRun;
+    }
+
     // The owner of the ball about to be visited (OwnerOf); it stays put until the next ball's.
     const TBallOwner& OwnerOfVisited(const CCollisionPass& pass, const CBasicBall& ball)
     {
@@ -218,7 +227,7 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
     if (!owner.pGroup || (owner.dwFlags & kOwnerPassive))
         return;
     const GridCell& cell = *pCell;
-    TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
+    TContactRun& run = visit.RunOfVisited(ball, owner);
     if (CollideWithNeighbours<Marker>(ball, owner, cell, run, visit, memo.ColumnsFor(at.nTile)))
         run.dwFlags |= kRunGroupContact;
     // Balls away from the lines, and most balls near them, find no segment they may touch: no call.
