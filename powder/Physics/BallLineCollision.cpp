@@ -11,23 +11,27 @@
 namespace
 {
 
-float Cross(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
+// The contact's steps are inlined into each build of it (CollideTouchable), so that the AVX2 build runs
+// none of them in baseline code.
+#define RE_INLINE_CONTACT [[gnu::always_inline]] inline
+
+RE_INLINE_CONTACT float Cross(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
 {
     return a.x * b.y - a.y * b.x;
 }
 
-float Dot(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
+RE_INLINE_CONTACT float Dot(const D3DXVECTOR2& a, const D3DXVECTOR2& b)
 {
     return a.x * b.x + a.y * b.y;
 }
 
-float Length(const D3DXVECTOR2& v)
+RE_INLINE_CONTACT float Length(const D3DXVECTOR2& v)
 {
     return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
 // The unit normal on a segment's front side.
-D3DXVECTOR2 FrontOf(const D3DXVECTOR2& d)
+RE_INLINE_CONTACT D3DXVECTOR2 FrontOf(const D3DXVECTOR2& d)
 {
     return D3DXVECTOR2(d.y, -d.x);
 }
@@ -46,7 +50,7 @@ struct TSegmentView
     D3DXVECTOR2 q1;
 };
 
-TSegmentView ViewOf(CLineObject& line, std::uint32_t i)
+RE_INLINE_CONTACT TSegmentView ViewOf(CLineObject& line, std::uint32_t i)
 {
     const TSegmentGeometry& g = line.GetSegmentGeometry(i);
     const bool bMoving = line.m_bAnimRunning != 0;
@@ -67,7 +71,7 @@ struct TSegmentPoint
     float fDist;
 };
 
-TSegmentPoint NearestOnSegment(const TSegmentView& seg, const D3DXVECTOR2& p)
+RE_INLINE_CONTACT TSegmentPoint NearestOnSegment(const TSegmentView& seg, const D3DXVECTOR2& p)
 {
     const float e = Dot(seg.d, p - seg.c0);
     if (e > seg.fLength)
@@ -95,7 +99,8 @@ bool MotionCrossesSegment(const TSegmentView& seg, const D3DXVECTOR2& s, const D
 // the segment: the common case of a resting ball needs no distance to its motion.
 constexpr float kClearInFront = -1e-3f;
 
-bool SweepCrossesSegment(const TSegmentView& seg, const D3DXVECTOR2& s, const D3DXVECTOR2& p)
+RE_INLINE_CONTACT bool SweepCrossesSegment(const TSegmentView& seg, const D3DXVECTOR2& s,
+                                           const D3DXVECTOR2& p)
 {
     if (Cross(seg.d, s - seg.c0) < kClearInFront && Cross(seg.d, p - seg.c0) < kClearInFront)
         return false;
@@ -108,7 +113,8 @@ bool SweepCrossesSegment(const TSegmentView& seg, const D3DXVECTOR2& s, const D3
     return fDistance < kSweepTolerance || MotionCrossesSegment(seg, s, p);
 }
 
-bool MayBind(const CBasicBall& ball, const TSegmentView& seg, bool bCrossed, const TBallLineRules& rules)
+RE_INLINE_CONTACT bool MayBind(const CBasicBall& ball, const TSegmentView& seg, bool bCrossed,
+                               const TBallLineRules& rules)
 {
     if (rules.nBinding == kBindUnlessCrossed)
         return !bCrossed;
@@ -121,8 +127,8 @@ bool MayBind(const CBasicBall& ball, const TSegmentView& seg, bool bCrossed, con
     return rules.bFloorBindAllowed;
 }
 
-void Bind(CBasicBall& ball, const TSegmentView& seg, float t, const TBallLineRules& rules,
-          TSegmentContact& contact)
+RE_INLINE_CONTACT void Bind(CBasicBall& ball, const TSegmentView& seg, float t, const TBallLineRules& rules,
+                            TSegmentContact& contact)
 {
     // Re-placing a bound ball in the editor moves its binding without counting it twice.
     contact.bBound = ball.IsStuck() ? 0 : 1;
@@ -147,14 +153,15 @@ struct TContactGeometry
     D3DXVECTOR2 vNormal;
 };
 
-D3DXVECTOR2 UnitOr(const D3DXVECTOR2& v, const D3DXVECTOR2& fallback)
+RE_INLINE_CONTACT D3DXVECTOR2 UnitOr(const D3DXVECTOR2& v, const D3DXVECTOR2& fallback)
 {
     const float fLength = Length(v);
     return fLength > kSweepTolerance ? v / fLength : fallback;
 }
 
-TContactGeometry ContactGeometry(const TSegmentView& seg, const TSegmentPoint& near, bool bCrossed,
-                                 float fReach, const D3DXVECTOR2& s, const D3DXVECTOR2& p)
+RE_INLINE_CONTACT TContactGeometry ContactGeometry(const TSegmentView& seg, const TSegmentPoint& near,
+                                                   bool bCrossed, float fReach, const D3DXVECTOR2& s,
+                                                   const D3DXVECTOR2& p)
 {
     TContactGeometry g{};
     g.t = near.t;
@@ -178,8 +185,9 @@ TContactGeometry ContactGeometry(const TSegmentView& seg, const TSegmentPoint& n
     return g;
 }
 
-void ApplyFriction(CBasicBall& ball, const TSegmentView& seg, const TContactGeometry& g, float fPressure,
-                   const D3DXVECTOR2& vLine, const TBallLineRules& rules, TSegmentContact& contact)
+RE_INLINE_CONTACT void ApplyFriction(CBasicBall& ball, const TSegmentView& seg, const TContactGeometry& g,
+                                     float fPressure, const D3DXVECTOR2& vLine, const TBallLineRules& rules,
+                                     TSegmentContact& contact)
 {
     const float f = ball.m_fFriction;
     const D3DXVECTOR2& d = seg.d;
@@ -210,8 +218,8 @@ void ApplyFriction(CBasicBall& ball, const TSegmentView& seg, const TContactGeom
     contact.vSparkPos = g.vPoint + FrontOf(d) * (ball.m_fRadius + kSparkOffset);
 }
 
-void ApplyForces(CBasicBall& ball, const TSegmentView& seg, const TContactGeometry& g,
-                 const TBallLineRules& rules, TSegmentContact& contact)
+RE_INLINE_CONTACT void ApplyForces(CBasicBall& ball, const TSegmentView& seg, const TContactGeometry& g,
+                                   const TBallLineRules& rules, TSegmentContact& contact)
 {
     const D3DXVECTOR2 vBefore = seg.q0 + (seg.q1 - seg.q0) * g.t;
     const D3DXVECTOR2 vLine =
@@ -228,7 +236,7 @@ void ApplyForces(CBasicBall& ball, const TSegmentView& seg, const TContactGeomet
     }
 }
 
-void RestartSweep(CBasicBall& ball, const TSegmentView& seg, const TContactGeometry& g)
+RE_INLINE_CONTACT void RestartSweep(CBasicBall& ball, const TSegmentView& seg, const TContactGeometry& g)
 {
     CLineObject& line = *seg.pLine;
     if (g.bEndContact)
@@ -260,8 +268,12 @@ int CollideBallWithSegment(CBasicBall& ball, const LineData& segment, const TBal
                                           : 0;
 }
 
-int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
-                                    TSegmentContact& contact)
+namespace
+{
+
+// The contact, compiled into each build of CollideBallWithTouchableSegment.
+[[gnu::always_inline]] inline int CollideTouchable(CBasicBall& ball, const LineData& segment,
+                                                   const TBallLineRules& rules, TSegmentContact& contact)
 {
     if (segment.m_pLine->m_bTriggerOnly)
         return OverlapBallWithSegment(ball, segment);
@@ -294,3 +306,22 @@ int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, c
     }
     return 1;
 }
+
+#undef RE_INLINE_CONTACT
+
+} // namespace
+
+int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
+                                    TSegmentContact& contact)
+{
+    return CollideTouchable(ball, segment, rules, contact);
+}
+
+#if defined(RE_HAVE_AVX2_LANES)
+RE_TARGET_AVX2 int CollideBallWithTouchableSegmentInAvx2(CBasicBall& ball, const LineData& segment,
+                                                         const TBallLineRules& rules,
+                                                         TSegmentContact& contact)
+{
+    return CollideTouchable(ball, segment, rules, contact);
+}
+#endif

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/d3dx9/D3DXVector.h"
+#include "powder/Physics/Avx2Lanes.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/LineData.h"
 #include "powder/Physics/LineObject.h"
@@ -79,6 +80,13 @@ int CollideBallWithSegment(CBasicBall& ball, const LineData& segment, const TBal
 // The same for a segment MayTouchSegment let through, which the call does not ask again.
 int CollideBallWithTouchableSegment(CBasicBall& ball, const LineData& segment, const TBallLineRules& rules,
                                     TSegmentContact& contact);
+#if defined(RE_HAVE_AVX2_LANES)
+// The same compiled for AVX2, for callers compiled for it; only where the processor runs it. Nothing is
+// fused, so it gives the same bits.
+RE_TARGET_AVX2 int CollideBallWithTouchableSegmentInAvx2(CBasicBall& ball, const LineData& segment,
+                                                         const TBallLineRules& rules,
+                                                         TSegmentContact& contact);
+#endif
 
 // 1 when the ball's centre lies closer to the segment (current geometry) than line radius + ball
 // radius; nothing changes.
@@ -102,13 +110,15 @@ inline bool MayTouchSegment(const CBasicBall& ball, const LineData& segment)
     const TSegmentGeometry& g = pLine->GetSegmentGeometry(i);
     if (!(g.fLength > kDegenerateSegmentLength))
         return false;
+    // The end first: most balls that come here rest in front of the line, and then the sweep's start
+    // is not looked at.
+    const D3DXVECTOR2& d = g.vDirection;
+    const D3DXVECTOR2 p = ball.m_vPos - g.vStart;
+    if (!(d.x * p.y - d.y * p.x > -(pLine->m_fRadius + ball.m_fRadius)))
+        return false;
     const bool bMoving = pLine->m_bAnimRunning != 0;
     const D3DXVECTOR2& vBeforeStart = bMoving ? g.vPrevStart : g.vStart;
     const D3DXVECTOR2 q = (bMoving ? g.vPrevEnd : g.vEnd) - vBeforeStart;
     const D3DXVECTOR2 s = ball.m_vPrevPos - vBeforeStart;
-    if (q.x * s.y - q.y * s.x > 0.0f)
-        return false;
-    const D3DXVECTOR2& d = g.vDirection;
-    const D3DXVECTOR2 p = ball.m_vPos - g.vStart;
-    return d.x * p.y - d.y * p.x > -(pLine->m_fRadius + ball.m_fRadius);
+    return !(q.x * s.y - q.y * s.x > 0.0f);
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "platform/d3dx9/D3DXVector.h"
+#include "powder/Physics/BasicBall.h"
 #include "powder/Physics/CollisionRules.h"
 #include "powder/Physics/GridCell.h"
 
 #include <cstddef>
 #include <cstdint>
-
-class CBasicBall;
 
 // Where a registered ball is and which body it belongs to, packed densely for the collision pass: the
 // neighbour tests read these instead of the much larger ball records. Positions do not change during
@@ -38,6 +37,16 @@ struct TBallSnapshots
     const TBallContactRecord* pRecords = nullptr;
     std::size_t nCount = 0;
     const CBasicBall* pBase = nullptr;
+
+    // The place of a ball's entry and record; a place of nCount or more for a record from outside the
+    // world's pool.
+    std::size_t PlaceOf(const CBasicBall* pBall) const { return static_cast<std::size_t>(pBall - pBase); }
+    // The contact record of a ball, or null for a record from outside the world's pool.
+    const TBallContactRecord* RecordOf(const CBasicBall* pBall) const
+    {
+        const std::size_t i = PlaceOf(pBall);
+        return i < nCount ? &pRecords[i] : nullptr;
+    }
 };
 
 // The snapshots of the balls of a grid cell a thread visited recently, as columns. Balls visited one after

@@ -43,6 +43,11 @@ struct TContactRun
     int anColumn[kRunPressureColumns] = {};
     float afColumnPressure[kRunPressureColumns] = {};
 
+    // The run sums the balls of this body in this group.
+    bool Holds(const CPowderBall* pOfBody, const IPhysicsGroup* pOfGroup) const
+    {
+        return pBody == pOfBody && pGroup == pOfGroup;
+    }
     // False when the run already sums pressure from as many groups as it can.
     bool AddPressure(int nColumn, float fPressure)
     {
@@ -110,7 +115,7 @@ struct alignas(64) TCollisionSlice
     // The run the next ball of the body adds to.
     TContactRun& RunFor(CPowderBall* pBody, IPhysicsGroup* pGroup, int nPressureIndex)
     {
-        if (runs.empty() || runs.back().pBody != pBody || runs.back().pGroup != pGroup)
+        if (runs.empty() || !runs.back().Holds(pBody, pGroup))
         {
             TContactRun& run = runs.emplace_back();
             run.pBody = pBody;

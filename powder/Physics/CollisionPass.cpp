@@ -174,8 +174,10 @@ bool CCollisionPass::SameRun(const CBasicBall* pA, const CBasicBall* pB) const
     if (!pA || !pB)
         return pA == pB;
     // The owners come from the snapshot: the ball records are being written by other slices.
-    const TBallOwner a = OwnerOf(*pA);
-    const TBallOwner b = OwnerOf(*pB);
+    TBallOwner spareA;
+    TBallOwner spareB;
+    const TBallOwner& a = OwnerOf(*pA, spareA);
+    const TBallOwner& b = OwnerOf(*pB, spareB);
     if (a.pGroup != b.pGroup || a.dwBody != b.dwBody)
         return false;
     return a.dwBody != TBallOwner::kNoBody || pA->m_pPowder == pB->m_pPowder;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coreengine/Templates/DynArray.h"
+#include "powder/Physics/Avx2Lanes.h"
 #include "powder/Physics/BallSnapshot.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Physics/CollisionLog.h"
@@ -148,8 +149,20 @@ private:
                                                              CNeighbourVisit& visit, TCellColumns& columns);
     [[gnu::always_inline]] static inline int FirstTouchableSegment(const CBasicBall& ball,
                                                                    const GridCell& cell);
+    // The segments from nTouchable on, the first of which the ball may touch (FirstTouchableSegment); true
+    // when the ball touched one. The wide slices call the build compiled for AVX2.
     bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell, int nTouchable,
                              TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo);
+#if defined(RE_HAVE_AVX2_LANES)
+    RE_TARGET_AVX2 bool CollideWithSegmentsInAvx2(CBasicBall& ball, const TBallOwner& owner,
+                                                  const GridCell& cell, int nTouchable, TContactRun& run,
+                                                  TCollisionSlice& slice, TVisitMemo& memo);
+#endif
+    // Both builds: collide is the segment contact of the build.
+    template <typename Contact>
+    [[gnu::always_inline]] inline bool
+    CollideWithSegmentsBy(Contact collide, CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
+                          int nTouchable, TContactRun& run, TCollisionSlice& slice, TVisitMemo& memo);
     const TBallLineRules& LineRulesOf(const CBasicBall& ball, const TBallOwner& owner,
                                       TVisitMemo& memo) const;
     [[gnu::always_inline]] inline void PushAlongSlide(CBasicBall& ball, const TBallOwner& owner) const;
@@ -170,11 +183,13 @@ private:
         void operator()(std::uint32_t nSlice) const;
     };
     TBallSnapshot SnapshotOf(const CBasicBall& ball) const;
-    // A record from outside the world's pool (none should be in the grid) is asked about directly.
-    TBallOwner OwnerOf(const CBasicBall& ball) const
+    // The owner of a ball, read in place from its contact record (the records stay as they are until the
+    // pass ends). A record from outside the world's pool (none should be in the grid) is asked about
+    // directly, and its owner kept in spare.
+    const TBallOwner& OwnerOf(const CBasicBall& ball, TBallOwner& spare) const
     {
-        const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
-        return i < m_Snapshots.nCount ? m_Snapshots.pRecords[i].owner : m_Rules.DescribeOwner(ball);
+        const TBallContactRecord* pRecord = m_Snapshots.RecordOf(&ball);
+        return pRecord ? pRecord->owner : (spare = m_Rules.DescribeOwner(ball));
     }
 
     // Applying the slices (CollisionPassMerge.cpp).

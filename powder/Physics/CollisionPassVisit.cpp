@@ -80,8 +80,55 @@ public:
         m_pLastKnocked = nullptr;
     }
 
-    // A ball whose disc overlaps this one's.
-    void Touch(CBasicBall* pOther, const TBallSnapshot& other)
+    // The run of the ball about to be visited (TCollisionSlice::RunFor): mostly the last ball's, as the
+    // balls of a body come one after the other, and only RunFor adds runs.
+    TContactRun& RunOfVisited(const CBasicBall& ball, const TBallOwner& owner)
+    {
+        if (!m_pRun || !m_pRun->Holds(ball.m_pPowder, owner.pGroup))
+            m_pRun = &m_Slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
+        return *m_pRun;
+    }
+
+    // The owner of the ball about to be visited (OwnerOf); it stays put until the next ball's.
+    const TBallOwner& OwnerOfVisited(const CCollisionPass& pass, const CBasicBall& ball)
+    {
+        return pass.OwnerOf(ball, m_VisitedOwner);
+    }
+
+    // A ball whose disc overlaps this one's, called from the slices built with Marker: the wide slices
+    // call the touch compiled for AVX2 as well. Out of the slice's loop either way: inline, it costs the
+    // loop more in spilled registers than the call does.
+    template <typename Marker> void Touch(CBasicBall* pOther, const TBallSnapshot& other)
+    {
+#if defined(RE_HAVE_AVX2_LANES)
+        if constexpr (Marker::kAvx2Build)
+        {
+            TouchInAvx2(pOther, other);
+            return;
+        }
+#endif
+        TouchInBaseline(pOther, other);
+    }
+
+    bool TouchedOtherGroup() const
+    {
+        return m_bOtherGroup;
+    }
+
+private:
+    [[gnu::noinline]] void TouchInBaseline(CBasicBall* pOther, const TBallSnapshot& other)
+    {
+        TouchWith(pOther, other);
+    }
+#if defined(RE_HAVE_AVX2_LANES)
+    [[gnu::noinline]] RE_TARGET_AVX2 void TouchInAvx2(CBasicBall* pOther, const TBallSnapshot& other)
+    {
+        TouchWith(pOther, other);
+    }
+#endif
+
+    // The touch itself, compiled into each build.
+    [[gnu::always_inline]] void TouchWith(CBasicBall* pOther, const TBallSnapshot& other)
     {
         CBasicBall& ball = *m_pBall;
         const TBallOwner& self = *m_pOwner;
@@ -94,14 +141,13 @@ public:
         if (other.dwBody == self.dwBody &&
             (self.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == ball.m_pPowder))
             return;
-        const std::size_t i = static_cast<std::size_t>(pOther - m_Snapshots.pBase);
-        const TBallContactRecord* pRecord = i < m_Snapshots.nCount ? &m_Snapshots.pRecords[i] : nullptr;
-        TBallOwner described;
-        const TBallOwner& owner = pRecord ? pRecord->owner : (described = m_Rules.DescribeOwner(*pOther));
+        const TBallContactRecord* pRecord = m_Snapshots.RecordOf(pOther);
+        const TBallContactRecord& record = pRecord ? *pRecord : RecordOutsideThePool(*pOther);
+        const TBallOwner& owner = record.owner;
         if (!owner.pGroup)
             return;
         const bool bRespond = IsPushedBy(m_Setup, self.nClass, owner.nClass);
-        if (bRespond && !Push(owner, other, pRecord ? pRecord->vSweepStart : pOther->m_vPrevPos))
+        if (bRespond && !Push(owner, other, record.vSweepStart))
             return;
         if (owner.pGroup != self.pGroup)
             m_bOtherGroup = true;
@@ -110,12 +156,18 @@ public:
                 NoteTouchEvent(m_Slice, ball, self, pOther, owner, bRespond && m_bOtherGroup, m_pLastKnocked);
     }
 
-    bool TouchedOtherGroup() const { return m_bOtherGroup; }
+    // What the pass's records would hold of a ball from outside the world's pool, asked about when it is
+    // touched.
+    [[gnu::noinline]] const TBallContactRecord& RecordOutsideThePool(const CBasicBall& ball)
+    {
+        m_OutsideRecord = {m_Rules.DescribeOwner(ball), ball.m_vPrevPos};
+        return m_OutsideRecord;
+    }
 
-private:
     // The penalty and its pressure; false when the balls lie at the same place (no push, no touch).
     // vOtherStart is the other ball's sweep start.
-    bool Push(const TBallOwner& owner, const TBallSnapshot& other, const D3DXVECTOR2& vOtherStart)
+    [[gnu::always_inline]] bool Push(const TBallOwner& owner, const TBallSnapshot& other,
+                                     const D3DXVECTOR2& vOtherStart)
     {
         CBasicBall& ball = *m_pBall;
         TContactRun& run = *m_pRun;
@@ -155,6 +207,9 @@ private:
     std::uint32_t m_dwEventFlags = 0;
     bool m_bOtherGroup = false;
     const CPowderBall* m_pLastKnocked = nullptr;
+    // Owners and records of balls from outside the world's pool, while they are read.
+    TBallOwner m_VisitedOwner;
+    TBallContactRecord m_OutsideRecord;
 };
 
 // at: the cell of the ball's sweep start.
@@ -168,17 +223,25 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
         ball.m_vPrevPos = ball.m_vPos;
         return;
     }
-    const TBallOwner owner = OwnerOf(ball);
+    const TBallOwner& owner = visit.OwnerOfVisited(*this, ball);
     if (!owner.pGroup || (owner.dwFlags & kOwnerPassive))
         return;
     const GridCell& cell = *pCell;
-    TContactRun& run = slice.RunFor(ball.m_pPowder, owner.pGroup, owner.nPressureIndex);
+    TContactRun& run = visit.RunOfVisited(ball, owner);
     if (CollideWithNeighbours<Marker>(ball, owner, cell, run, visit, memo.ColumnsFor(at.nTile)))
         run.dwFlags |= kRunGroupContact;
     // Balls away from the lines, and most balls near them, find no segment they may touch: no call.
     const int nTouchable = FirstTouchableSegment(ball, cell);
-    const bool bOnLine = nTouchable < cell.GetSegmentCount() &&
-                         CollideWithSegments(ball, owner, cell, nTouchable, run, slice, memo);
+    bool bOnLine = false;
+    if (nTouchable < cell.GetSegmentCount())
+    {
+#if defined(RE_HAVE_AVX2_LANES)
+        if constexpr (Marker::kAvx2Build)
+            bOnLine = CollideWithSegmentsInAvx2(ball, owner, cell, nTouchable, run, slice, memo);
+        else
+#endif
+            bOnLine = CollideWithSegments(ball, owner, cell, nTouchable, run, slice, memo);
+    }
     if (!bOnLine)
     {
         ball.m_vPrevPos = ball.m_vPos;
@@ -199,7 +262,10 @@ CCollisionPass::TCellAt CCollisionPass::CellAt(const CCellLocator& cells, const 
 
 // Where the eight-lane neighbour test runs, the slices are compiled for AVX2 as well and call it directly
 // (no pointer to load and test per ball, and three-operand instructions throughout); the operations that
-// give positions and forces are the same, and nothing is fused.
+// give positions and forces are the same, and nothing is fused. Everything the wide slice calls is compiled
+// into it (flatten) but for what is kept out of line on purpose (the touch, the rare paths): left to itself
+// the compiler keeps the neighbour test out of the loop, and its call with the spills around it costs more
+// than the test's own work on a cell already held in columns.
 struct CCollisionPass::TWideSlices
 {
 #if defined(RE_HAVE_AVX2_LANES)
@@ -207,8 +273,8 @@ struct CCollisionPass::TWideSlices
     {
         return CWideNeighbourMarker::Get() == &lanes8::MarkInlineCell8;
     }
-    RE_TARGET_AVX2 static void Collide(CCollisionPass& pass, std::uint32_t nSlice, std::uint32_t nFirst,
-                                       std::uint32_t nStop)
+    [[gnu::flatten]] RE_TARGET_AVX2 static void Collide(CCollisionPass& pass, std::uint32_t nSlice,
+                                                        std::uint32_t nFirst, std::uint32_t nStop)
     {
         pass.CollideSliceWith<TInlineWideMarker>(nSlice, nFirst, nStop);
     }
@@ -300,7 +366,7 @@ bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& o
     ForEachOverlappingBall<Marker>(
         cell, TOverlapProbe{p.x, p.y, ball.m_fRadius, owner.dwBody}, m_Snapshots, columns,
         [this](const CBasicBall& other) { return SnapshotOf(other); },
-        [&visit](CBasicBall* pOther, const TBallSnapshot& other) { visit.Touch(pOther, other); });
+        [&visit](CBasicBall* pOther, const TBallSnapshot& other) { visit.Touch<Marker>(pOther, other); });
     return visit.TouchedOtherGroup();
 }
 
@@ -315,11 +381,28 @@ int CCollisionPass::FirstTouchableSegment(const CBasicBall& ball, const GridCell
     return k;
 }
 
-// The segments from nTouchable on, the first of which the ball may touch (FirstTouchableSegment). True
-// when the ball touched one.
 bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                          int nTouchable, TContactRun& run, TCollisionSlice& slice,
                                          TVisitMemo& memo)
+{
+    return CollideWithSegmentsBy(&CollideBallWithTouchableSegment, ball, owner, cell, nTouchable, run, slice,
+                                 memo);
+}
+
+#if defined(RE_HAVE_AVX2_LANES)
+bool CCollisionPass::CollideWithSegmentsInAvx2(CBasicBall& ball, const TBallOwner& owner,
+                                               const GridCell& cell, int nTouchable, TContactRun& run,
+                                               TCollisionSlice& slice, TVisitMemo& memo)
+{
+    return CollideWithSegmentsBy(&CollideBallWithTouchableSegmentInAvx2, ball, owner, cell, nTouchable, run,
+                                 slice, memo);
+}
+#endif
+
+template <typename Contact>
+bool CCollisionPass::CollideWithSegmentsBy(Contact collide, CBasicBall& ball, const TBallOwner& owner,
+                                           const GridCell& cell, int nTouchable, TContactRun& run,
+                                           TCollisionSlice& slice, TVisitMemo& memo)
 {
     const int nCount = cell.GetSegmentCount();
     const TBallLineRules& rules = LineRulesOf(ball, owner, memo);
@@ -330,7 +413,7 @@ bool CCollisionPass::CollideWithSegments(CBasicBall& ball, const TBallOwner& own
         if (k != nTouchable && !MayTouchSegment(ball, segment))
             continue;
         TSegmentContact contact;
-        if (!CollideBallWithTouchableSegment(ball, segment, rules, contact))
+        if (!collide(ball, segment, rules, contact))
             continue;
         bTouched = true;
         const CLineObject& line = *segment.m_pLine;

@@ -180,6 +180,8 @@ MarkOverlappingBallsInBaseLanes(const GridCell& cell, const TOverlapProbe& probe
 // The wide marker chosen for this processor, called through its pointer: false without one.
 struct TChosenWideMarker
 {
+    // Code compiled for the x86-64 baseline calls it.
+    static constexpr bool kAvx2Build = false;
     static bool Mark(const GridCell& cell, const TOverlapProbe& probe, const TBallSnapshots& snapshots,
                      TCellColumns& columns, std::uint64_t& qwHits)
     {

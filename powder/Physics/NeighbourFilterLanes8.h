@@ -144,6 +144,7 @@ MarkInlineCell8(const GridCell& cell, const TOverlapProbe& probe, const TBallSna
 // CWideNeighbourMarker chose it.
 struct TInlineWideMarker
 {
+    static constexpr bool kAvx2Build = true;
     RE_TARGET_AVX2 static bool Mark(const GridCell& cell, const TOverlapProbe& probe,
                                     const TBallSnapshots& snapshots, TCellColumns& columns,
                                     std::uint64_t& qwHits)

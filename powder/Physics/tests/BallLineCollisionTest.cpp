@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -418,6 +419,123 @@ TEST_F(BallLineTest, ImpactIsTheNormalForceSharedOverTheGroupsBalls)
     ASSERT_EQ(1, Collide());
     EXPECT_FLOAT_EQ(2750000.0f / 11.0f, contact.fImpact);
 }
+
+// --- The contact's two builds
+
+#if defined(RE_HAVE_AVX2_LANES)
+// What a contact writes, word by word: the ball's motion, sweep start, resting line and binding, and the
+// contact. Lines are numbered (0 none, 1 the segment's, 2 another).
+class CContactBits
+{
+public:
+    void Add(float f) { m_Words.push_back(std::bit_cast<std::uint32_t>(f)); }
+    void Add(int n) { m_Words.push_back(static_cast<std::uint32_t>(n)); }
+    void Add(const D3DXVECTOR2& v)
+    {
+        Add(v.x);
+        Add(v.y);
+    }
+    void Add(const CLineObject* pLine, const CLineObject* pSegmentLine)
+    {
+        Add(pLine ? (pLine == pSegmentLine ? 1 : 2) : 0);
+    }
+    bool operator==(const CContactBits& other) const = default;
+
+private:
+    std::vector<std::uint32_t> m_Words;
+};
+
+// A small generator that gives the same cases on every machine.
+class CCaseNumbers
+{
+public:
+    float Between(float fLo, float fHi)
+    {
+        m_dwState = m_dwState * 1664525u + 1013904223u;
+        return fLo + (fHi - fLo) * static_cast<float>(m_dwState >> 8) * (1.0f / 16777216.0f);
+    }
+
+private:
+    std::uint32_t m_dwState = 12345u;
+};
+
+// The wide collision slices call the contact compiled for AVX2: the same operations in the same order,
+// nothing fused, so every field it writes must get the baseline's bits, for contacts of every kind
+// (resting, crossing, at segment ends, sticking and released, static and sliding friction, sparks).
+TEST_F(BallLineTest, BothBuildsOfTheContactWriteTheSameBits)
+{
+    if (!ProcessorHasAvx2())
+        GTEST_SKIP() << "no AVX2 on this processor";
+    // A floor, a slope and a short step, walked leftward so their fronts face up.
+    SetLine({D3DXVECTOR2(100.0f, 0.0f), D3DXVECTOR2(-100.0f, 0.0f), D3DXVECTOR2(-160.0f, 35.0f),
+             D3DXVECTOR2(-163.0f, 38.5f)});
+    CLineObject other;
+    const D3DXVECTOR2 otherPoints[] = {D3DXVECTOR2(0.0f, 50.0f), D3DXVECTOR2(10.0f, 50.0f)};
+    other.SetPoints(otherPoints, 2, kLineRadius);
+    CCaseNumbers numbers;
+    int nLastTouched = 0;
+    auto contactOf = [&](auto collide, std::uint32_t i, const D3DXVECTOR2& vStart, const D3DXVECTOR2& vPos,
+                         const D3DXVECTOR2& vVel, CLineObject* pSticky)
+    {
+        Place(vPos, vStart);
+        ball.m_vVel = vVel;
+        ball.m_vForce = D3DXVECTOR2(30.0f, -900.0f);
+        ball.m_pStickyLine = pSticky;
+        TSegmentContact touch;
+        CContactBits bits;
+        nLastTouched = collide(ball, LineData{line.get(), i}, rules, touch);
+        bits.Add(nLastTouched);
+        bits.Add(ball.m_vVel);
+        bits.Add(ball.m_vForce);
+        bits.Add(ball.m_vPrevPos);
+        bits.Add(ball.m_pRestLine, line.get());
+        bits.Add(ball.m_nRestIndex);
+        bits.Add(D3DXVECTOR2(ball.m_vRestLocal.x, ball.m_vRestLocal.y));
+        bits.Add(ball.m_pStickyLine, line.get());
+        bits.Add(static_cast<int>(ball.m_dwStickyIndex));
+        bits.Add(ball.m_fStickyParam);
+        bits.Add(ball.m_fStickyK);
+        bits.Add(ball.m_fStickyTime);
+        bits.Add(touch.fImpact);
+        bits.Add(touch.bBound);
+        bits.Add(touch.bReleased);
+        bits.Add(touch.fSpark);
+        bits.Add(touch.vSparkPos);
+        return bits;
+    };
+    int nTouched = 0;
+    for (int nCase = 0; nCase < 6000; ++nCase)
+    {
+        const std::uint32_t i = static_cast<std::uint32_t>(nCase % 3);
+        const TSegmentGeometry& g = line->GetSegmentGeometry(i);
+        // Along the segment and a little past its ends; from behind its line to beyond the reach.
+        const float fAlong = numbers.Between(-0.1f, 1.1f) * g.fLength;
+        const D3DXVECTOR2 vFront(g.vDirection.y, -g.vDirection.x);
+        const D3DXVECTOR2 vPos = g.vStart + g.vDirection * fAlong + vFront * numbers.Between(-2.0f, 4.0f);
+        const D3DXVECTOR2 vStart =
+            vPos + D3DXVECTOR2(numbers.Between(-3.0f, 3.0f), numbers.Between(-1.0f, 8.0f));
+        const D3DXVECTOR2 vVel(numbers.Between(-1200.0f, 1200.0f), numbers.Between(-300.0f, 300.0f));
+        rules.nBinding = nCase % 5 == 0 ? kBindUnlessCrossed : (nCase % 5 == 1 ? kBindNever : kBindByRule);
+        rules.bSparks = nCase % 2 == 0;
+        rules.fImpactDivisor = nCase % 3 == 0 ? 0.0f : 12.0f;
+        rules.bAnyDirection = nCase % 7 == 0;
+        rules.bFloorBindAllowed = nCase % 4 != 0;
+        line->m_bAnimRunning = nCase % 6 == 5 ? 1 : 0;
+        CLineObject* pSticky = nCase % 9 == 0 ? &other : nullptr;
+        Place(vPos, vStart);
+        if (!MayTouchSegment(ball, LineData{line.get(), i}))
+            continue;
+        const CContactBits baseline =
+            contactOf(&CollideBallWithTouchableSegment, i, vStart, vPos, vVel, pSticky);
+        nTouched += nLastTouched;
+        ASSERT_TRUE(baseline ==
+                    contactOf(&CollideBallWithTouchableSegmentInAvx2, i, vStart, vPos, vVel, pSticky))
+            << "case " << nCase;
+    }
+    // The cases reach contacts, not only balls the contact lets go.
+    EXPECT_GT(nTouched, 1000);
+}
+#endif
 
 // --- Ball pairs outside the collision pass
 
