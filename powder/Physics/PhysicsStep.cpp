@@ -218,8 +218,17 @@ void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBa
         const std::uint32_t nFirst = nBlock * nBlockBodies;
         m_Rules.PreStepBodies(nFirst, m_nBodies - nFirst < nBlockBodies ? m_nBodies : nFirst + nBlockBodies);
     };
+    // The groups' preparation reads the balls' positions and velocities, which neither writes.
+    const auto nBlockGroups = static_cast<std::uint32_t>(m_nBlockGroups);
+    const std::uint32_t nGroups = m_Rules.GetStepGroupCount();
+    auto groups = [&](std::uint32_t nBlock)
+    {
+        const std::uint32_t nFirst = nBlock * nBlockGroups;
+        m_Rules.PrepareStepGroups(nFirst, nGroups - nFirst < nBlockGroups ? nGroups : nFirst + nBlockGroups);
+    };
     m_ForcesJoint = {PhysicsStage(forces, nBlocks), PhysicsStage(bodies, BlocksOf(m_nBodies, nBlockBodies))};
-    m_Stages.assign(1, m_ForcesJoint.Stage());
+    m_GroupsJoint = {m_ForcesJoint.Stage(), PhysicsStage(groups, BlocksOf(nGroups, nBlockGroups))};
+    m_Stages.assign(1, m_GroupsJoint.Stage());
     RunStages(true);
     // Nothing else in the forces or the bodies' work reads a binding or what its end changes in the
     // body.
@@ -278,6 +287,7 @@ void CPhysicsStep::SetBlockSizes(const TStepBlockSizes& sizes)
 {
     m_nForceBlockBalls = sizes.nForceBalls > 0 ? sizes.nForceBalls : TStepBlockSizes().nForceBalls;
     m_nBlockBodies = sizes.nBodies > 0 ? sizes.nBodies : TStepBlockSizes().nBodies;
+    m_nBlockGroups = sizes.nGroups > 0 ? sizes.nGroups : TStepBlockSizes().nGroups;
     m_Solvers.SetBlockRecords(sizes.nSolverRecords);
     m_Solvers.SetLargeClusterRecords(sizes.nLargeClusterRecords);
     m_Pass.SetBlockSizes(sizes.nCollisionBalls, sizes.nSnapshotBalls);
