@@ -140,10 +140,15 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
 
 void CPhysicsStep::RunStages(bool bPool)
 {
-    if (bPool)
-        WorkManager().RunStages(m_Stages.data(), static_cast<std::uint32_t>(m_Stages.size()));
-    else
+    if (!bPool)
+    {
         RunStagesHere(m_Stages);
+        return;
+    }
+    const std::int64_t nStart = m_pPartTimes ? PhysicsNowNanoseconds() : 0;
+    WorkManager().RunStages(m_Stages.data(), static_cast<std::uint32_t>(m_Stages.size()));
+    if (m_pPartTimes)
+        m_pPartTimes->nStageListNanoseconds += PhysicsNowNanoseconds() - nStart;
 }
 
 CPhysicsStep::TGroupForces CPhysicsStep::ReadGroupForces(const IPhysicsGroup* pGroup)

@@ -76,6 +76,9 @@ enum EStepPart : int
 struct TStepPartTimes
 {
     std::int64_t anNanoseconds[kStepPartCount] = {};
+    // Of those, the time the calling thread spent in the pool's stage lists: the rest it spent alone,
+    // between the lists, while the workers waited.
+    std::int64_t nStageListNanoseconds = 0;
 };
 
 class CPhysicsStep
