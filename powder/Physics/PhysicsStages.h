@@ -57,11 +57,12 @@ struct TJointStage
                 this, first.nBlocks + second.nBlocks};
     }
 
-    // How many of the joint blocks [0, nBlock) are the first stage's.
+    // How many of the joint blocks [0, nBlock) are the first stage's: rounded up, so that the joint stage
+    // begins with a block of the first (a first stage of one long block starts at once).
     std::uint32_t FirstBlocksBefore(std::uint32_t nBlock) const
     {
-        return static_cast<std::uint32_t>(std::uint64_t{nBlock} * first.nBlocks /
-                                          (first.nBlocks + second.nBlocks));
+        const std::uint64_t nJoint = first.nBlocks + second.nBlocks;
+        return static_cast<std::uint32_t>((std::uint64_t{nBlock} * first.nBlocks + nJoint - 1) / nJoint);
     }
 };
 

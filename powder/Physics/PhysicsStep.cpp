@@ -113,7 +113,11 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     m_Stages.insert(m_Stages.begin(), m_Joint.Stage());
     m_Stages.push_back(visits);
     RunStages(bPool);
-    if (bContacts)
+    // The pass's logs reach only the bodies, the groups and the pressure matrix unless they hold events:
+    // then they are applied here, else beside the integration, which touches none of those.
+    const bool bFinishBeside =
+        bContacts && bEveryPass && !pSolo && !m_Pass.LoggedEvents() && !m_Rules.HoldsMotion();
+    if (bContacts && !bFinishBeside)
         m_Pass.Finish();
     clock.Mark(kStepPartContacts);
     m_Rules.AfterContacts();
@@ -121,11 +125,20 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
         DampSolo(*pSolo);
     clock.Mark(kStepPartRules);
     if (m_Rules.HoldsMotion())
+    {
+        if (bFinishBeside)
+            m_Pass.Finish();
         return;
+    }
     if (bEveryPass && !pSolo)
     {
         m_Stages.clear();
         m_Integration.Prepare(m_World, m_Stages);
+        if (bFinishBeside)
+        {
+            m_FinishJoint = {m_Pass.FinishStage(), m_Stages.empty() ? TWorkStage() : m_Stages.front()};
+            m_Stages.assign(1, m_FinishJoint.Stage());
+        }
         RunStages(true);
         m_Integration.Finish();
     }

@@ -40,7 +40,9 @@ struct TStepSettings
 //
 // Larger steps run their passes as stages of the pool's stage region (ThreadWorkManager.h): the forces
 // beside the bodies' own work and the groups' preparation of theirs; then the collision pass's snapshot, each
-// colour of springs, each colour of area elements and the collision pass's visits; then the integration, with
+// colour of springs, each colour of area elements and the collision pass's visits; then the integration
+// (beside it the collision pass's logs, when they hold no event: they reach only the bodies, the groups and
+// the pressure matrix, which neither the integration nor the world's rules after the contacts touch), with
 // the world's rules on the calling thread between these lists. Every stage writes each record from one block
 // only and never depends on the split, so any number of workers gives the bits of the calling thread alone.
 //
@@ -152,6 +154,8 @@ private:
     // The forces and the bodies' own work, and beside them the groups' preparation, as one stage.
     TJointStage m_ForcesJoint;
     TJointStage m_GroupsJoint;
+    // The collision pass's logs applied beside the integration.
+    TJointStage m_FinishJoint;
     int m_nMinPooledRecords = kMinPooledRecords;
     // Per block of the forces on the pool: the balls whose sticky binding ends.
     struct alignas(64) TReleases

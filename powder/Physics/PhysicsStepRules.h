@@ -38,7 +38,8 @@ public:
     // After the bodies' own work, before the springs and area elements: every group's own work of the
     // step; pSolo is the group stepped by itself (null when the whole world steps).
     virtual void BeforeSolvers(IPhysicsGroup* pSolo) { static_cast<void>(pSolo); }
-    // After the collision pass: scripted motion.
+    // After the collision pass: scripted motion. It may run before the pass's contact runs are applied
+    // (ICollisionRules::ApplyContactRun), so it reads none of what they write.
     virtual void AfterContacts() {}
     // True while nothing may move (forces are still worked out, positions and velocities stay).
     virtual bool HoldsMotion() const { return false; }
