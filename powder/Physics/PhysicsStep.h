@@ -61,8 +61,9 @@ struct TStepBlockSizes
 
 // The parts of a step, in the order they run, as a benchmark times them: the wall time of the calling
 // thread in each, summed over steps. The world's rules (before the forces, after the contacts and after
-// the integration) count as one part. On the pool the bodies' own work shares the forces' stage and the
-// springs share the collision pass's first stage, so their time is counted there.
+// the integration) count as one part. On the pool the bodies' own work and the groups' preparation share
+// the forces' stage, the springs share the collision pass's first stage, and the logs of a pass without
+// events are applied beside the integration, so their time is counted there.
 enum EStepPart : int
 {
     kStepPartRules,
