@@ -105,6 +105,21 @@ public:
     // Mean position and velocity of the balls; balls faster than the cap are slowed to it when the
     // group as a whole moves faster than the cap.
     void UpdateCenterAndVelocity();
+    // Positions and velocities of the balls summed in one fixed order.
+    struct TMotionSums
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        float vx = 0.0f;
+        float vy = 0.0f;
+    };
+    // What UpdateCenterAndVelocity sums of the balls, worked out ahead of the group's own work in physics
+    // step dwStep. Reads only the group's balls and writes only this group, so groups prepare on any
+    // thread side by side.
+    void PrepareCenterAndVelocity(std::uint32_t dwStep);
+    // UpdateCenterAndVelocity from the sums prepared for the scene's current step while the ball list is
+    // the one they were taken of, else from the balls: the same bits either way.
+    void UpdateCenterAndVelocityOfStep();
     // Largest distance of a ball centre from the group centre (ball radii not added).
     void UpdateBoundingRadius();
     void CountPowderKinds();
@@ -331,6 +346,20 @@ public:
     int m_nSlideCount = 0;
 
 private:
+    struct TPreparedMotion
+    {
+        TMotionSums sums;
+        // The list the sums were taken of, and the step they were taken for.
+        const CBasicBall* const* ppBalls = nullptr;
+        int nCount = 0;
+        std::uint32_t dwStep = 0;
+        bool bSet = false;
+    };
+    static TMotionSums SumMotion(const DynArray<CBasicBall*>& balls);
+    void ApplyMotionSums(const TMotionSums& sums);
+    // Written by PrepareCenterAndVelocity, taken (once) by UpdateCenterAndVelocityOfStep.
+    TPreparedMotion m_PreparedMotion;
+
     void StoreResetState(float fSceneTime);
     // Pieces of Release.
     void StopVoices();

@@ -14,29 +14,21 @@ constexpr float kTrailInterval = 0.008333334f;
 constexpr float kMinTextureSide = 512.0f;
 constexpr float kTextureRepeats = 3.0f;
 
-// Position and velocity of one ball as one 4-lane value.
-struct TLanes
+void AddBall(CPowderGroup::TMotionSums& sum, const CBasicBall& ball)
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float vx = 0.0f;
-    float vy = 0.0f;
+    sum.x += ball.m_vPos.x;
+    sum.y += ball.m_vPos.y;
+    sum.vx += ball.m_vVel.x;
+    sum.vy += ball.m_vVel.y;
+}
 
-    void Add(const CBasicBall& ball)
-    {
-        x += ball.m_vPos.x;
-        y += ball.m_vPos.y;
-        vx += ball.m_vVel.x;
-        vy += ball.m_vVel.y;
-    }
-    void AddPair(const CBasicBall& a, const CBasicBall& b)
-    {
-        x += a.m_vPos.x + b.m_vPos.x;
-        y += a.m_vPos.y + b.m_vPos.y;
-        vx += a.m_vVel.x + b.m_vVel.x;
-        vy += a.m_vVel.y + b.m_vVel.y;
-    }
-};
+void AddPair(CPowderGroup::TMotionSums& sum, const CBasicBall& a, const CBasicBall& b)
+{
+    sum.x += a.m_vPos.x + b.m_vPos.x;
+    sum.y += a.m_vPos.y + b.m_vPos.y;
+    sum.vx += a.m_vVel.x + b.m_vVel.x;
+    sum.vy += a.m_vVel.y + b.m_vVel.y;
+}
 
 void CapBallSpeed(CBasicBall& ball)
 {
@@ -70,20 +62,52 @@ TBox DiscBounds(const DynArray<CBasicBall*>& balls)
 }
 } // namespace
 
+CPowderGroup::TMotionSums CPowderGroup::SumMotion(const DynArray<CBasicBall*>& balls)
+{
+    const int nCount = balls.GetSize();
+    // Pairs first, then the odd ball: the same additions in the same order on every machine.
+    TMotionSums sum;
+    int i = 0;
+    for (; i + 1 < nCount; i += 2)
+        AddPair(sum, *balls[i], *balls[i + 1]);
+    if (i < nCount)
+        AddBall(sum, *balls[i]);
+    return sum;
+}
+
 void CPowderGroup::UpdateCenterAndVelocity()
 {
     m_dwNumBalls = static_cast<std::uint32_t>(m_Balls.GetSize());
-    const int nCount = m_Balls.GetSize();
-    if (nCount == 0)
+    if (m_Balls.GetSize() > 0)
+        ApplyMotionSums(SumMotion(m_Balls));
+}
+
+void CPowderGroup::PrepareCenterAndVelocity(std::uint32_t dwStep)
+{
+    m_PreparedMotion = {SumMotion(m_Balls), m_Balls.GetData(), m_Balls.GetSize(), dwStep, true};
+}
+
+void CPowderGroup::UpdateCenterAndVelocityOfStep()
+{
+    const TPreparedMotion& prepared = m_PreparedMotion;
+    // A list that grew, shrank or moved since, or sums left over from another step, are not used.
+    const bool bUsable = prepared.bSet && gGlobalPointerToScene &&
+                         prepared.dwStep == gGlobalPointerToScene->m_dwStepCounter &&
+                         prepared.ppBalls == m_Balls.GetData() && prepared.nCount == m_Balls.GetSize();
+    m_PreparedMotion.bSet = false;
+    if (!bUsable)
+    {
+        UpdateCenterAndVelocity();
         return;
-    // Pairs first, then the odd ball: the same additions in the same order on every machine.
-    TLanes sum;
-    int i = 0;
-    for (; i + 1 < nCount; i += 2)
-        sum.AddPair(*m_Balls[i], *m_Balls[i + 1]);
-    if (i < nCount)
-        sum.Add(*m_Balls[i]);
-    const float fInvCount = 1.0f / static_cast<float>(nCount);
+    }
+    m_dwNumBalls = static_cast<std::uint32_t>(prepared.nCount);
+    if (prepared.nCount > 0)
+        ApplyMotionSums(prepared.sums);
+}
+
+void CPowderGroup::ApplyMotionSums(const TMotionSums& sum)
+{
+    const float fInvCount = 1.0f / static_cast<float>(m_Balls.GetSize());
     m_vCentre = D3DXVECTOR2(sum.x * fInvCount, sum.y * fInvCount);
     m_vVelocity = D3DXVECTOR2(sum.vx * fInvCount, sum.vy * fInvCount);
 

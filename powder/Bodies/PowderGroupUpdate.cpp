@@ -7,7 +7,7 @@ void CPowderGroup::Update()
 {
     UpdateTrail();
     CountPowderKinds();
-    UpdateCenterAndVelocity();
+    UpdateCenterAndVelocityOfStep();
 
     const float fClockRate = GetEntryFlightClockRate(*this, GetSceneGameMode());
     if (m_nState == GROUP_STATE_ENTRY_FLIGHT)

@@ -91,6 +91,7 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
         m_Slices.resize(m_nSlices);
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
         m_Slices[k].Clear();
+    m_bLoggedEvents.store(false, std::memory_order_relaxed);
     const auto nWorldBalls = static_cast<std::uint32_t>(m_World.m_Balls.GetSize());
     m_bPooledSnapshot = bPool && nWorldBalls >= m_nMinPooledSnapshot;
     const std::uint32_t nSnapshotBlocks = m_bPooledSnapshot ? BlocksOf(nWorldBalls, m_nSnapshotBalls) : 1;
@@ -129,15 +130,20 @@ void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
         nFirst + pass.m_nSlicesPerBlock < pass.m_nSlices ? nFirst + pass.m_nSlicesPerBlock : pass.m_nSlices;
     // A slice ends where the next one starts: the boundaries inside the block are found once.
     std::uint32_t nFirstBall = nFirst < nEnd ? pass.SliceStart(nFirst) : 0;
+    bool bEvents = false;
     for (std::uint32_t k = nFirst; k < nEnd; ++k)
     {
         const std::int64_t nStart = pass.m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
         const std::uint32_t nStopBall = pass.SliceStart(k + 1);
         pass.CollideSlice(k, nFirstBall, nStopBall);
         nFirstBall = nStopBall;
+        bEvents = bEvents || !pass.m_Slices[k].events.empty();
         if (pass.m_pNanoseconds)
             pass.m_Slices[k].nNanoseconds = PhysicsNowNanoseconds() - nStart;
     }
+    // Read after the stage list, which orders every block's store before it.
+    if (bEvents)
+        pass.m_bLoggedEvents.store(true, std::memory_order_relaxed);
 }
 
 void CCollisionPass::Finish()

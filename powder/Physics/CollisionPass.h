@@ -9,6 +9,7 @@
 #include "powder/Physics/GridHolder.h"
 #include "powder/Physics/PhysicsStages.h"
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -94,6 +95,11 @@ public:
     // this pass until then.
     void Begin(DynArray<CBasicBall*>& balls, bool bPool, TWorkStage& snapshot, TWorkStage& visits);
     void Finish();
+    // Once the visits have run: some visit logged an event (which reaches balls or other records than
+    // its body's, so the logs are applied on the calling thread).
+    bool LoggedEvents() const { return m_bLoggedEvents.load(std::memory_order_relaxed); }
+    // Finish as the one block of a stage, for a pass without events; it reads this pass until it has run.
+    TWorkStage FinishStage() { return PhysicsStage(m_FinishStage, 1); }
     // The pass goes to the pool: more than 120 balls, and a pool that runs.
     static bool UsesPool(const CThreadWorkManager& pool, std::uint32_t nBalls);
     // The last pass ran on the pool.
@@ -182,6 +188,11 @@ private:
         CCollisionPass* pPass;
         void operator()(std::uint32_t nSlice) const;
     };
+    struct TFinishStage
+    {
+        CCollisionPass* pPass;
+        void operator()(std::uint32_t) const { pPass->Finish(); }
+    };
     TBallSnapshot SnapshotOf(const CBasicBall& ball) const;
     // The owner of a ball, read in place from its contact record (the records stay as they are until the
     // pass ends). A record from outside the world's pool (none should be in the grid) is asked about
@@ -220,6 +231,9 @@ private:
     std::uint32_t m_nMinPooledSnapshot = 0;
     TSnapshotStage m_SnapshotStage{this};
     TCollideStage m_CollideStage{this};
+    TFinishStage m_FinishStage{this};
+    // Set by the blocks of the visits whose slices logged an event.
+    std::atomic<bool> m_bLoggedEvents{false};
     // Per snapshot block, when the pass is timed (the visits' slices keep their own).
     std::vector<std::int64_t> m_SnapshotNanoseconds;
     std::int64_t m_nPrepareNanoseconds = 0;

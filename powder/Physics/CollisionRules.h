@@ -75,10 +75,12 @@ public:
     // How the contacts of one ball of the owner with lines respond.
     virtual TBallLineRules LineRulesFor(const CBasicBall& ball, const TBallOwner& owner) const = 0;
 
-    // After the workers, on the calling thread, in ball order: the contact flags, impact and bound
-    // counts of a run of balls of one body (its pressure goes to the matrix without the rules) ...
+    // After the workers, in ball order: the contact flags, impact and bound counts of a run of balls of
+    // one body (its pressure goes to the matrix without the rules). A pass without events may apply its
+    // runs on any one thread beside the step's integration (PhysicsStep.h): a run writes only its
+    // body, its group and the pressure matrix, none of which the integration reads ...
     virtual void ApplyContactRun(const TContactRun& run) = 0;
-    // ... then every event: a ball touched a pickup's ball,
+    // ... then, on the calling thread, every event: a ball touched a pickup's ball,
     virtual void OnPickupTouched(CBasicBall& ball, CBasicBall& pickupBall) = 0;
     // a fast body hit a bomb, which leaves its sticky lines,
     virtual void OnBombKnocked(CPowderBall* pBomb) = 0;

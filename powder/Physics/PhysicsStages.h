@@ -29,8 +29,11 @@ inline std::uint32_t BlocksOf(std::uint32_t nItems, std::uint32_t nPerBlock)
 // The stages of one list of the step, gathered by the passes before the list runs.
 using TPhysicsStages = std::vector<TWorkStage>;
 
-// Two stages that touch nothing of each other's as one: the first's blocks, then the second's. One
-// hand-over fewer between them. The joint stage reads this object while its list runs.
+// Two stages that touch nothing of each other's as one, one hand-over fewer between them. Their blocks
+// are dealt in proportion, so that any run of consecutive blocks (a thread's share of the stage) holds
+// about the same part of each stage: the threads then find the records of both where the stages before
+// them left them (both mostly walk the balls in the same order). The joint stage reads this object while
+// its list runs.
 struct TJointStage
 {
     TWorkStage first;
@@ -45,12 +48,21 @@ struct TJointStage
         return {[](std::uint32_t nBlock, std::uint32_t, void* pJoint)
                 {
                     const TJointStage& joint = *static_cast<const TJointStage*>(pJoint);
-                    if (nBlock < joint.first.nBlocks)
-                        return joint.first.pfnFunc(nBlock, nBlock + 1, joint.first.pUser);
-                    const std::uint32_t k = nBlock - joint.first.nBlocks;
+                    const std::uint32_t nBefore = joint.FirstBlocksBefore(nBlock);
+                    if (joint.FirstBlocksBefore(nBlock + 1) > nBefore)
+                        return joint.first.pfnFunc(nBefore, nBefore + 1, joint.first.pUser);
+                    const std::uint32_t k = nBlock - nBefore;
                     return joint.second.pfnFunc(k, k + 1, joint.second.pUser);
                 },
                 this, first.nBlocks + second.nBlocks};
+    }
+
+    // How many of the joint blocks [0, nBlock) are the first stage's: rounded up, so that the joint stage
+    // begins with a block of the first (a first stage of one long block starts at once).
+    std::uint32_t FirstBlocksBefore(std::uint32_t nBlock) const
+    {
+        const std::uint64_t nJoint = first.nBlocks + second.nBlocks;
+        return static_cast<std::uint32_t>((std::uint64_t{nBlock} * first.nBlocks + nJoint - 1) / nJoint);
     }
 };
 

@@ -113,7 +113,11 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     m_Stages.insert(m_Stages.begin(), m_Joint.Stage());
     m_Stages.push_back(visits);
     RunStages(bPool);
-    if (bContacts)
+    // The pass's logs reach only the bodies, the groups and the pressure matrix unless they hold events:
+    // then they are applied here, else beside the integration, which touches none of those.
+    const bool bFinishBeside =
+        bContacts && bEveryPass && !pSolo && !m_Pass.LoggedEvents() && !m_Rules.HoldsMotion();
+    if (bContacts && !bFinishBeside)
         m_Pass.Finish();
     clock.Mark(kStepPartContacts);
     m_Rules.AfterContacts();
@@ -121,11 +125,20 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
         DampSolo(*pSolo);
     clock.Mark(kStepPartRules);
     if (m_Rules.HoldsMotion())
+    {
+        if (bFinishBeside)
+            m_Pass.Finish();
         return;
+    }
     if (bEveryPass && !pSolo)
     {
         m_Stages.clear();
         m_Integration.Prepare(m_World, m_Stages);
+        if (bFinishBeside)
+        {
+            m_FinishJoint = {m_Pass.FinishStage(), m_Stages.empty() ? TWorkStage() : m_Stages.front()};
+            m_Stages.assign(1, m_FinishJoint.Stage());
+        }
         RunStages(true);
         m_Integration.Finish();
     }
@@ -140,10 +153,15 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
 
 void CPhysicsStep::RunStages(bool bPool)
 {
-    if (bPool)
-        WorkManager().RunStages(m_Stages.data(), static_cast<std::uint32_t>(m_Stages.size()));
-    else
+    if (!bPool)
+    {
         RunStagesHere(m_Stages);
+        return;
+    }
+    const std::int64_t nStart = m_pPartTimes ? PhysicsNowNanoseconds() : 0;
+    WorkManager().RunStages(m_Stages.data(), static_cast<std::uint32_t>(m_Stages.size()));
+    if (m_pPartTimes)
+        m_pPartTimes->nStageListNanoseconds += PhysicsNowNanoseconds() - nStart;
 }
 
 CPhysicsStep::TGroupForces CPhysicsStep::ReadGroupForces(const IPhysicsGroup* pGroup)
@@ -218,8 +236,17 @@ void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBa
         const std::uint32_t nFirst = nBlock * nBlockBodies;
         m_Rules.PreStepBodies(nFirst, m_nBodies - nFirst < nBlockBodies ? m_nBodies : nFirst + nBlockBodies);
     };
+    // The groups' preparation reads the balls' positions and velocities, which neither writes.
+    const auto nBlockGroups = static_cast<std::uint32_t>(m_nBlockGroups);
+    const std::uint32_t nGroups = m_Rules.GetStepGroupCount();
+    auto groups = [&](std::uint32_t nBlock)
+    {
+        const std::uint32_t nFirst = nBlock * nBlockGroups;
+        m_Rules.PrepareStepGroups(nFirst, nGroups - nFirst < nBlockGroups ? nGroups : nFirst + nBlockGroups);
+    };
     m_ForcesJoint = {PhysicsStage(forces, nBlocks), PhysicsStage(bodies, BlocksOf(m_nBodies, nBlockBodies))};
-    m_Stages.assign(1, m_ForcesJoint.Stage());
+    m_GroupsJoint = {m_ForcesJoint.Stage(), PhysicsStage(groups, BlocksOf(nGroups, nBlockGroups))};
+    m_Stages.assign(1, m_GroupsJoint.Stage());
     RunStages(true);
     // Nothing else in the forces or the bodies' work reads a binding or what its end changes in the
     // body.
@@ -278,6 +305,7 @@ void CPhysicsStep::SetBlockSizes(const TStepBlockSizes& sizes)
 {
     m_nForceBlockBalls = sizes.nForceBalls > 0 ? sizes.nForceBalls : TStepBlockSizes().nForceBalls;
     m_nBlockBodies = sizes.nBodies > 0 ? sizes.nBodies : TStepBlockSizes().nBodies;
+    m_nBlockGroups = sizes.nGroups > 0 ? sizes.nGroups : TStepBlockSizes().nGroups;
     m_Solvers.SetBlockRecords(sizes.nSolverRecords);
     m_Solvers.SetLargeClusterRecords(sizes.nLargeClusterRecords);
     m_Pass.SetBlockSizes(sizes.nCollisionBalls, sizes.nSnapshotBalls);

@@ -39,16 +39,19 @@ struct TStepSettings
 // balls.
 //
 // Larger steps run their passes as stages of the pool's stage region (ThreadWorkManager.h): the forces
-// beside the bodies' own work; then the collision pass's snapshot, each colour of springs, each colour of
-// area elements and the collision pass's visits; then the integration, with the world's rules on the calling
-// thread between these lists. Every stage writes each record from one block only and never depends on the
-// split, so any number of workers gives the bits of the calling thread alone.
+// beside the bodies' own work and the groups' preparation of theirs; then the collision pass's snapshot, each
+// colour of springs, each colour of area elements and the collision pass's visits; then the integration
+// (beside it the collision pass's logs, when they hold no event: they reach only the bodies, the groups and
+// the pressure matrix, which neither the integration nor the world's rules after the contacts touch), with
+// the world's rules on the calling thread between these lists. Every stage writes each record from one block
+// only and never depends on the split, so any number of workers gives the bits of the calling thread alone.
 //
 // Sizes of the blocks the stages of a step are cut into. Any sizes give the same bits.
 struct TStepBlockSizes
 {
     int nForceBalls = 512;
     int nBodies = 64;
+    int nGroups = 32;
     int nSolverRecords = CSolverStages::kBlockRecords;
     int nLargeClusterRecords = CSolverStages::kLargeClusterRecords;
     std::uint32_t nCollisionBalls = CCollisionPass::kSliceBalls;
@@ -58,8 +61,9 @@ struct TStepBlockSizes
 
 // The parts of a step, in the order they run, as a benchmark times them: the wall time of the calling
 // thread in each, summed over steps. The world's rules (before the forces, after the contacts and after
-// the integration) count as one part. On the pool the bodies' own work shares the forces' stage and the
-// springs share the collision pass's first stage, so their time is counted there.
+// the integration) count as one part. On the pool the bodies' own work and the groups' preparation share
+// the forces' stage, the springs share the collision pass's first stage, and the logs of a pass without
+// events are applied beside the integration, so their time is counted there.
 enum EStepPart : int
 {
     kStepPartRules,
@@ -75,6 +79,9 @@ enum EStepPart : int
 struct TStepPartTimes
 {
     std::int64_t anNanoseconds[kStepPartCount] = {};
+    // Of those, the time the calling thread spent in the pool's stage lists: the rest it spent alone,
+    // between the lists, while the workers waited.
+    std::int64_t nStageListNanoseconds = 0;
 };
 
 class CPhysicsStep
@@ -119,7 +126,8 @@ private:
 
     void ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nFirst, int nEnd,
                      std::vector<CBasicBall*>* pReleased);
-    // On the pool: blocks of the list beside blocks of the bodies' own work; the releases of sticky
+    // On the pool: blocks of the list beside blocks of the bodies' own work and of the groups'
+    // preparation (IPhysicsStepRules::PrepareStepGroups); the releases of sticky
     // bindings (which reach the bodies) follow on this thread in ball order.
     void ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount);
     // The stage of the bodies' own work (IPhysicsStepRules::PreStepBodies).
@@ -142,9 +150,13 @@ private:
     int m_nMinPooledBalls = kMinPooledBalls;
     int m_nForceBlockBalls = TStepBlockSizes().nForceBalls;
     int m_nBlockBodies = TStepBlockSizes().nBodies;
+    int m_nBlockGroups = TStepBlockSizes().nGroups;
     std::uint32_t m_nBodies = 0;
-    // The forces and the bodies' own work, as one stage.
+    // The forces and the bodies' own work, and beside them the groups' preparation, as one stage.
     TJointStage m_ForcesJoint;
+    TJointStage m_GroupsJoint;
+    // The collision pass's logs applied beside the integration.
+    TJointStage m_FinishJoint;
     int m_nMinPooledRecords = kMinPooledRecords;
     // Per block of the forces on the pool: the balls whose sticky binding ends.
     struct alignas(64) TReleases

@@ -24,10 +24,22 @@ public:
         static_cast<void>(nFirst);
         static_cast<void>(nEnd);
     }
+    // Beside the bodies' own work: what each group's own work of the step (BeforeSolvers) needs of its
+    // balls, worked out ahead. Groups [nFirst, nEnd) of GetStepGroupCount() may run on any thread beside
+    // other groups, the forces and the bodies' own work; each reads only its balls' positions and
+    // velocities (which none of those write) and writes only its group. A step that keeps its passes on
+    // the calling thread skips it, and the groups' own work then finds the same values itself.
+    virtual std::uint32_t GetStepGroupCount() const { return 0; }
+    virtual void PrepareStepGroups(std::uint32_t nFirst, std::uint32_t nEnd)
+    {
+        static_cast<void>(nFirst);
+        static_cast<void>(nEnd);
+    }
     // After the bodies' own work, before the springs and area elements: every group's own work of the
     // step; pSolo is the group stepped by itself (null when the whole world steps).
     virtual void BeforeSolvers(IPhysicsGroup* pSolo) { static_cast<void>(pSolo); }
-    // After the collision pass: scripted motion.
+    // After the collision pass: scripted motion. It may run before the pass's contact runs are applied
+    // (ICollisionRules::ApplyContactRun), so it reads none of what they write.
     virtual void AfterContacts() {}
     // True while nothing may move (forces are still worked out, positions and velocities stay).
     virtual bool HoldsMotion() const { return false; }

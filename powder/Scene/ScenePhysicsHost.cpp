@@ -67,6 +67,17 @@ void CScenePhysicsHost::PreStepBodies(std::uint32_t nFirst, std::uint32_t nEnd)
         m_Scene.m_Powders[static_cast<int>(i)]->PreStep();
 }
 
+std::uint32_t CScenePhysicsHost::GetStepGroupCount() const
+{
+    return static_cast<std::uint32_t>(m_Scene.m_Groups.GetSize());
+}
+
+void CScenePhysicsHost::PrepareStepGroups(std::uint32_t nFirst, std::uint32_t nEnd)
+{
+    for (std::uint32_t i = nFirst; i < nEnd; ++i)
+        m_Scene.m_Groups[static_cast<int>(i)]->PrepareCenterAndVelocity(m_Scene.m_dwStepCounter);
+}
+
 void CScenePhysicsHost::BeforeSolvers(IPhysicsGroup* pSolo)
 {
     // A group shedding a powder in its spin-out adds the piece to the scene's list during its update,

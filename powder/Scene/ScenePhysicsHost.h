@@ -31,6 +31,9 @@ public:
     // Powder-ball pre-steps: each reads its group and writes only its own powder ball.
     std::uint32_t GetBodyCount() const override;
     void PreStepBodies(std::uint32_t nFirst, std::uint32_t nEnd) override;
+    // Each group's centre and velocity sums, ahead of its update.
+    std::uint32_t GetStepGroupCount() const override;
+    void PrepareStepGroups(std::uint32_t nFirst, std::uint32_t nEnd) override;
     // Every group's update, and the editor's drag on a group it settles.
     void BeforeSolvers(IPhysicsGroup* pSolo) override;
     // Entry flights.

@@ -87,6 +87,8 @@ struct TRun
     double fPassNs;
     // The calling thread's time in each part of the step, ns per ball-substep.
     std::array<double, kStepPartCount> afPartNs;
+    // The share of the calling thread's time it spent alone, outside the pool's stage lists (0 serial).
+    double fAloneShare;
 };
 
 // (balls, drobbles, workers) -> one entry per repetition.
@@ -95,6 +97,16 @@ std::map<TKey, std::vector<TRun>>& Runs()
 {
     static std::map<TKey, std::vector<TRun>> runs;
     return runs;
+}
+
+double AloneShare(const TStepPartTimes& parts)
+{
+    std::int64_t nTotal = 0;
+    for (std::int64_t nPart : parts.anNanoseconds)
+        nTotal += nPart;
+    if (nTotal <= 0 || parts.nStageListNanoseconds == 0)
+        return 0.0;
+    return static_cast<double>(nTotal - parts.nStageListNanoseconds) / static_cast<double>(nTotal);
 }
 
 void BM_CollisionUpdate(benchmark::State& state)
@@ -126,7 +138,11 @@ void BM_CollisionUpdate(benchmark::State& state)
     world.PhysicsStep().SetPartTimer(nullptr);
     const double fMedian = Percentile(samples, 0.5);
     const double fAllBallSteps = static_cast<double>(samples.size()) * fBallSteps;
-    TRun run{fMedian * 1e-3, fMedian / fBallSteps, static_cast<double>(nPassNanoseconds) / fAllBallSteps, {}};
+    TRun run{fMedian * 1e-3,
+             fMedian / fBallSteps,
+             static_cast<double>(nPassNanoseconds) / fAllBallSteps,
+             {},
+             AloneShare(parts)};
     for (int k = 0; k < kStepPartCount; ++k)
         run.afPartNs[static_cast<std::size_t>(k)] =
             static_cast<double>(parts.anNanoseconds[k]) / fAllBallSteps;
@@ -155,18 +171,19 @@ TRun MedianRun(const TKey& key)
 {
     const auto it = Runs().find(key);
     if (it == Runs().end())
-        return {0.0, 0.0, 0.0, {}};
-    std::vector<double> us, ns, pass;
+        return {0.0, 0.0, 0.0, {}, 0.0};
+    std::vector<double> us, ns, pass, alone;
     std::array<std::vector<double>, kStepPartCount> parts;
     for (const TRun& run : it->second)
     {
         us.push_back(run.fUpdateUs);
         ns.push_back(run.fUpdateNs);
         pass.push_back(run.fPassNs);
+        alone.push_back(run.fAloneShare);
         for (std::size_t k = 0; k < parts.size(); ++k)
             parts[k].push_back(run.afPartNs[k]);
     }
-    TRun median{Median(us), Median(ns), Median(pass), {}};
+    TRun median{Median(us), Median(ns), Median(pass), {}, Median(alone)};
     for (std::size_t k = 0; k < parts.size(); ++k)
         median.afPartNs[k] = Median(parts[k]);
     return median;
@@ -218,12 +235,14 @@ void PrintParts(bool bDrobbles)
     static constexpr const char* kPartNames[kStepPartCount] = {"rules",   "forces",   "bodies",     "groups",
                                                                "solvers", "contacts", "integration"};
     std::printf("\n%s piles, %d balls: the calling thread's ns per ball-substep in each part of the step "
-                "(on the pool the bodies count with the forces, the springs with the contacts)\n",
+                "(on the pool the bodies and the groups' sums count with the forces, the springs with the "
+                "contacts, the contacts' logs mostly with the integration), and the share "
+                "of its time it spent alone, between the pool's stage lists\n",
                 bDrobbles ? "Drobble" : "Bomb-bar", nBalls);
     std::printf("  %7s", "workers");
     for (const char* pName : kPartNames)
         std::printf(" %11s", pName);
-    std::printf(" %11s\n", "update");
+    std::printf(" %11s %7s\n", "update", "alone");
     for (int nWorkers : kWorkerCounts)
     {
         const TRun run = MedianRun({nBalls, bDrobbles, nWorkers});
@@ -232,7 +251,11 @@ void PrintParts(bool bDrobbles)
         std::printf("  %7d", nWorkers);
         for (double fNs : run.afPartNs)
             std::printf(" %11.1f", fNs);
-        std::printf(" %11.1f\n", run.fUpdateNs);
+        std::printf(" %11.1f", run.fUpdateNs);
+        if (nWorkers > 0)
+            std::printf(" %6.1f%%\n", 100.0 * run.fAloneShare);
+        else
+            std::printf(" %7s\n", "-");
     }
 }
 

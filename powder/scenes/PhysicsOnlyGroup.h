@@ -9,6 +9,6 @@
 class CPhysicsOnlyGroup final : public CPowderGroup
 {
 public:
-    void Update() override { UpdateCenterAndVelocity(); }
+    void Update() override { UpdateCenterAndVelocityOfStep(); }
     void AnalyseContacts() override {}
 };

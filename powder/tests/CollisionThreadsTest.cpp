@@ -24,13 +24,20 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
-// What each body's own work of a step leaves in the body (its centre, its hit timer), as raw bits.
+// What each body's own work of a step leaves in the body (its centre, its hit timer) and each group's
+// in the group (its centre and mean velocity), as raw bits.
 std::vector<float> TakeBodySnapshot(CCollisionScene& world)
 {
     std::vector<float> bodies;
     for (CPowderBall* pPowder : world.Scene().m_Powders)
     {
         for (float f : {pPowder->m_vCenter.x, pPowder->m_vCenter.y, pPowder->m_fHitTimer})
+            bodies.push_back(f);
+    }
+    for (CPowderGroup* pGroup : world.Scene().m_Groups)
+    {
+        for (float f :
+             {pGroup->m_vCentre.x, pGroup->m_vCentre.y, pGroup->m_vVelocity.x, pGroup->m_vVelocity.y})
             bodies.push_back(f);
     }
     return bodies;
@@ -104,6 +111,7 @@ const TBlockSizesCase kBlockSizes[] = {
     {"small",
      {.nForceBalls = 7,
       .nBodies = 3,
+      .nGroups = 2,
       .nSolverRecords = 5,
       .nLargeClusterRecords = 20,
       .nCollisionBalls = 3,
@@ -112,6 +120,7 @@ const TBlockSizesCase kBlockSizes[] = {
     {"large",
      {.nForceBalls = 100000,
       .nBodies = 100000,
+      .nGroups = 100000,
       .nSolverRecords = 100000,
       .nLargeClusterRecords = 100000,
       .nCollisionBalls = 100000,

@@ -11,6 +11,7 @@
 #include <cfloat>
 #include <cmath>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -146,6 +147,89 @@ TEST_F(GroupOfBalls, TextureSquareIsAtLeast512)
     EXPECT_FLOAT_EQ(1.5f, ball[1].m_vTexCoord.y);
     EXPECT_FLOAT_EQ(3.0f / 1020.0f, ball[1].m_vTexCoord2.x);
 }
+
+// --- Sums prepared ahead of a group's step
+
+enum EAfterPrepare
+{
+    kNothingChanged,
+    kNextStep,
+    kBallAdded,
+    kTakenBefore
+};
+
+struct TPreparedCase
+{
+    const char* pszName;
+    EAfterPrepare after;
+    // The sums taken ahead are used; otherwise the balls are summed again.
+    bool bUsesPrepared;
+};
+
+void PrintTo(const TPreparedCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
+class GroupPreparedMotion : public SceneTest, public ::testing::WithParamInterface<TPreparedCase>
+{
+};
+
+// The sums are used only in the step they were prepared for, on the list they were taken of, and
+// once: a ball moved after the preparation (which a step never does) shows which sums the group took.
+TEST_P(GroupPreparedMotion, SumsServeOnlyTheirOwnStepAndList)
+{
+    const TPreparedCase& c = GetParam();
+    CBasicBall ball[4];
+    CPowderGroup* pGroup = NewGroup(JELLY_DROBBLE);
+    for (int i = 0; i < 3; ++i)
+    {
+        ball[i].m_vPos = D3DXVECTOR2(static_cast<float>(3 * i), 6.0f);
+        ball[i].m_vVel = D3DXVECTOR2(1.0f, static_cast<float>(i));
+        pGroup->m_Balls.Add(&ball[i]);
+    }
+    ball[3].m_vPos = ball[2].m_vPos;
+    ball[3].m_vVel = ball[2].m_vVel;
+    scene->m_dwStepCounter = 41;
+    pGroup->PrepareCenterAndVelocity(41);
+    if (c.after == kNextStep)
+        ++scene->m_dwStepCounter;
+    if (c.after == kBallAdded)
+        pGroup->m_Balls.Add(&ball[3]);
+    if (c.after == kTakenBefore)
+        pGroup->UpdateCenterAndVelocityOfStep();
+    ball[0].m_vPos.x += 30.0f;
+    ball[0].m_vVel.y += 30.0f;
+
+    pGroup->UpdateCenterAndVelocityOfStep();
+    CPowderGroup fresh;
+    fresh.m_Balls = pGroup->m_Balls;
+    fresh.UpdateCenterAndVelocity();
+    const D3DXVECTOR2 vPreparedCentre(3.0f, 6.0f);
+    const D3DXVECTOR2 vPreparedVelocity(1.0f, 1.0f);
+    if (c.bUsesPrepared)
+    {
+        EXPECT_EQ(vPreparedCentre, pGroup->m_vCentre);
+        EXPECT_EQ(vPreparedVelocity, pGroup->m_vVelocity);
+    }
+    else
+    {
+        EXPECT_NE(vPreparedCentre, pGroup->m_vCentre);
+        EXPECT_EQ(fresh.m_vCentre, pGroup->m_vCentre);
+        EXPECT_EQ(fresh.m_vVelocity, pGroup->m_vVelocity);
+    }
+    EXPECT_EQ(static_cast<std::uint32_t>(pGroup->m_Balls.GetSize()), pGroup->m_dwNumBalls);
+    // The balls are this test's, not the world's: the scene's teardown must not release them.
+    pGroup->m_Balls.Resize(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupPreparedMotion,
+                         ::testing::Values(TPreparedCase{"SameStepAndList", kNothingChanged, true},
+                                           TPreparedCase{"NextStep", kNextStep, false},
+                                           TPreparedCase{"BallAdded", kBallAdded, false},
+                                           TPreparedCase{"TakenOnceAlready", kTakenBefore, false}),
+                         [](const ::testing::TestParamInfo<TPreparedCase>& testInfo)
+                         { return std::string(testInfo.param.pszName); });
 
 // --- Groups in a scene
 
