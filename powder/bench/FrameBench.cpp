@@ -428,7 +428,8 @@ std::vector<double> StepPixels(const fillbench::FillPlan& plan)
 // Where a frame's time goes: the scene's passes one by one, each waited for before the next starts
 // (the waits keep the passes from overlapping, so the sum is above the frame's time). Beside each
 // pass's time, the processor time all threads of the process spent on it (the rasteriser's threads
-// with the caller's): the work, which load from elsewhere on the machine does not stretch. After each
+// with the caller's): the work, which load from elsewhere on the machine does not stretch; and the
+// calling thread's own share ("<pass>_caller_cpu_p50_ms"), which the rasteriser waits on. After each
 // frame the plain OpenGL yardstick draws the same fills, each step waited for, summed per pass of the
 // same name ("plain_gl_<pass>_p50_ms"): which passes cost most over what the rasteriser needs. With the
 // second argument 1 the frame carries BM_ParticleFrame's typical particle load and, as there, no
@@ -454,6 +455,7 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
     constexpr std::size_t kSegmentCount = std::size(kSegments);
     std::vector<std::vector<double>> times(kSegmentCount);
     std::vector<std::vector<double>> work(kSegmentCount);
+    std::vector<std::vector<double>> caller(kSegmentCount);
     std::vector<std::vector<double>> plainTimes(kSegmentCount);
     std::vector<std::vector<double>> pixels(kSegmentCount);
     std::vector<std::vector<double>> batches(kSegmentCount);
@@ -482,14 +484,17 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
             auto start = std::chrono::steady_clock::now();
             double cpuStart = ProcessCpuMilliseconds();
             std::uint64_t batchesStart = D3D9TestWorkBatches(d3d);
+            double callerStart = ThreadCpuMilliseconds();
             auto lap = [&]()
             {
                 context->WaitForGPU();
                 times[segment].push_back(MillisecondsSince(start));
                 batches[segment].push_back(static_cast<double>(D3D9TestWorkBatches(d3d) - batchesStart));
-                work[segment++].push_back(ProcessCpuMilliseconds() - cpuStart);
+                work[segment].push_back(ProcessCpuMilliseconds() - cpuStart);
+                caller[segment++].push_back(ThreadCpuMilliseconds() - callerStart);
                 start = std::chrono::steady_clock::now();
                 cpuStart = ProcessCpuMilliseconds();
+                callerStart = ThreadCpuMilliseconds();
                 batchesStart = D3D9TestWorkBatches(d3d);
             };
             if (!bParticles)
@@ -538,6 +543,7 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
         state.counters[std::string(kSegments[i]) + "_p50_ms"] = Percentile(times[i], 0.5);
         state.counters[std::string(kSegments[i]) + "_cpu_p50_ms"] = Percentile(work[i], 0.5);
         state.counters[std::string(kSegments[i]) + "_batches_p50"] = Percentile(batches[i], 0.5);
+        state.counters[std::string(kSegments[i]) + "_caller_cpu_p50_ms"] = Percentile(caller[i], 0.5);
         if (!plainTimes[i].empty())
             state.counters["plain_gl_" + std::string(kSegments[i]) + "_p50_ms"] =
                 Percentile(plainTimes[i], 0.5);
