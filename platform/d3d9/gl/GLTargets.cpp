@@ -73,8 +73,22 @@ HRESULT GLBackend::Clear(const d3d9core::TargetBinding& target, const std::vecto
     Enter();
     auto* colourStorage = static_cast<GLStorage*>(target.colour);
     auto* depthStorage = static_cast<GLStorage*>(target.depth);
-    // Every bound render target is cleared, as its framebuffer draws into all of them.
-    const GLuint framebuffer = framebuffers_.Get(AttachmentsOf(target), depthStorage);
+    GLuint framebuffer = 0;
+    if (ClearsInWindow(target, rects, flags))
+    {
+        flags = ClearWindowColour(*colourStorage, rects, flags, colour);
+        if (!depthStorage || !(flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
+            return D3D_OK;
+        framebuffer = framebuffers_.GetDepthOnly(*depthStorage);
+    }
+    else
+    {
+        TakeFromWindow(target.colour);
+        for (d3d9core::Storage* extra : target.extraColour)
+            TakeFromWindow(extra);
+        // Every bound render target is cleared, as its framebuffer draws into all of them.
+        framebuffer = framebuffers_.Get(AttachmentsOf(target), depthStorage);
+    }
     if (!framebuffer)
         return D3DERR_INVALIDCALL;
     state_.BindDrawFramebuffer(framebuffer);
@@ -120,6 +134,8 @@ HRESULT GLBackend::Blit(d3d9core::Storage& source, UINT sourceLevel, const RECT&
     auto& to = static_cast<GLStorage&>(destination);
     if (from.target != GL_TEXTURE_2D || to.target != GL_TEXTURE_2D)
         return D3DERR_INVALIDCALL;
+    TakeFromWindow(from);
+    TakeFromWindow(to);
     const GLuint readFramebuffer = framebuffers_.Get(from, static_cast<GLint>(sourceLevel), nullptr);
     const GLuint drawFramebuffer = framebuffers_.Get(to, static_cast<GLint>(destinationLevel), nullptr);
     if (!readFramebuffer || !drawFramebuffer)
@@ -139,6 +155,17 @@ HRESULT GLBackend::Blit(d3d9core::Storage& source, UINT sourceLevel, const RECT&
 
 HRESULT GLBackend::BindTargets(const d3d9core::DeviceState& state)
 {
+    auto& colour = static_cast<GLStorage&>(state.renderTarget->GetStorage());
+    if (DrawsInWindow(state, colour))
+    {
+        BindWindow(colour);
+        return D3D_OK;
+    }
+    TakeFromWindow(colour);
+    for (const d3d9core::SurfaceImpl* extra : state.extraTargets)
+        if (extra)
+            TakeFromWindow(static_cast<GLStorage&>(extra->GetStorage()));
+    BindImageRows();
     GLColourAttachments colours{};
     colours[0] = GLColourAttachment{static_cast<const GLStorage*>(&state.renderTarget->GetStorage()),
                                     static_cast<GLint>(state.renderTarget->Level())};
