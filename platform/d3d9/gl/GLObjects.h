@@ -56,10 +56,12 @@ public:
     DWORD stencilValue = 0;
     // The device's back buffer (known from its first present) may keep its picture in the window's
     // own back buffer instead of the image, so that presenting it is only the swap: `inWindow` says
-    // where the picture is, and a whole clear waits there until the window is next drawn into, read
-    // or shown (so that it joins that work instead of costing a pass of its own).
+    // where the picture is (`imageHoldsPicture` while the image still holds it too, as after a present
+    // from the image), and a whole clear waits there until the window is next drawn into, read or shown
+    // (so that it joins that work instead of costing a pass of its own).
     bool presented = false;
     bool inWindow = false;
+    bool imageHoldsPicture = false;
     bool windowClearPending = false;
     D3DCOLOR windowClearColour = 0;
 };

@@ -80,6 +80,7 @@ DWORD GLBackend::ClearWindowColour(GLStorage& backBuffer, const std::vector<RECT
     backBuffer.inWindow = true;
     if (!(flags & D3DCLEAR_TARGET))
         return flags;
+    backBuffer.imageHoldsPicture = false;
     if (CoversWhole(rects, backBuffer))
     {
         backBuffer.windowClearPending = true;
@@ -102,6 +103,7 @@ void GLBackend::BindWindow(GLStorage& backBuffer)
     state_.BindDrawFramebuffer(0);
     windowRows_ = static_cast<GLint>(backBuffer.LevelHeight(0));
     state_.SetWindowRows(true);
+    backBuffer.imageHoldsPicture = false;
     if (!backBuffer.windowClearPending)
         return;
     backBuffer.windowClearPending = false;
@@ -138,6 +140,8 @@ void GLBackend::TakeFromWindow(GLStorage& storage)
         gl.Clear(GL_COLOR_BUFFER_BIT);
         return;
     }
+    if (storage.imageHoldsPicture)
+        return;
     const auto width = static_cast<GLint>(storage.LevelWidth(0));
     const auto height = static_cast<GLint>(storage.LevelHeight(0));
     state_.BindReadFramebuffer(0);
@@ -188,8 +192,10 @@ HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
     GL().BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
     context_->Swap();
     // What the back buffer holds after a present is undefined, so the next frame may as well start in
-    // the window.
+    // the window; until it draws there, the image still holds the picture, and a frame that needs the
+    // image takes it back without a copy.
     storage.inWindow = WindowHolds(storage);
+    storage.imageHoldsPicture = true;
     return D3D_OK;
 }
 
