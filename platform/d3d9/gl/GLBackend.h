@@ -33,6 +33,10 @@ class GLFixedFunction;
 
 // Whether draws must run the alpha test.
 bool AlphaTestActive(const d3d9core::DeviceState& state);
+// Whether one of the rectangles covers all of the storage's first level.
+bool CoversWhole(const std::vector<RECT>& rects, const GLStorage& storage);
+// A Direct3D colour as OpenGL's clear colour.
+void SetClearColour(const GLFunctions& gl, D3DCOLOR colour);
 
 class GLBackend final : public d3d9core::Backend
 {

@@ -24,16 +24,6 @@ GLColourAttachments AttachmentsOf(const d3d9core::TargetBinding& target)
     return colours;
 }
 
-bool CoversStorage(const std::vector<RECT>& rects, const GLStorage& storage)
-{
-    const auto width = static_cast<LONG>(storage.LevelWidth(0));
-    const auto height = static_cast<LONG>(storage.LevelHeight(0));
-    for (const RECT& r : rects)
-        if (r.left <= 0 && r.top <= 0 && r.right >= width && r.bottom >= height)
-            return true;
-    return false;
-}
-
 // Whether this clear writes the stencil, and at which value; keeps the surface's record of its stencil.
 // A depth clear takes a stencil along that holds one value (or none the caller gave it): the result
 // is the same, and the driver clears both in one fill.
@@ -47,7 +37,7 @@ bool ClearsStencil(GLStorage& depth, const std::vector<RECT>& rects, DWORD flags
         const bool staysUniform =
             depth.stencilContent == Content::Undefined ||
             (depth.stencilContent == Content::Uniform && depth.stencilValue == stencil) ||
-            CoversStorage(rects, depth);
+            CoversWhole(rects, depth);
         depth.stencilContent = staysUniform ? Content::Uniform : Content::Written;
         depth.stencilValue = stencil;
         return true;
@@ -61,11 +51,24 @@ bool ClearsStencil(GLStorage& depth, const std::vector<RECT>& rects, DWORD flags
     return true;
 }
 
-float Channel(D3DCOLOR colour, unsigned shift)
-{
-    return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f;
-}
 } // namespace
+
+bool CoversWhole(const std::vector<RECT>& rects, const GLStorage& storage)
+{
+    const auto width = static_cast<LONG>(storage.LevelWidth(0));
+    const auto height = static_cast<LONG>(storage.LevelHeight(0));
+    for (const RECT& r : rects)
+        if (r.left <= 0 && r.top <= 0 && r.right >= width && r.bottom >= height)
+            return true;
+    return false;
+}
+
+void SetClearColour(const GLFunctions& gl, D3DCOLOR colour)
+{
+    const auto channel = [colour](unsigned shift)
+    { return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f; };
+    gl.ClearColor(channel(16), channel(8), channel(0), channel(24));
+}
 
 HRESULT GLBackend::Clear(const d3d9core::TargetBinding& target, const std::vector<RECT>& rects, DWORD flags,
                          D3DCOLOR colour, float z, DWORD stencil)
@@ -98,7 +101,7 @@ HRESULT GLBackend::Clear(const d3d9core::TargetBinding& target, const std::vecto
     if (flags & D3DCLEAR_TARGET)
     {
         state_.SetColourMask(0xF);
-        gl.ClearColor(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), Channel(colour, 24));
+        SetClearColour(gl, colour);
         mask |= GL_COLOR_BUFFER_BIT;
     }
     if ((flags & D3DCLEAR_ZBUFFER) && depthStorage)

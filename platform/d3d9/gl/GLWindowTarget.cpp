@@ -18,15 +18,6 @@ namespace d3d9gl
 {
 namespace
 {
-bool CoversWhole(const std::vector<RECT>& rects, const GLStorage& storage)
-{
-    const auto width = static_cast<LONG>(storage.LevelWidth(0));
-    const auto height = static_cast<LONG>(storage.LevelHeight(0));
-    return std::any_of(rects.begin(), rects.end(),
-                       [&](const RECT& r)
-                       { return r.left <= 0 && r.top <= 0 && r.right >= width && r.bottom >= height; });
-}
-
 bool UsesDepthOrStencil(const d3d9core::DeviceState& state)
 {
     return state.depthStencil &&
@@ -37,11 +28,6 @@ bool HasExtraTargets(const d3d9core::DeviceState& state)
 {
     return std::any_of(state.extraTargets.begin(), state.extraTargets.end(),
                        [](const d3d9core::SurfaceImpl* extra) { return extra != nullptr; });
-}
-
-float Channel(D3DCOLOR colour, unsigned shift)
-{
-    return static_cast<float>((colour >> shift) & 0xFFu) / 255.0f;
 }
 } // namespace
 
@@ -89,7 +75,7 @@ DWORD GLBackend::ClearWindowColour(GLStorage& backBuffer, const std::vector<RECT
     }
     BindWindow(backBuffer);
     state_.SetColourMask(0xF);
-    GL().ClearColor(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), Channel(colour, 24));
+    SetClearColour(GL(), colour);
     for (const RECT& r : rects)
     {
         state_.SetScissor(true, TargetRect(Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}));
@@ -110,7 +96,7 @@ void GLBackend::BindWindow(GLStorage& backBuffer)
     const D3DCOLOR colour = backBuffer.windowClearColour;
     state_.SetColourMask(0xF);
     state_.SetScissor(false);
-    GL().ClearColor(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), Channel(colour, 24));
+    SetClearColour(GL(), colour);
     GL().Clear(GL_COLOR_BUFFER_BIT);
 }
 
@@ -136,7 +122,7 @@ void GLBackend::TakeFromWindow(GLStorage& storage)
         storage.windowClearPending = false;
         const D3DCOLOR colour = storage.windowClearColour;
         state_.SetColourMask(0xF);
-        gl.ClearColor(Channel(colour, 16), Channel(colour, 8), Channel(colour, 0), Channel(colour, 24));
+        SetClearColour(GL(), colour);
         gl.Clear(GL_COLOR_BUFFER_BIT);
         return;
     }
