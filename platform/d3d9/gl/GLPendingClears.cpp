@@ -1,6 +1,7 @@
 #include "platform/d3d9/gl/GLPendingClears.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace d3d9gl
 {
@@ -118,6 +119,15 @@ void GLPendingClears::DoAll()
     DoWhere([](const GLClear&) { return true; });
 }
 
+std::vector<GLClear> GLPendingClears::Take(GLuint framebuffer)
+{
+    const auto firstTaken = std::stable_partition(
+        held_.begin(), held_.end(), [&](const GLClear& clear) { return clear.framebuffer != framebuffer; });
+    std::vector<GLClear> taken(std::make_move_iterator(firstTaken), std::make_move_iterator(held_.end()));
+    held_.erase(firstTaken, held_.end());
+    return taken;
+}
+
 void GLPendingClears::Do(const GLClear& clear)
 {
     state_.BindDrawFramebuffer(clear.framebuffer);
@@ -141,7 +151,10 @@ void GLPendingClears::Do(const GLClear& clear)
     for (std::size_t i = 0; i < clear.rects.size(); ++i)
     {
         // A clear of the whole target goes without the scissor test, which lets the driver clear fast.
-        state_.SetScissor(!clear.whole[i], clear.rects[i]);
+        Rect rect = clear.rects[i];
+        if (clear.windowRows != 0)
+            rect.y = clear.windowRows - rect.y - rect.height;
+        state_.SetScissor(!clear.whole[i], rect);
         gl_.Clear(clear.mask);
     }
 }

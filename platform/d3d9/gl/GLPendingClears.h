@@ -37,6 +37,9 @@ struct GLClear
     std::vector<bool> whole;
     // Whether one of the rectangles covers every image it writes, to its last texel.
     bool coversImages = false;
+    // The rectangles keep Direct3D's rows, top first; into the window, whose rows run bottom first,
+    // its height turns them over when the clear is done (0 for an image).
+    GLint windowRows = 0;
 };
 
 class GLPendingClears
@@ -60,6 +63,8 @@ public:
     // framebuffer, is about to go.
     void Forget(GLuint image, bool renderbuffer);
     void DoAll();
+    // Hands over the held clears of the framebuffer, in their order, without doing them.
+    std::vector<GLClear> Take(GLuint framebuffer);
     void DropAll() { held_.clear(); }
     bool Empty() const { return held_.empty(); }
 
