@@ -89,6 +89,11 @@ void GLPendingClears::Hold(GLClear clear)
     { return held.framebuffer != clear.framebuffer && WritesAnyOf(held, clear); };
     DoWhere([&](const GLClear& held) { return otherWrites(held) && !Covers(clear, held); });
     held_.erase(std::remove_if(held_.begin(), held_.end(), otherWrites), held_.end());
+    // Nothing has used the images of a held clear since it was held: one this clear covers is lost.
+    held_.erase(std::remove_if(held_.begin(), held_.end(),
+                               [&](const GLClear& held)
+                               { return held.framebuffer == clear.framebuffer && Covers(clear, held); }),
+                held_.end());
     held_.push_back(std::move(clear));
 }
 
@@ -112,6 +117,12 @@ void GLPendingClears::Forget(GLuint image, bool renderbuffer)
 {
     if (!held_.empty())
         DoWhere([&](const GLClear& held) { return Attaches(held, image, renderbuffer); });
+}
+
+void GLPendingClears::DoAllButWhole()
+{
+    if (!held_.empty())
+        DoWhere([](const GLClear& held) { return !held.coversImages; });
 }
 
 void GLPendingClears::DoAll()

@@ -137,7 +137,10 @@ HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
     const bool fromWindow = storage.inWindow && WindowHolds(storage);
     if (!fromWindow)
         TakeFromWindow(storage);
-    pendingClears_.DoAll();
+    // A depth surface cleared whole every frame and drawn against in none keeps its clear held, to be
+    // replaced by the next frame's: the clear alone would cost the driver a batch of work.
+    pendingClears_.Touch(storage.name, false);
+    pendingClears_.DoAllButWhole();
     DeleteSpareImages();
     if (fromWindow)
     {

@@ -332,20 +332,35 @@ public:
     }
 };
 
-// A frame drawn in the window: its clear goes with its first draw, the present is the swap alone.
+// A frame drawn in the window: its clear goes with its first draw, the present is the swap alone, and
+// the depth cleared whole and drawn against in no frame keeps its clear held from frame to frame.
 TEST_F(HeldWindowClears, AFrameInTheWindowIsItsDrawsBatchAndTheSwap)
 {
-    for (int frame = 0; frame < 2; ++frame)
+    // A depth of 0 drawn against, so that the frames' clears must reach it.
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), 0, 0, 8, 8, 0.5f, kBlue));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    for (int frame = 0; frame < 3; ++frame)
     {
         EXPECT_EQ(2u, BatchesOf(
                           [&]
                           {
-                              ClearBackBuffer(nullptr, kGrey);
+                              ASSERT_EQ(D3D_OK,
+                                        Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGrey,
+                                                        0.75f, 0));
                               EXPECT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), 0, 0, 8, 8, 0.5f, kBlue));
                               EXPECT_EQ(D3D_OK, Device()->Present(nullptr, nullptr, nullptr, nullptr));
                           }))
             << "frame " << frame;
     }
+    // The depth clear kept over the presents still holds for a draw that tests against it.
+    ClearBackBuffer(nullptr, kGrey);
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER));
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 63.5f, 63.5f, 0.5f, kRed));
+    ReadBack();
+    EXPECT_TRUE(ColourNear(At(32, 32), kGrey, 0)) << std::hex << At(32, 32) << ": 0.5 is not beyond 0.75";
 }
 
 // Clears held for the window, before and after a draw there, reach the image in their order and at
