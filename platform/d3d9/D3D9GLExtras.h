@@ -11,7 +11,8 @@
 // - gl_Position is written as Direct3D computes it: y upwards, z from 0 (near) to w (far), pixel
 //   centres on integer coordinates. The device converts it for OpenGL after main returns.
 // - The fragment stage writes "d3d9_FragColor" (declared by the prologue); the alpha test of the
-//   render states is applied to it. "D3D9_VPOS" is the pixel position as Direct3D counts it;
+//   render states is applied to it. "D3D9_VPOS" is the pixel position as Direct3D counts it (read
+//   it, not gl_FragCoord, whose rows run the other way when the target is the window);
 //   "D3D9_VIEWPORT_UV" is where the fragment lies within the viewport, from (0, 0) at its top-left
 //   corner to (1, 1) at its bottom-right: the place to read a target that holds the same picture at
 //   another size or without the viewport's bars.

@@ -1,5 +1,6 @@
 #include "platform/win32/Window.h"
 
+#include "platform/win32/OpenGLWindow.h"
 #include "platform/win32/TextConversion.h"
 #include "platform/win32/WinErrors.h"
 #include "platform/win32/WindowTable.h"
@@ -88,7 +89,7 @@ SDL_Window* MakeSDLWindow(const std::string& title, int x, int y, int width, int
 {
     const Uint32 flags = SDLFlagsFor(style);
     // The OpenGL device draws into the game window; a display without OpenGL still gets a window.
-    SDL_Window* made = SDL_CreateWindow(title.c_str(), x, y, width, height, flags | SDL_WINDOW_OPENGL);
+    SDL_Window* made = CreateOpenGLWindow(title.c_str(), x, y, width, height, flags);
     if (made)
         PinDisplayLibraries();
     return made ? made : SDL_CreateWindow(title.c_str(), x, y, width, height, flags);

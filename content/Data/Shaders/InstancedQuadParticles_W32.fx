@@ -319,7 +319,7 @@ void main()
 {
     // The jelly image is the screen's size and was drawn with the same view, so this pixel's jelly
     // lies at this pixel of it: read as it stands, without working out a texture coordinate.
-    vec4 jelly = texelFetch(Jelly, ivec2(gl_FragCoord.xy), 0);
+    vec4 jelly = texelFetch(Jelly, ivec2(D3D9_VPOS), 0);
     if (jelly.a <= 0.0)
         discard;
     d3d9_FragColor = jelly;
@@ -400,7 +400,7 @@ void main()
     // Read where the filtered reads land when the images line up: at texel centres, where filtering
     // gives the texel itself, at a fraction of the cost (the height image has 16 bits a channel).
     ivec2 last = textureSize(Base, 0) - ivec2(1);
-    ivec2 here = ivec2(gl_FragCoord.xy);
+    ivec2 here = ivec2(D3D9_VPOS);
     vec4 height = texelFetch(Base, here, 0);
     float body = smoothstep(kJellyEdgeLow, kJellyEdgeHigh, height.a);
     if (body <= 0.0)

@@ -15,13 +15,12 @@ GLSpriteRenderer::~GLSpriteRenderer()
     if (context_)
     {
         SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-        const GLuint textures[] = {background_, sprite_, target_};
-        gl_.DeleteTextures(3, textures);
+        const GLuint textures[] = {background_, sprite_};
+        gl_.DeleteTextures(2, textures);
         const GLuint buffers[] = {backgroundVertices_, spriteVertices_, indices_};
         gl_.DeleteBuffers(3, buffers);
         const GLuint arrays[] = {backgroundArray_, spriteArray_};
         gl_.DeleteVertexArrays(2, arrays);
-        gl_.DeleteFramebuffers(1, &framebuffer_);
         gl_.DeleteProgram(program_);
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     }
@@ -85,13 +84,6 @@ bool GLSpriteRenderer::Initialise(UINT maxSprites, plaingl::PlainWindow window)
     SDL_GL_SetSwapInterval(0);
     if (!BuildProgram())
         return false;
-    gl_.GenTextures(1, &target_);
-    gl_.BindTexture(GL_TEXTURE_2D, target_);
-    gl_.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kScreenWidth, kScreenHeight, 0, GL_BGRA, GL_UNSIGNED_BYTE,
-                   nullptr);
-    gl_.GenFramebuffers(1, &framebuffer_);
-    gl_.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    gl_.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_, 0);
     background_ = MakeTexture(256, SpriteScene::BackgroundPixels());
     sprite_ = MakeTexture(64, SpriteScene::SpritePixels());
 
@@ -123,7 +115,6 @@ bool GLSpriteRenderer::Initialise(UINT maxSprites, plaingl::PlainWindow window)
 bool GLSpriteRenderer::RenderFrame(const SpriteScene& scene, const std::vector<UINT>& draws, UINT frame)
 {
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
     gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     gl_.UseProgram(program_);
@@ -160,7 +151,6 @@ bool GLSpriteRenderer::RenderQuads(const std::vector<SpriteVertex>& quads, UINT 
     if (quadsPerDraw == 0 || bytes > spriteBytes_)
         return false;
     SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
-    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer_);
     gl_.ClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     gl_.Clear(GL_COLOR_BUFFER_BIT);
     gl_.UseProgram(program_);
@@ -182,12 +172,10 @@ bool GLSpriteRenderer::RenderQuads(const std::vector<SpriteVertex>& quads, UINT 
     return true;
 }
 
+// The scene is drawn in the window itself, as the device draws its back buffer there: presenting is
+// the swap alone.
 void GLSpriteRenderer::PresentAndWait()
 {
-    gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
-    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl_.BlitFramebuffer(0, 0, kScreenWidth, kScreenHeight, 0, kScreenHeight, kScreenWidth, 0,
-                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SDL_GL_SwapWindow(window_);
     GLsync fence = gl_.FenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
     while (gl_.ClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0) == GL_TIMEOUT_EXPIRED)

@@ -35,7 +35,7 @@ private:
     void* context_ = nullptr;
     bool ownsWindow_ = true;
     d3d9gl::GLFunctions gl_;
-    GLuint program_ = 0, framebuffer_ = 0, target_ = 0;
+    GLuint program_ = 0;
     GLuint background_ = 0, sprite_ = 0;
     GLuint backgroundVertices_ = 0, spriteVertices_ = 0, indices_ = 0;
     GLuint backgroundArray_ = 0, spriteArray_ = 0;

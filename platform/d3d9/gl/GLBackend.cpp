@@ -6,10 +6,32 @@
 
 namespace d3d9gl
 {
+namespace
+{
+bool WindowIsRgba8(const GLFunctions& gl)
+{
+    for (const GLenum channel : {GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, GL_FRAMEBUFFER_ATTACHMENT_GREEN_SIZE,
+                                 GL_FRAMEBUFFER_ATTACHMENT_BLUE_SIZE, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE})
+    {
+        GLint bits = 0;
+        gl.GetFramebufferAttachmentParameteriv(GL_DRAW_FRAMEBUFFER, GL_BACK_LEFT, channel, &bits);
+        if (bits != 8)
+            return false;
+    }
+    return true;
+}
 
-GLBackend::GLBackend(std::unique_ptr<GLContext> context)
+// A swap leaves the window's back buffer undefined, as Direct3D allows for every swap effect but the
+// copy.
+bool KeepsPicture(D3DSWAPEFFECT swapEffect)
+{
+    return swapEffect == D3DSWAPEFFECT_COPY;
+}
+} // namespace
+
+GLBackend::GLBackend(std::unique_ptr<GLContext> context, D3DSWAPEFFECT swapEffect)
     : context_(std::move(context)), state_(context_->GL()), framebuffers_(context_->GL(), state_),
-      pendingClears_(context_->GL(), state_, batches_)
+      pendingClears_(context_->GL(), state_, batches_), keepsPictureAfterPresent_(KeepsPicture(swapEffect))
 {
     context_->MakeCurrent();
     state_.Initialise(context_->HasClipControl());
@@ -21,6 +43,7 @@ GLBackend::GLBackend(std::unique_ptr<GLContext> context)
     expandInstances_ = context_->VerticesOnCallingThread();
     decodeDxt_ = context_->VerticesOnCallingThread() || !context_->HasS3TC();
     GL().GetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &largestBufferTexels_);
+    windowIsRgba8_ = WindowIsRgba8(GL());
 }
 
 GLBackend::~GLBackend()
@@ -144,32 +167,8 @@ HRESULT GLBackend::ConfigurePresentation(D3DPRESENT_PARAMETERS& parameters)
         if (parameters.BackBufferHeight == 0)
             parameters.BackBufferHeight = height;
     }
+    keepsPictureAfterPresent_ = KeepsPicture(parameters.SwapEffect);
     return context_->ApplyPresentation(parameters);
-}
-
-HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
-{
-    Enter();
-    pendingClears_.DoAll();
-    DeleteSpareImages();
-    auto& storage = static_cast<GLStorage&>(backBuffer);
-    const GLuint framebuffer = framebuffers_.Get(storage, 0, nullptr);
-    if (!framebuffer)
-        return D3DERR_DRIVERINTERNALERROR;
-    int width = 0;
-    int height = 0;
-    context_->DrawableSize(width, height);
-    const auto sourceWidth = static_cast<GLint>(storage.LevelWidth(0));
-    const auto sourceHeight = static_cast<GLint>(storage.LevelHeight(0));
-    state_.BindReadFramebuffer(framebuffer);
-    state_.BindDrawFramebuffer(0);
-    state_.SetScissor(false);
-    // The back buffer holds its top row first; the window's first row is its bottom one.
-    const GLenum filter = width == sourceWidth && height == sourceHeight ? GL_NEAREST : GL_LINEAR;
-    GL().BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
-    batches_.Copy();
-    context_->Swap();
-    return D3D_OK;
 }
 
 } // namespace d3d9gl
@@ -185,7 +184,7 @@ HRESULT CreateGLBackend(HWND focusWindow, const D3DPRESENT_PARAMETERS& parameter
                                            parameters.BackBufferHeight, context);
     if (FAILED(hr))
         return hr;
-    backend = std::make_unique<d3d9gl::GLBackend>(std::move(context));
+    backend = std::make_unique<d3d9gl::GLBackend>(std::move(context), parameters.SwapEffect);
     return D3D_OK;
 }
 

@@ -2,8 +2,10 @@
 
 // The OpenGL 3.3 core backend. Direct3D's conventions are kept by drawing every target upside down
 // in memory terms (row 0 is the top, as Direct3D stores it), mapping clip-space z from 0..1 with
-// clip control (or in the shaders' epilogue where it is missing), shifting positions by half a pixel
-// in the shaders' epilogue, and flipping the back buffer onto the window at Present.
+// clip control (or in the shaders' epilogue where it is missing), and shifting positions by half a
+// pixel in the shaders' epilogue. The back buffer is drawn in the window itself, rows bottom first,
+// from a whole clear of it on while it has the window's size (see GLWindowTarget.cpp); otherwise it
+// is an image like the others, flipped onto the window at Present.
 
 #include "platform/d3d9/core/Backend.h"
 #include "platform/d3d9/gl/GLContext.h"
@@ -33,11 +35,13 @@ class GLFixedFunction;
 
 // Whether draws must run the alpha test.
 bool AlphaTestActive(const d3d9core::DeviceState& state);
+// Whether one of the rectangles covers all of the storage's first level.
+bool CoversWhole(const std::vector<RECT>& rects, const GLStorage& storage);
 
 class GLBackend final : public d3d9core::Backend
 {
 public:
-    explicit GLBackend(std::unique_ptr<GLContext> context);
+    GLBackend(std::unique_ptr<GLContext> context, D3DSWAPEFFECT swapEffect);
     ~GLBackend() override;
 
     bool CallableHere() const override { return context_->OnOwnerThread(); }
@@ -119,6 +123,22 @@ private:
     // Held clears that the draw would overtake: of the textures it samples, of the images it draws into.
     void DoClearsBeforeDraw(const d3d9core::DeviceState& state, GLuint framebuffer,
                             const GLColourAttachments& colours, const GLStorage* depth);
+    // GLWindowTarget.cpp
+    bool WindowHolds(const GLStorage& storage) const;
+    bool DrawsInWindow(const d3d9core::DeviceState& state, const GLStorage& colour) const;
+    bool ClearsInWindow(const d3d9core::TargetBinding& target, const std::vector<RECT>& rects,
+                        DWORD flags) const;
+    // Holds a clear of the colour of a back buffer whose picture is (from now on) in the window.
+    void HoldWindowClear(GLStorage& backBuffer, GLClear clear);
+    // Turns draws towards the window's rows.
+    void BindWindow(GLStorage& backBuffer);
+    void BindImageRows();
+    // Brings a picture kept in the window back into its image, before the image itself is used; the
+    // window's held clears become held clears of the image.
+    void TakeFromWindow(GLStorage& storage);
+    void TakeFromWindow(d3d9core::Storage* storage);
+    // A rectangle in Direct3D's rows as the bound target counts them.
+    Rect TargetRect(const Rect& rect) const;
     void ApplyRenderStates(const d3d9core::DeviceState& state);
     void ApplyViewport(const d3d9core::DeviceState& state);
     void ApplyTextures(const d3d9core::DeviceState& state);
@@ -156,6 +176,11 @@ private:
     bool decodeDxt_ = false;
     GLint largestBufferTexels_ = 0;
     GLuint emptyVertexArray_ = 0;
+    // The window's height while draws go into it (its rows run bottom first), else 0.
+    GLint windowRows_ = 0;
+    // Whether the window's colour is four 8-bit channels, as the back buffer's image would be.
+    bool windowIsRgba8_ = false;
+    bool keepsPictureAfterPresent_ = false;
     GLSpareImages spareImages_;
     std::mutex pendingMutex_;
     std::vector<PendingDelete> pending_;

@@ -3,6 +3,7 @@
 #include "platform/d3d9/D3D9Results.h"
 #include "platform/d3d9/gl/GLDriverPin.h"
 #include "platform/d3d9/gl/GLWindowResolver.h"
+#include "platform/win32/OpenGLWindow.h"
 
 #include <SDL2/SDL.h>
 
@@ -19,7 +20,7 @@ void RequestCoreProfile()
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    // The frame is drawn into targets of our own; the window only receives the finished picture.
+    // Depth and stencil live in surfaces of our own; the window holds at most the back buffer's colour.
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
@@ -54,9 +55,9 @@ HRESULT GLContext::Create(HWND window, UINT width, UINT height, std::unique_ptr<
         // Without a window handle nobody is meant to see the picture (tests, off-screen work); a handle
         // the resolver does not know still asks for a visible window.
         const Uint32 visibility = window ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-        made->window_ = SDL_CreateWindow(
-            "Direct3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(width ? width : 640),
-            static_cast<int>(height ? height : 480), SDL_WINDOW_OPENGL | visibility);
+        made->window_ = CreateOpenGLWindow("Direct3D", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                           static_cast<int>(width ? width : 640),
+                                           static_cast<int>(height ? height : 480), visibility);
         made->ownsWindow_ = true;
     }
     if (!made->window_)

@@ -62,12 +62,15 @@ GLuint GLFramebuffers::Make(const GLColourAttachments& colours, const GLStorage*
     // A framebuffer writes only its first attachment unless told otherwise.
     if (drawBufferCount > 1)
         gl_.DrawBuffers(drawBufferCount, drawBuffers.data());
+    if (drawBufferCount == 0)
+        gl_.DrawBuffer(GL_NONE);
     if (depth)
     {
         const GLenum attachment = depth->glFormat.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT;
         gl_.FramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, depth->name);
     }
-    if (colours[0].storage && gl_.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    const bool attached = colours[0].storage || (depth && drawBufferCount == 0);
+    if (attached && gl_.CheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
         return framebuffer;
     state_.ForgetFramebuffer(framebuffer);
     gl_.DeleteFramebuffers(1, &framebuffer);

@@ -34,6 +34,8 @@ public:
     GLuint Get(const GLStorage& colour, GLint level, const GLStorage* depth);
     // The same for several colour images at once; attachment 0 must be set.
     GLuint Get(const GLColourAttachments& colours, const GLStorage* depth);
+    // The framebuffer drawing into a depth surface alone; 0 when OpenGL reports it incomplete.
+    GLuint GetDepthOnly(const GLStorage& depth) { return Get(GLColourAttachments{}, &depth); }
     // Deletes every framebuffer that uses a texture or renderbuffer about to be deleted.
     void Forget(GLuint name, bool renderbuffer);
     void DeleteAll();

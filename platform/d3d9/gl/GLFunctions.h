@@ -65,6 +65,8 @@
     X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D, "glFramebufferTexture2D")                         \
     X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer, "glFramebufferRenderbuffer")                \
     X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus, "glCheckFramebufferStatus")                   \
+    X(PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVPROC, GetFramebufferAttachmentParameteriv,                     \
+      "glGetFramebufferAttachmentParameteriv")                                                               \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer, "glBlitFramebuffer")                                        \
     X(PFNGLREADPIXELSPROC, ReadPixels, "glReadPixels")                                                       \
     X(PFNGLREADBUFFERPROC, ReadBuffer, "glReadBuffer")                                                       \

@@ -150,6 +150,7 @@ HRESULT GLBackend::WriteRegion(d3d9core::Storage& storage, UINT level, const d3d
     if (gl_storage.target == GL_RENDERBUFFER)
         return D3DERR_INVALIDCALL;
     Enter();
+    TakeFromWindow(gl_storage);
     if (gl_storage.decodedBlocks)
         return WriteDecodedBlocks(gl_storage, level, region, source, rowPitch);
     pendingClears_.Touch(gl_storage.name, false);
@@ -211,6 +212,7 @@ HRESULT GLBackend::ReadRegion(d3d9core::Storage& storage, UINT level, const d3d9
         return D3D_OK;
     }
     Enter();
+    TakeFromWindow(gl_storage);
     pendingClears_.Touch(gl_storage.name, false);
     const GLFunctions& gl = GL();
     if (gl_storage.target == GL_TEXTURE_2D && !IsCompressed(f))

@@ -54,6 +54,13 @@ public:
     };
     StencilContent stencilContent = StencilContent::Undefined;
     DWORD stencilValue = 0;
+    // The device's back buffer (known from its first present) may keep its picture in the window's
+    // own back buffer instead of the image, so that presenting it is only the swap: `inWindow` says
+    // where the picture is (`imageHoldsPicture` while the image still holds it too, as after a present
+    // from the image).
+    bool presented = false;
+    bool inWindow = false;
+    bool imageHoldsPicture = false;
 };
 
 class GLBuffer final : public d3d9core::BackendObject
@@ -93,8 +100,10 @@ struct GLProgramVariant
     GLint fixupLocation = -1;
     GLint alphaTestLocation = -1;
     GLint viewportLocation = -1;
+    GLint windowRowsLocation = -1;
     std::array<float, 4> fixup{0, 0, 0, 0};
     std::array<float, 4> viewport{0, 0, 0, 0};
+    float windowRows = 0.0f;
     std::array<float, 2> alphaTest{-1, -1};
     std::vector<std::uint32_t> uploadedVersions;
     std::uint64_t uploadedSum = 0;

@@ -1,6 +1,7 @@
 #include "platform/d3d9/gl/GLPendingClears.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace d3d9gl
 {
@@ -88,6 +89,11 @@ void GLPendingClears::Hold(GLClear clear)
     { return held.framebuffer != clear.framebuffer && WritesAnyOf(held, clear); };
     DoWhere([&](const GLClear& held) { return otherWrites(held) && !Covers(clear, held); });
     held_.erase(std::remove_if(held_.begin(), held_.end(), otherWrites), held_.end());
+    // Nothing has used the images of a held clear since it was held: one this clear covers is lost.
+    held_.erase(std::remove_if(held_.begin(), held_.end(),
+                               [&](const GLClear& held)
+                               { return held.framebuffer == clear.framebuffer && Covers(clear, held); }),
+                held_.end());
     held_.push_back(std::move(clear));
 }
 
@@ -113,9 +119,24 @@ void GLPendingClears::Forget(GLuint image, bool renderbuffer)
         DoWhere([&](const GLClear& held) { return Attaches(held, image, renderbuffer); });
 }
 
+void GLPendingClears::DoAllButWhole()
+{
+    if (!held_.empty())
+        DoWhere([](const GLClear& held) { return !held.coversImages; });
+}
+
 void GLPendingClears::DoAll()
 {
     DoWhere([](const GLClear&) { return true; });
+}
+
+std::vector<GLClear> GLPendingClears::Take(GLuint framebuffer)
+{
+    const auto firstTaken = std::stable_partition(
+        held_.begin(), held_.end(), [&](const GLClear& clear) { return clear.framebuffer != framebuffer; });
+    std::vector<GLClear> taken(std::make_move_iterator(firstTaken), std::make_move_iterator(held_.end()));
+    held_.erase(firstTaken, held_.end());
+    return taken;
 }
 
 void GLPendingClears::Do(const GLClear& clear)
@@ -141,7 +162,10 @@ void GLPendingClears::Do(const GLClear& clear)
     for (std::size_t i = 0; i < clear.rects.size(); ++i)
     {
         // A clear of the whole target goes without the scissor test, which lets the driver clear fast.
-        state_.SetScissor(!clear.whole[i], clear.rects[i]);
+        Rect rect = clear.rects[i];
+        if (clear.windowRows != 0)
+            rect.y = clear.windowRows - rect.y - rect.height;
+        state_.SetScissor(!clear.whole[i], rect);
         gl_.Clear(clear.mask);
     }
 }

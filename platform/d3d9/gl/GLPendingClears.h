@@ -7,8 +7,8 @@
 //
 // A held clear is done first whenever anything else touches an image it writes: a draw into another
 // framebuffer that has the image attached, a draw that samples it, a copy, a read-back or an upload,
-// its deletion, a present. Clears held for the same framebuffer stay in their order; a clear of a
-// whole target replaces an earlier held clear of another framebuffer whose writes it covers.
+// its deletion, a present of it. Clears held for the same framebuffer stay in their order; a clear of a
+// whole target replaces an earlier held clear whose writes it covers.
 
 #include "platform/d3d9/gl/GLState.h"
 #include "platform/d3d9/gl/GLWorkBatches.h"
@@ -37,6 +37,9 @@ struct GLClear
     std::vector<bool> whole;
     // Whether one of the rectangles covers every image it writes, to its last texel.
     bool coversImages = false;
+    // The rectangles keep Direct3D's rows, top first; into the window, whose rows run bottom first,
+    // its height turns them over when the clear is done (0 for an image).
+    GLint windowRows = 0;
 };
 
 class GLPendingClears
@@ -60,6 +63,11 @@ public:
     // framebuffer, is about to go.
     void Forget(GLuint image, bool renderbuffer);
     void DoAll();
+    // Does every held clear but those that cover all their images: the next clear of the same images
+    // replaces such a clear, so one whose images nothing uses in between never reaches the driver.
+    void DoAllButWhole();
+    // Hands over the held clears of the framebuffer, in their order, without doing them.
+    std::vector<GLClear> Take(GLuint framebuffer);
     void DropAll() { held_.clear(); }
     bool Empty() const { return held_.empty(); }
 

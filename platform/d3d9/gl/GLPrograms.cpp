@@ -136,6 +136,7 @@ bool GLBackend::LinkVariant(GLProgramVariant& variant, const GLProgram& program,
     variant.fixupLocation = gl.GetUniformLocation(variant.name, "d3d9_PositionFixup");
     variant.alphaTestLocation = gl.GetUniformLocation(variant.name, "d3d9_AlphaTest");
     variant.viewportLocation = gl.GetUniformLocation(variant.name, "d3d9_Viewport");
+    variant.windowRowsLocation = gl.GetUniformLocation(variant.name, "d3d9_WindowRows");
     return true;
 }
 
@@ -225,7 +226,9 @@ void GLBackend::UploadConventions(GLProgramVariant& program, const d3d9core::Dev
     // Direct3D's top-left rule has it (OpenGL, drawing y downwards, would leave out the top row of a
     // full-screen quad instead).
     const float up = kTopEdgeBias / height;
-    const std::array<float, 4> fixup{1.0f / width, -1.0f / height + up, clip ? 1.0f : -1.0f,
+    // Without clip control the shaders flip y for an image; the window's rows already run upwards.
+    const bool flipInShader = !clip && !windowRows_;
+    const std::array<float, 4> fixup{1.0f / width, -1.0f / height + up, flipInShader ? -1.0f : 1.0f,
                                      clip ? 1.0f : 2.0f};
     if (fixup != program.fixup && program.fixupLocation >= 0)
     {
@@ -238,6 +241,12 @@ void GLBackend::UploadConventions(GLProgramVariant& program, const d3d9core::Dev
     {
         GL().Uniform4f(program.viewportLocation, viewport[0], viewport[1], viewport[2], viewport[3]);
         program.viewport = viewport;
+    }
+    const auto windowRows = static_cast<float>(windowRows_);
+    if (windowRows != program.windowRows && program.windowRowsLocation >= 0)
+    {
+        GL().Uniform1fv(program.windowRowsLocation, 1, &windowRows);
+        program.windowRows = windowRows;
     }
     const std::array<float, 2> test{static_cast<float>(state.renderStates[D3DRS_ALPHAFUNC]),
                                     static_cast<float>(state.renderStates[D3DRS_ALPHAREF] & 0xFFu)};

@@ -63,8 +63,11 @@ constexpr const char* kFragmentPrologue = R"(#version 330 core
 layout(location = 0) out vec4 d3d9_FragColor;
 uniform vec2 d3d9_AlphaTest;
 uniform vec4 d3d9_Viewport;
-#define D3D9_VPOS (gl_FragCoord.xy - vec2(0.5))
-#define D3D9_VIEWPORT_UV ((gl_FragCoord.xy - d3d9_Viewport.xy) / d3d9_Viewport.zw)
+// The target's height when it is the window, whose rows run bottom first; 0 for an image.
+uniform float d3d9_WindowRows;
+#define D3D9_FRAGCOORD vec2(gl_FragCoord.x, abs(d3d9_WindowRows - gl_FragCoord.y))
+#define D3D9_VPOS (D3D9_FRAGCOORD - vec2(0.5))
+#define D3D9_VIEWPORT_UV ((D3D9_FRAGCOORD - d3d9_Viewport.xy) / d3d9_Viewport.zw)
 )";
 
 // d3d9_AlphaTest: x the comparison (D3DCMP_*), y the reference value 0..255.

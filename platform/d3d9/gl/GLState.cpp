@@ -7,6 +7,7 @@ namespace d3d9gl
 
 void GLState::Initialise(bool clipControl)
 {
+    clipControl_ = clipControl;
     if (clipControl)
         gl_.ClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     // Direct3D's front faces are clockwise on screen. Both ways of flipping y put them at the same
@@ -158,6 +159,20 @@ void GLState::SetViewport(const Rect& rect, float minZ, float maxZ)
         minZ_ = minZ;
         maxZ_ = maxZ;
     }
+}
+
+void GLState::SetWindowRows(bool window)
+{
+    if (window == windowRows_)
+        return;
+    windowRows_ = window;
+    // The window needs no flip of y: clip control keeps its usual origin (winding stays clockwise,
+    // as the origin's change reverses it along with the rows), or else the shaders leave y alone and
+    // the front faces are clockwise in OpenGL's own terms.
+    if (clipControl_)
+        gl_.ClipControl(window ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+    else
+        gl_.FrontFace(window ? GL_CW : GL_CCW);
 }
 
 void GLState::UseProgram(GLuint program)

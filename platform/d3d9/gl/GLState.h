@@ -65,6 +65,9 @@ public:
     void SetPolygonMode(GLenum mode);
     void SetScissor(bool enabled, const Rect& rect = {});
     void SetViewport(const Rect& rect, float minZ, float maxZ);
+    // Whether draws go into the window, whose rows run bottom first, rather than into an image that
+    // keeps Direct3D's top row first.
+    void SetWindowRows(bool window);
 
     void UseProgram(GLuint program);
     void BindVertexArray(GLuint vertexArray);
@@ -99,6 +102,8 @@ private:
     bool cull_ = false;
     GLenum cullFace_ = GL_BACK;
     GLenum polygonMode_ = GL_FILL;
+    bool clipControl_ = false;
+    bool windowRows_ = false;
     bool scissor_ = false;
     Rect scissorRect_{-1, -1, -1, -1};
     Rect viewport_{-1, -1, -1, -1};

@@ -118,7 +118,7 @@ void GLBackend::ApplyRenderStates(const d3d9core::DeviceState& state)
     if (rs[D3DRS_SCISSORTESTENABLE])
     {
         const RECT& r = state.scissorRect;
-        state_.SetScissor(true, Rect{r.left, r.top, r.right - r.left, r.bottom - r.top});
+        state_.SetScissor(true, TargetRect(Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}));
     }
     else
         state_.SetScissor(false);
@@ -127,8 +127,8 @@ void GLBackend::ApplyRenderStates(const d3d9core::DeviceState& state)
 void GLBackend::ApplyViewport(const d3d9core::DeviceState& state)
 {
     const D3DVIEWPORT9& vp = state.viewport;
-    state_.SetViewport(Rect{static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y),
-                            static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height)},
+    state_.SetViewport(TargetRect(Rect{static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y),
+                                       static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height)}),
                        vp.MinZ, vp.MaxZ);
 }
 

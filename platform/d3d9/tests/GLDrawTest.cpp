@@ -1,5 +1,7 @@
 // Drawing on llvmpipe with Direct3D's conventions: transforms, pixel centres, the depth range and
-// test, culling, blending and the alpha test, read back pixel by pixel.
+// test, culling, blending and the alpha test, read back pixel by pixel. Each case runs twice: with
+// the back buffer as an image, and after a present, when the back buffer lives in the window (rows
+// bottom first) until something needs its image.
 
 #include "platform/d3d9/tests/GLDeviceFixture.h"
 
@@ -17,7 +19,7 @@ constexpr D3DCOLOR kGreen = 0xFF00FF00u;
 constexpr D3DCOLOR kBlue = 0xFF0000FFu;
 constexpr D3DCOLOR kWhite = 0xFFFFFFFFu;
 
-class GLDraw : public d3d9test::GLDeviceTest
+class GLDrawBase : public d3d9test::GLDeviceTest
 {
 protected:
     void UseScreenVertices()
@@ -34,13 +36,37 @@ protected:
     Ref<IDirect3DVertexDeclaration9> declaration_;
 };
 
+enum class BackBufferHome
+{
+    Image,
+    Window
+};
+
+class GLDraw : public GLDrawBase, public ::testing::WithParamInterface<BackBufferHome>
+{
+protected:
+    void SetUp() override
+    {
+        GLDrawBase::SetUp();
+        if (HasFatalFailure() || GetParam() == BackBufferHome::Image)
+            return;
+        ASSERT_EQ(D3D_OK, Device()->Present(nullptr, nullptr, nullptr, nullptr));
+        // Draws that test depth or stencil need the back buffer's image: the window has neither.
+        ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(BackBuffer, GLDraw, ::testing::Values(BackBufferHome::Image, BackBufferHome::Window),
+                         [](const ::testing::TestParamInfo<BackBufferHome>& home)
+                         { return home.param == BackBufferHome::Image ? "Image" : "Window"; });
+
 struct WorldVertex
 {
     float x, y, z;
     D3DCOLOR colour;
 };
 
-TEST_F(GLDraw, TriangleGoesThroughWorldViewProjectionWithYUp)
+TEST_P(GLDraw, TriangleGoesThroughWorldViewProjectionWithYUp)
 {
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                           {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
@@ -74,7 +100,7 @@ TEST_F(GLDraw, TriangleGoesThroughWorldViewProjectionWithYUp)
     EXPECT_TRUE(ColourNear(At(62, 30), kWhite));
 }
 
-TEST_F(GLDraw, PixelAlignedQuadCoversExactlyItsPixels)
+TEST_P(GLDraw, PixelAlignedQuadCoversExactlyItsPixels)
 {
     UseScreenVertices();
     ClearTo(kWhite);
@@ -93,7 +119,7 @@ TEST_F(GLDraw, PixelAlignedQuadCoversExactlyItsPixels)
     EXPECT_TRUE(ColourNear(At(8, 24), kWhite, 0));
 }
 
-TEST_F(GLDraw, TexelsLandOnPixelCentresEvenWithLinearFiltering)
+TEST_P(GLDraw, TexelsLandOnPixelCentresEvenWithLinearFiltering)
 {
     Ref<IDirect3DTexture9> texture;
     ASSERT_EQ(D3D_OK, Device()->CreateTexture(16, 16, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, texture.Out(),
@@ -123,7 +149,7 @@ TEST_F(GLDraw, TexelsLandOnPixelCentresEvenWithLinearFiltering)
     }
 }
 
-TEST_F(GLDraw, EdgesThroughPixelCentresFollowTheTopLeftRule)
+TEST_P(GLDraw, EdgesThroughPixelCentresFollowTheTopLeftRule)
 {
     UseScreenVertices();
     ClearTo(kWhite);
@@ -137,7 +163,7 @@ TEST_F(GLDraw, EdgesThroughPixelCentresFollowTheTopLeftRule)
         EXPECT_TRUE(ColourNear(At(x, y), kWhite)) << x << ", " << y;
 }
 
-TEST_F(GLDraw, AQuadOverAllOfClipSpaceCoversEveryEdgePixel)
+TEST_P(GLDraw, AQuadOverAllOfClipSpaceCoversEveryEdgePixel)
 {
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
                                           {0, 12, D3DDECLTYPE_D3DCOLOR, 0, D3DDECLUSAGE_COLOR, 0},
@@ -159,7 +185,7 @@ TEST_F(GLDraw, AQuadOverAllOfClipSpaceCoversEveryEdgePixel)
     }
 }
 
-TEST_F(GLDraw, ClipSpaceDepthRunsFromZeroToOne)
+TEST_P(GLDraw, ClipSpaceDepthRunsFromZeroToOne)
 {
     UseScreenVertices();
     ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
@@ -179,9 +205,10 @@ TEST_F(GLDraw, ClipSpaceDepthRunsFromZeroToOne)
     EXPECT_TRUE(ColourNear(At(56, 32), kWhite)) << "z above 1 is clipped";
 }
 
-TEST_F(GLDraw, DepthTestKeepsTheNearerSurface)
+TEST_P(GLDraw, DepthTestKeepsTheNearerSurface)
 {
     UseScreenVertices();
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
     ClearTo(kWhite);
     ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 63.5f, 63.5f, 0.5f, kRed));
     ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 31.5f, 63.5f, 0.7f, kGreen));
@@ -198,7 +225,7 @@ TEST_F(GLDraw, DepthTestKeepsTheNearerSurface)
     EXPECT_TRUE(ColourNear(At(48, 32), kGreen)) << "0.6 lies beyond 0.3";
 }
 
-TEST_F(GLDraw, CullModeNamesTheScreenWindingThatIsDropped)
+TEST_P(GLDraw, CullModeNamesTheScreenWindingThatIsDropped)
 {
     UseScreenVertices();
     const d3d9test::ScreenVertex clockwise[3] = {{-0.5f, -0.5f, 0.5f, 1, kRed, 0, 0},
@@ -226,7 +253,7 @@ TEST_F(GLDraw, CullModeNamesTheScreenWindingThatIsDropped)
     }
 }
 
-TEST_F(GLDraw, AlphaBlendAndAlphaTestFollowTheRenderStates)
+TEST_P(GLDraw, AlphaBlendAndAlphaTestFollowTheRenderStates)
 {
     UseScreenVertices();
     ClearTo(kWhite);
@@ -247,7 +274,7 @@ TEST_F(GLDraw, AlphaBlendAndAlphaTestFollowTheRenderStates)
 }
 
 // A buffer of four quads side by side, each a band of 16 columns; only some of them are ever written.
-class GLBufferRanges : public GLDraw
+class GLBufferRanges : public GLDrawBase
 {
 protected:
     static constexpr UINT kQuads = 4;
@@ -316,7 +343,53 @@ TEST_F(GLBufferRanges, TheRangesWrittenReachTheDrawsBeforeAndAfterTheFirstDraw)
     }
 }
 
-TEST_F(GLDraw, ClearIgnoresTheColourWriteMask)
+// Pixel positions in a program, the viewport, the scissor rectangle and the rectangles of a clear all
+// count rows from the top, wherever the back buffer lives.
+TEST_P(GLDraw, PixelPositionsViewportScissorAndClearRectanglesCountRowsFromTheTop)
+{
+    constexpr const char* vertex = R"(
+layout(location = D3D9_POSITION0) in vec4 position;
+void main() { gl_Position = vec4(position.xyz, 1.0); }
+)";
+    constexpr const char* fragment = R"(
+void main() { d3d9_FragColor = vec4(D3D9_VPOS / 255.0, D3D9_VIEWPORT_UV.y, 1.0); }
+)";
+    const Ref<ID3D9ShaderProgram> program = d3d9test::BuildProgram(Device(), vertex, fragment);
+    ASSERT_TRUE(program);
+    const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                          D3DDECL_END()};
+    Ref<IDirect3DVertexDeclaration9> declaration;
+    ASSERT_EQ(D3D_OK, Device()->CreateVertexDeclaration(elements, declaration.Out()));
+    ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration.Get()));
+    ASSERT_EQ(D3D_OK, D3D9SetShaderProgram(Device(), program.Get()));
+    ClearTo(kWhite);
+    const D3DRECT bands[2] = {{0, 0, 64, 4}, {0, 60, 64, 64}};
+    ASSERT_EQ(D3D_OK, Device()->Clear(2, bands, D3DCLEAR_TARGET, kBlue, 1.0f, 0));
+    const D3DVIEWPORT9 viewport{8, 16, 32, 16, 0.0f, 1.0f};
+    ASSERT_EQ(D3D_OK, Device()->SetViewport(&viewport));
+    // The upper half of the viewport.
+    const RECT scissor{8, 16, 40, 24};
+    ASSERT_EQ(D3D_OK, Device()->SetScissorRect(&scissor));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_SCISSORTESTENABLE, TRUE));
+    const float quad[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    ASSERT_EQ(D3D_OK, Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof quad[0]));
+    ReadBack();
+    for (UINT y = 16; y < 24; y += 3)
+    {
+        for (UINT x = 8; x < 40; x += 5)
+        {
+            const auto down = static_cast<D3DCOLOR>((static_cast<float>(y) - 15.5f) / 16.0f * 255.0f + 0.5f);
+            EXPECT_TRUE(ColourNear(At(x, y), 0xFF000000u | (x << 16) | (y << 8) | down, 1)) << x << ", " << y;
+        }
+    }
+    EXPECT_TRUE(ColourNear(At(20, 28), kWhite, 0)) << "below the scissor rectangle";
+    EXPECT_TRUE(ColourNear(At(4, 20), kWhite, 0)) << "left of the viewport";
+    EXPECT_TRUE(ColourNear(At(20, 10), kWhite, 0)) << "above the viewport";
+    EXPECT_TRUE(ColourNear(At(20, 2), kBlue, 0)) << "the top band";
+    EXPECT_TRUE(ColourNear(At(20, 62), kBlue, 0)) << "the bottom band";
+}
+
+TEST_P(GLDraw, ClearIgnoresTheColourWriteMask)
 {
     ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_COLORWRITEENABLE, 0));
     ClearTo(kGreen);

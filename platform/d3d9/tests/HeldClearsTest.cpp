@@ -307,4 +307,97 @@ TEST_F(HeldClears, ClearsJoinTheBatchOfTheNextDrawIntoTheirTarget)
         << "a read-back between two draws into one target";
 }
 
+// After a present the back buffer's picture lives in the window, where draws without depth go.
+class HeldWindowClears : public HeldClears
+{
+public:
+    void SetUp() override
+    {
+        HeldClears::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(D3D_OK, Device()->Present(nullptr, nullptr, nullptr, nullptr));
+        ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    }
+
+    std::uint64_t BatchesOf(const std::function<void()>& work)
+    {
+        const std::uint64_t before = D3D9TestWorkBatches(Device());
+        work();
+        return D3D9TestWorkBatches(Device()) - before;
+    }
+
+    void ClearBackBuffer(const D3DRECT* rect, D3DCOLOR colour)
+    {
+        ASSERT_EQ(D3D_OK, Device()->Clear(rect ? 1 : 0, rect, D3DCLEAR_TARGET, colour, 1.0f, 0));
+    }
+};
+
+// A frame drawn in the window: its clear goes with its first draw, the present is the swap alone, and
+// the depth cleared whole and drawn against in no frame keeps its clear held from frame to frame.
+TEST_F(HeldWindowClears, AFrameInTheWindowIsItsDrawsBatchAndTheSwap)
+{
+    // A depth of 0 drawn against, so that the frames' clears must reach it.
+    ASSERT_EQ(D3D_OK, Device()->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.0f, 0));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), 0, 0, 8, 8, 0.5f, kBlue));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE));
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        EXPECT_EQ(2u, BatchesOf(
+                          [&]
+                          {
+                              ASSERT_EQ(D3D_OK,
+                                        Device()->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kGrey,
+                                                        0.75f, 0));
+                              EXPECT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), 0, 0, 8, 8, 0.5f, kBlue));
+                              EXPECT_EQ(D3D_OK, Device()->Present(nullptr, nullptr, nullptr, nullptr));
+                          }))
+            << "frame " << frame;
+    }
+    // The depth clear kept over the presents still holds for a draw that tests against it.
+    ClearBackBuffer(nullptr, kGrey);
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE));
+    ASSERT_EQ(D3D_OK, Device()->SetRenderState(D3DRS_ZFUNC, D3DCMP_GREATER));
+    ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 63.5f, 63.5f, 0.5f, kRed));
+    ReadBack();
+    EXPECT_TRUE(ColourNear(At(32, 32), kGrey, 0)) << std::hex << At(32, 32) << ": 0.5 is not beyond 0.75";
+}
+
+// Clears held for the window, before and after a draw there, reach the image in their order and at
+// their rows when the image is next needed; a whole clear leaves nothing of the window's to copy.
+TEST_F(HeldWindowClears, TheImageTakesTheWindowsPictureWithItsHeldClearsInOrder)
+{
+    EXPECT_EQ(1u, BatchesOf(
+                      [&]
+                      {
+                          ClearBackBuffer(nullptr, kGrey);
+                          ReadBack();
+                      }))
+        << "the whole clear done in the image, without a copy from the window";
+    EXPECT_TRUE(ColourNear(At(1, 1), kGrey, 0));
+    EXPECT_TRUE(ColourNear(At(62, 62), kGrey, 0));
+
+    // The last clear reaches the image still held, or done in the window by a draw there that follows.
+    for (const bool drawAfter : {false, true})
+    {
+        SCOPED_TRACE(drawAfter ? "done in the window" : "held until read");
+        ASSERT_EQ(D3D_OK, Device()->Present(nullptr, nullptr, nullptr, nullptr));
+        ClearBackBuffer(nullptr, kGrey);
+        ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, kHalf - 0.5f, 63.5f, 0.5f, kBlue));
+        const D3DRECT bottomRight{32, 48, 64, 64};
+        ClearBackBuffer(&bottomRight, kRed);
+        if (drawAfter)
+        {
+            ASSERT_EQ(D3D_OK, d3d9test::DrawScreenQuad(Device(), -0.5f, -0.5f, 3.5f, 3.5f, 0.5f, kWhite));
+        }
+        ReadBack();
+        EXPECT_TRUE(ColourNear(At(1, 1), drawAfter ? kWhite : kBlue, 0)) << std::hex << At(1, 1);
+        EXPECT_TRUE(ColourNear(At(8, 8), kBlue, 0)) << std::hex << At(8, 8);
+        EXPECT_TRUE(ColourNear(At(8, 56), kBlue, 0)) << std::hex << At(8, 56);
+        EXPECT_TRUE(ColourNear(At(56, 8), kGrey, 0)) << std::hex << At(56, 8);
+        EXPECT_TRUE(ColourNear(At(56, 40), kGrey, 0)) << std::hex << At(56, 40);
+        EXPECT_TRUE(ColourNear(At(56, 56), kRed, 0)) << std::hex << At(56, 56);
+    }
+}
+
 } // namespace
