@@ -37,6 +37,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(GUITest::SetUp());
     }
     CWGraphicsDevice& D3DDevice() const { return *Device().GetDeviceWrapper(); }
+    // Whether the display gave the back buffer the size under test.
+    bool HasScreenUnderTest() const
+    {
+        return m_World.BackWidth() == GetParam().width && m_World.BackHeight() == GetParam().height;
+    }
+    // Begins a frame whose shown glow adds nothing to the final pass.
+    void BeginFrameWithoutGlow()
+    {
+        BeginFrame();
+        if (CBaseRenderTarget* pGlow = Manager().GetShownGlow())
+        {
+            pGlow->Begin(0);
+            D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+            pGlow->End();
+        }
+    }
 
     // A virtual display offers only its own size: the sizes under test stand in for its modes.
     testkit::ScopedEnvironment m_Modes{"RE_DISPLAY_MODES", std::to_string(GetParam().width) + "x" +
@@ -56,18 +72,11 @@ bool IsDark(std::uint32_t argb)
 TEST_P(FinalPassPixelTest, TheSceneTargetIsCopiedIntoThePictureFrameWithoutScaling)
 {
     const TScreen& screen = GetParam();
-    if (m_World.BackWidth() != screen.width || m_World.BackHeight() != screen.height)
+    if (!HasScreenUnderTest())
         GTEST_SKIP() << "the display offers no " << screen.width << " x " << screen.height << " back buffer";
     CBaseRenderTarget* pScene = Manager().GetRenderTarget(GAME_RT_MAIN_SCENE);
-    CBaseRenderTarget* pGlow = Manager().GetShownGlow();
     ASSERT_NE(nullptr, pScene);
-    BeginFrame();
-    if (pGlow)
-    {
-        pGlow->Begin(0);
-        D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        pGlow->End();
-    }
+    BeginFrameWithoutGlow();
     // A white square in the middle of the frame the scene draws into, grey around it.
     pScene->Begin(0);
     Manager().ResetViewport(0);
@@ -124,19 +133,12 @@ TEST_P(FinalPassPixelTest, TheSceneTargetIsCopiedIntoThePictureFrameWithoutScali
 TEST_P(FinalPassPixelTest, OnePixelStripesReachTheScreenUnblurredInTheirPlace)
 {
     const TScreen& screen = GetParam();
-    if (m_World.BackWidth() != screen.width || m_World.BackHeight() != screen.height)
+    if (!HasScreenUnderTest())
         GTEST_SKIP() << "the display offers no " << screen.width << " x " << screen.height << " back buffer";
     constexpr LONG kSide = 32;
     CBaseRenderTarget* pScene = Manager().GetRenderTarget(GAME_RT_MAIN_SCENE);
-    CBaseRenderTarget* pGlow = Manager().GetShownGlow();
     ASSERT_NE(nullptr, pScene);
-    BeginFrame();
-    if (pGlow)
-    {
-        pGlow->Begin(0);
-        D3DDevice().Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
-        pGlow->End();
-    }
+    BeginFrameWithoutGlow();
     // White squares left and right of the frame's middle; black columns over odd x in the left one,
     // black rows over odd y in the right one.
     const LONG cx = static_cast<LONG>(screen.width / 2);
@@ -177,7 +179,7 @@ TEST_P(FinalPassPixelTest, OnePixelStripesReachTheScreenUnblurredInTheirPlace)
 TEST_P(FinalPassPixelTest, NothingTheBackBufferHeldBeforeTheFrameShowsAfterIt)
 {
     const TScreen& screen = GetParam();
-    if (m_World.BackWidth() != screen.width || m_World.BackHeight() != screen.height)
+    if (!HasScreenUnderTest())
         GTEST_SKIP() << "the display offers no " << screen.width << " x " << screen.height << " back buffer";
     constexpr D3DCOLOR kStale = 0xFFFF00FFu;
     CBaseRenderTarget* pScene = Manager().GetRenderTarget(GAME_RT_MAIN_SCENE);
