@@ -111,8 +111,37 @@ Handle LLVMModuleCreateWithNameInContext(const char* name, Handle context)
     return next(name, context);
 }
 
+// With COMPILELOG_IR naming a folder, each module's LLVM IR before its passes goes to a file there
+// named by its order and the module's name: two variants of one shader, compared, show the state that
+// made the driver compile the second.
+static void WriteModuleText(Handle module)
+{
+    const char* folder = getenv("COMPILELOG_IR");
+    if (!folder)
+        return;
+    static char* (*print)(Handle);
+    static void (*dispose)(char*);
+    if (!print)
+    {
+        print = (char* (*)(Handle))Next("LLVMPrintModuleToString");
+        dispose = (void (*)(char*))Next("LLVMDisposeMessage");
+    }
+    static int written;
+    char path[512];
+    snprintf(path, sizeof path, "%s/%04d_%s.ll", folder, __atomic_fetch_add(&written, 1, __ATOMIC_RELAXED),
+             pending.name);
+    FILE* file = fopen(path, "w");
+    if (!file)
+        return;
+    char* text = print(module);
+    fputs(text, file);
+    dispose(text);
+    fclose(file);
+}
+
 Handle LLVMRunPasses(Handle module, const char* passes, Handle machine, Handle options)
 {
+    WriteModuleText(module);
     static Handle (*next)(Handle, const char*, Handle, Handle);
     if (!next)
         next = (Handle(*)(Handle, const char*, Handle, Handle))Next("LLVMRunPasses");
@@ -124,6 +153,7 @@ Handle LLVMRunPasses(Handle module, const char* passes, Handle machine, Handle o
 
 int LLVMRunPassManager(Handle manager, Handle module)
 {
+    WriteModuleText(module);
     static int (*next)(Handle, Handle);
     if (!next)
         next = (int (*)(Handle, Handle))Next("LLVMRunPassManager");
