@@ -57,6 +57,11 @@ constexpr double kGoalP99Ms = 25.0;
 constexpr double kGoalRatio = 1.25;
 constexpr int kDrobbles = 6;
 constexpr int kSettleUpdates = 30;
+// Frames drawn, presented and waited for, ours and the yardstick's, before any is timed. The driver
+// compiles a shader variant the first time a program draws with a state: hundreds of milliseconds in
+// the level's first frame and some more in the next two, as the targets' history begins. That is the
+// level's first frame (which the level-load benchmark times), not the frames of play timed here.
+constexpr int kWarmUpFrames = 3;
 
 // The heap as the game sets it up, the worker pool as large as llvmpipe's threads (LP_NUM_THREADS,
 // which main sets for the process), Detail 2.
@@ -77,8 +82,9 @@ std::string StartFrameWorldOnProcessThreads()
     return std::to_string(nThreads);
 }
 
-// The plain OpenGL yardstick beside the session's level, once the level has settled; null (the
-// benchmark skipped, the pool stopped) when the level or plain OpenGL cannot start.
+// The plain OpenGL yardstick beside the session's level, once the level has settled and both have drawn
+// their warm-up frames; null (the benchmark skipped, the pool stopped) when the level or plain OpenGL
+// cannot start.
 std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, CLevelShotSession& session)
 {
     if (!session.IsReady() || !gGlobalPointerToScene)
@@ -98,6 +104,15 @@ std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, 
         return nullptr;
     }
     session.RunUpdates(kSettleUpdates);
+    fillbench::FillPlan plan;
+    for (int i = 0; i < kWarmUpFrames; ++i)
+    {
+        session.RunUpdates(1);
+        session.DrawFrame();
+        session.PresentAndWait();
+        if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))
+            plain->DrawFrame(plan);
+    }
     return plain;
 }
 
