@@ -137,13 +137,24 @@ private:
                                          const TCellColumns& columns, std::uint64_t qwHits)
     {
         auto fallback = [this](const CBasicBall& other) { return m_Pass.SnapshotOf(other); };
-        auto touch = [this](CBasicBall* pOther, const TBallSnapshot& other, std::size_t nPlace)
-        { TouchWith(pOther, other, nPlace); };
+        const TTouch touch{this};
         if (cell.GetBallCount() > kMarkableCellBalls)
             ForEachOverlappingBallOfCrowdedCell(cell, probe, m_Snapshots, fallback, touch);
         else
             ForEachMarkedBall(cell, m_Snapshots, columns, qwHits, fallback, touch);
     }
+
+    // The touch as the filter's visit, inline in each build (a lambda here would be compiled once, for the
+    // baseline, and called).
+    struct TTouch
+    {
+        CNeighbourVisit* pVisit;
+        [[gnu::always_inline]] void operator()(CBasicBall* pOther, const TBallSnapshot& other,
+                                               std::size_t nPlace) const
+        {
+            pVisit->TouchWith(pOther, other, nPlace);
+        }
+    };
 
     // One touch; nPlace is the other ball's place in the snapshots (TBallSnapshots::PlaceOf).
     [[gnu::always_inline]] void TouchWith(CBasicBall* pOther, const TBallSnapshot& other, std::size_t nPlace)

@@ -211,10 +211,11 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
 // (TBallSnapshots::PlaceOf), nCount or more for a ball from outside them, whose snapshot is fallback(ball).
 // Where the columns hold the cell (every ball inline, every one with a snapshot), the snapshots are read
 // from them: the lines of the entries are not asked for again.
+// Inline in its callers' builds (the collision pass's AVX2 touches among them).
 template <typename Fallback, typename Visit>
-inline void ForEachMarkedBall(const GridCell& cell, const TBallSnapshots& snapshots,
-                              const TCellColumns& columns, std::uint64_t qwHits, Fallback&& fallback,
-                              Visit&& visit)
+[[gnu::always_inline]] inline void ForEachMarkedBall(const GridCell& cell, const TBallSnapshots& snapshots,
+                                                     const TCellColumns& columns, std::uint64_t qwHits,
+                                                     Fallback&& fallback, Visit&& visit)
 {
     if (columns.pCell == &cell)
     {
