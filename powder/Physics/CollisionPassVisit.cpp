@@ -389,7 +389,6 @@ template <typename Marker>
 bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                            TContactRun& run, CNeighbourVisit& visit, TCellColumns& columns)
 {
-    visit.Begin(ball, owner, run);
     // The position is copied: the forces written on the way must not be read back as positions. The
     // ball's own body is left out at once (TouchWith says why).
     const D3DXVECTOR2 p = ball.m_vPos;
@@ -398,8 +397,11 @@ bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& o
     auto fallback = [this](const CBasicBall& other) { return SnapshotOf(other); };
     const std::uint64_t qwHits =
         bCrowded ? 0 : MarkOverlappingBalls<Marker>(cell, probe, m_Snapshots, columns, fallback);
-    if (qwHits != 0 || bCrowded)
-        visit.Touch<Marker>(cell, probe, columns, qwHits);
+    // A visit that marks no ball (most of those inside a pile) sets up nothing for touches.
+    if (qwHits == 0 && !bCrowded)
+        return false;
+    visit.Begin(ball, owner, run);
+    visit.Touch<Marker>(cell, probe, columns, qwHits);
     return visit.TouchedOtherGroup();
 }
 
