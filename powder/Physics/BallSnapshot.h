@@ -42,11 +42,9 @@ struct TBallSnapshots
     // world's pool.
     std::size_t PlaceOf(const CBasicBall* pBall) const { return static_cast<std::size_t>(pBall - pBase); }
     // The contact record of a ball, or null for a record from outside the world's pool.
-    const TBallContactRecord* RecordOf(const CBasicBall* pBall) const
-    {
-        const std::size_t i = PlaceOf(pBall);
-        return i < nCount ? &pRecords[i] : nullptr;
-    }
+    const TBallContactRecord* RecordOf(const CBasicBall* pBall) const { return RecordAt(PlaceOf(pBall)); }
+    // The contact record at a place, or null for a place of nCount or more.
+    const TBallContactRecord* RecordAt(std::size_t i) const { return i < nCount ? &pRecords[i] : nullptr; }
 };
 
 // The snapshots of the balls of a grid cell a thread visited recently, as columns. Balls visited one after

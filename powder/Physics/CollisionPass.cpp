@@ -169,24 +169,38 @@ std::uint32_t CCollisionPass::SliceStart(std::uint32_t nSlice) const
     std::uint32_t i = m_nFirst + nSlice * m_nSliceBalls;
     if (nSlice == 0 || i >= m_nEnd)
         return i < m_nEnd ? i : m_nEnd;
-    const DynArray<CBasicBall*>& balls = *m_pBalls;
-    while (i < m_nEnd && SameRun(balls[static_cast<int>(i) - 1], balls[static_cast<int>(i)]))
+    // The entries are read without the array's checks: i stays inside the list.
+    CBasicBall* const* const ppBalls = m_pBalls->GetData();
+    while (i < m_nEnd && SameRun(ppBalls[i - 1], ppBalls[i]))
         ++i;
     return i;
 }
+
+namespace
+{
+
+bool SameRunOwners(const CBasicBall& a, const TBallOwner& ownerA, const CBasicBall& b,
+                   const TBallOwner& ownerB)
+{
+    if (ownerA.pGroup != ownerB.pGroup || ownerA.dwBody != ownerB.dwBody)
+        return false;
+    return ownerA.dwBody != TBallOwner::kNoBody || a.m_pPowder == b.m_pPowder;
+}
+
+} // namespace
 
 bool CCollisionPass::SameRun(const CBasicBall* pA, const CBasicBall* pB) const
 {
     if (!pA || !pB)
         return pA == pB;
-    // The owners come from the snapshot: the ball records are being written by other slices.
+    // The owners come from the contact records: the ball records are being written by other slices.
+    const TBallContactRecord* pRecordA = m_Snapshots.RecordOf(pA);
+    const TBallContactRecord* pRecordB = m_Snapshots.RecordOf(pB);
+    if (pRecordA && pRecordB)
+        return SameRunOwners(*pA, pRecordA->owner, *pB, pRecordB->owner);
     TBallOwner spareA;
     TBallOwner spareB;
-    const TBallOwner& a = OwnerOf(*pA, spareA);
-    const TBallOwner& b = OwnerOf(*pB, spareB);
-    if (a.pGroup != b.pGroup || a.dwBody != b.dwBody)
-        return false;
-    return a.dwBody != TBallOwner::kNoBody || pA->m_pPowder == pB->m_pPowder;
+    return SameRunOwners(*pA, OwnerOf(*pA, spareA), *pB, OwnerOf(*pB, spareB));
 }
 
 CThreadWorkManager& CCollisionPass::WorkManager() const

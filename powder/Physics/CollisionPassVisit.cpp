@@ -62,8 +62,8 @@ class CCollisionPass::CNeighbourVisit
 {
 public:
     CNeighbourVisit(const CCollisionPass& pass, TCollisionSlice& slice)
-        : m_Slice(slice), m_Setup(pass.m_Setup), m_Snapshots(pass.m_Snapshots), m_Rules(pass.m_Rules),
-          m_nGroups(pass.m_nPressureGroups)
+        : m_Pass(pass), m_Slice(slice), m_Setup(pass.m_Setup), m_Snapshots(pass.m_Snapshots),
+          m_Rules(pass.m_Rules), m_nGroups(pass.m_nPressureGroups)
     {
     }
 
@@ -95,19 +95,22 @@ public:
         return pass.OwnerOf(ball, m_VisitedOwner);
     }
 
-    // A ball whose disc overlaps this one's, called from the slices built with Marker: the wide slices
-    // call the touch compiled for AVX2 as well. Out of the slice's loop either way: inline, it costs the
-    // loop more in spilled registers than the call does.
-    template <typename Marker> void Touch(CBasicBall* pOther, const TBallSnapshot& other)
+    // The balls of the cell whose discs overlap this one's, marked in qwHits (MarkOverlappingBalls; all of
+    // a cell too crowded to mark), called from the slices built with Marker: the wide slices call the
+    // touches compiled for AVX2 as well. One call out of the slice's loop for all of them: inline, they
+    // cost the loop more in spilled registers than the call does.
+    template <typename Marker>
+    void Touch(const GridCell& cell, const TOverlapProbe& probe, const TCellColumns& columns,
+               std::uint64_t qwHits)
     {
 #if defined(RE_HAVE_AVX2_LANES)
         if constexpr (Marker::kAvx2Build)
         {
-            TouchInAvx2(pOther, other);
+            TouchInAvx2(cell, probe, columns, qwHits);
             return;
         }
 #endif
-        TouchInBaseline(pOther, other);
+        TouchInBaseline(cell, probe, columns, qwHits);
     }
 
     bool TouchedOtherGroup() const
@@ -116,19 +119,45 @@ public:
     }
 
 private:
-    [[gnu::noinline]] void TouchInBaseline(CBasicBall* pOther, const TBallSnapshot& other)
+    [[gnu::noinline]] void TouchInBaseline(const GridCell& cell, const TOverlapProbe& probe,
+                                           const TCellColumns& columns, std::uint64_t qwHits)
     {
-        TouchWith(pOther, other);
+        TouchAll(cell, probe, columns, qwHits);
     }
 #if defined(RE_HAVE_AVX2_LANES)
-    [[gnu::noinline]] RE_TARGET_AVX2 void TouchInAvx2(CBasicBall* pOther, const TBallSnapshot& other)
+    [[gnu::noinline]] RE_TARGET_AVX2 void TouchInAvx2(const GridCell& cell, const TOverlapProbe& probe,
+                                                      const TCellColumns& columns, std::uint64_t qwHits)
     {
-        TouchWith(pOther, other);
+        TouchAll(cell, probe, columns, qwHits);
     }
 #endif
 
-    // The touch itself, compiled into each build.
-    [[gnu::always_inline]] void TouchWith(CBasicBall* pOther, const TBallSnapshot& other)
+    // The touches, compiled into each build.
+    [[gnu::always_inline]] void TouchAll(const GridCell& cell, const TOverlapProbe& probe,
+                                         const TCellColumns& columns, std::uint64_t qwHits)
+    {
+        auto fallback = [this](const CBasicBall& other) { return m_Pass.SnapshotOf(other); };
+        const TTouch touch{this};
+        if (cell.GetBallCount() > kMarkableCellBalls)
+            ForEachOverlappingBallOfCrowdedCell(cell, probe, m_Snapshots, fallback, touch);
+        else
+            ForEachMarkedBall(cell, m_Snapshots, columns, qwHits, fallback, touch);
+    }
+
+    // The touch as the filter's visit, inline in each build (a lambda here would be compiled once, for the
+    // baseline, and called).
+    struct TTouch
+    {
+        CNeighbourVisit* pVisit;
+        [[gnu::always_inline]] void operator()(CBasicBall* pOther, const TBallSnapshot& other,
+                                               std::size_t nPlace) const
+        {
+            pVisit->TouchWith(pOther, other, nPlace);
+        }
+    };
+
+    // One touch; nPlace is the other ball's place in the snapshots (TBallSnapshots::PlaceOf).
+    [[gnu::always_inline]] void TouchWith(CBasicBall* pOther, const TBallSnapshot& other, std::size_t nPlace)
     {
         CBasicBall& ball = *m_pBall;
         const TBallOwner& self = *m_pOwner;
@@ -141,7 +170,7 @@ private:
         if (other.dwBody == self.dwBody &&
             (self.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == ball.m_pPowder))
             return;
-        const TBallContactRecord* pRecord = m_Snapshots.RecordOf(pOther);
+        const TBallContactRecord* pRecord = m_Snapshots.RecordAt(nPlace);
         const TBallContactRecord& record = pRecord ? *pRecord : RecordOutsideThePool(*pOther);
         const TBallOwner& owner = record.owner;
         if (!owner.pGroup)
@@ -190,7 +219,8 @@ private:
         return true;
     }
 
-    // The slice's and the pass's.
+    // The pass's and the slice's.
+    const CCollisionPass& m_Pass;
     TCollisionSlice& m_Slice;
     const TCollisionPassSetup& m_Setup;
     const TBallSnapshots& m_Snapshots;
@@ -359,14 +389,19 @@ template <typename Marker>
 bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell,
                                            TContactRun& run, CNeighbourVisit& visit, TCellColumns& columns)
 {
-    visit.Begin(ball, owner, run);
     // The position is copied: the forces written on the way must not be read back as positions. The
-    // ball's own body is left out at once (Touch says why).
+    // ball's own body is left out at once (TouchWith says why).
     const D3DXVECTOR2 p = ball.m_vPos;
-    ForEachOverlappingBall<Marker>(
-        cell, TOverlapProbe{p.x, p.y, ball.m_fRadius, owner.dwBody}, m_Snapshots, columns,
-        [this](const CBasicBall& other) { return SnapshotOf(other); },
-        [&visit](CBasicBall* pOther, const TBallSnapshot& other) { visit.Touch<Marker>(pOther, other); });
+    const TOverlapProbe probe{p.x, p.y, ball.m_fRadius, owner.dwBody};
+    const bool bCrowded = cell.GetBallCount() > kMarkableCellBalls;
+    auto fallback = [this](const CBasicBall& other) { return SnapshotOf(other); };
+    const std::uint64_t qwHits =
+        bCrowded ? 0 : MarkOverlappingBalls<Marker>(cell, probe, m_Snapshots, columns, fallback);
+    // A visit that marks no ball (most of those inside a pile) sets up nothing for touches.
+    if (qwHits == 0 && !bCrowded)
+        return false;
+    visit.Begin(ball, owner, run);
+    visit.Touch<Marker>(cell, probe, columns, qwHits);
     return visit.TouchedOtherGroup();
 }
 

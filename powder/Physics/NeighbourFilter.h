@@ -206,32 +206,70 @@ inline std::uint64_t MarkOverlappingBalls(const GridCell& cell, const TOverlapPr
     return MarkOverlappingBallsInBaseLanes(cell, probe, snapshots, columns, fallback);
 }
 
-// Calls visit(pOther, snapshot) for every ball of the cell whose disc overlaps the probe's, in the
-// cell's order, except the balls of the probe's skipped body; fallback(ball) gives the snapshot of a
-// ball from outside the snapshots. The balls are marked first and visited afterwards, which keeps the
-// few visits out of the tests' branches; the visits may not move the balls. Marker: as for
-// MarkOverlappingBalls.
+// Calls visit(pOther, snapshot, nPlace) for the balls marked in qwHits (bit k for ball k of the cell, which
+// holds at most kMarkableCellBalls balls), in the cell's order; nPlace is the ball's place in the snapshots
+// (TBallSnapshots::PlaceOf), nCount or more for a ball from outside them, whose snapshot is fallback(ball).
+// Where the columns hold the cell (every ball inline, every one with a snapshot), the snapshots are read
+// from them: the lines of the entries are not asked for again.
+// Inline in its callers' builds (the collision pass's AVX2 touches among them).
+template <typename Fallback, typename Visit>
+[[gnu::always_inline]] inline void ForEachMarkedBall(const GridCell& cell, const TBallSnapshots& snapshots,
+                                                     const TCellColumns& columns, std::uint64_t qwHits,
+                                                     Fallback&& fallback, Visit&& visit)
+{
+    if (columns.pCell == &cell)
+    {
+        CBasicBall* const* const ppInline = cell.GetInlineBalls();
+        for (; qwHits; qwHits &= qwHits - 1)
+        {
+            const int k = __builtin_ctzll(qwHits);
+            CBasicBall* pOther = ppInline[k];
+            visit(pOther,
+                  TBallSnapshot{columns.afX[k], columns.afY[k], columns.afRadius[k], columns.adwBody[k]},
+                  snapshots.PlaceOf(pOther));
+        }
+        return;
+    }
+    for (; qwHits; qwHits &= qwHits - 1)
+    {
+        CBasicBall* pOther = cell.GetBall(__builtin_ctzll(qwHits));
+        visit(pOther, CellBallSnapshot(pOther, snapshots, fallback), snapshots.PlaceOf(pOther));
+    }
+}
+
+// ForEachOverlappingBall for a cell of more than kMarkableCellBalls balls: each ball tested and visited in
+// turn.
+template <typename Fallback, typename Visit>
+inline void ForEachOverlappingBallOfCrowdedCell(const GridCell& cell, const TOverlapProbe& probe,
+                                                const TBallSnapshots& snapshots, Fallback&& fallback,
+                                                Visit&& visit)
+{
+    const int nCount = cell.GetBallCount();
+    for (int k = 0; k < nCount; ++k)
+    {
+        CBasicBall* pOther = cell.GetBall(k);
+        const TBallSnapshot other = CellBallSnapshot(pOther, snapshots, fallback);
+        if (ProbeOverlaps(probe, other))
+            visit(pOther, other, snapshots.PlaceOf(pOther));
+    }
+}
+
+// Calls visit(pOther, snapshot, nPlace) for every ball of the cell whose disc overlaps the probe's, in
+// the cell's order, except the balls of the probe's skipped body; fallback(ball) gives the snapshot of a
+// ball from outside the snapshots (ForEachMarkedBall). The balls are marked first and visited afterwards,
+// which keeps the few visits out of the tests' branches; the visits may not move the balls. Marker: as
+// for MarkOverlappingBalls.
 template <typename Marker = TChosenWideMarker, typename Fallback, typename Visit>
 inline void ForEachOverlappingBall(const GridCell& cell, const TOverlapProbe& probe,
                                    const TBallSnapshots& snapshots, TCellColumns& columns,
                                    Fallback&& fallback, Visit&& visit)
 {
-    const int nCount = cell.GetBallCount();
-    if (nCount > kMarkableCellBalls)
+    if (cell.GetBallCount() > kMarkableCellBalls)
     {
-        for (int k = 0; k < nCount; ++k)
-        {
-            CBasicBall* pOther = cell.GetBall(k);
-            const TBallSnapshot other = CellBallSnapshot(pOther, snapshots, fallback);
-            if (ProbeOverlaps(probe, other))
-                visit(pOther, other);
-        }
+        ForEachOverlappingBallOfCrowdedCell(cell, probe, snapshots, fallback, visit);
         return;
     }
-    for (std::uint64_t qwHits = MarkOverlappingBalls<Marker>(cell, probe, snapshots, columns, fallback);
-         qwHits; qwHits &= qwHits - 1)
-    {
-        CBasicBall* pOther = cell.GetBall(__builtin_ctzll(qwHits));
-        visit(pOther, CellBallSnapshot(pOther, snapshots, fallback));
-    }
+    ForEachMarkedBall(cell, snapshots, columns,
+                      MarkOverlappingBalls<Marker>(cell, probe, snapshots, columns, fallback), fallback,
+                      visit);
 }

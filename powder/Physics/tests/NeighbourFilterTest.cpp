@@ -88,12 +88,21 @@ protected:
         std::vector<const CBasicBall*> visited;
         ForEachOverlappingBall(
             cell, probe, snapshots, columns, [this](const CBasicBall& ball) { return Fallback(ball); },
-            [&](CBasicBall* pBall, const TBallSnapshot& other)
+            [&](CBasicBall* pBall, const TBallSnapshot& other, std::size_t nPlace)
             {
                 const std::size_t i = static_cast<std::size_t>(pBall - pool.data());
-                const TBallSnapshot expected = i < entries.size() ? entries[i] : Fallback(*pBall);
+                const bool bInPool = i < entries.size();
+                const TBallSnapshot expected = bInPool ? entries[i] : Fallback(*pBall);
                 EXPECT_EQ(std::bit_cast<std::uint32_t>(other.x), std::bit_cast<std::uint32_t>(expected.x));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(other.y), std::bit_cast<std::uint32_t>(expected.y));
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(other.fRadius),
+                          std::bit_cast<std::uint32_t>(expected.fRadius));
                 EXPECT_EQ(other.dwBody, expected.dwBody);
+                // The place names the ball's own entry, or none for a ball from outside the pool.
+                if (bInPool)
+                    EXPECT_EQ(nPlace, i);
+                else
+                    EXPECT_GE(nPlace, entries.size());
                 visited.push_back(pBall);
             });
         return visited;
