@@ -73,8 +73,9 @@ constexpr double kGoalP99Ms = 25.0;
 constexpr double kGoalRatio = 1.25;
 constexpr int kDrobbles = 6;
 constexpr int kSettleUpdates = 30;
-// Frames drawn before the timed ones: the first makes the final pass's effect and presents by a copy
-// (the window holds no picture before a present); the yardstick makes its targets.
+// Game frames (update, draw, present) before the timed ones: the first makes the final pass's effect
+// and presents by a copy (the window holds no picture before a present); the yardstick makes its
+// targets.
 constexpr int kWarmFrames = 3;
 
 // The world as the game's first start on this desktop sets it up: the heap, the worker pool and the
@@ -139,6 +140,7 @@ std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, 
     fillbench::FillPlan plan;
     for (int i = 0; i < kWarmFrames; ++i)
     {
+        session.RunUpdates(1);
         session.DrawGameFrame();
         session.PresentAndWait();
         if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))

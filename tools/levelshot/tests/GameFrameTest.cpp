@@ -137,7 +137,9 @@ TEST_F(GameFrameTest, OnOpenGLTheGameFramePresentsByTheSwapAloneAndTheShotFrameB
             EXPECT_EQ(c.swaps, after.swaps - before.swaps) << "frame " << frame;
             EXPECT_EQ(c.copies, after.copies - before.copies) << "frame " << frame;
             if (c.bGameFrame)
+            {
                 EXPECT_EQ(0u, after.takenBack - before.takenBack) << "frame " << frame;
+            }
         }
     }
 }
