@@ -18,10 +18,10 @@ CBenchFrameLog::CBenchFrameLog()
     }
 }
 
-void CBenchFrameLog::Add(double wallMs, double callerMs, double workMs, double batches, double plainMs)
+void CBenchFrameLog::Add(const TFrame& frame)
 {
     if (!m_Path.empty())
-        m_Frames.push_back(TFrame{wallMs, callerMs, workMs, batches, plainMs});
+        m_Frames.push_back(frame);
 }
 
 bool CBenchFrameLog::Write(const std::string& name) const
@@ -31,12 +31,14 @@ bool CBenchFrameLog::Write(const std::string& name) const
     std::FILE* file = std::fopen(m_Path.c_str(), "a");
     if (!file)
         return false;
-    std::fprintf(file, "# %s: frame wall_ms caller_cpu_ms work_ms batches plain_gl_ms\n", name.c_str());
+    std::fprintf(file,
+                 "# %s: frame wall_ms caller_cpu_ms work_ms batches plain_gl_ms update_ms update_caller_ms\n",
+                 name.c_str());
     for (std::size_t i = 0; i < m_Frames.size(); ++i)
     {
         const TFrame& f = m_Frames[i];
-        std::fprintf(file, "%zu %.3f %.3f %.3f %.0f %.3f\n", i, f.wallMs, f.callerMs, f.workMs, f.batches,
-                     f.plainMs);
+        std::fprintf(file, "%zu %.3f %.3f %.3f %.0f %.3f %.3f %.3f\n", i, f.wallMs, f.callerMs, f.workMs,
+                     f.batches, f.plainMs, f.updateMs, f.updateCallerMs);
     }
     return std::fclose(file) == 0;
 }

@@ -3,8 +3,9 @@
 // A frame benchmark's frames one a line, for the study of the slow ones: appended to the file the
 // environment variable RE_FRAME_BENCH_LOG names (nothing is kept without it), under a line "# <name>",
 // each line the frame's index, wall-clock milliseconds, the calling thread's processor milliseconds, the
-// process's processor milliseconds, the driver's batches of work and the yardstick's wall-clock
-// milliseconds of the same fills.
+// process's processor milliseconds, the driver's batches of work, the yardstick's wall-clock
+// milliseconds of the same fills, and the wall-clock and calling thread's milliseconds of the frame's
+// game update alone.
 
 #include <string>
 #include <vector>
@@ -13,11 +14,6 @@ class CBenchFrameLog
 {
 public:
     CBenchFrameLog();
-    void Add(double wallMs, double callerMs, double workMs, double batches, double plainMs);
-    // False when the file cannot be written; true when there is none to write.
-    bool Write(const std::string& name) const;
-
-private:
     struct TFrame
     {
         double wallMs;
@@ -25,7 +21,14 @@ private:
         double workMs;
         double batches;
         double plainMs;
+        double updateMs;
+        double updateCallerMs;
     };
+    void Add(const TFrame& frame);
+    // False when the file cannot be written; true when there is none to write.
+    bool Write(const std::string& name) const;
+
+private:
     std::string m_Path;
     std::vector<TFrame> m_Frames;
 };

@@ -193,6 +193,8 @@ void BM_LevelFrame(benchmark::State& state)
             const double cpuStart = ThreadCpuMilliseconds();
             const double workStart = ProcessCpuMilliseconds();
             session.RunUpdates(1);
+            const double updateMs = MillisecondsSince(start);
+            const double updateCallerMs = ThreadCpuMilliseconds() - cpuStart;
             session.DrawGameFrame();
             session.PresentAndWait();
             frames.push_back(MillisecondsSince(start));
@@ -212,7 +214,8 @@ void BM_LevelFrame(benchmark::State& state)
                 plainFrames.push_back(plainMs);
                 plainWork.push_back(ProcessCpuMilliseconds() - plainWorkStart);
             }
-            log.Add(frames.back(), frameCpu.back(), frameWork.back(), batches.back(), plainMs);
+            log.Add({frames.back(), frameCpu.back(), frameWork.back(), batches.back(), plainMs, updateMs,
+                     updateCallerMs});
             state.ResumeTiming();
         }
         paths = framePaths.Report(state);
