@@ -29,6 +29,18 @@ void D3D9TestExpandInstances(IDirect3DDevice9* device, BOOL expand);
 // device.
 std::uint64_t D3D9TestWorkBatches(IDirect3DDevice9* device);
 
+// How the OpenGL backend's presents went since the device was made: by the swap alone (the frame drew
+// its picture in the window), or by a copy of the back buffer's image into the window first; and how
+// often a picture drawn in the window was copied back into the image (something used the back buffer
+// as an image: a draw with depth or other targets, a read, a copy). Zeros on the null device.
+struct D3D9PresentPaths
+{
+    std::uint64_t swaps = 0;
+    std::uint64_t copies = 0;
+    std::uint64_t takenBack = 0;
+};
+D3D9PresentPaths D3D9TestPresentPaths(IDirect3DDevice9* device);
+
 // Display modes the null device's adapter lists (X8R8G8B8), and its current mode. Null restores the
 // built-in list. Takes effect for Direct3D objects made afterwards.
 void D3D9TestSetNullDisplayModes(const D3DDISPLAYMODE* modes, UINT count, const D3DDISPLAYMODE* current);

@@ -125,7 +125,7 @@ int FillWindowDesc(TWindowDesc* pDesc)
     return 1;
 }
 
-int InitGame()
+void StartGameThreads()
 {
     DebugLogAt("SetThreadFloatingPoint", kSource, __LINE__, "thread = 0x%08X",
                static_cast<unsigned>(::gettid()));
@@ -133,6 +133,11 @@ int InitGame()
     RestoreFloatingPointControlMode();
     CThreadWorkManager::SetThreadInitCallback(SetThreadFloatingPoint);
     GetThreadWorkManager().Initialize(kJobSlots);
+}
+
+int InitGame()
+{
+    StartGameThreads();
     delete gGlobalGameManager;
     // The free generator starts from the game's seed words; the counted one goes back to them.
     DCR_ResetAlternateSeeds();

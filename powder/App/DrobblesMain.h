@@ -14,7 +14,10 @@ inline constexpr int kEngineStartFailedExitCode = 2;
 
 // The window description from the settings, centred on the primary screen.
 int FillWindowDesc(TWindowDesc* pDesc);
-// The floating-point mode, the worker pool, the user manager and the game manager; returns 1.
+// The floating-point mode of this thread and of every worker, and the worker pool with the game's job
+// slots: the threads as the game runs its updates on them.
+void StartGameThreads();
+// StartGameThreads, the user manager and the game manager; returns 1.
 int InitGame();
 // One pass of the main loop's body: n + 1 updates, one render, the present.
 void RunFrame();

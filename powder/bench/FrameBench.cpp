@@ -1,33 +1,48 @@
-// One frame of the level on OpenGL (llvmpipe) at the display's mode nearest 1280 x 720 (under
-// xvfb-run -a the display decides), Detail 2: the sample event loaded through the game manager, six
-// Drobbles of the game's shape builder, and per frame one game update, the draw records, every pass
-// of the scene, the present and the wait for the device. Reports p50 and p99 of the frame time
+// One frame of the level on OpenGL (llvmpipe) as the game draws it in play: the window, settings and
+// threads as the game's first start makes them on this desktop (full screen at the display's mode,
+// under xvfb-run -a the display decides; vertical sync asked for; Detail 2; the game's worker pool and
+// floating-point mode), the sample event loaded through the game manager, six Drobbles of the game's
+// shape builder, and per frame one game update, the game manager's render (the scene into the main
+// scene target, the final image pass into the back buffer, which lives in the window), the present
+// (the swap alone) and the wait for the device. The level intro, the HUD and the menus' in-play
+// overlays are left out: the plain OpenGL yardstick has no fills of theirs, and their text and pictures
+// move with the round's clock and score, which a bench does not play. Each benchmark's label says which
+// paths its frames took (final pass, present by swap or copy); a frame that leaves the game's paths
+// fails the benchmark. Reports p50 and p99 of the frame time
 // against the 16.7 ms budget (goals: p50 at most 16.7 ms, p99 at most 25 ms at 8 threads), the
 // calling thread's processor time per frame, and the processor time of all the process's threads per
 // frame (the work, beside the same for the yardstick). Run from the build folder, where Data/ is.
 //
 // llvmpipe takes its thread count from LP_NUM_THREADS when the process makes its first device and
 // keeps it for the process's life. With LP_NUM_THREADS set the benchmarks run with that many
-// rasteriser threads (and as many workers in the game's pool); without it the program runs itself
-// once with 2 and once with 8, each in a process of its own.
+// rasteriser threads (the game's pool has a worker per processor, as in the game); without it the
+// program runs itself once with 2 and once with 8, each in a process of its own.
 //
 // BM_ParticleFrame adds particles at the typical and the shipped load.
 //
 // The yardstick, in the same run and interleaved frame by frame: plain OpenGL drawing the same fills
-// (the same targets, passes, blends and covered rectangles, read from the scene after each frame) with
-// trivial shaders, presented and waited for the same way. The ratio frame / plain is the cost of our
+// (the same targets, passes, blends and covered rectangles, read from the scene after each frame, the
+// final pass into its window's back buffer) with trivial shaders, presented by the swap and waited for
+// the same way. The ratio frame / plain is the cost of our
 // device, effects and scene code over what the rasteriser alone needs (goal: 1.25 for p50 and p99).
 #include "coreengine/Graphics/Context.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/ProcessMemory.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3d9/D3D9TestHooks.h"
+#include "platform/win32/Window.h"
+#include "powder/App/DrobblesMain.h"
+#include "powder/App/GameManager.h"
+#include "powder/App/GameRenderTargets.h"
 #include "powder/App/GameSettings.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Effects/ParticleTypes.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/bench/BenchFrameLog.h"
 #include "powder/bench/BenchTiming.h"
 #include "powder/bench/FrameFillPlan.h"
+#include "powder/bench/FramePaths.h"
 #include "powder/bench/ParticleLoad.h"
 #include "tools/levelshot/LevelShot.h"
 
@@ -38,6 +53,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -57,34 +73,53 @@ constexpr double kGoalP99Ms = 25.0;
 constexpr double kGoalRatio = 1.25;
 constexpr int kDrobbles = 6;
 constexpr int kSettleUpdates = 30;
-// Frames drawn, presented and waited for, ours and the yardstick's, before any is timed. The driver
-// compiles a shader variant the first time a program draws with a state: hundreds of milliseconds in
-// the level's first frame and some more in the next two, as the targets' history begins. That is the
-// level's first frame (which the level-load benchmark times), not the frames of play timed here.
-constexpr int kWarmUpFrames = 3;
+// Game frames (update, draw, present) before the timed ones: the first makes the final pass's effect
+// and presents by a copy (the window holds no picture before a present); the yardstick makes its
+// targets. The driver also compiles a shader variant the first time a program draws with a state:
+// hundreds of milliseconds in the level's first frame and some more in the next two, as the targets'
+// history begins. That is the level's first frame (which the level-load benchmark times), not play.
+constexpr int kWarmFrames = 3;
 
-// The heap as the game sets it up, the worker pool as large as llvmpipe's threads (LP_NUM_THREADS,
-// which main sets for the process), Detail 2.
-void StartFrameWorld(int nThreads)
+// The world as the game's first start on this desktop sets it up: the heap, the worker pool and the
+// floating-point mode of the game's threads, and the settings without a settings file (the window at
+// the desktop's size, full screen, vertical sync, Detail 2).
+void StartGameWorld()
 {
     KeepFreedMemoryForReuse();
-    GetThreadWorkManager().Initialize(static_cast<std::uint32_t>(nThreads));
-    gGameSettings.Detail = 2;
+    StartGameThreads();
+    const std::string noSettings =
+        (std::filesystem::temp_directory_path() / ("re-frame-bench-" + std::to_string(getpid())) / "")
+            .string();
+    gGameSettings.StartUp(static_cast<std::uint32_t>(GetSystemMetrics(SM_CXSCREEN)),
+                          static_cast<std::uint32_t>(GetSystemMetrics(SM_CYSCREEN)),
+                          String(noSettings.c_str()));
 }
 
-// StartFrameWorld on the thread count this process's llvmpipe has (LP_NUM_THREADS, 8 when unset); the
-// count as text.
-std::string StartFrameWorldOnProcessThreads()
+// The thread count of this process's llvmpipe (LP_NUM_THREADS, 8 when unset) as text.
+std::string ProcessRasterThreads()
 {
     const char* pszThreads = std::getenv("LP_NUM_THREADS");
-    const int nThreads = pszThreads ? std::max(1, std::atoi(pszThreads)) : 8;
-    StartFrameWorld(nThreads);
-    return std::to_string(nThreads);
+    return std::to_string(pszThreads ? std::max(1, std::atoi(pszThreads)) : 8);
 }
 
-// The plain OpenGL yardstick beside the session's level, once the level has settled and both have drawn
-// their warm-up frames; null (the benchmark skipped, the pool stopped) when the level or plain OpenGL
-// cannot start.
+// The session of every frame benchmark: the game's window, the sample event and its Drobbles.
+TLevelShotOptions GameFrameOptions()
+{
+    TLevelShotOptions options;
+    options.nDrobbles = kDrobbles;
+    options.bGameWindow = true;
+    return options;
+}
+
+IDirect3DDevice9* D3DOf(CLevelShotSession& session)
+{
+    CWGraphicsDevice* wrapper = session.Device().GetDeviceWrapper();
+    return wrapper ? wrapper->GetD3DDevice() : nullptr;
+}
+
+// The plain OpenGL yardstick beside the session's level, once the level has settled and a few frames
+// of it and of the yardstick were drawn; null (the benchmark skipped, the pool stopped) when the level
+// or plain OpenGL cannot start.
 std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, CLevelShotSession& session)
 {
     if (!session.IsReady() || !gGlobalPointerToScene)
@@ -105,10 +140,10 @@ std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, 
     }
     session.RunUpdates(kSettleUpdates);
     fillbench::FillPlan plan;
-    for (int i = 0; i < kWarmUpFrames; ++i)
+    for (int i = 0; i < kWarmFrames; ++i)
     {
         session.RunUpdates(1);
-        session.DrawFrame();
+        session.DrawGameFrame();
         session.PresentAndWait();
         if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))
             plain->DrawFrame(plan);
@@ -134,9 +169,7 @@ void BM_LevelFrame(benchmark::State& state)
 {
     const int nThreads = static_cast<int>(state.range(0));
     const std::string threads = std::to_string(nThreads);
-    StartFrameWorld(nThreads);
-    TLevelShotOptions options;
-    options.nDrobbles = kDrobbles;
+    StartGameWorld();
     std::vector<double> frames;
     std::vector<double> frameCpu;
     std::vector<double> frameWork;
@@ -144,39 +177,51 @@ void BM_LevelFrame(benchmark::State& state)
     std::vector<double> plainWork;
     std::vector<double> batches;
     std::vector<double> plainBatches;
+    std::string paths;
     {
-        CLevelShotSession session(options);
+        CLevelShotSession session(GameFrameOptions());
         std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
         if (!plain)
             return;
         fillbench::FillPlan plan;
-        CWGraphicsDevice* wrapper = session.Device().GetDeviceWrapper();
-        IDirect3DDevice9* d3d = wrapper ? wrapper->GetD3DDevice() : nullptr;
+        IDirect3DDevice9* d3d = D3DOf(session);
+        CFramePaths framePaths(d3d);
+        CBenchFrameLog log;
         for (auto _ : state)
         {
+            framePaths.BeginFrame();
             const std::uint64_t batchesBefore = D3D9TestWorkBatches(d3d);
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = ThreadCpuMilliseconds();
             const double workStart = ProcessCpuMilliseconds();
             session.RunUpdates(1);
-            session.DrawFrame();
+            const double updateMs = MillisecondsSince(start);
+            const double updateCallerMs = ThreadCpuMilliseconds() - cpuStart;
+            session.DrawGameFrame();
             session.PresentAndWait();
             frames.push_back(MillisecondsSince(start));
             frameCpu.push_back(ThreadCpuMilliseconds() - cpuStart);
             frameWork.push_back(ProcessCpuMilliseconds() - workStart);
             batches.push_back(static_cast<double>(D3D9TestWorkBatches(d3d) - batchesBefore));
+            framePaths.EndFrame();
             state.PauseTiming();
+            double plainMs = 0.0;
             if (BuildFrameFillPlan(*gGlobalPointerToScene, plan))
             {
                 plainBatches.push_back(fillbench::PlanWorkBatches(plan));
                 const auto plainStart = std::chrono::steady_clock::now();
                 const double plainWorkStart = ProcessCpuMilliseconds();
                 plain->DrawFrame(plan);
-                plainFrames.push_back(MillisecondsSince(plainStart));
+                plainMs = MillisecondsSince(plainStart);
+                plainFrames.push_back(plainMs);
                 plainWork.push_back(ProcessCpuMilliseconds() - plainWorkStart);
             }
+            log.Add({frames.back(), frameCpu.back(), frameWork.back(), batches.back(), plainMs, updateMs,
+                     updateCallerMs});
             state.ResumeTiming();
         }
+        paths = framePaths.Report(state);
+        log.Write("BM_LevelFrame/" + threads);
     }
     GetThreadWorkManager().Shutdown();
     const double p50 = Percentile(frames, 0.5);
@@ -211,7 +256,7 @@ void BM_LevelFrame(benchmark::State& state)
     if (nThreads >= 8)
         verdict +=
             bTimes ? ", p50 within 16.7 ms and p99 within 25 ms" : ", p50 over 16.7 ms or p99 over 25 ms";
-    state.SetLabel("LP_NUM_THREADS=" + threads + verdict);
+    state.SetLabel("LP_NUM_THREADS=" + threads + "; " + paths + ";" + verdict);
 }
 
 // The particle types of BM_ParticleFrame's load (the bodies, particles too, are the level's).
@@ -228,15 +273,20 @@ struct TFrameTimes
 };
 
 // One frame drawn, presented and waited for, then the same fills on plain OpenGL: the frame's and the
-// yardstick's milliseconds added to the lists.
+// yardstick's milliseconds added to the lists. No update runs between these frames: the particles'
+// records are filled as the update's last step fills them, then the game's frame is drawn.
 void TimeFrameAndYardstick(CLevelShotSession& session, fillbench::PlainGLFills& plain,
-                           fillbench::FillPlan& plan, TFrameTimes& frames, TFrameTimes& plainFrames)
+                           fillbench::FillPlan& plan, TFrameTimes& frames, TFrameTimes& plainFrames,
+                           CFramePaths& paths)
 {
+    paths.BeginFrame();
     const auto start = std::chrono::steady_clock::now();
     const double workStart = ProcessCpuMilliseconds();
     const double callerStart = ThreadCpuMilliseconds();
-    session.DrawFrame();
+    session.Scene()->m_pParticles->FillVertexBuffers();
+    session.DrawGameFrame();
     session.PresentAndWait();
+    paths.EndFrame();
     frames.wall.push_back(MillisecondsSince(start));
     frames.work.push_back(ProcessCpuMilliseconds() - workStart);
     frames.caller.push_back(ThreadCpuMilliseconds() - callerStart);
@@ -263,16 +313,16 @@ void TimeFrameAndYardstick(CLevelShotSession& session, fillbench::PlainGLFills& 
 void BM_ParticleFrame(benchmark::State& state)
 {
     const bool bShipped = state.range(0) != 0;
-    const std::string threads = StartFrameWorldOnProcessThreads();
-    TLevelShotOptions options;
-    options.nDrobbles = kDrobbles;
+    const std::string threads = ProcessRasterThreads();
+    StartGameWorld();
     std::vector<double> fills;
     TFrameTimes frames;
     TFrameTimes plainFrames;
     TFrameTimes bare;
     TFrameTimes plainBare;
+    std::string paths;
     {
-        CLevelShotSession session(options);
+        CLevelShotSession session(GameFrameOptions());
         std::unique_ptr<fillbench::PlainGLFills> plain = OpenYardstick(state, session);
         if (!plain)
             return;
@@ -280,12 +330,13 @@ void BM_ParticleFrame(benchmark::State& state)
         CParticleSystem& particles = *scene.m_pParticles;
         PutParticleLoad(scene, bShipped);
         fillbench::FillPlan plan;
+        CFramePaths framePaths(D3DOf(session));
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
             particles.FillVertexBuffers();
             fills.push_back(MillisecondsSince(start));
-            TimeFrameAndYardstick(session, *plain, plan, frames, plainFrames);
+            TimeFrameAndYardstick(session, *plain, plan, frames, plainFrames, framePaths);
             state.PauseTiming();
             // The load's records hidden for one frame (nothing else reads them meanwhile).
             std::uint32_t liveEnds[std::size(kLoadTypes)];
@@ -295,7 +346,7 @@ void BM_ParticleFrame(benchmark::State& state)
                 liveEnds[k] = slice.m_nLiveEnd;
                 slice.m_nLiveEnd = slice.m_nFirst;
             }
-            TimeFrameAndYardstick(session, *plain, plan, bare, plainBare);
+            TimeFrameAndYardstick(session, *plain, plan, bare, plainBare, framePaths);
             for (std::size_t k = 0; k < std::size(kLoadTypes); ++k)
                 particles.GetSlice(kLoadTypes[k]).m_nLiveEnd = liveEnds[k];
             state.ResumeTiming();
@@ -303,6 +354,7 @@ void BM_ParticleFrame(benchmark::State& state)
         state.counters["drops"] = particles.GetSlice(PARTICLE_LIQUID).LiveCount();
         state.counters["confetti"] = particles.GetSlice(PARTICLE_CONFETTI).LiveCount();
         state.counters["streaks"] = particles.GetSlice(PARTICLE_GLOW).LiveCount();
+        paths = framePaths.Report(state);
     }
     GetThreadWorkManager().Shutdown();
     const double p50 = Percentile(frames.wall, 0.5);
@@ -330,7 +382,7 @@ void BM_ParticleFrame(benchmark::State& state)
     state.counters["plain_gl_particles_p50_ms"] = plainParticlesMs;
     state.counters["particles_over_plain_gl"] = plainParticlesMs > 0.0 ? particlesMs / plainParticlesMs : 0.0;
     state.SetLabel(std::string(bShipped ? "shipped load" : "typical load") + ", LP_NUM_THREADS=" + threads +
-                   "; goals: fill <= 2 ms, frame <= 1.2 x plain GL");
+                   "; " + paths + "; goals: fill <= 2 ms, frame <= 1.2 x plain GL");
 }
 BENCHMARK(BM_ParticleFrame)->Arg(0)->Arg(1)->Iterations(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -342,15 +394,16 @@ void BM_WiredFrame(benchmark::State& state)
 {
     constexpr int kBlockFrames = 60;
     constexpr double kGoal = 1.05;
-    const std::string threads = StartFrameWorldOnProcessThreads();
+    const std::string threads = ProcessRasterThreads();
+    StartGameWorld();
     std::vector<double> wired;
     std::vector<double> unwired;
+    std::string paths;
     for (auto _ : state)
     {
         for (const bool bWired : {true, false})
         {
-            TLevelShotOptions options;
-            options.nDrobbles = kDrobbles;
+            TLevelShotOptions options = GameFrameOptions();
             options.bWired = bWired;
             CLevelShotSession session(options);
             if (!session.IsReady())
@@ -360,15 +413,24 @@ void BM_WiredFrame(benchmark::State& state)
                 return;
             }
             session.RunUpdates(kSettleUpdates);
+            for (int i = 0; i < kWarmFrames; ++i)
+            {
+                session.DrawGameFrame();
+                session.PresentAndWait();
+            }
             std::vector<double>& frames = bWired ? wired : unwired;
+            CFramePaths framePaths(D3DOf(session));
             for (int i = 0; i < kBlockFrames; ++i)
             {
+                framePaths.BeginFrame();
                 const auto start = std::chrono::steady_clock::now();
                 session.RunUpdates(1);
-                session.DrawFrame();
+                session.DrawGameFrame();
                 session.PresentAndWait();
                 frames.push_back(MillisecondsSince(start));
+                framePaths.EndFrame();
             }
+            paths = framePaths.Report(state);
         }
     }
     GetThreadWorkManager().Shutdown();
@@ -378,7 +440,8 @@ void BM_WiredFrame(benchmark::State& state)
     state.counters["wired_p50_ms"] = wiredP50;
     state.counters["unwired_p50_ms"] = unwiredP50;
     state.counters["wired_over_unwired"] = ratio;
-    state.SetLabel("LP_NUM_THREADS=" + threads + (ratio <= kGoal ? " within 1.05x" : " over 1.05x"));
+    state.SetLabel("LP_NUM_THREADS=" + threads + "; " + paths +
+                   (ratio <= kGoal ? "; within 1.05x" : "; over 1.05x"));
 }
 BENCHMARK(BM_WiredFrame)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -448,10 +511,13 @@ std::vector<double> StepPixels(const fillbench::FillPlan& plan)
 // frame the plain OpenGL yardstick draws the same fills, each step waited for, summed per pass of the
 // same name ("plain_gl_<pass>_p50_ms"): which passes cost most over what the rasteriser needs. With the
 // second argument 1 the frame carries BM_ParticleFrame's typical particle load and, as there, no
-// update runs between frames ("update" is then empty); with 2 it carries the shipped load (every slice
-// full) the same way. "liquid" is the drops' and bodies' jelly and final blend, "late" the particles
-// drawn over everything. "<pass>_kpixels" is the thousands of pixels the pass's fills cover (the
-// yardstick's plan, which mirrors ours), summed over its draws and clears; "<pass>_batches_p50" the
+// update runs between frames ("update" is then empty, "records" fills the particles' records as the
+// update's last step would); with 2 it carries the shipped load (every slice full) the same way. The
+// frame is the game's: "records" also clears the back buffer's depth and begins the main scene target,
+// which the passes draw into; "liquid" is the drops' and bodies' jelly and final blend, "late" the
+// particles drawn over everything, "final" the focus blur and the final image pass into the back buffer
+// (in the window), "present" the swap. "<pass>_kpixels" is the thousands of pixels the pass's fills cover
+// (the yardstick's plan, which mirrors ours), summed over its draws and clears; "<pass>_batches_p50" the
 // batches of work our device gave the driver in the pass (see D3D9TestWorkBatches). BM_CavernFramePasses is
 // the same frame on the Cavern map, whose jelly is drawn over its depth grid.
 void LevelFramePasses(benchmark::State& state, const char* pszMap)
@@ -460,13 +526,12 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
     const bool bParticles = state.range(1) != 0;
     const bool bShipped = state.range(1) == 2;
     const std::string threads = std::to_string(nThreads);
-    StartFrameWorld(nThreads);
-    TLevelShotOptions options;
-    options.nDrobbles = kDrobbles;
+    StartGameWorld();
+    TLevelShotOptions options = GameFrameOptions();
     if (pszMap)
         options.mapName = pszMap;
-    constexpr const char* kSegments[] = {"update", "records", "shadow", "paint", "glow",
-                                         "height", "main",    "liquid", "late",  "present"};
+    constexpr const char* kSegments[] = {"update", "records", "shadow", "paint", "glow",   "height",
+                                         "main",   "liquid",  "late",   "final", "present"};
     constexpr std::size_t kSegmentCount = std::size(kSegments);
     std::vector<std::vector<double>> times(kSegmentCount);
     std::vector<std::vector<double>> work(kSegmentCount);
@@ -474,12 +539,15 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
     std::vector<std::vector<double>> plainTimes(kSegmentCount);
     std::vector<std::vector<double>> pixels(kSegmentCount);
     std::vector<std::vector<double>> batches(kSegmentCount);
+    std::string paths;
     {
         CLevelShotSession session(options);
         CGameScene* scene = gGlobalPointerToScene;
         CGraphicsContext* context = session.Device().GetContext();
         CWGraphicsDevice* device = session.Device().GetDeviceWrapper();
-        if (!session.IsReady() || !scene || !context || !device)
+        CGameManager* manager = gGlobalGameManager;
+        CBaseRenderTarget* mainTarget = manager ? manager->GetRenderTarget(GAME_RT_MAIN_SCENE) : nullptr;
+        if (!session.IsReady() || !scene || !context || !device || !mainTarget)
         {
             state.SkipWithError("no OpenGL device or no sample event");
             GetThreadWorkManager().Shutdown();
@@ -493,8 +561,10 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
         fillbench::FillPlan plan;
         std::vector<double> stepMs;
         IDirect3DDevice9* d3d = device->GetD3DDevice();
+        CFramePaths framePaths(d3d);
         for (auto _ : state)
         {
+            framePaths.BeginFrame();
             std::size_t segment = 0;
             auto start = std::chrono::steady_clock::now();
             double cpuStart = ProcessCpuMilliseconds();
@@ -515,11 +585,15 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
             if (!bParticles)
                 session.RunUpdates(1);
             lap();
-            scene->UpdateGroupFaces();
-            if (scene->m_pParticles)
+            if (bParticles && scene->m_pParticles)
                 scene->m_pParticles->FillVertexBuffers();
-            scene->UpdateCamera();
+            // The start of the game manager's render: the full viewport, the back buffer's clear (its
+            // depth only, as the final pass covers it), the picture's letterbox, the main scene target.
             device->BeginScene();
+            manager->ResetViewport(0);
+            manager->ClearBackBuffer();
+            manager->ApplyLetterbox16x10();
+            mainTarget->Begin(1);
             lap();
             scene->RenderShadowPass();
             lap();
@@ -536,10 +610,18 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
             lap();
             if (scene->m_pParticles)
                 scene->m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE_LATE);
+            lap();
+            // The end of the game manager's render: the focus blur, the main scene target done, the
+            // final image pass.
+            if (gGameSettings.Detail != 0)
+                manager->UpdateFocusBlur();
+            mainTarget->End();
+            manager->PostRender();
             device->EndScene();
             lap();
             context->Present();
             lap();
+            framePaths.EndFrame();
             // As the scene's own frame does once it has drawn the masks: from the next frame on paint
             // accumulates and the glow keeps its trail (else every frame here would clear both).
             scene->m_bClearTargets = 0;
@@ -551,6 +633,7 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
             }
             state.ResumeTiming();
         }
+        paths = framePaths.Report(state);
     }
     GetThreadWorkManager().Shutdown();
     for (std::size_t i = 0; i < kSegmentCount; ++i)
@@ -567,7 +650,7 @@ void LevelFramePasses(benchmark::State& state, const char* pszMap)
     }
     const char* pszLoad =
         bShipped ? ", shipped particle load" : (bParticles ? ", typical particle load" : "");
-    state.SetLabel("LP_NUM_THREADS=" + threads + pszLoad);
+    state.SetLabel("LP_NUM_THREADS=" + threads + pszLoad + "; " + paths);
 }
 
 void BM_LevelFramePasses(benchmark::State& state)

@@ -32,7 +32,10 @@ using fillbench::FillTarget;
 
 enum TargetSlot
 {
-    kBackBuffer,
+    // The back buffer, which the final pass writes whole: the picture lives in the window.
+    kWindow,
+    // The main scene target (with its own depth), which the scene draws into and the final pass reads.
+    kScene,
     kSceneCopy,
     kGlow,
     kSmallGlow,
@@ -443,7 +446,11 @@ bool BuildTargets(CGameScene& scene, FillPlan& plan)
         return false;
     plan.targets.assign(kTargetCount, FillTarget{});
     const D3DSURFACE_DESC& back = graphics->GetBackBufferDesc();
-    plan.targets[kBackBuffer] = FillTarget{back.Width, back.Height, back.Format, true};
+    plan.targets[kWindow] = FillTarget{back.Width, back.Height, back.Format, false, true};
+    CBaseRenderTarget* main = manager->GetRenderTarget(GAME_RT_MAIN_SCENE);
+    if (!TargetOf(main, plan.targets[kScene]))
+        return false;
+    plan.targets[kScene].depthStencil = main->HasOwnDepth() != 0;
     // Made at the first final blend that draws jelly; until then a stand-in nothing draws into.
     CParticleSystemRenderer* renderer = scene.m_pParticles ? scene.m_pParticles->GetRenderer() : nullptr;
     CBaseRenderTarget* jelly = renderer ? renderer->GetJellyImage() : nullptr;
@@ -505,31 +512,35 @@ bool BuildFrameFillPlan(CGameScene& scene, FillPlan& plan)
     // The scene: the back layer into both colour targets, the front layers, the bodies.
     // Cleared once, with the scene copy bound as the second target.
     build.Pass("main");
-    build.Clear(kBackBuffer);
+    build.Clear(kScene);
     build.Clear(kSceneCopy);
     if (!scene.m_Layers.IsEmpty())
-        build.Layer(scene.m_Layers[0], kBackBuffer, kSceneCopy, none, false);
+        build.Layer(scene.m_Layers[0], kScene, kSceneCopy, none, false);
     FillBlend front = alpha;
     front.separateAlpha = true;
     front.alphaSource = D3DBLEND_ONE;
     front.alphaDestination = D3DBLEND_ONE;
     if (scene.m_pFrontLayer)
-        build.Layer(scene.m_pFrontLayer, kBackBuffer, kSceneCopy, front, true);
+        build.Layer(scene.m_pFrontLayer, kScene, kSceneCopy, front, true);
     else
         for (int k = 1; k < scene.m_Layers.GetSize(); ++k)
         {
-            if (const CCutOutMesh* mesh = k == 1 ? build.CutOutFor(kBackBuffer) : nullptr)
-                build.CutOut(*mesh, scene.GetMainLayer(), kBackBuffer, kSceneCopy, front, true);
+            if (const CCutOutMesh* mesh = k == 1 ? build.CutOutFor(kScene) : nullptr)
+                build.CutOut(*mesh, scene.GetMainLayer(), kScene, kSceneCopy, front, true);
             else
-                build.Layer(scene.m_Layers[k], kBackBuffer, kSceneCopy, front, true);
+                build.Layer(scene.m_Layers[k], kScene, kSceneCopy, front, true);
         }
-    build.Particles(kBackBuffer, PARTICLE_PASS_STANDARD);
+    build.Particles(kScene, PARTICLE_PASS_STANDARD);
     // The drops' and bodies' jelly, then their quads blending it.
     build.Pass("liquid");
     build.JellyImage();
-    build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE, kJelly);
+    build.Particles(kScene, PARTICLE_PASS_POST_SCENE, kJelly);
     build.Pass("late");
-    build.Particles(kBackBuffer, PARTICLE_PASS_POST_SCENE_LATE);
-    plan.presentTarget = kBackBuffer;
+    build.Particles(kScene, PARTICLE_PASS_POST_SCENE_LATE);
+    // The final image pass: the scene target over the whole back buffer, which then lives in the window
+    // (the present is the swap alone).
+    build.Pass("final");
+    build.FullTarget(kWindow, kScene, none);
+    plan.presentTarget = kWindow;
     return true;
 }

@@ -14,6 +14,7 @@
 #include "coreengine/Graphics/WindowDesc.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "platform/d3d9/D3D9.h"
+#include "powder/App/DrobblesMain.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameRenderTargets.h"
@@ -220,10 +221,15 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
     m_pDevice->SetContentFolders("Data/Shaders/", "Data/Textures/");
     m_pDevice->SetEffectCacheFolder(Text(m_Cache + "/"));
     TWindowDesc desc;
+    if (options.bGameWindow)
+        FillWindowDesc(&desc);
     desc.pfnWndProc = WindowProcedure;
-    // The game's own size; the device takes the nearest mode the display offers.
-    desc.nWidth = kPreferredWidth;
-    desc.nHeight = kPreferredHeight;
+    if (!options.bGameWindow)
+    {
+        // The game's own size; the device takes the nearest mode the display offers.
+        desc.nWidth = kPreferredWidth;
+        desc.nHeight = kPreferredHeight;
+    }
     if (!m_pDevice->Initialize(&desc))
     {
         std::fprintf(stderr, "re-levelshot: no OpenGL device (run under xvfb-run -a)\n");
@@ -377,6 +383,22 @@ void CLevelShotSession::DrawFrame()
         m_pManager->RenderFinalPass();
     }
     wrapper->EndScene();
+}
+
+void CLevelShotSession::DrawGameFrame()
+{
+    CWGraphicsDevice* wrapper = m_pDevice->GetDeviceWrapper();
+    // The manager draws the stage it plays: the scene, which the session owns, is lent for the frame.
+    const int nState = m_pManager->m_nGameState;
+    m_pManager->m_pScene = m_pScene.get();
+    m_pManager->m_nGameState = GAME_STATE_IN_STAGE;
+    if (wrapper->BeginScene())
+    {
+        m_pManager->Render();
+        wrapper->EndScene();
+    }
+    m_pManager->m_pScene = nullptr;
+    m_pManager->m_nGameState = nState;
 }
 
 void CLevelShotSession::PresentAndWait()

@@ -42,6 +42,9 @@ struct TLevelShotOptions
     bool bPostProcess = false;
     // The null device in place of OpenGL (no display needed, nothing drawn, every draw logged).
     bool bNullDevice = false;
+    // The window as the game makes it from its settings (gGameSettings: size, full screen, refresh rate,
+    // vertical sync) in place of a 1280 x 720 window without vertical sync.
+    bool bGameWindow = false;
     // A picture after each of these updates, "<out>-<n>.png" (ascending, no repeats).
     std::vector<int> frameUpdates;
     // The camera's script; until its first move the camera holds the fit of the main layer, as the
@@ -109,6 +112,10 @@ public:
     bool AddDrobble(const D3DXVECTOR2& vAt, int nColour);
     // The frame's records, camera and every pass of the scene into the back buffer.
     void DrawFrame();
+    // The frame as the game draws it in play: the game manager's own render (the scene into the main
+    // scene target, the focus blur, the final image pass into the back buffer) with this session's
+    // scene as its stage. The records and the camera are the last update's, as in the game.
+    void DrawGameFrame();
     // Presents the back buffer and waits until the device has drawn everything.
     void PresentAndWait();
     // Waits until the device has finished everything handed to it so far (a load's uploads).

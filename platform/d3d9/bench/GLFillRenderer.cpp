@@ -263,7 +263,8 @@ void GLFillRenderer::DeleteTargets()
     framebuffers_.clear();
     for (const Target& target : targets_)
     {
-        gl_.DeleteTextures(1, &target.colour);
+        if (target.colour)
+            gl_.DeleteTextures(1, &target.colour);
         if (target.depth)
             gl_.DeleteRenderbuffers(1, &target.depth);
     }
@@ -278,6 +279,11 @@ void GLFillRenderer::MakeTargets(const std::vector<FillTarget>& targets)
     {
         Target target;
         target.desc = desc;
+        if (desc.window)
+        {
+            targets_.push_back(target);
+            continue;
+        }
         const d3d9gl::GLFormat* format = d3d9gl::FindGLFormat(desc.format);
         const auto w = static_cast<GLsizei>(desc.width);
         const auto h = static_cast<GLsizei>(desc.height);
@@ -304,6 +310,9 @@ GLuint GLFillRenderer::Framebuffer(int target, int second)
     const auto key = std::make_tuple(target, second);
     if (const auto found = framebuffers_.find(key); found != framebuffers_.end())
         return found->second;
+    // The window's: the default framebuffer, drawing into its back buffer.
+    if (targets_[static_cast<size_t>(target)].desc.window)
+        return 0;
     GLuint framebuffer = 0;
     gl_.GenFramebuffers(1, &framebuffer);
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
@@ -416,6 +425,12 @@ void GLFillRenderer::DrawInstances(const FillStep& step, const Program& program,
 void GLFillRenderer::Present(int target)
 {
     const Target& shown = targets_[static_cast<size_t>(target)];
+    if (shown.desc.window)
+    {
+        SDL_GL_SwapWindow(window_);
+        WaitForDrawing();
+        return;
+    }
     gl_.BindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(target, -1));
     gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const auto w = static_cast<GLint>(shown.desc.width);
@@ -435,6 +450,15 @@ void GLFillRenderer::WaitForDrawing()
     {
     }
     gl_.DeleteSync(fence);
+}
+
+// The window can only be drawn into alone: it is neither read as a texture nor a second target.
+bool GLFillRenderer::UsableStep(const FillStep& step) const
+{
+    const auto isWindow = [this](int target)
+    { return target >= 0 && targets_[static_cast<size_t>(target)].desc.window; };
+    return !isWindow(step.sourceTarget) && !isWindow(step.secondTarget) &&
+           !(isWindow(step.target) && step.secondTarget >= 0);
 }
 
 bool GLFillRenderer::DrawFrame(const FillPlan& plan, std::vector<double>* stepMs)
@@ -459,7 +483,7 @@ bool GLFillRenderer::DrawFrame(const FillPlan& plan, std::vector<double>* stepMs
     for (const FillStep& step : plan.steps)
     {
         if (step.target < 0 || step.target >= count || step.secondTarget >= count ||
-            step.sourceTarget >= count)
+            step.sourceTarget >= count || !UsableStep(step))
             return false;
         const auto start = std::chrono::steady_clock::now();
         if (step.kind == FillStep::Kind::Clear)

@@ -57,6 +57,7 @@ private:
     void DrawInstances(const FillStep& step, const Program& program, GLuint array, GLuint buffer,
                        const void* records, size_t count, size_t recordBytes);
     void ApplyBlend(const FillBlend& blend);
+    bool UsableStep(const FillStep& step) const;
     void Present(int target);
     void WaitForDrawing();
 

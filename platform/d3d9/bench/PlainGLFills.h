@@ -23,6 +23,9 @@ struct FillTarget
     D3DFORMAT format = D3DFMT_A8R8G8B8;
     // A D24S8 depth-stencil buffer of the same size beside the colour.
     bool depthStencil = false;
+    // The window's own back buffer (the size of the window, no depth): what is drawn there is shown by
+    // the swap alone. It cannot be read as a texture.
+    bool window = false;
 };
 
 // Direct3D blend states (D3DBLENDOP_*, D3DBLEND_*); the alpha ones apply when separateAlpha is set.
@@ -108,7 +111,8 @@ struct FillPlan
 {
     std::vector<FillTarget> targets;
     std::vector<FillStep> steps;
-    // The target shown in the window at the end of the frame.
+    // The target shown in the window at the end of the frame: copied into the window and swapped, or
+    // swapped alone when it is the window.
     int presentTarget = 0;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/d3d9/D3D9RenderTargets.h"
 #include "platform/d3d9/D3D9SamplerStates.h"
 #include "platform/d3d9/D3D9Structs.h"
+#include "platform/d3d9/D3D9TestHooks.h"
 #include "platform/d3d9/core/Storage.h"
 
 #include <array>
@@ -55,6 +56,8 @@ public:
     virtual DrawLog* Log() { return nullptr; }
     // How many batches of work the driver was given so far (0 where it does not count them).
     virtual std::uint64_t WorkBatches() const { return 0; }
+    // How the presents went so far (zeros where the picture is not shown).
+    virtual D3D9PresentPaths PresentPaths() const { return D3D9PresentPaths{}; }
 
     // Window, back-buffer size and swap interval, at creation and at every reset. A windowed
     // back-buffer size of 0 is filled in from the window.

@@ -104,6 +104,11 @@ std::uint64_t D3D9TestWorkBatches(IDirect3DDevice9* device)
     return device ? DeviceOf(device).GetBackend().WorkBatches() : 0;
 }
 
+D3D9PresentPaths D3D9TestPresentPaths(IDirect3DDevice9* device)
+{
+    return device ? DeviceOf(device).GetBackend().PresentPaths() : D3D9PresentPaths{};
+}
+
 UINT D3D9TestDrawLogSize(IDirect3DDevice9* device)
 {
     const d3d9core::DrawLog* log = DeviceOf(device).Log();

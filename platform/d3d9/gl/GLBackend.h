@@ -85,6 +85,7 @@ public:
     HRESULT Draw(const d3d9core::DrawCall& call, d3d9core::DeviceState& state) override;
     void SetInstanceExpansion(bool expand) override { expandInstances_ = expand; }
     std::uint64_t WorkBatches() const override { return batches_.Count(); }
+    D3D9PresentPaths PresentPaths() const override { return presentPaths_; }
 
     // For the objects: deletes now on the device's thread, else at the next call that is.
     void DeleteObject(GLObjectKind kind, GLuint name, GLsync sync = nullptr);
@@ -163,6 +164,7 @@ private:
     GLState state_;
     GLFramebuffers framebuffers_;
     GLWorkBatches batches_;
+    D3D9PresentPaths presentPaths_;
     GLPendingClears pendingClears_;
     std::unique_ptr<GLStreamBuffer> userVertices_;
     std::unique_ptr<GLStreamBuffer> userIndices_;

@@ -107,6 +107,7 @@ void GLBackend::TakeFromWindow(GLStorage& storage)
         GL().ReadBuffer(GL_BACK);
         GL().BlitFramebuffer(0, 0, width, height, 0, height, width, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
         batches_.Copy();
+        ++presentPaths_.takenBack;
     }
     for (GLClear& clear : clears)
     {
@@ -146,6 +147,7 @@ HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
     {
         batches_.Copy();
         context_->Swap();
+        ++presentPaths_.swaps;
         return D3D_OK;
     }
     const GLuint framebuffer = framebuffers_.Get(storage, 0, nullptr);
@@ -164,6 +166,7 @@ HRESULT GLBackend::Present(d3d9core::Storage& backBuffer)
     GL().BlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, height, width, 0, GL_COLOR_BUFFER_BIT, filter);
     batches_.Copy();
     context_->Swap();
+    ++presentPaths_.copies;
     // What the back buffer holds after a present is undefined, so the next frame may as well start in
     // the window; until it draws there, the image still holds the picture, and a frame that needs the
     // image takes it back without a copy.

@@ -1,0 +1,34 @@
+#pragma once
+
+// A frame benchmark's frames one a line, for the study of the slow ones: appended to the file the
+// environment variable RE_FRAME_BENCH_LOG names (nothing is kept without it), under a line "# <name>",
+// each line the frame's index, wall-clock milliseconds, the calling thread's processor milliseconds, the
+// process's processor milliseconds, the driver's batches of work, the yardstick's wall-clock
+// milliseconds of the same fills, and the wall-clock and calling thread's milliseconds of the frame's
+// game update alone.
+
+#include <string>
+#include <vector>
+
+class CBenchFrameLog
+{
+public:
+    CBenchFrameLog();
+    struct TFrame
+    {
+        double wallMs;
+        double callerMs;
+        double workMs;
+        double batches;
+        double plainMs;
+        double updateMs;
+        double updateCallerMs;
+    };
+    void Add(const TFrame& frame);
+    // False when the file cannot be written; true when there is none to write.
+    bool Write(const std::string& name) const;
+
+private:
+    std::string m_Path;
+    std::vector<TFrame> m_Frames;
+};
