@@ -163,9 +163,9 @@ private:
     std::unique_ptr<GLContext> context_;
     GLState state_;
     GLFramebuffers framebuffers_;
-    GLWorkBatches batches_;
     // Its objects are made at its first fill, while the context is current; they go before it does.
     std::unique_ptr<GLRectFill> rectFill_;
+    GLWorkBatches batches_;
     GLPendingClears pendingClears_;
     std::unique_ptr<GLStreamBuffer> userVertices_;
     std::unique_ptr<GLStreamBuffer> userIndices_;

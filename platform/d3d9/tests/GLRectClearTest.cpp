@@ -56,7 +56,9 @@ protected:
         ASSERT_EQ(D3D_OK, Device()->SetVertexDeclaration(declaration_.Get()));
         ASSERT_EQ(D3D_OK, Device()->GetRenderTarget(0, backBuffer_.Out()));
         if (GetParam() == ClearedTarget::BackBufferInWindow)
+        {
             ASSERT_EQ(D3D_OK, Device()->Present(nullptr, nullptr, nullptr, nullptr));
+        }
         if (GetParam() != ClearedTarget::OddSizedImage)
         {
             width_ = height_ = kSize;
