@@ -55,18 +55,34 @@ float PixelRow(float y, float w, const D3DVIEWPORT9& view)
     return static_cast<float>(view.Y) + (0.5f - y / w * 0.5f) * view.Height;
 }
 
+// floor(v) - margin and ceil(v) + margin, held to [lo, hi] (v a number, maybe endless): compared
+// with the bounds first, so that only a v well inside is rounded, by truncation.
+LONG LowEdge(float v, LONG lo, LONG hi)
+{
+    if (v < static_cast<float>(lo + kScreenRectMargin))
+        return lo;
+    if (v >= static_cast<float>(hi + kScreenRectMargin))
+        return hi;
+    const auto t = static_cast<LONG>(v);
+    return (static_cast<float>(t) > v ? t - 1 : t) - kScreenRectMargin;
+}
+
+LONG HighEdge(float v, LONG lo, LONG hi)
+{
+    if (v > static_cast<float>(hi - kScreenRectMargin))
+        return hi;
+    if (v <= static_cast<float>(lo - kScreenRectMargin))
+        return lo;
+    const auto t = static_cast<LONG>(v);
+    return (static_cast<float>(t) < v ? t + 1 : t) + kScreenRectMargin;
+}
+
 // The pixels of the view between the edges (in pixels, each side no further in than the view's far
 // edge), with the margin, clipped to the view.
 D3DRECT RectOfEdges(float left, float right, float top, float bottom, const D3DRECT& whole)
 {
-    const auto clamp = [](float v, LONG lo, LONG hi)
-    { return std::clamp(static_cast<LONG>(std::max(-1e9f, std::min(1e9f, v))), lo, hi); };
-    D3DRECT rect;
-    rect.x1 = clamp(std::floor(left) - kScreenRectMargin, whole.x1, whole.x2);
-    rect.x2 = clamp(std::ceil(right) + kScreenRectMargin, whole.x1, whole.x2);
-    rect.y1 = clamp(std::floor(top) - kScreenRectMargin, whole.y1, whole.y2);
-    rect.y2 = clamp(std::ceil(bottom) + kScreenRectMargin, whole.y1, whole.y2);
-    return rect;
+    return D3DRECT{LowEdge(left, whole.x1, whole.x2), LowEdge(top, whole.y1, whole.y2),
+                   HighEdge(right, whole.x1, whole.x2), HighEdge(bottom, whole.y1, whole.y2)};
 }
 
 // The pixels of the view the points (in clip space) can reach, with the margin; the whole view when
