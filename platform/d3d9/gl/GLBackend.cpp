@@ -31,7 +31,9 @@ bool KeepsPicture(D3DSWAPEFFECT swapEffect)
 
 GLBackend::GLBackend(std::unique_ptr<GLContext> context, D3DSWAPEFFECT swapEffect)
     : context_(std::move(context)), state_(context_->GL()), framebuffers_(context_->GL(), state_),
-      pendingClears_(context_->GL(), state_, batches_), keepsPictureAfterPresent_(KeepsPicture(swapEffect))
+      rectFill_(std::make_unique<GLRectFill>(context_->GL(), state_)),
+      pendingClears_(context_->GL(), state_, batches_, *rectFill_),
+      keepsPictureAfterPresent_(KeepsPicture(swapEffect))
 {
     context_->MakeCurrent();
     state_.Initialise(context_->HasClipControl());
@@ -50,6 +52,7 @@ GLBackend::~GLBackend()
 {
     Enter();
     pendingClears_.DropAll();
+    rectFill_.reset();
     fixedFunction_.reset();
     userVertices_.reset();
     userIndices_.reset();

@@ -12,6 +12,7 @@
 #include "platform/d3d9/gl/GLFramebuffers.h"
 #include "platform/d3d9/gl/GLObjects.h"
 #include "platform/d3d9/gl/GLPendingClears.h"
+#include "platform/d3d9/gl/GLRectFill.h"
 #include "platform/d3d9/gl/GLSpareImages.h"
 #include "platform/d3d9/gl/GLState.h"
 #include "platform/d3d9/gl/GLStreamBuffer.h"
@@ -163,6 +164,8 @@ private:
     std::unique_ptr<GLContext> context_;
     GLState state_;
     GLFramebuffers framebuffers_;
+    // Its objects are made at its first fill, while the context is current; they go before it does.
+    std::unique_ptr<GLRectFill> rectFill_;
     GLWorkBatches batches_;
     D3D9PresentPaths presentPaths_;
     GLPendingClears pendingClears_;

@@ -8,6 +8,9 @@ namespace d3d9gl
 namespace
 {
 constexpr GLbitfield kDepthStencilBits = GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+// From this many rectangles on, a colour clear is one fill: each scissored clear is a draw of its own
+// in a software rasteriser.
+constexpr std::size_t kFewestFilledRects = 2;
 
 bool Attaches(const GLClear& clear, GLuint image, bool renderbuffer)
 {
@@ -48,6 +51,21 @@ bool WritesLevel(const GLClear& clear, GLuint colour, GLint level)
             return true;
     }
     return false;
+}
+
+// The clear's rectangle in the framebuffer's rows: the window's run bottom first.
+Rect FramebufferRect(const GLClear& clear, std::size_t i)
+{
+    Rect rect = clear.rects[i];
+    if (clear.windowRows != 0)
+        rect.y = clear.windowRows - rect.y - rect.height;
+    return rect;
+}
+
+bool FillsInOneDraw(const GLClear& clear)
+{
+    return clear.mask == GL_COLOR_BUFFER_BIT && clear.rects.size() >= kFewestFilledRects &&
+           std::none_of(clear.whole.begin(), clear.whole.end(), [](bool whole) { return whole; });
 }
 
 // Whether `later` writes every texel `earlier` writes, so that doing `earlier` first changes nothing.
@@ -143,6 +161,15 @@ void GLPendingClears::Do(const GLClear& clear)
 {
     state_.BindDrawFramebuffer(clear.framebuffer);
     batches_.Work(clear.framebuffer);
+    if (FillsInOneDraw(clear))
+    {
+        std::vector<Rect> rects;
+        rects.reserve(clear.rects.size());
+        for (std::size_t i = 0; i < clear.rects.size(); ++i)
+            rects.push_back(FramebufferRect(clear, i));
+        if (fill_.Fill(rects, clear.colour, clear.width, clear.height))
+            return;
+    }
     // A clear writes every channel, whatever the write masks of the render states say.
     if (clear.mask & GL_COLOR_BUFFER_BIT)
     {
@@ -162,10 +189,7 @@ void GLPendingClears::Do(const GLClear& clear)
     for (std::size_t i = 0; i < clear.rects.size(); ++i)
     {
         // A clear of the whole target goes without the scissor test, which lets the driver clear fast.
-        Rect rect = clear.rects[i];
-        if (clear.windowRows != 0)
-            rect.y = clear.windowRows - rect.y - rect.height;
-        state_.SetScissor(!clear.whole[i], rect);
+        state_.SetScissor(!clear.whole[i], FramebufferRect(clear, i));
         gl_.Clear(clear.mask);
     }
 }

@@ -10,6 +10,7 @@
 // its deletion, a present of it. Clears held for the same framebuffer stay in their order; a clear of a
 // whole target replaces an earlier held clear whose writes it covers.
 
+#include "platform/d3d9/gl/GLRectFill.h"
 #include "platform/d3d9/gl/GLState.h"
 #include "platform/d3d9/gl/GLWorkBatches.h"
 
@@ -37,6 +38,9 @@ struct GLClear
     std::vector<bool> whole;
     // Whether one of the rectangles covers every image it writes, to its last texel.
     bool coversImages = false;
+    // The framebuffer's size: its first colour image's level, else its depth surface.
+    GLsizei width = 0;
+    GLsizei height = 0;
     // The rectangles keep Direct3D's rows, top first; into the window, whose rows run bottom first,
     // its height turns them over when the clear is done (0 for an image).
     GLint windowRows = 0;
@@ -45,8 +49,8 @@ struct GLClear
 class GLPendingClears
 {
 public:
-    GLPendingClears(const GLFunctions& gl, GLState& state, GLWorkBatches& batches)
-        : gl_(gl), state_(state), batches_(batches)
+    GLPendingClears(const GLFunctions& gl, GLState& state, GLWorkBatches& batches, GLRectFill& fill)
+        : gl_(gl), state_(state), batches_(batches), fill_(fill)
     {
     }
 
@@ -72,13 +76,15 @@ public:
     bool Empty() const { return held_.empty(); }
 
 private:
-    // Sends one clear to the driver now.
+    // Sends one clear to the driver now: a colour clear of several rectangles as one fill of them,
+    // anything else as the driver's clear through the scissor of each rectangle.
     void Do(const GLClear& clear);
     template <typename Predicate> void DoWhere(Predicate predicate);
 
     const GLFunctions& gl_;
     GLState& state_;
     GLWorkBatches& batches_;
+    GLRectFill& fill_;
     std::vector<GLClear> held_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/d3d9/core/VertexDeclarationImpl.h"
 #include "platform/d3d9/gl/GLBackend.h"
 #include "platform/d3d9/gl/GLInstanceExpansion.h"
+#include "platform/d3d9/gl/GLLinkStages.h"
 #include "platform/d3d9/gl/GLShaderText.h"
 
 namespace d3d9gl
@@ -89,12 +90,16 @@ GLuint GLBackend::BuildProgram(const std::string& vertexSource, const std::strin
                                const std::string& vertexFetch)
 {
     Enter();
-    const GLFunctions& gl = GL();
     infoLog.clear();
-    const GLuint vertex =
-        Compile(gl, GL_VERTEX_SHADER, WrapVertexSource(vertexSource, vertexHeader, vertexFetch), infoLog);
-    const GLuint fragment =
-        Compile(gl, GL_FRAGMENT_SHADER, WrapFragmentSource(fragmentSource, alphaTest), infoLog);
+    return LinkStages(GL(), WrapVertexSource(vertexSource, vertexHeader, vertexFetch),
+                      WrapFragmentSource(fragmentSource, alphaTest), infoLog);
+}
+
+GLuint LinkStages(const GLFunctions& gl, const std::string& vertexText, const std::string& fragmentText,
+                  std::string& infoLog)
+{
+    const GLuint vertex = Compile(gl, GL_VERTEX_SHADER, vertexText, infoLog);
+    const GLuint fragment = Compile(gl, GL_FRAGMENT_SHADER, fragmentText, infoLog);
     GLuint program = 0;
     if (vertex && fragment)
     {

@@ -52,6 +52,9 @@ public:
     explicit GLState(const GLFunctions& gl) : gl_(gl) {}
     // The state a new context starts with, made to match the cache.
     void Initialise(bool clipControl);
+    // Whether clip space's top edge (y = 1) falls on the framebuffer's first row: clip control's
+    // upper-left origin, in effect while draws go into images.
+    bool ClipTopOnFirstRow() const { return clipControl_ && !windowRows_; }
 
     void SetBlend(const BlendState& blend);
     void SetBlendColour(const std::array<float, 4>& colour);

@@ -115,6 +115,8 @@ GLClear MakeClear(const GLColourAttachments& attachments, GLStorage* depth, cons
     const auto level = static_cast<UINT>(attachments[0].storage ? attachments[0].level : 0);
     const auto width = static_cast<LONG>(sized.LevelWidth(level));
     const auto height = static_cast<LONG>(sized.LevelHeight(level));
+    clear.width = static_cast<GLsizei>(width);
+    clear.height = static_cast<GLsizei>(height);
     for (const RECT& rect : rects)
     {
         clear.rects.push_back(RectOf(rect));
