@@ -32,7 +32,6 @@ constexpr char kLevelDepth[] = "Level_Depth.dds";
 constexpr float kShadowRadius = 32.0f;
 constexpr float kBackWidth = 1920.0f;
 constexpr float kBackHeight = 1080.0f;
-constexpr unsigned kDepthGrid = 250;
 constexpr float kTargetAspectLimit = 1.6f;
 constexpr DWORD kTargetReserved = 8;
 constexpr DWORD kTargetFlags = 1;
@@ -401,7 +400,9 @@ void CGameScene::CreateDepthObject()
     auto* pDepth = new CRenderObject();
     if (!pDepth)
         return;
-    CreateLevelPlaneGrid(*pDepth, *pMain, kDepthGrid);
+    // Nothing draws the depth layer's own grid: the jelly, the one picture on the depth plane, draws a
+    // cell of its own over it (CreateLiquidObject). The object marks a level with depth and holds the
+    // layer's effect; its 250 x 250 vertices would only cost the load their making and upload.
     pDepth->LoadEffect("MainLayer_Depth.fx");
     pDepth->SetTexture(pMain->GetTexture());
     SetTargetParameter(pDepth->GetEffect(), "BWTexture", m_pShadowTarget);
@@ -417,8 +418,8 @@ void CGameScene::CreateLiquidObject()
     auto* pLiquid = new CRenderObject();
     if (!pLiquid)
         return;
-    // Over a level with depth the jelly is drawn on the depth grid's plane: one cell covers the pixels
-    // of all of the grid's, whose vertices only its own picture needs.
+    // Over a level with depth the jelly lies on the depth layer's plane, the main layer's rectangle: one
+    // cell covers it.
     if (m_pDepthObject && pMain)
         CreateLevelPlaneGrid(*pLiquid, *pMain, 2);
     else if (pMain && pMain->GetVertexCount() > 0 &&

@@ -7,6 +7,32 @@
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/LevelEditorHook.h"
 
+namespace
+{
+// The scene renumbers its groups whenever its list changes, so the group's number mostly finds it; a
+// removed group's record stays readable until the scene gives it back to the pool, after the step.
+bool IsListed(const DynArray<CPowderGroup*>& groups, CPowderGroup* pGroup)
+{
+    const int nIndex = pGroup->m_nSceneIndex;
+    if (nIndex >= 0 && nIndex < groups.GetSize() && groups[nIndex] == pGroup)
+        return true;
+    return groups.Find(pGroup) >= 0;
+}
+
+// A group's update may change the scene's list: a piece shed in a spin-out is added (and waits for the
+// next step), and a group taken out of the scene before its turn is not updated. The walk goes over a
+// copy of the list as it began, so that it neither skips a group nor updates one twice.
+void UpdateGroupsListedAtStart(const DynArray<CPowderGroup*>& groups)
+{
+    const DynArray<CPowderGroup*> atStart(groups);
+    for (CPowderGroup* pGroup : atStart)
+    {
+        if (IsListed(groups, pGroup))
+            pGroup->Update();
+    }
+}
+} // namespace
+
 float CScenePhysicsHost::GetStepTime() const
 {
     return m_Scene.m_fStepTime;
@@ -80,11 +106,7 @@ void CScenePhysicsHost::PrepareStepGroups(std::uint32_t nFirst, std::uint32_t nE
 
 void CScenePhysicsHost::BeforeSolvers(IPhysicsGroup* pSolo)
 {
-    // A group shedding a powder in its spin-out adds the piece to the scene's list during its update,
-    // which may move the list: it is walked by index, and a piece made in this step waits for the next.
-    const int nGroups = m_Scene.m_Groups.GetSize();
-    for (int i = 0; i < nGroups; ++i)
-        m_Scene.m_Groups[i]->Update();
+    UpdateGroupsListedAtStart(m_Scene.m_Groups);
     // The scene steps only its own groups by themselves.
     if (pSolo && m_Scene.m_pEditorHook)
         m_Scene.m_pEditorHook->ApplyDragForces(static_cast<CPowderGroup*>(pSolo));

@@ -1,5 +1,6 @@
 // The level's load on OpenGL (llvmpipe), as re-levelshot makes it: a new scene loads the sample
-// event's level through the game manager and gets six Drobbles. Each iteration is a load with the
+// event's level (or, in BM_CavernLevelLoad, the Cavern map in its place) through the game manager and
+// gets six Drobbles. Each iteration is a load with the
 // shadow map already in the cache; the very first load of the run, with an empty cache (the shadow map
 // made, every effect compiled), is reported on its own. Two figures, each against its goal:
 // - load: the player's wait, to the first frame drawn, presented and finished (at most 100 ms);
@@ -138,7 +139,8 @@ void LoadToFirstFrame(CLevelShotSession& session, TLoadSteps* pSteps = nullptr)
     }
 }
 
-void BM_LevelLoad(benchmark::State& state)
+// The event's level, or the named map of Data/Maps played in its place (empty: the event's own).
+void LevelLoad(benchmark::State& state, const std::string& mapName)
 {
     // The heap as the game sets it up.
     KeepFreedMemoryForReuse();
@@ -152,6 +154,7 @@ void BM_LevelLoad(benchmark::State& state)
     TLevelShotOptions options;
     options.nDrobbles = kDrobbles;
     options.bLoadLevel = false;
+    options.mapName = mapName;
     std::vector<double> loads;
     std::vector<double> direct;
     std::vector<double> directCpu;
@@ -218,7 +221,18 @@ void BM_LevelLoad(benchmark::State& state)
     state.SetLabel(met ? "first frame within 100 ms, ready within 2x"
                        : "first frame over 100 ms or ready over 2x");
 }
+void BM_LevelLoad(benchmark::State& state)
+{
+    LevelLoad(state, std::string());
+}
 BENCHMARK(BM_LevelLoad)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The Cavern map, a level with depth: its depth layer and the jelly's cell over the depth plane.
+void BM_CavernLevelLoad(benchmark::State& state)
+{
+    LevelLoad(state, "Cavern.XML");
+}
+BENCHMARK(BM_CavernLevelLoad)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -40,7 +40,8 @@ protected:
         bound.m_dwStickyIndex = 2;
         bound.m_fStickyParam = 0.25f;
         bound.m_fStickyK = 1234.5f;
-        pOther->m_Powders[0]->m_Springs[0]->m_fRestLength *= 1.5f;
+        CBallSpring& stretched = *pOther->m_Powders[0]->m_Springs[0];
+        Scene().m_pPhysics->SetSpringRestLength(stretched, stretched.m_fRestLength * 1.5f);
     }
 };
 

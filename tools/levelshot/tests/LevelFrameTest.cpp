@@ -226,9 +226,11 @@ TEST_F(LevelFrameTest, AMapWithADepthPictureDrawsItsJellyOverTheDepthGridsPlaneI
             << "no draw of the whole depth grid after the layers";
         if (c.depth)
         {
-            // The grid keeps its own effect once the jelly is drawn.
+            // The depth layer keeps its own effect once the jelly is drawn, and holds no grid that
+            // nothing draws.
             ASSERT_NE(nullptr, pScene->m_pDepthObject->GetEffect());
             EXPECT_STREQ("MainLayer_Depth.fx", pScene->m_pDepthObject->GetEffect()->GetName().c_str());
+            EXPECT_EQ(0u, pScene->m_pDepthObject->GetVertexCount());
         }
         m_Session.reset();
     }
