@@ -60,8 +60,13 @@ void CSolverStages::SolveBlockSprings(std::uint32_t nBlock) const
         SolveSprings(m_Springs, m_SpringStream, block.nSpringFirst, block.nSpringEnd - block.nSpringFirst);
         return;
     }
-    for (int c = m_BlockClusterFirst[nBlock]; c < m_BlockClusterEnd[nBlock]; ++c)
+    const int nEnd = m_BlockClusterEnd[nBlock];
+    for (int c = m_BlockClusterFirst[nBlock]; c < nEnd; ++c)
     {
+        // A cluster's lanes wait for all its balls at once: the balls of the one after next are asked
+        // for while this one is solved.
+        if (c + kClustersAhead < nEnd && m_SpringClusters.Has(c + kClustersAhead))
+            m_SpringClusters.PrefetchBalls(c + kClustersAhead, m_pStreamBalls);
         if (m_SpringClusters.Has(c))
         {
             pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);

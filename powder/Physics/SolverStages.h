@@ -94,6 +94,7 @@ private:
     void TableSmallClusters(CPowderPhysics& world);
     // The springs of block nBlock's clusters, each small one whole where the processor can.
     void SolveBlockSprings(std::uint32_t nBlock) const;
+    static constexpr int kClustersAhead = 2;
     // Springs [first, first + count) of one of the two orders, from the stream where there is one.
     void SolveSprings(const std::vector<CBallSpring*>& records, const std::vector<TStreamedSpring>& stream,
                       int nFirst, int nCount) const;

@@ -2,7 +2,9 @@
 
 #include "powder/Physics/BasicBall.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
@@ -25,10 +27,10 @@ RE_TARGET_AVX512 inline __m512i LoadLanes(const std::uint8_t* pLanes)
     return _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pLanes)));
 }
 
-// One field of every ball of the cluster; pField is the field of the pool's first record.
-RE_TARGET_AVX512 inline __m512 GatherField(const float* pField, __m512i offsets)
+// Bytes from a record's start to one of its fields.
+inline int FieldOffset(const CBasicBall* pBall, const D3DXVECTOR2& field)
 {
-    return _mm512_i32gather_ps(offsets, pField, 1);
+    return static_cast<int>(reinterpret_cast<const char*>(&field) - reinterpret_cast<const char*>(pBall));
 }
 
 // Positions and velocities of the cluster's balls, lane by lane.
@@ -39,6 +41,54 @@ struct TClusterMotion
     __m512 vx;
     __m512 vy;
 };
+
+// Four consecutive words of each ball's record, lane by lane.
+struct TFourFields
+{
+    __m512 first;
+    __m512 second;
+    __m512 third;
+    __m512 fourth;
+};
+
+// The four words at nField bytes into each ball's record, lane by lane: the rows of balls k, k + 4, k + 8 and
+// k + 12 in row k, then each 128-bit block transposed four by four. Plain loads, which the processor
+// starts as soon as it meets them.
+RE_TARGET_AVX512 inline TFourFields LoadFourFields(const char* pPool, const std::int32_t* pOffsets,
+                                                   int nField)
+{
+    __m512 rows[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto row = [&](int nBall)
+        { return _mm_loadu_ps(reinterpret_cast<const float*>(pPool + pOffsets[nBall] + nField)); };
+        rows[k] = _mm512_insertf32x4(
+            _mm512_insertf32x4(_mm512_insertf32x4(_mm512_castps128_ps512(row(k)), row(k + 4), 1), row(k + 8),
+                               2),
+            row(k + 12), 3);
+    }
+    const __m512 t0 = _mm512_unpacklo_ps(rows[0], rows[1]);
+    const __m512 t1 = _mm512_unpacklo_ps(rows[2], rows[3]);
+    const __m512 t2 = _mm512_unpackhi_ps(rows[0], rows[1]);
+    const __m512 t3 = _mm512_unpackhi_ps(rows[2], rows[3]);
+    return {_mm512_shuffle_ps(t0, t1, 0x44), _mm512_shuffle_ps(t0, t1, 0xEE), _mm512_shuffle_ps(t2, t3, 0x44),
+            _mm512_shuffle_ps(t2, t3, 0xEE)};
+}
+
+// Each live lane's (x, y) pair of forceX and forceY back to its ball's force.
+RE_TARGET_AVX512 inline void StoreForces(char* pPool, const std::int32_t* pOffsets, int nBalls, int nField,
+                                         __m512 forceX, __m512 forceY)
+{
+    // Block j of the low pairs holds balls 4j and 4j + 1, of the high pairs balls 4j + 2 and 4j + 3.
+    alignas(64) float afPairs[2][kClusterLanes];
+    _mm512_store_ps(afPairs[0], _mm512_unpacklo_ps(forceX, forceY));
+    _mm512_store_ps(afPairs[1], _mm512_unpackhi_ps(forceX, forceY));
+    for (int i = 0; i < nBalls; ++i)
+    {
+        const float* pPair = &afPairs[(i >> 1) & 1][(i & ~3) + 2 * (i & 1)];
+        std::memcpy(pPool + pOffsets[i] + nField, pPair, 2 * sizeof(float));
+    }
+}
 
 // Springs [nFirst, nFirst + 16) of the cluster: their forces along each spring, as the spring pass
 // works them out, to pfX and pfY.
@@ -89,10 +139,10 @@ RE_TARGET_AVX512 inline void AddColor(const TSpringClusterColor& color, const fl
 
 RE_TARGET_AVX512 void SolveClusterInSixteenLanes(const TSpringClusterView& cluster, CBasicBall* pPool)
 {
-    const __m512i offsets = _mm512_loadu_si512(cluster.pBallOffsets);
-    const TClusterMotion motion{
-        GatherField(&pPool->m_vPos.x, offsets), GatherField(&pPool->m_vPos.y, offsets),
-        GatherField(&pPool->m_vVel.x, offsets), GatherField(&pPool->m_vVel.y, offsets)};
+    char* pFirst = reinterpret_cast<char*>(pPool);
+    const TFourFields fields =
+        LoadFourFields(pFirst, cluster.pBallOffsets, FieldOffset(pPool, pPool->m_vPos));
+    const TClusterMotion motion{fields.first, fields.second, fields.third, fields.fourth};
     // Each colour reads sixteen forces from its first spring on: the last group of sixteen is followed
     // by sixteen zeros, never added.
     alignas(64) float afX[kMaxClusterSprings + kClusterLanes];
@@ -103,13 +153,14 @@ RE_TARGET_AVX512 void SolveClusterInSixteenLanes(const TSpringClusterView& clust
     _mm512_store_ps(afX + s, _mm512_setzero_ps());
     _mm512_store_ps(afY + s, _mm512_setzero_ps());
 
-    __m512 forceX = GatherField(&pPool->m_vForce.x, offsets);
-    __m512 forceY = GatherField(&pPool->m_vForce.y, offsets);
+    // (fx, fy, mass, inverse mass) of each ball: the first two rows are the forces.
+    const int nForce = FieldOffset(pPool, pPool->m_vForce);
+    const TFourFields forces = LoadFourFields(pFirst, cluster.pBallOffsets, nForce);
+    __m512 forceX = forces.first;
+    __m512 forceY = forces.second;
     for (int c = 0; c < cluster.nColors; ++c)
         AddColor(cluster.pColors[c], afX, afY, forceX, forceY);
-    const auto live = static_cast<__mmask16>(0xFFFFu >> (kClusterLanes - cluster.nBalls));
-    _mm512_mask_i32scatter_ps(&pPool->m_vForce.x, live, offsets, forceX, 1);
-    _mm512_mask_i32scatter_ps(&pPool->m_vForce.y, live, offsets, forceY, 1);
+    StoreForces(pFirst, cluster.pBallOffsets, cluster.nBalls, nForce, forceX, forceY);
 }
 
 } // namespace

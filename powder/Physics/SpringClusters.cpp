@@ -172,3 +172,12 @@ TSpringClusterView CSpringClusters::View(int nCluster) const
             m_Colors.data() + table.nColorsFirst,
             table.nColors};
 }
+
+void CSpringClusters::PrefetchBalls(int nCluster, const CBasicBall* pPool) const
+{
+    const TTable& table =
+        m_Tables[static_cast<std::size_t>(m_ClusterTable[static_cast<std::size_t>(nCluster)])];
+    const char* pFirst = reinterpret_cast<const char*>(pPool);
+    for (int i = 0; i < table.nBalls; ++i)
+        __builtin_prefetch(pFirst + m_BallOffsets[static_cast<std::size_t>(table.nBallsFirst + i)]);
+}

@@ -58,6 +58,8 @@ public:
     // False: the cluster's springs are solved from the list.
     bool Has(int nCluster) const { return m_ClusterTable[static_cast<std::size_t>(nCluster)] >= 0; }
     TSpringClusterView View(int nCluster) const;
+    // Hints that the cluster's balls are about to be read (pPool is the pool's first record).
+    void PrefetchBalls(int nCluster, const CBasicBall* pPool) const;
 
 private:
     struct TTable
