@@ -98,7 +98,7 @@ bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSp
                           int nEnd)
 {
     const int nCount = nEnd - nFirst;
-    if (nCount <= 0 || nCount > kMaxClusterSprings)
+    if (nCount < kMinClusterSprings || nCount > kMaxClusterSprings)
         return false;
     const TTable table{static_cast<int>(m_BallOffsets.size()), 0, static_cast<int>(m_Ball0.size()), nCount,
                        static_cast<int>(m_Colors.size()),      0};

@@ -17,7 +17,12 @@ class CPowderPhysics;
 // colour a ball has at most one of each, and both only for a spring whose two ends are the ball. So a
 // ball takes its springs' forces in the order of the list, the pull of a spring before its push, as the
 // spring pass gives them.
+//
+// The lanes' loads and stores of a cluster's balls cost the same however few its springs: measured on
+// piles of 8-ball bodies of 28 springs the lanes lost to the spring pass, on 12-ball bodies of 66 springs
+// they won, so a cluster takes them from three groups of sixteen springs on.
 inline constexpr int kClusterLanes = 16;
+inline constexpr int kMinClusterSprings = 33;
 inline constexpr int kMaxClusterSprings = 128;
 
 struct TSpringClusterColor
@@ -52,7 +57,7 @@ class CSpringClusters
 {
 public:
     // Tables for each cluster c whose springs are springs[anFirst[c], anEnd[c]), when they fit in the
-    // lanes: at most 16 balls, all in the world's pool, at most 128 springs, colours that share no ball.
+    // lanes: at most 16 balls, all in the world's pool, from 33 to 128 springs.
     void Build(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
                const std::vector<int>& anFirst, const std::vector<int>& anEnd);
     // False: the cluster's springs are solved from the list.

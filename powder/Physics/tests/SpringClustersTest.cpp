@@ -89,7 +89,7 @@ TEST_F(SpringClusters, AnyListOfSpringsGivesTheSpringPassBits)
     if (!Kernel())
         GTEST_SKIP() << "this processor has no sixteen-lane registers";
     std::uniform_int_distribution<int> ballCount(1, kClusterLanes);
-    std::uniform_int_distribution<int> springCount(1, kMaxClusterSprings);
+    std::uniform_int_distribution<int> springCount(kMinClusterSprings, kMaxClusterSprings);
     for (int nTrial = 0; nTrial < 60; ++nTrial)
     {
         world = std::make_unique<CPowderPhysics>();
@@ -112,7 +112,7 @@ TEST_F(SpringClusters, AnyListOfSpringsGivesTheSpringPassBits)
     }
 }
 
-// Which clusters the lanes take: at most 16 balls, all of the world's pool, at most 128 springs.
+// Which clusters the lanes take: at most 16 balls, all of the world's pool, from 33 to 128 springs.
 TEST_F(SpringClusters, OnlyClustersThatFitTheLanesGetTables)
 {
     struct TCase
@@ -124,11 +124,9 @@ TEST_F(SpringClusters, OnlyClustersThatFitTheLanesGetTables)
         bool bTable;
     };
     const TCase cases[] = {
-        {"one spring", 2, 1, false, true},
-        {"every pair of 16 balls", 16, 120, false, true},
-        {"17 balls", 17, 40, false, false},
-        {"129 springs", 6, 129, false, false},
-        {"a ball outside the pool", 4, 6, true, false},
+        {"33 springs", 2, 33, false, true},    {"every pair of 16 balls", 16, 120, false, true},
+        {"32 springs", 8, 32, false, false},   {"17 balls", 17, 40, false, false},
+        {"129 springs", 6, 129, false, false}, {"a ball outside the pool", 4, 40, true, false},
         {"no springs", 3, 0, false, false},
     };
     std::vector<CBallSpring*> springs;
@@ -160,8 +158,8 @@ TEST_F(SpringClusters, OnlyClustersThatFitTheLanesGetTables)
         EXPECT_EQ(clusters.Has(static_cast<int>(c)), cases[c].bTable) << cases[c].name;
 }
 
-// The step's solvers over registered bodies, lanes and list side by side (a body too large for the
-// lanes between small ones), give the bits of the solvers without the lanes.
+// The step's solvers over registered bodies, lanes and list side by side (bodies too large for the
+// lanes, or with too few springs, between the others), give the bits of the solvers without the lanes.
 TEST_F(SpringClusters, TheSolversGiveTheBitsOfTheListedPass)
 {
     if (!Kernel())
