@@ -60,6 +60,9 @@ void CSolverStages::SolveBlockSprings(std::uint32_t nBlock) const
         SolveSprings(m_Springs, m_SpringStream, block.nSpringFirst, block.nSpringEnd - block.nSpringFirst);
         return;
     }
+    // Runs of clusters without tables are solved from the list together, in batches as long as the
+    // block's springs allow.
+    int nListFirst = block.nSpringFirst;
     const int nEnd = m_BlockClusterEnd[nBlock];
     for (int c = m_BlockClusterFirst[nBlock]; c < nEnd; ++c)
     {
@@ -67,15 +70,14 @@ void CSolverStages::SolveBlockSprings(std::uint32_t nBlock) const
         // for while this one is solved.
         if (c + kClustersAhead < nEnd && m_SpringClusters.Has(c + kClustersAhead))
             m_SpringClusters.PrefetchBalls(c + kClustersAhead, m_pStreamBalls);
-        if (m_SpringClusters.Has(c))
-        {
-            pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
+        if (!m_SpringClusters.Has(c))
             continue;
-        }
         const TRange& cluster = m_Clusters[static_cast<std::size_t>(c)];
-        SolveSprings(m_Springs, m_SpringStream, cluster.nSpringFirst,
-                     cluster.nSpringEnd - cluster.nSpringFirst);
+        SolveSprings(m_Springs, m_SpringStream, nListFirst, cluster.nSpringFirst - nListFirst);
+        pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
+        nListFirst = cluster.nSpringEnd;
     }
+    SolveSprings(m_Springs, m_SpringStream, nListFirst, block.nSpringEnd - nListFirst);
 }
 
 void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
