@@ -55,6 +55,8 @@ public:
     virtual DrawLog* Log() { return nullptr; }
     // How many batches of work the driver was given so far (0 where it does not count them).
     virtual std::uint64_t WorkBatches() const { return 0; }
+    // The side in pixels of the largest point sprite a draw gives whole.
+    virtual float MaxPointSize() const { return 64.0f; }
 
     // Window, back-buffer size and swap interval, at creation and at every reset. A windowed
     // back-buffer size of 0 is filled in from the window.
