@@ -4,8 +4,12 @@
 #include "powder/Effects/ParticlePointSprites.h"
 
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
+#include "testkit/graphics/RecordingEffect.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <string>
 
 namespace
 {
@@ -83,6 +87,72 @@ TEST(ParticlePointSprites, BoxReachingBehindTheEyeHasNoSide)
     box.Add(400.0f, 300.0f, 1200.0f);
     EXPECT_LT(PointSpriteFitOf(viewProjection, kView, box, 2.0f).fLargestSide, 0.0f);
     EXPECT_LT(PointSpriteFitOf(viewProjection, kView, TQuadBounds{}, 2.0f).fLargestSide, 0.0f);
+}
+
+// An effect with techniques, whose handles are their names.
+class TechniquesEffect : public testkit::RecordingEffect
+{
+public:
+    explicit TechniquesEffect(std::set<std::string> names)
+        : RecordingEffect({"PointScale"}), m_Techniques(std::move(names))
+    {
+    }
+    D3DXHANDLE GetTechniqueByName(const char* name) override
+    {
+        const auto found = m_Techniques.find(name);
+        return found == m_Techniques.end() ? nullptr : found->c_str();
+    }
+
+private:
+    std::set<std::string> m_Techniques;
+};
+
+struct TTwinCase
+{
+    const char* pszName;
+    const char* pszTechnique;
+    float fLargestSize;
+    bool bTilted;
+    bool bEnabled;
+    const char* pszExpected; // null: quads
+};
+
+TEST(ParticlePointSprites, ChoosesThePointTwinOnlyForSquaresThatFit)
+{
+    TechniquesEffect effect({"Standard", "Standard_Points", "GlowMap", "Streaks_Glow", "Streaks_Glow_Points",
+                             "HeightMap", "HeightMap_Points"});
+    CParticlePointSprites sprites;
+    sprites.Init(&effect);
+    D3DXMATRIX straight;
+    D3DXMatrixOrthoOffCenterLH(&straight, 0.0f, 1280.0f, 0.0f, 720.0f, -10.0f, 10.0f);
+    // The same view with w growing along x: squares on its right come out smaller than on its left.
+    D3DXMATRIX tilted = straight;
+    tilted._14 = 0.001f;
+    // A record of size 16 is a square of 64 pixels, the largest the device here draws whole.
+    const TTwinCase cases[] = {
+        {"a square technique", "Standard", 16.0f, false, true, "Standard_Points"},
+        {"another", "HeightMap", 2.0f, false, true, "HeightMap_Points"},
+        {"squares beyond the largest point", "Standard", 16.5f, false, true, nullptr},
+        {"a technique without a twin", "GlowMap", 2.0f, false, true, nullptr},
+        {"a technique of other shapes", "Streaks_Glow", 2.0f, false, true, nullptr},
+        {"a tilted view", "Standard", 16.0f, true, true, nullptr},
+        {"points turned off", "Standard", 2.0f, false, false, nullptr},
+    };
+    for (const TTwinCase& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        sprites.SetEnabled(c.bEnabled);
+        sprites.BeginPass(effect, c.bTilted ? tilted : straight, kView, 64.0f);
+        const D3DXHANDLE points =
+            sprites.PointTechniqueFor(effect.GetTechniqueByName(c.pszTechnique),
+                                      BoxAround(300.0f, 200.0f, 0.0f, 64.0f), c.fLargestSize);
+        if (!c.pszExpected)
+            EXPECT_EQ(nullptr, points);
+        else
+            EXPECT_STREQ(c.pszExpected, points);
+    }
+    ASSERT_EQ(1u, effect.floats.count("PointScale"));
+    EXPECT_FLOAT_EQ(4.0f, effect.floats["PointScale"][0]);
 }
 
 } // namespace
