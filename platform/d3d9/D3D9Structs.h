@@ -171,6 +171,8 @@ struct D3DCAPS9
     DWORD PixelShaderVersion;
     DWORD NumSimultaneousRTs;
     DWORD StretchRectFilterCaps;
+    // The side in pixels of the largest point sprite.
+    float MaxPointSize;
 };
 
 // Texture capability bits reported in D3DCAPS9::TextureCaps.

@@ -54,6 +54,15 @@ const D3DVERTEXELEMENT9 kElements[] = {
     {1, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
     D3DDECL_END()};
 
+// The records as the vertices of a point list.
+const D3DVERTEXELEMENT9 kPointElements[] = {
+    {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
+    {0, 16, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
+    {0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
+    {0, 48, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4},
+    {0, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
+    D3DDECL_END()};
+
 const D3DVERTEXELEMENT9 kViewElements[] = {
     {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
 
@@ -131,6 +140,22 @@ void AddQuad(TQuadBounds& bounds, const D3DXVECTOR4& quad)
     bounds.Add(quad.x + quad.w, quad.y + quad.w, quad.z);
 }
 
+float LargestSizeOf(const TParticle* pRecords, std::uint32_t n)
+{
+    float fLargest = 0.0f;
+    for (std::uint32_t i = 0; i < n; ++i)
+        fLargest = std::max(fLargest, std::fabs(pRecords[i].m_fSize));
+    return fLargest;
+}
+
+// The side of the largest point sprite the device draws whole.
+float MaxPointSize(CWGraphicsDevice& device)
+{
+    D3DCAPS9 caps{};
+    IDirect3DDevice9* pDevice = device.GetD3DDevice();
+    return pDevice && SUCCEEDED(pDevice->GetDeviceCaps(&caps)) ? caps.MaxPointSize : 0.0f;
+}
+
 // The world box around the quads of a slice's records.
 TQuadBounds BoundsOf(const TParticle* pRecords, std::uint32_t n)
 {
@@ -190,6 +215,7 @@ CParticleSystemRenderer::~CParticleSystemRenderer()
 {
     ReleaseAndClear(m_pDecl);
     ReleaseAndClear(m_pViewDecl);
+    ReleaseAndClear(m_pPointDecl);
     ReleaseBuffers();
     if (m_pEffect)
         m_pEffect->Release();
@@ -202,12 +228,14 @@ int CParticleSystemRenderer::Init(CParticleSystem* pSystem, const char* pszEffec
     m_nCapacity = static_cast<unsigned>(pSystem->m_nAllocated);
     ReleaseAndClear(m_pDecl);
     ReleaseAndClear(m_pViewDecl);
+    ReleaseAndClear(m_pPointDecl);
     ReleaseBuffers();
     if (!CreateBuffers())
         return 0;
     CWGraphicsDevice* device = Device();
     if (!device || !device->CreateVertexDeclaration(kElements, &m_pDecl) ||
-        !device->CreateVertexDeclaration(kViewElements, &m_pViewDecl))
+        !device->CreateVertexDeclaration(kViewElements, &m_pViewDecl) ||
+        !device->CreateVertexDeclaration(kPointElements, &m_pPointDecl))
     {
         DebugLog("Vertex Declaration Creation Failed");
         return 0;
@@ -219,6 +247,7 @@ int CParticleSystemRenderer::Init(CParticleSystem* pSystem, const char* pszEffec
         DebugLog("Effect Compliation Failed");
         return 0;
     }
+    m_PointSprites.Init(m_pEffect);
     return 1;
 }
 
@@ -281,6 +310,7 @@ void CParticleSystemRenderer::Fill()
     m_QuadBounds.assign(nTypes, TQuadBounds{});
     m_RecordBounds.assign(nTypes, TQuadBounds{});
     m_Quads.resize(nTypes);
+    m_LargestSizes.assign(nTypes, 0.0f);
     m_FinalBlendParts.resize(nTypes, EFinalBlendPart::Unknown);
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
@@ -311,6 +341,7 @@ void CParticleSystemRenderer::Fill()
         m_RecordBounds[nType] =
             bKeepsQuads ? KeepQuadsOf(pRecords, n, m_Quads[nType]) : BoundsOf(pRecords, n);
         m_QuadBounds[nType] = bKeepsQuads ? m_RecordBounds[nType] : TQuadBounds::Unbounded();
+        m_LargestSizes[nType] = LargestSizeOf(pRecords, n);
         slice.m_nDrawCount = n;
     }
     m_pLocked = nullptr;
@@ -371,6 +402,9 @@ void CParticleSystemRenderer::RenderPass(int nPass)
         return;
     m_pEffect->SetTechniqueByName(pszTechnique);
     SetCameraParameters();
+    if (CGraphicsDevice* graphics = GetGraphicsDevice())
+        m_PointSprites.BeginPass(*m_pEffect, SceneViewProjection(), graphics->GetViewport(),
+                                 MaxPointSize(*device));
     // Every type of the final blend reads the same jelly: it is worked out once, over the box of all
     // their quads, before the first of them draws. Without its image the blend would read an empty
     // texture (opaque black squares): no jelly is drawn rather than that; the image's creation
@@ -569,6 +603,13 @@ bool CParticleSystemRenderer::DrawJellyTiles(const D3DVIEWPORT9& view)
 
 void CParticleSystemRenderer::DrawType(int nType)
 {
+    const auto t = static_cast<std::size_t>(nType);
+    const D3DXHANDLE points = t < m_LargestSizes.size()
+                                  ? m_PointSprites.PointTechniqueFor(m_pEffect->GetCurrentTechnique(),
+                                                                     m_RecordBounds[t], m_LargestSizes[t])
+                                  : nullptr;
+    if (points)
+        return DrawTypeAsPoints(nType, points);
     CWGraphicsDevice* device = Device();
     const CBaseParticleType& type = m_pSystem->GetSlice(nType);
     device->SetStreamSource(0, m_pCornerBuffer, 0, 2 * sizeof(float));
@@ -578,6 +619,33 @@ void CParticleSystemRenderer::DrawType(int nType)
     device->SetIndices(m_pIndexBuffer);
     device->SetVertexDeclaration(m_pDecl);
     DrawQuadInEveryPass(*m_pEffect, *device);
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+}
+
+void CParticleSystemRenderer::DrawTypeAsPoints(int nType, D3DXHANDLE pointTechnique)
+{
+    CWGraphicsDevice* device = Device();
+    const CBaseParticleType& type = m_pSystem->GetSlice(nType);
+    device->SetStreamSource(0, m_pInstanceBuffers[m_nCurrent], type.m_nFirst * kRecordBytes, kRecordBytes);
+    device->SetStreamSourceFreq(0, 1);
+    device->SetStreamSource(1, nullptr, 0, 0);
+    device->SetStreamSourceFreq(1, 1);
+    device->SetVertexDeclaration(m_pPointDecl);
+    device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+    m_pEffect->SetTechnique(pointTechnique);
+    UINT nPasses = 0;
+    m_pEffect->Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
+    for (UINT p = 0; p < nPasses; ++p)
+    {
+        m_pEffect->BeginPass(p);
+        device->DrawPrimitive(D3DPT_POINTLIST, 0, type.m_nDrawCount);
+        m_pEffect->EndPass();
+    }
+    m_pEffect->End();
+    device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
     device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
     device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);

@@ -3,6 +3,7 @@
 #include "platform/d3d9/D3D9Structs.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "platform/win32/WinTypes.h"
+#include "powder/Effects/ParticlePointSprites.h"
 #include "powder/Effects/QuadBounds.h"
 
 #include <memory>
@@ -16,7 +17,8 @@ class CWGraphicsIndexBuffer;
 class CWGraphicsVertexBuffer;
 class CWGraphicsVertexDeclaration;
 
-// Draws every particle as an instanced quad with one shared effect. Once per scene step it copies the
+// Draws every particle as an instanced quad with one shared effect, or, where the quads are squares
+// the view shows as squares, as point sprites (see ParticlePointSprites.h). Once per scene step it copies the
 // live records of each slice into a dynamic instance buffer at the slice's own position (the liquid
 // rebuilt into its own instance record on the way), locking only those ranges; a render pass then sets
 // the camera on the effect and issues one instanced draw per type that takes part in the pass. Two
@@ -45,6 +47,8 @@ public:
     void RenderPass(int nPass);
 
     CBaseEffect* GetEffect() const { return m_pEffect; }
+    // Whether square quads may go as point sprites (on unless told; the picture is the same).
+    void SetPointSprites(bool bEnabled) { m_PointSprites.SetEnabled(bEnabled); }
     unsigned GetCurrentBuffer() const { return m_nCurrent; }
     // The jelly image of the last final blend; null before the first.
     CBaseRenderTarget* GetJellyImage() const { return m_pJellyImage.get(); }
@@ -61,6 +65,8 @@ private:
     void FillLiquid(unsigned char* pInstances);
     void SetCameraParameters();
     void DrawType(int nType);
+    // The type's records as one draw of point sprites with the point technique.
+    void DrawTypeAsPoints(int nType, D3DXHANDLE pointTechnique);
     // The jelly image of the current final-blend parameters over the part of the current view the box
     // reaches, handed to the effect as "JellyImage"; the technique and the blending are the caller's
     // to set again. False when there is no image to draw into.
@@ -87,6 +93,11 @@ private:
     CWGraphicsVertexDeclaration* m_pDecl = nullptr;
     // The corners alone, for the full-view draw of the jelly image.
     CWGraphicsVertexDeclaration* m_pViewDecl = nullptr;
+    // The records alone, one point each.
+    CWGraphicsVertexDeclaration* m_pPointDecl = nullptr;
+    CParticlePointSprites m_PointSprites;
+    // Per type, the largest size of the records last filled.
+    std::vector<float> m_LargestSizes;
     // Made at the first final blend, the screen's size; it follows the display across resets itself.
     std::unique_ptr<CBaseRenderTarget> m_pJellyImage;
     D3DRECT m_JellyRect{0, 0, 0, 0};

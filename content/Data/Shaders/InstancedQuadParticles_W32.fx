@@ -18,7 +18,9 @@
 // lit by how they face the light; the text glyphs are the rectangles of the digit sheet their records
 // name; the streaks are stretched along their velocity; the sparkles are four-pointed twinkles. The
 // other techniques draw the type's texture ("BaseTexture") times the record's colour on a quad around
-// the record.
+// the record. Each technique of a square quad has a twin of the same name with "_Points" after it that
+// draws the same squares as point sprites, one vertex a record straight from the records' stream
+// ("PointScale" sizes them).
 
 texture BaseTexture;
 texture BallTexture;
@@ -57,6 +59,7 @@ float UVStep = 0.2;
 float UseDepthJelly = 0;
 float BWTinter = 0;
 float4 JellyRect = {-1, -1, 1, 1};
+float PointScale = 1;
 
 sampler Base = sampler_state
 {
@@ -123,12 +126,32 @@ technique Liquid_FinalBlend
     }
 }
 
+technique Liquid_FinalBlend_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = JellyImagePixel;
+        CullMode = None;
+    }
+}
+
 technique ShadowMap
 {
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
+        CullMode = None;
+    }
+}
+
+technique ShadowMap_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -138,7 +161,17 @@ technique PaintMap
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
+        CullMode = None;
+    }
+}
+
+technique PaintMap_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -148,7 +181,17 @@ technique HeightMap
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = HeightSpritePixel;
+        PixelShader = QuadUv, HeightSpritePixel;
+        CullMode = None;
+    }
+}
+
+technique HeightMap_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, HeightSpritePixel;
         CullMode = None;
     }
 }
@@ -158,7 +201,17 @@ technique Standard
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
+        CullMode = None;
+    }
+}
+
+technique Standard_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -168,7 +221,17 @@ technique PostScene_Standard
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
+        CullMode = None;
+    }
+}
+
+technique PostScene_Standard_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -178,7 +241,17 @@ technique GlowMap
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
+        CullMode = None;
+    }
+}
+
+technique GlowMap_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -188,7 +261,7 @@ technique Streaks_Glow
     pass P0
     {
         VertexShader = StreakVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -198,7 +271,7 @@ technique Streaks_Standard
     pass P0
     {
         VertexShader = StreakVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -208,7 +281,17 @@ technique ClipOnGlow
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
+        CullMode = None;
+    }
+}
+
+technique ClipOnGlow_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -218,7 +301,17 @@ technique ClipOnHeighMap
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = PremultipliedSpritePixel;
+        PixelShader = QuadUv, PremultipliedSpritePixel;
+        CullMode = None;
+    }
+}
+
+technique ClipOnHeighMap_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, PremultipliedSpritePixel;
         CullMode = None;
     }
 }
@@ -228,7 +321,17 @@ technique ConfettiGlow
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = FaintSpritePixel;
+        PixelShader = QuadUv, FaintSpritePixel;
+        CullMode = None;
+    }
+}
+
+technique ConfettiGlow_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, FaintSpritePixel;
         CullMode = None;
     }
 }
@@ -248,7 +351,17 @@ technique Liquid_GlowPass
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
+        CullMode = None;
+    }
+}
+
+technique Liquid_GlowPass_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -258,7 +371,7 @@ technique TextStandard_Back
     pass P0
     {
         VertexShader = GlyphVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -268,7 +381,7 @@ technique TextStandard_Front
     pass P0
     {
         VertexShader = GlyphVertex;
-        PixelShader = SpritePixel;
+        PixelShader = QuadUv, SpritePixel;
         CullMode = None;
     }
 }
@@ -278,7 +391,17 @@ technique SparkleGlow
     pass P0
     {
         VertexShader = QuadVertex;
-        PixelShader = SparklePixel;
+        PixelShader = QuadUv, SparklePixel;
+        CullMode = None;
+    }
+}
+
+technique SparkleGlow_Points
+{
+    pass P0
+    {
+        VertexShader = PointVertex;
+        PixelShader = PointUv, SparklePixel;
         CullMode = None;
     }
 }
@@ -297,6 +420,46 @@ void main()
     gl_Position = WorldViewProj * vec4(posSize.xy + offset, posSize.z, 1.0);
     vColour = colour;
     vUv = corner;
+}
+%}
+
+// The same square as QuadVertex as one point sprite: the square's side in pixels is its size times
+// "PointScale" (four times the pixels a unit of the world spans at w = 1) over w. The quad's texture
+// runs from its corner towards -x, -y of the world to +x, +y; the sprite's coordinates from its
+// top-left corner on screen: "vSpriteAxes" turns the one into the other.
+vertexshader PointVertex
+%{
+layout(location = D3D9_TEXCOORD1) in vec4 posSize;
+layout(location = D3D9_COLOR0) in vec4 colour;
+uniform mat4 WorldViewProj;
+uniform float PointScale;
+out vec4 vColour;
+flat out vec2 vSpriteAxes;
+void main()
+{
+    gl_Position = WorldViewProj * vec4(posSize.xyz, 1.0);
+    gl_PointSize = abs(posSize.w) * PointScale / gl_Position.w;
+    vColour = colour;
+    vSpriteAxes = sign(posSize.w) * sign(vec2(WorldViewProj[0][0], -WorldViewProj[1][1]));
+}
+%}
+
+// Where a sprite pixel reads its texture: across the quad's corners, or across the point sprite.
+glsl QuadUv
+%{
+in vec2 vUv;
+vec2 SpriteUv()
+{
+    return vUv;
+}
+%}
+
+glsl PointUv
+%{
+flat in vec2 vSpriteAxes;
+vec2 SpriteUv()
+{
+    return 0.5 + (D3D9_SPRITECOORD - 0.5) * vSpriteAxes;
 }
 %}
 
@@ -421,12 +584,11 @@ pixelshader HeightSpritePixel
 %{
 uniform sampler2D Base;
 in vec4 vColour;
-in vec2 vUv;
 void main()
 {
     // Colour times height: the height passes pile the sprites up under one another, so the image's
     // colour over its height is the mean colour of the bodies there.
-    float height = texture(Base, vUv).a * vColour.a;
+    float height = texture(Base, SpriteUv()).a * vColour.a;
     d3d9_FragColor = vec4(vColour.rgb * height, height);
 }
 %}
@@ -435,10 +597,9 @@ pixelshader PremultipliedSpritePixel
 %{
 uniform sampler2D Base;
 in vec4 vColour;
-in vec2 vUv;
 void main()
 {
-    vec4 picture = texture(Base, vUv) * vColour;
+    vec4 picture = texture(Base, SpriteUv()) * vColour;
     d3d9_FragColor = vec4(picture.rgb * picture.a, picture.a);
 }
 %}
@@ -447,10 +608,9 @@ pixelshader SpritePixel
 %{
 uniform sampler2D Base;
 in vec4 vColour;
-in vec2 vUv;
 void main()
 {
-    d3d9_FragColor = texture(Base, vUv) * vColour;
+    d3d9_FragColor = texture(Base, SpriteUv()) * vColour;
 }
 %}
 
@@ -544,10 +704,9 @@ pixelshader FaintSpritePixel
 %{
 uniform sampler2D Base;
 in vec4 vColour;
-in vec2 vUv;
 void main()
 {
-    vec4 c = texture(Base, vUv) * vColour;
+    vec4 c = texture(Base, SpriteUv()) * vColour;
     d3d9_FragColor = vec4(c.rgb, c.a * 0.35);
 }
 %}
@@ -555,11 +714,10 @@ void main()
 pixelshader SparklePixel
 %{
 in vec4 vColour;
-in vec2 vUv;
 void main()
 {
     // A bright core with four thin rays.
-    vec2 p = abs(vUv * 2.0 - 1.0);
+    vec2 p = abs(SpriteUv() * 2.0 - 1.0);
     float core = max(0.0, 1.0 - length(p) * 2.5);
     float rays = max(max(0.0, 1.0 - p.x * 12.0) * (1.0 - p.y), max(0.0, 1.0 - p.y * 12.0) * (1.0 - p.x));
     d3d9_FragColor = vec4(vColour.rgb, vColour.a * clamp(core + rays, 0.0, 1.0));

@@ -58,6 +58,8 @@ public:
     virtual std::uint64_t WorkBatches() const { return 0; }
     // How the presents went so far (zeros where the picture is not shown).
     virtual D3D9PresentPaths PresentPaths() const { return D3D9PresentPaths{}; }
+    // The side in pixels of the largest point sprite a draw gives whole.
+    virtual float MaxPointSize() const { return 64.0f; }
 
     // Window, back-buffer size and swap interval, at creation and at every reset. A windowed
     // back-buffer size of 0 is filled in from the window.

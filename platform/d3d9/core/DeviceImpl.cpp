@@ -92,6 +92,7 @@ HRESULT DeviceImpl::GetDeviceCaps(D3DCAPS9* pCaps)
     if (!pCaps)
         return D3DERR_INVALIDCALL;
     FillCaps(*pCaps);
+    pCaps->MaxPointSize = backend_->MaxPointSize();
     return D3D_OK;
 }
 

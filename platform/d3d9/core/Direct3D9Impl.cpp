@@ -56,6 +56,8 @@ void FillCaps(D3DCAPS9& caps)
     caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
     caps.NumSimultaneousRTs = D3D9_RENDER_TARGET_COUNT;
     caps.StretchRectFilterCaps = 0x03000300; // point and linear, minifying and magnifying
+    // The least any device offers; a device says its own.
+    caps.MaxPointSize = 64.0f;
 }
 
 Direct3D9Impl::Direct3D9Impl(D3D9Backend backend, AdapterInfo adapter)

@@ -45,6 +45,9 @@ GLBackend::GLBackend(std::unique_ptr<GLContext> context, D3DSWAPEFFECT swapEffec
     expandInstances_ = context_->VerticesOnCallingThread();
     decodeDxt_ = context_->VerticesOnCallingThread() || !context_->HasS3TC();
     GL().GetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &largestBufferTexels_);
+    GLfloat pointSizes[2] = {1.0f, 1.0f};
+    GL().GetFloatv(GL_POINT_SIZE_RANGE, pointSizes);
+    maxPointSize_ = pointSizes[1];
     windowIsRgba8_ = WindowIsRgba8(GL());
 }
 

@@ -87,6 +87,7 @@ public:
     void SetInstanceExpansion(bool expand) override { expandInstances_ = expand; }
     std::uint64_t WorkBatches() const override { return batches_.Count(); }
     D3D9PresentPaths PresentPaths() const override { return presentPaths_; }
+    float MaxPointSize() const override { return maxPointSize_; }
 
     // For the objects: deletes now on the device's thread, else at the next call that is.
     void DeleteObject(GLObjectKind kind, GLuint name, GLsync sync = nullptr);
@@ -143,6 +144,11 @@ private:
     Rect TargetRect(const Rect& rect) const;
     void ApplyRenderStates(const d3d9core::DeviceState& state);
     void ApplyViewport(const d3d9core::DeviceState& state);
+    // The size of the points of a draw of points.
+    void ApplyPointSize(const d3d9core::DeviceState& state);
+    // How far the viewport of the draw is widened on every side, so that points whose centres lie
+    // outside it are not thrown away whole (see GLStateApply.cpp).
+    GLint PointGuardOf(const d3d9core::DrawCall& call, const d3d9core::DeviceState& state) const;
     void ApplyTextures(const d3d9core::DeviceState& state);
     void ApplySampler(GLuint unit, const std::array<DWORD, D3D9_SAMPLER_STATE_COUNT>& states);
     bool UseProgram(const d3d9core::DeviceState& state, bool transformedVertices);
@@ -181,6 +187,9 @@ private:
     bool decodeDxt_ = false;
     GLint largestBufferTexels_ = 0;
     GLuint emptyVertexArray_ = 0;
+    float maxPointSize_ = 1.0f;
+    // The widening of the current draw's viewport (see PointGuardOf), 0 for most draws.
+    GLint pointGuard_ = 0;
     // The window's height while draws go into it (its rows run bottom first), else 0.
     GLint windowRows_ = 0;
     // Whether the window's colour is four 8-bit channels, as the back buffer's image would be.

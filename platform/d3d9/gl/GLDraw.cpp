@@ -149,11 +149,14 @@ HRESULT GLBackend::Draw(const d3d9core::DrawCall& call, d3d9core::DeviceState& s
     HRESULT hr = BindTargets(state);
     if (FAILED(hr))
         return hr;
+    pointGuard_ = PointGuardOf(call, state);
     ApplyViewport(state);
     ApplyRenderStates(state);
     ApplyTextures(state);
     if (!UseProgram(state, state.declaration->HasTransformedPosition()))
         return D3DERR_DRIVERINTERNALERROR;
+    if (call.type == D3DPT_POINTLIST)
+        ApplyPointSize(state);
     std::uintptr_t indexOffset = 0;
     hr = BindVertexInput(call, state, indexOffset);
     if (FAILED(hr))

@@ -30,6 +30,9 @@
     X(PFNGLFRONTFACEPROC, FrontFace, "glFrontFace")                                                          \
     X(PFNGLPOLYGONMODEPROC, PolygonMode, "glPolygonMode")                                                    \
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset, "glPolygonOffset")                                              \
+    X(PFNGLPOINTSIZEPROC, PointSize, "glPointSize")                                                          \
+    X(PFNGLPOINTPARAMETERIPROC, PointParameteri, "glPointParameteri")                                        \
+    X(PFNGLGETFLOATVPROC, GetFloatv, "glGetFloatv")                                                          \
     X(PFNGLSTENCILFUNCSEPARATEPROC, StencilFuncSeparate, "glStencilFuncSeparate")                            \
     X(PFNGLSTENCILOPSEPARATEPROC, StencilOpSeparate, "glStencilOpSeparate")                                  \
     X(PFNGLPIXELSTOREIPROC, PixelStorei, "glPixelStorei")                                                    \

@@ -38,6 +38,7 @@ HRESULT GLBackend::DrawExpanded(const d3d9core::DrawCall& call, d3d9core::Device
     HRESULT hr = BindTargets(state);
     if (FAILED(hr))
         return hr;
+    pointGuard_ = PointGuardOf(call, state);
     ApplyViewport(state);
     ApplyRenderStates(state);
     ApplyTextures(state);
@@ -48,6 +49,8 @@ HRESULT GLBackend::DrawExpanded(const d3d9core::DrawCall& call, d3d9core::Device
     state_.UseProgram(variant->name);
     UploadUniforms(*state.program, *variant);
     UploadConventions(*variant, state);
+    if (call.type == D3DPT_POINTLIST)
+        ApplyPointSize(state);
     for (GLuint s = 0; s < kExpandedStreams; ++s)
     {
         if (!state.declaration->UsesStream(s))

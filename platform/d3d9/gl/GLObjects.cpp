@@ -45,7 +45,8 @@ GLQuery::~GLQuery()
 GLProgram::GLProgram(GLBackend& owner, std::string vertex, std::string fragment,
                      std::vector<std::string> uniforms)
     : backend(owner), vertexSource(std::move(vertex)), fragmentSource(std::move(fragment)),
-      uniformNames(std::move(uniforms))
+      uniformNames(std::move(uniforms)),
+      writesPointSize(vertexSource.find("gl_PointSize") != std::string::npos)
 {
 }
 

@@ -101,9 +101,11 @@ struct GLProgramVariant
     GLint alphaTestLocation = -1;
     GLint viewportLocation = -1;
     GLint windowRowsLocation = -1;
+    GLint viewScaleLocation = -1;
     std::array<float, 4> fixup{0, 0, 0, 0};
     std::array<float, 4> viewport{0, 0, 0, 0};
     float windowRows = 0.0f;
+    std::array<float, 2> viewScale{1, 1};
     std::array<float, 2> alphaTest{-1, -1};
     std::vector<std::uint32_t> uploadedVersions;
     std::uint64_t uploadedSum = 0;
@@ -130,6 +132,8 @@ public:
     std::string vertexSource;
     std::string fragmentSource;
     std::vector<std::string> uniformNames;
+    // Whether its vertex stage gives points their size.
+    bool writesPointSize;
     std::array<GLProgramVariant, 2> variants; // [1] applies the alpha test
     std::vector<GLExpandedVariant> expanded;
 };

@@ -142,6 +142,7 @@ bool GLBackend::LinkVariant(GLProgramVariant& variant, const GLProgram& program,
     variant.alphaTestLocation = gl.GetUniformLocation(variant.name, "d3d9_AlphaTest");
     variant.viewportLocation = gl.GetUniformLocation(variant.name, "d3d9_Viewport");
     variant.windowRowsLocation = gl.GetUniformLocation(variant.name, "d3d9_WindowRows");
+    variant.viewScaleLocation = gl.GetUniformLocation(variant.name, "d3d9_ViewScale");
     return true;
 }
 
@@ -252,6 +253,13 @@ void GLBackend::UploadConventions(GLProgramVariant& program, const d3d9core::Dev
     {
         GL().Uniform1fv(program.windowRowsLocation, 1, &windowRows);
         program.windowRows = windowRows;
+    }
+    const auto guard = static_cast<float>(2 * pointGuard_);
+    const std::array<float, 2> viewScale{width / (width + guard), height / (height + guard)};
+    if (viewScale != program.viewScale && program.viewScaleLocation >= 0)
+    {
+        GL().Uniform2f(program.viewScaleLocation, viewScale[0], viewScale[1]);
+        program.viewScale = viewScale;
     }
     const std::array<float, 2> test{static_cast<float>(state.renderStates[D3DRS_ALPHAFUNC]),
                                     static_cast<float>(state.renderStates[D3DRS_ALPHAREF] & 0xFFu)};

@@ -37,7 +37,7 @@ std::string VertexPrologue()
     std::string text = "#version 330 core\n";
     for (const AttributeName& attribute : kAttributeNames)
         text += "#define " + std::string(attribute.name) + " " + std::to_string(attribute.location) + "\n";
-    return text + "uniform vec4 d3d9_PositionFixup;\n";
+    return text + "uniform vec4 d3d9_PositionFixup;\nuniform vec2 d3d9_ViewScale = vec2(1.0);\n";
 }
 
 constexpr const char* kUserMainStart = R"(#define main d3d9_UserMain
@@ -45,7 +45,8 @@ constexpr const char* kUserMainStart = R"(#define main d3d9_UserMain
 )";
 
 // x, y: the half-pixel shift (1 / width, -1 / height of the viewport); z: -1 to flip y where clip
-// control is missing; w: 2 to map z from 0..w to -w..w there, else 1.
+// control is missing; w: 2 to map z from 0..w to -w..w there, else 1. d3d9_ViewScale shrinks the
+// picture into the middle of a viewport widened around the draw's own.
 constexpr const char* kVertexEpilogueStart = R"(void main()
 {
 )";
@@ -54,6 +55,7 @@ constexpr const char* kVertexEpilogueEnd = R"(    d3d9_UserMain();
     vec4 p = gl_Position;
     p.xy += d3d9_PositionFixup.xy * p.w;
     p.y *= d3d9_PositionFixup.z;
+    p.xy *= d3d9_ViewScale;
     p.z = p.z * d3d9_PositionFixup.w - p.w * (d3d9_PositionFixup.w - 1.0);
     gl_Position = p;
 }
@@ -68,6 +70,8 @@ uniform float d3d9_WindowRows;
 #define D3D9_FRAGCOORD vec2(gl_FragCoord.x, abs(d3d9_WindowRows - gl_FragCoord.y))
 #define D3D9_VPOS (D3D9_FRAGCOORD - vec2(0.5))
 #define D3D9_VIEWPORT_UV ((D3D9_FRAGCOORD - d3d9_Viewport.xy) / d3d9_Viewport.zw)
+// Where the fragment lies in its point sprite, from (0, 0) at its top-left corner on screen.
+#define D3D9_SPRITECOORD gl_PointCoord
 )";
 
 // d3d9_AlphaTest: x the comparison (D3DCMP_*), y the reference value 0..255.

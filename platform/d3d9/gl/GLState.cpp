@@ -18,6 +18,7 @@ void GLState::Initialise(bool clipControl)
     gl_.PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl_.DepthFunc(depthFunction_);
     gl_.Disable(GL_DITHER);
+    SetSpriteOrigin();
 }
 
 void GLState::Toggle(GLenum capability, bool& cached, bool wanted)
@@ -173,6 +174,25 @@ void GLState::SetWindowRows(bool window)
         gl_.ClipControl(window ? GL_LOWER_LEFT : GL_UPPER_LEFT, GL_ZERO_TO_ONE);
     else
         gl_.FrontFace(window ? GL_CW : GL_CCW);
+    SetSpriteOrigin();
+}
+
+void GLState::SetSpriteOrigin()
+{
+    // A point sprite's texture coordinates start at its top-left corner on screen, as Direct3D's do:
+    // that is OpenGL's upper left in the window and its lower left in an image, whose first row is
+    // Direct3D's top one (clip control's origin does not move them).
+    gl_.PointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, windowRows_ ? GL_UPPER_LEFT : GL_LOWER_LEFT);
+}
+
+void GLState::SetPointSize(bool fromProgram, float size)
+{
+    Toggle(GL_PROGRAM_POINT_SIZE, programPointSize_, fromProgram);
+    if (!fromProgram && size != pointSize_)
+    {
+        gl_.PointSize(size);
+        pointSize_ = size;
+    }
 }
 
 void GLState::UseProgram(GLuint program)

@@ -71,6 +71,8 @@ public:
     // Whether draws go into the window, whose rows run bottom first, rather than into an image that
     // keeps Direct3D's top row first.
     void SetWindowRows(bool window);
+    // Points take their size from the vertex stage when it writes one, else this size in pixels.
+    void SetPointSize(bool fromProgram, float size);
 
     void UseProgram(GLuint program);
     void BindVertexArray(GLuint vertexArray);
@@ -89,6 +91,7 @@ public:
     void ForgetFramebuffer(GLuint framebuffer);
 
 private:
+    void SetSpriteOrigin();
     void Toggle(GLenum capability, bool& cached, bool wanted);
 
     const GLFunctions& gl_;
@@ -107,6 +110,8 @@ private:
     GLenum polygonMode_ = GL_FILL;
     bool clipControl_ = false;
     bool windowRows_ = false;
+    bool programPointSize_ = false;
+    float pointSize_ = 1.0f;
     bool scissor_ = false;
     Rect scissorRect_{-1, -1, -1, -1};
     Rect viewport_{-1, -1, -1, -1};

@@ -1,8 +1,13 @@
 #include "platform/d3d9/core/DeviceState.h"
+#include "platform/d3d9/core/DrawCall.h"
+#include "platform/d3d9/core/ShaderProgramImpl.h"
 #include "platform/d3d9/core/SurfaceImpl.h"
 #include "platform/d3d9/core/TextureImpl.h"
 #include "platform/d3d9/gl/GLBackend.h"
 #include "platform/d3d9/gl/GLMapping.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace d3d9gl
 {
@@ -82,6 +87,25 @@ GLenum CullOf(DWORD cull)
     return cull == D3DCULL_CW ? GL_FRONT : GL_BACK;
 }
 
+// The viewport, within the scissor rectangle when the test is on.
+Rect GuardedPointsScissor(const d3d9core::DeviceState& state)
+{
+    const D3DVIEWPORT9& vp = state.viewport;
+    LONG left = static_cast<LONG>(vp.X);
+    LONG top = static_cast<LONG>(vp.Y);
+    LONG right = left + static_cast<LONG>(vp.Width);
+    LONG bottom = top + static_cast<LONG>(vp.Height);
+    if (state.renderStates[D3DRS_SCISSORTESTENABLE])
+    {
+        const RECT& r = state.scissorRect;
+        left = std::max(left, r.left);
+        top = std::max(top, r.top);
+        right = std::max(left, std::min(right, r.right));
+        bottom = std::max(top, std::min(bottom, r.bottom));
+    }
+    return Rect{left, top, right - left, bottom - top};
+}
+
 GLenum FillOf(DWORD fill)
 {
     if (fill == D3DFILL_POINT)
@@ -115,7 +139,9 @@ void GLBackend::ApplyRenderStates(const d3d9core::DeviceState& state)
             GLStorage::StencilContent::Written;
     state_.SetCull(CullOf(rs[D3DRS_CULLMODE]));
     state_.SetPolygonMode(FillOf(rs[D3DRS_FILLMODE]));
-    if (rs[D3DRS_SCISSORTESTENABLE])
+    if (pointGuard_ > 0)
+        state_.SetScissor(true, TargetRect(GuardedPointsScissor(state)));
+    else if (rs[D3DRS_SCISSORTESTENABLE])
     {
         const RECT& r = state.scissorRect;
         state_.SetScissor(true, TargetRect(Rect{r.left, r.top, r.right - r.left, r.bottom - r.top}));
@@ -127,9 +153,30 @@ void GLBackend::ApplyRenderStates(const d3d9core::DeviceState& state)
 void GLBackend::ApplyViewport(const d3d9core::DeviceState& state)
 {
     const D3DVIEWPORT9& vp = state.viewport;
-    state_.SetViewport(TargetRect(Rect{static_cast<GLint>(vp.X), static_cast<GLint>(vp.Y),
-                                       static_cast<GLsizei>(vp.Width), static_cast<GLsizei>(vp.Height)}),
-                       vp.MinZ, vp.MaxZ);
+    state_.SetViewport(
+        TargetRect(Rect{static_cast<GLint>(vp.X) - pointGuard_, static_cast<GLint>(vp.Y) - pointGuard_,
+                        static_cast<GLsizei>(vp.Width) + 2 * pointGuard_,
+                        static_cast<GLsizei>(vp.Height) + 2 * pointGuard_}),
+        vp.MinZ, vp.MaxZ);
+}
+
+// OpenGL throws a point away whole when its centre leaves the view (llvmpipe does so in images),
+// where Direct3D's sprites, like quads, show the part of them that lies inside. So a draw of sized
+// points widens the viewport by half the largest point on every side, the vertex stage shrinks the
+// picture into its middle by as much (d3d9_ViewScale), and the scissor keeps the draw inside the
+// viewport it asked for.
+GLint GLBackend::PointGuardOf(const d3d9core::DrawCall& call, const d3d9core::DeviceState& state) const
+{
+    if (call.type != D3DPT_POINTLIST || !state.program ||
+        !static_cast<GLProgram*>(state.program->Gpu())->writesPointSize)
+        return 0;
+    return static_cast<GLint>(std::ceil(maxPointSize_ * 0.5f));
+}
+
+void GLBackend::ApplyPointSize(const d3d9core::DeviceState& state)
+{
+    const bool fromProgram = state.program && static_cast<GLProgram*>(state.program->Gpu())->writesPointSize;
+    state_.SetPointSize(fromProgram, D3D9DwordToFloat(state.renderStates[D3DRS_POINTSIZE]));
 }
 
 void GLBackend::ApplyTextures(const d3d9core::DeviceState& state)
