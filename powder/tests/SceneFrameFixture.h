@@ -120,11 +120,15 @@ inline bool IsDraw(const D3D9DrawRecord& record)
            record.Kind == D3D9LogKind::DrawPrimitiveUP || record.Kind == D3D9LogKind::DrawIndexedPrimitiveUP;
 }
 
-// The particles are the draws that read per-instance data from the second stream.
+// The particles are the draws that read per-instance data from the second stream, or the point sprites
+// that draw the square ones a vertex a record.
 inline bool IsParticleDraw(const D3D9DrawRecord& record)
 {
-    return IsDraw(record) && record.Streams[1] != nullptr &&
-           (record.StreamFrequencies[1] & D3DSTREAMSOURCE_INSTANCEDATA) != 0;
+    if (!IsDraw(record))
+        return false;
+    if (record.PrimitiveType == D3DPT_POINTLIST && record.RenderStates[D3DRS_POINTSPRITEENABLE] != FALSE)
+        return true;
+    return record.Streams[1] != nullptr && (record.StreamFrequencies[1] & D3DSTREAMSOURCE_INSTANCEDATA) != 0;
 }
 
 class SceneFrameTest : public LevelLoadTest
