@@ -13,6 +13,7 @@
 #include "coreengine/Graphics/Screen/BackBufferPicture.h"
 #include "coreengine/Graphics/WindowDesc.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
+#include "coreengine/math/Random.h"
 #include "platform/d3d9/D3D9.h"
 #include "powder/App/DrobblesMain.h"
 #include "powder/App/GameLevelData.h"
@@ -213,6 +214,9 @@ CLevelShotSession::CLevelShotSession(const TLevelShotOptions& options)
       // A shot shows the game as far as it is built: an unbuilt step of the update is named and passed.
       m_bPassedOverBefore(PassOverNotBuiltYet(true))
 {
+    // The counted generator steers the rounds (where and how bodies come in): a session starts from its
+    // start words as the game does, so two sessions in one process play the same frames.
+    DCR_ResetAlternateSeeds();
     SetLevelRoundCompanions(&gShotRoundCompanions);
     SetD3D9Backend(options.bNullDevice ? D3D9Backend::Null : D3D9Backend::OpenGL);
     std::error_code error;

@@ -8,6 +8,7 @@
 // between the level's load and the frame (every resource of the level taken down and made again) gives
 // the same pictures.
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/math/Random.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameManager.h"
 #include "testkit/Screenshot.h"
@@ -130,6 +131,10 @@ protected:
     {
         if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs a display (xvfb-run -a -s \"-screen 0 1280x800x24\")";
+        // The effects' generator is never reseeded by the game and its draws reach the pictures (a
+        // bomb's shade, a smile on landing): each case starts from the words a fresh process has, so
+        // the cases also pass run together in one process.
+        random_detail::gFreeGenerator.SetSeeds(kDefaultRandomSeeds);
         m_Folders = std::make_unique<TSessionFolders>();
         TLevelShotOptions options;
         options.mapName = std::string(GetParam()) + ".XML";
