@@ -235,7 +235,8 @@ public:
     void RenderBWPass() { RenderShadowPass(); }
     void RenderLayers() { RenderMainLayerPass(); }
     void UpdateRoundTargetSprites() { UpdateTargetSprites(); }
-    // The liquid's frame parameters, and the liquid drawn through the depth grid or the particles.
+    // The liquid's frame parameters, and the liquid: its own object over the height map on a level with
+    // depth, else the particles drawn after the scene.
     void SetLiquidFrameParameters();
     void RenderLiquid();
     // The game manager's scene brightness clamped to 0..1.
