@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace
 {
@@ -99,6 +100,17 @@ RECT WinRectOf(const D3DVIEWPORT9& v)
 {
     return RECT{static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
                 static_cast<LONG>(v.Y + v.Height)};
+}
+
+// While the tape does not show, the technique's twin without it ("<name>_NoTape") where the effect has
+// one: the same picture, without the tape's fetch for every pixel.
+void LeaveOutTheTapeWhileItIsOff(CBaseEffect* pEffect, const char* pszTechnique, float fTapeAmount)
+{
+    if (fTapeAmount > 0.0f)
+        return;
+    const std::string twin = std::string(pszTechnique) + "_NoTape";
+    if (pEffect->GetTechniqueByName(twin.c_str()))
+        pEffect->SetTechniqueByName(twin.c_str());
 }
 } // namespace
 
@@ -329,6 +341,8 @@ void CGameManager::RenderFinalPass()
         pEffect->SetTextureHandle(pEffect->GetParameterByName("VignetteTexture"), pFrame);
         pEffect->SetTechniqueByName("FinalPass_GlowCutout");
     }
+    LeaveOutTheTapeWhileItIsOff(pEffect, pFrame ? "FinalPass_GlowCutout" : "FinalPass",
+                                m_fVCRAmount * kVCRShare);
     DrawEffectQuad(pEffect, RectOf(box), PictureTextureRect(box, m_Viewport));
 }
 
