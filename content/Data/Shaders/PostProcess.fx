@@ -182,10 +182,12 @@ const float kGlowShare = 0.35;
 const float kCornerDarkening = 0.22;
 const vec3 kGreyWeights = vec3(0.299, 0.587, 0.114);
 const vec3 kWarmTint = vec3(1.08, 1.0, 0.86);
-// The scene with the glow added, darkened towards the corners.
+// The scene with the glow added, darkened towards the corners. The scene is read one texel to a pixel
+// and the glow only ever enlarged, both from targets of one level: their reads name level 0, which
+// spares working the level out from the coordinates' slopes at every pixel.
 vec3 Lit(vec2 uv, vec3 glow)
 {
-    vec3 colour = texture(SceneTexel, uv).rgb + glow * kGlowShare;
+    vec3 colour = textureLod(SceneTexel, uv, 0.0).rgb + glow * kGlowShare;
     vec2 fromCentre = uv - 0.5;
     return colour * (1.0 - kCornerDarkening * clamp(dot(fromCentre, fromCentre) * 2.0, 0.0, 1.0));
 }
@@ -208,7 +210,7 @@ glsl PlainGlow
 uniform sampler2D Glow;
 vec3 GlowAt(vec2 uv)
 {
-    return texture(Glow, uv).rgb;
+    return textureLod(Glow, uv, 0.0).rgb;
 }
 %}
 
@@ -221,7 +223,7 @@ vec3 GlowAt(vec2 uv)
 {
     vec2 frameUv = vec2(uv.x * GlowCutOutUVParams.z + GlowCutOutUVParams.x,
                         uv.y * GlowCutOutUVParams.w + GlowCutOutUVParams.y);
-    return texture(Glow, uv).rgb * texture(Vignette, frameUv).a;
+    return textureLod(Glow, uv, 0.0).rgb * texture(Vignette, frameUv).a;
 }
 %}
 
