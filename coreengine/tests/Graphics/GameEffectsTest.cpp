@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -109,6 +110,14 @@ protected:
         return handle;
     }
 
+    // Sets each named texture parameter of the effect.
+    static void BindTextures(CBaseEffect* effect,
+                             std::initializer_list<std::pair<const char*, CTextureHandle*>> textures)
+    {
+        for (const auto& [name, texture] : textures)
+            effect->SetTextureHandle(effect->GetParameterByName(name), texture);
+    }
+
     D3DCOLOR ScreenAt(UINT x, UINT y) const
     {
         const auto pixels = graphics_test::ReadSurfacePixels(
@@ -183,9 +192,7 @@ TEST_F(GameEffectsTest, TheFinalPassShowsTheTapeOnlyAsFarAsTheSwitchMixesItIn)
     CTextureHandle* grey = Texture("Grey.dds", 0xFF808080u);
     CTextureHandle* black = Texture("Black.dds", 0xFF000000u);
     CTextureHandle* red = Texture("Red.dds", 0xFFFF0000u);
-    effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), grey);
-    effect->SetTextureHandle(effect->GetParameterByName("GlowTexture"), black);
-    effect->SetTextureHandle(effect->GetParameterByName("VCRTexture"), red);
+    BindTextures(effect, {{"BaseTexture", grey}, {"GlowTexture", black}, {"VCRTexture", red}});
     effect->SetTechniqueByName("FinalPass");
     struct TCase
     {
@@ -219,10 +226,9 @@ TEST_F(GameEffectsTest, TheFinalPassesTwinsWithoutTheTapeDrawTheirPictureWhileTh
     CTextureHandle* grey = Texture("Grey.dds", 0xFF808080u);
     CTextureHandle* red = Texture("Red.dds", 0xFFFF0000u);
     CTextureHandle* half = Texture("HalfAlpha.dds", 0x80FFFFFFu);
-    effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), orange);
-    effect->SetTextureHandle(effect->GetParameterByName("GlowTexture"), grey);
-    effect->SetTextureHandle(effect->GetParameterByName("VCRTexture"), red);
-    effect->SetTextureHandle(effect->GetParameterByName("VignetteTexture"), half);
+    BindTextures(
+        effect,
+        {{"BaseTexture", orange}, {"GlowTexture", grey}, {"VCRTexture", red}, {"VignetteTexture", half}});
     effect->SetFloat(effect->GetParameterByName("fVCRAmount"), 0.0f);
     effect->SetFloat(effect->GetParameterByName("fGradeAmount"), 0.5f);
     effect->SetFloat(effect->GetParameterByName("fWhiteAmount"), 0.25f);
