@@ -12,6 +12,7 @@
 
 #include "SourceDir.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -222,13 +223,21 @@ TEST_F(GameEffectsTest, TheFinalPassesTwinsWithoutTheTapeDrawTheirPictureWhileTh
 {
     CBaseEffect* effect = m_Device->GetEffect("PostProcess.fx");
     ASSERT_NE(nullptr, effect);
-    CTextureHandle* orange = Texture("Orange.dds", 0xFFE08020u);
-    CTextureHandle* grey = Texture("Grey.dds", 0xFF808080u);
-    CTextureHandle* red = Texture("Red.dds", 0xFFFF0000u);
-    CTextureHandle* half = Texture("HalfAlpha.dds", 0x80FFFFFFu);
-    BindTextures(
-        effect,
-        {{"BaseTexture", orange}, {"GlowTexture", grey}, {"VCRTexture", red}, {"VignetteTexture", half}});
+    struct TTexture
+    {
+        const char* parameter;
+        const char* file;
+        std::uint32_t colour;
+    };
+    std::vector<CTextureHandle*> textures;
+    for (const TTexture& t :
+         {TTexture{"BaseTexture", "Orange.dds", 0xFFE08020u},
+          TTexture{"GlowTexture", "Grey.dds", 0xFF808080u}, TTexture{"VCRTexture", "Red.dds", 0xFFFF0000u},
+          TTexture{"VignetteTexture", "HalfAlpha.dds", 0x80FFFFFFu}})
+    {
+        textures.push_back(Texture(t.file, t.colour));
+        BindTextures(effect, {{t.parameter, textures.back()}});
+    }
     effect->SetFloat(effect->GetParameterByName("fVCRAmount"), 0.0f);
     effect->SetFloat(effect->GetParameterByName("fGradeAmount"), 0.5f);
     effect->SetFloat(effect->GetParameterByName("fWhiteAmount"), 0.25f);
@@ -255,10 +264,8 @@ TEST_F(GameEffectsTest, TheFinalPassesTwinsWithoutTheTapeDrawTheirPictureWhileTh
             differing += (expected[i] & 0x00FFFFFFu) == (actual[i] & 0x00FFFFFFu) ? 0 : 1;
         EXPECT_EQ(0, differing) << twin << " against " << full;
     }
-    ReleaseTextureHandle(&orange);
-    ReleaseTextureHandle(&grey);
-    ReleaseTextureHandle(&red);
-    ReleaseTextureHandle(&half);
+    for (CTextureHandle*& texture : textures)
+        ReleaseTextureHandle(&texture);
     effect->Release();
 }
 
