@@ -29,7 +29,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 namespace
 {
@@ -102,15 +101,12 @@ RECT WinRectOf(const D3DVIEWPORT9& v)
                 static_cast<LONG>(v.Y + v.Height)};
 }
 
-// While the tape does not show, the technique's twin without it ("<name>_NoTape") where the effect has
-// one: the same picture, without the tape's fetch for every pixel.
-void LeaveOutTheTapeWhileItIsOff(CBaseEffect* pEffect, const char* pszTechnique, float fTapeAmount)
+// While the tape does not show, the technique's twin without it where the effect has one: the same
+// picture, without the tape's fetch for every pixel.
+void LeaveOutTheTapeWhileItIsOff(CBaseEffect* pEffect, const char* pszTwin, float fTapeAmount)
 {
-    if (fTapeAmount > 0.0f)
-        return;
-    const std::string twin = std::string(pszTechnique) + "_NoTape";
-    if (pEffect->GetTechniqueByName(twin.c_str()))
-        pEffect->SetTechniqueByName(twin.c_str());
+    if (fTapeAmount <= 0.0f && pEffect->GetTechniqueByName(pszTwin))
+        pEffect->SetTechniqueByName(pszTwin);
 }
 } // namespace
 
@@ -341,7 +337,7 @@ void CGameManager::RenderFinalPass()
         pEffect->SetTextureHandle(pEffect->GetParameterByName("VignetteTexture"), pFrame);
         pEffect->SetTechniqueByName("FinalPass_GlowCutout");
     }
-    LeaveOutTheTapeWhileItIsOff(pEffect, pFrame ? "FinalPass_GlowCutout" : "FinalPass",
+    LeaveOutTheTapeWhileItIsOff(pEffect, pFrame ? "FinalPass_GlowCutout_NoTape" : "FinalPass_NoTape",
                                 m_fVCRAmount * kVCRShare);
     DrawEffectQuad(pEffect, RectOf(box), PictureTextureRect(box, m_Viewport));
 }
