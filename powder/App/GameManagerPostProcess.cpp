@@ -100,6 +100,14 @@ RECT WinRectOf(const D3DVIEWPORT9& v)
     return RECT{static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
                 static_cast<LONG>(v.Y + v.Height)};
 }
+
+// While the tape does not show, the technique's twin without it where the effect has one: the same
+// picture, without the tape's fetch for every pixel.
+void LeaveOutTheTapeWhileItIsOff(CBaseEffect* pEffect, const char* pszTwin, float fTapeAmount)
+{
+    if (fTapeAmount <= 0.0f && pEffect->GetTechniqueByName(pszTwin))
+        pEffect->SetTechniqueByName(pszTwin);
+}
 } // namespace
 
 void CGameManager::CreateRenderTargets()
@@ -329,6 +337,8 @@ void CGameManager::RenderFinalPass()
         pEffect->SetTextureHandle(pEffect->GetParameterByName("VignetteTexture"), pFrame);
         pEffect->SetTechniqueByName("FinalPass_GlowCutout");
     }
+    LeaveOutTheTapeWhileItIsOff(pEffect, pFrame ? "FinalPass_GlowCutout_NoTape" : "FinalPass_NoTape",
+                                m_fVCRAmount * kVCRShare);
     DrawEffectQuad(pEffect, RectOf(box), PictureTextureRect(box, m_Viewport));
 }
 

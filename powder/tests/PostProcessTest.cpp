@@ -267,6 +267,30 @@ TEST_F(PostProcessTest, TheFinalImageAddsTheGlowBlurredLastAtTheSizeItWasBlurred
     EXPECT_GT(FinalDrawsReading(Log(), pMenuGlow), 0);
 }
 
+// The final image reads the VCR tape only while the switch shows it: without the tape it is drawn by the
+// twin of its technique that leaves the tape out.
+TEST_F(PostProcessTest, TheFinalImageReadsTheTapeOnlyWhileTheSwitchShowsIt)
+{
+    Play();
+    // A target's picture stands in for the tape, which the level's load does not bring here.
+    CBaseRenderTarget* pTape = m_pManager->GetRenderTarget(GAME_RT_SNAPSHOT);
+    ASSERT_NE(nullptr, pTape);
+    CTextureHandle* pShipped = m_pManager->m_pVCRTexture;
+    m_pManager->m_pVCRTexture = pTape->GetTexture();
+    CWGraphicsDevice* device = m_pDevice->GetDeviceWrapper();
+    // Off first: a stage the twin does not sample keeps whatever an earlier draw left on it.
+    for (const float fTape : {0.0f, 1.0f})
+    {
+        m_pManager->m_fVCRAmount = fTape;
+        D3D9TestClearDrawLog(D3DDevice());
+        EXPECT_TRUE(device->BeginScene());
+        m_pManager->RenderFinalPass();
+        device->EndScene();
+        EXPECT_EQ(fTape > 0.0f ? 1 : 0, FinalDrawsReading(Log(), pTape)) << "tape amount " << fTape;
+    }
+    m_pManager->m_pVCRTexture = pShipped;
+}
+
 struct TPulseCase
 {
     float fVideoTime;

@@ -7,6 +7,10 @@
 // white ("fWhiteAmount"). "FinalPass_GlowCutout" is the same with the glow taken through the menu's
 // background video frame ("VignetteTexture", placed by "GlowCutOutUVParams": x, y offset, z, w
 // scale), which cuts the glow to the video's shapes. Every result is clamped to 0..1 and opaque.
+// "FinalPass_NoTape" and "FinalPass_GlowCutout_NoTape" are their twins without the tape, for the frames
+// it does not show in: where shading runs on the CPU, a branch on a parameter is no branch (every
+// pixel runs both sides, masked), so the tape's fetch, a third of the pass, is left out of the
+// program instead.
 //
 // "BlurHorizontal" and "BlurVertical" blur "BaseTexture" over "GlowSpan" pixels of a source of
 // "ViewportSize" pixels, along one axis each. "FocalCenter" and "FocalLength" are there for a focus
@@ -84,7 +88,7 @@ technique FinalPass
     pass P0
     {
         VertexShader = ScreenQuad;
-        PixelShader = FinalCommon, FinalPixel;
+        PixelShader = FinalCommon, PlainGlow, Tape, FinalPixel;
         CullMode = None;
         ZEnable = false;
         AlphaBlendEnable = false;
@@ -97,7 +101,33 @@ technique FinalPass_GlowCutout
     pass P0
     {
         VertexShader = ScreenQuad;
-        PixelShader = FinalCommon, FinalCutoutPixel;
+        PixelShader = FinalCommon, CutoutGlow, Tape, FinalPixel;
+        CullMode = None;
+        ZEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique FinalPass_NoTape
+{
+    pass P0
+    {
+        VertexShader = ScreenQuad;
+        PixelShader = FinalCommon, PlainGlow, NoTape, FinalPixel;
+        CullMode = None;
+        ZEnable = false;
+        AlphaBlendEnable = false;
+        AlphaTestEnable = false;
+    }
+}
+
+technique FinalPass_GlowCutout_NoTape
+{
+    pass P0
+    {
+        VertexShader = ScreenQuad;
+        PixelShader = FinalCommon, CutoutGlow, NoTape, FinalPixel;
         CullMode = None;
         ZEnable = false;
         AlphaBlendEnable = false;
@@ -146,61 +176,83 @@ void main()
 glsl FinalCommon
 %{
 uniform sampler2D SceneTexel;
-uniform sampler2D VCR;
 uniform float fWhiteAmount;
-uniform float fVCRAmount;
-uniform float fVCR_FadeOut;
 uniform float fGradeAmount;
 const float kGlowShare = 0.35;
 const float kCornerDarkening = 0.22;
-// The scene with the glow added, darkened towards the corners, graded, switched and faded.
-vec4 Finish(vec2 uv, vec3 glow)
+const vec3 kGreyWeights = vec3(0.299, 0.587, 0.114);
+const vec3 kWarmTint = vec3(1.08, 1.0, 0.86);
+// The scene with the glow added, darkened towards the corners. The scene is read one texel to a pixel
+// and the glow only ever enlarged, both from targets of one level: their reads name level 0, which
+// spares working the level out from the coordinates' slopes at every pixel.
+vec3 Lit(vec2 uv, vec3 glow)
 {
-    vec3 colour = texture(SceneTexel, uv).rgb + glow * kGlowShare;
+    vec3 colour = textureLod(SceneTexel, uv, 0.0).rgb + glow * kGlowShare;
     vec2 fromCentre = uv - 0.5;
-    colour *= 1.0 - kCornerDarkening * clamp(dot(fromCentre, fromCentre) * 2.0, 0.0, 1.0);
-    // The grade, the tape and the white are worked out only while they show: each test is the same
-    // for every pixel of the draw, so it costs nothing where shading runs on the CPU, and the tape's
-    // fetch it saves is a third of the pass.
-    if (fGradeAmount > 0.0)
-    {
-        float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-        vec3 graded = mix(colour, vec3(grey) * vec3(1.08, 1.0, 0.86), 0.8);
-        colour = mix(colour, graded, min(fGradeAmount, 0.5));
-    }
-    if (fVCRAmount > 0.0)
-    {
-        vec3 tape = texture(VCR, vec2(uv.x, uv.y + fVCR_FadeOut)).rgb;
-        colour = mix(colour, tape, min(fVCRAmount, 1.0));
-    }
-    if (fWhiteAmount > 0.0)
-        colour = mix(colour, vec3(1.0), min(fWhiteAmount, 1.0));
-    return vec4(clamp(colour, 0.0, 1.0), 1.0);
+    return colour * (1.0 - kCornerDarkening * clamp(dot(fromCentre, fromCentre) * 2.0, 0.0, 1.0));
+}
+// Four fifths of the way to a warm grey, as far as the amount (up to a half) goes, in one step: the
+// grade and white are worked out for every pixel whatever their amounts (see above), so they cost a
+// few multiplies, not two mixes each.
+vec3 Graded(vec3 colour)
+{
+    float toGrey = 0.8 * clamp(fGradeAmount, 0.0, 0.5);
+    return colour * (1.0 - toGrey) + dot(colour, kGreyWeights) * toGrey * kWarmTint;
+}
+vec4 Whitened(vec3 colour)
+{
+    return vec4(clamp(mix(colour, vec3(1.0), clamp(fWhiteAmount, 0.0, 1.0)), 0.0, 1.0), 1.0);
+}
+%}
+
+glsl PlainGlow
+%{
+uniform sampler2D Glow;
+vec3 GlowAt(vec2 uv)
+{
+    return textureLod(Glow, uv, 0.0).rgb;
+}
+%}
+
+glsl CutoutGlow
+%{
+uniform sampler2D Glow;
+uniform sampler2D Vignette;
+uniform vec4 GlowCutOutUVParams;
+vec3 GlowAt(vec2 uv)
+{
+    vec2 frameUv = vec2(uv.x * GlowCutOutUVParams.z + GlowCutOutUVParams.x,
+                        uv.y * GlowCutOutUVParams.w + GlowCutOutUVParams.y);
+    return textureLod(Glow, uv, 0.0).rgb * texture(Vignette, frameUv).a;
+}
+%}
+
+glsl Tape
+%{
+uniform sampler2D VCR;
+uniform float fVCRAmount;
+uniform float fVCR_FadeOut;
+vec3 Taped(vec3 colour, vec2 uv)
+{
+    vec3 tape = texture(VCR, vec2(uv.x, uv.y + fVCR_FadeOut)).rgb;
+    return mix(colour, tape, clamp(fVCRAmount, 0.0, 1.0));
+}
+%}
+
+glsl NoTape
+%{
+vec3 Taped(vec3 colour, vec2 uv)
+{
+    return colour;
 }
 %}
 
 pixelshader FinalPixel
 %{
-uniform sampler2D Glow;
 in vec2 uv;
 void main()
 {
-    d3d9_FragColor = Finish(uv, texture(Glow, uv).rgb);
-}
-%}
-
-pixelshader FinalCutoutPixel
-%{
-uniform sampler2D Glow;
-uniform sampler2D Vignette;
-uniform vec4 GlowCutOutUVParams;
-in vec2 uv;
-void main()
-{
-    vec2 frameUv = vec2(uv.x * GlowCutOutUVParams.z + GlowCutOutUVParams.x,
-                        uv.y * GlowCutOutUVParams.w + GlowCutOutUVParams.y);
-    float cut = texture(Vignette, frameUv).a;
-    d3d9_FragColor = Finish(uv, texture(Glow, uv).rgb * cut);
+    d3d9_FragColor = Whitened(Taped(Graded(Lit(uv, GlowAt(uv))), uv));
 }
 %}
 

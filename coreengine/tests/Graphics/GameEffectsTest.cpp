@@ -12,8 +12,11 @@
 
 #include "SourceDir.h"
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace
@@ -49,7 +52,8 @@ const std::vector<TEffectNames>& GameEffects()
          {"MouthImage", "MouthVideo"},
          {"BaseTexture", "ClipCenter", "ClipDirX", "ClipDirY", "YATexture", "CbCrTexture", "WorldViewProj"}},
         {"PostProcess.fx",
-         {"FinalPass", "FinalPass_GlowCutout", "BlurHorizontal", "BlurVertical"},
+         {"FinalPass", "FinalPass_GlowCutout", "FinalPass_NoTape", "FinalPass_GlowCutout_NoTape",
+          "BlurHorizontal", "BlurVertical"},
          {"BaseTexture", "GlowTexture", "VCRTexture", "fWhiteAmount", "fVCRAmount", "fVCR_FadeOut",
           "fGradeAmount", "GlowCutOutUVParams", "VignetteTexture", "ViewportSize", "GlowSpan", "FocalCenter",
           "FocalLength"}},
@@ -105,6 +109,14 @@ protected:
         CTextureHandle* handle = nullptr;
         EXPECT_EQ(1, m_Device->LoadTexture(name, &handle, 0, D3DFMT_UNKNOWN));
         return handle;
+    }
+
+    // Sets each named texture parameter of the effect.
+    static void BindTextures(CBaseEffect* effect,
+                             std::initializer_list<std::pair<const char*, CTextureHandle*>> textures)
+    {
+        for (const auto& [name, texture] : textures)
+            effect->SetTextureHandle(effect->GetParameterByName(name), texture);
     }
 
     D3DCOLOR ScreenAt(UINT x, UINT y) const
@@ -181,9 +193,7 @@ TEST_F(GameEffectsTest, TheFinalPassShowsTheTapeOnlyAsFarAsTheSwitchMixesItIn)
     CTextureHandle* grey = Texture("Grey.dds", 0xFF808080u);
     CTextureHandle* black = Texture("Black.dds", 0xFF000000u);
     CTextureHandle* red = Texture("Red.dds", 0xFFFF0000u);
-    effect->SetTextureHandle(effect->GetParameterByName("BaseTexture"), grey);
-    effect->SetTextureHandle(effect->GetParameterByName("GlowTexture"), black);
-    effect->SetTextureHandle(effect->GetParameterByName("VCRTexture"), red);
+    BindTextures(effect, {{"BaseTexture", grey}, {"GlowTexture", black}, {"VCRTexture", red}});
     effect->SetTechniqueByName("FinalPass");
     struct TCase
     {
@@ -204,6 +214,58 @@ TEST_F(GameEffectsTest, TheFinalPassShowsTheTapeOnlyAsFarAsTheSwitchMixesItIn)
     ReleaseTextureHandle(&grey);
     ReleaseTextureHandle(&black);
     ReleaseTextureHandle(&red);
+    effect->Release();
+}
+
+// While the tape is off, the final passes' twins without it draw the very picture the final passes draw:
+// graded, partly faded to white, with the glow (cut by the video frame's alpha in the cutout pass).
+TEST_F(GameEffectsTest, TheFinalPassesTwinsWithoutTheTapeDrawTheirPictureWhileTheTapeIsOff)
+{
+    CBaseEffect* effect = m_Device->GetEffect("PostProcess.fx");
+    ASSERT_NE(nullptr, effect);
+    struct TTexture
+    {
+        const char* parameter;
+        const char* file;
+        std::uint32_t colour;
+    };
+    std::vector<CTextureHandle*> textures;
+    for (const TTexture& t :
+         {TTexture{"BaseTexture", "Orange.dds", 0xFFE08020u},
+          TTexture{"GlowTexture", "Grey.dds", 0xFF808080u}, TTexture{"VCRTexture", "Red.dds", 0xFFFF0000u},
+          TTexture{"VignetteTexture", "HalfAlpha.dds", 0x80FFFFFFu}})
+    {
+        textures.push_back(Texture(t.file, t.colour));
+        BindTextures(effect, {{t.parameter, textures.back()}});
+    }
+    effect->SetFloat(effect->GetParameterByName("fVCRAmount"), 0.0f);
+    effect->SetFloat(effect->GetParameterByName("fGradeAmount"), 0.5f);
+    effect->SetFloat(effect->GetParameterByName("fWhiteAmount"), 0.25f);
+    const auto draw = [&](const char* technique)
+    {
+        EXPECT_EQ(1, effect->SetTechniqueByName(technique)) << technique;
+        EXPECT_EQ(1, m_Device->GetDeviceWrapper()->BeginScene());
+        DrawEffectFullScreen(effect);
+        m_Device->GetDeviceWrapper()->EndScene();
+        return graphics_test::ReadSurfacePixels(
+            D3DDevice(), D3DPtrOf<IDirect3DSurface9>(m_Device->GetBackBufferSurface()));
+    };
+    for (const auto& [full, twin] : {std::pair{"FinalPass", "FinalPass_NoTape"},
+                                     std::pair{"FinalPass_GlowCutout", "FinalPass_GlowCutout_NoTape"}})
+    {
+        const std::vector<D3DCOLOR> expected = draw(full);
+        const std::vector<D3DCOLOR> actual = draw(twin);
+        ASSERT_EQ(expected.size(), actual.size()) << twin;
+        ASSERT_FALSE(expected.empty()) << twin;
+        EXPECT_NE(expected.front(), expected[expected.size() / 2 + m_nBackWidth / 2])
+            << full << " darkens the corners";
+        int differing = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            differing += (expected[i] & 0x00FFFFFFu) == (actual[i] & 0x00FFFFFFu) ? 0 : 1;
+        EXPECT_EQ(0, differing) << twin << " against " << full;
+    }
+    for (CTextureHandle*& texture : textures)
+        ReleaseTextureHandle(&texture);
     effect->Release();
 }
 
