@@ -221,7 +221,6 @@ void CCollisionPass::PrepareSnapshot()
 // never share a place, so slices are taken apart.
 void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
 {
-    const CBasicBall* pBase = m_Snapshots.pBase;
     const std::size_t nCapacity = m_Snapshots.nCount;
     const int nCount = m_World.m_Balls.GetSize();
     const int nFirst = m_bPooledSnapshot ? static_cast<int>(nSlice * m_nSnapshotBalls) : 0;
@@ -234,7 +233,7 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
     for (int k = nFirst; k < nEnd; ++k)
     {
         const CBasicBall* pBall = m_World.m_Balls[k];
-        const std::size_t i = static_cast<std::size_t>(pBall - pBase);
+        const std::size_t i = m_Snapshots.PlaceOf(pBall);
         if (i >= nCapacity)
             continue;
         if (!pBall->m_pPowder || pBall->m_pPowder != pLastPowder)
@@ -250,7 +249,7 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
 // A record from outside the world's pool (none should be in the grid) is read directly.
 TBallSnapshot CCollisionPass::SnapshotOf(const CBasicBall& ball) const
 {
-    const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
+    const std::size_t i = m_Snapshots.PlaceOf(&ball);
     if (i < m_Snapshots.nCount)
         return m_Snapshots.pEntries[i];
     return {ball.m_vPos.x, ball.m_vPos.y, ball.m_fRadius, m_Rules.DescribeOwner(ball).dwBody};
