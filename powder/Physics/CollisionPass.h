@@ -133,6 +133,7 @@ private:
     };
     static inline TCellAt CellAt(const CCellLocator& cells, const CBasicBall* pBall);
     static void PrefetchCell(const GridCell* pCell);
+    static void PrefetchCellRest(const TCellAt& at, const TVisitMemo& memo);
     // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
     static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;
     static void PrefetchRecord(const CBasicBall* pBall);
