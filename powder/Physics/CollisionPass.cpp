@@ -230,9 +230,13 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
     // The balls of one powder ball mostly follow one another: its owner is asked for once.
     const CPowderBall* pLastPowder = nullptr;
     TBallOwner owner;
+    // The entries lie inside the list, so they are read without the array's checks.
+    CBasicBall* const* const ppBalls = m_World.m_Balls.GetData();
     for (int k = nFirst; k < nEnd; ++k)
     {
-        const CBasicBall* pBall = m_World.m_Balls[k];
+        if (k + kSnapshotAhead < nEnd)
+            __builtin_prefetch(ppBalls[k + kSnapshotAhead]);
+        const CBasicBall* pBall = ppBalls[k];
         const std::size_t i = m_Snapshots.PlaceOf(pBall);
         if (i >= nCapacity)
             continue;

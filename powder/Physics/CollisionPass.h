@@ -178,6 +178,9 @@ private:
 
     void PrepareSnapshot();
     void SnapshotSlice(std::uint32_t nSlice);
+    // The snapshot reads one line of each ball record, which it asks for this many balls ahead: the
+    // records lie too far apart for the processor to see the stream.
+    static constexpr int kSnapshotAhead = 8;
     // Stages of the pass; the timed ones note how long each block took.
     struct TSnapshotStage
     {
