@@ -39,8 +39,14 @@ struct TBallSnapshots
     const CBasicBall* pBase = nullptr;
 
     // The place of a ball's entry and record; a place of nCount or more for a record from outside the
-    // world's pool.
-    std::size_t PlaceOf(const CBasicBall* pBall) const { return static_cast<std::size_t>(pBall - pBase); }
+    // world's pool. The addresses are compared as integers: a record from outside the pool is no element
+    // of it, so subtracting the pointers themselves would be undefined. A record below the pool wraps to
+    // a place far above nCount.
+    std::size_t PlaceOf(const CBasicBall* pBall) const
+    {
+        return (reinterpret_cast<std::uintptr_t>(pBall) - reinterpret_cast<std::uintptr_t>(pBase)) /
+               sizeof(CBasicBall);
+    }
     // The contact record of a ball, or null for a record from outside the world's pool.
     const TBallContactRecord* RecordOf(const CBasicBall* pBall) const { return RecordAt(PlaceOf(pBall)); }
     // The contact record at a place, or null for a place of nCount or more.

@@ -221,7 +221,6 @@ void CCollisionPass::PrepareSnapshot()
 // never share a place, so slices are taken apart.
 void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
 {
-    const CBasicBall* pBase = m_Snapshots.pBase;
     const std::size_t nCapacity = m_Snapshots.nCount;
     const int nCount = m_World.m_Balls.GetSize();
     const int nFirst = m_bPooledSnapshot ? static_cast<int>(nSlice * m_nSnapshotBalls) : 0;
@@ -231,10 +230,14 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
     // The balls of one powder ball mostly follow one another: its owner is asked for once.
     const CPowderBall* pLastPowder = nullptr;
     TBallOwner owner;
+    // The entries lie inside the list, so they are read without the array's checks.
+    CBasicBall* const* const ppBalls = m_World.m_Balls.GetData();
     for (int k = nFirst; k < nEnd; ++k)
     {
-        const CBasicBall* pBall = m_World.m_Balls[k];
-        const std::size_t i = static_cast<std::size_t>(pBall - pBase);
+        if (k + kSnapshotAhead < nEnd)
+            __builtin_prefetch(ppBalls[k + kSnapshotAhead]);
+        const CBasicBall* pBall = ppBalls[k];
+        const std::size_t i = m_Snapshots.PlaceOf(pBall);
         if (i >= nCapacity)
             continue;
         if (!pBall->m_pPowder || pBall->m_pPowder != pLastPowder)
@@ -250,7 +253,7 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
 // A record from outside the world's pool (none should be in the grid) is read directly.
 TBallSnapshot CCollisionPass::SnapshotOf(const CBasicBall& ball) const
 {
-    const std::size_t i = static_cast<std::size_t>(&ball - m_Snapshots.pBase);
+    const std::size_t i = m_Snapshots.PlaceOf(&ball);
     if (i < m_Snapshots.nCount)
         return m_Snapshots.pEntries[i];
     return {ball.m_vPos.x, ball.m_vPos.y, ball.m_fRadius, m_Rules.DescribeOwner(ball).dwBody};

@@ -133,6 +133,7 @@ private:
     };
     static inline TCellAt CellAt(const CCellLocator& cells, const CBasicBall* pBall);
     static void PrefetchCell(const GridCell* pCell);
+    static void PrefetchCellRest(const TCellAt& at, const TVisitMemo& memo);
     // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
     static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;
     static void PrefetchRecord(const CBasicBall* pBall);
@@ -177,6 +178,9 @@ private:
 
     void PrepareSnapshot();
     void SnapshotSlice(std::uint32_t nSlice);
+    // The snapshot reads one line of each ball record, which it asks for this many balls ahead: the
+    // records lie too far apart for the processor to see the stream.
+    static constexpr int kSnapshotAhead = 8;
     // Stages of the pass; the timed ones note how long each block took.
     struct TSnapshotStage
     {

@@ -353,11 +353,8 @@ void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst
             PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
         if (i + kRecordAhead < nStop)
             PrefetchRecord(ppBalls[i + kRecordAhead]);
-        // The cell of this ball was asked for a ball ago: its counts tell whether the ball may touch a
-        // line, and then its segments are asked for too.
-        if (const GridCell* pCell =
-                i + kSegmentsAhead < nStop ? aAhead[(i + kSegmentsAhead) % kCellsAhead].pCell : nullptr)
-            pCell->PrefetchSegments();
+        if (i + kSegmentsAhead < nStop)
+            PrefetchCellRest(aAhead[(i + kSegmentsAhead) % kCellsAhead], memo);
         if (CBasicBall* pBall = ppBalls[i])
             CollideBall<Marker>(*pBall, aAhead[i % kCellsAhead], slice, visit, memo);
     }
@@ -380,6 +377,19 @@ void CCollisionPass::PrefetchCell(const GridCell* pCell)
 {
     if (pCell)
         pCell->Prefetch();
+}
+
+// The cell was asked for a ball ago: its counts tell whether the ball may touch a line, and then its
+// segments are asked for too, and how many balls a visit that builds the cell's columns reads (a visit
+// that finds them kept reads none).
+void CCollisionPass::PrefetchCellRest(const TCellAt& at, const TVisitMemo& memo)
+{
+    const GridCell* pCell = at.pCell;
+    if (!pCell)
+        return;
+    pCell->PrefetchSegments();
+    if (memo.aColumns[at.nTile].pCell != pCell)
+        pCell->PrefetchLastBalls();
 }
 
 // Balls of the cell push this one away when the masks say so; touching other groups is noted, pickups

@@ -51,6 +51,16 @@ public:
         if (m_dwNumLines != 0)
             __builtin_prefetch(&m_Inline);
     }
+    // Asks for the lines of the inline balls that Prefetch leaves, as far as the count fills them (reads
+    // the counts' line): a cell of a pile holds twenty balls or more, and a visit that reads them all
+    // would otherwise wait for the third line and the ones after it.
+    void PrefetchLastBalls() const
+    {
+        const std::uint32_t nInline = m_dwNumBalls < kInlineBalls ? m_dwNumBalls : kInlineBalls;
+        const char* const pEnd = reinterpret_cast<const char*>(m_pBalls + nInline);
+        for (const char* p = reinterpret_cast<const char*>(this) + 2 * 64; p < pEnd; p += 64)
+            __builtin_prefetch(p);
+    }
     // True once more entries arrived than the cell holds itself.
     bool HasSpill() const { return m_pSpill != nullptr; }
     int GetSpilledSegmentCount() const;

@@ -28,7 +28,7 @@ template <typename Fallback>
 inline TBallSnapshot CellBallSnapshot(const CBasicBall* pBall, const TBallSnapshots& snapshots,
                                       Fallback& fallback)
 {
-    const std::size_t i = static_cast<std::size_t>(pBall - snapshots.pBase);
+    const std::size_t i = snapshots.PlaceOf(pBall);
     return i < snapshots.nCount ? snapshots.pEntries[i] : fallback(*pBall);
 }
 
@@ -68,8 +68,7 @@ MarkOverlappingBallsInBaseLanes(const GridCell& cell, const TOverlapProbe& probe
     const bool bSkipBody = probe.dwSkipBody != TBallSnapshot::kNoBody;
     const __m128i vSkip = _mm_set1_epi32(bSkipBody ? static_cast<int>(probe.dwSkipBody) : -1);
     const __m128i vNever = _mm_set1_epi32(bSkipBody ? 0 : -1);
-    auto indexOf = [&snapshots](const CBasicBall* pBall)
-    { return static_cast<std::size_t>(pBall - snapshots.pBase); };
+    auto indexOf = [&snapshots](const CBasicBall* pBall) { return snapshots.PlaceOf(pBall); };
     // The overlapping balls among four balls given as columns, one bit each.
     auto columnMask = [&](__m128 x, __m128 y, __m128 r, __m128 b)
     {

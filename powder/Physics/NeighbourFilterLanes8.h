@@ -20,9 +20,13 @@ namespace lanes8
 // Entries are found from ball addresses by shifts: ball records and snapshot entries come in sizes
 // that are powers of two (otherwise the baseline test runs).
 constexpr std::size_t kBallBytes = sizeof(CBasicBall);
-constexpr bool kShiftable = std::has_single_bit(kBallBytes) && sizeof(TBallSnapshot) == 16;
+constexpr bool kShiftable =
+    std::has_single_bit(kBallBytes) && sizeof(TBallSnapshot) == 16 && kBallBytes >= sizeof(TBallSnapshot);
 constexpr int kBallShift = std::countr_zero(kBallBytes);
 constexpr int kEntryShift = 4;
+// A ball's byte distance into the pool is a whole number of records, so one right shift turns it into
+// the byte distance of its entry.
+constexpr int kRecordToEntryShift = kShiftable ? kBallShift - kEntryShift : 0;
 
 struct TProbeLanes8
 {
@@ -129,10 +133,8 @@ MarkInlineCell8(const GridCell& cell, const TOverlapProbe& probe, const TBallSna
             return false;
         // Byte offsets of the entries.
         alignas(32) long long aqwAt[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(&aqwAt[0]),
-                           _mm256_slli_epi64(_mm256_srli_epi64(lo, kBallShift), kEntryShift));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(&aqwAt[4]),
-                           _mm256_slli_epi64(_mm256_srli_epi64(hi, kBallShift), kEntryShift));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(&aqwAt[0]), _mm256_srli_epi64(lo, kRecordToEntryShift));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(&aqwAt[4]), _mm256_srli_epi64(hi, kRecordToEntryShift));
         __m256 x = LoadEntryPair(pEntryBytes, aqwAt[0], aqwAt[4]);
         __m256 y = LoadEntryPair(pEntryBytes, aqwAt[1], aqwAt[5]);
         __m256 r = LoadEntryPair(pEntryBytes, aqwAt[2], aqwAt[6]);

@@ -187,3 +187,31 @@ INSTANTIATE_TEST_SUITE_P(Lanes, NeighbourFilterTest, ::testing::Bool(),
                          { return lanes.param ? "Wide" : "Baseline"; });
 
 } // namespace
+
+// Records just before and just after the pool are no part of it: they get no place, and so no entry
+// and no contact record; the pool's own records get theirs.
+TEST(BallSnapshotPlaces, RecordsBesideThePoolHaveNoPlace)
+{
+    constexpr std::size_t kBefore = 3;
+    constexpr std::size_t kPool = 5;
+    std::vector<CBasicBall> records(kBefore + kPool + 3);
+    std::vector<TBallSnapshot> entries(kPool);
+    std::vector<TBallContactRecord> contacts(kPool);
+    const TBallSnapshots snapshots{entries.data(), contacts.data(), kPool, records.data() + kBefore};
+    for (std::size_t k = 0; k < records.size(); ++k)
+    {
+        SCOPED_TRACE(testing::Message() << "record " << k);
+        const bool bInPool = k >= kBefore && k < kBefore + kPool;
+        const std::size_t nPlace = snapshots.PlaceOf(&records[k]);
+        if (bInPool)
+        {
+            EXPECT_EQ(nPlace, k - kBefore);
+            EXPECT_EQ(snapshots.RecordOf(&records[k]), &contacts[k - kBefore]);
+        }
+        else
+        {
+            EXPECT_GE(nPlace, kPool);
+            EXPECT_EQ(snapshots.RecordOf(&records[k]), nullptr);
+        }
+    }
+}
