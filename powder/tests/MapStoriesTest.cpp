@@ -1,3 +1,4 @@
+#include "coreengine/math/Random.h"
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/scenes/MapStory.h"
@@ -88,6 +89,23 @@ TEST(MapStories, EveryStoryMovesAsWhenTheSolverCopiesAreMadeAfreshEachStep)
         const std::vector<std::uint64_t> kept = PositionsOfEveryStep(name, false);
         ASSERT_GT(kept.size(), 1u);
         EXPECT_EQ(kept, PositionsOfEveryStep(name, true));
+    }
+}
+
+// The free random generator decides, among other things, whether a bomb chain pops all at once or one
+// bomb after another: a story starts it from its start words, or a story played after other draws in
+// the same process would take another course.
+TEST(MapStories, EveryStoryPlaysTheSameWhateverWasDrawnBeforeIt)
+{
+    for (const std::string_view name : MapStoryNames())
+    {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint64_t> first = PositionsOfEveryStep(name, false);
+        for (const std::uint32_t nDraws : {1u, 13u, 100000u})
+        {
+            DCR_SkipRandom(MakeRandomSkip(nDraws));
+            EXPECT_EQ(first, PositionsOfEveryStep(name, false)) << nDraws << " draws";
+        }
     }
 }
 
