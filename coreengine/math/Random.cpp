@@ -1,6 +1,7 @@
 #include "coreengine/math/Random.h"
 
 #include "coreengine/math/FastTrig.h"
+#include "coreengine/math/FreeRandomRestart.h"
 #include "platform/d3dx9/D3DXVector.h"
 
 namespace
@@ -63,6 +64,11 @@ void DCR_GetRandomDirection(D3DXVECTOR2* direction)
     const float angle = DCR_GetRandomUnit() * kTwoPi;
     direction->x = FastCos(angle);
     direction->y = FastSin(angle);
+}
+
+void DCR_RestartFreeGenerator()
+{
+    random_detail::gFreeGenerator = CMultiplyWithCarry();
 }
 
 RandomSeeds DCR_GetRandomSeeds()

@@ -74,16 +74,27 @@ void CParallelIntegration::IntegrateSlice(std::uint32_t nSlice)
     TSliceLog& log = m_Logs[nSlice];
     log.slides.clear();
     log.moved.clear();
-    for (int g = m_SliceStarts[nSlice]; g < m_SliceStarts[nSlice + 1]; ++g)
+    const int nEnd = m_SliceStarts[nSlice + 1];
+    IPhysicsGroup* pNext = m_SliceStarts[nSlice] < nEnd ? m_pHost->GetGroup(m_SliceStarts[nSlice]) : nullptr;
+    for (int g = m_SliceStarts[nSlice]; g < nEnd; ++g)
     {
-        IPhysicsGroup* pGroup = m_pHost->GetGroup(g);
+        IPhysicsGroup* pGroup = pNext;
+        pNext = g + 1 < nEnd ? m_pHost->GetGroup(g + 1) : nullptr;
         if (!pGroup)
             continue;
         const float h = m_fStepTime * pGroup->GetPhysicsTimeScale();
         const bool bRefresh = m_fRefreshSq >= 0.0f && pGroup->GetPhysicsState() != kGroupStateEntryFlight;
         DynArray<CBasicBall*>& balls = pGroup->GetPhysicsBalls();
-        for (int i = 0; i < balls.GetSize(); ++i)
+        const int nCount = balls.GetSize();
+        const DynArray<CBasicBall*>* pNextBalls = pNext ? &pNext->GetPhysicsBalls() : nullptr;
+        CPowderPhysics::PrefetchBallList(pNextBalls);
+        for (int i = 0; i < nCount; ++i)
         {
+            if (i + CPowderPhysics::kIntegrationAhead < nCount)
+                CPowderPhysics::PrefetchForIntegration(balls, i + CPowderPhysics::kIntegrationAhead);
+            else if (pNextBalls)
+                CPowderPhysics::PrefetchForIntegration(*pNextBalls,
+                                                       i + CPowderPhysics::kIntegrationAhead - nCount);
             CBasicBall& ball = *balls[i];
             CLineObject* pLine = nullptr;
             const float fWeight = m_pWorld->SlideWeight(*pGroup, ball, m_fStepTime, &pLine);

@@ -14,7 +14,7 @@ void CPowderPhysics::IntegrateGroups(IPhysicsGroup* pGroup)
     const float fStepTime = m_pHost->GetStepTime();
     if (pGroup)
     {
-        IntegrateGroup(*pGroup, fStepTime, -1.0f);
+        IntegrateGroup(*pGroup, fStepTime, -1.0f, nullptr);
         RefreshGridRegistration();
         return;
     }
@@ -22,23 +22,34 @@ void CPowderPhysics::IntegrateGroups(IPhysicsGroup* pGroup)
     // hand. Nothing the integration reads lies in the grid, so the grid sees the same changes in the
     // same order as from a second pass over the balls.
     const float fRefreshSq = GridRefreshDistanceSq();
-    for (int g = 0; g < m_pHost->GetGroupCount(); ++g)
+    const int nGroups = m_pHost->GetGroupCount();
+    IPhysicsGroup* pNext = nGroups > 0 ? m_pHost->GetGroup(0) : nullptr;
+    for (int g = 0; g < nGroups; ++g)
     {
-        IPhysicsGroup* pEach = m_pHost->GetGroup(g);
+        IPhysicsGroup* pEach = pNext;
+        pNext = g + 1 < nGroups ? m_pHost->GetGroup(g + 1) : nullptr;
         if (!pEach)
             continue;
         const bool bRefresh = fRefreshSq >= 0.0f && pEach->GetPhysicsState() != kGroupStateEntryFlight;
-        IntegrateGroup(*pEach, fStepTime, bRefresh ? fRefreshSq : -1.0f);
+        IntegrateGroup(*pEach, fStepTime, bRefresh ? fRefreshSq : -1.0f, pNext);
     }
 }
 
 // fRefreshSq below 0: the group's balls keep their grid registration.
-void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime, float fRefreshSq)
+void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime, float fRefreshSq,
+                                    IPhysicsGroup* pNext)
 {
     const float h = fStepTime * group.GetPhysicsTimeScale();
     DynArray<CBasicBall*>& balls = group.GetPhysicsBalls();
-    for (int i = 0; i < balls.GetSize(); ++i)
+    const int nCount = balls.GetSize();
+    const DynArray<CBasicBall*>* pNextBalls = pNext ? &pNext->GetPhysicsBalls() : nullptr;
+    PrefetchBallList(pNextBalls);
+    for (int i = 0; i < nCount; ++i)
     {
+        if (i + kIntegrationAhead < nCount)
+            PrefetchForIntegration(balls, i + kIntegrationAhead);
+        else if (pNextBalls)
+            PrefetchForIntegration(*pNextBalls, i + kIntegrationAhead - nCount);
         CBasicBall& ball = *balls[i];
         CLineObject* pLine = nullptr;
         const float fWeight = SlideWeight(group, ball, fStepTime, &pLine);

@@ -117,6 +117,25 @@ public:
         ball.m_vPos.x += ball.m_vVel.x * h;
         ball.m_vPos.y += ball.m_vVel.y * h;
     }
+    // The integration meets each ball's record once per step, after the collision pass has filled the
+    // caches with other records: the records of the ball kIntegrationAhead places on in its group's list
+    // (both the lines the integration reads) are asked for before this one is integrated, and the first
+    // ones of the next group while the last ones of this group are.
+    static constexpr int kIntegrationAhead = 4;
+    static void PrefetchForIntegration(const DynArray<CBasicBall*>& balls, int nIndex)
+    {
+        if (nIndex >= balls.GetSize())
+            return;
+        const CBasicBall* pBall = balls[nIndex];
+        __builtin_prefetch(&pBall->m_vPos);
+        __builtin_prefetch(&pBall->m_vGridPos);
+    }
+    // Each group's list lies apart from the others: the next group's is asked for as a group begins.
+    static void PrefetchBallList(const DynArray<CBasicBall*>* pBalls)
+    {
+        if (pBalls && pBalls->GetSize() > 0)
+            __builtin_prefetch(pBalls->GetData());
+    }
     // The slide weight the ball gives its group (0 when none), and the line it slides on. Most balls of
     // a step rest on no line: they are answered here, without a call.
     float SlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
@@ -152,7 +171,8 @@ public:
 private:
     float RestingSlideWeight(const IPhysicsGroup& group, const CBasicBall& ball, float fStepTime,
                              CLineObject** ppLine) const;
-    void IntegrateGroup(IPhysicsGroup& group, float fStepTime, float fRefreshSq);
+    // pNext: the group integrated after this one (null when none).
+    void IntegrateGroup(IPhysicsGroup& group, float fStepTime, float fRefreshSq, IPhysicsGroup* pNext);
     void RefreshGridRegistration();
     // Takes the record out of its balls' lists (found by value).
     static void UnlinkFromBalls(CBallSpring& spring);

@@ -169,7 +169,7 @@ TWideSolverKernels ChooseKernels()
     if (!ProcessorHasAvx2())
         return {};
     return {&ComputeSpringRecordsEightAtATime, &ComputeElementsEightAtATime,
-            &ComputeStreamedSpringsEightAtATime};
+            &ComputeStreamedSpringsEightAtATime, SupportedSpringClusterKernel()};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/Physics/SolverBatches.h"
+#include "powder/Physics/SpringClusterKernel.h"
 
 // The force computations of SolverBatches.h in lanes wider than the x86-64 baseline, chosen once for
 // the processor the game runs on. A kernel works out the first records of a batch, a whole number of
@@ -11,6 +12,8 @@ struct TWideSolverKernels
     int (*pfnSprings)(CBallSpring* const* ppSprings, int nCount, TSpringForceBatch& batch) = nullptr;
     int (*pfnAreas)(CBallAreaElement* const* ppElements, int nCount, TAreaForceBatch& batch) = nullptr;
     int (*pfnStreamedSprings)(TSpringStreamView springs, int nCount, TSpringForceBatch& batch) = nullptr;
+    // A small cluster's springs whole (SpringClusters.h), where the processor has sixteen lanes.
+    TSpringClusterKernel pfnSpringCluster = nullptr;
 };
 
 class CWideSolverBatches

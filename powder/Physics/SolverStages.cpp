@@ -2,6 +2,7 @@
 
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Physics/SolverBatches.h"
+#include "powder/Physics/SolverBatchesWide.h"
 #include "powder/Physics/SpringStreams.h"
 
 #include <algorithm>
@@ -42,11 +43,41 @@ void CSolverStages::SolveHere(CPowderPhysics& world)
 void CSolverStages::TClusterBlocks::operator()(std::uint32_t nBlock) const
 {
     const TRange& block = pStages->m_Blocks[nBlock];
-    // A block's clusters are consecutive: their springs lie together, and so do their elements.
-    pStages->SolveSprings(pStages->m_Springs, pStages->m_SpringStream, block.nSpringFirst,
-                          block.nSpringEnd - block.nSpringFirst);
+    pStages->SolveBlockSprings(nBlock);
     SolveAreaRecords(pStages->m_Elements.data() + block.nElementFirst,
                      block.nElementEnd - block.nElementFirst);
+}
+
+// Clusters share no ball, so solving them one by one, some whole and some from the list, gives each ball
+// its forces in the order of the list.
+void CSolverStages::SolveBlockSprings(std::uint32_t nBlock) const
+{
+    const TRange& block = m_Blocks[nBlock];
+    const TSpringClusterKernel pfnCluster = CWideSolverBatches::Get().pfnSpringCluster;
+    if (!pfnCluster || !m_pStreamBalls)
+    {
+        // A block's clusters are consecutive: their springs lie together, and so do their elements.
+        SolveSprings(m_Springs, m_SpringStream, block.nSpringFirst, block.nSpringEnd - block.nSpringFirst);
+        return;
+    }
+    // Runs of clusters without tables are solved from the list together, in batches as long as the
+    // block's springs allow.
+    int nListFirst = block.nSpringFirst;
+    const int nEnd = m_BlockClusterEnd[nBlock];
+    for (int c = m_BlockClusterFirst[nBlock]; c < nEnd; ++c)
+    {
+        // A cluster's lanes wait for all its balls at once: the balls of the one after next are asked
+        // for while this one is solved.
+        if (c + kClustersAhead < nEnd && m_SpringClusters.Has(c + kClustersAhead))
+            m_SpringClusters.PrefetchBalls(c + kClustersAhead, m_pStreamBalls);
+        if (!m_SpringClusters.Has(c))
+            continue;
+        const TRange& cluster = m_Clusters[static_cast<std::size_t>(c)];
+        SolveSprings(m_Springs, m_SpringStream, nListFirst, cluster.nSpringFirst - nListFirst);
+        pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
+        nListFirst = cluster.nSpringEnd;
+    }
+    SolveSprings(m_Springs, m_SpringStream, nListFirst, block.nSpringEnd - nListFirst);
 }
 
 void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
@@ -79,6 +110,7 @@ void CSolverStages::Refresh(CPowderPhysics& world)
     CutBlocks();
     GatherLargeClusters(world);
     StreamSprings(world);
+    TableSmallClusters(world);
 }
 
 void CSolverStages::SolveSprings(const std::vector<CBallSpring*>& records,
@@ -95,6 +127,18 @@ void CSolverStages::StreamSprings(CPowderPhysics& world)
     const bool bStreamed = ::StreamSprings(world, m_Springs, m_SpringStream) &&
                            ::StreamSprings(world, m_LargeSprings, m_LargeSpringStream);
     m_pStreamBalls = bStreamed ? world.m_BallPool.GetData() : nullptr;
+}
+
+void CSolverStages::TableSmallClusters(CPowderPhysics& world)
+{
+    std::vector<int> anFirst(m_Clusters.size());
+    std::vector<int> anEnd(m_Clusters.size());
+    for (std::size_t c = 0; c < m_Clusters.size(); ++c)
+    {
+        anFirst[c] = m_Clusters[c].nSpringFirst;
+        anEnd[c] = m_Clusters[c].nSpringEnd;
+    }
+    m_SpringClusters.Build(world, m_Springs, anFirst, anEnd);
 }
 
 int CSolverStages::Root(int nBall)
@@ -203,9 +247,12 @@ void CSolverStages::SortByCluster(CPowderPhysics& world)
 void CSolverStages::CutBlocks()
 {
     m_Blocks.clear();
+    m_BlockClusterFirst.clear();
+    m_BlockClusterEnd.clear();
     bool bOpen = false;
-    for (const TRange& cluster : m_Clusters)
+    for (int c = 0; c < static_cast<int>(m_Clusters.size()); ++c)
     {
+        const TRange& cluster = m_Clusters[static_cast<std::size_t>(c)];
         const int nRecords =
             cluster.nSpringEnd - cluster.nSpringFirst + cluster.nElementEnd - cluster.nElementFirst;
         if (nRecords > m_nLargeClusterRecords)
@@ -223,7 +270,10 @@ void CSolverStages::CutBlocks()
         else
         {
             m_Blocks.push_back(cluster);
+            m_BlockClusterFirst.push_back(c);
+            m_BlockClusterEnd.push_back(c);
         }
+        ++m_BlockClusterEnd.back();
         const TRange& block = m_Blocks.back();
         bOpen =
             block.nSpringEnd - block.nSpringFirst + block.nElementEnd - block.nElementFirst < m_nBlockRecords;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/Physics/PhysicsStages.h"
+#include "powder/Physics/SpringClusters.h"
 #include "powder/Physics/SpringViews.h"
 
 #include <cstdint>
@@ -31,7 +32,8 @@ class CPowderPhysics;
 //
 // The springs are solved from copies of what the pass reads of them, laid out in the order the blocks
 // take them (SpringViews.h), made with the clusters; when a spring holds a ball from outside the
-// world's pool the records themselves are read instead.
+// world's pool the records themselves are read instead. Where the processor has sixteen lanes, a small
+// cluster's springs are solved whole from tables of their own (SpringClusters.h), made with the clusters.
 class CSolverStages
 {
 public:
@@ -88,6 +90,11 @@ private:
     void GatherLargeClusters(CPowderPhysics& world);
     // The streams of m_Springs and m_LargeSprings, or none (m_pStreamBalls null).
     void StreamSprings(CPowderPhysics& world);
+    // The lanes' tables of the clusters (SpringClusters.h).
+    void TableSmallClusters(CPowderPhysics& world);
+    // The springs of block nBlock's clusters, each small one whole where the processor can.
+    void SolveBlockSprings(std::uint32_t nBlock) const;
+    static constexpr int kClustersAhead = 2;
     // Springs [first, first + count) of one of the two orders, from the stream where there is one.
     void SolveSprings(const std::vector<CBallSpring*>& records, const std::vector<TStreamedSpring>& stream,
                       int nFirst, int nCount) const;
@@ -109,8 +116,10 @@ private:
     std::vector<CBallSpring*> m_Springs;
     std::vector<CBallAreaElement*> m_Elements;
     std::vector<TRange> m_Clusters;
-    // Blocks of whole clusters (the large ones left out).
+    // Blocks of whole clusters (the large ones left out), and the clusters [first, end) of each.
     std::vector<TRange> m_Blocks;
+    std::vector<int> m_BlockClusterFirst;
+    std::vector<int> m_BlockClusterEnd;
     // The large clusters' records in colour order, and where each colour begins (the last entry is
     // the count).
     std::vector<CBallSpring*> m_LargeSprings;
@@ -122,6 +131,7 @@ private:
     std::vector<TStreamedSpring> m_SpringStream;
     std::vector<TStreamedSpring> m_LargeSpringStream;
     CBasicBall* m_pStreamBalls = nullptr;
+    CSpringClusters m_SpringClusters;
     std::vector<TColorBlocks> m_ColorStages;
     TClusterBlocks m_ClusterStage{this};
 };

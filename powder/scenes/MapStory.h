@@ -37,8 +37,9 @@ public:
     const CRecordingGameManager& Manager() const { return m_Manager; }
 
 protected:
-    // Loads the map's lines. The counted random generator starts from its start words, so every
-    // run of a story is the same.
+    // Loads the map's lines. Both random generators start from their start words (the free one also
+    // decides how a bomb chain pops), so every run of a story is the same, whatever ran before it in
+    // the process.
     explicit CMapStory(const char* pszMapPath);
     // What the story does after each step.
     virtual void Direct() = 0;

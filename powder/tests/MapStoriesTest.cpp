@@ -1,9 +1,14 @@
+#include "coreengine/math/Random.h"
+#include "powder/Physics/PowderPhysics.h"
+#include "powder/Scene/GameScene.h"
 #include "powder/scenes/MapStory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -22,6 +27,27 @@ std::vector<std::string> PlayToTheEnd(const char* pszName)
     {
     }
     return pStory->TakeNotes();
+}
+
+// The ball positions after every step of the story. With bFreshCopies the world is told of a change
+// before every step (a spring given the rest length it has), so the step solves from copies of the
+// records made afresh.
+std::vector<std::uint64_t> PositionsOfEveryStep(std::string_view name, bool bFreshCopies)
+{
+    std::unique_ptr<CMapStory> pStory = MakeMapStory(name, kSampleMap);
+    std::vector<std::uint64_t> hashes;
+    if (!pStory)
+        return hashes;
+    CPowderPhysics& physics = *pStory->Scene().m_pPhysics;
+    bool bStepped = true;
+    while (bStepped)
+    {
+        if (bFreshCopies && !physics.m_Springs.IsEmpty())
+            physics.SetSpringRestLength(*physics.m_Springs[0], physics.m_Springs[0]->m_fRestLength);
+        bStepped = pStory->Step();
+        hashes.push_back(pStory->PositionHash());
+    }
+    return hashes;
 }
 
 int CountNotesWith(const std::vector<std::string>& notes, const std::string& text)
@@ -49,6 +75,38 @@ TEST(MapStories, TwelveLitBombsMakeOneBigChainAndGiveEveryRecordBack)
     EXPECT_EQ(12, CountNotesWith(notes, "a bomb popped"));
     EXPECT_EQ(1, CountNotesWith(
                      notes, "pools back at their start: balls 0 springs 0 elements 0 powders 0 groups 0"));
+}
+
+// The step solves the springs from copies it makes only when the world is told of a change: a spring's
+// constants, rest length or balls written straight into its record while it is registered would reach
+// the solver late or never. Whatever the game does to its bodies in the stories (entries, joins, the
+// spin after an action, bursts, chains of bombs) goes through the world, so the copies never lag.
+TEST(MapStories, EveryStoryMovesAsWhenTheSolverCopiesAreMadeAfreshEachStep)
+{
+    for (const std::string_view name : MapStoryNames())
+    {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint64_t> kept = PositionsOfEveryStep(name, false);
+        ASSERT_GT(kept.size(), 1u);
+        EXPECT_EQ(kept, PositionsOfEveryStep(name, true));
+    }
+}
+
+// The free random generator decides, among other things, whether a bomb chain pops all at once or one
+// bomb after another: a story starts it from its start words, or a story played after other draws in
+// the same process would take another course.
+TEST(MapStories, EveryStoryPlaysTheSameWhateverWasDrawnBeforeIt)
+{
+    for (const std::string_view name : MapStoryNames())
+    {
+        SCOPED_TRACE(name);
+        const std::vector<std::uint64_t> first = PositionsOfEveryStep(name, false);
+        for (const std::uint32_t nDraws : {1u, 13u, 100000u})
+        {
+            DCR_SkipRandom(MakeRandomSkip(nDraws));
+            EXPECT_EQ(first, PositionsOfEveryStep(name, false)) << nDraws << " draws";
+        }
+    }
 }
 
 TEST(MapStories, OnlyTheKnownStoriesAreMade)

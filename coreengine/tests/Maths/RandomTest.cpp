@@ -1,6 +1,7 @@
 #include "coreengine/math/Random.h"
 
 #include "coreengine/math/FastTrig.h"
+#include "coreengine/math/FreeRandomRestart.h"
 #include "coreengine/math/RandomLanes.h"
 #include "platform/d3dx9/D3DXVector.h"
 
@@ -111,6 +112,19 @@ TEST(FreeRandomDeathTest, FirstDrawOfARunIsFixed)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::exit(DCR_GetRandom32() == kFirstDraws[0] && DCR_GetRandom32() == kFirstDraws[1] ? 0 : 1),
                 ::testing::ExitedWithCode(0), "");
+}
+
+// However far the process has drawn, a restart gives the sequence a fresh process draws.
+TEST(FreeRandom, ARestartDrawsTheSequenceOfAFreshProcess)
+{
+    for (const std::uint32_t nDraws : {0u, 1u, 100000u})
+    {
+        DCR_SkipRandom(MakeRandomSkip(nDraws));
+        DCR_RestartFreeGenerator();
+        EXPECT_EQ(kDefaultRandomSeeds, DCR_GetRandomSeeds()) << nDraws;
+        for (std::uint32_t expected : kFirstDraws)
+            EXPECT_EQ(expected, DCR_GetRandom32()) << nDraws;
+    }
 }
 
 TEST(FreeRandom, FunctionsDrawFromOneSequence)

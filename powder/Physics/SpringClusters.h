@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class CBallSpring;
+class CBasicBall;
+class CPowderPhysics;
+
+// A small cluster's springs as sixteen lanes see them (SpringClusterKernel.h): the cluster's balls, at
+// most sixteen, each get a lane, and every spring names its two balls by lane. A body of a dozen balls
+// then holds its positions, velocities and forces in a handful of registers while its springs are
+// solved, instead of every spring reaching its two records through the pool.
+//
+// The springs keep the cluster's colour order, and each colour lists, for every lane, the spring of the
+// colour that pulls the ball (it is that spring's ball0) and the one that pushes it (ball1): within a
+// colour a ball has at most one of each, and both only for a spring whose two ends are the ball. So a
+// ball takes its springs' forces in the order of the list, the pull of a spring before its push, as the
+// spring pass gives them.
+//
+// The lanes' loads and stores of a cluster's balls cost the same however few its springs: measured on
+// piles of 8-ball bodies of 28 springs the lanes lost to the spring pass, on 12-ball bodies of 66 springs
+// they won, so a cluster takes them from three groups of sixteen springs on.
+inline constexpr int kClusterLanes = 16;
+inline constexpr int kMinClusterSprings = 33;
+inline constexpr int kMaxClusterSprings = 128;
+
+struct TSpringClusterColor
+{
+    // Lane (place in the colour) of the spring that pulls each ball, and of the one that pushes it.
+    std::uint8_t aPull[kClusterLanes];
+    std::uint8_t aPush[kClusterLanes];
+    // Bit b: ball b has such a spring in this colour.
+    std::uint16_t wPulled;
+    std::uint16_t wPushed;
+    // The colour's first spring, counted from the cluster's first.
+    std::uint16_t nFirst;
+};
+
+// What the kernel reads of one cluster: its balls as byte offsets from the pool's first record (unused
+// lanes repeat lane 0), and its springs' balls by lane and constants, padded to whole groups of sixteen.
+struct TSpringClusterView
+{
+    const std::int32_t* pBallOffsets;
+    int nBalls;
+    const std::uint8_t* pBall0;
+    const std::uint8_t* pBall1;
+    const float* pK;
+    const float* pD;
+    const float* pRestLength;
+    int nSprings;
+    const TSpringClusterColor* pColors;
+    int nColors;
+};
+
+class CSpringClusters
+{
+public:
+    // Tables for each cluster c whose springs are springs[anFirst[c], anEnd[c]), when they fit in the
+    // lanes: at most 16 balls, all in the world's pool, from 33 to 128 springs.
+    void Build(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
+               const std::vector<int>& anFirst, const std::vector<int>& anEnd);
+    // False: the cluster's springs are solved from the list.
+    bool Has(int nCluster) const { return m_ClusterTable[static_cast<std::size_t>(nCluster)] >= 0; }
+    TSpringClusterView View(int nCluster) const;
+    // Hints that the cluster's balls are about to be read (pPool is the pool's first record).
+    void PrefetchBalls(int nCluster, const CBasicBall* pPool) const;
+
+private:
+    struct TTable
+    {
+        int nBallsFirst;
+        int nBalls;
+        int nSpringsFirst;
+        int nSprings;
+        int nColorsFirst;
+        int nColors;
+    };
+    // Appends the cluster's tables; false (and nothing appended) when they do not fit.
+    bool Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs, int nFirst, int nEnd);
+    // Drops what Add appended for a cluster that did not fit.
+    void Truncate(const TTable& table);
+
+    std::vector<int> m_ClusterTable;
+    std::vector<TTable> m_Tables;
+    std::vector<std::int32_t> m_BallOffsets;
+    std::vector<std::uint8_t> m_Ball0;
+    std::vector<std::uint8_t> m_Ball1;
+    std::vector<float> m_K;
+    std::vector<float> m_D;
+    std::vector<float> m_RestLength;
+    std::vector<TSpringClusterColor> m_Colors;
+};

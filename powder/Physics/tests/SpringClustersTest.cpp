@@ -1,0 +1,193 @@
+#include "powder/Physics/SpringClusters.h"
+#include "powder/Physics/PowderPhysics.h"
+#include "powder/Physics/SolverBatches.h"
+#include "powder/Physics/SolverBatchesWide.h"
+#include "powder/Physics/SolverStages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+// Small clusters' springs solved whole in sixteen lanes must give every ball the bits the spring pass
+// gives it: the same forces, added in the same order.
+class SpringClusters : public ::testing::Test
+{
+protected:
+    void TearDown() override { CWideSolverBatches::Set(CWideSolverBatches::Supported()); }
+
+    static TSpringClusterKernel Kernel() { return CWideSolverBatches::Supported().pfnSpringCluster; }
+
+    std::vector<CBasicBall*> Balls(int nCount)
+    {
+        std::uniform_real_distribution<float> place(-6.0f, 6.0f);
+        std::vector<CBasicBall*> balls;
+        for (int i = 0; i < nCount; ++i)
+        {
+            CBasicBall* pBall = world->CreateBall(D3DXVECTOR2(place(random), place(random)), 2.5f, 1.0f);
+            pBall->m_vVel = D3DXVECTOR2(place(random), place(random));
+            pBall->m_vForce = D3DXVECTOR2(place(random), place(random));
+            balls.push_back(pBall);
+        }
+        return balls;
+    }
+    // Coincident balls and zero rest lengths come up often; so do repeated pairs and springs whose two
+    // ends are one ball, when bAnyPair.
+    CBallSpring* RandomSpring(const std::vector<CBasicBall*>& balls, bool bAnyPair)
+    {
+        std::uniform_int_distribution<std::size_t> pick(0, balls.size() - 1);
+        std::uniform_real_distribution<float> constant(0.0f, 50.0f);
+        CBasicBall* pBall0 = balls[pick(random)];
+        CBasicBall* pBall1 = balls[pick(random)];
+        while (!bAnyPair && pBall1 == pBall0 && balls.size() > 1)
+            pBall1 = balls[pick(random)];
+        const float fRest = pick(random) % 5 == 0 ? 0.0f : constant(random);
+        return world->CreateSpring(pBall0, pBall1, fRest, constant(random), constant(random));
+    }
+    std::vector<D3DXVECTOR2> Forces() const
+    {
+        std::vector<D3DXVECTOR2> forces;
+        for (CBasicBall* pBall : world->m_Balls)
+            forces.push_back(pBall->m_vForce);
+        return forces;
+    }
+    void SetForces(const std::vector<D3DXVECTOR2>& forces)
+    {
+        for (int i = 0; i < world->m_Balls.GetSize(); ++i)
+            world->m_Balls[i]->m_vForce = forces[static_cast<std::size_t>(i)];
+    }
+    void Register(const std::vector<CBasicBall*>& balls)
+    {
+        for (CBasicBall* pBall : balls)
+            world->AddBall(pBall);
+    }
+    static void ExpectSameBits(const std::vector<D3DXVECTOR2>& a, const std::vector<D3DXVECTOR2>& b)
+    {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i)
+        {
+            EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(D3DXVECTOR2)), 0)
+                << "ball " << i << ": " << a[i].x << ", " << a[i].y << " against " << b[i].x << ", "
+                << b[i].y;
+        }
+    }
+
+    std::unique_ptr<CPowderPhysics> world = std::make_unique<CPowderPhysics>();
+    std::mt19937 random{7};
+};
+
+// Lists in any order, not only colour order: whatever order a ball meets its springs in, the lanes add
+// them in it, a spring's pull on ball0 before its push on ball1.
+TEST_F(SpringClusters, AnyListOfSpringsGivesTheSpringPassBits)
+{
+    if (!Kernel())
+        GTEST_SKIP() << "this processor has no sixteen-lane registers";
+    std::uniform_int_distribution<int> ballCount(1, kClusterLanes);
+    std::uniform_int_distribution<int> springCount(kMinClusterSprings, kMaxClusterSprings);
+    for (int nTrial = 0; nTrial < 60; ++nTrial)
+    {
+        world = std::make_unique<CPowderPhysics>();
+        const std::vector<CBasicBall*> balls = Balls(ballCount(random));
+        Register(balls);
+        std::vector<CBallSpring*> springs;
+        const int nSprings = springCount(random);
+        for (int s = 0; s < nSprings; ++s)
+            springs.push_back(RandomSpring(balls, true));
+        SCOPED_TRACE(testing::Message() << balls.size() << " balls, " << nSprings << " springs");
+        CSpringClusters clusters;
+        clusters.Build(*world, springs, {0}, {nSprings});
+        ASSERT_TRUE(clusters.Has(0));
+        const std::vector<D3DXVECTOR2> start = Forces();
+        SolveSpringRecords(springs.data(), nSprings);
+        const std::vector<D3DXVECTOR2> listed = Forces();
+        SetForces(start);
+        Kernel()(clusters.View(0), world->m_BallPool.GetData());
+        ExpectSameBits(Forces(), listed);
+    }
+}
+
+// Which clusters the lanes take: at most 16 balls, all of the world's pool, from 33 to 128 springs.
+TEST_F(SpringClusters, OnlyClustersThatFitTheLanesGetTables)
+{
+    struct TCase
+    {
+        const char* name;
+        int nBalls;
+        int nSprings;
+        bool bOutsider;
+        bool bTable;
+    };
+    const TCase cases[] = {
+        {"33 springs", 2, 33, false, true},    {"every pair of 16 balls", 16, 120, false, true},
+        {"32 springs", 8, 32, false, false},   {"17 balls", 17, 40, false, false},
+        {"129 springs", 6, 129, false, false}, {"a ball outside the pool", 4, 40, true, false},
+        {"no springs", 3, 0, false, false},
+    };
+    std::vector<CBallSpring*> springs;
+    std::vector<int> anFirst;
+    std::vector<int> anEnd;
+    CBasicBall outsider;
+    for (const TCase& c : cases)
+    {
+        std::vector<CBasicBall*> balls = Balls(c.nBalls);
+        anFirst.push_back(static_cast<int>(springs.size()));
+        // Every ball takes part, the first springs joining each to the next.
+        for (int s = 0; s < c.nSprings; ++s)
+        {
+            CBallSpring* pSpring = RandomSpring(balls, false);
+            if (s + 1 < c.nBalls)
+            {
+                pSpring->m_pBall0 = balls[static_cast<std::size_t>(s)];
+                pSpring->m_pBall1 = balls[static_cast<std::size_t>(s + 1)];
+            }
+            springs.push_back(pSpring);
+        }
+        if (c.bOutsider)
+            springs.back()->m_pBall1 = &outsider;
+        anEnd.push_back(static_cast<int>(springs.size()));
+    }
+    CSpringClusters clusters;
+    clusters.Build(*world, springs, anFirst, anEnd);
+    for (std::size_t c = 0; c < std::size(cases); ++c)
+        EXPECT_EQ(clusters.Has(static_cast<int>(c)), cases[c].bTable) << cases[c].name;
+}
+
+// The step's solvers over registered bodies, lanes and list side by side (bodies too large for the
+// lanes, or with too few springs, between the others), give the bits of the solvers without the lanes.
+TEST_F(SpringClusters, TheSolversGiveTheBitsOfTheListedPass)
+{
+    if (!Kernel())
+        GTEST_SKIP() << "this processor has no sixteen-lane registers";
+    for (int nBodyBalls : {12, 8, 20, 16, 3, 12})
+    {
+        const std::vector<CBasicBall*> balls = Balls(nBodyBalls);
+        Register(balls);
+        // Coincident balls: a spring without a direction.
+        balls[1]->m_vPos = balls[0]->m_vPos;
+        for (int s = 0; s < nBodyBalls * 4; ++s)
+            world->AddSpring(RandomSpring(balls, false));
+        for (int e = 0; e + 2 < nBodyBalls; e += 2)
+        {
+            world->AddAreaElement(world->CreateAreaElement(
+                balls[static_cast<std::size_t>(e)], balls[static_cast<std::size_t>(e + 1)],
+                balls[static_cast<std::size_t>(e + 2)], 30.0f, 0.0f));
+        }
+    }
+    const std::vector<D3DXVECTOR2> start = Forces();
+    CSolverStages stages;
+    CWideSolverBatches::Set({});
+    stages.SolveHere(*world);
+    const std::vector<D3DXVECTOR2> listed = Forces();
+    SetForces(start);
+    CWideSolverBatches::Set(CWideSolverBatches::Supported());
+    stages.SolveHere(*world);
+    ExpectSameBits(Forces(), listed);
+}
+
+} // namespace
