@@ -4,7 +4,7 @@
 // long slide meets the first event's Slide target, and the first round passes played for its targets.
 
 #include "powder/scenes/HeadlessLevel.h"
-#include "coreengine/math/Random.h"
+#include "coreengine/math/FreeRandomRestart.h"
 #include "platform/win32/VirtualKeys.h"
 #include "powder/App/GameLevelData.h"
 #include "powder/Bodies/PowderGroup.h"
@@ -42,7 +42,7 @@ protected:
     // The effects' generator is never reseeded by the game, and what it draws (a bomb's shade, a
     // smile on landing) changes when the scripted player sees a round at rest: each test starts
     // from the words a fresh process has, as when CTest runs it alone.
-    void SetUp() override { random_detail::gFreeGenerator.SetSeeds(kDefaultRandomSeeds); }
+    void SetUp() override { DCR_RestartFreeGenerator(); }
     testkit::ScopedWorkingDir workingDir{std::filesystem::path(RE_BUILT_DATA_DIR).parent_path()};
 };
 

@@ -8,7 +8,7 @@
 // between the level's load and the frame (every resource of the level taken down and made again) gives
 // the same pictures.
 #include "coreengine/Graphics/GraphicsDevice.h"
-#include "coreengine/math/Random.h"
+#include "coreengine/math/FreeRandomRestart.h"
 #include "platform/d3d9/D3D9TestHooks.h"
 #include "powder/App/GameManager.h"
 #include "testkit/Screenshot.h"
@@ -134,7 +134,7 @@ protected:
         // The effects' generator is never reseeded by the game and its draws reach the pictures (a
         // bomb's shade, a smile on landing): each case starts from the words a fresh process has, so
         // the cases also pass run together in one process.
-        random_detail::gFreeGenerator.SetSeeds(kDefaultRandomSeeds);
+        DCR_RestartFreeGenerator();
         m_Folders = std::make_unique<TSessionFolders>();
         TLevelShotOptions options;
         options.mapName = std::string(GetParam()) + ".XML";
