@@ -231,6 +231,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, GroupPreparedMotion,
                          [](const ::testing::TestParamInfo<TPreparedCase>& testInfo)
                          { return std::string(testInfo.param.pszName); });
 
+// --- Sums a group's only powder ball took in its pre-step
+
+enum EAfterPreStep
+{
+    kPreStepOnly,
+    kPreStepThenNextStep,
+    kGroupListsOtherOrder,
+    kGroupHasTwoPowders,
+    kPowderCountsFewer
+};
+
+struct TBodySumsCase
+{
+    const char* pszName;
+    EAfterPreStep after;
+    // The powder ball's sums are used; otherwise the group sums its balls itself.
+    bool bUsesBodySums;
+};
+
+void PrintTo(const TBodySumsCase& c, std::ostream* os)
+{
+    *os << c.pszName;
+}
+
+class GroupBodyMotion : public SceneTest, public ::testing::WithParamInterface<TBodySumsCase>
+{
+};
+
+// The group takes what its powder ball summed only in the same step and for the very list it holds,
+// in its order: a ball moved after the pre-step (which a step never does) shows which sums it took.
+TEST_P(GroupBodyMotion, BodySumsServeOnlyTheSameStepAndBalls)
+{
+    const TBodySumsCase& c = GetParam();
+    CBasicBall ball[3];
+    CPowderGroup* pGroup = NewGroup(JELLY_DROBBLE);
+    CPowderBall* pPowder = NewPowder();
+    CPowderBall* pSecond = NewPowder();
+    for (int i = 0; i < 3; ++i)
+    {
+        ball[i].m_vPos = D3DXVECTOR2(static_cast<float>(3 * i), 6.0f);
+        ball[i].m_vVel = D3DXVECTOR2(1.0f, static_cast<float>(i));
+        pPowder->m_Balls.Add(&ball[i]);
+        pGroup->m_Balls.Add(&ball[c.after == kGroupListsOtherOrder ? 2 - i : i]);
+    }
+    pPowder->m_dwNumBalls = c.after == kPowderCountsFewer ? 2u : 3u;
+    pGroup->m_Powders.Add(pPowder);
+    if (c.after == kGroupHasTwoPowders)
+        pGroup->m_Powders.Add(pSecond);
+    scene->m_dwStepCounter = 41;
+    pPowder->PreStep();
+    if (c.after == kPreStepThenNextStep)
+        ++scene->m_dwStepCounter;
+    ball[0].m_vPos.x += 30.0f;
+    ball[0].m_vVel.y += 30.0f;
+
+    pGroup->UpdateCenterAndVelocityOfStep();
+    CPowderGroup fresh;
+    fresh.m_Balls = pGroup->m_Balls;
+    fresh.UpdateCenterAndVelocity();
+    const D3DXVECTOR2 vBodyCentre(3.0f, 6.0f);
+    if (c.bUsesBodySums)
+    {
+        EXPECT_EQ(vBodyCentre, pPowder->m_vCenter);
+        EXPECT_EQ(vBodyCentre, pGroup->m_vCentre);
+        EXPECT_EQ(D3DXVECTOR2(1.0f, 1.0f), pGroup->m_vVelocity);
+    }
+    else
+    {
+        EXPECT_EQ(fresh.m_vCentre, pGroup->m_vCentre);
+        EXPECT_EQ(fresh.m_vVelocity, pGroup->m_vVelocity);
+    }
+    EXPECT_EQ(3u, pGroup->m_dwNumBalls);
+    // The balls are this test's, not the world's: the scene's teardown must not release them.
+    pGroup->m_Balls.Resize(0);
+    pGroup->m_Powders.Resize(0);
+    pPowder->m_Balls.Resize(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupBodyMotion,
+                         ::testing::Values(TBodySumsCase{"SameStepAndBalls", kPreStepOnly, true},
+                                           TBodySumsCase{"NextStep", kPreStepThenNextStep, false},
+                                           TBodySumsCase{"OtherOrder", kGroupListsOtherOrder, false},
+                                           TBodySumsCase{"TwoPowders", kGroupHasTwoPowders, false},
+                                           TBodySumsCase{"PowderCountsFewer", kPowderCountsFewer, false}),
+                         [](const ::testing::TestParamInfo<TBodySumsCase>& testInfo)
+                         { return std::string(testInfo.param.pszName); });
+
 // --- Groups in a scene
 
 class PowderGroupTest : public SceneTest
