@@ -47,6 +47,7 @@ public:
     // What the last pre-step summed of the balls for the centre, velocities too (its group's update in
     // the same step takes them when it lists the same balls).
     const TTakenMotion& GetStepMotion() const { return m_StepMotion; }
+    void ForgetStepMotion() { m_StepMotion.bSet = false; }
     // Writes 8 copies of the last ball pointer behind the list's entries (count unchanged).
     void PadBallArray();
     void PreStep();

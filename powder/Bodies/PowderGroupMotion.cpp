@@ -81,7 +81,10 @@ void CPowderGroup::UpdateCenterAndVelocityOfStep()
 {
     const TMotionSums* pSums =
         gGlobalPointerToScene ? TakenStepMotion(gGlobalPointerToScene->m_dwStepCounter) : nullptr;
+    // Either kind of sums serves one update only (clearing the marks leaves the sums in place).
     m_PreparedMotion.bSet = false;
+    if (m_Powders.GetSize() == 1 && m_Powders[0])
+        m_Powders[0]->ForgetStepMotion();
     if (!pSums)
     {
         UpdateCenterAndVelocity();
