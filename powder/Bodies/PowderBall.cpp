@@ -143,6 +143,7 @@ void CPowderBall::Reset()
     m_bNoCount = 0;
     m_bPopSound = 1;
     m_bPadded = 0;
+    m_StepMotion = TTakenMotion();
 }
 
 void CPowderBall::PadBallArray()
@@ -157,35 +158,30 @@ void CPowderBall::PadBallArray()
     m_Balls.Resize(nCount);
 }
 
-void CPowderBall::UpdateCenter()
+int CPowderBall::CenterBallCount()
 {
     // A count larger than the list (a body mid-way through losing balls) only sums what is listed.
     const int nListed = m_Balls.GetSize();
     const int nCount = static_cast<int>(m_dwNumBalls) < nListed ? static_cast<int>(m_dwNumBalls) : nListed;
-    if (nCount <= 0)
-        return;
-    if (!m_bPadded)
+    if (nCount > 0 && !m_bPadded)
     {
         PadBallArray();
         m_bPadded = 1;
     }
-    // Two balls per step, then the odd one: the same order of additions on every machine.
-    D3DXVECTOR2 vSum(0.0f, 0.0f);
-    int i = 0;
-    for (; i + 1 < nCount; i += 2)
-    {
-        const D3DXVECTOR2& a = m_Balls[i]->m_vPos;
-        const D3DXVECTOR2& b = m_Balls[i + 1]->m_vPos;
-        vSum.x += a.x + b.x;
-        vSum.y += a.y + b.y;
-    }
-    if (i < nCount)
-    {
-        vSum.x += m_Balls[i]->m_vPos.x;
-        vSum.y += m_Balls[i]->m_vPos.y;
-    }
+    return nCount;
+}
+
+void CPowderBall::SetCenter(const TMotionSums& sums, int nCount)
+{
     const float fInvCount = 1.0f / static_cast<float>(nCount);
-    m_vCenter = D3DXVECTOR2(vSum.x * fInvCount, vSum.y * fInvCount);
+    m_vCenter = D3DXVECTOR2(sums.x * fInvCount, sums.y * fInvCount);
+}
+
+void CPowderBall::UpdateCenter()
+{
+    const int nCount = CenterBallCount();
+    if (nCount > 0)
+        SetCenter(SumMotion(m_Balls.GetData(), nCount), nCount);
 }
 
 void CPowderBall::SetColor(std::uint32_t dwColor)
@@ -221,8 +217,15 @@ std::uint32_t PaletteColorOf(int nIndex)
 
 void CPowderBall::PreStep()
 {
-    UpdateCenter();
     CGameScene* pScene = gGlobalPointerToScene;
+    const int nCount = CenterBallCount();
+    m_StepMotion.bSet = false;
+    if (nCount > 0)
+    {
+        m_StepMotion = {SumMotion(m_Balls.GetData(), nCount), m_Balls.GetData(), nCount,
+                        pScene ? pScene->m_dwStepCounter : 0u, pScene != nullptr};
+        SetCenter(m_StepMotion.sums, nCount);
+    }
     const float fStepTime = pScene ? pScene->m_fStepTime : 0.0f;
     m_fHitTimer -= kHitTimerDecayPerSecond * fStepTime;
     if (m_fHitTimer < 0.0f)

@@ -3,6 +3,7 @@
 #include "coreengine/Templates/DynArray.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/MotionSums.h"
 
 #include <cstdint>
 
@@ -43,6 +44,10 @@ public:
     void SetColorIndex(int nIndex);
     // Mean position of the first m_dwNumBalls balls into m_vCenter; pads the ball list on first use.
     void UpdateCenter();
+    // What the last pre-step summed of the balls for the centre, velocities too (its group's update in
+    // the same step takes them when it lists the same balls).
+    const TTakenMotion& GetStepMotion() const { return m_StepMotion; }
+    void ForgetStepMotion() { m_StepMotion.bSet = false; }
     // Writes 8 copies of the last ball pointer behind the list's entries (count unchanged).
     void PadBallArray();
     void PreStep();
@@ -161,4 +166,9 @@ private:
     // spray between two random balls.
     void CreateTrailEmitter();
     void UpdateTrailEmitter();
+    // The number of balls the centre is taken of (0: none); pads the ball list on first use.
+    int CenterBallCount();
+    void SetCenter(const TMotionSums& sums, int nCount);
+
+    TTakenMotion m_StepMotion;
 };

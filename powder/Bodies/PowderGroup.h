@@ -3,6 +3,7 @@
 #include "coreengine/Templates/DynArray.h"
 #include "platform/d3dx9/D3DXVector.h"
 #include "powder/Bodies/JellyType.h"
+#include "powder/Bodies/MotionSums.h"
 #include "powder/Bodies/PowderAttachment.h"
 #include "powder/Physics/PhysicsGroup.h"
 
@@ -105,20 +106,13 @@ public:
     // Mean position and velocity of the balls; balls faster than the cap are slowed to it when the
     // group as a whole moves faster than the cap.
     void UpdateCenterAndVelocity();
-    // Positions and velocities of the balls summed in one fixed order.
-    struct TMotionSums
-    {
-        float x = 0.0f;
-        float y = 0.0f;
-        float vx = 0.0f;
-        float vy = 0.0f;
-    };
     // What UpdateCenterAndVelocity sums of the balls, worked out ahead of the group's own work in physics
     // step dwStep. Reads only the group's balls and writes only this group, so groups prepare on any
     // thread side by side.
     void PrepareCenterAndVelocity(std::uint32_t dwStep);
-    // UpdateCenterAndVelocity from the sums prepared for the scene's current step while the ball list is
-    // the one they were taken of, else from the balls: the same bits either way.
+    // UpdateCenterAndVelocity from sums taken in the scene's current step of this very ball list, else
+    // from the balls: the same bits either way. The sums are the group's prepared ones or, for a group of
+    // one powder ball holding the same balls, those the powder ball's pre-step took for its centre.
     void UpdateCenterAndVelocityOfStep();
     // Largest distance of a ball centre from the group centre (ball radii not added).
     void UpdateBoundingRadius();
@@ -346,19 +340,11 @@ public:
     int m_nSlideCount = 0;
 
 private:
-    struct TPreparedMotion
-    {
-        TMotionSums sums;
-        // The list the sums were taken of, and the step they were taken for.
-        const CBasicBall* const* ppBalls = nullptr;
-        int nCount = 0;
-        std::uint32_t dwStep = 0;
-        bool bSet = false;
-    };
-    static TMotionSums SumMotion(const DynArray<CBasicBall*>& balls);
+    // The sums of this step's list taken before the group's update (null when none can be used).
+    const TMotionSums* TakenStepMotion(std::uint32_t dwStep) const;
     void ApplyMotionSums(const TMotionSums& sums);
     // Written by PrepareCenterAndVelocity, taken (once) by UpdateCenterAndVelocityOfStep.
-    TPreparedMotion m_PreparedMotion;
+    TTakenMotion m_PreparedMotion;
 
     void StoreResetState(float fSceneTime);
     // Pieces of Release.

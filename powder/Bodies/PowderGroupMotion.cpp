@@ -1,9 +1,11 @@
+#include "powder/Bodies/PowderBall.h"
 #include "powder/Bodies/PowderGroup.h"
 #include "powder/Physics/BasicBall.h"
 #include "powder/Scene/GameScene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -13,22 +15,6 @@ constexpr float kTrailInterval = 0.008333334f;
 // The smallest side of the body-texture square, and the texture repeats across it.
 constexpr float kMinTextureSide = 512.0f;
 constexpr float kTextureRepeats = 3.0f;
-
-void AddBall(CPowderGroup::TMotionSums& sum, const CBasicBall& ball)
-{
-    sum.x += ball.m_vPos.x;
-    sum.y += ball.m_vPos.y;
-    sum.vx += ball.m_vVel.x;
-    sum.vy += ball.m_vVel.y;
-}
-
-void AddPair(CPowderGroup::TMotionSums& sum, const CBasicBall& a, const CBasicBall& b)
-{
-    sum.x += a.m_vPos.x + b.m_vPos.x;
-    sum.y += a.m_vPos.y + b.m_vPos.y;
-    sum.vx += a.m_vVel.x + b.m_vVel.x;
-    sum.vy += a.m_vVel.y + b.m_vVel.y;
-}
 
 void CapBallSpeed(CBasicBall& ball)
 {
@@ -62,47 +48,51 @@ TBox DiscBounds(const DynArray<CBasicBall*>& balls)
 }
 } // namespace
 
-CPowderGroup::TMotionSums CPowderGroup::SumMotion(const DynArray<CBasicBall*>& balls)
-{
-    const int nCount = balls.GetSize();
-    // Pairs first, then the odd ball: the same additions in the same order on every machine.
-    TMotionSums sum;
-    int i = 0;
-    for (; i + 1 < nCount; i += 2)
-        AddPair(sum, *balls[i], *balls[i + 1]);
-    if (i < nCount)
-        AddBall(sum, *balls[i]);
-    return sum;
-}
-
 void CPowderGroup::UpdateCenterAndVelocity()
 {
     m_dwNumBalls = static_cast<std::uint32_t>(m_Balls.GetSize());
     if (m_Balls.GetSize() > 0)
-        ApplyMotionSums(SumMotion(m_Balls));
+        ApplyMotionSums(SumMotion(m_Balls.GetData(), m_Balls.GetSize()));
 }
 
 void CPowderGroup::PrepareCenterAndVelocity(std::uint32_t dwStep)
 {
-    m_PreparedMotion = {SumMotion(m_Balls), m_Balls.GetData(), m_Balls.GetSize(), dwStep, true};
+    m_PreparedMotion = {SumMotion(m_Balls.GetData(), m_Balls.GetSize()), m_Balls.GetData(), m_Balls.GetSize(),
+                        dwStep, true};
+}
+
+const TMotionSums* CPowderGroup::TakenStepMotion(std::uint32_t dwStep) const
+{
+    if (m_PreparedMotion.Matches(m_Balls.GetData(), m_Balls.GetSize(), dwStep))
+        return &m_PreparedMotion.sums;
+    // A group of one powder ball mostly lists the powder ball's balls in its order: its pre-step summed
+    // them already (comparing the lists reads no ball).
+    if (m_Powders.GetSize() != 1 || !m_Powders[0])
+        return nullptr;
+    const CPowderBall& powder = *m_Powders[0];
+    const TTakenMotion& taken = powder.GetStepMotion();
+    if (!taken.Matches(powder.m_Balls.GetData(), taken.nCount, dwStep) || taken.nCount != m_Balls.GetSize())
+        return nullptr;
+    const auto nBytes = static_cast<std::size_t>(taken.nCount) * sizeof(CBasicBall*);
+    return std::memcmp(m_Balls.GetData(), taken.ppBalls, nBytes) == 0 ? &taken.sums : nullptr;
 }
 
 void CPowderGroup::UpdateCenterAndVelocityOfStep()
 {
-    const TPreparedMotion& prepared = m_PreparedMotion;
-    // A list that grew, shrank or moved since, or sums left over from another step, are not used.
-    const bool bUsable = prepared.bSet && gGlobalPointerToScene &&
-                         prepared.dwStep == gGlobalPointerToScene->m_dwStepCounter &&
-                         prepared.ppBalls == m_Balls.GetData() && prepared.nCount == m_Balls.GetSize();
+    const TMotionSums* pSums =
+        gGlobalPointerToScene ? TakenStepMotion(gGlobalPointerToScene->m_dwStepCounter) : nullptr;
+    // Either kind of sums serves one update only (clearing the marks leaves the sums in place).
     m_PreparedMotion.bSet = false;
-    if (!bUsable)
+    if (m_Powders.GetSize() == 1 && m_Powders[0])
+        m_Powders[0]->ForgetStepMotion();
+    if (!pSums)
     {
         UpdateCenterAndVelocity();
         return;
     }
-    m_dwNumBalls = static_cast<std::uint32_t>(prepared.nCount);
-    if (prepared.nCount > 0)
-        ApplyMotionSums(prepared.sums);
+    m_dwNumBalls = static_cast<std::uint32_t>(m_Balls.GetSize());
+    if (m_Balls.GetSize() > 0)
+        ApplyMotionSums(*pSums);
 }
 
 void CPowderGroup::ApplyMotionSums(const TMotionSums& sum)

@@ -19,18 +19,6 @@ bool IsListed(const DynArray<CPowderGroup*>& groups, CPowderGroup* pGroup)
     return groups.Find(pGroup) >= 0;
 }
 
-// A group's update may change the scene's list: a piece shed in a spin-out is added (and waits for the
-// next step), and a group taken out of the scene before its turn is not updated. The walk goes over a
-// copy of the list as it began, so that it neither skips a group nor updates one twice.
-void UpdateGroupsListedAtStart(const DynArray<CPowderGroup*>& groups)
-{
-    const DynArray<CPowderGroup*> atStart(groups);
-    for (CPowderGroup* pGroup : atStart)
-    {
-        if (IsListed(groups, pGroup))
-            pGroup->Update();
-    }
-}
 } // namespace
 
 float CScenePhysicsHost::GetStepTime() const
@@ -104,9 +92,24 @@ void CScenePhysicsHost::PrepareStepGroups(std::uint32_t nFirst, std::uint32_t nE
         m_Scene.m_Groups[static_cast<int>(i)]->PrepareCenterAndVelocity(m_Scene.m_dwStepCounter);
 }
 
+// A group's update may change the scene's list: a piece shed in a spin-out is added (and waits for the
+// next step), and a group taken out of the scene before its turn is not updated. The walk goes over a
+// copy of the list as it began, so that it neither skips a group nor updates one twice; the copy's
+// storage is kept from step to step.
+void CScenePhysicsHost::UpdateGroupsListedAtStart()
+{
+    const DynArray<CPowderGroup*>& groups = m_Scene.m_Groups;
+    m_GroupsAtStart = groups;
+    for (CPowderGroup* pGroup : m_GroupsAtStart)
+    {
+        if (IsListed(groups, pGroup))
+            pGroup->Update();
+    }
+}
+
 void CScenePhysicsHost::BeforeSolvers(IPhysicsGroup* pSolo)
 {
-    UpdateGroupsListedAtStart(m_Scene.m_Groups);
+    UpdateGroupsListedAtStart();
     // The scene steps only its own groups by themselves.
     if (pSolo && m_Scene.m_pEditorHook)
         m_Scene.m_pEditorHook->ApplyDragForces(static_cast<CPowderGroup*>(pSolo));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "coreengine/Templates/DynArray.h"
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PhysicsStepRules.h"
 
 class CGameScene;
+class CPowderGroup;
 
 // The level world as the physics world sees it: the step length, the scene clock, the active groups
 // and the powder-ball facts the physics records cannot read themselves; and the game's rules at the
@@ -44,5 +46,8 @@ public:
     void AfterIntegration() override;
 
 private:
+    void UpdateGroupsListedAtStart();
+
     CGameScene& m_Scene;
+    DynArray<CPowderGroup*> m_GroupsAtStart;
 };

@@ -148,19 +148,24 @@ TEST_F(GroupOfBalls, TextureSquareIsAtLeast512)
     EXPECT_FLOAT_EQ(3.0f / 1020.0f, ball[1].m_vTexCoord2.x);
 }
 
-// --- Sums prepared ahead of a group's step
+// --- Sums taken ahead of a group's step: its own preparation, or its only powder ball's pre-step
 
 enum EAfterPrepare
 {
     kNothingChanged,
     kNextStep,
     kBallAdded,
-    kTakenBefore
+    kTakenBefore,
+    kGroupListsOtherOrder,
+    kGroupHasTwoPowders,
+    kPowderCountsFewer
 };
 
 struct TPreparedCase
 {
     const char* pszName;
+    // The sums come from the powder ball's pre-step, else from the group's preparation.
+    bool bByBody;
     EAfterPrepare after;
     // The sums taken ahead are used; otherwise the balls are summed again.
     bool bUsesPrepared;
@@ -175,23 +180,32 @@ class GroupPreparedMotion : public SceneTest, public ::testing::WithParamInterfa
 {
 };
 
-// The sums are used only in the step they were prepared for, on the list they were taken of, and
-// once: a ball moved after the preparation (which a step never does) shows which sums the group took.
+// The sums are used only in the step they were taken for, on the list they were taken of (in its order),
+// and once: a ball moved after they were taken (which a step never does) shows which sums the group took.
 TEST_P(GroupPreparedMotion, SumsServeOnlyTheirOwnStepAndList)
 {
     const TPreparedCase& c = GetParam();
     CBasicBall ball[4];
     CPowderGroup* pGroup = NewGroup(JELLY_DROBBLE);
+    CPowderBall* pPowder = NewPowder();
     for (int i = 0; i < 3; ++i)
     {
         ball[i].m_vPos = D3DXVECTOR2(static_cast<float>(3 * i), 6.0f);
         ball[i].m_vVel = D3DXVECTOR2(1.0f, static_cast<float>(i));
-        pGroup->m_Balls.Add(&ball[i]);
+        pPowder->m_Balls.Add(&ball[i]);
+        pGroup->m_Balls.Add(&ball[c.after == kGroupListsOtherOrder ? 2 - i : i]);
     }
     ball[3].m_vPos = ball[2].m_vPos;
     ball[3].m_vVel = ball[2].m_vVel;
+    pPowder->m_dwNumBalls = c.after == kPowderCountsFewer ? 2u : 3u;
+    pGroup->m_Powders.Add(pPowder);
+    if (c.after == kGroupHasTwoPowders)
+        pGroup->m_Powders.Add(NewPowder());
     scene->m_dwStepCounter = 41;
-    pGroup->PrepareCenterAndVelocity(41);
+    if (c.bByBody)
+        pPowder->PreStep();
+    else
+        pGroup->PrepareCenterAndVelocity(41);
     if (c.after == kNextStep)
         ++scene->m_dwStepCounter;
     if (c.after == kBallAdded)
@@ -218,18 +232,33 @@ TEST_P(GroupPreparedMotion, SumsServeOnlyTheirOwnStepAndList)
         EXPECT_EQ(fresh.m_vCentre, pGroup->m_vCentre);
         EXPECT_EQ(fresh.m_vVelocity, pGroup->m_vVelocity);
     }
+    // The powder ball's centre comes of the same sums (of its own count of balls).
+    if (c.bByBody && c.after != kPowderCountsFewer)
+    {
+        EXPECT_EQ(vPreparedCentre, pPowder->m_vCenter);
+    }
     EXPECT_EQ(static_cast<std::uint32_t>(pGroup->m_Balls.GetSize()), pGroup->m_dwNumBalls);
     // The balls are this test's, not the world's: the scene's teardown must not release them.
     pGroup->m_Balls.Resize(0);
+    pGroup->m_Powders.Resize(0);
+    pPowder->m_Balls.Resize(0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, GroupPreparedMotion,
-                         ::testing::Values(TPreparedCase{"SameStepAndList", kNothingChanged, true},
-                                           TPreparedCase{"NextStep", kNextStep, false},
-                                           TPreparedCase{"BallAdded", kBallAdded, false},
-                                           TPreparedCase{"TakenOnceAlready", kTakenBefore, false}),
-                         [](const ::testing::TestParamInfo<TPreparedCase>& testInfo)
-                         { return std::string(testInfo.param.pszName); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GroupPreparedMotion,
+    ::testing::Values(TPreparedCase{"SameStepAndList", false, kNothingChanged, true},
+                      TPreparedCase{"NextStep", false, kNextStep, false},
+                      TPreparedCase{"BallAdded", false, kBallAdded, false},
+                      TPreparedCase{"TakenOnceAlready", false, kTakenBefore, false},
+                      TPreparedCase{"BodySameStepAndList", true, kNothingChanged, true},
+                      TPreparedCase{"BodyNextStep", true, kNextStep, false},
+                      TPreparedCase{"BodyBallAdded", true, kBallAdded, false},
+                      TPreparedCase{"BodyTakenOnceAlready", true, kTakenBefore, false},
+                      TPreparedCase{"BodyListInOtherOrder", true, kGroupListsOtherOrder, false},
+                      TPreparedCase{"BodyNotTheOnlyOne", true, kGroupHasTwoPowders, false},
+                      TPreparedCase{"BodyCountsFewerBalls", true, kPowderCountsFewer, false}),
+    [](const ::testing::TestParamInfo<TPreparedCase>& testInfo)
+    { return std::string(testInfo.param.pszName); });
 
 // --- Groups in a scene
 
