@@ -11,6 +11,7 @@
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Effects/ParticleSystemRenderer.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scoring/ScoreBoard.h"
 
 void PrimeShaderVariants(CGameScene& scene)
 {
@@ -35,8 +36,15 @@ void PrimeShaderVariants(CGameScene& scene)
     scene.RenderMainLayerPass();
     scene.SetLiquidFrameParameters();
     scene.RenderLiquid();
+    // The combo bar's text, which the scene draws over its layers every frame.
+    if (scene.m_pScoreBoard)
+        scene.m_pScoreBoard->RenderComboBar(1.0f);
     if (scene.m_pParticles)
         scene.m_pParticles->RenderPass(PARTICLE_PASS_POST_SCENE_LATE);
+    // The main scene target is left as a frame would find it: whatever does not draw into it (a frame
+    // straight into the back buffer) reads it empty, not this frame.
+    pManager->ResetViewport(0);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     pMain->End();
     if (bInScene)
         device->EndScene();
