@@ -3,6 +3,7 @@
 #include "powder/Effects/QuadScreenRects.h"
 
 #include "powder/Effects/QuadBounds.h"
+#include "powder/tests/Effects/SameRects.h"
 
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 
@@ -27,18 +28,6 @@ std::vector<D3DRECT> Placed(const std::vector<D3DXVECTOR4>& quads, const D3DVIEW
     for (const D3DXVECTOR4& quad : quads)
         rects.push_back(ScreenRectOfSquare(quad, view, m));
     return rects;
-}
-
-bool Same(const std::vector<D3DRECT>& a, const std::vector<D3DRECT>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-    {
-        if (a[i].x1 != b[i].x1 || a[i].y1 != b[i].y1 || a[i].x2 != b[i].x2 || a[i].y2 != b[i].y2)
-            return false;
-    }
-    return true;
 }
 
 const D3DVIEWPORT9 kView{0, 0, 1024, 512, 0.0f, 1.0f};
@@ -66,11 +55,11 @@ TEST(QuadScreenRects, AnswersAsPlacingEverySquareWould)
     for (const auto& c : cases)
     {
         CQuadScreenRects rects;
-        ASSERT_TRUE(
-            Same(Placed(kQuads, kView, Flat(1.0f / 64.0f)), rects.Of(1, kQuads, kView, Flat(1.0f / 64.0f))));
+        ASSERT_TRUE(SameRects(Placed(kQuads, kView, Flat(1.0f / 64.0f)),
+                              rects.Of(1, kQuads, kView, Flat(1.0f / 64.0f))));
         if (c.bRefilled)
             rects.Forget();
-        EXPECT_TRUE(Same(Placed(*c.pQuads, c.view, c.camera), rects.Of(1, *c.pQuads, c.view, c.camera)))
+        EXPECT_TRUE(SameRects(Placed(*c.pQuads, c.view, c.camera), rects.Of(1, *c.pQuads, c.view, c.camera)))
             << c.pszName;
     }
 }
@@ -81,8 +70,8 @@ TEST(QuadScreenRects, TypesKeepTheirOwnRectangles)
     const D3DXMATRIX camera = Flat(1.0f / 64.0f);
     rects.Of(0, kQuads, kView, camera);
     rects.Of(3, kMoved, kView, camera);
-    EXPECT_TRUE(Same(Placed(kQuads, kView, camera), rects.Of(0, kQuads, kView, camera)));
-    EXPECT_TRUE(Same(Placed(kMoved, kView, camera), rects.Of(3, kMoved, kView, camera)));
+    EXPECT_TRUE(SameRects(Placed(kQuads, kView, camera), rects.Of(0, kQuads, kView, camera)));
+    EXPECT_TRUE(SameRects(Placed(kMoved, kView, camera), rects.Of(3, kMoved, kView, camera)));
 }
 
 } // namespace
