@@ -87,8 +87,8 @@ class GLVertexStagesOf : public GLVertexStages, public ::testing::WithParamInter
 };
 
 INSTANTIATE_TEST_SUITE_P(Streams, GLVertexStagesOf, ::testing::Values(&DrawFromMovedStream, &DrawFromMemory),
-                         [](const ::testing::TestParamInfo<DrawOne>& info) {
-                             return info.param == &DrawFromMovedStream ? "MovedAlongItsBuffer"
+                         [](const ::testing::TestParamInfo<DrawOne>& draw) {
+                             return draw.param == &DrawFromMovedStream ? "MovedAlongItsBuffer"
                                                                        : "StreamedFromMemory";
                          });
 
