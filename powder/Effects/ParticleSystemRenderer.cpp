@@ -312,6 +312,7 @@ void CParticleSystemRenderer::Fill()
     m_Quads.resize(nTypes);
     m_LargestSizes.assign(nTypes, 0.0f);
     m_FinalBlendParts.resize(nTypes, EFinalBlendPart::Unknown);
+    m_QuadRects.Forget();
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& slice = m_pSystem->GetSlice(t);
@@ -345,6 +346,51 @@ void CParticleSystemRenderer::Fill()
         slice.m_nDrawCount = n;
     }
     m_pLocked = nullptr;
+}
+
+void CParticleSystemRenderer::BeginPriming()
+{
+    CWGraphicsVertexBuffer* pBuffer = m_pInstanceBuffers[m_nCurrent];
+    const auto nTypes = static_cast<std::size_t>(m_pSystem->GetTypeCount());
+    m_QuadBounds.resize(nTypes);
+    m_RecordBounds.resize(nTypes);
+    m_Quads.resize(nTypes);
+    m_LargestSizes.resize(nTypes, 0.0f);
+    m_FinalBlendParts.resize(nTypes, EFinalBlendPart::Unknown);
+    m_PrimedTypes.clear();
+    const TParticle blank{};
+    for (int t = 0; t < m_pSystem->GetTypeCount() && pBuffer; ++t)
+    {
+        CBaseParticleType& slice = m_pSystem->GetSlice(t);
+        void* pLocked = nullptr;
+        if (slice.m_nDrawCount != 0 || slice.m_nCapacity == 0 ||
+            !pBuffer->Lock(slice.m_nFirst * kRecordBytes, kRecordBytes, &pLocked, 0) || !pLocked)
+            continue;
+        std::memcpy(pLocked, &blank, kRecordBytes);
+        pBuffer->Unlock();
+        const auto nType = static_cast<std::size_t>(t);
+        m_Quads[nType].assign(1, QuadOf(blank));
+        m_RecordBounds[nType] = BoundsOf(&blank, 1);
+        m_QuadBounds[nType] = m_RecordBounds[nType];
+        m_LargestSizes[nType] = 0.0f;
+        slice.m_nDrawCount = 1;
+        m_PrimedTypes.push_back(t);
+    }
+    m_QuadRects.Forget();
+}
+
+void CParticleSystemRenderer::EndPriming()
+{
+    for (const int t : m_PrimedTypes)
+    {
+        const auto nType = static_cast<std::size_t>(t);
+        m_pSystem->GetSlice(t).m_nDrawCount = 0;
+        m_Quads[nType].clear();
+        m_RecordBounds[nType] = TQuadBounds{};
+        m_QuadBounds[nType] = TQuadBounds{};
+    }
+    m_PrimedTypes.clear();
+    m_QuadRects.Forget();
 }
 
 void CParticleSystemRenderer::FillLiquid(unsigned char* pInstances)
@@ -426,14 +472,19 @@ void CParticleSystemRenderer::RenderPass(int nPass)
             continue;
         if (nPass == PARTICLE_PASS_HEIGHT)
             m_HeightPassTypes.push_back(t);
-        DrawType(t);
+        const bool bAsPoints = DrawType(t, true);
         // Each type chooses its own technique; the next starts from the pass's again.
         m_pEffect->SetTechniqueByName(pszTechnique);
+        if (bAsPoints && !m_PrimedTypes.empty() && type.SetupPass(m_pEffect, nPass))
+        {
+            DrawType(t, false);
+            m_pEffect->SetTechniqueByName(pszTechnique);
+        }
     }
     UnbindStreams();
 }
 
-void CParticleSystemRenderer::MarkHeightPassReach(CDrawnArea& area, const D3DVIEWPORT9& view) const
+void CParticleSystemRenderer::MarkHeightPassReach(CDrawnArea& area, const D3DVIEWPORT9& view)
 {
     const D3DXMATRIX viewProjection = SceneViewProjection();
     for (const int t : m_HeightPassTypes)
@@ -448,8 +499,8 @@ void CParticleSystemRenderer::MarkHeightPassReach(CDrawnArea& area, const D3DVIE
             area.Drew(ScreenRectOf(bounds, view, viewProjection));
             continue;
         }
-        for (const D3DXVECTOR4& quad : m_Quads[nType])
-            area.Drew(ScreenRectOfSquare(quad, view, viewProjection));
+        for (const D3DRECT& rect : m_QuadRects.Of(nType, m_Quads[nType], view, viewProjection))
+            area.Drew(rect);
     }
 }
 
@@ -542,8 +593,7 @@ bool CParticleSystemRenderer::DrawJellyImage(const TQuadBounds& bounds)
     return true;
 }
 
-std::vector<D3DRECT> CParticleSystemRenderer::JellyTileRects(const D3DRECT& box,
-                                                             const D3DVIEWPORT9& view) const
+std::vector<D3DRECT> CParticleSystemRenderer::JellyTileRects(const D3DRECT& box, const D3DVIEWPORT9& view)
 {
     CJellyTiles tiles(kJellyTile, box);
     const D3DXMATRIX viewProjection = SceneViewProjection();
@@ -565,8 +615,8 @@ std::vector<D3DRECT> CParticleSystemRenderer::JellyTileRects(const D3DRECT& box,
             tiles.MarkAll();
             break;
         }
-        for (const D3DXVECTOR4& quad : m_Quads[nType])
-            tiles.Mark(ScreenRectOfSquare(quad, view, viewProjection));
+        for (const D3DRECT& rect : m_QuadRects.Of(nType, m_Quads[nType], view, viewProjection))
+            tiles.Mark(rect);
     }
     return tiles.Rects();
 }
@@ -601,15 +651,18 @@ bool CParticleSystemRenderer::DrawJellyTiles(const D3DVIEWPORT9& view)
     return true;
 }
 
-void CParticleSystemRenderer::DrawType(int nType)
+bool CParticleSystemRenderer::DrawType(int nType, bool bPoints)
 {
     const auto t = static_cast<std::size_t>(nType);
-    const D3DXHANDLE points = t < m_LargestSizes.size()
+    const D3DXHANDLE points = bPoints && t < m_LargestSizes.size()
                                   ? m_PointSprites.PointTechniqueFor(m_pEffect->GetCurrentTechnique(),
                                                                      m_RecordBounds[t], m_LargestSizes[t])
                                   : nullptr;
     if (points)
-        return DrawTypeAsPoints(nType, points);
+    {
+        DrawTypeAsPoints(nType, points);
+        return true;
+    }
     CWGraphicsDevice* device = Device();
     const CBaseParticleType& type = m_pSystem->GetSlice(nType);
     device->SetStreamSource(0, m_pCornerBuffer, 0, 2 * sizeof(float));
@@ -623,6 +676,7 @@ void CParticleSystemRenderer::DrawType(int nType)
     device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
     device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
     device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    return false;
 }
 
 void CParticleSystemRenderer::DrawTypeAsPoints(int nType, D3DXHANDLE pointTechnique)

@@ -5,6 +5,7 @@
 #include "platform/win32/WinTypes.h"
 #include "powder/Effects/ParticlePointSprites.h"
 #include "powder/Effects/QuadBounds.h"
+#include "powder/Effects/QuadScreenRects.h"
 
 #include <memory>
 #include <vector>
@@ -58,13 +59,19 @@ public:
     // The rectangles inside it the image was worked out over (the squares some quad reaches); the
     // image's other pixels hold whatever earlier frames left there, which the blend does not read.
     const std::vector<D3DRECT>& GetJellyRects() const { return m_JellyRects; }
+    // Until EndPriming every kind without records draws in each pass it takes part in from one record
+    // that covers no pixel, as quads and, where it could go as point sprites, as those too: the driver
+    // makes the shader variants a kind needs before its first particle shows.
+    void BeginPriming();
+    void EndPriming();
     // Marks the pixels of the view the quads of the last height pass can reach, with a margin.
-    void MarkHeightPassReach(CDrawnArea& area, const D3DVIEWPORT9& view) const;
+    void MarkHeightPassReach(CDrawnArea& area, const D3DVIEWPORT9& view);
 
 private:
     void FillLiquid(unsigned char* pInstances);
     void SetCameraParameters();
-    void DrawType(int nType);
+    // True when it drew the type as point sprites (never when bPoints is false).
+    bool DrawType(int nType, bool bPoints);
     // The type's records as one draw of point sprites with the point technique.
     void DrawTypeAsPoints(int nType, D3DXHANDLE pointTechnique);
     // The jelly image of the current final-blend parameters over the part of the current view the box
@@ -76,7 +83,7 @@ private:
     // Lets go of the streams and declaration a pass bound.
     void UnbindStreams();
     // The squares of the box that the final blend's quads reach on screen, as rectangles.
-    std::vector<D3DRECT> JellyTileRects(const D3DRECT& box, const D3DVIEWPORT9& view) const;
+    std::vector<D3DRECT> JellyTileRects(const D3DRECT& box, const D3DVIEWPORT9& view);
     // The jelly image's draw over m_JellyRects: false when the rectangles do not fit its buffer.
     bool DrawJellyTiles(const D3DVIEWPORT9& view);
 
@@ -105,6 +112,8 @@ private:
     // Per type, the records last filled as position and quad reach (x, y, z, reach); empty for the
     // types the final blend leaves out.
     std::vector<std::vector<D3DXVECTOR4>> m_Quads;
+    // Their rectangles on screen, shared by the height pass's reach and the jelly image's tiles.
+    CQuadScreenRects m_QuadRects;
     // Per type, the box of the quads of the records last filled.
     std::vector<TQuadBounds> m_QuadBounds;
     // Per type, the box of the quads of the records last filled, whichever passes draw them.
@@ -119,4 +128,6 @@ private:
         Skips
     };
     std::vector<EFinalBlendPart> m_FinalBlendParts;
+    // The types drawing from a priming record.
+    std::vector<int> m_PrimedTypes;
 };

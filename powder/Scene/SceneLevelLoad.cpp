@@ -23,6 +23,7 @@
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/ScenePriming.h"
 #include "powder/Scene/SceneRecordShelves.h"
 #include "powder/Scoring/ScoreBoard.h"
 #include "powder/Scoring/ScoreCombo.h"
@@ -180,6 +181,7 @@ int CGameScene::LoadLevel()
     m_Checkpoint = TSceneCheckpoint{};
     gGameTimers[kTimerLevelRunning].Start(0.0f, 1);
     m_bClearTargets = 1;
+    PrimeShaderVariants(*this);
     if (pKept)
         pKept->EndLevel();
     return 1;

@@ -4,8 +4,9 @@
 // environment variable RE_FRAME_BENCH_LOG names (nothing is kept without it), under a line "# <name>",
 // each line the frame's index, wall-clock milliseconds, the calling thread's processor milliseconds, the
 // process's processor milliseconds, the driver's batches of work, the yardstick's wall-clock
-// milliseconds of the same fills, and the wall-clock and calling thread's milliseconds of the frame's
-// game update alone.
+// milliseconds of the same fills, the wall-clock and calling thread's milliseconds of the frame's
+// game update alone, and the frame's start in nanoseconds on the monotonic clock (the clock of the
+// driver's compile log, tools/compilelog, whose compiles it places in their frames).
 
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ public:
         double plainMs;
         double updateMs;
         double updateCallerMs;
+        long long startNs;
     };
     void Add(const TFrame& frame);
     // False when the file cannot be written; true when there is none to write.

@@ -78,7 +78,14 @@ constexpr int kSettleUpdates = 30;
 // targets. The driver also compiles a shader variant the first time a program draws with a state:
 // hundreds of milliseconds in the level's first frame and some more in the next two, as the targets'
 // history begins. That is the level's first frame (which the level-load benchmark times), not play.
+// RE_FRAME_BENCH_WARM_FRAMES sets another count (0: the timed frames start with the level's first).
 constexpr int kWarmFrames = 3;
+
+int WarmFrames()
+{
+    const char* pszWarm = std::getenv("RE_FRAME_BENCH_WARM_FRAMES");
+    return pszWarm && *pszWarm ? std::max(0, std::atoi(pszWarm)) : kWarmFrames;
+}
 
 // The world as the game's first start on this desktop sets it up: the heap, the worker pool and the
 // floating-point mode of the game's threads, and the settings without a settings file (the window at
@@ -140,7 +147,7 @@ std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, 
     }
     session.RunUpdates(kSettleUpdates);
     fillbench::FillPlan plan;
-    for (int i = 0; i < kWarmFrames; ++i)
+    for (int i = 0; i < WarmFrames(); ++i)
     {
         session.RunUpdates(1);
         session.DrawGameFrame();
@@ -217,7 +224,8 @@ void BM_LevelFrame(benchmark::State& state)
                 plainWork.push_back(ProcessCpuMilliseconds() - plainWorkStart);
             }
             log.Add({frames.back(), frameCpu.back(), frameWork.back(), batches.back(), plainMs, updateMs,
-                     updateCallerMs});
+                     updateCallerMs,
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()});
             state.ResumeTiming();
         }
         paths = framePaths.Report(state);
@@ -413,7 +421,7 @@ void BM_WiredFrame(benchmark::State& state)
                 return;
             }
             session.RunUpdates(kSettleUpdates);
-            for (int i = 0; i < kWarmFrames; ++i)
+            for (int i = 0; i < WarmFrames(); ++i)
             {
                 session.DrawGameFrame();
                 session.PresentAndWait();

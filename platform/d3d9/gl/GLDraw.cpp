@@ -36,6 +36,29 @@ GLuint DivisorOf(const d3d9core::DrawCall& call, const d3d9core::StreamSource& s
     return 0;
 }
 
+// Mesa lays out the attributes of a vertex array that has not changed between draws more than four
+// times as one vertex buffer per buffer they share, and those of one that has as one vertex buffer per
+// attribute; each layout is a vertex stage of its own to compile. Our arrays change from draw to draw
+// (streams at new offsets), so each would get its second vertex stage a few frames into play. Changing
+// a new array's first attribute back and forth around empty draws before its first real draw puts
+// it in the later layout at once: one vertex stage per program and declaration.
+constexpr int kChangesBeforeSettled = 5;
+
+void SettleVertexArray(const GLFunctions& gl, GLuint location, const AttributeFormat& format,
+                       const Source& source)
+{
+    for (int i = 0; i < kChangesBeforeSettled; ++i)
+    {
+        if (i > 0)
+        {
+            const std::uintptr_t offset = source.offset + (i % 2 ? 16u : 0u);
+            gl.VertexAttribPointer(location, format.size, format.type, format.normalised, source.stride,
+                                   reinterpret_cast<const void*>(offset));
+        }
+        gl.DrawArrays(GL_POINTS, 0, 0);
+    }
+}
+
 bool StageZeroIs2D(const d3d9core::DeviceState& state)
 {
     d3d9core::TextureResource* texture = state.textureResources[0];
@@ -82,19 +105,19 @@ HRESULT GLBackend::BindVertexInput(const d3d9core::DrawCall& call, const d3d9cor
     std::uintptr_t userOffset = 0;
     if (call.userVertices)
         userOffset = userVertices_->Upload(call.userVertices, call.userVertexBytes);
+    const auto sourceOf = [&](const d3d9core::DeclAttribute& attribute)
+    {
+        if (attribute.stream == 0 && call.userVertices)
+            return Source{userVertices_->Name(), userVertices_->Serial(), userOffset + attribute.offset,
+                          static_cast<GLsizei>(call.userStride), 0};
+        const d3d9core::StreamSource& stream = state.streams[attribute.stream];
+        const auto* buffer = static_cast<const GLBuffer*>(stream.buffer->Data().Gpu());
+        return Source{buffer->name, buffer->serial, std::uintptr_t{stream.offset} + attribute.offset,
+                      static_cast<GLsizei>(stream.stride), DivisorOf(call, stream)};
+    };
     for (const d3d9core::DeclAttribute& attribute : state.declaration->Attributes())
     {
-        Source source{};
-        if (attribute.stream == 0 && call.userVertices)
-            source = Source{userVertices_->Name(), userVertices_->Serial(), userOffset + attribute.offset,
-                            static_cast<GLsizei>(call.userStride), 0};
-        else
-        {
-            const d3d9core::StreamSource& stream = state.streams[attribute.stream];
-            const auto* buffer = static_cast<const GLBuffer*>(stream.buffer->Data().Gpu());
-            source = Source{buffer->name, buffer->serial, std::uintptr_t{stream.offset} + attribute.offset,
-                            static_cast<GLsizei>(stream.stride), DivisorOf(call, stream)};
-        }
+        const Source source = sourceOf(attribute);
         const auto location = static_cast<GLuint>(attribute.location);
         AttributeBinding& cached = vertexArray.attributes[location];
         if (cached.stride < 0)
@@ -115,6 +138,14 @@ HRESULT GLBackend::BindVertexInput(const d3d9core::DrawCall& call, const d3d9cor
             gl.VertexAttribDivisor(location, source.divisor);
             cached.divisor = source.divisor;
         }
+    }
+    if (!vertexArray.settled && !state.declaration->Attributes().empty())
+    {
+        const d3d9core::DeclAttribute& first = state.declaration->Attributes().front();
+        const Source source = sourceOf(first);
+        state_.BindArrayBuffer(source.name);
+        SettleVertexArray(gl, static_cast<GLuint>(first.location), AttributeFormatOf(first.type), source);
+        vertexArray.settled = true;
     }
     if (!call.indexed)
         return D3D_OK;

@@ -157,6 +157,8 @@ public:
     GLuint name;
     std::array<AttributeBinding, 16> attributes{};
     std::uint64_t elementBuffer = 0; // serial
+    // Whether the driver already lays its attributes out as it does for arrays that change between draws.
+    bool settled = false;
 };
 
 // A serial no other buffer has had.

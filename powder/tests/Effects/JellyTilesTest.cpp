@@ -1,6 +1,7 @@
 // The squares of a box that rectangles reach, as few rectangles: each row's marked squares merged,
 // the last row and column cut at the box's edge, nothing outside the box.
 #include "powder/Effects/JellyTiles.h"
+#include "powder/tests/Effects/SameRects.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +20,6 @@ struct TTilesCase
 
 // A box of 3 x 2 squares of 10 pixels, the last column 5 pixels wide, from (100, 50).
 const D3DRECT kBox{100, 50, 125, 70};
-
-bool SameRects(const std::vector<D3DRECT>& a, const std::vector<D3DRECT>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i].x1 != b[i].x1 || a[i].y1 != b[i].y1 || a[i].x2 != b[i].x2 || a[i].y2 != b[i].y2)
-            return false;
-    return true;
-}
 
 std::string Describe(const std::vector<D3DRECT>& rects)
 {
