@@ -13,6 +13,9 @@
 #include "powder/Scene/GameScene.h"
 #include "powder/Scoring/ScoreBoard.h"
 
+#include <set>
+#include <string>
+
 void PrimeShaderVariants(CGameScene& scene)
 {
     CGameManager* pManager = gGlobalGameManager;
@@ -21,6 +24,11 @@ void PrimeShaderVariants(CGameScene& scene)
     CBaseRenderTarget* pMain = pManager ? pManager->GetRenderTarget(GAME_RT_MAIN_SCENE) : nullptr;
     // Only a device that compiles shaders has anything to make; the passes draw the global scene.
     if (GetD3D9Backend() != D3D9Backend::OpenGL || !device || !pMain || gGlobalPointerToScene != &scene)
+        return;
+    // The variants live as long as the effects' programs, which outlive a level: a map is primed at its
+    // first load only, not at every restart of it (priming draws a whole frame).
+    static std::set<std::string> primedMaps;
+    if (!primedMaps.insert(pManager->m_strMapPath.c_str() ? pManager->m_strMapPath.c_str() : "").second)
         return;
     CParticleSystemRenderer* pParticles = scene.m_pParticles ? scene.m_pParticles->GetRenderer() : nullptr;
     if (pParticles)
