@@ -91,6 +91,11 @@ float DCR_GetCountedRandomUnit()
     return gCountedGenerator.NextUnit();
 }
 
+unsigned int DCR_GetCountedRangedInteger(unsigned int n)
+{
+    return UnitToRangedInteger(gCountedGenerator.NextUnit(), n);
+}
+
 void DCR_ResetAlternateSeeds()
 {
     gCountedGenerator.Reset();

@@ -172,5 +172,7 @@ RandomSeeds DCR_GetRandomSeeds();
 CCountedRandom& DCR_GetCountedGenerator();
 std::uint32_t DCR_GetCountedRandom32();
 float DCR_GetCountedRandomUnit();
+// The ranged integer of DCR_GetRangedInteger, drawn from the counted generator.
+unsigned int DCR_GetCountedRangedInteger(unsigned int n);
 // Back to the start words, draw count 0 (at game start).
 void DCR_ResetAlternateSeeds();

@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+// When each bomb pops is part of the simulation (the bomb leaves the world then), so every draw of the
+// schedule, its pictures included, comes from the counted generator in one fixed order: a clip that
+// holds the detonation replays the same pops whatever the effects drew before it.
 namespace
 {
 constexpr float kPi = 3.1415927f;
@@ -69,16 +72,16 @@ int DrawShape()
 {
     const unsigned nShapes =
         gGlobalGameManager ? static_cast<unsigned>(gGlobalGameManager->m_ConfettiShapes.GetSize()) : 0u;
-    const unsigned nShape = DCR_GetRangedInteger(nShapes);
+    const unsigned nShape = DCR_GetCountedRangedInteger(nShapes);
     return nShape < nShapes ? static_cast<int>(nShape) : kRandomShape;
 }
 
 TDetonationStyle DrawStyle(bool bMode40)
 {
     TDetonationStyle style;
-    style.bTogether = DCR_GetRandomUnit() > kTogetherAbove;
-    style.bRandomShapes = DCR_GetRandomUnit() > kRandomShapesAbove;
-    style.bRandomDelays = DCR_GetRandomUnit() > kRandomDelaysAbove;
+    style.bTogether = DCR_GetCountedRandomUnit() > kTogetherAbove;
+    style.bRandomShapes = DCR_GetCountedRandomUnit() > kRandomShapesAbove;
+    style.bRandomDelays = DCR_GetCountedRandomUnit() > kRandomDelaysAbove;
     if (bMode40)
         style = TDetonationStyle{true, false, false};
     return style;
@@ -88,12 +91,12 @@ TDetonationLayout DrawLayout(const CBombDetonationGroup& record, bool bTogether)
 {
     const int n = record.m_Bombs.GetSize();
     TDetonationLayout layout;
-    layout.fRadius = DCR_GetRandomUnit() * kRadiusSpread + kRadiusBase;
+    layout.fRadius = DCR_GetCountedRandomUnit() * kRadiusSpread + kRadiusBase;
     const float fArcDegrees =
-        DCR_GetRandomUnit() * (static_cast<float>(n) * kArcDegreesPerBomb + kArcDegreesBase) +
+        DCR_GetCountedRandomUnit() * (static_cast<float>(n) * kArcDegreesPerBomb + kArcDegreesBase) +
         kArcDegreesBase;
-    layout.fDelayStep = DCR_GetRandomUnit() * kDelayStepSpread + kDelayStepBase;
-    layout.fSign = DCR_GetRandomUnit() > kPositiveSignAbove ? 1.0f : -1.0f;
+    layout.fDelayStep = DCR_GetCountedRandomUnit() * kDelayStepSpread + kDelayStepBase;
+    layout.fSign = DCR_GetCountedRandomUnit() > kPositiveSignAbove ? 1.0f : -1.0f;
     layout.nShape = DrawShape();
     layout.vCentre = D3DXVECTOR2(0.0f, 0.0f);
     record.GetMeanCentre(layout.vCentre);
@@ -107,9 +110,9 @@ TDetonationLayout DrawLayout(const CBombDetonationGroup& record, bool bTogether)
 // new shape from then on.
 float NextDelay(int i, const TDetonationStyle& style, TDetonationLayout& layout)
 {
-    float fDelay =
-        style.bRandomDelays ? DCR_GetRandomUnit() * kRandomDelaySpread + kRandomDelayBase : layout.fDelayStep;
-    if (i >= kFirstBombWithDoubleGap && DCR_GetRandomUnit() > kDoubleGapAbove)
+    float fDelay = style.bRandomDelays ? DCR_GetCountedRandomUnit() * kRandomDelaySpread + kRandomDelayBase
+                                       : layout.fDelayStep;
+    if (i >= kFirstBombWithDoubleGap && DCR_GetCountedRandomUnit() > kDoubleGapAbove)
     {
         fDelay += 2.0f * layout.fDelayStep;
         layout.nShape = DrawShape();
@@ -151,7 +154,7 @@ void SchedulePops(CBombDetonationGroup& record, float fSceneTime, const TDetonat
             fDelay += NextDelay(i, style, layout);
         bomb.m_vPopPos = PopPointOnArc(t, layout);
         bomb.m_fPopSize = 1.0f;
-        bomb.m_fPopScale = DCR_GetRandomUnit() * kPopScaleSpread + kPopScaleBase;
+        bomb.m_fPopScale = DCR_GetCountedRandomUnit() * kPopScaleSpread + kPopScaleBase;
         bomb.m_nPopShape = style.bRandomShapes ? kRandomShape : layout.nShape;
         if (style.bTogether)
         {

@@ -34,6 +34,11 @@ constexpr int kCrowdSide = 4;
 constexpr float kCrowdX = 1000.0f;
 constexpr float kCrowdGap = 90.0f;
 constexpr float kCrowdY = 70.0f;
+// Lit bombs stand in a row above the crowd; above 2.5 a bomb's hit timer lights it.
+constexpr float kBombsX = 1000.0f;
+constexpr float kBombGap = 36.0f;
+constexpr float kBombsY = 220.0f;
+constexpr float kLitHitTimer = 3.0f;
 
 // The map, the bodies, the game manager, the player's controller and talents, and the clip link of the
 // game, made in that order and gone in reverse.
@@ -64,6 +69,7 @@ public:
             const D3DXVECTOR2 vAt(kCrowdX + kCrowdGap * static_cast<float>(i), kCrowdY);
             m_World.AddGridBody(vAt, JELLY_DROBBLE, kCrowdSide, kCrowdSide);
         }
+        AddLitBombs(options.nLitBombs);
         if (options.pPool)
         {
             m_World.Pass().SetWorkManager(options.pPool);
@@ -104,7 +110,28 @@ public:
         return HashBallStates(*Scene().m_pPhysics);
     }
 
+    int CountBombs()
+    {
+        int n = 0;
+        for (const CPowderGroup* pGroup : Scene().m_Groups)
+            n += pGroup->m_nJellyType == JELLY_BOMB ? 1 : 0;
+        return n;
+    }
+
 private:
+    void AddLitBombs(int nBombs)
+    {
+        for (int i = 0; i < nBombs; ++i)
+        {
+            CPowderGroup* pGroup =
+                m_World.AddBomb(D3DXVECTOR2(kBombsX + kBombGap * static_cast<float>(i), kBombsY));
+            if (!pGroup)
+                return;
+            pGroup->SetColorIndex(0);
+            pGroup->m_Powders[0]->m_fHitTimer = kLitHitTimer;
+        }
+    }
+
     // Declared first: the groups still hold voices when the world goes.
     CRecordingSoundPlayer m_Sounds;
     CRecordingStuntFeed m_Stunts;
@@ -141,6 +168,7 @@ std::unique_ptr<CEventRecorder> PlayScripted(const TClipScenarioOptions& options
         result.hashes.push_back(world.Update(input, n));
     }
     result.nDrawCount = DCR_GetCountedGenerator().GetDrawCount();
+    result.nBombsLeft = world.CountBombs();
     result.notes = player.TakeNotes();
     bPlayed = true;
     std::unique_ptr<CEventRecorder> pClip(scene.m_pRecorder);
@@ -183,6 +211,7 @@ bool PlayCuedClip(CClipWorld& world, const TClipScenarioOptions& options, TClipP
     for (int n = 0; n < options.nUpdates; ++n)
         result.hashes.push_back(world.Update(input, n));
     result.nDrawCount = DCR_GetCountedGenerator().GetDrawCount();
+    result.nBombsLeft = world.CountBombs();
     result.bDesync = scene.m_pRecorder ? scene.m_pRecorder->m_bDesync : 1u;
     return true;
 }

@@ -10,23 +10,27 @@
 class CThreadWorkManager;
 
 // How a scripted play is set up: the map whose lines the world stands on, the worker pool of the
-// physics update (none: every pass on the calling thread), the talents of the player, and the length
-// of the play in game updates.
+// physics update (none: every pass on the calling thread), the talents of the player, the length
+// of the play in game updates, and how many lit bombs of one colour wait above the crowd (they
+// ignite together and detonate as one chain).
 struct TClipScenarioOptions
 {
     std::string mapPath;
     CThreadWorkManager* pPool = nullptr;
     std::vector<int> talents = {2, 9, 10};
     int nUpdates = 720;
+    int nLitBombs = 0;
 };
 
 // What a play left: the state hash of every ball after each update, the counted generator's draws,
-// the clip's desync flag (replays), and what the scripted player managed to do (recordings).
+// the clip's desync flag (replays), the bombs still in the world at the end, and what the scripted
+// player managed to do (recordings).
 struct TClipPlayResult
 {
     std::vector<std::uint64_t> hashes;
     std::uint32_t nDrawCount = 0;
     std::uint32_t bDesync = 0;
+    int nBombsLeft = 0;
     std::vector<std::string> notes;
 };
 

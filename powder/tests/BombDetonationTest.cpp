@@ -261,7 +261,7 @@ TEST_F(BombTest, ALoneBombPopsAtTheDefaultPointBigInEitherStyle)
         CPowderBall* pBomb = Bomb(D3DXVECTOR2(300.0f, 400.0f));
         CBombDetonationGroup record;
         record.m_Bombs.Add(pBomb);
-        CMultiplyWithCarry mirror = MirrorOfFreeGenerator();
+        CMultiplyWithCarry mirror = MirrorOfCountedGenerator();
         abStyleSeen[NextUnit(mirror) > 0.3f ? 1 : 0] = true;
         record.Detonate();
         EXPECT_EQ(scene->m_fSceneTime, pBomb->m_fPopTime);
@@ -287,7 +287,7 @@ struct TExpectedDetonation
     float fSign;
 };
 
-TEST_F(BombTest, DetonateTakesItsFreeDrawsInTheOrderOfTheRules)
+TEST_F(BombTest, DetonateTakesItsCountedDrawsInTheOrderOfTheRules)
 {
     constexpr int n = 6;
     constexpr float kPi = 3.1415927f;
@@ -298,7 +298,8 @@ TEST_F(BombTest, DetonateTakesItsFreeDrawsInTheOrderOfTheRules)
         CBombDetonationGroup record;
         for (int i = 0; i < n; ++i)
             record.m_Bombs.Add(Bomb(D3DXVECTOR2(20.0f * static_cast<float>(i), 0.0f)));
-        CMultiplyWithCarry mirror = MirrorOfFreeGenerator();
+        CMultiplyWithCarry mirror = MirrorOfCountedGenerator();
+        const RandomSeeds freeBefore = DCR_GetRandomSeeds();
         TExpectedDetonation e;
         e.bTogether = NextUnit(mirror) > 0.3f;
         e.bRandomShapes = NextUnit(mirror) > 0.5f;
@@ -338,7 +339,9 @@ TEST_F(BombTest, DetonateTakesItsFreeDrawsInTheOrderOfTheRules)
             EXPECT_NEAR(e.fRadius * std::cos(a), bomb.m_vPopPos.y, 1e-3f);
             EXPECT_EQ(1, bomb.m_nPopSound) << "every sequential pop sounds";
         }
-        EXPECT_EQ(mirror.GetSeeds(), DCR_GetRandomSeeds()) << "run " << nRun << " took other draws";
+        EXPECT_EQ(mirror.GetSeeds(), DCR_GetCountedGenerator().SaveState())
+            << "run " << nRun << " took other draws";
+        EXPECT_EQ(freeBefore, DCR_GetRandomSeeds()) << "the effects' generator is not drawn";
     }
     EXPECT_TRUE(abStyleSeen[0] && abStyleSeen[1]);
 }
@@ -361,13 +364,16 @@ TEST_F(BombTest, ARecordLeftEmptyTakesItsDrawsAndChangesNothing)
     ASSERT_EQ(2, Pending().GetSize());
     RemoveFromBombDetonationGroups(Pending(), Pending()[1]->m_Bombs[0]);
 
-    CMultiplyWithCarry mirror = MirrorOfFreeGenerator();
+    CMultiplyWithCarry mirror = MirrorOfCountedGenerator();
     for (int i = 0; i < 2 * 8; ++i)
         mirror.Next32();
     const int nScore = scene->m_nScore;
+    const std::uint32_t nDrawsBefore = DCR_GetCountedGenerator().GetDrawCount();
     RunDetonationsAfter(0.51f);
     EXPECT_TRUE(Pending().IsEmpty());
-    EXPECT_EQ(mirror.GetSeeds(), DCR_GetRandomSeeds()) << "three style and five layout draws each";
+    EXPECT_EQ(mirror.GetSeeds(), DCR_GetCountedGenerator().SaveState())
+        << "three style and five layout draws each";
+    EXPECT_EQ(nDrawsBefore + 2u * 8u, DCR_GetCountedGenerator().GetDrawCount());
     EXPECT_EQ(nScore, scene->m_nScore);
     EXPECT_TRUE(manager->crowd.m_Scores.empty());
     EXPECT_EQ(FLT_MAX, pBomb->m_fPopTime);

@@ -78,6 +78,10 @@ protected:
 
     // A copy of the free generator, to know the draws the code under test is about to take.
     static CMultiplyWithCarry MirrorOfFreeGenerator() { return CMultiplyWithCarry(DCR_GetRandomSeeds()); }
+    static CMultiplyWithCarry MirrorOfCountedGenerator()
+    {
+        return CMultiplyWithCarry(DCR_GetCountedGenerator().SaveState());
+    }
     static float NextUnit(CMultiplyWithCarry& mirror) { return RandomBitsToUnit(mirror.Next32()); }
 
     // The scene owns the sprite list and the intro.
