@@ -1,6 +1,5 @@
 #include "powder/scenes/MapStory.h"
 
-#include "coreengine/math/FreeRandomRestart.h"
 #include "coreengine/math/Random.h"
 #include "powder/Lines/MapLines.h"
 #include "powder/Physics/PowderPhysics.h"
@@ -20,7 +19,6 @@ constexpr float kLongestStory = 30.0f;
 CMapStory::CMapStory(const char* pszMapPath) : m_World(CCollisionScene::kGameFrames)
 {
     DCR_ResetAlternateSeeds();
-    DCR_RestartFreeGenerator();
     CGameScene& scene = Scene();
     scene.m_pStuntFeed = &m_Stunts;
     TLineLoadContext context;

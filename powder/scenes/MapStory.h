@@ -37,9 +37,8 @@ public:
     const CRecordingGameManager& Manager() const { return m_Manager; }
 
 protected:
-    // Loads the map's lines. Both random generators start from their start words (the free one also
-    // decides how a bomb chain pops), so every run of a story is the same, whatever ran before it in
-    // the process.
+    // Loads the map's lines. The counted generator starts from its start words, so every run of a
+    // story is the same, whatever ran before it in the process (the free one only changes effects).
     explicit CMapStory(const char* pszMapPath);
     // What the story does after each step.
     virtual void Direct() = 0;

@@ -92,9 +92,9 @@ TEST(MapStories, EveryStoryMovesAsWhenTheSolverCopiesAreMadeAfreshEachStep)
     }
 }
 
-// The free random generator decides, among other things, whether a bomb chain pops all at once or one
-// bomb after another: a story starts it from its start words, or a story played after other draws in
-// the same process would take another course.
+// The effects' generator runs on from story to story, by however much the ones before drew. What a
+// story's bodies do must not follow it: whether a bomb chain pops all at once or one bomb after another
+// is drawn from the counted generator, which every story starts from its start words.
 TEST(MapStories, EveryStoryPlaysTheSameWhateverWasDrawnBeforeIt)
 {
     for (const std::string_view name : MapStoryNames())
