@@ -233,10 +233,11 @@ void CGameScene::CreatePlayerControllers()
     m_nControllers = static_cast<std::uint32_t>(nPlayers);
     for (int i = 0; i < nPlayers; ++i)
         m_apControllers[i] = new CPlayerController(i, -1);
-    // A controller starts active; with two players the draw decides which one begins.
+    // A controller starts active; with two players the draw decides which one begins. Whose turn it is
+    // steers the round, so the draw is a counted one.
     if (nPlayers > 1)
     {
-        const bool bSecondBegins = DCR_GetRandomUnit() < kPlayerPick;
+        const bool bSecondBegins = DCR_GetCountedRandomUnit() < kPlayerPick;
         m_apControllers[0]->SetActive(bSecondBegins ? 0 : 1);
         m_apControllers[1]->SetActive(bSecondBegins ? 1 : 0);
     }

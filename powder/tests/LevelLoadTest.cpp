@@ -5,6 +5,7 @@
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/math/Random.h"
 #include "platform/d3dx9/TextureCodec/DdsWriter.h"
 #include "platform/d3dx9/TextureCodec/ImageFileCodec.h"
 #include "platform/d3dx9/TextureCodec/PixelConversion.h"
@@ -70,6 +71,28 @@ TEST_F(LevelLoadTest, TheEventsTypeAndPlayerCountGiveTheModeAndTheControllers)
             EXPECT_FLOAT_EQ(45.0f, scene.m_fAirStrikeTimeLimit);
         }
     }
+}
+
+// Which of two players begins steers the round: the same counted words give the same first player,
+// whatever the effects drew in between.
+TEST_F(LevelLoadTest, WhoBeginsADuelFollowsTheCountedGeneratorNotTheEffects)
+{
+    CGameLevelData& level = Catalogue();
+    level.m_nTargetType = 30;
+    level.m_nNumPlayers = 2;
+    const auto firstActive = [](const CGameScene& scene)
+    { return scene.m_apControllers[0]->m_bActive ? 0 : 1; };
+    bool abSeen[2] = {false, false};
+    for (std::uint32_t nRun = 0; nRun < 8; ++nRun)
+    {
+        const RandomSeeds seeds = DCR_GetCountedGenerator().SaveState();
+        const int nFirst = firstActive(LoadScene());
+        abSeen[nFirst] = true;
+        DCR_GetCountedGenerator().RestoreState(seeds);
+        DCR_SkipRandom(MakeRandomSkip(1u + 7u * nRun));
+        EXPECT_EQ(nFirst, firstActive(LoadScene())) << "run " << nRun;
+    }
+    EXPECT_TRUE(abSeen[0] && abSeen[1]) << "either player may begin";
 }
 
 TEST_F(LevelLoadTest, RenderTargetsFollowTheBackBufferAndTheShadowTargetIsHalfSize)
