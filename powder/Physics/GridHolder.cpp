@@ -228,9 +228,18 @@ void GridHolder::RemoveBall(CBasicBall* pBall)
 void GridHolder::UpdateBall(CBasicBall* pBall)
 {
     TCellRange range;
-    GetBallCellRange(*pBall, range);
-    if (range == pBall->m_GridRange)
-        return;
+    if (BallRangeChanged(*pBall, range))
+        MoveBall(pBall, range);
+}
+
+bool GridHolder::BallRangeChanged(const CBasicBall& ball, TCellRange& range) const
+{
+    GetBallCellRange(ball, range);
+    return range != ball.m_GridRange;
+}
+
+void GridHolder::MoveBall(CBasicBall* pBall, const TCellRange& range)
+{
     RemoveBall(pBall);
     pBall->m_GridRange = range;
     InsertBall(pBall, 0);

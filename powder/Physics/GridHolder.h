@@ -81,6 +81,11 @@ public:
     void RemoveBall(CBasicBall* pBall);
     // Re-registers the ball when its range changed.
     void UpdateBall(CBasicBall* pBall);
+    // Whether the ball's range (then in range) differs from the one it is registered in. Reads only the
+    // ball, so threads may ask for their own balls at once.
+    bool BallRangeChanged(const CBasicBall& ball, TCellRange& range) const;
+    // Re-registers the ball in the cells of range.
+    void MoveBall(CBasicBall* pBall, const TCellRange& range);
 
     // allCells: every cell of the swept box; otherwise only cells that come within the line radius +
     // reach of the segment's current or previous position. Segments marked removed are not inserted.

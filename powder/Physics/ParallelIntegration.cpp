@@ -64,8 +64,8 @@ void CParallelIntegration::Finish()
     }
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
     {
-        for (CBasicBall* pBall : m_Logs[k].moved)
-            m_pWorld->RefreshBallRegistration(*pBall);
+        for (const TMove& move : m_Logs[k].moved)
+            m_pWorld->MoveBallRegistration(*move.pBall, move.range);
     }
 }
 
@@ -101,8 +101,10 @@ void CParallelIntegration::IntegrateSlice(std::uint32_t nSlice)
             if (fWeight > kSlideMinimum)
                 log.slides.push_back({pGroup, pLine, fWeight});
             CPowderPhysics::IntegrateBall(ball, h);
-            if (bRefresh && CPowderPhysics::NeedsGridRefresh(ball, m_fRefreshSq))
-                log.moved.push_back(&ball);
+            TCellRange range;
+            if (bRefresh && CPowderPhysics::NeedsGridRefresh(ball, m_fRefreshSq) &&
+                m_pWorld->NoteGridPosition(ball, range))
+                log.moved.push_back({&ball, range});
         }
     }
 }

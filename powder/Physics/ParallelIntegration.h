@@ -1,5 +1,6 @@
 #pragma once
 
+#include "powder/Physics/GridCellRange.h"
 #include "powder/Physics/PhysicsStages.h"
 
 #include <cstdint>
@@ -14,7 +15,9 @@ class IPhysicsHost;
 // The integration of every group as a stage of the physics step, with the same bits as
 // CPowderPhysics::IntegrateGroups(null). Slices of whole groups move their own balls; what reaches shared
 // records (slide notes of the groups, re-registration in the grid) is logged per slice and applied by
-// Finish on the calling thread in group and ball order, as the serial integration does it.
+// Finish on the calling thread in group and ball order, as the serial integration does it. A ball that
+// moved far enough to be looked at is looked at in its slice (its own record): most stay in the cells
+// they were in, and only the ones that leave them are logged for the grid.
 //
 // Slices are runs of the host's group places that together cover every place, so any cut gives the
 // same bits; the cut only balances the slices. It is made again when the number of groups or of balls
@@ -39,10 +42,15 @@ private:
         CLineObject* pLine;
         float fWeight;
     };
+    struct TMove
+    {
+        CBasicBall* pBall;
+        TCellRange range;
+    };
     struct alignas(64) TSliceLog
     {
         std::vector<TSlideNote> slides;
-        std::vector<CBasicBall*> moved;
+        std::vector<TMove> moved;
     };
 
     void CutSlices(IPhysicsHost& host, int nGroups);

@@ -91,8 +91,20 @@ float CPowderPhysics::GridRefreshDistanceSq() const
 
 void CPowderPhysics::RefreshBallRegistration(CBasicBall& ball)
 {
+    TCellRange range;
+    if (NoteGridPosition(ball, range))
+        MoveBallRegistration(ball, range);
+}
+
+bool CPowderPhysics::NoteGridPosition(CBasicBall& ball, TCellRange& range) const
+{
     ball.m_vGridPos = D3DXVECTOR4(ball.m_vPos.x, ball.m_vPos.y, ball.m_vVel.x, ball.m_vVel.y);
-    m_pGrid->UpdateBall(&ball);
+    return m_pGrid->BallRangeChanged(ball, range);
+}
+
+void CPowderPhysics::MoveBallRegistration(CBasicBall& ball, const TCellRange& range)
+{
+    m_pGrid->MoveBall(&ball, range);
 }
 
 void CPowderPhysics::RefreshGridRegistration()

@@ -91,6 +91,8 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
         clock.Mark(kStepPartForces);
         m_Rules.PreStepBodies(0, m_nBodies);
         clock.Mark(kStepPartBodies);
+        m_Rules.AgeStepRecords();
+        clock.Mark(kStepPartRules);
     }
     m_Rules.BeforeSolvers(pSolo);
     clock.Mark(kStepPartGroups);
@@ -244,9 +246,12 @@ void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBa
         const std::uint32_t nFirst = nBlock * nBlockGroups;
         m_Rules.PrepareStepGroups(nFirst, nGroups - nFirst < nBlockGroups ? nGroups : nFirst + nBlockGroups);
     };
+    // The records that fade touch none of the rest: one block, first, so that it starts at once.
+    auto age = [&](std::uint32_t) { m_Rules.AgeStepRecords(); };
     m_ForcesJoint = {PhysicsStage(forces, nBlocks), PhysicsStage(bodies, BlocksOf(m_nBodies, nBlockBodies))};
     m_GroupsJoint = {m_ForcesJoint.Stage(), PhysicsStage(groups, BlocksOf(nGroups, nBlockGroups))};
-    m_Stages.assign(1, m_GroupsJoint.Stage());
+    m_AgeJoint = {PhysicsStage(age, 1), m_GroupsJoint.Stage()};
+    m_Stages.assign(1, m_AgeJoint.Stage());
     RunStages(true);
     // Nothing else in the forces or the bodies' work reads a binding or what its end changes in the
     // body.

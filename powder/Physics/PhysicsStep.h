@@ -155,6 +155,8 @@ private:
     // The forces and the bodies' own work, and beside them the groups' preparation, as one stage.
     TJointStage m_ForcesJoint;
     TJointStage m_GroupsJoint;
+    // The rules' fading records (IPhysicsStepRules::AgeStepRecords) beside all of those.
+    TJointStage m_AgeJoint;
     // The collision pass's logs applied beside the integration.
     TJointStage m_FinishJoint;
     int m_nMinPooledRecords = kMinPooledRecords;

@@ -11,8 +11,12 @@ class IPhysicsStepRules
 public:
     virtual ~IPhysicsStepRules() = default;
 
-    // First of all: counters, recorded input, the group-pressure refresh.
+    // First of all: counters, recorded input, the groups' numbers.
     virtual void BeginStep() {}
+    // Between BeginStep and BeforeSolvers: what the earlier steps left that fades with each step (the
+    // pressure between groups). It reads and writes no ball, body or group, so on the pool it runs as
+    // one block beside the forces instead of alone on the calling thread.
+    virtual void AgeStepRecords() {}
     // Before the forces: bodies set off by touch.
     virtual void BeforeForces() {}
     // After the forces, before BeforeSolvers: the work of each body that reads the world and writes

@@ -153,6 +153,10 @@ public:
         return dx * dx + dy * dy > fThresholdSq;
     }
     void RefreshBallRegistration(CBasicBall& ball);
+    // The two halves of RefreshBallRegistration: the first touches only the ball (threads may note
+    // their own balls at once) and says whether its cells change, the second changes them.
+    bool NoteGridPosition(CBasicBall& ball, TCellRange& range) const;
+    void MoveBallRegistration(CBasicBall& ball, const TCellRange& range);
 
     DynArray<CBasicBall*> m_Balls;
     DynArray<CBasicBall*> m_Balls2;

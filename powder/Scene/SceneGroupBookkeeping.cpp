@@ -4,6 +4,7 @@
 #include "powder/Physics/PowderPhysics.h"
 #include "powder/Player/PlayerController.h"
 #include "powder/Scene/GameScene.h"
+#include "powder/Scene/SceneGroupNumbers.h"
 
 namespace
 {
@@ -63,10 +64,19 @@ void CGameScene::RemoveAllPowderGroups()
 
 void CGameScene::UpdateGroupPressure(int bReset)
 {
-    const int n = m_Groups.GetSize();
-    for (int i = 0; i < n; ++i)
-        m_Groups[i]->m_nSceneIndex = i;
-    m_GroupPressure.Refresh(n, bReset != 0);
+    NumberSceneGroups(*this);
+    RefreshScenePressure(*this, bReset != 0);
+}
+
+void NumberSceneGroups(CGameScene& scene)
+{
+    for (int i = 0; i < scene.m_Groups.GetSize(); ++i)
+        scene.m_Groups[i]->m_nSceneIndex = i;
+}
+
+void RefreshScenePressure(CGameScene& scene, bool bReset)
+{
+    scene.m_GroupPressure.Refresh(scene.m_Groups.GetSize(), bReset);
 }
 
 void CGameScene::AddBasicBall(CBasicBall* pBall)

@@ -6,6 +6,7 @@
 #include "powder/Scene/GameMode.h"
 #include "powder/Scene/GameScene.h"
 #include "powder/Scene/LevelEditorHook.h"
+#include "powder/Scene/SceneGroupNumbers.h"
 
 namespace
 {
@@ -61,7 +62,12 @@ void CScenePhysicsHost::BeginStep()
 {
     ++m_Scene.m_dwStepCounter;
     m_Scene.OfferRecordedStunts();
-    m_Scene.UpdateGroupPressure(0);
+    NumberSceneGroups(m_Scene);
+}
+
+void CScenePhysicsHost::AgeStepRecords()
+{
+    RefreshScenePressure(m_Scene, false);
 }
 
 void CScenePhysicsHost::BeforeForces()

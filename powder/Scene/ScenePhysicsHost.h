@@ -26,8 +26,10 @@ public:
     void OnBallUnstuck(CPowderBall* pPowder) override;
 
     // IPhysicsStepRules
-    // The step counter, recorded stunts offered to the round, the pressure matrix halved.
+    // The step counter, recorded stunts offered to the round, the groups numbered.
     void BeginStep() override;
+    // The pressure matrix halved.
+    void AgeStepRecords() override;
     // Pro Qualification: bombs a Drobble touches go off.
     void BeforeForces() override;
     // Powder-ball pre-steps: each reads its group and writes only its own powder ball.
