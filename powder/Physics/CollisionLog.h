@@ -101,7 +101,8 @@ struct alignas(64) TCollisionSlice
     std::vector<TContactRun> runs;
     std::vector<TPressureAdd> pressure;
     std::vector<TCollisionEvent> events;
-    // How long the slice's visits took, when the pass is timed.
+    // How long the visits of the block the slice begins took, when the pass is timed (0 for the block's
+    // other slices).
     std::int64_t nNanoseconds = 0;
 
     // Keeps the storage: after the first passes a slice allocates nothing.

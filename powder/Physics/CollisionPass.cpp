@@ -128,19 +128,21 @@ void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
     const std::uint32_t nFirst = nBlock * pass.m_nSlicesPerBlock;
     const std::uint32_t nEnd =
         nFirst + pass.m_nSlicesPerBlock < pass.m_nSlices ? nFirst + pass.m_nSlicesPerBlock : pass.m_nSlices;
+    // The block is timed as a whole, its time kept with its first slice: read around every slice, the
+    // clock took a noticeable share of what it measured (the calling thread's one block holds every slice).
+    const std::int64_t nStart = pass.m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
     // A slice ends where the next one starts: the boundaries inside the block are found once.
     std::uint32_t nFirstBall = nFirst < nEnd ? pass.SliceStart(nFirst) : 0;
     bool bEvents = false;
     for (std::uint32_t k = nFirst; k < nEnd; ++k)
     {
-        const std::int64_t nStart = pass.m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
         const std::uint32_t nStopBall = pass.SliceStart(k + 1);
         pass.CollideSlice(k, nFirstBall, nStopBall);
         nFirstBall = nStopBall;
         bEvents = bEvents || !pass.m_Slices[k].events.empty();
-        if (pass.m_pNanoseconds)
-            pass.m_Slices[k].nNanoseconds = PhysicsNowNanoseconds() - nStart;
     }
+    if (pass.m_pNanoseconds && nFirst < nEnd)
+        pass.m_Slices[nFirst].nNanoseconds = PhysicsNowNanoseconds() - nStart;
     // Read after the stage list, which orders every block's store before it.
     if (bEvents)
         pass.m_bLoggedEvents.store(true, std::memory_order_relaxed);

@@ -347,14 +347,17 @@ void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst
     };
     for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
         cellOf(i);
+    // Near the slice's end the balls asked for ahead are its last one, asked for again (its cell found
+    // again from the same sweep start): the places are clamped rather than tested, since a test whose
+    // outcome turns a few balls before the end is mispredicted in every slice.
+    const std::uint32_t nLast = nStop - 1;
+    auto ahead = [nLast](std::uint32_t i, std::uint32_t nAhead)
+    { return i + nAhead < nLast ? i + nAhead : nLast; };
     for (std::uint32_t i = nFirst; i < nStop; ++i)
     {
-        if (i + kPrefetchAhead < nStop)
-            PrefetchCell(cellOf(i + kPrefetchAhead).pCell);
-        if (i + kRecordAhead < nStop)
-            PrefetchRecord(ppBalls[i + kRecordAhead]);
-        if (i + kSegmentsAhead < nStop)
-            PrefetchCellRest(aAhead[(i + kSegmentsAhead) % kCellsAhead], memo);
+        PrefetchCell(cellOf(ahead(i, kPrefetchAhead)).pCell);
+        PrefetchRecord(ppBalls[ahead(i, kRecordAhead)]);
+        PrefetchCellRest(aAhead[ahead(i, kSegmentsAhead) % kCellsAhead], memo);
         if (CBasicBall* pBall = ppBalls[i])
             CollideBall<Marker>(*pBall, aAhead[i % kCellsAhead], slice, visit, memo);
     }

@@ -104,29 +104,20 @@ MarkInlineCell8(const GridCell& cell, const TOverlapProbe& probe, const TBallSna
     const char* const pEntryBytes = reinterpret_cast<const char*>(snapshots.pEntries);
     for (int k = 0; k < nCount; k += 8)
     {
-        __m256i lo;
-        __m256i hi;
-        if (k + 8 <= nCount)
-        {
-            lo = _mm256_sub_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&ppInline[k])), vBase);
-            hi = _mm256_sub_epi64(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(&ppInline[k + 4])),
-                                  vBase);
-        }
-        else
-        {
-            // Only the entries under the count are read (the cell's entries past it hold nothing); the
-            // lanes past it repeat the group's first ball and are masked off.
-            const __m256i vLeft = _mm256_set1_epi64x(nCount - k);
-            const __m256i vInLo = _mm256_cmpgt_epi64(vLeft, vLanesLo);
-            const __m256i vInHi = _mm256_cmpgt_epi64(vLeft, vLanesHi);
-            lo = _mm256_sub_epi64(
-                _mm256_maskload_epi64(reinterpret_cast<const long long*>(&ppInline[k]), vInLo), vBase);
-            hi = _mm256_sub_epi64(
-                _mm256_maskload_epi64(reinterpret_cast<const long long*>(&ppInline[k + 4]), vInHi), vBase);
-            const __m256i first = _mm256_permute4x64_epi64(lo, 0);
-            lo = _mm256_blendv_epi8(first, lo, vInLo);
-            hi = _mm256_blendv_epi8(first, hi, vInHi);
-        }
+        // Only the entries under the count are read (the cell's entries past it hold nothing); the lanes
+        // past it repeat the group's first ball and are masked off. Full groups take the same masked
+        // loads: whether a group is the last, partial one depends on the cell, and a branch on it is
+        // mispredicted about once a cell.
+        const __m256i vLeft = _mm256_set1_epi64x(nCount - k);
+        const __m256i vInLo = _mm256_cmpgt_epi64(vLeft, vLanesLo);
+        const __m256i vInHi = _mm256_cmpgt_epi64(vLeft, vLanesHi);
+        __m256i lo = _mm256_sub_epi64(
+            _mm256_maskload_epi64(reinterpret_cast<const long long*>(&ppInline[k]), vInLo), vBase);
+        __m256i hi = _mm256_sub_epi64(
+            _mm256_maskload_epi64(reinterpret_cast<const long long*>(&ppInline[k + 4]), vInHi), vBase);
+        const __m256i first = _mm256_permute4x64_epi64(lo, 0);
+        lo = _mm256_blendv_epi8(first, lo, vInLo);
+        hi = _mm256_blendv_epi8(first, hi, vInHi);
         const __m256i inside = _mm256_and_si256(_mm256_cmpgt_epi64(vLimit, _mm256_xor_si256(lo, vSign)),
                                                 _mm256_cmpgt_epi64(vLimit, _mm256_xor_si256(hi, vSign)));
         if (_mm256_movemask_pd(_mm256_castsi256_pd(inside)) != 0xF)
