@@ -9,13 +9,11 @@
 #include "coreengine/tests/Graphics/RenderTestSupport.h"
 #include "coreengine/tests/Graphics/ScreenTestSupport.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
-#include "platform/d3dx9/TextureCodec/DdsWriter.h"
 
 #include "SourceDir.h"
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <utility>
@@ -279,22 +277,11 @@ TEST_F(GameEffectsTest, TheMainLayersTopLevelTwinsDrawTheirPictureWhereTheViewRe
 {
     CBaseEffect* effect = m_Device->GetEffect("MainLayer.fx");
     ASSERT_NE(nullptr, effect);
-    d3dxtex::TextureShape shape;
-    shape.format = D3DFMT_A8R8G8B8;
-    shape.width = kSize;
-    shape.height = kSize;
-    shape.mipLevels = 2;
-    d3dxtex::TextureImage image;
-    ASSERT_TRUE(d3dxtex::CreateTextureImage(shape, image).Ok());
     std::vector<std::uint32_t> stripes(static_cast<std::size_t>(kSize) * kSize);
     for (std::size_t i = 0; i < stripes.size(); ++i)
         stripes[i] = i % 2 == 0 ? 0xFF000000u : 0x00000000u;
     const std::vector<std::uint32_t> half(stripes.size() / 4, 0x80000000u);
-    std::memcpy(image.Level(0, 0).bytes.data(), stripes.data(), stripes.size() * 4);
-    std::memcpy(image.Level(0, 1).bytes.data(), half.data(), half.size() * 4);
-    std::vector<std::uint8_t> file;
-    ASSERT_TRUE(d3dxtex::WriteDds(image, file).Ok());
-    m_Dir.WriteFile("Data/Textures/Stripes.dds", std::string(file.begin(), file.end()));
+    WriteTexture("Data/Textures/Stripes.dds", kSize, kSize, {stripes, half});
     CTextureHandle* picture = nullptr;
     ASSERT_EQ(1, m_Device->LoadTexture("Stripes.dds", &picture, 0, D3DFMT_UNKNOWN));
     BindTextures(effect, {{"BaseTexture", picture}});
