@@ -10,8 +10,8 @@
 // picture into the glow image at the strength the caller puts into ScaleColor's alpha; "fYellowGlow"
 // tints it. "FlatMainLayer" is "MainLayer" for a normal map of one value ("FlatNormal"), which it does
 // not read. "MainLayerTop" and "FlatMainLayerTop" are their twins for a view that shows the picture at
-// 0.7 of its size or more, where the mip filter picks the top level anyway: they read it without
-// working out a level for every pixel. The caller's blend and alpha-test states hold.
+// 0.74 of its size or more (the mip filter picks the top level from 0.71 up): they read that level
+// without working out a level for every pixel. The caller's blend and alpha-test states hold.
 
 texture BaseTexture;
 texture BWTexture;
