@@ -9,6 +9,8 @@
 
 namespace
 {
+constexpr float kTopLevelLargestTexelsPerPixel = 1.35f;
+
 // How many texels of the layer's picture one pixel of the viewport shows, across or down (the
 // larger); 0 when the layer or its picture is missing or the layer does not face the camera.
 float TexelsPerPixel(const CGraphicsLayer& layer, const D3DXMATRIX& viewProjection, const D3DVIEWPORT9& view)
@@ -49,4 +51,10 @@ CCutOutMesh* CutOutForViewport(const CGameScene& scene, const CGraphicsLayer& ma
     if (!pMesh)
         return nullptr;
     return pMesh->CoversAt(TexelsPerPixel(main, scene.m_matView * scene.m_matProj, view)) ? pMesh : nullptr;
+}
+
+bool MainLayerShowsTopLevel(const CGameScene& scene, const CGraphicsLayer& main, const D3DVIEWPORT9& view)
+{
+    const float fTexels = TexelsPerPixel(main, scene.m_matView * scene.m_matProj, view);
+    return fTexels > 0.0f && fTexels <= kTopLevelLargestTexelsPerPixel;
 }

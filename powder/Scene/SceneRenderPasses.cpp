@@ -172,13 +172,33 @@ void DrawTrail(CWGraphicsTexture& lastGlow)
 }
 
 // The main layer's own technique; for a flat normal map the one that takes its texel as a constant
-// (one fetch a pixel fewer), when the effect has it.
-void SelectMainLayerTechnique(CBaseEffect& effect, const D3DXVECTOR4& vFlatNormal)
+// (one fetch a pixel fewer), and where the view reads the picture's top level the twin that reads it
+// without working out a level a pixel, when the effect has them.
+void SelectMainLayerTechnique(CBaseEffect& effect, const D3DXVECTOR4& vFlatNormal, bool bTopLevel)
 {
-    D3DXHANDLE flat = vFlatNormal.w > 0.0f ? effect.GetTechniqueByName("FlatMainLayer") : nullptr;
-    if (flat)
+    const bool bFlat = vFlatNormal.w > 0.0f;
+    if (bFlat)
         effect.SetVector(effect.GetParameterByName("FlatNormal"), &vFlatNormal);
-    effect.SetTechnique(flat ? flat : effect.GetTechnique(0));
+    // The cheapest first; each draws the picture technique 0 draws here.
+    const char* const apszTwins[] = {bFlat && bTopLevel ? "FlatMainLayerTop" : nullptr,
+                                     bFlat ? "FlatMainLayer" : nullptr, bTopLevel ? "MainLayerTop" : nullptr};
+    for (const char* pszTwin : apszTwins)
+    {
+        if (D3DXHANDLE twin = pszTwin ? effect.GetTechniqueByName(pszTwin) : nullptr)
+        {
+            effect.SetTechnique(twin);
+            return;
+        }
+    }
+    effect.SetTechnique(effect.GetTechnique(0));
+}
+
+// Whether the main layer drawn into the current viewport reads its picture's top level alone.
+bool ShowsTopLevel(const CGameScene& scene, const CGraphicsLayer& main)
+{
+    CWGraphicsDevice* device = Device();
+    D3DVIEWPORT9 view{};
+    return device && device->GetViewport(&view) && MainLayerShowsTopLevel(scene, main, view);
 }
 
 // The scene's cut-out mesh when it may stand for the main layer in the current viewport, else null.
@@ -422,7 +442,7 @@ void CGameScene::RenderMainLayerPass()
         pEffect->SetTextureHandle(pEffect->GetParameterByName("PaintTexture"),
                                   m_pPaintTarget ? m_pPaintTarget->GetTexture() : nullptr);
         pEffect->SetTextureHandle(pEffect->GetParameterByName("NormalMap"), m_pNormalMap);
-        SelectMainLayerTechnique(*pEffect, m_vFlatNormal);
+        SelectMainLayerTechnique(*pEffect, m_vFlatNormal, ShowsTopLevel(*this, *pMain));
     }
     RenderShownSigns(*this);
     if (m_pSprites)

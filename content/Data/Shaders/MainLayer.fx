@@ -9,7 +9,9 @@
 // second render target when one is bound (the scene copy the liquid refracts). "GlowPass" adds the
 // picture into the glow image at the strength the caller puts into ScaleColor's alpha; "fYellowGlow"
 // tints it. "FlatMainLayer" is "MainLayer" for a normal map of one value ("FlatNormal"), which it does
-// not read. The caller's blend and alpha-test states hold.
+// not read. "MainLayerTop" and "FlatMainLayerTop" are their twins for a view that shows the picture at
+// 0.74 of its size or more (the mip filter picks the top level from 0.71 up): they read that level
+// without working out a level for every pixel. The caller's blend and alpha-test states hold.
 
 texture BaseTexture;
 texture BWTexture;
@@ -101,7 +103,7 @@ technique MainLayer
     pass P0
     {
         VertexShader = LayerVertex;
-        PixelShader = LayerShading, LayerPixel;
+        PixelShader = LayerShading, ChainPicture, LayerPixel;
         CullMode = None;
     }
 }
@@ -131,7 +133,27 @@ technique FlatMainLayer
     pass P0
     {
         VertexShader = LayerVertex;
-        PixelShader = LayerShading, FlatLayerPixel;
+        PixelShader = LayerShading, ChainPicture, FlatLayerPixel;
+        CullMode = None;
+    }
+}
+
+technique MainLayerTop
+{
+    pass P0
+    {
+        VertexShader = LayerVertex;
+        PixelShader = LayerShading, TopLevelPicture, LayerPixel;
+        CullMode = None;
+    }
+}
+
+technique FlatMainLayerTop
+{
+    pass P0
+    {
+        VertexShader = LayerVertex;
+        PixelShader = LayerShading, TopLevelPicture, FlatLayerPixel;
         CullMode = None;
     }
 }
@@ -188,12 +210,30 @@ void Shade(vec4 picture, float light)
 }
 %}
 
+// The picture's texel at the pixel: from the level of its mip chain the view reads, or from its top
+// level where the view is known to read that one.
+glsl ChainPicture
+%{
+vec4 Picture()
+{
+    return texture(Base, vUv);
+}
+%}
+
+glsl TopLevelPicture
+%{
+vec4 Picture()
+{
+    return textureLod(Base, vUv, 0.0);
+}
+%}
+
 pixelshader LayerPixel
 %{
 uniform sampler2D Normals;
 void main()
 {
-    vec4 picture = texture(Base, vUv) * vColour;
+    vec4 picture = Picture() * vColour;
     // Where the alpha test throws the pixel away (the see-through parts of the picture), the rest of
     // its work is not done.
     if (D3D9_ALPHA_TEST_REJECTS(picture.a * ScaleColor.a))
@@ -207,7 +247,7 @@ pixelshader FlatLayerPixel
 uniform vec4 FlatNormal;
 void main()
 {
-    vec4 picture = texture(Base, vUv) * vColour;
+    vec4 picture = Picture() * vColour;
     if (D3D9_ALPHA_TEST_REJECTS(picture.a * ScaleColor.a))
         discard;
     Shade(picture, Light(FlatNormal.xyz));

@@ -59,7 +59,7 @@ const std::vector<TEffectNames>& GameEffects()
           "FocalLength"}},
         {"BasicEffect.fx", {"Depth_MRT", "Background"}, {"BaseTexture", "WorldViewProj", "WorldView"}},
         {"MainLayer.fx",
-         {"MainLayer", "Tutorial", "GlowPass"},
+         {"MainLayer", "Tutorial", "GlowPass", "FlatMainLayer", "MainLayerTop", "FlatMainLayerTop"},
          {"BWTexture", "PaintTexture", "NormalMap", "TutorialTexture", "ScaleColor", "fYellowGlow"}},
         {"InstancedQuadParticles_W32.fx",
          {"ShadowMap", "PaintMap", "HeightMap", "Standard", "PostScene_Standard", "GlowMap",
@@ -266,6 +266,71 @@ TEST_F(GameEffectsTest, TheFinalPassesTwinsWithoutTheTapeDrawTheirPictureWhileTh
     }
     for (CTextureHandle*& texture : textures)
         ReleaseTextureHandle(&texture);
+    effect->Release();
+}
+
+// The main layer's twins that read the picture's top level draw what the techniques with the mip
+// filter draw wherever the view shows at most 1.35 texels a pixel (the filter picks the top level up to
+// the square root of two). The picture's top level is stripes of alpha, its next level an even half:
+// blended black over white, the top level shows as stripes and the next one as an even grey.
+TEST_F(GameEffectsTest, TheMainLayersTopLevelTwinsDrawTheirPictureWhereTheViewReadsTheTopLevel)
+{
+    CBaseEffect* effect = m_Device->GetEffect("MainLayer.fx");
+    ASSERT_NE(nullptr, effect);
+    std::vector<std::uint32_t> stripes(static_cast<std::size_t>(kSize) * kSize);
+    for (std::size_t i = 0; i < stripes.size(); ++i)
+        stripes[i] = i % 2 == 0 ? 0xFF000000u : 0x00000000u;
+    const std::vector<std::uint32_t> half(stripes.size() / 4, 0x80000000u);
+    WriteTexture("Data/Textures/Stripes.dds", kSize, kSize, {stripes, half});
+    CTextureHandle* picture = nullptr;
+    ASSERT_EQ(1, m_Device->LoadTexture("Stripes.dds", &picture, 0, D3DFMT_UNKNOWN));
+    BindTextures(effect, {{"BaseTexture", picture}});
+    const D3DXVECTOR4 flat(0.5f, 0.5f, 1.0f, 1.0f);
+    effect->SetVector(effect->GetParameterByName("FlatNormal"), &flat);
+    CWGraphicsDevice* device = m_Device->GetDeviceWrapper();
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    const auto draw = [&](const char* technique, float fTexelsPerPixel)
+    {
+        EXPECT_EQ(1, effect->SetTechniqueByName(technique)) << technique;
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+        const float fSide = static_cast<float>(kSize) / fTexelsPerPixel;
+        EXPECT_EQ(1, device->BeginScene());
+        DrawEffectQuad(effect, TScreenRect{0.0f, 0.0f, fSide, fSide}, TTextureRect{0.0f, 0.0f, 1.0f, 1.0f});
+        device->EndScene();
+        std::vector<D3DCOLOR> shown;
+        const auto pixels = graphics_test::ReadSurfacePixels(
+            D3DDevice(), D3DPtrOf<IDirect3DSurface9>(m_Device->GetBackBufferSurface()));
+        for (UINT y = 0; y + 1 < static_cast<UINT>(fSide) && !pixels.empty(); ++y)
+            for (UINT x = 0; x + 1 < static_cast<UINT>(fSide); ++x)
+                shown.push_back(pixels[static_cast<std::size_t>(y) * m_nBackWidth + x] & 0x00FFFFFFu);
+        return shown;
+    };
+    const auto striped = [](const std::vector<D3DCOLOR>& shown)
+    { return std::any_of(shown.begin(), shown.end(), [&](D3DCOLOR c) { return c != shown.front(); }); };
+    struct TCase
+    {
+        float fTexelsPerPixel;
+        bool bTopLevel;
+    };
+    for (const auto& [chain, twin] :
+         {std::pair{"MainLayer", "MainLayerTop"}, std::pair{"FlatMainLayer", "FlatMainLayerTop"}})
+    {
+        for (const TCase& c : {TCase{1.0f, true}, TCase{1.2f, true}, TCase{1.35f, true}, TCase{1.6f, false}})
+        {
+            SCOPED_TRACE(std::string(twin) + " at " + std::to_string(c.fTexelsPerPixel) + " texels a pixel");
+            const std::vector<D3DCOLOR> expected = draw(chain, c.fTexelsPerPixel);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(c.bTopLevel, striped(expected)) << "the mip filter's level";
+            if (c.bTopLevel)
+            {
+                EXPECT_EQ(expected, draw(twin, c.fTexelsPerPixel));
+            }
+        }
+    }
+    device->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    ReleaseTextureHandle(&picture);
     effect->Release();
 }
 

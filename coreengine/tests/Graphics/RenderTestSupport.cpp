@@ -48,14 +48,24 @@ void RenderTest::ClearDraws() const
 void RenderTest::WriteTexture(const std::string& relative, unsigned width, unsigned height,
                               const std::vector<std::uint32_t>& pixels)
 {
+    WriteTexture(relative, width, height, std::vector<std::vector<std::uint32_t>>{pixels});
+}
+
+void RenderTest::WriteTexture(const std::string& relative, unsigned width, unsigned height,
+                              const std::vector<std::vector<std::uint32_t>>& levels)
+{
     d3dxtex::TextureShape shape;
     shape.format = D3DFMT_A8R8G8B8;
     shape.width = width;
     shape.height = height;
+    shape.mipLevels = static_cast<UINT>(levels.size());
     d3dxtex::TextureImage image;
     ASSERT_TRUE(d3dxtex::CreateTextureImage(shape, image).Ok());
-    ASSERT_EQ(pixels.size() * 4, image.levels[0].bytes.size());
-    std::memcpy(image.levels[0].bytes.data(), pixels.data(), pixels.size() * 4);
+    for (std::size_t k = 0; k < levels.size(); ++k)
+    {
+        ASSERT_EQ(levels[k].size() * 4, image.levels[k].bytes.size()) << "level " << k;
+        std::memcpy(image.levels[k].bytes.data(), levels[k].data(), levels[k].size() * 4);
+    }
     std::vector<std::uint8_t> file;
     ASSERT_TRUE(d3dxtex::WriteDds(image, file).Ok());
     m_Dir.WriteFile(relative, std::string(file.begin(), file.end()));

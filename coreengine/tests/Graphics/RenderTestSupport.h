@@ -29,6 +29,9 @@ protected:
     // Writes a 32-bit DDS texture (pixels 0xAARRGGBB, top row first) under the working folder.
     void WriteTexture(const std::string& relative, unsigned width, unsigned height,
                       const std::vector<std::uint32_t>& pixels);
+    // The same with a mip level for each list of pixels, top level first, each half the size of the last.
+    void WriteTexture(const std::string& relative, unsigned width, unsigned height,
+                      const std::vector<std::vector<std::uint32_t>>& levels);
     // A uniform texture of that size.
     void WriteTexture(const std::string& relative, unsigned width, unsigned height, std::uint32_t colour);
 };
