@@ -290,6 +290,9 @@ int CParticleSystemRenderer::CreateBuffers()
         m_pIndexBuffer->Unlock();
     }
     FillBuffer(m_pCornerBuffer, kCorners, kCornerBytes);
+    // Without them every type draws instanced, as the same picture.
+    if (!m_QuadVertices.Create(*device))
+        DebugLog("Particle quad vertices not made");
     return 1;
 }
 
@@ -300,6 +303,7 @@ void CParticleSystemRenderer::ReleaseBuffers()
     ReleaseAndClear(m_pIndexBuffer);
     ReleaseAndClear(m_pCornerBuffer);
     ReleaseAndClear(m_pTileBuffer);
+    m_QuadVertices.Release();
 }
 
 void CParticleSystemRenderer::Fill()
@@ -313,6 +317,7 @@ void CParticleSystemRenderer::Fill()
     m_LargestSizes.assign(nTypes, 0.0f);
     m_FinalBlendParts.resize(nTypes, EFinalBlendPart::Unknown);
     m_QuadRects.Forget();
+    m_QuadVertices.BeginFill(nTypes);
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& slice = m_pSystem->GetSlice(t);
@@ -331,7 +336,10 @@ void CParticleSystemRenderer::Fill()
         if (t == PARTICLE_LIQUID)
             FillLiquid(pInstances);
         else
+        {
             std::memcpy(pInstances, pRecords, static_cast<std::size_t>(n) * kRecordBytes);
+            m_QuadVertices.Add(t, pRecords, n);
+        }
         pBuffer->Unlock();
         // Of the records as they go up, whatever moves before the frame. Only the quads and boxes of
         // the types in the final blend (square quads all) are read: the others' are not kept once the
@@ -345,6 +353,7 @@ void CParticleSystemRenderer::Fill()
         m_LargestSizes[nType] = LargestSizeOf(pRecords, n);
         slice.m_nDrawCount = n;
     }
+    m_QuadVertices.EndFill();
     m_pLocked = nullptr;
 }
 
@@ -376,6 +385,8 @@ void CParticleSystemRenderer::BeginPriming()
         slice.m_nDrawCount = 1;
         m_PrimedTypes.push_back(t);
     }
+    m_QuadVertices.Prime(nTypes, blank);
+    m_bPriming = true;
     m_QuadRects.Forget();
 }
 
@@ -390,6 +401,8 @@ void CParticleSystemRenderer::EndPriming()
         m_QuadBounds[nType] = TQuadBounds{};
     }
     m_PrimedTypes.clear();
+    m_bPriming = false;
+    m_QuadVertices.BeginFill(m_FinalBlendParts.size());
     m_QuadRects.Forget();
 }
 
@@ -663,6 +676,21 @@ bool CParticleSystemRenderer::DrawType(int nType, bool bPoints)
         DrawTypeAsPoints(nType, points);
         return true;
     }
+    // While priming, the type's records go instanced and the quad vertices' blank record as well.
+    if (m_bPriming || !m_QuadVertices.Draw(nType, *m_pEffect, *Device()))
+        DrawTypeInstanced(nType);
+    if (m_bPriming)
+        m_QuadVertices.Draw(nType, *m_pEffect, *Device());
+    CWGraphicsDevice* device = Device();
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    return false;
+}
+
+void CParticleSystemRenderer::DrawTypeInstanced(int nType)
+{
     CWGraphicsDevice* device = Device();
     const CBaseParticleType& type = m_pSystem->GetSlice(nType);
     device->SetStreamSource(0, m_pCornerBuffer, 0, 2 * sizeof(float));
@@ -672,11 +700,7 @@ bool CParticleSystemRenderer::DrawType(int nType, bool bPoints)
     device->SetIndices(m_pIndexBuffer);
     device->SetVertexDeclaration(m_pDecl);
     DrawQuadInEveryPass(*m_pEffect, *device);
-    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-    device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
-    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
-    return false;
+    m_QuadVertices.DrewInstanced(nType);
 }
 
 void CParticleSystemRenderer::DrawTypeAsPoints(int nType, D3DXHANDLE pointTechnique)

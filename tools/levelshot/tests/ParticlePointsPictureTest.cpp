@@ -10,6 +10,7 @@
 #include "powder/Scene/GameScene.h"
 #include "tools/levelshot/LevelShot.h"
 #include "tools/levelshot/LevelShotPicture.h"
+#include "tools/levelshot/tests/PictureShare.h"
 #include "tools/levelshot/tests/SessionFolders.h"
 
 #include <gtest/gtest.h>
@@ -35,21 +36,6 @@ struct TDropsCase
     // One more drop this large in the middle (0: none).
     float fLargeSize;
 };
-
-double ShareOff(const TSurfacePicture& a, const TSurfacePicture& b)
-{
-    if (a.nWidth != b.nWidth || a.nHeight != b.nHeight || a.rgba.empty())
-        return 1.0;
-    std::size_t nOff = 0;
-    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
-        for (std::size_t c = 0; c < 4; ++c)
-            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > kTolerance)
-            {
-                ++nOff;
-                break;
-            }
-    return static_cast<double>(nOff) / static_cast<double>(a.rgba.size() / 4);
-}
 
 class ParticlePointsPicture : public ::testing::TestWithParam<TDropsCase>
 {
@@ -127,7 +113,7 @@ TEST_P(ParticlePointsPicture, EveryPassKeepsThePictureOfQuads)
     for (std::size_t i = 0; i < quads.size(); ++i)
     {
         SCOPED_TRACE(quads[i].name);
-        EXPECT_LE(ShareOff(points[i].picture, quads[i].picture), kLargestShare);
+        EXPECT_LE(ShareOfPixelsOff(points[i].picture, quads[i].picture, kTolerance), kLargestShare);
     }
 }
 
