@@ -58,9 +58,16 @@ CParticleQuadVertices::~CParticleQuadVertices()
 bool CParticleQuadVertices::Create(CWGraphicsDevice& device)
 {
     Release();
-    if (!device.CreateVertexBuffer(kMostQuads * kQuadBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
-                                   D3DPOOL_DEFAULT, &m_pVertices) ||
-        !device.CreateIndexBuffer(kMostQuads * 6 * sizeof(std::uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
+    for (CWGraphicsVertexBuffer*& pVertices : m_pVertices)
+    {
+        if (!device.CreateVertexBuffer(kMostQuads * kQuadBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                       D3DPOOL_DEFAULT, &pVertices))
+        {
+            Release();
+            return false;
+        }
+    }
+    if (!device.CreateIndexBuffer(kMostQuads * 6 * sizeof(std::uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                   D3DPOOL_DEFAULT, &m_pIndices) ||
         !FillIndices(*m_pIndices) || !device.CreateVertexDeclaration(kElements, &m_pDecl))
     {
@@ -72,7 +79,8 @@ bool CParticleQuadVertices::Create(CWGraphicsDevice& device)
 
 void CParticleQuadVertices::Release()
 {
-    ReleaseAndClear(m_pVertices);
+    for (CWGraphicsVertexBuffer*& pVertices : m_pVertices)
+        ReleaseAndClear(pVertices);
     ReleaseAndClear(m_pIndices);
     ReleaseAndClear(m_pDecl);
     m_Placed.clear();
@@ -80,6 +88,7 @@ void CParticleQuadVertices::Release()
 
 void CParticleQuadVertices::BeginFill(std::size_t nTypes)
 {
+    m_nCurrent = 1 - m_nCurrent;
     m_Placed.assign(nTypes, TPlaced{});
     m_DrewInstanced.resize(nTypes, 0);
     m_Pending.clear();
@@ -89,7 +98,8 @@ void CParticleQuadVertices::BeginFill(std::size_t nTypes)
 void CParticleQuadVertices::Add(int nType, const TParticle* pRecords, std::uint32_t nRecords)
 {
     const auto t = static_cast<std::size_t>(nType);
-    if (!m_bEnabled || !m_pVertices || t >= m_Placed.size() || !m_DrewInstanced[t] || nRecords == 0)
+    if (!m_bEnabled || !m_pVertices[m_nCurrent] || t >= m_Placed.size() || !m_DrewInstanced[t] ||
+        nRecords == 0)
         return;
     m_DrewInstanced[t] = 0;
     if (m_nPendingQuads + nRecords > kMostQuads)
@@ -114,10 +124,10 @@ void CParticleQuadVertices::EndFill()
 {
     if (m_nPendingQuads == 0)
         return;
-    // The frames that drew the last fill's vertices are done before the next fill: no discard, so the
-    // buffer keeps its storage rather than the driver making it anew every frame.
+    // No discard: the buffer keeps its storage rather than the driver making it anew every frame.
+    CWGraphicsVertexBuffer* pVertices = m_pVertices[m_nCurrent];
     void* pLocked = nullptr;
-    if (!m_pVertices->Lock(0, m_nPendingQuads * kQuadBytes, &pLocked, 0) || !pLocked)
+    if (!pVertices->Lock(0, m_nPendingQuads * kQuadBytes, &pLocked, 0) || !pLocked)
     {
         m_Placed.assign(m_Placed.size(), TPlaced{});
         return;
@@ -135,7 +145,7 @@ void CParticleQuadVertices::EndFill()
             }
         }
     }
-    m_pVertices->Unlock();
+    pVertices->Unlock();
 }
 
 bool CParticleQuadVertices::Draw(int nType, CBaseEffect& effect, CWGraphicsDevice& device)
@@ -144,7 +154,7 @@ bool CParticleQuadVertices::Draw(int nType, CBaseEffect& effect, CWGraphicsDevic
     if (t >= m_Placed.size() || m_Placed[t].nQuads == 0)
         return false;
     const TPlaced placed = m_Placed[t];
-    device.SetStreamSource(0, m_pVertices, placed.nFirstVertex * kVertexBytes, kVertexBytes);
+    device.SetStreamSource(0, m_pVertices[m_nCurrent], placed.nFirstVertex * kVertexBytes, kVertexBytes);
     device.SetStreamSourceFreq(0, 1);
     device.SetStreamSource(1, nullptr, 0, 0);
     device.SetStreamSourceFreq(1, 1);
