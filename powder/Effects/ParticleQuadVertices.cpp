@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
 #include "powder/Effects/Particle.h"
+#include "powder/Effects/ParticleRecordElements.h"
 
 #include <cstring>
 
@@ -18,15 +19,8 @@ constexpr float kCorners[4][2] = {{0.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 0.0f}, {1.0
 constexpr std::uint16_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
 static_assert(4 * CParticleQuadVertices::kMostQuads - 1 <= 0xFFFFu, "corners are 16-bit indices");
 
-// The instancing layout's inputs, all from one stream.
-const D3DVERTEXELEMENT9 kElements[] = {
-    {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-    {0, 16, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-    {0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
-    {0, 48, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4},
-    {0, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    {0, 64, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-    D3DDECL_END()};
+// The instancing layout's inputs, all from one stream: the record, then its corner.
+constexpr auto kElements = ParticleRecordElements(0, TParticleCorner{0, kRecordBytes});
 
 template <typename T> void ReleaseAndClear(T*& p)
 {
@@ -69,7 +63,7 @@ bool CParticleQuadVertices::Create(CWGraphicsDevice& device)
     }
     if (!device.CreateIndexBuffer(kMostQuads * 6 * sizeof(std::uint16_t), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
                                   D3DPOOL_DEFAULT, &m_pIndices) ||
-        !FillIndices(*m_pIndices) || !device.CreateVertexDeclaration(kElements, &m_pDecl))
+        !FillIndices(*m_pIndices) || !device.CreateVertexDeclaration(kElements.data(), &m_pDecl))
     {
         Release();
         return false;

@@ -12,6 +12,7 @@
 #include "powder/Effects/DrawnArea.h"
 #include "powder/Effects/JellyTiles.h"
 #include "powder/Effects/Particle.h"
+#include "powder/Effects/ParticleRecordElements.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
 
@@ -55,13 +56,7 @@ const D3DVERTEXELEMENT9 kElements[] = {
     D3DDECL_END()};
 
 // The records as the vertices of a point list.
-const D3DVERTEXELEMENT9 kPointElements[] = {
-    {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-    {0, 16, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-    {0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
-    {0, 48, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4},
-    {0, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    D3DDECL_END()};
+constexpr auto kPointElements = ParticleRecordElements(0, TParticleCorner{0xFF, 0});
 
 const D3DVERTEXELEMENT9 kViewElements[] = {
     {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
@@ -235,7 +230,7 @@ int CParticleSystemRenderer::Init(CParticleSystem* pSystem, const char* pszEffec
     CWGraphicsDevice* device = Device();
     if (!device || !device->CreateVertexDeclaration(kElements, &m_pDecl) ||
         !device->CreateVertexDeclaration(kViewElements, &m_pViewDecl) ||
-        !device->CreateVertexDeclaration(kPointElements, &m_pPointDecl))
+        !device->CreateVertexDeclaration(kPointElements.data(), &m_pPointDecl))
     {
         DebugLog("Vertex Declaration Creation Failed");
         return 0;

@@ -10,8 +10,8 @@
 #include "powder/Scene/GameScene.h"
 #include "tools/levelshot/LevelShot.h"
 #include "tools/levelshot/LevelShotPicture.h"
+#include "tools/levelshot/tests/ParticlePictureSession.h"
 #include "tools/levelshot/tests/PictureShare.h"
-#include "tools/levelshot/tests/SessionFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,6 @@
 namespace
 {
 
-constexpr int kTolerance = 4;
-constexpr double kLargestShare = 0.01;
-
 struct TStreaksCase
 {
     const char* pszName;
@@ -33,31 +30,18 @@ struct TStreaksCase
     float fTo;
 };
 
-class ParticleQuadVerticesPicture : public ::testing::TestWithParam<TStreaksCase>
+class ParticleQuadVerticesPicture : public ParticlePictureSession<TStreaksCase>
 {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display (xvfb-run -a -s \"-screen 0 1280x720x24\")";
-        m_Folders = std::make_unique<TSessionFolders>();
-    }
-
     // The passes of the second frame after the streaks came, in a session of its own: the first frame
     // draws them as quads, so the fill before the second writes them out when allowed to.
     std::vector<TPassPicture> PassesOfTheFrame(bool bQuadVertices)
     {
-        TLevelShotOptions options;
-        options.nDrobbles = 4;
-        options.bFaces = false;
-        m_Session = std::make_unique<CLevelShotSession>(options);
         std::vector<TPassPicture> passes;
-        EXPECT_TRUE(m_Session->IsReady());
-        if (!m_Session->IsReady())
+        if (!StartSession())
             return passes;
         CParticleSystemRenderer& renderer = *m_Session->Scene()->m_pParticles->GetRenderer();
         renderer.SetQuadVertices(bQuadVertices);
-        m_Session->RunUpdates(20);
         AddStreaks(GetParam());
         m_Session->RunUpdates(1);
         m_Session->DrawFrame();
@@ -96,9 +80,6 @@ protected:
                 streak.m_Color = 0xFFFFE0A0u - static_cast<unsigned>((i * 7 + j) % 16) * 0x10000000u;
             }
     }
-
-    std::unique_ptr<TSessionFolders> m_Folders;
-    std::unique_ptr<CLevelShotSession> m_Session;
 };
 
 TEST_P(ParticleQuadVerticesPicture, EveryPassKeepsThePictureOfInstances)
@@ -110,7 +91,8 @@ TEST_P(ParticleQuadVerticesPicture, EveryPassKeepsThePictureOfInstances)
     for (std::size_t i = 0; i < instanced.size(); ++i)
     {
         SCOPED_TRACE(instanced[i].name);
-        EXPECT_LE(ShareOfPixelsOff(vertices[i].picture, instanced[i].picture, kTolerance), kLargestShare);
+        EXPECT_LE(ShareOfPixelsOff(vertices[i].picture, instanced[i].picture, kPictureTolerance),
+                  kLargestShareOff);
     }
 }
 

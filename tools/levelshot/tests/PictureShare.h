@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdlib>
 
+// A pass keeps its picture when at most kLargestShareOff of its pixels are off by more than
+// kPictureTolerance in any channel.
+inline constexpr int kPictureTolerance = 4;
+inline constexpr double kLargestShareOff = 0.01;
+
 // The share of the pixels of two pictures of the same size off by more than nTolerance in any channel
 // (1 when their sizes differ or they are empty).
 inline double ShareOfPixelsOff(const TSurfacePicture& a, const TSurfacePicture& b, int nTolerance)
