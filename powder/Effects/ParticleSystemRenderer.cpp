@@ -12,6 +12,7 @@
 #include "powder/Effects/DrawnArea.h"
 #include "powder/Effects/JellyTiles.h"
 #include "powder/Effects/Particle.h"
+#include "powder/Effects/ParticleRecordElements.h"
 #include "powder/Effects/ParticleSystem.h"
 #include "powder/Scene/GameScene.h"
 
@@ -55,13 +56,7 @@ const D3DVERTEXELEMENT9 kElements[] = {
     D3DDECL_END()};
 
 // The records as the vertices of a point list.
-const D3DVERTEXELEMENT9 kPointElements[] = {
-    {0, 0, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
-    {0, 16, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-    {0, 32, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},
-    {0, 48, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4},
-    {0, 60, D3DDECLTYPE_D3DCOLOR, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_COLOR, 0},
-    D3DDECL_END()};
+constexpr auto kPointElements = ParticleRecordElements(0, TParticleCorner{0xFF, 0});
 
 const D3DVERTEXELEMENT9 kViewElements[] = {
     {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
@@ -235,7 +230,7 @@ int CParticleSystemRenderer::Init(CParticleSystem* pSystem, const char* pszEffec
     CWGraphicsDevice* device = Device();
     if (!device || !device->CreateVertexDeclaration(kElements, &m_pDecl) ||
         !device->CreateVertexDeclaration(kViewElements, &m_pViewDecl) ||
-        !device->CreateVertexDeclaration(kPointElements, &m_pPointDecl))
+        !device->CreateVertexDeclaration(kPointElements.data(), &m_pPointDecl))
     {
         DebugLog("Vertex Declaration Creation Failed");
         return 0;
@@ -290,6 +285,9 @@ int CParticleSystemRenderer::CreateBuffers()
         m_pIndexBuffer->Unlock();
     }
     FillBuffer(m_pCornerBuffer, kCorners, kCornerBytes);
+    // Without them every type draws instanced, as the same picture.
+    if (!m_QuadVertices.Create(*device))
+        DebugLog("Particle quad vertices not made");
     return 1;
 }
 
@@ -300,6 +298,7 @@ void CParticleSystemRenderer::ReleaseBuffers()
     ReleaseAndClear(m_pIndexBuffer);
     ReleaseAndClear(m_pCornerBuffer);
     ReleaseAndClear(m_pTileBuffer);
+    m_QuadVertices.Release();
 }
 
 void CParticleSystemRenderer::Fill()
@@ -313,6 +312,7 @@ void CParticleSystemRenderer::Fill()
     m_LargestSizes.assign(nTypes, 0.0f);
     m_FinalBlendParts.resize(nTypes, EFinalBlendPart::Unknown);
     m_QuadRects.Forget();
+    m_QuadVertices.BeginFill(nTypes);
     for (int t = 0; t < m_pSystem->GetTypeCount(); ++t)
     {
         CBaseParticleType& slice = m_pSystem->GetSlice(t);
@@ -331,7 +331,10 @@ void CParticleSystemRenderer::Fill()
         if (t == PARTICLE_LIQUID)
             FillLiquid(pInstances);
         else
+        {
             std::memcpy(pInstances, pRecords, static_cast<std::size_t>(n) * kRecordBytes);
+            m_QuadVertices.Add(t, pRecords, n);
+        }
         pBuffer->Unlock();
         // Of the records as they go up, whatever moves before the frame. Only the quads and boxes of
         // the types in the final blend (square quads all) are read: the others' are not kept once the
@@ -345,6 +348,7 @@ void CParticleSystemRenderer::Fill()
         m_LargestSizes[nType] = LargestSizeOf(pRecords, n);
         slice.m_nDrawCount = n;
     }
+    m_QuadVertices.EndFill();
     m_pLocked = nullptr;
 }
 
@@ -376,6 +380,8 @@ void CParticleSystemRenderer::BeginPriming()
         slice.m_nDrawCount = 1;
         m_PrimedTypes.push_back(t);
     }
+    m_QuadVertices.Prime(nTypes, blank);
+    m_bPriming = true;
     m_QuadRects.Forget();
 }
 
@@ -390,6 +396,8 @@ void CParticleSystemRenderer::EndPriming()
         m_QuadBounds[nType] = TQuadBounds{};
     }
     m_PrimedTypes.clear();
+    m_bPriming = false;
+    m_QuadVertices.BeginFill(m_FinalBlendParts.size());
     m_QuadRects.Forget();
 }
 
@@ -663,6 +671,21 @@ bool CParticleSystemRenderer::DrawType(int nType, bool bPoints)
         DrawTypeAsPoints(nType, points);
         return true;
     }
+    // While priming, the type's records go instanced and the quad vertices' blank record as well.
+    if (m_bPriming || !m_QuadVertices.Draw(nType, *m_pEffect, *Device()))
+        DrawTypeInstanced(nType);
+    if (m_bPriming)
+        m_QuadVertices.Draw(nType, *m_pEffect, *Device());
+    CWGraphicsDevice* device = Device();
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
+    device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
+    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
+    return false;
+}
+
+void CParticleSystemRenderer::DrawTypeInstanced(int nType)
+{
     CWGraphicsDevice* device = Device();
     const CBaseParticleType& type = m_pSystem->GetSlice(nType);
     device->SetStreamSource(0, m_pCornerBuffer, 0, 2 * sizeof(float));
@@ -672,11 +695,7 @@ bool CParticleSystemRenderer::DrawType(int nType, bool bPoints)
     device->SetIndices(m_pIndexBuffer);
     device->SetVertexDeclaration(m_pDecl);
     DrawQuadInEveryPass(*m_pEffect, *device);
-    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
-    device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
-    device->SetRenderState(D3DRS_BLENDOPALPHA, D3DBLENDOP_ADD);
-    device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
-    return false;
+    m_QuadVertices.DrewInstanced(nType);
 }
 
 void CParticleSystemRenderer::DrawTypeAsPoints(int nType, D3DXHANDLE pointTechnique)

@@ -4,6 +4,7 @@
 #include "platform/d3dx9/D3DXVector.h"
 #include "platform/win32/WinTypes.h"
 #include "powder/Effects/ParticlePointSprites.h"
+#include "powder/Effects/ParticleQuadVertices.h"
 #include "powder/Effects/QuadBounds.h"
 #include "powder/Effects/QuadScreenRects.h"
 
@@ -50,6 +51,9 @@ public:
     CBaseEffect* GetEffect() const { return m_pEffect; }
     // Whether square quads may go as point sprites (on unless told; the picture is the same).
     void SetPointSprites(bool bEnabled) { m_PointSprites.SetEnabled(bEnabled); }
+    // Whether quads may go as plain vertices (on unless told; the picture is the same).
+    void SetQuadVertices(bool bEnabled) { m_QuadVertices.SetEnabled(bEnabled); }
+    const CParticleQuadVertices& GetQuadVertices() const { return m_QuadVertices; }
     unsigned GetCurrentBuffer() const { return m_nCurrent; }
     // The jelly image of the last final blend; null before the first.
     CBaseRenderTarget* GetJellyImage() const { return m_pJellyImage.get(); }
@@ -72,6 +76,8 @@ private:
     void SetCameraParameters();
     // True when it drew the type as point sprites (never when bPoints is false).
     bool DrawType(int nType, bool bPoints);
+    // The type's records as one instanced draw of the corner quad.
+    void DrawTypeInstanced(int nType);
     // The type's records as one draw of point sprites with the point technique.
     void DrawTypeAsPoints(int nType, D3DXHANDLE pointTechnique);
     // The jelly image of the current final-blend parameters over the part of the current view the box
@@ -103,6 +109,8 @@ private:
     // The records alone, one point each.
     CWGraphicsVertexDeclaration* m_pPointDecl = nullptr;
     CParticlePointSprites m_PointSprites;
+    // The quads of the types drawn as quads, written out as plain vertices.
+    CParticleQuadVertices m_QuadVertices;
     // Per type, the largest size of the records last filled.
     std::vector<float> m_LargestSizes;
     // Made at the first final blend, the screen's size; it follows the display across resets itself.
@@ -130,4 +138,6 @@ private:
     std::vector<EFinalBlendPart> m_FinalBlendParts;
     // The types drawing from a priming record.
     std::vector<int> m_PrimedTypes;
+    // Between BeginPriming and EndPriming.
+    bool m_bPriming = false;
 };

@@ -5,8 +5,10 @@
 // each line the frame's index, wall-clock milliseconds, the calling thread's processor milliseconds, the
 // process's processor milliseconds, the driver's batches of work, the yardstick's wall-clock
 // milliseconds of the same fills, the wall-clock and calling thread's milliseconds of the frame's
-// game update alone, and the frame's start in nanoseconds on the monotonic clock (the clock of the
-// driver's compile log, tools/compilelog, whose compiles it places in their frames).
+// game update alone, the frame's start in nanoseconds on the monotonic clock (the clock of the
+// driver's compile log, tools/compilelog, whose compiles it places in their frames), and the particle
+// records the frame drew, all types together and the glow streaks alone. The calling thread's time
+// follows the particles: llvmpipe runs its vertex pipeline there once per instance of a draw.
 
 #include <string>
 #include <vector>
@@ -25,6 +27,8 @@ public:
         double updateMs;
         double updateCallerMs;
         long long startNs;
+        unsigned particles;
+        unsigned streaks;
     };
     void Add(const TFrame& frame);
     // False when the file cannot be written; true when there is none to write.

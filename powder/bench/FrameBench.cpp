@@ -158,6 +158,26 @@ std::unique_ptr<fillbench::PlainGLFills> OpenYardstick(benchmark::State& state, 
     return plain;
 }
 
+// The particle records the scene's last frame drew: all types together, and the glow streaks alone.
+struct TDrawnParticles
+{
+    unsigned all = 0;
+    unsigned streaks = 0;
+};
+
+TDrawnParticles DrawnParticles(const CGameScene& scene)
+{
+    TDrawnParticles drawn;
+    if (!scene.m_pParticles)
+        return drawn;
+    const CParticleSystem& particles = *scene.m_pParticles;
+    for (int t = 0; t < particles.GetTypeCount(); ++t)
+        drawn.all += particles.GetSlice(t).m_nDrawCount;
+    if (PARTICLE_GLOW < particles.GetTypeCount())
+        drawn.streaks = particles.GetSlice(PARTICLE_GLOW).m_nDrawCount;
+    return drawn;
+}
+
 // The particles of BM_ParticleFrame over the scene's level: the typical load, or every slice full.
 void PutParticleLoad(CGameScene& scene, bool bShipped)
 {
@@ -223,9 +243,11 @@ void BM_LevelFrame(benchmark::State& state)
                 plainFrames.push_back(plainMs);
                 plainWork.push_back(ProcessCpuMilliseconds() - plainWorkStart);
             }
+            const TDrawnParticles drawn = DrawnParticles(*gGlobalPointerToScene);
             log.Add({frames.back(), frameCpu.back(), frameWork.back(), batches.back(), plainMs, updateMs,
                      updateCallerMs,
-                     std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count()});
+                     std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count(),
+                     drawn.all, drawn.streaks});
             state.ResumeTiming();
         }
         paths = framePaths.Report(state);

@@ -10,7 +10,8 @@
 #include "powder/Scene/GameScene.h"
 #include "tools/levelshot/LevelShot.h"
 #include "tools/levelshot/LevelShotPicture.h"
-#include "tools/levelshot/tests/SessionFolders.h"
+#include "tools/levelshot/tests/ParticlePictureSession.h"
+#include "tools/levelshot/tests/PictureShare.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,6 @@
 
 namespace
 {
-
-constexpr int kTolerance = 4;
-constexpr double kLargestShare = 0.01;
 
 struct TDropsCase
 {
@@ -36,44 +34,16 @@ struct TDropsCase
     float fLargeSize;
 };
 
-double ShareOff(const TSurfacePicture& a, const TSurfacePicture& b)
-{
-    if (a.nWidth != b.nWidth || a.nHeight != b.nHeight || a.rgba.empty())
-        return 1.0;
-    std::size_t nOff = 0;
-    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
-        for (std::size_t c = 0; c < 4; ++c)
-            if (std::abs(a.rgba[i + c] - b.rgba[i + c]) > kTolerance)
-            {
-                ++nOff;
-                break;
-            }
-    return static_cast<double>(nOff) / static_cast<double>(a.rgba.size() / 4);
-}
-
-class ParticlePointsPicture : public ::testing::TestWithParam<TDropsCase>
+class ParticlePointsPicture : public ParticlePictureSession<TDropsCase>
 {
 protected:
-    void SetUp() override
-    {
-        if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "needs a display (xvfb-run -a -s \"-screen 0 1280x720x24\")";
-        m_Folders = std::make_unique<TSessionFolders>();
-    }
-
     // The passes of the same frame of a session of their own (the paint and the glow carry over from
     // frame to frame), the particles drawn as points or every one as a quad.
     std::vector<TPassPicture> PassesOfTheFrame(bool bPoints)
     {
-        TLevelShotOptions options;
-        options.nDrobbles = 4;
-        options.bFaces = false;
-        m_Session = std::make_unique<CLevelShotSession>(options);
         std::vector<TPassPicture> passes;
-        EXPECT_TRUE(m_Session->IsReady());
-        if (!m_Session->IsReady())
+        if (!StartSession())
             return passes;
-        m_Session->RunUpdates(20);
         AddDrops(GetParam());
         m_Session->Scene()->m_pParticles->GetRenderer()->SetPointSprites(bPoints);
         m_Session->DrawFrame();
@@ -113,9 +83,6 @@ protected:
         if (c.fLargeSize > 0.0f)
             AddDrop(scene.m_fLeft + w * 0.5f, scene.m_fBottom + h * 0.5f, c.fLargeSize);
     }
-
-    std::unique_ptr<TSessionFolders> m_Folders;
-    std::unique_ptr<CLevelShotSession> m_Session;
 };
 
 TEST_P(ParticlePointsPicture, EveryPassKeepsThePictureOfQuads)
@@ -127,7 +94,7 @@ TEST_P(ParticlePointsPicture, EveryPassKeepsThePictureOfQuads)
     for (std::size_t i = 0; i < quads.size(); ++i)
     {
         SCOPED_TRACE(quads[i].name);
-        EXPECT_LE(ShareOff(points[i].picture, quads[i].picture), kLargestShare);
+        EXPECT_LE(ShareOfPixelsOff(points[i].picture, quads[i].picture, kPictureTolerance), kLargestShareOff);
     }
 }
 
