@@ -137,6 +137,10 @@ void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBall
         if (Add(world, springs, elements, clusters[c]))
             m_ClusterTable[c] = static_cast<int>(m_Tables.size()) - 1;
     }
+    // The tables are complete: their addresses hold until the next build.
+    m_Views.clear();
+    for (const TTable& table : m_Tables)
+        m_Views.push_back(ViewOf(table));
 }
 
 bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
@@ -263,10 +267,13 @@ void CSpringClusters::TruncateElements(const TTable& table)
     m_ElementColors.resize(static_cast<std::size_t>(table.nElementColorsFirst));
 }
 
-TSpringClusterView CSpringClusters::View(int nCluster) const
+const TSpringClusterView& CSpringClusters::View(int nCluster) const
 {
-    const TTable& table =
-        m_Tables[static_cast<std::size_t>(m_ClusterTable[static_cast<std::size_t>(nCluster)])];
+    return m_Views[static_cast<std::size_t>(m_ClusterTable[static_cast<std::size_t>(nCluster)])];
+}
+
+TSpringClusterView CSpringClusters::ViewOf(const TTable& table) const
+{
     const auto nSprings = static_cast<std::size_t>(table.nSpringsFirst);
     const auto nElements = static_cast<std::size_t>(table.nElementsFirst);
     return {

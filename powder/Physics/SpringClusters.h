@@ -108,7 +108,7 @@ public:
     bool Has(int nCluster) const { return m_ClusterTable[static_cast<std::size_t>(nCluster)] >= 0; }
     // False: the cluster's elements are solved from the list (also when its springs are).
     bool HasElements(int nCluster) const;
-    TSpringClusterView View(int nCluster) const;
+    const TSpringClusterView& View(int nCluster) const;
     // Hints that the cluster's balls are about to be read (pPool is the pool's first record).
     void PrefetchBalls(int nCluster, const CBasicBall* pPool) const;
 
@@ -132,6 +132,7 @@ private:
     // Drops what Add appended for a cluster that did not fit.
     void Truncate(const TTable& table);
     void TruncateElements(const TTable& table);
+    TSpringClusterView ViewOf(const TTable& table) const;
     // Appends the elements' tables, their balls' lanes given; false (and nothing appended) when they do
     // not fit.
     bool AddElements(const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records,
@@ -151,4 +152,6 @@ private:
     std::vector<float> m_RestArea;
     std::vector<CBallAreaElement*> m_Elements;
     std::vector<TAreaClusterColor> m_ElementColors;
+    // Each table's view, made once its tables are complete.
+    std::vector<TSpringClusterView> m_Views;
 };
