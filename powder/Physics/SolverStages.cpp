@@ -42,15 +42,12 @@ void CSolverStages::SolveHere(CPowderPhysics& world)
 
 void CSolverStages::TClusterBlocks::operator()(std::uint32_t nBlock) const
 {
-    const TRange& block = pStages->m_Blocks[nBlock];
-    pStages->SolveBlockSprings(nBlock);
-    SolveAreaRecords(pStages->m_Elements.data() + block.nElementFirst,
-                     block.nElementEnd - block.nElementFirst);
+    pStages->SolveBlock(nBlock);
 }
 
-// Clusters share no ball, so solving them one by one, some whole and some from the list, gives each ball
-// its forces in the order of the list.
-void CSolverStages::SolveBlockSprings(std::uint32_t nBlock) const
+// Clusters share no ball, so solving them one by one, some whole and some from the lists, gives each ball
+// its forces in the order of the lists: its springs', then its elements'.
+void CSolverStages::SolveBlock(std::uint32_t nBlock) const
 {
     const TRange& block = m_Blocks[nBlock];
     const TSpringClusterKernel pfnCluster = CWideSolverBatches::Get().pfnSpringCluster;
@@ -58,11 +55,13 @@ void CSolverStages::SolveBlockSprings(std::uint32_t nBlock) const
     {
         // A block's clusters are consecutive: their springs lie together, and so do their elements.
         SolveSprings(m_Springs, m_SpringStream, block.nSpringFirst, block.nSpringEnd - block.nSpringFirst);
+        SolveAreaRecords(m_Elements.data() + block.nElementFirst, block.nElementEnd - block.nElementFirst);
         return;
     }
-    // Runs of clusters without tables are solved from the list together, in batches as long as the
-    // block's springs allow.
-    int nListFirst = block.nSpringFirst;
+    // Runs of clusters without tables are solved from the lists together, in batches as long as the
+    // block's records allow.
+    int nSpringList = block.nSpringFirst;
+    int nElementList = block.nElementFirst;
     const int nEnd = m_BlockClusterEnd[nBlock];
     for (int c = m_BlockClusterFirst[nBlock]; c < nEnd; ++c)
     {
@@ -73,11 +72,17 @@ void CSolverStages::SolveBlockSprings(std::uint32_t nBlock) const
         if (!m_SpringClusters.Has(c))
             continue;
         const TRange& cluster = m_Clusters[static_cast<std::size_t>(c)];
-        SolveSprings(m_Springs, m_SpringStream, nListFirst, cluster.nSpringFirst - nListFirst);
+        SolveSprings(m_Springs, m_SpringStream, nSpringList, cluster.nSpringFirst - nSpringList);
+        nSpringList = cluster.nSpringEnd;
+        if (m_SpringClusters.HasElements(c))
+        {
+            SolveAreaRecords(m_Elements.data() + nElementList, cluster.nElementFirst - nElementList);
+            nElementList = cluster.nElementEnd;
+        }
         pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
-        nListFirst = cluster.nSpringEnd;
     }
-    SolveSprings(m_Springs, m_SpringStream, nListFirst, block.nSpringEnd - nListFirst);
+    SolveSprings(m_Springs, m_SpringStream, nSpringList, block.nSpringEnd - nSpringList);
+    SolveAreaRecords(m_Elements.data() + nElementList, block.nElementEnd - nElementList);
 }
 
 void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const
@@ -131,14 +136,7 @@ void CSolverStages::StreamSprings(CPowderPhysics& world)
 
 void CSolverStages::TableSmallClusters(CPowderPhysics& world)
 {
-    std::vector<int> anFirst(m_Clusters.size());
-    std::vector<int> anEnd(m_Clusters.size());
-    for (std::size_t c = 0; c < m_Clusters.size(); ++c)
-    {
-        anFirst[c] = m_Clusters[c].nSpringFirst;
-        anEnd[c] = m_Clusters[c].nSpringEnd;
-    }
-    m_SpringClusters.Build(world, m_Springs, anFirst, anEnd);
+    m_SpringClusters.Build(world, m_Springs, m_Elements, m_Clusters);
 }
 
 int CSolverStages::Root(int nBall)
@@ -155,7 +153,6 @@ int CSolverStages::Root(int nBall)
 
 bool CSolverStages::FindClusters(CPowderPhysics& world)
 {
-    const CBasicBall* pBase = world.m_BallPool.GetData();
     const int nCapacity = world.m_BallPool.GetCapacity();
     const int nSprings = world.m_Springs.GetSize();
     const int nElements = world.m_Elements.GetSize();
@@ -166,15 +163,16 @@ bool CSolverStages::FindClusters(CPowderPhysics& world)
     for (int i = 0; i < nCapacity; ++i)
         m_Parent[static_cast<std::size_t>(i)] = i;
     bool bInPool = true;
+    // The pool compares addresses as numbers: a ball from elsewhere is no element of its array.
     auto indexOf = [&](const CBasicBall* pBall)
     {
-        const std::ptrdiff_t i = pBall - pBase;
-        if (i < 0 || i >= nCapacity)
+        const int i = world.m_BallPool.IndexOf(pBall);
+        if (i < 0)
         {
             bInPool = false;
             return 0;
         }
-        return static_cast<int>(i);
+        return i;
     };
     auto join = [&](int a, int b)
     {

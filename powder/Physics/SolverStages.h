@@ -33,7 +33,8 @@ class CPowderPhysics;
 // The springs are solved from copies of what the pass reads of them, laid out in the order the blocks
 // take them (SpringViews.h), made with the clusters; when a spring holds a ball from outside the
 // world's pool the records themselves are read instead. Where the processor has sixteen lanes, a small
-// cluster's springs are solved whole from tables of their own (SpringClusters.h), made with the clusters.
+// cluster's springs, and mostly its elements with them, are solved whole from tables of their own
+// (SpringClusters.h), made with the clusters.
 class CSolverStages
 {
 public:
@@ -58,13 +59,7 @@ public:
 
 private:
     // Records [first, end) of the cluster-ordered lists.
-    struct TRange
-    {
-        int nSpringFirst;
-        int nSpringEnd;
-        int nElementFirst;
-        int nElementEnd;
-    };
+    using TRange = TClusterRecords;
     struct TClusterBlocks
     {
         CSolverStages* pStages;
@@ -92,8 +87,8 @@ private:
     void StreamSprings(CPowderPhysics& world);
     // The lanes' tables of the clusters (SpringClusters.h).
     void TableSmallClusters(CPowderPhysics& world);
-    // The springs of block nBlock's clusters, each small one whole where the processor can.
-    void SolveBlockSprings(std::uint32_t nBlock) const;
+    // The springs and elements of block nBlock's clusters, each small one whole where the processor can.
+    void SolveBlock(std::uint32_t nBlock) const;
     static constexpr int kClustersAhead = 2;
     // Springs [first, first + count) of one of the two orders, from the stream where there is one.
     void SolveSprings(const std::vector<CBallSpring*>& records, const std::vector<TStreamedSpring>& stream,

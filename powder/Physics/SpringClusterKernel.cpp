@@ -1,6 +1,8 @@
 #include "powder/Physics/SpringClusterKernel.h"
 
+#include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BasicBall.h"
+#include "powder/Physics/PhysicsConstants.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -137,6 +139,107 @@ RE_TARGET_AVX512 inline void AddColor(const TSpringClusterColor& color, const fl
     forceY = _mm512_mask_add_ps(forceY, color.wPushed, forceY, _mm512_permutexvar_ps(push, colorY));
 }
 
+// The elements' areas, and each edge's push on its opposite vertex and whether it pushes (every bit set
+// or none), element by element; each colour reads sixteen from its first element on, so sixteen entries
+// follow the last group.
+struct TClusterElementPushes
+{
+    static constexpr int kEntries = kMaxClusterElements + kClusterLanes;
+    alignas(64) float afArea[kEntries];
+    alignas(64) float afX[3][kEntries];
+    alignas(64) float afY[3][kEntries];
+    alignas(64) std::int32_t anPushes[3][kEntries];
+};
+
+// -p, by its sign bit alone.
+RE_TARGET_AVX512 inline __m512 Negated(__m512 p)
+{
+    return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(p), _mm512_set1_epi32(INT32_MIN)));
+}
+
+// Elements [nFirst, nFirst + 16) of the cluster, with the operations of the area pass.
+RE_TARGET_AVX512 inline void ComputeSixteenElements(const TSpringClusterView& cluster, int nFirst,
+                                                    const TClusterMotion& motion,
+                                                    TClusterElementPushes& pushes)
+{
+    __m512 x[3];
+    __m512 y[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        const __m512i corner = LoadLanes(cluster.apCorner[c] + nFirst);
+        x[c] = _mm512_permutexvar_ps(corner, motion.x);
+        y[c] = _mm512_permutexvar_ps(corner, motion.y);
+    }
+    const __m512 area =
+        _mm512_mul_ps(_mm512_set1_ps(0.5f),
+                      _mm512_sub_ps(_mm512_mul_ps(_mm512_sub_ps(y[2], y[0]), _mm512_sub_ps(x[1], x[0])),
+                                    _mm512_mul_ps(_mm512_sub_ps(y[1], y[0]), _mm512_sub_ps(x[2], x[0]))));
+    _mm512_store_ps(pushes.afArea + nFirst, area);
+    const __m512 s = _mm512_mul_ps(_mm512_sub_ps(area, _mm512_loadu_ps(cluster.pRestArea + nFirst)),
+                                   _mm512_loadu_ps(cluster.pAreaK + nFirst));
+    for (int e = 0; e < 3; ++e)
+    {
+        // Edge e runs from corner e + 1 to corner e + 2 and pushes corner e.
+        const int nFrom = (e + 1) % 3;
+        const int nTo = (e + 2) % 3;
+        const __m512 ex = _mm512_sub_ps(x[nTo], x[nFrom]);
+        const __m512 ey = _mm512_sub_ps(y[nTo], y[nFrom]);
+        const __m512 lengthSq = _mm512_add_ps(_mm512_mul_ps(ex, ex), _mm512_mul_ps(ey, ey));
+        const __m512 r = _mm512_div_ps(_mm512_set1_ps(1.0f), _mm512_sqrt_ps(lengthSq));
+        // Not "greater": a NaN length pushes, as in the area pass.
+        const __mmask16 live =
+            _mm512_cmp_ps_mask(lengthSq, _mm512_set1_ps(kDegenerateEdgeLengthSq), _CMP_NLE_US);
+        _mm512_store_ps(pushes.afX[e] + nFirst, _mm512_mul_ps(s, _mm512_mul_ps(ey, r)));
+        _mm512_store_ps(pushes.afY[e] + nFirst, _mm512_mul_ps(s, _mm512_mul_ps(Negated(ex), r)));
+        _mm512_store_si512(pushes.anPushes[e] + nFirst, _mm512_maskz_set1_epi32(live, -1));
+    }
+}
+
+// One colour of elements: each of its balls takes the three edges of its element in order, the push of
+// the edge opposite it and half of each other edge's push given back.
+RE_TARGET_AVX512 inline void AddElementColor(const TAreaClusterColor& color,
+                                             const TClusterElementPushes& pushes, __m512& forceX,
+                                             __m512& forceY)
+{
+    const __m512i element = LoadLanes(color.aElement);
+    const auto nCorners = static_cast<__mmask16>(color.awCorner[0] | color.awCorner[1] | color.awCorner[2]);
+    const __m512 half = _mm512_set1_ps(0.5f);
+    const int n = color.nFirst;
+    for (int e = 0; e < 3; ++e)
+    {
+        const __m512i live = _mm512_permutexvar_epi32(element, _mm512_loadu_si512(pushes.anPushes[e] + n));
+        const __mmask16 pushing = _mm512_mask_test_epi32_mask(nCorners, live, live);
+        const auto opposite = static_cast<__mmask16>(pushing & color.awCorner[e]);
+        const auto ends = static_cast<__mmask16>(pushing & ~color.awCorner[e]);
+        const __m512 pushX = _mm512_permutexvar_ps(element, _mm512_loadu_ps(pushes.afX[e] + n));
+        const __m512 pushY = _mm512_permutexvar_ps(element, _mm512_loadu_ps(pushes.afY[e] + n));
+        forceX = _mm512_mask_add_ps(forceX, opposite, forceX, pushX);
+        forceY = _mm512_mask_add_ps(forceY, opposite, forceY, pushY);
+        forceX = _mm512_mask_sub_ps(forceX, ends, forceX, _mm512_mul_ps(half, pushX));
+        forceY = _mm512_mask_sub_ps(forceY, ends, forceY, _mm512_mul_ps(half, pushY));
+    }
+}
+
+// The cluster's elements after its springs, on the forces the springs left in the lanes.
+RE_TARGET_AVX512 inline void SolveElements(const TSpringClusterView& cluster, const TClusterMotion& motion,
+                                           __m512& forceX, __m512& forceY)
+{
+    TClusterElementPushes pushes;
+    int e = 0;
+    for (; e < cluster.nElements; e += kClusterLanes)
+        ComputeSixteenElements(cluster, e, motion, pushes);
+    for (int k = 0; k < 3; ++k)
+    {
+        _mm512_store_ps(pushes.afX[k] + e, _mm512_setzero_ps());
+        _mm512_store_ps(pushes.afY[k] + e, _mm512_setzero_ps());
+        _mm512_store_si512(pushes.anPushes[k] + e, _mm512_setzero_si512());
+    }
+    for (int c = 0; c < cluster.nElementColors; ++c)
+        AddElementColor(cluster.pElementColors[c], pushes, forceX, forceY);
+    for (int j = 0; j < cluster.nElements; ++j)
+        cluster.ppElements[j]->m_fArea = pushes.afArea[j];
+}
+
 RE_TARGET_AVX512 void SolveClusterInSixteenLanes(const TSpringClusterView& cluster, CBasicBall* pPool)
 {
     char* pFirst = reinterpret_cast<char*>(pPool);
@@ -160,6 +263,8 @@ RE_TARGET_AVX512 void SolveClusterInSixteenLanes(const TSpringClusterView& clust
     __m512 forceY = forces.second;
     for (int c = 0; c < cluster.nColors; ++c)
         AddColor(cluster.pColors[c], afX, afY, forceX, forceY);
+    if (cluster.nElements > 0)
+        SolveElements(cluster, motion, forceX, forceY);
     StoreForces(pFirst, cluster.pBallOffsets, cluster.nBalls, nForce, forceX, forceY);
 }
 

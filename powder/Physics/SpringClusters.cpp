@@ -1,5 +1,6 @@
 #include "powder/Physics/SpringClusters.h"
 
+#include "powder/Physics/BallAreaElement.h"
 #include "powder/Physics/BallSpring.h"
 #include "powder/Physics/PowderPhysics.h"
 
@@ -73,12 +74,50 @@ TSpringClusterColor ColorFrom(int nFirst)
     return color;
 }
 
+// Starts the next colour when one of the element's balls is a corner in this one already.
+bool FitsColor(const TAreaClusterColor& color, int nLane, const TElementCorners& anCorner)
+{
+    const unsigned nUsed = color.awCorner[0] | color.awCorner[1] | color.awCorner[2];
+    const unsigned nBits = (1u << anCorner[0]) | (1u << anCorner[1]) | (1u << anCorner[2]);
+    return nLane < kClusterLanes && !(nUsed & nBits);
+}
+
+TAreaClusterColor AreaColorFrom(int nFirst)
+{
+    TAreaClusterColor color;
+    std::memset(&color, 0, sizeof(color));
+    color.nFirst = static_cast<std::uint16_t>(nFirst);
+    return color;
+}
+
+// The elements' balls by lane; false when one is not in the lanes, is at two corners of an element, or
+// there are more elements than the lanes take.
+bool CornersOf(const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records,
+               CClusterLanes& lanes, std::vector<TElementCorners>& corners)
+{
+    const int nCount = records.nElementEnd - records.nElementFirst;
+    if (nCount <= 0 || nCount > kMaxClusterElements)
+        return false;
+    corners.resize(static_cast<std::size_t>(nCount));
+    for (int j = 0; j < nCount; ++j)
+    {
+        const CBallAreaElement& element = *elements[static_cast<std::size_t>(records.nElementFirst + j)];
+        TElementCorners& corner = corners[static_cast<std::size_t>(j)];
+        if (!lanes.LaneOf(element.m_pBall0, corner[0]) || !lanes.LaneOf(element.m_pBall1, corner[1]) ||
+            !lanes.LaneOf(element.m_pBall2, corner[2]) || corner[0] == corner[1] || corner[1] == corner[2] ||
+            corner[0] == corner[2])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
-                            const std::vector<int>& anFirst, const std::vector<int>& anEnd)
+                            const std::vector<CBallAreaElement*>& elements,
+                            const std::vector<TClusterRecords>& clusters)
 {
-    m_ClusterTable.assign(anFirst.size(), -1);
+    m_ClusterTable.assign(clusters.size(), -1);
     m_Tables.clear();
     m_BallOffsets.clear();
     m_Ball0.clear();
@@ -87,21 +126,33 @@ void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBall
     m_D.clear();
     m_RestLength.clear();
     m_Colors.clear();
-    for (std::size_t c = 0; c < anFirst.size(); ++c)
+    for (std::vector<std::uint8_t>& corners : m_Corners)
+        corners.clear();
+    m_AreaK.clear();
+    m_RestArea.clear();
+    m_Elements.clear();
+    m_ElementColors.clear();
+    for (std::size_t c = 0; c < clusters.size(); ++c)
     {
-        if (Add(world, springs, anFirst[c], anEnd[c]))
+        if (Add(world, springs, elements, clusters[c]))
             m_ClusterTable[c] = static_cast<int>(m_Tables.size()) - 1;
     }
+    // The tables are complete: their addresses hold until the next build.
+    m_Views.clear();
+    for (const TTable& table : m_Tables)
+        m_Views.push_back(ViewOf(table));
 }
 
-bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs, int nFirst,
-                          int nEnd)
+bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
+                          const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records)
 {
-    const int nCount = nEnd - nFirst;
+    const int nFirst = records.nSpringFirst;
+    const int nCount = records.nSpringEnd - nFirst;
     if (nCount < kMinClusterSprings || nCount > kMaxClusterSprings)
         return false;
-    const TTable table{static_cast<int>(m_BallOffsets.size()), 0, static_cast<int>(m_Ball0.size()), nCount,
-                       static_cast<int>(m_Colors.size()),      0};
+    TTable table{static_cast<int>(m_BallOffsets.size()),   0, static_cast<int>(m_Ball0.size()), nCount,
+                 static_cast<int>(m_Colors.size()),        0, static_cast<int>(m_AreaK.size()), 0,
+                 static_cast<int>(m_ElementColors.size()), 0};
     CClusterLanes lanes(world.m_BallPool);
     for (int j = 0; j < nCount; ++j)
     {
@@ -138,10 +189,58 @@ bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSp
         m_D.push_back(0.0f);
         m_RestLength.push_back(0.0f);
     }
+    table.nColors = static_cast<int>(m_Colors.size()) - table.nColorsFirst;
+    CClusterLanes withElements = lanes;
+    std::vector<TElementCorners> corners;
+    if (CornersOf(elements, records, withElements, corners) && AddElements(elements, records, corners, table))
+        lanes = withElements;
     lanes.AppendTo(m_BallOffsets);
+    table.nBalls = lanes.Count();
     m_Tables.push_back(table);
-    m_Tables.back().nBalls = lanes.Count();
-    m_Tables.back().nColors = static_cast<int>(m_Colors.size()) - table.nColorsFirst;
+    return true;
+}
+
+bool CSpringClusters::AddElements(const std::vector<CBallAreaElement*>& elements,
+                                  const TClusterRecords& records, const std::vector<TElementCorners>& corners,
+                                  TTable& table)
+{
+    const int nCount = static_cast<int>(corners.size());
+    for (int j = 0; j < nCount; ++j)
+    {
+        CBallAreaElement* pElement = elements[static_cast<std::size_t>(records.nElementFirst + j)];
+        const TElementCorners& corner = corners[static_cast<std::size_t>(j)];
+        const bool bSameColor = static_cast<int>(m_ElementColors.size()) > table.nElementColorsFirst &&
+                                FitsColor(m_ElementColors.back(), j - m_ElementColors.back().nFirst, corner);
+        if (!bSameColor)
+            m_ElementColors.push_back(AreaColorFrom(j));
+        TAreaClusterColor& color = m_ElementColors.back();
+        for (int e = 0; e < 3; ++e)
+        {
+            color.aElement[corner[e]] = static_cast<std::uint8_t>(j - color.nFirst);
+            color.awCorner[e] = static_cast<std::uint16_t>(color.awCorner[e] | (1u << corner[e]));
+            m_Corners[e].push_back(corner[e]);
+        }
+        m_AreaK.push_back(pElement->m_fK);
+        m_RestArea.push_back(pElement->m_fRestArea);
+        m_Elements.push_back(pElement);
+    }
+    while (m_AreaK.size() % kClusterLanes != 0)
+    {
+        for (std::vector<std::uint8_t>& lane : m_Corners)
+            lane.push_back(0);
+        m_AreaK.push_back(0.0f);
+        m_RestArea.push_back(0.0f);
+        m_Elements.push_back(nullptr);
+    }
+    table.nElements = nCount;
+    table.nElementColors = static_cast<int>(m_ElementColors.size()) - table.nElementColorsFirst;
+    if (table.nElements < kMinElementsPerColor * table.nElementColors)
+    {
+        TruncateElements(table);
+        table.nElements = 0;
+        table.nElementColors = 0;
+        return false;
+    }
     return true;
 }
 
@@ -154,23 +253,54 @@ void CSpringClusters::Truncate(const TTable& table)
     m_D.resize(nSprings);
     m_RestLength.resize(nSprings);
     m_Colors.resize(static_cast<std::size_t>(table.nColorsFirst));
+    TruncateElements(table);
 }
 
-TSpringClusterView CSpringClusters::View(int nCluster) const
+void CSpringClusters::TruncateElements(const TTable& table)
 {
-    const TTable& table =
-        m_Tables[static_cast<std::size_t>(m_ClusterTable[static_cast<std::size_t>(nCluster)])];
+    const auto nElements = static_cast<std::size_t>(table.nElementsFirst);
+    for (std::vector<std::uint8_t>& corners : m_Corners)
+        corners.resize(nElements);
+    m_AreaK.resize(nElements);
+    m_RestArea.resize(nElements);
+    m_Elements.resize(nElements);
+    m_ElementColors.resize(static_cast<std::size_t>(table.nElementColorsFirst));
+}
+
+const TSpringClusterView& CSpringClusters::View(int nCluster) const
+{
+    return m_Views[static_cast<std::size_t>(m_ClusterTable[static_cast<std::size_t>(nCluster)])];
+}
+
+TSpringClusterView CSpringClusters::ViewOf(const TTable& table) const
+{
     const auto nSprings = static_cast<std::size_t>(table.nSpringsFirst);
-    return {m_BallOffsets.data() + table.nBallsFirst,
-            table.nBalls,
-            m_Ball0.data() + nSprings,
-            m_Ball1.data() + nSprings,
-            m_K.data() + nSprings,
-            m_D.data() + nSprings,
-            m_RestLength.data() + nSprings,
-            table.nSprings,
-            m_Colors.data() + table.nColorsFirst,
-            table.nColors};
+    const auto nElements = static_cast<std::size_t>(table.nElementsFirst);
+    return {
+        m_BallOffsets.data() + table.nBallsFirst,
+        table.nBalls,
+        m_Ball0.data() + nSprings,
+        m_Ball1.data() + nSprings,
+        m_K.data() + nSprings,
+        m_D.data() + nSprings,
+        m_RestLength.data() + nSprings,
+        table.nSprings,
+        m_Colors.data() + table.nColorsFirst,
+        table.nColors,
+        {m_Corners[0].data() + nElements, m_Corners[1].data() + nElements, m_Corners[2].data() + nElements},
+        m_AreaK.data() + nElements,
+        m_RestArea.data() + nElements,
+        m_Elements.data() + nElements,
+        table.nElements,
+        m_ElementColors.data() + table.nElementColorsFirst,
+        table.nElementColors};
+}
+
+bool CSpringClusters::HasElements(int nCluster) const
+{
+    return Has(nCluster) &&
+           m_Tables[static_cast<std::size_t>(m_ClusterTable[static_cast<std::size_t>(nCluster)])].nElements >
+               0;
 }
 
 void CSpringClusters::PrefetchBalls(int nCluster, const CBasicBall* pPool) const

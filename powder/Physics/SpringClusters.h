@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
+class CBallAreaElement;
 class CBallSpring;
 class CBasicBall;
 class CPowderPhysics;
@@ -24,6 +26,17 @@ class CPowderPhysics;
 inline constexpr int kClusterLanes = 16;
 inline constexpr int kMinClusterSprings = 33;
 inline constexpr int kMaxClusterSprings = 128;
+// A tabled cluster's area elements join its springs in the lanes when their balls fit there too and none
+// is at two corners of one element: the forces then stay in the registers from the springs to the
+// elements. The elements keep the cluster's list order in colours of their own, in which a ball is a
+// corner of at most one element; a ball takes each element's three edges in order, the push of the edge
+// opposite it and the half given back by the edges it ends.
+inline constexpr int kMaxClusterElements = 64;
+// Each colour's additions wait for the previous colour's: a fan of elements around one ball, a colour
+// each, takes longer in the lanes than from the list (measured on 8-ball bodies of 7 elements in 7
+// colours), while 12-ball bodies of 10 elements in 3 colours gain. The lanes take the elements from two
+// per colour on.
+inline constexpr int kMinElementsPerColor = 2;
 
 struct TSpringClusterColor
 {
@@ -34,6 +47,16 @@ struct TSpringClusterColor
     std::uint16_t wPulled;
     std::uint16_t wPushed;
     // The colour's first spring, counted from the cluster's first.
+    std::uint16_t nFirst;
+};
+
+struct TAreaClusterColor
+{
+    // Lane (place in the colour) of the element each ball is a corner of.
+    std::uint8_t aElement[kClusterLanes];
+    // Bit b of entry e: ball b is corner e of its element in this colour.
+    std::uint16_t awCorner[3];
+    // The colour's first element, counted from the cluster's first.
     std::uint16_t nFirst;
 };
 
@@ -51,18 +74,41 @@ struct TSpringClusterView
     int nSprings;
     const TSpringClusterColor* pColors;
     int nColors;
+    // The elements' corners by lane and constants, padded likewise, and the records their areas go to;
+    // none when the elements are solved from the list.
+    const std::uint8_t* apCorner[3];
+    const float* pAreaK;
+    const float* pRestArea;
+    CBallAreaElement* const* ppElements;
+    int nElements;
+    const TAreaClusterColor* pElementColors;
+    int nElementColors;
 };
+
+// A cluster's records in the cluster-ordered lists: springs [first, end) and elements [first, end).
+struct TClusterRecords
+{
+    int nSpringFirst;
+    int nSpringEnd;
+    int nElementFirst;
+    int nElementEnd;
+};
+
+// An element's balls by lane, corner by corner.
+using TElementCorners = std::array<std::uint8_t, 3>;
 
 class CSpringClusters
 {
 public:
-    // Tables for each cluster c whose springs are springs[anFirst[c], anEnd[c]), when they fit in the
-    // lanes: at most 16 balls, all in the world's pool, from 33 to 128 springs.
+    // Tables for each cluster's records, when its springs fit in the lanes: at most 16 balls, all in the
+    // world's pool, from 33 to 128 springs; its elements with them when they fit too.
     void Build(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
-               const std::vector<int>& anFirst, const std::vector<int>& anEnd);
+               const std::vector<CBallAreaElement*>& elements, const std::vector<TClusterRecords>& clusters);
     // False: the cluster's springs are solved from the list.
     bool Has(int nCluster) const { return m_ClusterTable[static_cast<std::size_t>(nCluster)] >= 0; }
-    TSpringClusterView View(int nCluster) const;
+    // False: the cluster's elements are solved from the list (also when its springs are).
+    bool HasElements(int nCluster) const;
+    const TSpringClusterView& View(int nCluster) const;
     // Hints that the cluster's balls are about to be read (pPool is the pool's first record).
     void PrefetchBalls(int nCluster, const CBasicBall* pPool) const;
 
@@ -75,11 +121,22 @@ private:
         int nSprings;
         int nColorsFirst;
         int nColors;
+        int nElementsFirst;
+        int nElements;
+        int nElementColorsFirst;
+        int nElementColors;
     };
-    // Appends the cluster's tables; false (and nothing appended) when they do not fit.
-    bool Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs, int nFirst, int nEnd);
+    // Appends the cluster's tables; false (and nothing appended) when its springs do not fit.
+    bool Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
+             const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records);
     // Drops what Add appended for a cluster that did not fit.
     void Truncate(const TTable& table);
+    void TruncateElements(const TTable& table);
+    TSpringClusterView ViewOf(const TTable& table) const;
+    // Appends the elements' tables, their balls' lanes given; false (and nothing appended) when they do
+    // not fit.
+    bool AddElements(const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records,
+                     const std::vector<TElementCorners>& corners, TTable& table);
 
     std::vector<int> m_ClusterTable;
     std::vector<TTable> m_Tables;
@@ -90,4 +147,11 @@ private:
     std::vector<float> m_D;
     std::vector<float> m_RestLength;
     std::vector<TSpringClusterColor> m_Colors;
+    std::vector<std::uint8_t> m_Corners[3];
+    std::vector<float> m_AreaK;
+    std::vector<float> m_RestArea;
+    std::vector<CBallAreaElement*> m_Elements;
+    std::vector<TAreaClusterColor> m_ElementColors;
+    // Each table's view, made once its tables are complete.
+    std::vector<TSpringClusterView> m_Views;
 };

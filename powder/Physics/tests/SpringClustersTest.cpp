@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -49,6 +50,22 @@ protected:
             pBall1 = balls[pick(random)];
         const float fRest = pick(random) % 5 == 0 ? 0.0f : constant(random);
         return world->CreateSpring(pBall0, pBall1, fRest, constant(random), constant(random));
+    }
+    // Elements from shuffles of the balls, consecutive triples of one shuffle sharing no ball, so that
+    // colours hold several; a new shuffle every nPerShuffle elements.
+    std::vector<CBallAreaElement*> Elements(std::vector<CBasicBall*> balls, int nCount, int nPerShuffle)
+    {
+        std::uniform_real_distribution<float> constant(-40.0f, 40.0f);
+        std::vector<CBallAreaElement*> elements;
+        for (int e = 0; e < nCount; ++e)
+        {
+            const auto nSlot = static_cast<std::size_t>(3 * (e % nPerShuffle));
+            if (nSlot == 0)
+                std::shuffle(balls.begin(), balls.end(), random);
+            elements.push_back(world->CreateAreaElement(balls[nSlot], balls[nSlot + 1], balls[nSlot + 2],
+                                                        constant(random), 0.0f));
+        }
+        return elements;
     }
     std::vector<D3DXVECTOR2> Forces() const
     {
@@ -101,7 +118,7 @@ TEST_F(SpringClusters, AnyListOfSpringsGivesTheSpringPassBits)
             springs.push_back(RandomSpring(balls, true));
         SCOPED_TRACE(testing::Message() << balls.size() << " balls, " << nSprings << " springs");
         CSpringClusters clusters;
-        clusters.Build(*world, springs, {0}, {nSprings});
+        clusters.Build(*world, springs, {}, {{0, nSprings, 0, 0}});
         ASSERT_TRUE(clusters.Has(0));
         const std::vector<D3DXVECTOR2> start = Forces();
         SolveSpringRecords(springs.data(), nSprings);
@@ -110,6 +127,60 @@ TEST_F(SpringClusters, AnyListOfSpringsGivesTheSpringPassBits)
         Kernel()(clusters.View(0), world->m_BallPool.GetData());
         ExpectSameBits(Forces(), listed);
     }
+}
+
+// A cluster's elements after its springs, in the same lanes: each ball takes the elements' edges in the
+// order of the list, and each element's area is the one the area pass records. Coincident balls give
+// edges too short to push.
+TEST_F(SpringClusters, ElementsInTheLanesGiveTheAreaPassBits)
+{
+    if (!Kernel())
+        GTEST_SKIP() << "this processor has no sixteen-lane registers";
+    std::uniform_int_distribution<int> ballCount(6, kClusterLanes);
+    std::uniform_int_distribution<int> elementCount(1, kMaxClusterElements);
+    std::uniform_int_distribution<int> perShuffle(1, 5);
+    int nInLanes = 0;
+    for (int nTrial = 0; nTrial < 80; ++nTrial)
+    {
+        world = std::make_unique<CPowderPhysics>();
+        const std::vector<CBasicBall*> balls = Balls(ballCount(random));
+        Register(balls);
+        balls[2]->m_vPos = balls[1]->m_vPos;
+        std::vector<CBallSpring*> springs;
+        for (int s = 0; s < kMinClusterSprings + nTrial; ++s)
+            springs.push_back(RandomSpring(balls, true));
+        const int nPerShuffle = std::min(perShuffle(random), static_cast<int>(balls.size()) / 3);
+        const std::vector<CBallAreaElement*> elements = Elements(balls, elementCount(random), nPerShuffle);
+        const int nSprings = static_cast<int>(springs.size());
+        const int nElements = static_cast<int>(elements.size());
+        SCOPED_TRACE(testing::Message() << balls.size() << " balls, " << nElements << " elements");
+        CSpringClusters clusters;
+        clusters.Build(*world, springs, elements, {{0, nSprings, 0, nElements}});
+        ASSERT_TRUE(clusters.Has(0));
+        if (!clusters.HasElements(0))
+            continue;
+        ++nInLanes;
+        const std::vector<D3DXVECTOR2> start = Forces();
+        SolveSpringRecords(springs.data(), nSprings);
+        SolveAreaRecords(elements.data(), nElements);
+        const std::vector<D3DXVECTOR2> listed = Forces();
+        std::vector<float> areas;
+        for (CBallAreaElement* pElement : elements)
+        {
+            areas.push_back(pElement->m_fArea);
+            pElement->m_fArea = 0.0f;
+        }
+        SetForces(start);
+        Kernel()(clusters.View(0), world->m_BallPool.GetData());
+        ExpectSameBits(Forces(), listed);
+        for (int e = 0; e < nElements; ++e)
+        {
+            const float fArea = elements[static_cast<std::size_t>(e)]->m_fArea;
+            EXPECT_EQ(std::memcmp(&fArea, &areas[static_cast<std::size_t>(e)], sizeof(float)), 0)
+                << "element " << e;
+        }
+    }
+    EXPECT_GT(nInLanes, 20);
 }
 
 // Which clusters the lanes take: at most 16 balls, all of the world's pool, from 33 to 128 springs.
@@ -130,13 +201,12 @@ TEST_F(SpringClusters, OnlyClustersThatFitTheLanesGetTables)
         {"no springs", 3, 0, false, false},
     };
     std::vector<CBallSpring*> springs;
-    std::vector<int> anFirst;
-    std::vector<int> anEnd;
+    std::vector<TClusterRecords> records;
     CBasicBall outsider;
     for (const TCase& c : cases)
     {
         std::vector<CBasicBall*> balls = Balls(c.nBalls);
-        anFirst.push_back(static_cast<int>(springs.size()));
+        records.push_back({static_cast<int>(springs.size()), 0, 0, 0});
         // Every ball takes part, the first springs joining each to the next.
         for (int s = 0; s < c.nSprings; ++s)
         {
@@ -150,12 +220,75 @@ TEST_F(SpringClusters, OnlyClustersThatFitTheLanesGetTables)
         }
         if (c.bOutsider)
             springs.back()->m_pBall1 = &outsider;
-        anEnd.push_back(static_cast<int>(springs.size()));
+        records.back().nSpringEnd = static_cast<int>(springs.size());
     }
     CSpringClusters clusters;
-    clusters.Build(*world, springs, anFirst, anEnd);
+    clusters.Build(*world, springs, {}, records);
     for (std::size_t c = 0; c < std::size(cases); ++c)
         EXPECT_EQ(clusters.Has(static_cast<int>(c)), cases[c].bTable) << cases[c].name;
+}
+
+// Which clusters' elements join their springs in the lanes: at most 64, whose balls fit the sixteen lanes
+// with the springs', none at two corners of one element, at least two per colour on average.
+TEST_F(SpringClusters, OnlyElementsThatFitTheLanesJoinThem)
+{
+    enum EShape
+    {
+        kShuffled,
+        kFan,
+        kTwoCorners,
+        kOutsider,
+    };
+    struct TCase
+    {
+        const char* name;
+        int nBalls;
+        int nSprings;
+        int nElements;
+        EShape shape;
+        bool bInLanes;
+    };
+    const TCase cases[] = {
+        {"a body's elements", 12, 66, 10, kShuffled, true},
+        {"64 elements", 16, 40, 64, kShuffled, true},
+        {"65 elements", 16, 40, 65, kShuffled, false},
+        {"a fan around one ball, a colour each", 12, 66, 10, kFan, false},
+        {"a ball at two corners", 12, 66, 10, kTwoCorners, false},
+        {"a ball outside the pool", 12, 66, 10, kOutsider, false},
+        {"springs too few for the lanes", 8, 28, 7, kShuffled, false},
+    };
+    std::vector<CBallSpring*> springs;
+    std::vector<CBallAreaElement*> elements;
+    std::vector<TClusterRecords> records;
+    CBasicBall outsider;
+    for (const TCase& c : cases)
+    {
+        const std::vector<CBasicBall*> balls = Balls(c.nBalls);
+        records.push_back({static_cast<int>(springs.size()), 0, static_cast<int>(elements.size()), 0});
+        // Springs join each ball to the next, round and round.
+        for (int s = 0; s < c.nSprings; ++s)
+        {
+            springs.push_back(world->CreateSpring(balls[static_cast<std::size_t>(s % c.nBalls)],
+                                                  balls[static_cast<std::size_t>((s + 1) % c.nBalls)], 1.0f,
+                                                  1.0f, 1.0f));
+        }
+        for (CBallAreaElement* pElement : Elements(balls, c.nElements, c.nBalls / 3))
+        {
+            if (c.shape == kFan)
+                pElement->m_pBall0 = balls[0];
+            elements.push_back(pElement);
+        }
+        if (c.shape == kTwoCorners)
+            elements.back()->m_pBall2 = elements.back()->m_pBall0;
+        if (c.shape == kOutsider)
+            elements.back()->m_pBall1 = &outsider;
+        records.back().nSpringEnd = static_cast<int>(springs.size());
+        records.back().nElementEnd = static_cast<int>(elements.size());
+    }
+    CSpringClusters clusters;
+    clusters.Build(*world, springs, elements, records);
+    for (std::size_t c = 0; c < std::size(cases); ++c)
+        EXPECT_EQ(clusters.HasElements(static_cast<int>(c)), cases[c].bInLanes) << cases[c].name;
 }
 
 // The step's solvers over registered bodies, lanes and list side by side (bodies too large for the
