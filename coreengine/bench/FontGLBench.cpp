@@ -11,6 +11,7 @@
 #include "coreengine/Graphics/Font/FontRenderer.h"
 #include "coreengine/Graphics/Font/GlyphBatch.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/ProcessMemory.h"
 #include "coreengine/bench/BenchClock.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9TestHooks.h"
@@ -58,6 +59,10 @@ class CFontDevice
 public:
     explicit CFontDevice(D3D9Backend backend)
     {
+        // The heap as the game sets it at start: a discarding buffer update gives the driver's buffer new
+        // storage, which with the C library's defaults is sometimes a fresh mapping a frame (new pages
+        // touched and zeroed: twice the calling thread's time in some runs) and sometimes reused heap.
+        KeepFreedMemoryForReuse();
         SetD3D9Backend(backend);
         m_Device->SetContentFolders("Data/Shaders/", "Data/Textures/");
         TWindowDesc desc;

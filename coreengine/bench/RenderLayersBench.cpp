@@ -13,6 +13,7 @@
 
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "coreengine/ProcessMemory.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Render/QuadBatch.h"
@@ -62,6 +63,10 @@ class CEngineScene
 public:
     CEngineScene()
     {
+        // The heap as the game sets it at start: a discarding buffer update gives the driver's buffer new
+        // storage, which with the C library's defaults is sometimes a fresh mapping a frame (new pages
+        // touched and zeroed: twice the calling thread's time in some runs) and sometimes reused heap.
+        KeepFreedMemoryForReuse();
         m_Device->SetContentFolders(RE_SOURCE_DIR "/content/Data/Shaders/",
                                     RE_SOURCE_DIR "/content/Data/Textures/");
         TWindowDesc desc;
