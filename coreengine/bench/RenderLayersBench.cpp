@@ -13,11 +13,11 @@
 
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
-#include "coreengine/ProcessMemory.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/LineRender.h"
 #include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "coreengine/ProcessMemory.h"
 #include "coreengine/bench/BenchClock.h"
 #include "platform/d3d9/bench/PlainGLLines.h"
 #include "platform/d3d9/bench/PlainGLSprites.h"
