@@ -3,7 +3,7 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/FileIO/FileExists.h"
 #include "powder/Lines/OutlineFile.h"
-#include "powder/Render/OutlineTriangulation.h"
+#include "powder/Render/RememberedOutlineMesh.h"
 #include "powder/Scene/GameScene.h"
 
 #include <algorithm>
@@ -96,11 +96,11 @@ int CCutOutMesh::LoadOutlines(const String& imagePath)
 
 int CCutOutMesh::BuildFromOutlines(const DynArray<DynArray<D3DXVECTOR2>>& outlines, float fScale)
 {
-    TKeptOutlineMesh& mesh = KeptOutlineMesh();
-    const DynArray<D3DXVECTOR2>& points = mesh.vertices;
-    const DynArray<unsigned long>& indices = mesh.indices;
-    if (!TriangulateOutlines(outlines, mesh.vertices, mesh.indices))
+    const TKeptOutlineMesh* pMesh = KeptMeshOfOutlines(outlines);
+    if (!pMesh)
         return 0;
+    const DynArray<D3DXVECTOR2>& points = pMesh->vertices;
+    const DynArray<unsigned long>& indices = pMesh->indices;
     const unsigned nTriangles = static_cast<unsigned>(indices.GetSize() / 3);
     // Indices of its own even for two triangles: the shared quads wind their own way. Without a device
     // the mesh has its arrays only, and its buffers come with the device.

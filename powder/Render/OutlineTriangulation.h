@@ -25,11 +25,14 @@ int TriangulateOutlines(const DynArray<DynArray<D3DXVECTOR2>>& outlines, DynArra
 int TriangulatePolygon(const D3DXVECTOR2* pPoints, int nCount, DynArray<D3DXVECTOR2>& vertices,
                        DynArray<unsigned long>& indices);
 // Arrays kept like the edge list, for a caller that copies the mesh on at once: a large mesh's arrays
-// fresh from the system cost a page fault per page every time.
+// fresh from the system cost a page fault per page every time. Written through KeptMeshOfOutlines
+// (RememberedOutlineMesh.h) only, which keeps the outlines they are the mesh of beside them.
 struct TKeptOutlineMesh
 {
     DynArray<D3DXVECTOR2> vertices;
     DynArray<unsigned long> indices;
+    // The outlines that gave the arrays; empty when the arrays hold no mesh.
+    DynArray<DynArray<D3DXVECTOR2>> outlines;
 };
 TKeptOutlineMesh& KeptOutlineMesh();
 // Frees the kept edge lists, mesh arrays and triangulation storage; the next triangulation makes them

@@ -2,6 +2,7 @@
 // a render mask, and the mesh's vertices on the level picture.
 #include "powder/Render/CutOutMesh.h"
 #include "powder/Render/OutlineTriangulation.h"
+#include "powder/Render/RememberedOutlineMesh.h"
 #include "powder/tests/Camera/OutlinePolygons.h"
 #include "testkit/TempDir.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -340,6 +342,73 @@ TEST(CutOutMeshTest, AFileThatRepeatsItsFirstPointGivesTheSameMesh)
     ASSERT_EQ(pA->GetTriangleCount(), pB->GetTriangleCount());
     for (unsigned i = 0; i < pA->GetTriangleCount() * 3; ++i)
         EXPECT_EQ(pA->GetIndices()[i], pB->GetIndices()[i]);
+}
+
+// A level loaded again reads the same outlines and takes the kept mesh: it is the mesh a fresh
+// triangulation gives, and outlines that differ in any way get their own.
+TEST(RememberedOutlineMeshTest, TheKeptMeshIsTheFreshMeshOfTheOutlinesAskedFor)
+{
+    const TPolygon outer = {
+        {0.0f, 0.0f}, {900.0f, 40.0f}, {1000.0f, 700.0f}, {450.0f, 1000.0f}, {30.0f, 600.0f}};
+    const TPolygon hole = Rectangle(300.0f, 300.0f, 420.0f, 380.0f);
+    TPolygon nudged = outer;
+    nudged[2].x = std::nextafter(nudged[2].x, 2000.0f);
+    const struct
+    {
+        const char* what;
+        std::vector<TPolygon> outlines;
+    } steps[] = {
+        {"the first outlines", {outer, hole}},
+        {"the same again", {outer, hole}},
+        {"a hole less", {outer}},
+        {"a point one step away", {nudged}},
+        {"no usable outer outline", {{{0.0f, 0.0f}, {1.0f, 1.0f}}}},
+        {"the first again after a refusal", {outer, hole}},
+        {"a hole more", {outer, hole, Reversed(Rectangle(600.0f, 500.0f, 700.0f, 800.0f))}},
+    };
+    FreeTriangulationBuffer();
+    for (const auto& step : steps)
+    {
+        const TMesh fresh = Triangulate(step.outlines);
+        const TKeptOutlineMesh* pKept = KeptMeshOfOutlines(Outlines(step.outlines));
+        ASSERT_EQ(fresh.bMade != 0, pKept != nullptr) << step.what;
+        if (pKept)
+        {
+            EXPECT_TRUE(SameMesh(fresh, TMesh{pKept->vertices, pKept->indices, 1})) << step.what;
+        }
+    }
+}
+
+// The layer a reload builds from the kept mesh holds the same bytes as one built after the kept mesh
+// was freed.
+TEST(RememberedOutlineMeshTest, AReloadedMaskGivesTheBytesOfAFreshLoad)
+{
+    testkit::TempDir folder;
+    folder.WriteFile("Front_RenderMask.JPG", "not read");
+    folder.WriteFile("Front_RenderMask0.XML",
+                     OutlineFile({{1.0f, 1.0f}, {1800.0f, 40.0f}, {1900.0f, 1000.0f}, {50.0f, 1060.0f}}));
+    folder.WriteFile("Front_RenderMask1.XML", OutlineFile(Rectangle(200.0f, 200.0f, 400.0f, 300.0f)));
+    const std::string mask = (folder.Path() / "Front_RenderMask.JPG").string();
+    const auto load = [&mask]()
+    {
+        std::unique_ptr<CCutOutMesh, DeleteLayer> pMesh(new CCutOutMesh());
+        EXPECT_EQ(1, pMesh->LoadOutlines(mask.c_str()));
+        return pMesh;
+    };
+    FreeTriangulationBuffer();
+    const auto pFirst = load();
+    const auto pReloaded = load();
+    FreeTriangulationBuffer();
+    const auto pFresh = load();
+    for (const CCutOutMesh* pMesh : {pReloaded.get(), pFresh.get()})
+    {
+        ASSERT_EQ(pFirst->GetVertexCount(), pMesh->GetVertexCount());
+        ASSERT_EQ(pFirst->GetTriangleCount(), pMesh->GetTriangleCount());
+        EXPECT_EQ(0, std::memcmp(pFirst->GetVertices(), pMesh->GetVertices(),
+                                 pMesh->GetVertexCount() * sizeof(TRenderVertex)));
+        EXPECT_EQ(0, std::memcmp(pFirst->GetIndices(), pMesh->GetIndices(),
+                                 pMesh->GetTriangleCount() * 3 * sizeof(std::uint16_t)));
+    }
 }
 
 } // namespace
