@@ -32,6 +32,9 @@ bash scripts/check-include-cycles.sh || fail "include cycle between folders"
 step "Checking that the README names every environment variable the code reads"
 bash scripts/check-readme-variables.sh || fail "README.md misses an environment variable"
 
+# The preset links its programs with -no-pie: a sanitized position-independent test program carries
+# tens of megabytes of relocations, and with some two hundred programs the tree would not fit the
+# disk of a small machine.
 step "Configuring (preset ci)"
 cmake --preset ci || fail "configure"
 
