@@ -2,9 +2,12 @@
 
 void CGroupPressure::Refresh(int nGroups, bool bReset)
 {
-    if (!bReset && nGroups == m_nGroups && m_Matrix.GetSize() == nGroups * nGroups)
+    if (nGroups == m_nGroups && m_Matrix.GetSize() == nGroups * nGroups)
     {
-        HalveLive();
+        if (bReset)
+            ZeroLive();
+        else
+            HalveLive();
         return;
     }
     m_nGroups = nGroups;
@@ -59,6 +62,18 @@ void CGroupPressure::HalveLive()
         m_Live[k] = m_Live.back();
         m_Live.pop_back();
     }
+}
+
+void CGroupPressure::ZeroLive()
+{
+    // Every entry that is not zero is listed, so zeroing the listed ones zeroes the matrix.
+    for (const int nIndex : m_Live)
+    {
+        if (nIndex < m_Matrix.GetSize())
+            m_Matrix[nIndex] = 0.0f;
+        m_IsLive[static_cast<std::size_t>(nIndex)] = 0;
+    }
+    m_Live.clear();
 }
 
 void CGroupPressure::RebuildLive()

@@ -9,8 +9,8 @@
 // it in every substep and it halves at the start of the next.
 //
 // Only groups that touch ever have pressure, so the matrix keeps a list of its entries that are not zero
-// and halves just those (halving zero gives zero): the same matrix at a small part of the cost. Every
-// add goes through Add so that the list stays complete.
+// and halves or zeroes just those: the same matrix at a small part of the cost. Every add goes through
+// Add so that the list stays complete.
 class CGroupPressure
 {
 public:
@@ -32,6 +32,7 @@ public:
 private:
     void MarkLive(int nIndex);
     void HalveLive();
+    void ZeroLive();
     // Forgets the list and takes the entries of the matrix as it stands that are not zero.
     void RebuildLive();
 

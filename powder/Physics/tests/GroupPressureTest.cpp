@@ -1,0 +1,91 @@
+#include "powder/Physics/GroupPressure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+// The plain matrix the kept one must equal: every entry zeroed or halved at every refresh.
+struct WholeMatrix
+{
+    int nGroups = 0;
+    std::vector<float> Entries;
+
+    void Refresh(int nNewGroups, bool bReset)
+    {
+        if (nNewGroups != nGroups)
+            Entries.resize(static_cast<std::size_t>(nNewGroups * nNewGroups), 0.0f);
+        nGroups = nNewGroups;
+        for (float& f : Entries)
+            f = bReset ? 0.0f : f * 0.5f;
+    }
+};
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+void ExpectSame(const WholeMatrix& whole, const CGroupPressure& kept, int nStep)
+{
+    ASSERT_EQ(static_cast<int>(whole.Entries.size()), kept.GetSize()) << "step " << nStep;
+    int nNonZero = 0;
+    for (int i = 0; i < kept.GetSize(); ++i)
+    {
+        ASSERT_TRUE(SameBits(whole.Entries[static_cast<std::size_t>(i)], kept[i]))
+            << "step " << nStep << " entry " << i << ": " << whole.Entries[static_cast<std::size_t>(i)]
+            << " against " << kept[i];
+        nNonZero += whole.Entries[static_cast<std::size_t>(i)] == 0.0f ? 0 : 1;
+    }
+    EXPECT_LE(nNonZero, kept.GetLiveCount()) << "step " << nStep;
+}
+} // namespace
+
+// Long runs of adds, ageing, resets and group-count changes (a NaN now and then, which must survive
+// ageing and vanish at a reset) give, entry for entry, the matrix that is zeroed or halved whole.
+TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
+{
+    struct Case
+    {
+        unsigned nSeed;
+        float fResetChance;
+        float fResizeChance;
+    };
+    const Case cases[] = {{1u, 0.0f, 0.0f}, {2u, 0.5f, 0.0f}, {3u, 0.1f, 0.05f}, {4u, 0.9f, 0.3f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.nSeed);
+        std::mt19937 random(c.nSeed);
+        std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+        WholeMatrix whole;
+        CGroupPressure kept;
+        int nGroups = 5;
+        whole.Refresh(nGroups, true);
+        kept.Refresh(nGroups, true);
+        for (int nStep = 0; nStep < 400; ++nStep)
+        {
+            if (unit(random) < c.fResizeChance)
+                nGroups = 1 + static_cast<int>(random() % 8u);
+            const bool bReset = unit(random) < c.fResetChance;
+            whole.Refresh(nGroups, bReset);
+            kept.Refresh(nGroups, bReset);
+            const int nAdds = static_cast<int>(random() % 6u);
+            for (int k = 0; k < nAdds; ++k)
+            {
+                const int nIndex = static_cast<int>(random() % static_cast<unsigned>(nGroups * nGroups));
+                const float fValue =
+                    random() % 97u == 0u ? std::numeric_limits<float>::quiet_NaN() : unit(random) * 100.0f;
+                whole.Entries[static_cast<std::size_t>(nIndex)] += fValue;
+                kept.Add(nIndex, fValue);
+            }
+            ExpectSame(whole, kept, nStep);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
