@@ -1,6 +1,7 @@
 #include "audioengine/AudDevice.h"
 
 #include "audioengine/AudAllocator.h"
+#include "platform/win32/ReleaseAndClear.h"
 #include "platform/xaudio2/XAudio2.h"
 
 #include <cstring>
@@ -53,8 +54,7 @@ bool CreateEngine(AudDevice* device)
     device->engine = static_cast<IXAudio2*>(engine);
     if (FAILED(device->engine->Initialize(0, XAUDIO2_DEFAULT_PROCESSOR)))
     {
-        device->engine->Release();
-        device->engine = nullptr;
+        ReleaseAndClear(device->engine);
         return false;
     }
     return true;

@@ -1,14 +1,13 @@
 #include "coreengine/Audio/MusicLayer.h"
 
 #include "coreengine/Audio/MySound.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <algorithm>
 
 CMusicLayer::~CMusicLayer()
 {
-    if (m_pVoice)
-        m_pVoice->Release();
-    m_pVoice = nullptr;
+    ReleaseAndClear(m_pVoice);
 }
 
 void CMusicLayer::SetTarget(float fTargetVolume, float fVolumeRate, float fTargetPitch, float fPitchRate)

@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/HeldDraws.h"
 #include "platform/d3d9/D3D9.h"
 #include "platform/d3d9/D3D9GLExtras.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <algorithm>
 #include <mutex>
@@ -73,12 +74,8 @@ int CGraphicsContextDX9::Destroy()
     ReleaseEventQuery();
     delete m_pDeviceWrapper;
     m_pDeviceWrapper = nullptr;
-    if (m_pDevice)
-        m_pDevice->Release();
-    m_pDevice = nullptr;
-    if (m_pD3D)
-        m_pD3D->Release();
-    m_pD3D = nullptr;
+    ReleaseAndClear(m_pDevice);
+    ReleaseAndClear(m_pD3D);
     DestroyAppWindow();
     return 1;
 }
@@ -119,9 +116,7 @@ void CGraphicsContextDX9::CreateEventQuery()
 
 void CGraphicsContextDX9::ReleaseEventQuery()
 {
-    if (m_pEventQuery)
-        m_pEventQuery->Release();
-    m_pEventQuery = nullptr;
+    ReleaseAndClear(m_pEventQuery);
 }
 
 int CGraphicsContextDX9::ResetDevice()

@@ -7,6 +7,7 @@
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Templates/AlignedMemory.h"
 #include "platform/d3dx9/Effect/D3DXEffectCompiler.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,13 +24,6 @@ void LogMessages(LPD3DXBUFFER messages)
     if (messages && messages->GetBufferSize() > 1)
         DebugLogAt(kFunction, kEffectLogSource, __LINE__, "%s",
                    static_cast<const char*>(messages->GetBufferPointer()));
-}
-
-void ReleaseBuffer(LPD3DXBUFFER& buffer)
-{
-    if (buffer)
-        buffer->Release();
-    buffer = nullptr;
 }
 
 // Copies the buffer into an aligned block the stream owns.
@@ -58,7 +52,7 @@ int CompileEffectSource(const String& sourcePath, CMemoryStream& code)
     if (!compiler)
     {
         LogMessages(parseMessages);
-        ReleaseBuffer(parseMessages);
+        ReleaseAndClear(parseMessages);
         return 0;
     }
     LPD3DXBUFFER compiled = nullptr;
@@ -69,9 +63,9 @@ int CompileEffectSource(const String& sourcePath, CMemoryStream& code)
     const bool ok = result == S_OK && compiled && TakeCode(compiled, code);
     if (!ok)
         LogMessages(errors);
-    ReleaseBuffer(parseMessages);
-    ReleaseBuffer(errors);
-    ReleaseBuffer(compiled);
+    ReleaseAndClear(parseMessages);
+    ReleaseAndClear(errors);
+    ReleaseAndClear(compiled);
     return ok ? 1 : 0;
 }
 

@@ -10,6 +10,7 @@
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/TextureHandle.h"
 #include "coreengine/Templates/MemoryStream.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <new>
 
@@ -40,9 +41,7 @@ CEffect_DX9::CEffect_DX9(const String& name, CWGraphicsEffect* pWrapper)
 
 CEffect_DX9::~CEffect_DX9()
 {
-    if (m_pEffect)
-        m_pEffect->Release();
-    m_pEffect = nullptr;
+    ReleaseAndClear(m_pEffect);
     if (CGraphicsDevice* device = GetGraphicsDevice())
         device->RemoveEffect(this);
 }

@@ -4,6 +4,7 @@
 #include "coreengine/ThreadWork/CriticalSectionLock.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXSprite.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <atomic>
 
@@ -23,13 +24,6 @@ template <typename T> void Reserve(DynArray<T>& list, int count)
 {
     list.Resize(count);
     list.Resize(0);
-}
-
-template <typename T> void ReleaseAndClear(T*& resource)
-{
-    if (resource)
-        resource->Release();
-    resource = nullptr;
 }
 } // namespace
 

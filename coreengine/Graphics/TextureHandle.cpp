@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Templates/MemoryStream.h"
 #include "platform/d3dx9/Texture/D3DXTexture.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <cstdint>
 #include <span>
@@ -44,9 +45,7 @@ CTextureHandle::CTextureHandle(const String& fileName, CWGraphicsTexture* pTextu
 
 CTextureHandle::~CTextureHandle()
 {
-    if (m_pTexture)
-        m_pTexture->Release();
-    m_pTexture = nullptr;
+    ReleaseAndClear(m_pTexture);
     if (CGraphicsDevice* device = GetGraphicsDevice())
         device->RemoveTextureHandle(this);
 }
@@ -75,8 +74,7 @@ void CTextureHandle::OnLostDevice()
     {
         // The handle's reference is given back; whoever else holds the texture keeps theirs, but the
         // handle must not point at it any more.
-        m_pTexture->Release();
-        m_pTexture = nullptr;
+        ReleaseAndClear(m_pTexture);
     }
 }
 
@@ -89,9 +87,7 @@ CWGraphicsTexture* CTextureHandle::TakeTexture()
 
 void ReleaseTextureHandle(CTextureHandle** ppHandle)
 {
-    if (*ppHandle)
-        (*ppHandle)->Release();
-    *ppHandle = nullptr;
+    ReleaseAndClear(*ppHandle);
 }
 
 CWGraphicsTexture* CreateFileTexture(CWGraphicsDevice* pDevice, const CMemoryStream& file, D3DFORMAT format)

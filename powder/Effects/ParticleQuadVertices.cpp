@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+#include "platform/win32/ReleaseAndClear.h"
 #include "powder/Effects/Particle.h"
 #include "powder/Effects/ParticleRecordElements.h"
 
@@ -21,13 +22,6 @@ static_assert(4 * CParticleQuadVertices::kMostQuads - 1 <= 0xFFFFu, "corners are
 
 // The instancing layout's inputs, all from one stream: the record, then its corner.
 constexpr auto kElements = ParticleRecordElements(0, TParticleCorner{0, kRecordBytes});
-
-template <typename T> void ReleaseAndClear(T*& p)
-{
-    if (p)
-        p->Release();
-    p = nullptr;
-}
 
 bool FillIndices(CWGraphicsIndexBuffer& indices)
 {

@@ -9,6 +9,7 @@
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+#include "platform/win32/ReleaseAndClear.h"
 #include "powder/Effects/DrawnArea.h"
 #include "powder/Effects/JellyTiles.h"
 #include "powder/Effects/Particle.h"
@@ -76,13 +77,6 @@ CWGraphicsDevice* Device()
 {
     CGraphicsDevice* graphics = GetGraphicsDevice();
     return graphics ? graphics->GetDeviceWrapper() : nullptr;
-}
-
-template <typename T> void ReleaseAndClear(T*& p)
-{
-    if (p)
-        p->Release();
-    p = nullptr;
 }
 
 bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, UINT nBytes)
@@ -212,9 +206,7 @@ CParticleSystemRenderer::~CParticleSystemRenderer()
     ReleaseAndClear(m_pViewDecl);
     ReleaseAndClear(m_pPointDecl);
     ReleaseBuffers();
-    if (m_pEffect)
-        m_pEffect->Release();
-    m_pEffect = nullptr;
+    ReleaseAndClear(m_pEffect);
 }
 
 int CParticleSystemRenderer::Init(CParticleSystem* pSystem, const char* pszEffectFile)

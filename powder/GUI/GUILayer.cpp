@@ -7,6 +7,7 @@
 #include "coreengine/Graphics/Video/VideoWrapper.h"
 #include "coreengine/Graphics/Video/VideoWrapper_ZVI.h"
 #include "coreengine/Templates/BlockPool.h"
+#include "platform/win32/ReleaseAndClear.h"
 #include "powder/App/GameManager.h"
 #include "powder/ColorARGB.h"
 #include "powder/GUI/GUILayerServices.h"
@@ -224,9 +225,7 @@ void CGUILayer::ReleaseContent()
     }
     m_pVideo = nullptr;
     m_bOwnsVideo = 0;
-    if (m_pTexture)
-        m_pTexture->Release();
-    m_pTexture = nullptr;
+    ReleaseAndClear(m_pTexture);
     m_Markers.RemoveAll();
     m_SegmentStarts.RemoveAll();
     m_Ranges.RemoveAll();

@@ -6,6 +6,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Text/TextObject.h"
 #include "platform/win32/InputMessages.h"
+#include "platform/win32/ReleaseAndClear.h"
 #include "powder/App/GameManager.h"
 #include "powder/App/GameTimer.h"
 #include "powder/GUI/BaseMenu.h"
@@ -105,9 +106,7 @@ GameMenu::~GameMenu()
         delete *ppText;
         *ppText = nullptr;
     }
-    if (m_pEffect)
-        m_pEffect->Release();
-    m_pEffect = nullptr;
+    ReleaseAndClear(m_pEffect);
     delete m_pMessageBoxMenu;
     m_pMessageBoxMenu = nullptr;
     m_History.RemoveAll();

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Font/GlyphBatch.h"
 
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 namespace
 {
@@ -17,9 +18,7 @@ TGlyphBatch gGlyphBatch;
 
 void ReleaseGlyphDeclaration()
 {
-    if (gGlyphBatch.pDeclaration)
-        gGlyphBatch.pDeclaration->Release();
-    gGlyphBatch.pDeclaration = nullptr;
+    ReleaseAndClear(gGlyphBatch.pDeclaration);
     gGlyphBatch.pOwner = nullptr;
 }
 

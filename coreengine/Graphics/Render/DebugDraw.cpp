@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/HeldDraws.h"
 #include "platform/d3dx9/Effect/D3DXLine.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <cmath>
 #include <new>
@@ -33,9 +34,7 @@ HRESULT CDebugDraw::Create(CWGraphicsDevice* pDevice)
         pDevice = graphics ? graphics->GetDeviceWrapper() : nullptr;
     }
     m_pDevice = pDevice ? pDevice->GetD3DDevice() : nullptr;
-    if (m_pLine)
-        m_pLine->Release();
-    m_pLine = nullptr;
+    ReleaseAndClear(m_pLine);
     return D3DXCreateLine(m_pDevice, &m_pLine);
 }
 
@@ -228,9 +227,7 @@ void CDebugDraw::OnResetDevice()
 HRESULT CDebugDraw::Release()
 {
     Clear();
-    if (m_pLine)
-        m_pLine->Release();
-    m_pLine = nullptr;
+    ReleaseAndClear(m_pLine);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,13 +30,6 @@ const D3DVERTEXELEMENT9 kLineElements[] = {
     D3DDECL_END()};
 
 static_assert(sizeof(CLineRender::TLineVertex) == 16);
-
-template <typename T> void ReleaseAndClear(T*& resource)
-{
-    if (resource)
-        resource->Release();
-    resource = nullptr;
-}
 
 bool IsUsableWidth(float width)
 {

@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/GraphicsResource.h"
 #include "coreengine/Graphics/Render/QuadBatch.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,10 +53,7 @@ bool CQuadBatchBuffers::Ready()
         const auto bytes = static_cast<unsigned>(indices.size() * sizeof(indices[0]));
         m_pIndexBuffer = CreateRenderIndexBuffer(bytes);
         if (m_pIndexBuffer && !FillBuffer(m_pIndexBuffer, indices.data(), bytes))
-        {
-            m_pIndexBuffer->Release();
-            m_pIndexBuffer = nullptr;
-        }
+            ReleaseAndClear(m_pIndexBuffer);
     }
     ListBufferHolder(this, ReleaseQuadBatchBuffersAtShutdown);
     return m_pVertexBuffer && m_pIndexBuffer;

@@ -10,6 +10,7 @@
 #include "coreengine/Graphics/TextureHandle.h"
 #include "platform/d3dx9/D3DXMatrixFunctions.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <algorithm>
 #include <atomic>
@@ -139,9 +140,7 @@ int CRenderObject::SetEffect(CBaseEffect* pEffect)
 
 void CRenderObject::ReleaseEffect()
 {
-    if (m_pEffect)
-        m_pEffect->Release();
-    m_pEffect = nullptr;
+    ReleaseAndClear(m_pEffect);
 }
 
 int CRenderObject::LoadTexture(const String& name)

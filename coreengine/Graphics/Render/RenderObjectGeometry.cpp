@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/GraphicsResource.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 #include "platform/d3dx9/D3DXVectorFunctions.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <cstring>
 #include <new>
@@ -140,12 +141,8 @@ void CRenderObject::FreeGeometry()
 
 void CRenderObject::ReleaseOwnBuffers()
 {
-    if (m_pVertexBuffer)
-        m_pVertexBuffer->Release();
-    if (m_pIndexBuffer)
-        m_pIndexBuffer->Release();
-    m_pVertexBuffer = nullptr;
-    m_pIndexBuffer = nullptr;
+    ReleaseAndClear(m_pVertexBuffer);
+    ReleaseAndClear(m_pIndexBuffer);
 }
 
 CWGraphicsVertexBuffer* CRenderObject::GetVertexBuffer() const

@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 
 #include "coreengine/Graphics/GraphicsDevice.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <cstring>
 
@@ -98,12 +99,8 @@ bool FillBuffer(CWGraphicsIndexBuffer* pBuffer, const void* pData, unsigned byte
 
 void ReleaseBufferPair(CWGraphicsVertexBuffer*& pVertices, CWGraphicsIndexBuffer*& pIndices)
 {
-    if (pVertices)
-        pVertices->Release();
-    pVertices = nullptr;
-    if (pIndices)
-        pIndices->Release();
-    pIndices = nullptr;
+    ReleaseAndClear(pVertices);
+    ReleaseAndClear(pIndices);
 }
 
 void ListBufferHolder(CDeviceLossClient* pHolder, void (*releaseAtShutdown)())

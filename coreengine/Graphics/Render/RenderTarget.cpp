@@ -4,6 +4,7 @@
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/TextureHandle.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 CBaseRenderTarget* gCurrentRenderTarget = nullptr;
 int gCurrentRenderTargetDepth = 0;
@@ -74,12 +75,6 @@ void BindDefaultDepth()
         device->SetDepthStencilSurface(graphics->GetDepthStencilSurface());
 }
 
-template <typename T> void ReleaseAndClear(T*& resource)
-{
-    if (resource)
-        resource->Release();
-    resource = nullptr;
-}
 } // namespace
 
 CBaseRenderTarget::CBaseRenderTarget()

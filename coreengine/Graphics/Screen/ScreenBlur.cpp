@@ -3,6 +3,7 @@
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Screen/ScreenQuad.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,9 +109,7 @@ CBaseEffect* GetBlurEffect()
 void ReleaseBlurEffect()
 {
     std::lock_guard<std::mutex> lock(gBlurEffectLock);
-    if (gBlurEffect)
-        gBlurEffect->Release();
-    gBlurEffect = nullptr;
+    ReleaseAndClear(gBlurEffect);
     gBlurEffectAsked = false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/d3d9/bench/D3D9SpriteRenderer.h"
 
 #include "platform/d3d9/bench/SpriteShaders.h"
+#include "platform/win32/ReleaseAndClear.h"
 
 #include <cstring>
 
@@ -8,13 +9,6 @@ namespace spritebench
 {
 namespace
 {
-template <typename T> void ReleaseAndClear(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 bool Fill(IDirect3DVertexBuffer9* buffer, const void* data, UINT bytes)
 {
     void* bits = nullptr;

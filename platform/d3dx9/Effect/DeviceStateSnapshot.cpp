@@ -1,17 +1,9 @@
 #include "platform/d3dx9/Effect/DeviceStateSnapshot.h"
 
+#include "platform/win32/ReleaseAndClear.h"
+
 namespace d3dxfx
 {
-namespace
-{
-template <typename T> void ReleaseAndClear(T*& object)
-{
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-} // namespace
-
 void DeviceStateSnapshot::CaptureRenderStates(IDirect3DDevice9* device,
                                               const std::vector<D3DRENDERSTATETYPE>& states)
 {

@@ -1,5 +1,7 @@
 #include "platform/d3dx9/Effect/EffectParameters.h"
 
+#include "platform/win32/ReleaseAndClear.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -184,10 +186,7 @@ void EffectParameters::ReleaseDefaultPoolTextures()
     for (Value& value : values_)
     {
         if (value.texture && PoolOf(value.texture) == D3DPOOL_DEFAULT)
-        {
-            value.texture->Release();
-            value.texture = nullptr;
-        }
+            ReleaseAndClear(value.texture);
     }
 }
 
