@@ -2,6 +2,7 @@
 
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/EffectBeginFlags.h"
+#include "coreengine/Graphics/EffectPasses.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/RenderObject.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
@@ -55,16 +56,12 @@ void DrawClipOnQuads(CWGraphicsDevice& device, CBaseEffect& effect, const CJelly
     const D3DXMATRIX worldViewProjection = first.GetRenderObject()->GetMatrices().worldViewProjection;
     effect.SetMatrix(effect.GetParameterByName("WorldViewProj"), &worldViewProjection);
     device.SetVertexDeclaration(GetGraphicsDevice()->GetRenderObjectDeclaration());
-    UINT nPasses = 0;
-    if (!effect.Begin(&nPasses, kEffectNoSaving))
-        return;
-    for (UINT nPass = 0; nPass < nPasses; ++nPass)
-    {
-        effect.BeginPass(nPass);
-        device.DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, static_cast<UINT>(vertices.size()),
-                                      static_cast<UINT>(indices.size() / 3), indices.data(), D3DFMT_INDEX16,
-                                      vertices.data(), sizeof(TRenderVertex));
-        effect.EndPass();
-    }
-    effect.End();
+    DrawInEveryPass(effect, kEffectNoSaving,
+                    [&]
+                    {
+                        device.DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0,
+                                                      static_cast<UINT>(vertices.size()),
+                                                      static_cast<UINT>(indices.size() / 3), indices.data(),
+                                                      D3DFMT_INDEX16, vertices.data(), sizeof(TRenderVertex));
+                    });
 }

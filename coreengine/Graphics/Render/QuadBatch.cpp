@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Render/QuadBatch.h"
 
 #include "coreengine/Graphics/EffectBeginFlags.h"
+#include "coreengine/Graphics/EffectPasses.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/QuadBatchBuffers.h"
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
@@ -27,16 +28,9 @@ void PlaceCorner(TRenderVertex& corner, const D3DXMATRIX& m)
 
 void DrawPasses(CWGraphicsDevice& device, CBaseEffect& effect, UINT vertexCount)
 {
-    UINT passes = 0;
-    if (!effect.Begin(&passes, kEffectNoSaving))
-        return;
-    for (UINT pass = 0; pass < passes; ++pass)
-    {
-        effect.BeginPass(pass);
-        device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, vertexCount / 2);
-        effect.EndPass();
-    }
-    effect.End();
+    DrawInEveryPass(
+        effect, kEffectNoSaving,
+        [&] { device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, vertexCount, 0, vertexCount / 2); });
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/EffectBeginFlags.h"
+#include "coreengine/Graphics/EffectPasses.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/GraphicsLog.h"
 #include "coreengine/Graphics/HeldDraws.h"
@@ -263,15 +264,10 @@ bool CRenderObject::RenderIntoOpenBatch()
 
 void CRenderObject::DrawPasses(CWGraphicsDevice& device, unsigned firstVertex)
 {
-    UINT passes = 0;
-    if (!m_pEffect->Begin(&passes, kEffectNoSaving))
-        return;
-    for (UINT pass = 0; pass < passes; ++pass)
-    {
-        m_pEffect->BeginPass(pass);
-        device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(firstVertex), 0, m_nVertexCount, 0,
-                                    m_nTriangleCount);
-        m_pEffect->EndPass();
-    }
-    m_pEffect->End();
+    DrawInEveryPass(*m_pEffect, kEffectNoSaving,
+                    [&]
+                    {
+                        device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, static_cast<INT>(firstVertex), 0,
+                                                    m_nVertexCount, 0, m_nTriangleCount);
+                    });
 }

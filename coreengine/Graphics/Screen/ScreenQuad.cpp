@@ -1,6 +1,7 @@
 #include "coreengine/Graphics/Screen/ScreenQuad.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/EffectPasses.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 
 namespace
@@ -86,16 +87,9 @@ void DrawEffectQuad(CBaseEffect* effect, const TScreenRect& rect, const TTexture
     BuildScreenQuad(inViewport, uv, static_cast<float>(viewport.Width), static_cast<float>(viewport.Height),
                     corners);
     CQuadStateScope scope(device, graphics->GetDefaultVertexDeclaration());
-    UINT passes = 0;
-    if (!effect->Begin(&passes, 0))
-        return;
-    for (UINT pass = 0; pass < passes; ++pass)
-    {
-        effect->BeginPass(pass);
-        device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(TScreenQuadVertex));
-        effect->EndPass();
-    }
-    effect->End();
+    DrawInEveryPass(*effect, 0,
+                    [&]
+                    { device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, corners, sizeof(TScreenQuadVertex)); });
 }
 
 void DrawEffectFullScreen(CBaseEffect* effect)
