@@ -35,6 +35,7 @@ target_link_libraries(coreengine PUBLIC platform_d3d9 platform_d3dx9_texture pla
 
 list(APPEND COREENGINE_TEST_SOURCES
   tests/CoreEngine/EngineClockTest.cpp
+  tests/Graphics/BufferFillTest.cpp
   tests/Graphics/EffectPassesTest.cpp
   tests/Graphics/KeptFileTexturesTest.cpp
   tests/Graphics/RefCountedTest.cpp

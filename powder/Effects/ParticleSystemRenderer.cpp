@@ -2,6 +2,7 @@
 
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/BufferFill.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -79,15 +80,6 @@ CWGraphicsDevice* Device()
     return graphics ? graphics->GetDeviceWrapper() : nullptr;
 }
 
-bool FillBuffer(CWGraphicsVertexBuffer* pBuffer, const void* pData, UINT nBytes)
-{
-    void* pLocked = nullptr;
-    if (!pBuffer->Lock(0, nBytes, &pLocked, 0) || !pLocked)
-        return false;
-    std::memcpy(pLocked, pData, nBytes);
-    pBuffer->Unlock();
-    return true;
-}
 // The corner buffer's quad through every pass of the effect's technique (as many times over as the
 // streams' instancing says).
 void DrawQuadInEveryPass(CBaseEffect& effect, CWGraphicsDevice& device)
@@ -270,13 +262,8 @@ int CParticleSystemRenderer::CreateBuffers()
         DebugLog("Vertex Buffer Creation Failed");
         return 0;
     }
-    void* pIndices = nullptr;
-    if (m_pIndexBuffer->Lock(0, kIndexBytes, &pIndices, 0) && pIndices)
-    {
-        std::memcpy(pIndices, kIndices, kIndexBytes);
-        m_pIndexBuffer->Unlock();
-    }
-    FillBuffer(m_pCornerBuffer, kCorners, kCornerBytes);
+    FillBufferRange(m_pIndexBuffer, 0, kIndices, kIndexBytes, 0);
+    FillBufferRange(m_pCornerBuffer, 0, kCorners, kCornerBytes, 0);
     // Without them every type draws instanced, as the same picture.
     if (!m_QuadVertices.Create(*device))
         DebugLog("Particle quad vertices not made");
@@ -358,12 +345,9 @@ void CParticleSystemRenderer::BeginPriming()
     for (int t = 0; t < m_pSystem->GetTypeCount() && pBuffer; ++t)
     {
         CBaseParticleType& slice = m_pSystem->GetSlice(t);
-        void* pLocked = nullptr;
         if (slice.m_nDrawCount != 0 || slice.m_nCapacity == 0 ||
-            !pBuffer->Lock(slice.m_nFirst * kRecordBytes, kRecordBytes, &pLocked, 0) || !pLocked)
+            !FillBufferRange(pBuffer, slice.m_nFirst * kRecordBytes, &blank, kRecordBytes, 0))
             continue;
-        std::memcpy(pLocked, &blank, kRecordBytes);
-        pBuffer->Unlock();
         const auto nType = static_cast<std::size_t>(t);
         m_Quads[nType].assign(1, QuadOf(blank));
         m_RecordBounds[nType] = BoundsOf(&blank, 1);

@@ -1,9 +1,8 @@
 #include "coreengine/Graphics/Render/RenderObjectPools.h"
 
+#include "coreengine/Graphics/BufferFill.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "platform/win32/ReleaseAndClear.h"
-
-#include <cstring>
 
 CBlockPool<TRenderObjectRecord> gRenderObjectPool;
 CBlockPool<TPooledQuad> gQuadPool;
@@ -26,17 +25,6 @@ static_assert(sizeof(TPooledQuad) == 4 * sizeof(TRenderVertex), "a pooled quad i
 void ReleaseQuadBuffersAtShutdown()
 {
     CQuadPoolBuffers::Get().ReleaseForShutdown();
-}
-
-template <typename Buffer>
-bool FillBufferRange(Buffer* pBuffer, unsigned offset, const void* pData, unsigned bytes, DWORD flags)
-{
-    void* pLocked = nullptr;
-    if (!pBuffer || !pBuffer->Lock(offset, bytes, &pLocked, flags) || !pLocked)
-        return false;
-    std::memcpy(pLocked, pData, bytes);
-    pBuffer->Unlock();
-    return true;
 }
 } // namespace
 
