@@ -70,26 +70,12 @@ TBlast MeasureBlast(const CPowderGroup& group, int bPartial)
     return blast;
 }
 
-struct TElementPoint
-{
-    D3DXVECTOR2 vPos;
-    D3DXVECTOR2 vVel;
-    float fMeanRadius;
-};
-
 // A uniformly random point of the triangle, moving as its corners do.
 TElementPoint RandomPointOf(const CBallAreaElement& e)
 {
     const float w1 = DCR_GetRandomUnit();
     const float w2 = DCR_GetRandomUnit() * (1.0f - w1);
-    const CBasicBall& a = *e.m_pBall0;
-    const CBasicBall& b = *e.m_pBall1;
-    const CBasicBall& c = *e.m_pBall2;
-    TElementPoint point;
-    point.vPos = a.m_vPos + (b.m_vPos - a.m_vPos) * w1 + (c.m_vPos - a.m_vPos) * w2;
-    point.vVel = a.m_vVel + (b.m_vVel - a.m_vVel) * w1 + (c.m_vVel - a.m_vVel) * w2;
-    point.fMeanRadius = (a.m_fRadius + b.m_fRadius + c.m_fRadius) / 3.0f;
-    return point;
+    return ElementPointAt(e, w1, w2);
 }
 
 // The body's own motion, capped, pushed away from the group's centre and a little upwards.

@@ -220,11 +220,8 @@ void PushAwayFrom(D3DXVECTOR2& v, const D3DXVECTOR2& vPos, const D3DXVECTOR2& vF
 }
 
 // A point near a triangle of the body (up to half a side beyond it), moving as its corners do.
-struct TBurstPoint
+struct TBurstPoint : TElementPoint
 {
-    D3DXVECTOR2 vPos;
-    D3DXVECTOR2 vVel;
-    float fMeanRadius;
     D3DXVECTOR2 vTexCoord;
 };
 
@@ -234,15 +231,9 @@ TBurstPoint PointNear(const CBallAreaElement& e)
     const float u2 = DCR_GetRandomUnit();
     const float w1 = 2.0f * u1 - 0.5f;
     const float w2 = u2 * (2.0f - 2.0f * u1) - 0.5f;
-    const CBasicBall& m = *e.m_pBall0;
-    const CBasicBall& o = *e.m_pBall1;
-    const CBasicBall& t = *e.m_pBall2;
-    TBurstPoint point;
-    point.vPos = m.m_vPos + (o.m_vPos - m.m_vPos) * w1 + (t.m_vPos - m.m_vPos) * w2;
-    point.vVel = m.m_vVel + (o.m_vVel - m.m_vVel) * w1 + (t.m_vVel - m.m_vVel) * w2;
-    point.fMeanRadius = (m.m_fRadius + o.m_fRadius + t.m_fRadius) / 3.0f;
-    point.vTexCoord = (m.m_vTexCoord + o.m_vTexCoord + t.m_vTexCoord) / 3.0f;
-    return point;
+    const D3DXVECTOR2 vTexCoord =
+        (e.m_pBall0->m_vTexCoord + e.m_pBall1->m_vTexCoord + e.m_pBall2->m_vTexCoord) / 3.0f;
+    return TBurstPoint{ElementPointAt(e, w1, w2), vTexCoord};
 }
 
 D3DXVECTOR2 BurstVelocity(const TBurstPoint& point, const CPowderGroup& group, const CPowderBall& powder,
