@@ -47,6 +47,21 @@ UINT IndexBytes(D3DFORMAT format)
 {
     return format == D3DFMT_INDEX32 ? 4u : 2u;
 }
+
+// A draw from user memory has only stream 0, its vertices `stride` bytes apart: the declaration may
+// read nothing else.
+bool ReadsOnlyUserStream(const VertexDeclarationImpl& declaration, UINT stride)
+{
+    const auto& ends = declaration.StreamEnds();
+    return ends[0] <= stride && std::none_of(ends.begin() + 1, ends.end(), [](UINT end) { return end != 0; });
+}
+
+// As in Direct3D, stream 0 is left unset after a draw from user memory.
+void UnsetUserStream(StreamSource& stream)
+{
+    Rebind(stream.buffer, static_cast<VertexBufferImpl*>(nullptr));
+    stream.offset = stream.stride = 0;
+}
 } // namespace
 
 UINT DeviceImpl::InstanceCount() const
@@ -170,9 +185,7 @@ HRESULT DeviceImpl::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
     if ((vertices == 0 && PrimitiveCount != 0) || !state_.declaration || !pVertexStreamZeroData ||
         VertexStreamZeroStride == 0)
         return D3DERR_INVALIDCALL;
-    const auto& ends = state_.declaration->StreamEnds();
-    if (ends[0] > VertexStreamZeroStride ||
-        std::any_of(ends.begin() + 1, ends.end(), [](UINT end) { return end != 0; }))
+    if (!ReadsOnlyUserStream(*state_.declaration, VertexStreamZeroStride))
         return D3DERR_INVALIDCALL;
     const ULONGLONG bytes = static_cast<ULONGLONG>(vertices) * VertexStreamZeroStride;
     if (bytes > 0xFFFFFFFFull)
@@ -190,10 +203,7 @@ HRESULT DeviceImpl::DrawPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT Primiti
         RecordDraw(call, 0, 0, vertices);
         hr = Draw(call);
     }
-    // As in Direct3D, stream 0 is left unset after a draw from user memory.
-    StreamSource& stream = state_.streams[0];
-    Rebind(stream.buffer, static_cast<VertexBufferImpl*>(nullptr));
-    stream.offset = stream.stride = 0;
+    UnsetUserStream(state_.streams[0]);
     return hr;
 }
 
@@ -207,9 +217,7 @@ HRESULT DeviceImpl::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
         !pVertexStreamZeroData || VertexStreamZeroStride == 0 ||
         (IndexDataFormat != D3DFMT_INDEX16 && IndexDataFormat != D3DFMT_INDEX32))
         return D3DERR_INVALIDCALL;
-    const auto& ends = state_.declaration->StreamEnds();
-    if (ends[0] > VertexStreamZeroStride ||
-        std::any_of(ends.begin() + 1, ends.end(), [](UINT end) { return end != 0; }))
+    if (!ReadsOnlyUserStream(*state_.declaration, VertexStreamZeroStride))
         return D3DERR_INVALIDCALL;
     const ULONGLONG vertexCount = static_cast<ULONGLONG>(MinVertexIndex) + NumVertices;
     const ULONGLONG vertexBytes = vertexCount * VertexStreamZeroStride;
@@ -238,9 +246,7 @@ HRESULT DeviceImpl::DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE PrimitiveType, UINT 
         RecordDraw(call, 0, MinVertexIndex, NumVertices);
         hr = Draw(call);
     }
-    StreamSource& stream = state_.streams[0];
-    Rebind(stream.buffer, static_cast<VertexBufferImpl*>(nullptr));
-    stream.offset = stream.stride = 0;
+    UnsetUserStream(state_.streams[0]);
     Rebind(state_.indices, static_cast<IndexBufferImpl*>(nullptr));
     return hr;
 }
