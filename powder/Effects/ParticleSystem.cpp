@@ -260,14 +260,11 @@ void CParticleSystem::ClearParticles(int nType)
 
 void CParticleSystem::KillParticle(int nType, int i)
 {
-    if (!IsType(nType))
+    // A record outside the live ones is no particle: removing it would drop the last live one instead.
+    TParticle* pHole = AccessibleRecord(nType, i);
+    if (!pHole)
         return;
     CBaseParticleType& slice = *m_Types[nType];
-    // A record outside the live ones is no particle: removing it would drop the last live one instead.
-    if (i < static_cast<int>(slice.m_nFirst) || i >= static_cast<int>(slice.m_nLiveEnd) ||
-        IsHeldByConfettiJob(nType, i))
-        return;
-    TParticle* pHole = GetRecord(i);
     if (nType == PARTICLE_CONFETTI)
         ReleaseRibbonOf(*pHole);
     --slice.m_nLiveEnd;
@@ -283,12 +280,9 @@ void CParticleSystem::KillParticle(int nType, int i)
 
 void CParticleSystem::RemoveParticleOrdered(int nType, int i)
 {
-    if (!IsType(nType))
+    if (!AccessibleRecord(nType, i))
         return;
     CBaseParticleType& slice = *m_Types[nType];
-    if (i < static_cast<int>(slice.m_nFirst) || i >= static_cast<int>(slice.m_nLiveEnd) ||
-        IsHeldByConfettiJob(nType, i))
-        return;
     for (int k = i; k + 1 < static_cast<int>(slice.m_nLiveEnd); ++k)
         *GetRecord(k) = *GetRecord(k + 1);
     --slice.m_nLiveEnd;
