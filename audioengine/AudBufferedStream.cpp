@@ -1,5 +1,6 @@
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefCount.h"
 #include "audioengine/AudRingBuffer.h"
 #include "audioengine/AudSampleSource.h"
 #include "audioengine/AudStream.h"
@@ -139,19 +140,15 @@ AudBufferedStream* AudBufferedStreamCreate(AudStreamManager* manager, AudSampleS
 
 void AudBufferedStreamAcquire(AudBufferedStream* stream)
 {
-    AudLock lock(stream->countMutex);
-    ++stream->refs;
+    AudAddRef(stream->countMutex, stream->refs);
 }
 
 void AudBufferedStreamRelease(AudBufferedStream* stream)
 {
     if (!stream)
         return;
-    {
-        AudLock lock(stream->countMutex);
-        if (--stream->refs > 0)
-            return;
-    }
+    if (!AudDropRef(stream->countMutex, stream->refs))
+        return;
     AudStreamLink* link = stream->streamLink;
     {
         AudLock fill(link->fillMutex);

@@ -2,6 +2,7 @@
 
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefCount.h"
 
 std::int64_t AudDataSourceRead(AudDataSource* source, void* destination, std::int64_t size,
                                std::int64_t count)
@@ -28,19 +29,15 @@ int AudDataSourceFlags(const AudDataSource* source)
 
 void AudDataSourceAcquire(AudDataSource* source)
 {
-    AudLock lock(source->mutex);
-    ++source->refs;
+    AudAddRef(source->mutex, source->refs);
 }
 
 void AudDataSourceRelease(AudDataSource* source)
 {
     if (!source)
         return;
-    {
-        AudLock lock(source->mutex);
-        if (--source->refs > 0)
-            return;
-    }
+    if (!AudDropRef(source->mutex, source->refs))
+        return;
     if (source->close)
         source->close(source->context);
     AudMutexDestroy(source->mutex);

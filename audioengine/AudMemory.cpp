@@ -3,6 +3,7 @@
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudDataSource.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefCount.h"
 
 #include <cstring>
 #include <limits>
@@ -102,19 +103,15 @@ std::int32_t AudMemoryGetSize(const AudMemory* block)
 
 void AudMemoryAcquire(AudMemory* block)
 {
-    AudLock lock(block->mutex);
-    ++block->refs;
+    AudAddRef(block->mutex, block->refs);
 }
 
 void AudMemoryRelease(AudMemory* block)
 {
     if (!block)
         return;
-    {
-        AudLock lock(block->mutex);
-        if (--block->refs > 0)
-            return;
-    }
+    if (!AudDropRef(block->mutex, block->refs))
+        return;
     AudFree(block->data);
     AudMutexDestroy(block->mutex);
     AudDelete(block);

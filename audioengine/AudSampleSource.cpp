@@ -2,6 +2,7 @@
 
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefCount.h"
 
 std::int32_t AudSampleSourceRead(AudSampleSource* source, void* destination, std::int32_t frames,
                                  AudSeekCallback callback, void* callbackContext)
@@ -49,19 +50,15 @@ void AudSampleSourceGetFormat(const AudSampleSource* source, AudFormat* format)
 
 void AudSampleSourceAcquire(AudSampleSource* source)
 {
-    AudLock lock(source->mutex);
-    ++source->refs;
+    AudAddRef(source->mutex, source->refs);
 }
 
 void AudSampleSourceRelease(AudSampleSource* source)
 {
     if (!source)
         return;
-    {
-        AudLock lock(source->mutex);
-        if (--source->refs > 0)
-            return;
-    }
+    if (!AudDropRef(source->mutex, source->refs))
+        return;
     if (source->close)
         source->close(source);
     AudSampleSourceFreeRecord(source);

@@ -3,6 +3,7 @@
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudMemory.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefCount.h"
 #include "audioengine/AudRefusal.h"
 #include "audioengine/AudSampleSource.h"
 
@@ -153,19 +154,15 @@ void AudSoundGetFormat(const AudSound* sound, AudFormat* format)
 
 void AudSoundAcquire(AudSound* sound)
 {
-    AudLock lock(sound->mutex);
-    ++sound->refs;
+    AudAddRef(sound->mutex, sound->refs);
 }
 
 void AudSoundRelease(AudSound* sound)
 {
     if (!sound)
         return;
-    {
-        AudLock lock(sound->mutex);
-        if (--sound->refs > 0)
-            return;
-    }
+    if (!AudDropRef(sound->mutex, sound->refs))
+        return;
     AudMemoryRelease(sound->block);
     AudMutexDestroy(sound->mutex);
     AudDelete(sound);

@@ -1,5 +1,6 @@
 #include "audioengine/AudAllocator.h"
 #include "audioengine/AudMutex.h"
+#include "audioengine/AudRefCount.h"
 #include "audioengine/AudStream.h"
 
 namespace
@@ -7,11 +8,8 @@ namespace
 
 void ReleaseLink(AudStreamLink* link)
 {
-    {
-        AudLock lock(link->countMutex);
-        if (--link->refs > 0)
-            return;
-    }
+    if (!AudDropRef(link->countMutex, link->refs))
+        return;
     AudMutexDestroy(link->fillMutex);
     AudMutexDestroy(link->countMutex);
     AudDelete(link);
