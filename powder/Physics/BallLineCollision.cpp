@@ -153,9 +153,9 @@ struct TContactGeometry
     D3DXVECTOR2 vNormal;
 };
 
-RE_INLINE_CONTACT D3DXVECTOR2 UnitOr(const D3DXVECTOR2& v, const D3DXVECTOR2& fallback)
+// v of length fLength scaled to unit length, or the fallback for a v too short for a direction.
+RE_INLINE_CONTACT D3DXVECTOR2 UnitOr(const D3DXVECTOR2& v, float fLength, const D3DXVECTOR2& fallback)
 {
-    const float fLength = Length(v);
     return fLength > kSweepTolerance ? v / fLength : fallback;
 }
 
@@ -171,8 +171,11 @@ RE_INLINE_CONTACT TContactGeometry ContactGeometry(const TSegmentView& seg, cons
     const float tL = g.t * seg.fLength;
     g.fWidth = bCrossed ? fReach : MinNum(seg.fLength, tL + fPen) - MaxNum(0.0f, tL - fPen);
     g.vPoint = seg.c0 + seg.d * tL;
-    // A centre exactly on the segment has no direction to the contact point: push to the front.
-    g.vNormal = UnitOr((bCrossed ? s : p) - g.vPoint, FrontOf(seg.d));
+    // A centre exactly on the segment has no direction to the contact point: push to the front. The
+    // point is the one NearestOnSegment measured the centre's distance to (the same operations on the
+    // same values), so a contact that did not cross the segment takes that distance as its length.
+    const D3DXVECTOR2 vAway = (bCrossed ? s : p) - g.vPoint;
+    g.vNormal = UnitOr(vAway, bCrossed ? Length(vAway) : near.fDist, FrontOf(seg.d));
     g.fOffset = fReach;
     g.bEndContact = !(g.t > kSweepTolerance && g.t < kSegmentEndTolerance);
     if (g.bEndContact)

@@ -198,9 +198,15 @@ void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBal
     // The balls of one powder ball mostly follow one another: their group is asked for once.
     const CPowderBall* pLastPowder = nullptr;
     TGroupForces group;
+    // The forces are the step's first touch of every ball record, which the last step's collision pass
+    // and integration have pushed out of the caches: the record kForcesAhead places on is asked for
+    // before this one is written.
+    CBasicBall* const* const ppBalls = balls.GetData();
     for (int i = nFirst; i < nEnd; ++i)
     {
-        CBasicBall& ball = *balls[i];
+        if (i + kForcesAhead < nEnd)
+            __builtin_prefetch(ppBalls[i + kForcesAhead], 1);
+        CBasicBall& ball = *ppBalls[i];
         if (!ball.m_pPowder || ball.m_pPowder != pLastPowder)
         {
             pLastPowder = ball.m_pPowder;

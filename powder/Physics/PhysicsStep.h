@@ -123,6 +123,8 @@ private:
         bool bActing = false;
     };
     static TGroupForces ReadGroupForces(const IPhysicsGroup* pGroup);
+    // ApplyForces asks for the record of the ball this many places ahead before writing one.
+    static constexpr int kForcesAhead = 4;
 
     void ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nFirst, int nEnd,
                      std::vector<CBasicBall*>* pReleased);
