@@ -48,8 +48,11 @@ TEST(CollisionGolden, WholeUpdateOnTheWorkerPoolKeepsTheHash)
         pool.OverrideProcessorCount(nWorkers + 1);
         ASSERT_EQ(1, pool.Initialize(64));
         ASSERT_EQ(nWorkers, pool.GetNumThreads());
-        EXPECT_EQ(RunCrowd(&pool), kCrowdGoldenHash) << nWorkers << " workers";
-        EXPECT_GT(pool.GetSlicesRunByWorkers(), 0u) << nWorkers << " workers took no slice";
+        // A loaded machine may leave the workers asleep through a whole run: run again until a worker
+        // has taken part (every run must keep the hash).
+        for (int nRun = 0; nRun < 5 && pool.GetSlicesRunByWorkers() == 0; ++nRun)
+            EXPECT_EQ(RunCrowd(&pool), kCrowdGoldenHash) << nWorkers << " workers";
+        EXPECT_GT(pool.GetSlicesRunByWorkers(), 0u) << nWorkers << " workers took no slice in 5 runs";
         pool.Shutdown();
     }
 }

@@ -56,6 +56,9 @@ TSnapshot RunCrowd(CThreadWorkManager* pPool, int nSteps, bool& bUsedPool)
     return TakeCrowdSnapshot(world);
 }
 
+// How often a pooled run is repeated while no worker has taken a slice.
+constexpr int kRunsForWorkers = 5;
+
 TEST(CollisionThreads, PoolPassEqualsTheSerialPassBitForBit)
 {
     const int nSteps = 1000;
@@ -76,9 +79,14 @@ TEST(CollisionThreads, PoolPassEqualsTheSerialPassBitForBit)
         pool.OverrideProcessorCount(nProcessors);
         ASSERT_EQ(1, pool.Initialize(64));
         ASSERT_EQ(nProcessors - 1, pool.GetNumThreads());
-        const TSnapshot pooled = RunCrowd(&pool, nSteps, bUsedPool);
+        // On a loaded machine the workers may sleep through a whole run of small passes while this
+        // thread takes every slice: run again until a worker has taken part, so that a split is compared.
+        TSnapshot pooled;
+        for (int nRun = 0; nRun < kRunsForWorkers && pool.GetSlicesRunByWorkers() == 0; ++nRun)
+            pooled = RunCrowd(&pool, nSteps, bUsedPool);
         EXPECT_TRUE(bUsedPool);
-        EXPECT_GT(pool.GetSlicesRunByWorkers(), 0u) << nProcessors - 1 << " workers took no slice";
+        EXPECT_GT(pool.GetSlicesRunByWorkers(), 0u)
+            << nProcessors - 1 << " workers took no slice in " << kRunsForWorkers << " runs";
         EXPECT_TRUE(SameBits(serial.balls, pooled.balls)) << nProcessors - 1 << " workers";
         EXPECT_EQ(serial.links, pooled.links) << nProcessors - 1 << " workers";
         EXPECT_TRUE(SameBits(serial.pressure, pooled.pressure)) << nProcessors - 1 << " workers";
