@@ -1,6 +1,7 @@
 #include "powder/Effects/ParticleQuadVertices.h"
 
 #include "coreengine/Graphics/BaseEffect.h"
+#include "coreengine/Graphics/EffectPasses.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "platform/d3dx9/Effect/D3DXEffectCommon.h"
 #include "platform/win32/ReleaseAndClear.h"
@@ -148,15 +149,12 @@ bool CParticleQuadVertices::Draw(int nType, CBaseEffect& effect, CWGraphicsDevic
     device.SetStreamSourceFreq(1, 1);
     device.SetIndices(m_pIndices);
     device.SetVertexDeclaration(m_pDecl);
-    UINT nPasses = 0;
-    effect.Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
-    for (UINT p = 0; p < nPasses; ++p)
-    {
-        effect.BeginPass(p);
-        device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, placed.nQuads * 4, 0, placed.nQuads * 2);
-        effect.EndPass();
-    }
-    effect.End();
+    // An effect that does not begin draws nothing; the type is still written out, so the caller does
+    // not fall back to the instanced draw through the same effect.
+    DrawInEveryPass(
+        effect, D3DXFX_DONOTSAVESTATE,
+        [&]
+        { device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, placed.nQuads * 4, 0, placed.nQuads * 2); });
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "coreengine/Diagnostics/DebugLog.h"
 #include "coreengine/Graphics/BaseEffect.h"
 #include "coreengine/Graphics/BufferFill.h"
+#include "coreengine/Graphics/EffectPasses.h"
 #include "coreengine/Graphics/GraphicsDevice.h"
 #include "coreengine/Graphics/Render/GraphicsLayer.h"
 #include "coreengine/Graphics/Render/RenderTarget.h"
@@ -84,29 +85,15 @@ CWGraphicsDevice* Device()
 // streams' instancing says).
 void DrawQuadInEveryPass(CBaseEffect& effect, CWGraphicsDevice& device)
 {
-    UINT nPasses = 0;
-    effect.Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
-    for (UINT p = 0; p < nPasses; ++p)
-    {
-        effect.BeginPass(p);
-        device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2);
-        effect.EndPass();
-    }
-    effect.End();
+    DrawInEveryPass(effect, D3DXFX_DONOTSAVESTATE,
+                    [&] { device.DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2); });
 }
 
 // The triangles of stream 0 through every pass of the effect's technique.
 void DrawTrianglesInEveryPass(CBaseEffect& effect, CWGraphicsDevice& device, UINT nTriangles)
 {
-    UINT nPasses = 0;
-    effect.Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
-    for (UINT p = 0; p < nPasses; ++p)
-    {
-        effect.BeginPass(p);
-        device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, nTriangles);
-        effect.EndPass();
-    }
-    effect.End();
+    DrawInEveryPass(effect, D3DXFX_DONOTSAVESTATE,
+                    [&] { device.DrawPrimitive(D3DPT_TRIANGLELIST, 0, nTriangles); });
 }
 
 // A record's quad: its position and how far the quad reaches from it (x, y, z, reach).
@@ -685,15 +672,8 @@ void CParticleSystemRenderer::DrawTypeAsPoints(int nType, D3DXHANDLE pointTechni
     device->SetVertexDeclaration(m_pPointDecl);
     device->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
     m_pEffect->SetTechnique(pointTechnique);
-    UINT nPasses = 0;
-    m_pEffect->Begin(&nPasses, D3DXFX_DONOTSAVESTATE);
-    for (UINT p = 0; p < nPasses; ++p)
-    {
-        m_pEffect->BeginPass(p);
-        device->DrawPrimitive(D3DPT_POINTLIST, 0, type.m_nDrawCount);
-        m_pEffect->EndPass();
-    }
-    m_pEffect->End();
+    DrawInEveryPass(*m_pEffect, D3DXFX_DONOTSAVESTATE,
+                    [&] { device->DrawPrimitive(D3DPT_POINTLIST, 0, type.m_nDrawCount); });
     device->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
     device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
     device->SetRenderState(D3DRS_BLENDOP, D3DBLENDOP_ADD);
