@@ -68,10 +68,16 @@ void CGameScene::UpdateGroupPressure(int bReset)
     RefreshScenePressure(*this, bReset != 0);
 }
 
+// Runs before every physics step, and the numbers rarely change: a group whose number stands is not
+// written, so the line the worker threads read it from stays in their caches.
 void NumberSceneGroups(CGameScene& scene)
 {
     for (int i = 0; i < scene.m_Groups.GetSize(); ++i)
-        scene.m_Groups[i]->m_nSceneIndex = i;
+    {
+        CPowderGroup& group = *scene.m_Groups[i];
+        if (group.m_nSceneIndex != i)
+            group.m_nSceneIndex = i;
+    }
 }
 
 void RefreshScenePressure(CGameScene& scene, bool bReset)
