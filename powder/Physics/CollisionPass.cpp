@@ -87,10 +87,10 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     m_nFirst = nFirst;
     m_nEnd = nEnd;
     m_nSlices = BlocksOf(nEnd - nFirst, m_nSliceBalls);
+    // Each slice is emptied by the thread that visits it: written here, its line would move to this
+    // thread and back to the visiting one.
     if (m_Slices.size() < m_nSlices)
         m_Slices.resize(m_nSlices);
-    for (std::uint32_t k = 0; k < m_nSlices; ++k)
-        m_Slices[k].Clear();
     m_bLoggedEvents.store(false, std::memory_order_relaxed);
     const auto nWorldBalls = static_cast<std::uint32_t>(m_World.m_Balls.GetSize());
     m_bPooledSnapshot = bPool && nWorldBalls >= m_nMinPooledSnapshot;
@@ -137,6 +137,7 @@ void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
     for (std::uint32_t k = nFirst; k < nEnd; ++k)
     {
         const std::uint32_t nStopBall = pass.SliceStart(k + 1);
+        pass.m_Slices[k].Clear();
         pass.CollideSlice(k, nFirstBall, nStopBall);
         nFirstBall = nStopBall;
         bEvents = bEvents || !pass.m_Slices[k].events.empty();

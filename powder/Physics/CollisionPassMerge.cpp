@@ -5,10 +5,32 @@
 #include "powder/Physics/CollisionPass.h"
 #include "powder/Physics/GroupPressure.h"
 
+namespace
+{
+// On the pool the slices' logs were written by the other threads, and each line of them is a slow read
+// from another processor's cache: the first walk asks for the slice record a few slices ahead, and for
+// its runs once the record has arrived.
+constexpr std::uint32_t kSlicesAhead = 4;
+constexpr std::uint32_t kRunsAhead = 2;
+constexpr std::size_t kPrefetchedRunBytes = 256;
+
+void PrefetchRuns(const TCollisionSlice& slice)
+{
+    const char* const pRuns = reinterpret_cast<const char*>(slice.runs.data());
+    const std::size_t nBytes = slice.runs.size() * sizeof(TContactRun);
+    for (std::size_t k = 0; k < nBytes && k < kPrefetchedRunBytes; k += 64)
+        __builtin_prefetch(pRuns + k);
+}
+} // namespace
+
 void CCollisionPass::Merge()
 {
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
     {
+        if (k + kSlicesAhead < m_nSlices)
+            __builtin_prefetch(&m_Slices[k + kSlicesAhead]);
+        if (k + kRunsAhead < m_nSlices)
+            PrefetchRuns(m_Slices[k + kRunsAhead]);
         for (const TContactRun& run : m_Slices[k].runs)
             ApplyRun(run);
     }

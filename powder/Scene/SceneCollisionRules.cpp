@@ -164,6 +164,10 @@ void FlagPowderStruck(const CBasicBall& toucher, const CBasicBall& pickup)
 
 void ApplyBoundCounts(CPowderBall& powder, int nBound, int nReleased)
 {
+    // Most runs bind and release nothing: the body's line is then left where it is (the worker threads
+    // read it in the next step).
+    if (nBound == 0 && nReleased == 0)
+        return;
     powder.m_dwNumStuck += static_cast<std::uint32_t>(nBound);
     const std::uint32_t dwReleased = static_cast<std::uint32_t>(nReleased);
     powder.m_dwNumStuck -= dwReleased < powder.m_dwNumStuck ? dwReleased : powder.m_dwNumStuck;
