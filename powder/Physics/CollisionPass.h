@@ -137,10 +137,6 @@ private:
     // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
     static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;
     static void PrefetchRecord(const CBasicBall* pBall);
-    // The snapshot entries of a cell's balls are asked for a ball before its visit, once its balls have
-    // arrived (PrefetchCellRest).
-    static constexpr std::uint32_t kEntriesAhead = kSegmentsAhead - 1;
-    void PrefetchCellEntries(const TCellAt& at, const TVisitMemo& memo) const;
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;

@@ -10,7 +10,6 @@
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PowderPhysics.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace
@@ -359,8 +358,6 @@ void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst
         PrefetchCell(cellOf(ahead(i, kPrefetchAhead)).pCell);
         PrefetchRecord(ppBalls[ahead(i, kRecordAhead)]);
         PrefetchCellRest(aAhead[ahead(i, kSegmentsAhead) % kCellsAhead], memo);
-        if (m_bUsedPool)
-            PrefetchCellEntries(aAhead[ahead(i, kEntriesAhead) % kCellsAhead], memo);
         if (CBasicBall* pBall = ppBalls[i])
             CollideBall<Marker>(*pBall, aAhead[i % kCellsAhead], slice, visit, memo);
     }
@@ -396,26 +393,6 @@ void CCollisionPass::PrefetchCellRest(const TCellAt& at, const TVisitMemo& memo)
     pCell->PrefetchSegments();
     if (memo.aColumns[at.nTile].pCell != pCell)
         pCell->PrefetchLastBalls();
-}
-
-// The cell's balls were asked for a ball ago: a visit that builds the cell's columns reads their
-// snapshot entries, which on the pool other threads mostly wrote (a slow read from another processor's
-// cache), so they are asked for now. On one thread they are in its own caches, and the pass does not
-// ask.
-void CCollisionPass::PrefetchCellEntries(const TCellAt& at, const TVisitMemo& memo) const
-{
-    const GridCell* pCell = at.pCell;
-    if (!pCell || memo.aColumns[at.nTile].pCell == pCell)
-        return;
-    const std::uint32_t nCount = static_cast<std::uint32_t>(pCell->GetBallCount());
-    const auto nInline = std::min<std::uint32_t>(nCount, static_cast<std::uint32_t>(GridCell::kInlineBalls));
-    CBasicBall* const* const ppBalls = pCell->GetInlineBalls();
-    for (std::uint32_t k = 0; k < nInline; ++k)
-    {
-        const std::size_t nPlace = m_Snapshots.PlaceOf(ppBalls[k]);
-        if (nPlace < m_Snapshots.nCount)
-            __builtin_prefetch(&m_Snapshots.pEntries[nPlace]);
-    }
 }
 
 // Balls of the cell push this one away when the masks say so; touching other groups is noted, pickups
