@@ -14,7 +14,9 @@ constexpr std::uint32_t kSlicesAhead = 4;
 constexpr std::uint32_t kRunsAhead = 2;
 constexpr std::size_t kPrefetchedRunBytes = 256;
 
-void PrefetchRuns(const TCollisionSlice& slice)
+// Inline: the compiler takes a function that only prefetches for one without effects, and drops calls
+// to it that it does not inline.
+[[gnu::always_inline]] inline void PrefetchRuns(const TCollisionSlice& slice)
 {
     const char* const pRuns = reinterpret_cast<const char*>(slice.runs.data());
     const std::size_t nBytes = slice.runs.size() * sizeof(TContactRun);
