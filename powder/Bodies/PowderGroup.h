@@ -232,6 +232,14 @@ public:
     std::uint32_t m_dwGroupNumber = 0;
     int m_nJellyType = JELLY_DROBBLE;
     std::uint32_t m_dwFlags = 0;
+    // Read by the physics step's worker threads for every group in every step, and seldom written: they
+    // share the record's first line with the fields above, apart from the fields the group's update
+    // writes on the calling thread in every step (a line written by one processor is a slow read for
+    // the others).
+    int m_nState = GROUP_STATE_NORMAL;
+    float m_fTimeScale = 1.0f;
+    // 0 none, 1 charging, 2 launched from rest, 3 plain mid-air action, 4-6 talent actions, 128 talking.
+    int m_nActionMode = 0;
     int m_abCuePlayed[2] = {0, 0};
     DynArray<CPowderBall*> m_Powders;
     // Every ball of every powder ball, padded by 8 copies of the last pointer.
@@ -249,7 +257,6 @@ public:
     std::uint32_t m_dwNumNormalPowders = 0;
     std::uint32_t m_dwNumSpecialPowders = 0;
     std::uint32_t m_dwNumStuckBalls = 0;
-    int m_nState = GROUP_STATE_NORMAL;
     float m_fMass = 0.0f;
     int m_bSpinPositive = 0;
     int m_bClinging = 0;
@@ -261,7 +268,6 @@ public:
     int m_bGroupContact = 0;
     int m_bHasTouched = 1;
     int m_bReady = 0;
-    float m_fTimeScale = 1.0f;
     int m_bBroken = 0;
     int m_bTalent10Used = 0;
     int m_bAirborne = 0;
@@ -320,8 +326,6 @@ public:
     CMySound* m_pRollVoice = nullptr;
     CMySound* m_pVoice = nullptr;
     CMySound* m_pActionSound = nullptr;
-    // 0 none, 1 charging, 2 launched from rest, 3 plain mid-air action, 4-6 talent actions, 128 talking.
-    int m_nActionMode = 0;
     // Voice lines the talk bubble speaking through the group still has to say; -1 while none shows.
     int m_nTalkLinesLeft = -1;
     float m_fActionTime = 0.0f;
