@@ -156,6 +156,7 @@ private:
                                                              CNeighbourVisit& visit, TCellColumns& columns);
     [[gnu::always_inline]] static inline int FirstTouchableSegment(const CBasicBall& ball,
                                                                    const GridCell& cell);
+    [[gnu::noinline]] static int FirstTouchableOfSegments(const CBasicBall& ball, const GridCell& cell);
     // The segments from nTouchable on, the first of which the ball may touch (FirstTouchableSegment); true
     // when the ball touched one. The wide slices call the build compiled for AVX2.
     bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell, int nTouchable,

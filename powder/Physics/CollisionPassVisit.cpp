@@ -420,7 +420,19 @@ bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& o
 
 // The first segment of the cell the ball may touch (MayTouchSegment), or the count when there is none:
 // most balls near a line rest well in front of it, and their visits make no call for its segments.
+// A cell near a line mostly holds one segment of it: that one is tested in the visit's loop, where
+// a loop over the segments would hold registers the visit needs, and those of more segments out of it.
 int CCollisionPass::FirstTouchableSegment(const CBasicBall& ball, const GridCell& cell)
+{
+    const int nCount = cell.GetSegmentCount();
+    if (nCount == 0)
+        return 0;
+    if (nCount == 1)
+        return MayTouchSegment(ball, cell.GetSegment(0)) ? 0 : 1;
+    return FirstTouchableOfSegments(ball, cell);
+}
+
+int CCollisionPass::FirstTouchableOfSegments(const CBasicBall& ball, const GridCell& cell)
 {
     const int nCount = cell.GetSegmentCount();
     int k = 0;
