@@ -165,20 +165,6 @@ void CCollisionPass::Finish()
     *m_pNanoseconds += nTotal;
 }
 
-// Slices begin where a run begins: at the first ball of a body at or after the slice's place. A run
-// is then never cut in two, and its sums are the same whatever the slices' size.
-std::uint32_t CCollisionPass::SliceStart(std::uint32_t nSlice) const
-{
-    std::uint32_t i = m_nFirst + nSlice * m_nSliceBalls;
-    if (nSlice == 0 || i >= m_nEnd)
-        return i < m_nEnd ? i : m_nEnd;
-    // The entries are read without the array's checks: i stays inside the list.
-    CBasicBall* const* const ppBalls = m_pBalls->GetData();
-    while (i < m_nEnd && SameRun(ppBalls[i - 1], ppBalls[i]))
-        ++i;
-    return i;
-}
-
 namespace
 {
 
@@ -192,6 +178,34 @@ bool SameRunOwners(const CBasicBall& a, const TBallOwner& ownerA, const CBasicBa
 
 } // namespace
 
+// Slices begin where a run begins: at the first ball of a body at or after the slice's place. A run
+// is then never cut in two, and its sums are the same whatever the slices' size.
+std::uint32_t CCollisionPass::SliceStart(std::uint32_t nSlice) const
+{
+    std::uint32_t i = m_nFirst + nSlice * m_nSliceBalls;
+    if (nSlice == 0 || i >= m_nEnd)
+        return i < m_nEnd ? i : m_nEnd;
+    // The entries are read without the array's checks: i stays inside the list. Each ball's record is
+    // read once, as the later ball of one pair and the earlier of the next.
+    CBasicBall* const* const ppBalls = m_pBalls->GetData();
+    const CBasicBall* pPrev = ppBalls[i - 1];
+    const TBallContactRecord* pPrevRecord = pPrev ? m_Snapshots.RecordOf(pPrev) : nullptr;
+    for (; i < m_nEnd; ++i)
+    {
+        const CBasicBall* pBall = ppBalls[i];
+        const TBallContactRecord* pRecord = pBall ? m_Snapshots.RecordOf(pBall) : nullptr;
+        const bool bSame = pPrevRecord && pRecord
+                               ? SameRunOwners(*pPrev, pPrevRecord->owner, *pBall, pRecord->owner)
+                               : SameRun(pPrev, pBall);
+        if (!bSame)
+            break;
+        pPrev = pBall;
+        pPrevRecord = pRecord;
+    }
+    return i;
+}
+
+// Either ball may lack a record (null, or from outside the world's pool).
 bool CCollisionPass::SameRun(const CBasicBall* pA, const CBasicBall* pB) const
 {
     if (!pA || !pB)

@@ -118,13 +118,8 @@ private:
                                                         std::uint32_t nStop);
     struct TWideSlices;
     static std::uint32_t PooledSlicesPerBlock(std::uint32_t nSlices);
-    // Visits ask for the cell of the ball this many places ahead before their own, and keep the cells
-    // found until their balls are visited.
-    static constexpr std::uint32_t kPrefetchAhead = 3;
-    static constexpr std::uint32_t kCellsAhead = kPrefetchAhead + 1;
-    // The cell of a ball is found from its record, which is asked for this many places ahead
-    // (PrefetchRecord).
-    static constexpr std::uint32_t kRecordAhead = 2 * kPrefetchAhead;
+    // Visits ask for the record of the ball this many places ahead (CollideSliceWith).
+    static constexpr std::uint32_t kRecordAhead = 4;
     struct TCellAt
     {
         const GridCell* pCell = nullptr;
@@ -132,11 +127,6 @@ private:
         std::uint32_t nTile = 0;
     };
     static inline TCellAt CellAt(const CCellLocator& cells, const CBasicBall* pBall);
-    static void PrefetchCell(const GridCell* pCell);
-    static void PrefetchCellRest(const TCellAt& at, const TVisitMemo& memo);
-    // A ball's segments are asked for this many places ahead, once its cell's counts have arrived.
-    static constexpr std::uint32_t kSegmentsAhead = kPrefetchAhead - 1;
-    static void PrefetchRecord(const CBasicBall* pBall);
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;
@@ -156,6 +146,7 @@ private:
                                                              CNeighbourVisit& visit, TCellColumns& columns);
     [[gnu::always_inline]] static inline int FirstTouchableSegment(const CBasicBall& ball,
                                                                    const GridCell& cell);
+    [[gnu::noinline]] static int FirstTouchableOfSegments(const CBasicBall& ball, const GridCell& cell);
     // The segments from nTouchable on, the first of which the ball may touch (FirstTouchableSegment); true
     // when the ball touched one. The wide slices call the build compiled for AVX2.
     bool CollideWithSegments(CBasicBall& ball, const TBallOwner& owner, const GridCell& cell, int nTouchable,

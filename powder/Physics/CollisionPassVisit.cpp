@@ -336,63 +336,19 @@ void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst
     const GridHolder* pGrid = m_World.GetGrid();
     // Without a grid, no cell is found.
     const CCellLocator cells = pGrid ? pGrid->GetCellLocator() : CCellLocator();
-    // The cells of the next few balls, found when they are asked for: a visit writes only its own
-    // ball, so the sweep start a cell was found from is still the ball's when the ball is visited.
-    TCellAt aAhead[kCellsAhead];
-    auto cellOf = [&](std::uint32_t i) -> TCellAt&
-    {
-        TCellAt& at = aAhead[i % kCellsAhead];
-        at = CellAt(cells, ppBalls[i]);
-        return at;
-    };
-    for (std::uint32_t i = nFirst; i < nStop && i < nFirst + kPrefetchAhead; ++i)
-        cellOf(i);
-    // Near the slice's end the balls asked for ahead are its last one, asked for again (its cell found
-    // again from the same sweep start): the places are clamped rather than tested, since a test whose
-    // outcome turns a few balls before the end is mispredicted in every slice.
+    // Each ball's cell is found from its sweep start when the ball is visited, and the record holding
+    // the sweep start is asked for a few balls ahead, so that finding the cell seldom waits for it. Near
+    // the slice's end the last ball is asked for again: the place is clamped rather than tested, since a
+    // test whose outcome turns a few balls before the end is mispredicted in every slice. (Asked for
+    // through a helper, the prefetch would be lost: the compiler takes a function that only prefetches
+    // for a pure one, and drops its calls.)
     const std::uint32_t nLast = nStop - 1;
-    auto ahead = [nLast](std::uint32_t i, std::uint32_t nAhead)
-    { return i + nAhead < nLast ? i + nAhead : nLast; };
     for (std::uint32_t i = nFirst; i < nStop; ++i)
     {
-        PrefetchCell(cellOf(ahead(i, kPrefetchAhead)).pCell);
-        PrefetchRecord(ppBalls[ahead(i, kRecordAhead)]);
-        PrefetchCellRest(aAhead[ahead(i, kSegmentsAhead) % kCellsAhead], memo);
+        __builtin_prefetch(ppBalls[i + kRecordAhead < nLast ? i + kRecordAhead : nLast]);
         if (CBasicBall* pBall = ppBalls[i])
-            CollideBall<Marker>(*pBall, aAhead[i % kCellsAhead], slice, visit, memo);
+            CollideBall<Marker>(*pBall, CellAt(cells, pBall), slice, visit, memo);
     }
-}
-
-// Both lines of a ball's record: the first holds the sweep start its cell is found from, and the visit
-// writes the second (the resting line's segment) unless the ball touches a line, which reads it (the
-// binding).
-void CCollisionPass::PrefetchRecord(const CBasicBall* pBall)
-{
-    if (!pBall)
-        return;
-    __builtin_prefetch(pBall);
-    __builtin_prefetch(reinterpret_cast<const char*>(pBall) + 64, 1);
-}
-
-// The grid is far larger than the caches, and a ball's visit begins with a read of its cell: asked for
-// a few balls ahead, those lines arrive while the balls before it are visited.
-void CCollisionPass::PrefetchCell(const GridCell* pCell)
-{
-    if (pCell)
-        pCell->Prefetch();
-}
-
-// The cell was asked for a ball ago: its counts tell whether the ball may touch a line, and then its
-// segments are asked for too, and how many balls a visit that builds the cell's columns reads (a visit
-// that finds them kept reads none).
-void CCollisionPass::PrefetchCellRest(const TCellAt& at, const TVisitMemo& memo)
-{
-    const GridCell* pCell = at.pCell;
-    if (!pCell)
-        return;
-    pCell->PrefetchSegments();
-    if (memo.aColumns[at.nTile].pCell != pCell)
-        pCell->PrefetchLastBalls();
 }
 
 // Balls of the cell push this one away when the masks say so; touching other groups is noted, pickups
@@ -420,7 +376,19 @@ bool CCollisionPass::CollideWithNeighbours(CBasicBall& ball, const TBallOwner& o
 
 // The first segment of the cell the ball may touch (MayTouchSegment), or the count when there is none:
 // most balls near a line rest well in front of it, and their visits make no call for its segments.
+// A cell near a line mostly holds one segment of it: that one is tested in the visit's loop, where
+// a loop over the segments would hold registers the visit needs, and those of more segments out of it.
 int CCollisionPass::FirstTouchableSegment(const CBasicBall& ball, const GridCell& cell)
+{
+    const int nCount = cell.GetSegmentCount();
+    if (nCount == 0)
+        return 0;
+    if (nCount == 1)
+        return MayTouchSegment(ball, cell.GetSegment(0)) ? 0 : 1;
+    return FirstTouchableOfSegments(ball, cell);
+}
+
+int CCollisionPass::FirstTouchableOfSegments(const CBasicBall& ball, const GridCell& cell)
 {
     const int nCount = cell.GetSegmentCount();
     int k = 0;

@@ -37,30 +37,6 @@ public:
     CBasicBall* GetBall(int i) const { return i < kInlineBalls ? m_pBalls[i] : GetSpilledBall(i); }
     // The first min(count, kInlineBalls) balls, held in the cell itself.
     CBasicBall* const* GetInlineBalls() const { return m_pBalls; }
-    // Asks for the lines a collision visit reads first: the counts and the first balls. Only a hint:
-    // nothing is read.
-    void Prefetch() const
-    {
-        __builtin_prefetch(this);
-        __builtin_prefetch(reinterpret_cast<const char*>(this) + 64);
-    }
-    // Asks for the line of the first four segments, which lies past the inline balls, when the cell
-    // holds any (reads the counts' line).
-    void PrefetchSegments() const
-    {
-        if (m_dwNumLines != 0)
-            __builtin_prefetch(&m_Inline);
-    }
-    // Asks for the lines of the inline balls that Prefetch leaves, as far as the count fills them (reads
-    // the counts' line): a cell of a pile holds twenty balls or more, and a visit that reads them all
-    // would otherwise wait for the third line and the ones after it.
-    void PrefetchLastBalls() const
-    {
-        const std::uint32_t nInline = m_dwNumBalls < kInlineBalls ? m_dwNumBalls : kInlineBalls;
-        const char* const pEnd = reinterpret_cast<const char*>(m_pBalls + nInline);
-        for (const char* p = reinterpret_cast<const char*>(this) + 2 * 64; p < pEnd; p += 64)
-            __builtin_prefetch(p);
-    }
     // True once more entries arrived than the cell holds itself.
     bool HasSpill() const { return m_pSpill != nullptr; }
     int GetSpilledSegmentCount() const;
