@@ -29,16 +29,12 @@ void IdlePoll(uint32_t& nPolls)
 
 } // namespace
 
-CStageRegion::CStageRegion()
-    : m_pShares(std::make_unique<TShare[]>(1)), m_pShareEnds(std::make_unique<TShareEnd[]>(1))
-{
-}
+CStageRegion::CStageRegion() : m_pShares(std::make_unique<TShare[]>(1)) {}
 
 void CStageRegion::SetThreadCount(uint32_t nThreads)
 {
     m_nShares = nThreads == 0 ? 1 : nThreads < kMaxShares ? nThreads : kMaxShares;
     m_pShares = std::make_unique<TShare[]>(m_nShares);
-    m_pShareEnds = std::make_unique<TShareEnd[]>(m_nShares);
     ResetShares();
 }
 
@@ -49,8 +45,8 @@ void CStageRegion::ResetShares()
     const uint32_t nOver = m_nNextStage - 1;
     for (uint32_t k = 0; k < m_nShares; ++k)
     {
-        m_pShares[k].nWord.store(Pack(nOver, 0), std::memory_order_relaxed);
-        TShareEnd& share = m_pShareEnds[k];
+        TShare& share = m_pShares[k];
+        share.nWord.store(Pack(nOver, 0), std::memory_order_relaxed);
         share.nFinished.store(Pack(nOver, 0), std::memory_order_relaxed);
         for (std::atomic<uint32_t>& node : share.nNodes)
             node.store(nOver, std::memory_order_relaxed);
@@ -232,7 +228,7 @@ bool CStageRegion::CountFinished(uint32_t nShare, uint32_t nStage, uint32_t nSha
 {
     // Everything the block wrote is released with its count, and whoever counts the share's last
     // block sees all of the share's. A count of an earlier stage is over: its stage ended first.
-    std::atomic<uint64_t>& finished = m_pShareEnds[nShare].nFinished;
+    std::atomic<uint64_t>& finished = m_pShares[nShare].nFinished;
     uint64_t nSeen = finished.load(std::memory_order_relaxed);
     for (;;)
     {
@@ -256,7 +252,7 @@ bool CStageRegion::CompleteShare(uint32_t nShare, uint32_t nStage, uint32_t nReg
             continue;
         // The first of the two halves to complete stops here; the second carries both on, with all
         // that both wrote.
-        if (m_pShareEnds[nLeft].nNodes[nLevel].exchange(nStage, std::memory_order_acq_rel) != nStage)
+        if (m_pShares[nLeft].nNodes[nLevel].exchange(nStage, std::memory_order_acq_rel) != nStage)
             return false;
     }
     return true;

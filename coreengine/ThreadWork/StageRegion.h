@@ -102,16 +102,10 @@ private:
     static constexpr uint32_t kMaxShares = 1u << kMaxLevels;
     // Stages after which the holder sets the shares at rest anew (ResetShares).
     static constexpr uint32_t kResetInterval = 1u << 30;
-    // One share's word, on a line of its own: threads out of blocks read it to find blocks to help
-    // with.
+    // One share, on a line of its own with the tree nodes whose left-most share it is.
     struct alignas(64) TShare
     {
         std::atomic<uint64_t> nWord{0};
-    };
-    // The end of one share, on another line, which only the threads that finish its blocks touch:
-    // reads of the word by threads in search of blocks leave it alone.
-    struct alignas(64) TShareEnd
-    {
         // [stage number : 32 | finished blocks of the share : 32].
         std::atomic<uint64_t> nFinished{0};
         // Node L joins the shares [this, this + 2^L) and [this + 2^L, this + 2^(L+1)) and holds the
@@ -173,7 +167,6 @@ private:
     alignas(64) std::atomic<bool> m_bOpen{false};
     std::atomic<bool> m_bHeld{false};
     std::unique_ptr<TShare[]> m_pShares;
-    std::unique_ptr<TShareEnd[]> m_pShareEnds;
     uint32_t m_nShares = 1;
     // Written by the holder before it publishes a list, read by threads holding one of its blocks.
     std::vector<TStageInfo> m_Stages;
