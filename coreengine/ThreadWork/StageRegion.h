@@ -97,7 +97,8 @@ private:
         uint32_t nPerBlock = 1;
         uint32_t nRegionBlocks = 0;
     };
-    // Levels of the tree that gathers the shares' completions: room for 2^kMaxLevels threads.
+    // Levels of the tree that gathers the shares' completions; threads past 2^kMaxLevels share with
+    // others. (A share word's next-block field has room past kMaxRegionBlocks for 255 failed takes.)
     static constexpr uint32_t kMaxLevels = 8;
     static constexpr uint32_t kMaxShares = 1u << kMaxLevels;
     // Stages after which the holder sets the shares at rest anew (ResetShares).
