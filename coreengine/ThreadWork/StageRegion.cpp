@@ -33,8 +33,25 @@ CStageRegion::CStageRegion() : m_pShares(std::make_unique<TShare[]>(1)) {}
 
 void CStageRegion::SetThreadCount(uint32_t nThreads)
 {
-    m_nShares = nThreads > 0 ? nThreads : 1;
+    m_nShares = nThreads == 0 ? 1 : nThreads < kMaxShares ? nThreads : kMaxShares;
     m_pShares = std::make_unique<TShare[]>(m_nShares);
+    ResetShares();
+}
+
+void CStageRegion::ResetShares()
+{
+    // As a stage that is over: nothing to take, nothing finished, no node waiting. Stage numbers are
+    // compared by distance, so no share may fall half the range of stage numbers behind.
+    const uint32_t nOver = m_nNextStage - 1;
+    for (uint32_t k = 0; k < m_nShares; ++k)
+    {
+        TShare& share = m_pShares[k];
+        share.nWord.store(Pack(nOver, 0), std::memory_order_relaxed);
+        share.nFinished.store(Pack(nOver, 0), std::memory_order_relaxed);
+        for (std::atomic<uint32_t>& node : share.nNodes)
+            node.store(nOver, std::memory_order_relaxed);
+    }
+    m_nResetStage = nOver;
 }
 
 bool CStageRegion::Open()
@@ -72,20 +89,13 @@ void CStageRegion::Run(const TWorkStage* pStages, uint32_t nStages, const TIdleW
     }
     if (m_Stages.empty())
         return;
+    // No list runs, so the shares are at rest but for the failed takes of threads that were held up.
+    if (m_nNextStage - m_nResetStage > kResetInterval)
+        ResetShares();
     m_nFirstStage = m_nNextStage;
     m_nNextStage += static_cast<uint32_t>(m_Stages.size());
-    for (std::size_t i = 0; i < m_Stages.size(); ++i)
-    {
-        m_nPublished += m_Stages[i].nRegionBlocks;
-        m_Stages[i].nTarget = m_nPublished;
-        if (i + 1 < m_Stages.size())
-        {
-            m_Stages[i].pNext = &m_Stages[i + 1];
-            m_Stages[i].nNextStage = m_nFirstStage + static_cast<uint32_t>(i) + 1u;
-        }
-    }
-    const uint64_t nEnd = m_nPublished;
-    Publish(m_nFirstStage, m_Stages[0]);
+    const uint32_t nLast = m_nNextStage - 1;
+    m_nCurrent.store(Pack(m_nFirstStage, m_Stages[0].nRegionBlocks), std::memory_order_release);
 
     uint32_t nPolls = 0;
     TSweep sweep;
@@ -93,9 +103,9 @@ void CStageRegion::Run(const TWorkStage* pStages, uint32_t nStages, const TIdleW
     uint32_t nIdleTriedStage = 0;
     for (;;)
     {
-        if (m_nFinished.load(std::memory_order_acquire) == nEnd)
+        if (m_nListEnd.load(std::memory_order_acquire) == nLast)
             return;
-        if (sweep.bSpent && m_nStage.load(std::memory_order_acquire) == sweep.nSpent)
+        if (sweep.bSpent && StageOf(m_nCurrent.load(std::memory_order_acquire)) == sweep.nSpent)
         {
             // Only once the pause polls are spent: a stage that ends within them costs no more.
             const bool bTried = bIdleTried && nIdleTriedStage == sweep.nSpent;
@@ -128,7 +138,7 @@ void CStageRegion::Serve(uint32_t nThread, const std::atomic<bool>& bStop, std::
     sweep.nThread = nThread;
     for (;;)
     {
-        if (sweep.bSpent && m_nStage.load(std::memory_order_acquire) == sweep.nSpent)
+        if (sweep.bSpent && StageOf(m_nCurrent.load(std::memory_order_acquire)) == sweep.nSpent)
         {
             if (!m_bOpen.load(std::memory_order_acquire) || bStop.load(std::memory_order_relaxed))
                 return;
@@ -146,41 +156,52 @@ void CStageRegion::Serve(uint32_t nThread, const std::atomic<bool>& bStop, std::
     }
 }
 
-void CStageRegion::Publish(uint32_t nStage, const TStageInfo& info)
-{
-    for (uint32_t k = 0; k < m_nShares; ++k)
-    {
-        const uint32_t nBlocks = ShareStart(info.nRegionBlocks, k + 1) - ShareStart(info.nRegionBlocks, k);
-        m_pShares[k].nWord.store(Pack(nStage, nBlocks), std::memory_order_release);
-    }
-    m_nStage.store(nStage, std::memory_order_release);
-}
-
 bool CStageRegion::RunOneBlock(TSweep& sweep)
 {
-    const uint32_t nStage = m_nStage.load(std::memory_order_acquire);
+    const uint64_t nCurrent = m_nCurrent.load(std::memory_order_acquire);
     for (uint32_t i = 0; i < m_nShares; ++i)
     {
         const uint32_t nShare = (sweep.nThread + i) % m_nShares;
         uint64_t nTaken = 0;
-        if (TakeBlock(nShare, nStage, nTaken))
+        if (TakeBlock(nShare, nCurrent, nTaken))
         {
             RunBlock(nShare, nTaken);
             return true;
         }
     }
     sweep.bSpent = true;
-    sweep.nSpent = nStage;
+    sweep.nSpent = StageOf(nCurrent);
     return false;
 }
 
-bool CStageRegion::TakeBlock(uint32_t nShare, uint32_t nStage, uint64_t& nTaken)
+bool CStageRegion::TakeBlock(uint32_t nShare, uint64_t nCurrent, uint64_t& nTaken)
 {
     std::atomic<uint64_t>& word = m_pShares[nShare].nWord;
-    // A plain read first: a share that is spent is not written again, so its next-block field grows
-    // past its block count by at most one failed take per thread.
-    const uint64_t nSeen = word.load(std::memory_order_relaxed);
-    if (StageOf(nSeen) != nStage || NextOf(nSeen) >= BlocksOf(nSeen))
+    const uint32_t nStage = StageOf(nCurrent);
+    // A plain read first: a share that is spent is not written again until its next stage, so its
+    // next-block field grows past its block count by at most one failed take per thread.
+    uint64_t nSeen = word.load(std::memory_order_relaxed);
+    if (StageOf(nSeen) != nStage)
+    {
+        // A share a stage ahead belongs to a thread that saw a later stage than this one, which was
+        // held up since; setting it up again would run its blocks twice.
+        if (!IsBefore(StageOf(nSeen), nStage))
+            return false;
+        const uint32_t nBlocks = BlocksIn(LowOf(nCurrent), nShare, nShare + 1);
+        if (nBlocks == 0)
+            return false;
+        // Set up with its first block taken.
+        const uint64_t nFirst = Pack(nStage, nBlocks << 16);
+        if (word.compare_exchange_strong(nSeen, nFirst + 1, std::memory_order_acq_rel,
+                                         std::memory_order_relaxed))
+        {
+            nTaken = nFirst;
+            return true;
+        }
+        if (StageOf(nSeen) != nStage)
+            return false;
+    }
+    if (NextOf(nSeen) >= BlocksOf(nSeen))
         return false;
     nTaken = word.fetch_add(1, std::memory_order_acq_rel);
     return NextOf(nTaken) < BlocksOf(nTaken);
@@ -189,18 +210,59 @@ bool CStageRegion::TakeBlock(uint32_t nShare, uint32_t nStage, uint64_t& nTaken)
 void CStageRegion::RunBlock(uint32_t nShare, uint64_t nTaken)
 {
     // The block exists, so its stage is not over: the list's entries stay put until it is counted.
-    const TStageInfo& info = m_Stages[StageOf(nTaken) - m_nFirstStage];
-    const uint32_t nFirst = (ShareStart(info.nRegionBlocks, nShare) + NextOf(nTaken)) * info.nPerBlock;
+    const uint32_t nStage = StageOf(nTaken);
+    const TStageInfo& info = m_Stages[nStage - m_nFirstStage];
+    const uint32_t nRegionBlocks = info.nRegionBlocks;
+    const uint32_t nFirst = (ShareStart(nRegionBlocks, nShare) + NextOf(nTaken)) * info.nPerBlock;
     const uint32_t nLast =
         nFirst + info.nPerBlock < info.stage.nBlocks ? nFirst + info.nPerBlock : info.stage.nBlocks;
     for (uint32_t k = nFirst; k < nLast; ++k)
         info.stage.pfnFunc(k, k + 1, info.stage.pUser);
-    const uint64_t nTarget = info.nTarget;
-    const TStageInfo* pNext = info.pNext;
-    const uint32_t nNextStage = info.nNextStage;
-    // Everything the block wrote is released with its count; the thread that counts a stage's last
-    // block sees every block of the stage, and passes them on with the next stage's words. Until then
-    // the list is not over, so the next stage's entry is still there.
-    if (m_nFinished.fetch_add(1, std::memory_order_acq_rel) + 1 == nTarget && pNext)
-        Publish(nNextStage, *pNext);
+    // Once the count no longer waits for this thread the list may end; the thread that completes the
+    // stage holds it open until it has handed over.
+    if (CountFinished(nShare, nStage, BlocksOf(nTaken)) && CompleteShare(nShare, nStage, nRegionBlocks))
+        EndStage(nStage);
+}
+
+bool CStageRegion::CountFinished(uint32_t nShare, uint32_t nStage, uint32_t nShareBlocks)
+{
+    // Everything the block wrote is released with its count, and whoever counts the share's last
+    // block sees all of the share's. A count of an earlier stage is over: its stage ended first.
+    std::atomic<uint64_t>& finished = m_pShares[nShare].nFinished;
+    uint64_t nSeen = finished.load(std::memory_order_relaxed);
+    for (;;)
+    {
+        const uint32_t nCount = (StageOf(nSeen) == nStage ? LowOf(nSeen) : 0) + 1;
+        if (finished.compare_exchange_weak(nSeen, Pack(nStage, nCount), std::memory_order_acq_rel,
+                                           std::memory_order_relaxed))
+            return nCount == nShareBlocks;
+    }
+}
+
+bool CStageRegion::CompleteShare(uint32_t nShare, uint32_t nStage, uint32_t nRegionBlocks)
+{
+    for (uint32_t nLevel = 0; (1u << nLevel) < m_nShares; ++nLevel)
+    {
+        const uint32_t nSpan = 1u << nLevel;
+        const uint32_t nLeft = nShare & ~(2 * nSpan - 1);
+        const uint32_t nRight = nLeft + nSpan;
+        // A half without blocks in this stage never arrives.
+        if (BlocksIn(nRegionBlocks, nLeft, nRight) == 0 ||
+            BlocksIn(nRegionBlocks, nRight, nRight + nSpan) == 0)
+            continue;
+        // The first of the two halves to complete stops here; the second carries both on, with all
+        // that both wrote.
+        if (m_pShares[nLeft].nNodes[nLevel].exchange(nStage, std::memory_order_acq_rel) != nStage)
+            return false;
+    }
+    return true;
+}
+
+void CStageRegion::EndStage(uint32_t nStage)
+{
+    const uint32_t nIndex = nStage - m_nFirstStage;
+    if (nIndex + 1 < m_Stages.size())
+        m_nCurrent.store(Pack(nStage + 1, m_Stages[nIndex + 1].nRegionBlocks), std::memory_order_release);
+    else
+        m_nListEnd.store(nStage, std::memory_order_release);
 }

@@ -31,13 +31,20 @@ struct TWorkStage
 // left them, instead of pulling them from another processor's. Which thread runs a block never
 // changes what the block does.
 //
-// A share lives in one word, [stage number : 32 | blocks : 16 | next block : 16]. A thread takes a
-// block with one fetch-and-add on it, which also tells it which stage the block belongs to and whether
-// it exists, so a thread that was held up for a while can never take a block of a stage that is over.
-// Finished blocks are counted in a second word; whoever finishes the last block of a stage publishes
-// the next stage of the list (its shares, then its number), and the holder returns from Run once the
-// count covers the whole list. Stage numbers run on across lists and regions, and no thread waits for
-// another to leave: the holder closes the region without waiting for the workers to notice.
+// The hand-over costs little because the threads seldom write a line another thread reads. A share
+// lives on a line of its own: a word [stage number : 32 | blocks : 16 | next block : 16] that the first
+// thread to want a block of the share in a new stage sets up (the current stage's number and size are
+// in one published word, so anyone can work out the share), and a count of the share's finished blocks.
+// A thread takes a block with one fetch-and-add on the word, which also tells it which stage the block
+// belongs to and whether it exists, so a thread that was held up for a while can never take a block of
+// a stage that is over; a block counts as finished in its share, whichever thread ran it. The thread
+// that finishes a share's last block reports it up a tree of pairs of shares, then pairs of pairs; the
+// first of two to arrive at a node stops there, the second goes on, and whoever completes the root
+// publishes the next stage of the list with a single store, or marks the list as done, which is what
+// the holder waits for. The owner of a share mostly works on its own line, and the end of a stage
+// passes through a few lines instead of every thread's. Stage numbers run on across lists and
+// regions, and no thread waits for another to leave: the holder closes the region without waiting for
+// the workers to notice.
 class CStageRegion
 {
 public:
@@ -81,24 +88,30 @@ public:
                const TIdleWork& idle);
 
 private:
-    // What a thread that finishes a block of a stage needs, read before it counts the block: once
-    // the count covers the list the holder may reuse these entries.
+    // What a thread that holds a block of a stage needs: while a block of the stage is unfinished (or
+    // its share's completion is on its way up the tree) the list is not over, so these entries stay.
     struct TStageInfo
     {
         TWorkStage stage;
         // Blocks of the stage per region block (1 unless the stage has more than kMaxRegionBlocks).
         uint32_t nPerBlock = 1;
         uint32_t nRegionBlocks = 0;
-        // The finished-block count once this stage is complete.
-        uint64_t nTarget = 0;
-        // The stage after it in the list; null for the list's last.
-        const TStageInfo* pNext = nullptr;
-        uint32_t nNextStage = 0;
     };
-    // One share of the current stage, on a line of its own.
+    // Levels of the tree that gathers the shares' completions; threads past 2^kMaxLevels share with
+    // others. (A share word's next-block field has room past kMaxRegionBlocks for 255 failed takes.)
+    static constexpr uint32_t kMaxLevels = 8;
+    static constexpr uint32_t kMaxShares = 1u << kMaxLevels;
+    // Stages after which the holder sets the shares at rest anew (ResetShares).
+    static constexpr uint32_t kResetInterval = 1u << 30;
+    // One share, on a line of its own with the tree nodes whose left-most share it is.
     struct alignas(64) TShare
     {
         std::atomic<uint64_t> nWord{0};
+        // [stage number : 32 | finished blocks of the share : 32].
+        std::atomic<uint64_t> nFinished{0};
+        // Node L joins the shares [this, this + 2^L) and [this + 2^L, this + 2^(L+1)) and holds the
+        // number of the last stage that one of them completed in.
+        std::atomic<uint32_t> nNodes[kMaxLevels] = {};
     };
     // Where the thread that has no block of stage nSpent (or none yet, when bSpent is false) stands.
     struct TSweep
@@ -108,30 +121,50 @@ private:
         uint32_t nSpent = 0;
     };
 
-    static constexpr uint64_t Pack(uint32_t nStage, uint32_t nBlocks)
-    {
-        return (uint64_t{nStage} << 32) | (uint64_t{nBlocks} << 16);
-    }
+    static constexpr uint64_t Pack(uint32_t nStage, uint32_t nLow) { return (uint64_t{nStage} << 32) | nLow; }
     static uint32_t StageOf(uint64_t nWord) { return static_cast<uint32_t>(nWord >> 32); }
+    static uint32_t LowOf(uint64_t nWord) { return static_cast<uint32_t>(nWord); }
     static uint32_t BlocksOf(uint64_t nWord) { return static_cast<uint32_t>(nWord >> 16) & 0xFFFFu; }
     static uint32_t NextOf(uint64_t nWord) { return static_cast<uint32_t>(nWord) & 0xFFFFu; }
-    // The first region block of share nShare of a stage of nRegionBlocks.
+    // Stage numbers wrap: a stage is before another when it is less than half the range behind it.
+    static bool IsBefore(uint32_t nStage, uint32_t nOther)
+    {
+        return static_cast<int32_t>(nStage - nOther) < 0;
+    }
+    // The first region block of share nShare (up to m_nShares) of a stage of nRegionBlocks.
     uint32_t ShareStart(uint32_t nRegionBlocks, uint32_t nShare) const
     {
         return static_cast<uint32_t>(uint64_t{nRegionBlocks} * nShare / m_nShares);
     }
+    // Region blocks of shares [nFirst, nEnd) (clipped to the shares there are).
+    uint32_t BlocksIn(uint32_t nRegionBlocks, uint32_t nFirst, uint32_t nEnd) const
+    {
+        if (nFirst >= m_nShares)
+            return 0;
+        return ShareStart(nRegionBlocks, nEnd < m_nShares ? nEnd : m_nShares) -
+               ShareStart(nRegionBlocks, nFirst);
+    }
 
-    // Publishes a stage: its shares, then its number.
-    void Publish(uint32_t nStage, const TStageInfo& info);
+    // Sets every share at rest as of the last stage that ran; only while no list runs.
+    void ResetShares();
     // Takes and runs one block of the current stage, the thread's own share first; false when the
     // stage has no block left for it (then the sweep notes the stage as spent).
     bool RunOneBlock(TSweep& sweep);
-    // Takes a block of the stage from share nShare; nTaken is the word the fetch-and-add returned.
-    bool TakeBlock(uint32_t nShare, uint32_t nStage, uint64_t& nTaken);
+    // Takes a block of stage nCurrent ([number : 32 | region blocks : 32]) from share nShare, setting
+    // the share up for the stage when nobody has yet; nTaken is the word the fetch-and-add returned.
+    bool TakeBlock(uint32_t nShare, uint64_t nCurrent, uint64_t& nTaken);
     void RunBlock(uint32_t nShare, uint64_t nTaken);
+    // Counts a finished block of the stage in its share; true when it was the share's last.
+    bool CountFinished(uint32_t nShare, uint32_t nStage, uint32_t nShareBlocks);
+    // Reports share nShare of the stage complete up the tree; true when that completed the stage.
+    bool CompleteShare(uint32_t nShare, uint32_t nStage, uint32_t nRegionBlocks);
+    // The thread that completed stage nStage hands over to the next stage of the list, or ends it.
+    void EndStage(uint32_t nStage);
 
-    alignas(64) std::atomic<uint32_t> m_nStage{0};
-    alignas(64) std::atomic<uint64_t> m_nFinished{0};
+    // [current stage number : 32 | its region blocks : 32].
+    alignas(64) std::atomic<uint64_t> m_nCurrent{0};
+    // The number of the last list's last stage once every block of the list has finished.
+    alignas(64) std::atomic<uint32_t> m_nListEnd{0};
     alignas(64) std::atomic<bool> m_bOpen{false};
     std::atomic<bool> m_bHeld{false};
     std::unique_ptr<TShare[]> m_pShares;
@@ -139,7 +172,8 @@ private:
     // Written by the holder before it publishes a list, read by threads holding one of its blocks.
     std::vector<TStageInfo> m_Stages;
     uint32_t m_nFirstStage = 0;
-    // The holder's own: the number of the next list's first stage, and blocks published so far.
+    // The holder's own: the number of the next list's first stage.
     uint32_t m_nNextStage = 1;
-    uint64_t m_nPublished = 0;
+    // The stage number as of which the holder last set the shares at rest.
+    uint32_t m_nResetStage = 0;
 };

@@ -45,35 +45,43 @@ struct TCountedStage
 const uint32_t kBlockCounts[] = {5, 0, 1, 64, 3, 2};
 constexpr uint32_t kGroupedBlocks = CStageRegion::kMaxRegionBlocks + 300;
 
+// Runs a list of stages of the given block counts and checks every stage.
+void RunList(CThreadWorkManager& pool, const std::vector<uint32_t>& blockCounts, const std::string& what)
+{
+    std::vector<std::unique_ptr<TCountedStage>> counted;
+    std::vector<TWorkStage> stages;
+    TCountedStage* pBefore = nullptr;
+    for (uint32_t nBlocks : blockCounts)
+    {
+        auto& stage = *counted.emplace_back(std::make_unique<TCountedStage>());
+        stage.nBlocks = nBlocks;
+        stage.pRuns = std::make_unique<std::atomic<int>[]>(nBlocks);
+        // An empty stage is no barrier to check.
+        stage.pBefore = nBlocks > 0 ? pBefore : nullptr;
+        stages.push_back({&TCountedStage::Block, &stage, nBlocks});
+        pBefore = nBlocks > 0 ? &stage : pBefore;
+    }
+    pool.RunStages(stages.data(), static_cast<uint32_t>(stages.size()));
+    for (const auto& pStage : counted)
+    {
+        ASSERT_EQ(pStage->nFinished.load(), pStage->nBlocks) << what;
+        EXPECT_EQ(pStage->nEarlyStarts.load(), 0) << what << ": a block began before its stage";
+        for (uint32_t k = 0; k < pStage->nBlocks; ++k)
+            ASSERT_EQ(pStage->pRuns[k].load(), 1) << what << ", block " << k;
+    }
+}
+
 // Runs the list nLists times and checks every stage.
 void RunLists(CThreadWorkManager& pool, int nLists, const std::string& what)
 {
     for (int nList = 0; nList < nLists; ++nList)
     {
-        std::vector<std::unique_ptr<TCountedStage>> counted;
-        std::vector<TWorkStage> stages;
-        TCountedStage* pBefore = nullptr;
         std::vector<uint32_t> blockCounts(std::begin(kBlockCounts), std::end(kBlockCounts));
         if (nList == 0)
             blockCounts.insert(blockCounts.begin() + 3, kGroupedBlocks);
-        for (uint32_t nBlocks : blockCounts)
-        {
-            auto& stage = *counted.emplace_back(std::make_unique<TCountedStage>());
-            stage.nBlocks = nBlocks;
-            stage.pRuns = std::make_unique<std::atomic<int>[]>(nBlocks);
-            // An empty stage is no barrier to check.
-            stage.pBefore = nBlocks > 0 ? pBefore : nullptr;
-            stages.push_back({&TCountedStage::Block, &stage, nBlocks});
-            pBefore = nBlocks > 0 ? &stage : pBefore;
-        }
-        pool.RunStages(stages.data(), static_cast<uint32_t>(stages.size()));
-        for (const auto& pStage : counted)
-        {
-            ASSERT_EQ(pStage->nFinished.load(), pStage->nBlocks) << what;
-            EXPECT_EQ(pStage->nEarlyStarts.load(), 0) << what << ": a block began before its stage";
-            for (uint32_t k = 0; k < pStage->nBlocks; ++k)
-                ASSERT_EQ(pStage->pRuns[k].load(), 1) << what << ", block " << k;
-        }
+        RunList(pool, blockCounts, what);
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 
@@ -96,6 +104,32 @@ TEST(ThreadWorkStages, EveryBlockRunsOnceAndStagesNeverOverlap)
                 pool->LeaveRegion();
             EXPECT_GT(pool->GetSlicesRunByWorkers(), 0u) << what;
         }
+    }
+}
+
+// Stages of fewer blocks than threads leave some threads' shares empty, in every pattern the block
+// counts from none to a few per thread make; with more threads than processors some are held up
+// between seeing a stage and taking its blocks while the others finish it and the next ones. Every
+// stage still runs once, after the one before it, and the list ends only after its last.
+TEST(ThreadWorkStages, TinyStagesOnManyThreadsRunOnceAndInOrder)
+{
+    for (const uint32_t nWorkers : {2u, 4u, 5u, 15u})
+    {
+        CTestPool pool(nWorkers + 1, 16);
+        ASSERT_TRUE(pool.Started());
+        ASSERT_TRUE(pool->EnterRegion());
+        const uint32_t nKinds = 2 * (nWorkers + 1) + 2;
+        for (uint32_t nList = 0; nList < 40; ++nList)
+        {
+            // Every block count once per list, in a different order each time.
+            std::vector<uint32_t> blockCounts;
+            for (uint32_t i = 0; i < nKinds; ++i)
+                blockCounts.push_back((i * 5 + nList) % nKinds);
+            RunList(*pool, blockCounts, std::to_string(nWorkers) + " workers, list " + std::to_string(nList));
+            if (HasFatalFailure())
+                break;
+        }
+        pool->LeaveRegion();
     }
 }
 
