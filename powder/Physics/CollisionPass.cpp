@@ -205,16 +205,12 @@ std::uint32_t CCollisionPass::SliceStart(std::uint32_t nSlice) const
     return i;
 }
 
-// Either ball may lack a record (null, or from outside the world's pool).
+// For balls either of which lacks a record (null, or from outside the world's pool). The owners come
+// from the contact records where there are some: the ball records are being written by other slices.
 bool CCollisionPass::SameRun(const CBasicBall* pA, const CBasicBall* pB) const
 {
     if (!pA || !pB)
         return pA == pB;
-    // The owners come from the contact records: the ball records are being written by other slices.
-    const TBallContactRecord* pRecordA = m_Snapshots.RecordOf(pA);
-    const TBallContactRecord* pRecordB = m_Snapshots.RecordOf(pB);
-    if (pRecordA && pRecordB)
-        return SameRunOwners(*pA, pRecordA->owner, *pB, pRecordB->owner);
     TBallOwner spareA;
     TBallOwner spareB;
     return SameRunOwners(*pA, OwnerOf(*pA, spareA), *pB, OwnerOf(*pB, spareB));
