@@ -140,6 +140,9 @@ private:
         const TTouch touch{this};
         if (cell.GetBallCount() > kMarkableCellBalls)
             ForEachOverlappingBallOfCrowdedCell(cell, probe, m_Snapshots, fallback, touch);
+        else if (columns.pCell == &cell)
+            ForEachMarkedBall(cell, m_Snapshots, columns, qwHits, fallback,
+                              TTouchInPool{this, m_Snapshots.pRecords});
         else
             ForEachMarkedBall(cell, m_Snapshots, columns, qwHits, fallback, touch);
     }
@@ -156,8 +159,29 @@ private:
         }
     };
 
+    // The touch of a ball from a cell whose columns are kept: every ball of such a cell has a place, and
+    // so a record.
+    struct TTouchInPool
+    {
+        CNeighbourVisit* pVisit;
+        const TBallContactRecord* pRecords;
+        [[gnu::always_inline]] void operator()(CBasicBall* pOther, const TBallSnapshot& other,
+                                               std::size_t nPlace) const
+        {
+            pVisit->TouchWithRecord(pOther, other, pRecords[nPlace]);
+        }
+    };
+
     // One touch; nPlace is the other ball's place in the snapshots (TBallSnapshots::PlaceOf).
     [[gnu::always_inline]] void TouchWith(CBasicBall* pOther, const TBallSnapshot& other, std::size_t nPlace)
+    {
+        const TBallContactRecord* pRecord = m_Snapshots.RecordAt(nPlace);
+        TouchWithRecord(pOther, other, pRecord ? *pRecord : RecordOutsideThePool(*pOther));
+    }
+
+    // One touch, given the other ball's contact record.
+    [[gnu::always_inline]] void TouchWithRecord(CBasicBall* pOther, const TBallSnapshot& other,
+                                                const TBallContactRecord& record)
     {
         CBasicBall& ball = *m_pBall;
         const TBallOwner& self = *m_pOwner;
@@ -170,8 +194,6 @@ private:
         if (other.dwBody == self.dwBody &&
             (self.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == ball.m_pPowder))
             return;
-        const TBallContactRecord* pRecord = m_Snapshots.RecordAt(nPlace);
-        const TBallContactRecord& record = pRecord ? *pRecord : RecordOutsideThePool(*pOther);
         const TBallOwner& owner = record.owner;
         if (!owner.pGroup)
             return;
