@@ -67,7 +67,7 @@ void CSolverStages::SolveBlock(std::uint32_t nBlock) const
     {
         // A cluster's lanes wait for all its balls at once: the balls of the one after next are asked
         // for while this one is solved.
-        if (c + kClustersAhead < nEnd && m_SpringClusters.Has(c + kClustersAhead))
+        if (c + kClustersAhead < nEnd && m_SpringClusters.Leads(c + kClustersAhead))
             m_SpringClusters.PrefetchBalls(c + kClustersAhead, m_pStreamBalls);
         if (!m_SpringClusters.Has(c))
             continue;
@@ -79,7 +79,9 @@ void CSolverStages::SolveBlock(std::uint32_t nBlock) const
             SolveAreaRecords(m_Elements.data() + nElementList, cluster.nElementFirst - nElementList);
             nElementList = cluster.nElementEnd;
         }
-        pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
+        // The clusters that share a table are solved with its first, wherever the blocks were cut.
+        if (m_SpringClusters.Leads(c))
+            pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
     }
     SolveSprings(m_Springs, m_SpringStream, nSpringList, block.nSpringEnd - nSpringList);
     SolveAreaRecords(m_Elements.data() + nElementList, block.nElementEnd - nElementList);
