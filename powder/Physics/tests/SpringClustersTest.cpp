@@ -393,12 +393,18 @@ TEST_F(SpringClusters, ClustersThatFitTogetherShareTheLanes)
             areas.push_back(pElement->m_fArea);
             pElement->m_fArea = 0.0f;
         }
-        SetForces(start);
         CWideSolverBatches::Set(CWideSolverBatches::Supported());
-        stages.SolveHere(*world);
-        ExpectSameBits(Forces(), listed);
-        for (std::size_t e = 0; e < elements.size(); ++e)
-            EXPECT_EQ(std::memcmp(&elements[e]->m_fArea, &areas[e], sizeof(float)), 0) << "element " << e;
+        // Blocks of one record cut between the clusters of a table: its first one's block solves it.
+        for (int nBlockRecords : {0, 1, 40})
+        {
+            SCOPED_TRACE(testing::Message() << "blocks of " << nBlockRecords << " records");
+            SetForces(start);
+            stages.SetBlockRecords(nBlockRecords);
+            stages.SolveHere(*world);
+            ExpectSameBits(Forces(), listed);
+            for (std::size_t e = 0; e < elements.size(); ++e)
+                EXPECT_EQ(std::memcmp(&elements[e]->m_fArea, &areas[e], sizeof(float)), 0) << "element " << e;
+        }
     }
 }
 
