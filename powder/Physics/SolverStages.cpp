@@ -67,19 +67,24 @@ void CSolverStages::SolveBlock(std::uint32_t nBlock) const
     {
         // A cluster's lanes wait for all its balls at once: the balls of the one after next are asked
         // for while this one is solved.
-        if (c + kClustersAhead < nEnd && m_SpringClusters.Has(c + kClustersAhead))
+        if (c + kClustersAhead < nEnd && m_SpringClusters.Leads(c + kClustersAhead))
             m_SpringClusters.PrefetchBalls(c + kClustersAhead, m_pStreamBalls);
         if (!m_SpringClusters.Has(c))
             continue;
+        // Mostly the tabled clusters follow each other, with no listed records between them.
         const TRange& cluster = m_Clusters[static_cast<std::size_t>(c)];
-        SolveSprings(m_Springs, m_SpringStream, nSpringList, cluster.nSpringFirst - nSpringList);
+        if (cluster.nSpringFirst > nSpringList)
+            SolveSprings(m_Springs, m_SpringStream, nSpringList, cluster.nSpringFirst - nSpringList);
         nSpringList = cluster.nSpringEnd;
         if (m_SpringClusters.HasElements(c))
         {
-            SolveAreaRecords(m_Elements.data() + nElementList, cluster.nElementFirst - nElementList);
+            if (cluster.nElementFirst > nElementList)
+                SolveAreaRecords(m_Elements.data() + nElementList, cluster.nElementFirst - nElementList);
             nElementList = cluster.nElementEnd;
         }
-        pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
+        // The clusters that share a table are solved with its first, wherever the blocks were cut.
+        if (m_SpringClusters.Leads(c))
+            pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
     }
     SolveSprings(m_Springs, m_SpringStream, nSpringList, block.nSpringEnd - nSpringList);
     SolveAreaRecords(m_Elements.data() + nElementList, block.nElementEnd - nElementList);

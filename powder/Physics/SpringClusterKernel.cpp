@@ -158,9 +158,10 @@ RE_TARGET_AVX512 inline __m512 Negated(__m512 p)
 }
 
 // Elements [nFirst, nFirst + 16) of the cluster, with the operations of the area pass.
-RE_TARGET_AVX512 inline void ComputeSixteenElements(const TSpringClusterView& cluster, int nFirst,
-                                                    const TClusterMotion& motion,
-                                                    TClusterElementPushes& pushes)
+// Returns the lanes whose three edges all push.
+RE_TARGET_AVX512 inline __mmask16 ComputeSixteenElements(const TSpringClusterView& cluster, int nFirst,
+                                                         const TClusterMotion& motion,
+                                                         TClusterElementPushes& pushes)
 {
     __m512 x[3];
     __m512 y[3];
@@ -177,6 +178,10 @@ RE_TARGET_AVX512 inline void ComputeSixteenElements(const TSpringClusterView& cl
     _mm512_store_ps(pushes.afArea + nFirst, area);
     const __m512 s = _mm512_mul_ps(_mm512_sub_ps(area, _mm512_loadu_ps(cluster.pRestArea + nFirst)),
                                    _mm512_loadu_ps(cluster.pAreaK + nFirst));
+    // The padding after the last element has no edges to ask about.
+    const int nReal = cluster.nElements - nFirst;
+    const auto real = static_cast<__mmask16>(nReal >= kClusterLanes ? 0xFFFFu : (1u << nReal) - 1u);
+    auto allLive = static_cast<__mmask16>(0xFFFFu);
     for (int e = 0; e < 3; ++e)
     {
         // Edge e runs from corner e + 1 to corner e + 2 and pushes corner e.
@@ -192,11 +197,15 @@ RE_TARGET_AVX512 inline void ComputeSixteenElements(const TSpringClusterView& cl
         _mm512_store_ps(pushes.afX[e] + nFirst, _mm512_mul_ps(s, _mm512_mul_ps(ey, r)));
         _mm512_store_ps(pushes.afY[e] + nFirst, _mm512_mul_ps(s, _mm512_mul_ps(Negated(ex), r)));
         _mm512_store_si512(pushes.anPushes[e] + nFirst, _mm512_maskz_set1_epi32(live, -1));
+        allLive = static_cast<__mmask16>(allLive & (live | ~real));
     }
+    return allLive;
 }
 
 // One colour of elements: each of its balls takes the three edges of its element in order, the push of
-// the edge opposite it and half of each other edge's push given back.
+// the edge opposite it and half of each other edge's push given back. bAllPush: every edge of the
+// cluster's elements pushes, so no lane needs to ask whether its edge does.
+template <bool bAllPush>
 RE_TARGET_AVX512 inline void AddElementColor(const TAreaClusterColor& color,
                                              const TClusterElementPushes& pushes, __m512& forceX,
                                              __m512& forceY)
@@ -207,8 +216,13 @@ RE_TARGET_AVX512 inline void AddElementColor(const TAreaClusterColor& color,
     const int n = color.nFirst;
     for (int e = 0; e < 3; ++e)
     {
-        const __m512i live = _mm512_permutexvar_epi32(element, _mm512_loadu_si512(pushes.anPushes[e] + n));
-        const __mmask16 pushing = _mm512_mask_test_epi32_mask(nCorners, live, live);
+        __mmask16 pushing = nCorners;
+        if constexpr (!bAllPush)
+        {
+            const __m512i live =
+                _mm512_permutexvar_epi32(element, _mm512_loadu_si512(pushes.anPushes[e] + n));
+            pushing = _mm512_mask_test_epi32_mask(nCorners, live, live);
+        }
         const auto opposite = static_cast<__mmask16>(pushing & color.awCorner[e]);
         const auto ends = static_cast<__mmask16>(pushing & ~color.awCorner[e]);
         const __m512 pushX = _mm512_permutexvar_ps(element, _mm512_loadu_ps(pushes.afX[e] + n));
@@ -226,16 +240,26 @@ RE_TARGET_AVX512 inline void SolveElements(const TSpringClusterView& cluster, co
 {
     TClusterElementPushes pushes;
     int e = 0;
+    auto allPush = static_cast<__mmask16>(0xFFFFu);
     for (; e < cluster.nElements; e += kClusterLanes)
-        ComputeSixteenElements(cluster, e, motion, pushes);
+        allPush = static_cast<__mmask16>(allPush & ComputeSixteenElements(cluster, e, motion, pushes));
     for (int k = 0; k < 3; ++k)
     {
         _mm512_store_ps(pushes.afX[k] + e, _mm512_setzero_ps());
         _mm512_store_ps(pushes.afY[k] + e, _mm512_setzero_ps());
         _mm512_store_si512(pushes.anPushes[k] + e, _mm512_setzero_si512());
     }
-    for (int c = 0; c < cluster.nElementColors; ++c)
-        AddElementColor(cluster.pElementColors[c], pushes, forceX, forceY);
+    // A body's edges are hardly ever too short to push: then no colour asks which do.
+    if (allPush == 0xFFFFu)
+    {
+        for (int c = 0; c < cluster.nElementColors; ++c)
+            AddElementColor<true>(cluster.pElementColors[c], pushes, forceX, forceY);
+    }
+    else
+    {
+        for (int c = 0; c < cluster.nElementColors; ++c)
+            AddElementColor<false>(cluster.pElementColors[c], pushes, forceX, forceY);
+    }
     for (int j = 0; j < cluster.nElements; ++j)
         cluster.ppElements[j]->m_fArea = pushes.afArea[j];
 }

@@ -92,21 +92,94 @@ TAreaClusterColor AreaColorFrom(int nFirst)
 
 // The elements' balls by lane; false when one is not in the lanes, is at two corners of an element, or
 // there are more elements than the lanes take.
-bool CornersOf(const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records,
-               CClusterLanes& lanes, std::vector<TElementCorners>& corners)
+bool CornersOf(const std::vector<CBallAreaElement*>& elements, CClusterLanes& lanes,
+               std::vector<TElementCorners>& corners)
 {
-    const int nCount = records.nElementEnd - records.nElementFirst;
+    const auto nCount = static_cast<int>(elements.size());
     if (nCount <= 0 || nCount > kMaxClusterElements)
         return false;
-    corners.resize(static_cast<std::size_t>(nCount));
-    for (int j = 0; j < nCount; ++j)
+    corners.resize(elements.size());
+    for (std::size_t j = 0; j < elements.size(); ++j)
     {
-        const CBallAreaElement& element = *elements[static_cast<std::size_t>(records.nElementFirst + j)];
-        TElementCorners& corner = corners[static_cast<std::size_t>(j)];
+        const CBallAreaElement& element = *elements[j];
+        TElementCorners& corner = corners[j];
         if (!lanes.LaneOf(element.m_pBall0, corner[0]) || !lanes.LaneOf(element.m_pBall1, corner[1]) ||
             !lanes.LaneOf(element.m_pBall2, corner[2]) || corner[0] == corner[1] || corner[1] == corner[2] ||
             corner[0] == corner[2])
             return false;
+    }
+    return true;
+}
+
+// Where a record goes in a group of clusters' tables: its colour within its own cluster, then its
+// cluster, then its place in the list.
+struct TGroupPlace
+{
+    int nColor;
+    int nRecord;
+};
+
+// The records of a group's clusters, each cluster's coloured on its own and the colours laid side by
+// side: colour c of every cluster, then colour c + 1 of every cluster. The clusters share no ball, so each
+// ball still meets its records in list order, and the colours of several small clusters fill the lanes
+// that one cluster's would leave empty.
+std::vector<int> SideBySide(std::vector<TGroupPlace>& places)
+{
+    std::stable_sort(places.begin(), places.end(),
+                     [](const TGroupPlace& a, const TGroupPlace& b) { return a.nColor < b.nColor; });
+    std::vector<int> order;
+    order.reserve(places.size());
+    for (const TGroupPlace& place : places)
+        order.push_back(place.nRecord);
+    return order;
+}
+
+// The spring at nLane of the colour pulls ball0 and pushes ball1.
+void AddToColor(TSpringClusterColor& color, int nLane, std::uint8_t nBall0, std::uint8_t nBall1)
+{
+    color.aPull[nBall0] = static_cast<std::uint8_t>(nLane);
+    color.wPulled = static_cast<std::uint16_t>(color.wPulled | (1u << nBall0));
+    color.aPush[nBall1] = static_cast<std::uint8_t>(nLane);
+    color.wPushed = static_cast<std::uint16_t>(color.wPushed | (1u << nBall1));
+}
+
+// The group's elements side by side (SideBySide) and their balls by lane; false when they do not fit
+// the lanes (CornersOf).
+bool ElementsSideBySide(const std::vector<CBallAreaElement*>& elements, const TClusterRecords* pGroup,
+                        std::size_t nGroup, CClusterLanes& lanes,
+                        std::vector<CBallAreaElement*>& groupElements, std::vector<TElementCorners>& corners)
+{
+    std::vector<CBallAreaElement*> listed(elements.begin() + pGroup[0].nElementFirst,
+                                          elements.begin() + pGroup[nGroup - 1].nElementEnd);
+    std::vector<TElementCorners> listedCorners;
+    if (!CornersOf(listed, lanes, listedCorners))
+        return false;
+    std::vector<TGroupPlace> places;
+    for (std::size_t k = 0; k < nGroup; ++k)
+    {
+        TAreaClusterColor color = AreaColorFrom(0);
+        int nColor = -1;
+        for (int e = pGroup[k].nElementFirst; e < pGroup[k].nElementEnd; ++e)
+        {
+            const int j = e - pGroup[k].nElementFirst;
+            const TElementCorners& corner =
+                listedCorners[static_cast<std::size_t>(e - pGroup[0].nElementFirst)];
+            if (nColor < 0 || !FitsColor(color, j - color.nFirst, corner))
+            {
+                color = AreaColorFrom(j);
+                ++nColor;
+            }
+            for (int c = 0; c < 3; ++c)
+                color.awCorner[c] = static_cast<std::uint16_t>(color.awCorner[c] | (1u << corner[c]));
+            places.push_back({nColor, e - pGroup[0].nElementFirst});
+        }
+    }
+    groupElements.clear();
+    corners.clear();
+    for (int e : SideBySide(places))
+    {
+        groupElements.push_back(listed[static_cast<std::size_t>(e)]);
+        corners.push_back(listedCorners[static_cast<std::size_t>(e)]);
     }
     return true;
 }
@@ -132,10 +205,13 @@ void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBall
     m_RestArea.clear();
     m_Elements.clear();
     m_ElementColors.clear();
-    for (std::size_t c = 0; c < clusters.size(); ++c)
+    for (std::size_t c = 0; c < clusters.size();)
     {
-        if (Add(world, springs, elements, clusters[c]))
-            m_ClusterTable[c] = static_cast<int>(m_Tables.size()) - 1;
+        const std::size_t nGroup = GroupFrom(world, springs, clusters, c);
+        if (Add(world, springs, elements, clusters, c, nGroup))
+            std::fill_n(m_ClusterTable.begin() + static_cast<std::ptrdiff_t>(c), nGroup,
+                        static_cast<int>(m_Tables.size()) - 1);
+        c += nGroup;
     }
     // The tables are complete: their addresses hold until the next build.
     m_Views.clear();
@@ -143,37 +219,85 @@ void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBall
         m_Views.push_back(ViewOf(table));
 }
 
-bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
-                          const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records)
+std::size_t CSpringClusters::GroupFrom(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
+                                       const std::vector<TClusterRecords>& clusters, std::size_t nFirst)
 {
-    const int nFirst = records.nSpringFirst;
-    const int nCount = records.nSpringEnd - nFirst;
+    CClusterLanes lanes(world.m_BallPool);
+    int nSprings = 0;
+    std::size_t nGroup = 0;
+    for (; nFirst + nGroup < clusters.size(); ++nGroup)
+    {
+        const TClusterRecords& records = clusters[nFirst + nGroup];
+        const int nCount = records.nSpringEnd - records.nSpringFirst;
+        if (nCount <= 0 || nSprings + nCount > kMaxClusterSprings)
+            break;
+        CClusterLanes withCluster = lanes;
+        bool bFits = true;
+        for (int s = records.nSpringFirst; bFits && s < records.nSpringEnd; ++s)
+        {
+            const CBallSpring& spring = *springs[static_cast<std::size_t>(s)];
+            std::uint8_t nLane = 0;
+            bFits = withCluster.LaneOf(spring.m_pBall0, nLane) && withCluster.LaneOf(spring.m_pBall1, nLane);
+        }
+        if (!bFits)
+            break;
+        lanes = withCluster;
+        nSprings += nCount;
+    }
+    return nGroup > 0 ? nGroup : 1;
+}
+
+bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
+                          const std::vector<CBallAreaElement*>& elements,
+                          const std::vector<TClusterRecords>& clusters, std::size_t nFirst,
+                          std::size_t nGroup)
+{
+    const TClusterRecords* pGroup = clusters.data() + nFirst;
+    const int nCount = pGroup[nGroup - 1].nSpringEnd - pGroup[0].nSpringFirst;
     if (nCount < kMinClusterSprings || nCount > kMaxClusterSprings)
         return false;
     TTable table{static_cast<int>(m_BallOffsets.size()),   0, static_cast<int>(m_Ball0.size()), nCount,
                  static_cast<int>(m_Colors.size()),        0, static_cast<int>(m_AreaK.size()), 0,
                  static_cast<int>(m_ElementColors.size()), 0};
+    // Each cluster's springs coloured on their own, by lane.
     CClusterLanes lanes(world.m_BallPool);
-    for (int j = 0; j < nCount; ++j)
+    std::vector<TGroupPlace> places;
+    for (std::size_t k = 0; k < nGroup; ++k)
     {
-        const CBallSpring& spring = *springs[static_cast<std::size_t>(nFirst + j)];
+        TSpringClusterColor color = ColorFrom(0);
+        int nColor = -1;
+        for (int s = pGroup[k].nSpringFirst; s < pGroup[k].nSpringEnd; ++s)
+        {
+            const CBallSpring& spring = *springs[static_cast<std::size_t>(s)];
+            const int j = s - pGroup[k].nSpringFirst;
+            std::uint8_t nBall0 = 0;
+            std::uint8_t nBall1 = 0;
+            if (!lanes.LaneOf(spring.m_pBall0, nBall0) || !lanes.LaneOf(spring.m_pBall1, nBall1))
+                return false;
+            if (nColor < 0 || !FitsColor(color, j - color.nFirst, nBall0, nBall1))
+            {
+                color = ColorFrom(j);
+                ++nColor;
+            }
+            AddToColor(color, j - color.nFirst, nBall0, nBall1);
+            places.push_back({nColor, s});
+        }
+    }
+    lanes = CClusterLanes(world.m_BallPool);
+    for (int s : SideBySide(places))
+    {
+        const CBallSpring& spring = *springs[static_cast<std::size_t>(s)];
+        const int j = static_cast<int>(m_Ball0.size()) - table.nSpringsFirst;
         std::uint8_t nBall0 = 0;
         std::uint8_t nBall1 = 0;
-        if (!lanes.LaneOf(spring.m_pBall0, nBall0) || !lanes.LaneOf(spring.m_pBall1, nBall1))
-        {
-            Truncate(table);
-            return false;
-        }
+        lanes.LaneOf(spring.m_pBall0, nBall0);
+        lanes.LaneOf(spring.m_pBall1, nBall1);
         const bool bSameColor = static_cast<int>(m_Colors.size()) > table.nColorsFirst &&
                                 FitsColor(m_Colors.back(), j - m_Colors.back().nFirst, nBall0, nBall1);
         if (!bSameColor)
             m_Colors.push_back(ColorFrom(j));
         TSpringClusterColor& color = m_Colors.back();
-        const auto nLane = static_cast<std::uint8_t>(j - color.nFirst);
-        color.aPull[nBall0] = nLane;
-        color.wPulled = static_cast<std::uint16_t>(color.wPulled | (1u << nBall0));
-        color.aPush[nBall1] = nLane;
-        color.wPushed = static_cast<std::uint16_t>(color.wPushed | (1u << nBall1));
+        AddToColor(color, j - color.nFirst, nBall0, nBall1);
         m_Ball0.push_back(nBall0);
         m_Ball1.push_back(nBall1);
         m_K.push_back(spring.m_fK);
@@ -191,8 +315,10 @@ bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSp
     }
     table.nColors = static_cast<int>(m_Colors.size()) - table.nColorsFirst;
     CClusterLanes withElements = lanes;
+    std::vector<CBallAreaElement*> groupElements;
     std::vector<TElementCorners> corners;
-    if (CornersOf(elements, records, withElements, corners) && AddElements(elements, records, corners, table))
+    if (ElementsSideBySide(elements, pGroup, nGroup, withElements, groupElements, corners) &&
+        AddElements(groupElements, corners, table))
         lanes = withElements;
     lanes.AppendTo(m_BallOffsets);
     table.nBalls = lanes.Count();
@@ -201,13 +327,12 @@ bool CSpringClusters::Add(const CPowderPhysics& world, const std::vector<CBallSp
 }
 
 bool CSpringClusters::AddElements(const std::vector<CBallAreaElement*>& elements,
-                                  const TClusterRecords& records, const std::vector<TElementCorners>& corners,
-                                  TTable& table)
+                                  const std::vector<TElementCorners>& corners, TTable& table)
 {
     const int nCount = static_cast<int>(corners.size());
     for (int j = 0; j < nCount; ++j)
     {
-        CBallAreaElement* pElement = elements[static_cast<std::size_t>(records.nElementFirst + j)];
+        CBallAreaElement* pElement = elements[static_cast<std::size_t>(j)];
         const TElementCorners& corner = corners[static_cast<std::size_t>(j)];
         const bool bSameColor = static_cast<int>(m_ElementColors.size()) > table.nElementColorsFirst &&
                                 FitsColor(m_ElementColors.back(), j - m_ElementColors.back().nFirst, corner);
@@ -242,18 +367,6 @@ bool CSpringClusters::AddElements(const std::vector<CBallAreaElement*>& elements
         return false;
     }
     return true;
-}
-
-void CSpringClusters::Truncate(const TTable& table)
-{
-    const auto nSprings = static_cast<std::size_t>(table.nSpringsFirst);
-    m_Ball0.resize(nSprings);
-    m_Ball1.resize(nSprings);
-    m_K.resize(nSprings);
-    m_D.resize(nSprings);
-    m_RestLength.resize(nSprings);
-    m_Colors.resize(static_cast<std::size_t>(table.nColorsFirst));
-    TruncateElements(table);
 }
 
 void CSpringClusters::TruncateElements(const TTable& table)

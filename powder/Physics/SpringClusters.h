@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -20,9 +21,11 @@ class CPowderPhysics;
 // ball takes its springs' forces in the order of the list, the pull of a spring before its push, as the
 // spring pass gives them.
 //
-// The lanes' loads and stores of a cluster's balls cost the same however few its springs: measured on
-// piles of 8-ball bodies of 28 springs the lanes lost to the spring pass, on 12-ball bodies of 66 springs
-// they won, so a cluster takes them from three groups of sixteen springs on.
+// The lanes' loads and stores of a table's balls and each colour's additions cost the same however few
+// its springs: measured on piles of 8-ball bodies of 28 springs, one body to a table lost to the spring
+// pass, on 12-ball bodies of 66 springs the lanes won, so a table takes them from three groups of sixteen
+// springs on. Consecutive clusters whose balls fit the lanes together share a table, their colours side by
+// side: two of those 8-ball bodies to a table beat the spring and area passes by a fifth.
 inline constexpr int kClusterLanes = 16;
 inline constexpr int kMinClusterSprings = 33;
 inline constexpr int kMaxClusterSprings = 128;
@@ -34,8 +37,9 @@ inline constexpr int kMaxClusterSprings = 128;
 inline constexpr int kMaxClusterElements = 64;
 // Each colour's additions wait for the previous colour's: a fan of elements around one ball, a colour
 // each, takes longer in the lanes than from the list (measured on 8-ball bodies of 7 elements in 7
-// colours), while 12-ball bodies of 10 elements in 3 colours gain. The lanes take the elements from two
-// per colour on.
+// colours, one body to a table), while 12-ball bodies of 10 elements in 3 colours gain, and so do two of
+// those 8-ball bodies sharing a table (two elements a colour). The lanes take the elements from two per
+// colour on.
 inline constexpr int kMinElementsPerColor = 2;
 
 struct TSpringClusterColor
@@ -101,11 +105,20 @@ class CSpringClusters
 {
 public:
     // Tables for each cluster's records, when its springs fit in the lanes: at most 16 balls, all in the
-    // world's pool, from 33 to 128 springs; its elements with them when they fit too.
+    // world's pool, from 33 to 128 springs; its elements with them when they fit too. Consecutive clusters
+    // whose balls fit the lanes together share one table (two bodies of eight balls fill the sixteen
+    // lanes): the springs and elements the table holds are theirs together.
     void Build(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
                const std::vector<CBallAreaElement*>& elements, const std::vector<TClusterRecords>& clusters);
     // False: the cluster's springs are solved from the list.
     bool Has(int nCluster) const { return m_ClusterTable[static_cast<std::size_t>(nCluster)] >= 0; }
+    // True for the first cluster of each table: the kernel solves the table there, the clusters after it
+    // in the same table with it.
+    bool Leads(int nCluster) const
+    {
+        const auto c = static_cast<std::size_t>(nCluster);
+        return m_ClusterTable[c] >= 0 && (c == 0 || m_ClusterTable[c - 1] != m_ClusterTable[c]);
+    }
     // False: the cluster's elements are solved from the list (also when its springs are).
     bool HasElements(int nCluster) const;
     const TSpringClusterView& View(int nCluster) const;
@@ -126,16 +139,20 @@ private:
         int nElementColorsFirst;
         int nElementColors;
     };
-    // Appends the cluster's tables; false (and nothing appended) when its springs do not fit.
+    // How many clusters from nFirst on share one table: as many as fit the lanes together (at least one).
+    static std::size_t GroupFrom(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
+                                 const std::vector<TClusterRecords>& clusters, std::size_t nFirst);
+    // Appends the tables of clusters [nFirst, nFirst + nGroup); false (and nothing appended) when their
+    // springs do not fit.
     bool Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
-             const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records);
-    // Drops what Add appended for a cluster that did not fit.
-    void Truncate(const TTable& table);
+             const std::vector<CBallAreaElement*>& elements, const std::vector<TClusterRecords>& clusters,
+             std::size_t nFirst, std::size_t nGroup);
+    // Drops what AddElements appended for elements that did not fit.
     void TruncateElements(const TTable& table);
     TSpringClusterView ViewOf(const TTable& table) const;
-    // Appends the elements' tables, their balls' lanes given; false (and nothing appended) when they do
-    // not fit.
-    bool AddElements(const std::vector<CBallAreaElement*>& elements, const TClusterRecords& records,
+    // Appends the elements' tables, in the order given, their balls' lanes given; false (and nothing
+    // appended) when they do not fit.
+    bool AddElements(const std::vector<CBallAreaElement*>& elements,
                      const std::vector<TElementCorners>& corners, TTable& table);
 
     std::vector<int> m_ClusterTable;

@@ -323,4 +323,89 @@ TEST_F(SpringClusters, TheSolversGiveTheBitsOfTheListedPass)
     ExpectSameBits(Forces(), listed);
 }
 
+// Consecutive clusters whose balls fit the sixteen lanes together share one table, each colour of their
+// springs and of their elements side by side, and still give every ball the bits of the listed passes.
+// Bodies are rings around a centre ball: springs between every pair, a fan of elements around the centre.
+TEST_F(SpringClusters, ClustersThatFitTogetherShareTheLanes)
+{
+    if (!Kernel())
+        GTEST_SKIP() << "this processor has no sixteen-lane registers";
+    struct TCase
+    {
+        const char* name;
+        std::vector<int> bodyBalls;
+        std::vector<bool> tabled;
+        std::vector<bool> leads;
+    };
+    const TCase cases[] = {
+        {"two bodies of eight", {8, 8}, {true, true}, {true, false}},
+        {"six, five and five", {6, 5, 5}, {true, true, true}, {true, false, false}},
+        {"four of four: too few springs together",
+         {4, 4, 4, 4, 4},
+         {false, false, false, false, false},
+         {false, false, false, false, false}},
+        {"eight, then nine: seventeen balls", {8, 9}, {false, true}, {false, true}},
+        {"twelve and three, then eight", {12, 3, 8, 8}, {true, true, true, true}, {true, false, true, false}},
+    };
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        world = std::make_unique<CPowderPhysics>();
+        std::vector<CBallSpring*> springs;
+        std::vector<CBallAreaElement*> elements;
+        std::vector<TClusterRecords> records;
+        for (int nBodyBalls : c.bodyBalls)
+        {
+            const std::vector<CBasicBall*> balls = Balls(nBodyBalls);
+            Register(balls);
+            records.push_back({static_cast<int>(springs.size()), 0, static_cast<int>(elements.size()), 0});
+            for (std::size_t i = 0; i < balls.size(); ++i)
+            {
+                for (std::size_t j = i + 1; j < balls.size(); ++j)
+                {
+                    springs.push_back(world->CreateSpring(balls[j], balls[i], 3.0f, 20.0f, 0.5f));
+                    world->AddSpring(springs.back());
+                }
+            }
+            for (std::size_t i = 1; i + 1 < balls.size(); ++i)
+            {
+                elements.push_back(world->CreateAreaElement(balls[0], balls[i], balls[i + 1], 30.0f, 0.0f));
+                world->AddAreaElement(elements.back());
+            }
+            records.back().nSpringEnd = static_cast<int>(springs.size());
+            records.back().nElementEnd = static_cast<int>(elements.size());
+        }
+        CSpringClusters clusters;
+        clusters.Build(*world, springs, elements, records);
+        for (std::size_t k = 0; k < records.size(); ++k)
+        {
+            EXPECT_EQ(clusters.Has(static_cast<int>(k)), c.tabled[k]) << "cluster " << k;
+            EXPECT_EQ(clusters.Leads(static_cast<int>(k)), c.leads[k]) << "cluster " << k;
+        }
+        const std::vector<D3DXVECTOR2> start = Forces();
+        CSolverStages stages;
+        CWideSolverBatches::Set({});
+        stages.SolveHere(*world);
+        const std::vector<D3DXVECTOR2> listed = Forces();
+        std::vector<float> areas;
+        for (CBallAreaElement* pElement : elements)
+        {
+            areas.push_back(pElement->m_fArea);
+            pElement->m_fArea = 0.0f;
+        }
+        CWideSolverBatches::Set(CWideSolverBatches::Supported());
+        // Blocks of one record cut between the clusters of a table: its first one's block solves it.
+        for (int nBlockRecords : {0, 1, 40})
+        {
+            SCOPED_TRACE(testing::Message() << "blocks of " << nBlockRecords << " records");
+            SetForces(start);
+            stages.SetBlockRecords(nBlockRecords);
+            stages.SolveHere(*world);
+            ExpectSameBits(Forces(), listed);
+            for (std::size_t e = 0; e < elements.size(); ++e)
+                EXPECT_EQ(std::memcmp(&elements[e]->m_fArea, &areas[e], sizeof(float)), 0) << "element " << e;
+        }
+    }
+}
+
 } // namespace
