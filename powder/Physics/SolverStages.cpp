@@ -82,7 +82,7 @@ void CSolverStages::SolveBlock(std::uint32_t nBlock) const
                 SolveAreaRecords(m_Elements.data() + nElementList, cluster.nElementFirst - nElementList);
             nElementList = cluster.nElementEnd;
         }
-        // The clusters that share a table are solved with its first, wherever the blocks were cut.
+        // The clusters that share a table are solved with its first, in this block.
         if (m_SpringClusters.Leads(c))
             pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
     }
@@ -141,7 +141,17 @@ void CSolverStages::StreamSprings(CPowderPhysics& world)
 
 void CSolverStages::TableSmallClusters(CPowderPhysics& world)
 {
-    m_SpringClusters.Build(world, m_Springs, m_Elements, m_Clusters);
+    // A table is solved whole where its first cluster is: its clusters share a block. A large cluster,
+    // solved colour by colour outside the blocks, is a run of its own.
+    m_ClusterRuns.resize(m_Clusters.size());
+    for (std::size_t c = 0; c < m_ClusterRuns.size(); ++c)
+        m_ClusterRuns[c] = static_cast<int>(m_Blocks.size() + c);
+    for (std::size_t b = 0; b < m_Blocks.size(); ++b)
+    {
+        for (int c = m_BlockClusterFirst[b]; c < m_BlockClusterEnd[b]; ++c)
+            m_ClusterRuns[static_cast<std::size_t>(c)] = static_cast<int>(b);
+    }
+    m_SpringClusters.Build(world, m_Springs, m_Elements, m_Clusters, m_ClusterRuns);
 }
 
 int CSolverStages::Root(int nBall)

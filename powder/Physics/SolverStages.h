@@ -115,6 +115,8 @@ private:
     std::vector<TRange> m_Blocks;
     std::vector<int> m_BlockClusterFirst;
     std::vector<int> m_BlockClusterEnd;
+    // Each cluster's run for the tables (CSpringClusters::Build): its block, or a run of its own.
+    std::vector<int> m_ClusterRuns;
     // The large clusters' records in colour order, and where each colour begins (the last entry is
     // the count).
     std::vector<CBallSpring*> m_LargeSprings;

@@ -188,7 +188,7 @@ bool ElementsSideBySide(const std::vector<CBallAreaElement*>& elements, const TC
 
 void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
                             const std::vector<CBallAreaElement*>& elements,
-                            const std::vector<TClusterRecords>& clusters)
+                            const std::vector<TClusterRecords>& clusters, const std::vector<int>& runs)
 {
     m_ClusterTable.assign(clusters.size(), -1);
     m_Tables.clear();
@@ -207,7 +207,7 @@ void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBall
     m_ElementColors.clear();
     for (std::size_t c = 0; c < clusters.size();)
     {
-        const std::size_t nGroup = GroupFrom(world, springs, clusters, c);
+        const std::size_t nGroup = GroupFrom(world, springs, clusters, runs, c);
         if (Add(world, springs, elements, clusters, c, nGroup))
             std::fill_n(m_ClusterTable.begin() + static_cast<std::ptrdiff_t>(c), nGroup,
                         static_cast<int>(m_Tables.size()) - 1);
@@ -220,13 +220,16 @@ void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBall
 }
 
 std::size_t CSpringClusters::GroupFrom(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
-                                       const std::vector<TClusterRecords>& clusters, std::size_t nFirst)
+                                       const std::vector<TClusterRecords>& clusters,
+                                       const std::vector<int>& runs, std::size_t nFirst)
 {
     CClusterLanes lanes(world.m_BallPool);
     int nSprings = 0;
     std::size_t nGroup = 0;
     for (; nFirst + nGroup < clusters.size(); ++nGroup)
     {
+        if (!runs.empty() && runs[nFirst + nGroup] != runs[nFirst])
+            break;
         const TClusterRecords& records = clusters[nFirst + nGroup];
         const int nCount = records.nSpringEnd - records.nSpringFirst;
         if (nCount <= 0 || nSprings + nCount > kMaxClusterSprings)

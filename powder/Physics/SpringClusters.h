@@ -107,9 +107,12 @@ public:
     // Tables for each cluster's records, when its springs fit in the lanes: at most 16 balls, all in the
     // world's pool, from 33 to 128 springs; its elements with them when they fit too. Consecutive clusters
     // whose balls fit the lanes together share one table (two bodies of eight balls fill the sixteen
-    // lanes): the springs and elements the table holds are theirs together.
+    // lanes): the springs and elements the table holds are theirs together. Only clusters of one run
+    // share a table: runs[c] numbers cluster c's run (none: every cluster is in one run). The solver
+    // stages solve each of their blocks on its own, so a table must not span two.
     void Build(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
-               const std::vector<CBallAreaElement*>& elements, const std::vector<TClusterRecords>& clusters);
+               const std::vector<CBallAreaElement*>& elements, const std::vector<TClusterRecords>& clusters,
+               const std::vector<int>& runs = {});
     // False: the cluster's springs are solved from the list.
     bool Has(int nCluster) const { return m_ClusterTable[static_cast<std::size_t>(nCluster)] >= 0; }
     // True for the first cluster of each table: the kernel solves the table there, the clusters after it
@@ -139,9 +142,11 @@ private:
         int nElementColorsFirst;
         int nElementColors;
     };
-    // How many clusters from nFirst on share one table: as many as fit the lanes together (at least one).
+    // How many clusters from nFirst on share one table: as many of its run as fit the lanes together (at
+    // least one).
     static std::size_t GroupFrom(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
-                                 const std::vector<TClusterRecords>& clusters, std::size_t nFirst);
+                                 const std::vector<TClusterRecords>& clusters, const std::vector<int>& runs,
+                                 std::size_t nFirst);
     // Appends the tables of clusters [nFirst, nFirst + nGroup); false (and nothing appended) when their
     // springs do not fit.
     bool Add(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,

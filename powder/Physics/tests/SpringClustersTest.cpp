@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -92,6 +93,19 @@ protected:
             EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(D3DXVECTOR2)), 0)
                 << "ball " << i << ": " << a[i].x << ", " << a[i].y << " against " << b[i].x << ", "
                 << b[i].y;
+        }
+    }
+
+    // The stages as the pool may run them: every block of a stage on its own, here last to first.
+    void SolveBackwards(CSolverStages& stages)
+    {
+        TPhysicsStages colours;
+        const TWorkStage clusters = stages.Prepare(*world, colours);
+        colours.insert(colours.begin(), clusters);
+        for (const TWorkStage& stage : colours)
+        {
+            for (std::uint32_t nBlock = stage.nBlocks; nBlock-- > 0;)
+                stage.pfnFunc(nBlock, nBlock + 1, stage.pUser);
         }
     }
 
@@ -346,6 +360,8 @@ TEST_F(SpringClusters, ClustersThatFitTogetherShareTheLanes)
          {false, false, false, false, false}},
         {"eight, then nine: seventeen balls", {8, 9}, {false, true}, {false, true}},
         {"twelve and three, then eight", {12, 3, 8, 8}, {true, true, true, true}, {true, false, true, false}},
+        // Seven elements in six colours: too few a colour for the lanes, so they stay in the list.
+        {"eight and four: the elements stay listed", {8, 4}, {true, true}, {true, false}},
     };
     for (const TCase& c : cases)
     {
@@ -394,16 +410,32 @@ TEST_F(SpringClusters, ClustersThatFitTogetherShareTheLanes)
             pElement->m_fArea = 0.0f;
         }
         CWideSolverBatches::Set(CWideSolverBatches::Supported());
-        // Blocks of one record cut between the clusters of a table: its first one's block solves it.
-        for (int nBlockRecords : {0, 1, 40})
+        // However the clusters are dealt out (blocks of one record each, or some clusters solved colour
+        // by colour as large ones) and in whatever order the blocks run, each ball gets the same bits: a
+        // table never spans two blocks, nor a block and a large cluster.
+        for (int nLargeRecords : {0, 20})
         {
-            SCOPED_TRACE(testing::Message() << "blocks of " << nBlockRecords << " records");
-            SetForces(start);
-            stages.SetBlockRecords(nBlockRecords);
-            stages.SolveHere(*world);
-            ExpectSameBits(Forces(), listed);
-            for (std::size_t e = 0; e < elements.size(); ++e)
-                EXPECT_EQ(std::memcmp(&elements[e]->m_fArea, &areas[e], sizeof(float)), 0) << "element " << e;
+            for (int nBlockRecords : {0, 1, 40})
+            {
+                SCOPED_TRACE(testing::Message()
+                             << "blocks of " << nBlockRecords << " records, large from " << nLargeRecords);
+                stages.SetBlockRecords(nBlockRecords);
+                stages.SetLargeClusterRecords(nLargeRecords);
+                for (const bool bBackwards : {false, true})
+                {
+                    SetForces(start);
+                    if (bBackwards)
+                        SolveBackwards(stages);
+                    else
+                        stages.SolveHere(*world);
+                    ExpectSameBits(Forces(), listed);
+                    for (std::size_t e = 0; e < elements.size(); ++e)
+                    {
+                        EXPECT_EQ(std::memcmp(&elements[e]->m_fArea, &areas[e], sizeof(float)), 0)
+                            << "element " << e;
+                    }
+                }
+            }
         }
     }
 }
