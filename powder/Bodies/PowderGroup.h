@@ -114,6 +114,9 @@ public:
     // from the balls: the same bits either way. The sums are the group's prepared ones or, for a group of
     // one powder ball holding the same balls, those the powder ball's pre-step took for its centre.
     void UpdateCenterAndVelocityOfStep();
+    // Asks for what UpdateCenterAndVelocityOfStep reads and writes of the group and its first body: the
+    // step's other threads wrote those lines last, and the groups are updated one after the other.
+    void PrefetchStepMotion() const;
     // Largest distance of a ball centre from the group centre (ball radii not added).
     void UpdateBoundingRadius();
     void CountPowderKinds();

@@ -20,6 +20,9 @@ bool IsListed(const DynArray<CPowderGroup*>& groups, CPowderGroup* pGroup)
     return groups.Find(pGroup) >= 0;
 }
 
+// Groups whose lines are asked for ahead of their update.
+constexpr int kGroupsAhead = 8;
+
 } // namespace
 
 float CScenePhysicsHost::GetStepTime() const
@@ -106,8 +109,14 @@ void CScenePhysicsHost::UpdateGroupsListedAtStart()
 {
     const DynArray<CPowderGroup*>& groups = m_Scene.m_Groups;
     m_GroupsAtStart = groups;
-    for (CPowderGroup* pGroup : m_GroupsAtStart)
+    const int nCount = m_GroupsAtStart.GetSize();
+    for (int i = 0; i < nCount; ++i)
     {
+        // The groups' motion of the step was summed on the pool: its lines come from the other
+        // threads' caches, a few groups at a time.
+        if (i + kGroupsAhead < nCount)
+            m_GroupsAtStart[i + kGroupsAhead]->PrefetchStepMotion();
+        CPowderGroup* pGroup = m_GroupsAtStart[i];
         if (IsListed(groups, pGroup))
             pGroup->Update();
     }
