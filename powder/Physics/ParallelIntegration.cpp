@@ -1,5 +1,6 @@
 #include "powder/Physics/ParallelIntegration.h"
 
+#include "powder/Physics/GroupIntegration.h"
 #include "powder/Physics/PhysicsConstants.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PhysicsHost.h"
@@ -82,29 +83,17 @@ void CParallelIntegration::IntegrateSlice(std::uint32_t nSlice)
         pNext = g + 1 < nEnd ? m_pHost->GetGroup(g + 1) : nullptr;
         if (!pGroup)
             continue;
-        const float h = m_fStepTime * pGroup->GetPhysicsTimeScale();
         const bool bRefresh = m_fRefreshSq >= 0.0f && pGroup->GetPhysicsState() != kGroupStateEntryFlight;
-        DynArray<CBasicBall*>& balls = pGroup->GetPhysicsBalls();
-        const int nCount = balls.GetSize();
-        const DynArray<CBasicBall*>* pNextBalls = pNext ? &pNext->GetPhysicsBalls() : nullptr;
-        CPowderPhysics::PrefetchBallList(pNextBalls);
-        for (int i = 0; i < nCount; ++i)
-        {
-            if (i + CPowderPhysics::kIntegrationAhead < nCount)
-                CPowderPhysics::PrefetchForIntegration(balls, i + CPowderPhysics::kIntegrationAhead);
-            else if (pNextBalls)
-                CPowderPhysics::PrefetchForIntegration(*pNextBalls,
-                                                       i + CPowderPhysics::kIntegrationAhead - nCount);
-            CBasicBall& ball = *balls[i];
-            CLineObject* pLine = nullptr;
-            const float fWeight = m_pWorld->SlideWeight(*pGroup, ball, m_fStepTime, &pLine);
-            if (fWeight > kSlideMinimum)
+        IntegrateGroupBalls(
+            *m_pWorld, *pGroup, m_fStepTime, bRefresh ? m_fRefreshSq : -1.0f, pNext,
+            [&](CLineObject* pLine, float fWeight) {
                 log.slides.push_back({pGroup, pLine, fWeight});
-            CPowderPhysics::IntegrateBall(ball, h);
-            TCellRange range;
-            if (bRefresh && CPowderPhysics::NeedsGridRefresh(ball, m_fRefreshSq) &&
-                m_pWorld->NoteGridPosition(ball, range))
-                log.moved.push_back({&ball, range});
-        }
+            },
+            [&](CBasicBall& ball)
+            {
+                TCellRange range;
+                if (m_pWorld->NoteGridPosition(ball, range))
+                    log.moved.push_back({&ball, range});
+            });
     }
 }

@@ -1,4 +1,5 @@
 #include "powder/Physics/GridHolder.h"
+#include "powder/Physics/GroupIntegration.h"
 #include "powder/Physics/LineObject.h"
 #include "powder/Physics/PhysicsConstants.h"
 #include "powder/Physics/PhysicsGroup.h"
@@ -39,26 +40,10 @@ void CPowderPhysics::IntegrateGroups(IPhysicsGroup* pGroup)
 void CPowderPhysics::IntegrateGroup(IPhysicsGroup& group, float fStepTime, float fRefreshSq,
                                     IPhysicsGroup* pNext)
 {
-    const float h = fStepTime * group.GetPhysicsTimeScale();
-    DynArray<CBasicBall*>& balls = group.GetPhysicsBalls();
-    const int nCount = balls.GetSize();
-    const DynArray<CBasicBall*>* pNextBalls = pNext ? &pNext->GetPhysicsBalls() : nullptr;
-    PrefetchBallList(pNextBalls);
-    for (int i = 0; i < nCount; ++i)
-    {
-        if (i + kIntegrationAhead < nCount)
-            PrefetchForIntegration(balls, i + kIntegrationAhead);
-        else if (pNextBalls)
-            PrefetchForIntegration(*pNextBalls, i + kIntegrationAhead - nCount);
-        CBasicBall& ball = *balls[i];
-        CLineObject* pLine = nullptr;
-        const float fWeight = SlideWeight(group, ball, fStepTime, &pLine);
-        if (fWeight > kSlideMinimum)
-            group.RecordSlide(pLine, fWeight);
-        IntegrateBall(ball, h);
-        if (fRefreshSq >= 0.0f && NeedsGridRefresh(ball, fRefreshSq))
-            RefreshBallRegistration(ball);
-    }
+    IntegrateGroupBalls(
+        *this, group, fStepTime, fRefreshSq, pNext,
+        [&](CLineObject* pLine, float fWeight) { group.RecordSlide(pLine, fWeight); },
+        [&](CBasicBall& ball) { RefreshBallRegistration(ball); });
 }
 
 // Uses the unscaled step length: the slide weight measures the group's real speed along the line.
