@@ -26,8 +26,13 @@ void CGroupPressure::Clear()
 
 void CGroupPressure::Add(int nIndex, float fValue)
 {
-    m_Matrix[nIndex] += fValue;
-    MarkLive(nIndex);
+    // Every entry that is not zero is listed already: only an entry that was zero may need its mark,
+    // and most adds go to pairs of groups that pressed each other in the steps before.
+    float& fEntry = m_Matrix[nIndex];
+    const bool bWasZero = fEntry == 0.0f;
+    fEntry += fValue;
+    if (bWasZero)
+        MarkLive(nIndex);
 }
 
 void CGroupPressure::MarkLive(int nIndex)

@@ -78,8 +78,14 @@ TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
             for (int k = 0; k < nAdds; ++k)
             {
                 const int nIndex = static_cast<int>(random() % static_cast<unsigned>(nGroups * nGroups));
-                const float fValue =
-                    random() % 97u == 0u ? std::numeric_limits<float>::quiet_NaN() : unit(random) * 100.0f;
+                // Now and then an add that cancels the entry (it stays listed until it is aged), or
+                // one of zero.
+                const float fOld = whole.Entries[static_cast<std::size_t>(nIndex)];
+                const unsigned nKind = random() % 97u;
+                const float fValue = nKind == 0u   ? std::numeric_limits<float>::quiet_NaN()
+                                     : nKind == 1u ? -fOld
+                                     : nKind == 2u ? 0.0f
+                                                   : unit(random) * 100.0f;
                 whole.Entries[static_cast<std::size_t>(nIndex)] += fValue;
                 kept.Add(nIndex, fValue);
             }
