@@ -238,6 +238,26 @@ bool GridHolder::BallRangeChanged(const CBasicBall& ball, TCellRange& range) con
     return range != ball.m_GridRange;
 }
 
+void GridHolder::PrefetchMove(const CBasicBall& ball, const TCellRange& range) const
+{
+    __builtin_prefetch(&ball.m_GridRange, 1);
+    for (const TCellRange* pRange : {&ball.m_GridRange, &range})
+    {
+        if (!pRange->IsRegistered())
+            continue;
+        ForEachCell(
+            *pRange,
+            [&](int x, int y)
+            {
+                const GridCell& cell =
+                    m_pCells[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * m_NumGridCellsX];
+                // The count and the first entries; a cell mostly holds a handful of balls.
+                __builtin_prefetch(&cell, 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(&cell) + 64, 1);
+            });
+    }
+}
+
 void GridHolder::MoveBall(CBasicBall* pBall, const TCellRange& range)
 {
     RemoveBall(pBall);

@@ -81,6 +81,9 @@ public:
     void RemoveBall(CBasicBall* pBall);
     // Re-registers the ball when its range changed.
     void UpdateBall(CBasicBall* pBall);
+    // Asks for what MoveBall(&ball, range) will write: the cells the ball leaves and enters (which
+    // every thread of the collision pass read) and the ball's own registration.
+    void PrefetchMove(const CBasicBall& ball, const TCellRange& range) const;
     // Whether the ball's range (then in range) differs from the one it is registered in. Reads only the
     // ball, so threads may ask for their own balls at once.
     bool BallRangeChanged(const CBasicBall& ball, TCellRange& range) const;

@@ -63,11 +63,31 @@ void CParallelIntegration::Finish()
         for (const TSlideNote& note : m_Logs[k].slides)
             note.pGroup->RecordSlide(note.pLine, note.fWeight);
     }
-    for (std::uint32_t k = 0; k < m_nSlices; ++k)
+    // A move rewrites cells every thread read in the collision pass, and the ball's record, which
+    // another thread integrated: those lines are asked for a few moves ahead.
+    TMoveCursor ahead{m_Logs.data(), m_nSlices};
+    for (int n = 0; n < kMovesAhead; ++n)
     {
-        for (const TMove& move : m_Logs[k].moved)
-            m_pWorld->MoveBallRegistration(*move.pBall, move.range);
+        if (const TMove* pMove = ahead.Next())
+            m_pWorld->PrefetchMove(*pMove->pBall, pMove->range);
     }
+    TMoveCursor moves{m_Logs.data(), m_nSlices};
+    while (const TMove* pMove = moves.Next())
+    {
+        if (const TMove* pAhead = ahead.Next())
+            m_pWorld->PrefetchMove(*pAhead->pBall, pAhead->range);
+        m_pWorld->MoveBallRegistration(*pMove->pBall, pMove->range);
+    }
+}
+
+const CParallelIntegration::TMove* CParallelIntegration::TMoveCursor::Next()
+{
+    while (nSlice < nSlices && nMove >= pLogs[nSlice].moved.size())
+    {
+        ++nSlice;
+        nMove = 0;
+    }
+    return nSlice < nSlices ? &pLogs[nSlice].moved[nMove++] : nullptr;
 }
 
 void CParallelIntegration::IntegrateSlice(std::uint32_t nSlice)

@@ -53,6 +53,18 @@ private:
         std::vector<TMove> moved;
     };
 
+    // The slices' moves one after the other, in order.
+    struct TMoveCursor
+    {
+        const TSliceLog* pLogs;
+        std::uint32_t nSlices;
+        std::uint32_t nSlice = 0;
+        std::size_t nMove = 0;
+
+        const TMove* Next();
+    };
+    static constexpr int kMovesAhead = 4;
+
     void CutSlices(IPhysicsHost& host, int nGroups);
     void IntegrateSlice(std::uint32_t nSlice);
     struct TStage

@@ -92,6 +92,12 @@ void CPowderPhysics::MoveBallRegistration(CBasicBall& ball, const TCellRange& ra
     m_pGrid->MoveBall(&ball, range);
 }
 
+void CPowderPhysics::PrefetchMove(const CBasicBall& ball, const TCellRange& range) const
+{
+    if (m_pGrid)
+        m_pGrid->PrefetchMove(ball, range);
+}
+
 void CPowderPhysics::RefreshGridRegistration()
 {
     if (!m_pGrid)

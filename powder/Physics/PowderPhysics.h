@@ -157,6 +157,8 @@ public:
     // their own balls at once) and says whether its cells change, the second changes them.
     bool NoteGridPosition(CBasicBall& ball, TCellRange& range) const;
     void MoveBallRegistration(CBasicBall& ball, const TCellRange& range);
+    // Asks for what MoveBallRegistration(ball, range) will write (GridHolder::PrefetchMove).
+    void PrefetchMove(const CBasicBall& ball, const TCellRange& range) const;
 
     DynArray<CBasicBall*> m_Balls;
     DynArray<CBasicBall*> m_Balls2;
