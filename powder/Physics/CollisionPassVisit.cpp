@@ -365,12 +365,35 @@ void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst
     // through a helper, the prefetch would be lost: the compiler takes a function that only prefetches
     // for a pure one, and drops its calls.)
     const std::uint32_t nLast = nStop - 1;
+    // The cells are found kCellsAhead balls ahead too (a visit writes only its own ball, so the sweep
+    // starts of the balls after it stay as they are), and a cell the memo does not hold has its lines
+    // asked for: the first visit of a cell reads its list of balls, and the cells of a pile's balls lie
+    // too far apart to stay in the caches from one step to the next.
+    TCellAt aAhead[kCellsAhead];
+    for (std::uint32_t k = 0; k < kCellsAhead; ++k)
+        aAhead[k] = nFirst + k < nStop ? CellAt(cells, ppBalls[nFirst + k]) : TCellAt();
     for (std::uint32_t i = nFirst; i < nStop; ++i)
     {
         __builtin_prefetch(ppBalls[i + kRecordAhead < nLast ? i + kRecordAhead : nLast]);
+        TCellAt& ahead = aAhead[(i - nFirst) % kCellsAhead];
+        const TCellAt at = ahead;
+        if (i + kCellsAhead < nStop)
+        {
+            ahead = CellAt(cells, ppBalls[i + kCellsAhead]);
+            PrefetchUnheldCell(ahead, memo);
+        }
         if (CBasicBall* pBall = ppBalls[i])
-            CollideBall<Marker>(*pBall, CellAt(cells, pBall), slice, visit, memo);
+            CollideBall<Marker>(*pBall, at, slice, visit, memo);
     }
+}
+
+void CCollisionPass::PrefetchUnheldCell(const TCellAt& at, TVisitMemo& memo)
+{
+    if (!at.pCell || memo.ColumnsFor(at.nTile).pCell == at.pCell)
+        return;
+    const char* const pLines = reinterpret_cast<const char*>(at.pCell);
+    for (int nLine = 0; nLine < kPrefetchedCellLines; ++nLine)
+        __builtin_prefetch(pLines + 64 * nLine);
 }
 
 // Balls of the cell push this one away when the masks say so; touching other groups is noted, pickups
