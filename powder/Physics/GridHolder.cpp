@@ -245,16 +245,14 @@ void GridHolder::PrefetchMove(const CBasicBall& ball, const TCellRange& range) c
     {
         if (!pRange->IsRegistered())
             continue;
-        ForEachCell(
-            *pRange,
-            [&](int x, int y)
-            {
-                const GridCell& cell =
-                    m_pCells[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * m_NumGridCellsX];
-                // The count and the first entries; a cell mostly holds a handful of balls.
-                __builtin_prefetch(&cell, 1);
-                __builtin_prefetch(reinterpret_cast<const char*>(&cell) + 64, 1);
-            });
+        ForEachCell(*pRange,
+                    [&](int x, int y)
+                    {
+                        const GridCell& cell = CellAt(x, y);
+                        // The count and the first entries; a cell mostly holds a handful of balls.
+                        __builtin_prefetch(&cell, 1);
+                        __builtin_prefetch(reinterpret_cast<const char*>(&cell) + 64, 1);
+                    });
     }
 }
 

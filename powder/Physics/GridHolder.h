@@ -115,6 +115,7 @@ private:
     {
         return m_pCells[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * m_NumGridCellsX];
     }
+    const GridCell& CellAt(int x, int y) const { return const_cast<GridHolder*>(this)->CellAt(x, y); }
     void RangeOfBox(float fLoX, float fLoY, float fHiX, float fHiY, TCellRange& range) const;
     // The box of a cell; border cells reach far beyond the grid.
     void CellBox(int x, int y, D3DXVECTOR2& lo, D3DXVECTOR2& hi) const;

@@ -1,7 +1,6 @@
 #include "powder/Physics/ParallelIntegration.h"
 
 #include "powder/Physics/GroupIntegration.h"
-#include "powder/Physics/PhysicsConstants.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PowderPhysics.h"
