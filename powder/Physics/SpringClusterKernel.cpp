@@ -124,19 +124,36 @@ RE_TARGET_AVX512 inline void ComputeSixteenSprings(const TSpringClusterView& clu
     _mm512_store_ps(pfY, _mm512_mul_ps(f, ny));
 }
 
+// v with its sign flipped in the lanes of wLanes. Adding the flipped value rounds as subtracting the
+// value does, to the bit.
+RE_TARGET_AVX512 inline __m512 NegatedIn(__mmask16 wLanes, __m512 v)
+{
+    return _mm512_castsi512_ps(
+        _mm512_xor_si512(_mm512_castps_si512(v), _mm512_maskz_set1_epi32(wLanes, INT32_MIN)));
+}
+
 // One colour's forces: each ball pulled by a spring of the colour loses its force, then each ball
-// pushed gains it, as the spring pass gives them to ball0 and then to ball1.
+// pushed gains it, as the spring pass gives them to ball0 and then to ball1. A ball takes the force of
+// its first spring as one addition, the pull's negated; only a ball also pushed after its pull takes a
+// second.
 RE_TARGET_AVX512 inline void AddColor(const TSpringClusterColor& color, const float* pfX, const float* pfY,
                                       __m512& forceX, __m512& forceY)
 {
     const __m512 colorX = _mm512_loadu_ps(pfX + color.nFirst);
     const __m512 colorY = _mm512_loadu_ps(pfY + color.nFirst);
-    const __m512i pull = LoadLanes(color.aPull);
-    const __m512i push = LoadLanes(color.aPush);
-    forceX = _mm512_mask_sub_ps(forceX, color.wPulled, forceX, _mm512_permutexvar_ps(pull, colorX));
-    forceY = _mm512_mask_sub_ps(forceY, color.wPulled, forceY, _mm512_permutexvar_ps(pull, colorY));
-    forceX = _mm512_mask_add_ps(forceX, color.wPushed, forceX, _mm512_permutexvar_ps(push, colorX));
-    forceY = _mm512_mask_add_ps(forceY, color.wPushed, forceY, _mm512_permutexvar_ps(push, colorY));
+    const __m512i first = LoadLanes(color.aFirst);
+    const auto taking = static_cast<__mmask16>(color.wPulled | color.wPushed);
+    forceX = _mm512_mask_add_ps(forceX, taking, forceX,
+                                NegatedIn(color.wPulled, _mm512_permutexvar_ps(first, colorX)));
+    forceY = _mm512_mask_add_ps(forceY, taking, forceY,
+                                NegatedIn(color.wPulled, _mm512_permutexvar_ps(first, colorY)));
+    const auto both = static_cast<__mmask16>(color.wPulled & color.wPushed);
+    if (both != 0)
+    {
+        const __m512i push = LoadLanes(color.aPush);
+        forceX = _mm512_mask_add_ps(forceX, both, forceX, _mm512_permutexvar_ps(push, colorX));
+        forceY = _mm512_mask_add_ps(forceY, both, forceY, _mm512_permutexvar_ps(push, colorY));
+    }
 }
 
 // The elements' areas, and each edge's push on its opposite vertex and whether it pushes (every bit set
@@ -154,7 +171,7 @@ struct TClusterElementPushes
 // -p, by its sign bit alone.
 RE_TARGET_AVX512 inline __m512 Negated(__m512 p)
 {
-    return _mm512_castsi512_ps(_mm512_xor_si512(_mm512_castps_si512(p), _mm512_set1_epi32(INT32_MIN)));
+    return NegatedIn(static_cast<__mmask16>(0xFFFFu), p);
 }
 
 // Elements [nFirst, nFirst + 16) of the cluster, with the operations of the area pass.
@@ -223,14 +240,15 @@ RE_TARGET_AVX512 inline void AddElementColor(const TAreaClusterColor& color,
                 _mm512_permutexvar_epi32(element, _mm512_loadu_si512(pushes.anPushes[e] + n));
             pushing = _mm512_mask_test_epi32_mask(nCorners, live, live);
         }
-        const auto opposite = static_cast<__mmask16>(pushing & color.awCorner[e]);
-        const auto ends = static_cast<__mmask16>(pushing & ~color.awCorner[e]);
+        // A ball is either the corner opposite the edge or one of its ends: one addition each, the half
+        // given back negated.
+        const auto ends = static_cast<__mmask16>(~color.awCorner[e]);
         const __m512 pushX = _mm512_permutexvar_ps(element, _mm512_loadu_ps(pushes.afX[e] + n));
         const __m512 pushY = _mm512_permutexvar_ps(element, _mm512_loadu_ps(pushes.afY[e] + n));
-        forceX = _mm512_mask_add_ps(forceX, opposite, forceX, pushX);
-        forceY = _mm512_mask_add_ps(forceY, opposite, forceY, pushY);
-        forceX = _mm512_mask_sub_ps(forceX, ends, forceX, _mm512_mul_ps(half, pushX));
-        forceY = _mm512_mask_sub_ps(forceY, ends, forceY, _mm512_mul_ps(half, pushY));
+        const __m512 takenX = _mm512_mask_blend_ps(ends, pushX, NegatedIn(ends, _mm512_mul_ps(half, pushX)));
+        const __m512 takenY = _mm512_mask_blend_ps(ends, pushY, NegatedIn(ends, _mm512_mul_ps(half, pushY)));
+        forceX = _mm512_mask_add_ps(forceX, pushing, forceX, takenX);
+        forceY = _mm512_mask_add_ps(forceY, pushing, forceY, takenY);
     }
 }
 

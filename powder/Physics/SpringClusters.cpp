@@ -137,8 +137,10 @@ std::vector<int> SideBySide(std::vector<TGroupPlace>& places)
 // The spring at nLane of the colour pulls ball0 and pushes ball1.
 void AddToColor(TSpringClusterColor& color, int nLane, std::uint8_t nBall0, std::uint8_t nBall1)
 {
-    color.aPull[nBall0] = static_cast<std::uint8_t>(nLane);
+    color.aFirst[nBall0] = static_cast<std::uint8_t>(nLane);
     color.wPulled = static_cast<std::uint16_t>(color.wPulled | (1u << nBall0));
+    if (!(color.wPulled & (1u << nBall1)))
+        color.aFirst[nBall1] = static_cast<std::uint8_t>(nLane);
     color.aPush[nBall1] = static_cast<std::uint8_t>(nLane);
     color.wPushed = static_cast<std::uint16_t>(color.wPushed | (1u << nBall1));
 }

@@ -44,8 +44,11 @@ inline constexpr int kMinElementsPerColor = 2;
 
 struct TSpringClusterColor
 {
-    // Lane (place in the colour) of the spring that pulls each ball, and of the one that pushes it.
-    std::uint8_t aPull[kClusterLanes];
+    // Lane (place in the colour) of the spring whose force each ball takes first: the one that pulls it,
+    // or else the one that pushes it. A ball also pushed after its pull (in both bit sets) takes the
+    // push's force second, from aPush. Most colours give each ball one spring at most, and so one
+    // addition a colour: the additions wait for each other, one colour after the next.
+    std::uint8_t aFirst[kClusterLanes];
     std::uint8_t aPush[kClusterLanes];
     // Bit b: ball b has such a spring in this colour.
     std::uint16_t wPulled;
