@@ -11,6 +11,7 @@
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/Physics/PhysicsStep.h"
 #include "powder/bench/BenchFlags.h"
+#include "powder/bench/LineHandOver.h"
 #include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
 
@@ -309,6 +310,7 @@ void PrintGoals()
     }
     std::printf("Processors: %u. Goals assume a quiet machine with 8 processors.\n",
                 std::max(1u, std::thread::hardware_concurrency()));
+    PrintLineHandOvers(MeasureLineHandOvers());
 }
 
 } // namespace
