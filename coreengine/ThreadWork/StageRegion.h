@@ -32,19 +32,18 @@ struct TWorkStage
 // changes what the block does.
 //
 // The hand-over costs little because the threads seldom write a line another thread reads. A share
-// lives on a line of its own: a word [stage number : 32 | blocks : 16 | next block : 16] that the first
-// thread to want a block of the share in a new stage sets up (the current stage's number and size are
-// in one published word, so anyone can work out the share), and a count of the share's finished blocks.
-// A thread takes a block with one fetch-and-add on the word, which also tells it which stage the block
-// belongs to and whether it exists, so a thread that was held up for a while can never take a block of
-// a stage that is over; a block counts as finished in its share, whichever thread ran it. The thread
-// that finishes a share's last block reports it up a tree of pairs of shares, then pairs of pairs; the
-// first of two to arrive at a node stops there, the second goes on, and whoever completes the root
-// publishes the next stage of the list with a single store, or marks the list as done, which is what
-// the holder waits for. The owner of a share mostly works on its own line, and the end of a stage
-// passes through a few lines instead of every thread's. Stage numbers run on across lists and
-// regions, and no thread waits for another to leave: the holder closes the region without waiting for
-// the workers to notice.
+// lives on a line of its own (its tree nodes on the next): a word [stage number : 32 | blocks : 16 | next
+// block : 16] that the first thread to want a block of the share in a new stage sets up (the current stage's
+// number and size are in one published word, so anyone can work out the share), and a count of the share's
+// finished blocks. A thread takes a block with one fetch-and-add on the word, which also tells it which stage
+// the block belongs to and whether it exists, so a thread that was held up for a while can never take a block
+// of a stage that is over; a block counts as finished in its share, whichever thread ran it. The thread that
+// finishes a share's last block reports it up a tree of pairs of shares, then pairs of pairs; the first of
+// two to arrive at a node stops there, the second goes on, and whoever completes the root publishes the next
+// stage of the list with a single store, or marks the list as done, which is what the holder waits for. The
+// owner of a share mostly works on its own line, and the end of a stage passes through a few lines instead of
+// every thread's. Stage numbers run on across lists and regions, and no thread waits for another to leave:
+// the holder closes the region without waiting for the workers to notice.
 class CStageRegion
 {
 public:
@@ -103,7 +102,9 @@ private:
     static constexpr uint32_t kMaxShares = 1u << kMaxLevels;
     // Stages after which the holder sets the shares at rest anew (ResetShares).
     static constexpr uint32_t kResetInterval = 1u << 30;
-    // One share, on a line of its own with the tree nodes whose left-most share it is.
+    // One share on a line of its own, and on the next line the tree nodes whose left-most share it is.
+    // The second half to arrive at a node writes it from another processor: on the share's line it would
+    // take the share's words away from their owner just as the owner wants them for the next stage.
     struct alignas(64) TShare
     {
         std::atomic<uint64_t> nWord{0};
@@ -111,7 +112,7 @@ private:
         std::atomic<uint64_t> nFinished{0};
         // Node L joins the shares [this, this + 2^L) and [this + 2^L, this + 2^(L+1)) and holds the
         // number of the last stage that one of them completed in.
-        std::atomic<uint32_t> nNodes[kMaxLevels] = {};
+        alignas(64) std::atomic<uint32_t> nNodes[kMaxLevels] = {};
     };
     // Where the thread that has no block of stage nSpent (or none yet, when bSpent is false) stands.
     struct TSweep
