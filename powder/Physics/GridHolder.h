@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class CBasicBall;
 class CLineObject;
@@ -111,11 +112,11 @@ public:
 
 private:
     // Unchecked: ranges are clamped into the grid when they are computed.
-    GridCell& CellAt(int x, int y)
+    const GridCell& CellAt(int x, int y) const
     {
         return m_pCells[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * m_NumGridCellsX];
     }
-    const GridCell& CellAt(int x, int y) const { return const_cast<GridHolder*>(this)->CellAt(x, y); }
+    GridCell& CellAt(int x, int y) { return const_cast<GridCell&>(std::as_const(*this).CellAt(x, y)); }
     void RangeOfBox(float fLoX, float fLoY, float fHiX, float fHiY, TCellRange& range) const;
     // The box of a cell; border cells reach far beyond the grid.
     void CellBox(int x, int y, D3DXVECTOR2& lo, D3DXVECTOR2& hi) const;

@@ -15,11 +15,10 @@ class CPowderPhysics;
 // then holds its positions, velocities and forces in a handful of registers while its springs are
 // solved, instead of every spring reaching its two records through the pool.
 //
-// The springs keep the cluster's colour order, and each colour lists, for every lane, the spring of the
-// colour that pulls the ball (it is that spring's ball0) and the one that pushes it (ball1): within a
-// colour a ball has at most one of each, and both only for a spring whose two ends are the ball. So a
-// ball takes its springs' forces in the order of the list, the pull of a spring before its push, as the
-// spring pass gives them.
+// The springs keep the cluster's colour order. Within a colour a ball is pulled (it is the spring's ball0)
+// by one spring at most and pushed (ball1) by one at most, and a ball both pulled and pushed is pushed by
+// a later spring of the colour, or by the same one. So a ball takes its springs' forces in the order of
+// the list, the pull of a spring before its push, as the spring pass gives them.
 //
 // The lanes' loads and stores of a table's balls and each colour's additions cost the same however few
 // its springs: measured on piles of 8-ball bodies of 28 springs, one body to a table lost to the spring
@@ -50,7 +49,7 @@ struct TSpringClusterColor
     // addition a colour: the additions wait for each other, one colour after the next.
     std::uint8_t aFirst[kClusterLanes];
     std::uint8_t aPush[kClusterLanes];
-    // Bit b: ball b has such a spring in this colour.
+    // Bit b: a spring of the colour pulls ball b (wPulled), pushes it (wPushed).
     std::uint16_t wPulled;
     std::uint16_t wPushed;
     // The colour's first spring, counted from the cluster's first.
