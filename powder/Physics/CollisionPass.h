@@ -120,8 +120,8 @@ private:
     static std::uint32_t PooledSlicesPerBlock(std::uint32_t nSlices);
     // Visits ask for the record of the ball this many places ahead (CollideSliceWith).
     static constexpr std::uint32_t kRecordAhead = 6;
-    // ... and find the cell of the ball this many places ahead, asking for the first lines of a cell the
-    // thread's memo does not hold (its counts and the first thirty balls of its list).
+    // ... and find the cell of the ball this many places ahead, asking for its first lines (its counts and
+    // the first thirty balls of its list).
     static constexpr std::uint32_t kCellsAhead = 2;
     static constexpr int kPrefetchedCellLines = 4;
     struct TCellAt
@@ -131,7 +131,7 @@ private:
         std::uint32_t nTile = 0;
     };
     static inline TCellAt CellAt(const CCellLocator& cells, const CBasicBall* pBall);
-    [[gnu::always_inline]] static inline void PrefetchUnheldCell(const TCellAt& at, TVisitMemo& memo);
+    [[gnu::always_inline]] static inline void PrefetchCell(const TCellAt& at);
     std::uint32_t SliceStart(std::uint32_t nSlice) const;
     // The two balls (either may be null) would add to one run: the same body in the same group.
     bool SameRun(const CBasicBall* pA, const CBasicBall* pB) const;

@@ -366,9 +366,11 @@ void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst
     // for a pure one, and drops its calls.)
     const std::uint32_t nLast = nStop - 1;
     // The cells are found kCellsAhead balls ahead too (a visit writes only its own ball, so the sweep
-    // starts of the balls after it stay as they are), and a cell the memo does not hold has its lines
-    // asked for: the first visit of a cell reads its list of balls, and the cells of a pile's balls lie
-    // too far apart to stay in the caches from one step to the next.
+    // starts of the balls after it stay as they are), and their lines asked for: the first visit of a
+    // cell reads its list of balls, and the cells of a pile's balls lie too far apart to stay in the
+    // caches from one step to the next. Lines are asked for whether the memo holds the cell's columns
+    // or not: in a pile that is a toss-up, and a branch on it, mispredicted half the time, costs more
+    // than asking for lines that are at hand.
     TCellAt aAhead[kCellsAhead];
     for (std::uint32_t k = 0; k < kCellsAhead; ++k)
         aAhead[k] = nFirst + k < nStop ? CellAt(cells, ppBalls[nFirst + k]) : TCellAt();
@@ -380,16 +382,16 @@ void CCollisionPass::CollideSliceWith(std::uint32_t nSlice, std::uint32_t nFirst
         if (i + kCellsAhead < nStop)
         {
             ahead = CellAt(cells, ppBalls[i + kCellsAhead]);
-            PrefetchUnheldCell(ahead, memo);
+            PrefetchCell(ahead);
         }
         if (CBasicBall* pBall = ppBalls[i])
             CollideBall<Marker>(*pBall, at, slice, visit, memo);
     }
 }
 
-void CCollisionPass::PrefetchUnheldCell(const TCellAt& at, TVisitMemo& memo)
+void CCollisionPass::PrefetchCell(const TCellAt& at)
 {
-    if (!at.pCell || memo.ColumnsFor(at.nTile).pCell == at.pCell)
+    if (!at.pCell)
         return;
     const char* const pLines = reinterpret_cast<const char*>(at.pCell);
     for (int nLine = 0; nLine < kPrefetchedCellLines; ++nLine)
