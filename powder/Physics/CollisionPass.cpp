@@ -94,7 +94,9 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     m_bLoggedEvents.store(false, std::memory_order_relaxed);
     const auto nWorldBalls = static_cast<std::uint32_t>(m_World.m_Balls.GetSize());
     m_bPooledSnapshot = bPool && nWorldBalls >= m_nMinPooledSnapshot;
-    const std::uint32_t nSnapshotBlocks = m_bPooledSnapshot ? BlocksOf(nWorldBalls, m_nSnapshotBalls) : 1;
+    m_nSnapshotBlockBalls = m_nSnapshotBalls ? m_nSnapshotBalls : PooledBlockBalls(nWorldBalls);
+    const std::uint32_t nSnapshotBlocks =
+        m_bPooledSnapshot ? BlocksOf(nWorldBalls, m_nSnapshotBlockBalls) : 1;
     m_SnapshotNanoseconds.assign(m_pNanoseconds ? nSnapshotBlocks : 0, 0);
     snapshot = PhysicsStage(m_SnapshotStage, nSnapshotBlocks);
     // Unpooled, the visits are one block: the caller runs them in order.
@@ -111,6 +113,11 @@ std::uint32_t CCollisionPass::PooledSlicesPerBlock(std::uint32_t nSlices)
 {
     const std::uint32_t nPerBlock = nSlices / kMinPooledVisitBlocks;
     return nPerBlock < 1 ? 1 : (nPerBlock > kMaxSlicesPerBlock ? kMaxSlicesPerBlock : nPerBlock);
+}
+
+std::uint32_t CCollisionPass::PooledBlockBalls(std::uint32_t nBalls)
+{
+    return PooledSlicesPerBlock(BlocksOf(nBalls, kSliceBalls)) * kSliceBalls;
 }
 
 void CCollisionPass::TSnapshotStage::operator()(std::uint32_t nSlice) const
@@ -236,9 +243,9 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
 {
     const std::size_t nCapacity = m_Snapshots.nCount;
     const int nCount = m_World.m_Balls.GetSize();
-    const int nFirst = m_bPooledSnapshot ? static_cast<int>(nSlice * m_nSnapshotBalls) : 0;
-    const int nEnd = m_bPooledSnapshot && nCount - nFirst > static_cast<int>(m_nSnapshotBalls)
-                         ? nFirst + static_cast<int>(m_nSnapshotBalls)
+    const int nFirst = m_bPooledSnapshot ? static_cast<int>(nSlice * m_nSnapshotBlockBalls) : 0;
+    const int nEnd = m_bPooledSnapshot && nCount - nFirst > static_cast<int>(m_nSnapshotBlockBalls)
+                         ? nFirst + static_cast<int>(m_nSnapshotBlockBalls)
                          : nCount;
     // The balls of one powder ball mostly follow one another: its owner is asked for once.
     const CPowderBall* pLastPowder = nullptr;

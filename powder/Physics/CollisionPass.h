@@ -55,15 +55,20 @@ struct TVisitMemo
 class CCollisionPass
 {
 public:
-    // Balls per slice of the visits (slices are cut at the next run boundary) and per block of the
-    // snapshot taken on the pool. Neither changes a result.
+    // Balls per slice of the visits (slices are cut at the next run boundary). It never changes a result.
     static constexpr std::uint32_t kSliceBalls = 32;
     // Passes over more balls than this go to the worker pool.
     static constexpr std::uint32_t kMaxSerialBalls = 120;
-    static constexpr std::uint32_t kSnapshotBalls = 512;
     // On the pool, the visits' slices are dealt out a few at a time (PooledSlicesPerBlock).
     static constexpr std::uint32_t kMinPooledVisitBlocks = 32;
     static constexpr std::uint32_t kMaxSlicesPerBlock = 4;
+    // The balls of a block of the visits on the pool, for a list of nBalls. The snapshot, and the other
+    // stages of a pooled step over balls, bodies and groups, are cut into blocks of as many balls: the
+    // stage region deals every stage out in shares by place in the list, so with equal cuts a thread
+    // finds the balls of its share where its last stage left them, in its own caches, instead of
+    // pulling those at the ends of its share from another processor's at every stage (with blocks of
+    // 512 balls for the forces and 96 for the visits, a fifth of a share's balls changed threads).
+    static std::uint32_t PooledBlockBalls(std::uint32_t nBalls);
 
     CCollisionPass(CPowderPhysics& world, ICollisionRules& rules) : m_World(world), m_Rules(rules) {}
     CCollisionPass(const CCollisionPass&) = delete;
@@ -75,11 +80,12 @@ public:
     // The snapshot of fewer balls than this is taken on the calling thread also when the pass runs on
     // the pool.
     void SetMinPooledSnapshot(std::uint32_t nBalls) { m_nMinPooledSnapshot = nBalls; }
-    // Tests: other slice and snapshot block sizes (0 keeps the default).
+    // Tests: other slice and snapshot block sizes (0 keeps the default: for the snapshot, the
+    // PooledBlockBalls of the world's balls).
     void SetBlockSizes(std::uint32_t nSliceBalls, std::uint32_t nSnapshotBalls)
     {
         m_nSliceBalls = nSliceBalls ? nSliceBalls : kSliceBalls;
-        m_nSnapshotBalls = nSnapshotBalls ? nSnapshotBalls : kSnapshotBalls;
+        m_nSnapshotBalls = nSnapshotBalls;
     }
     // When set, every pass adds the nanoseconds its work took, summed over the threads that did it (for
     // benchmarks; on one thread, the pass's time).
@@ -240,5 +246,7 @@ private:
     // Slices per block of the visits' stage: a few on the pool, all of them on the calling thread.
     std::uint32_t m_nSlicesPerBlock = 1;
     std::uint32_t m_nSliceBalls = kSliceBalls;
-    std::uint32_t m_nSnapshotBalls = kSnapshotBalls;
+    // The chosen snapshot block (0: PooledBlockBalls), and the block of this pass.
+    std::uint32_t m_nSnapshotBalls = 0;
+    std::uint32_t m_nSnapshotBlockBalls = 1;
 };

@@ -1,5 +1,6 @@
 #include "powder/Physics/ParallelIntegration.h"
 
+#include "powder/Physics/CollisionPass.h"
 #include "powder/Physics/GroupIntegration.h"
 #include "powder/Physics/PhysicsGroup.h"
 #include "powder/Physics/PhysicsHost.h"
@@ -17,14 +18,18 @@ void CParallelIntegration::Prepare(CPowderPhysics& world, TPhysicsStages& stages
     m_fRefreshSq = world.GridRefreshDistanceSq();
     const int nGroups = pHost->GetGroupCount();
     const int nBalls = world.m_Balls.GetSize();
+    const int nSliceBalls =
+        m_nSliceBalls > 0
+            ? m_nSliceBalls
+            : static_cast<int>(CCollisionPass::PooledBlockBalls(static_cast<std::uint32_t>(nBalls)));
     if (pHost != m_pCutHost || nGroups != m_nCutGroups || nBalls != m_nCutBalls ||
-        m_nSliceBalls != m_nCutSliceBalls)
+        nSliceBalls != m_nCutSliceBalls)
     {
-        CutSlices(*pHost, nGroups);
+        CutSlices(*pHost, nGroups, nSliceBalls);
         m_pCutHost = pHost;
         m_nCutGroups = nGroups;
         m_nCutBalls = nBalls;
-        m_nCutSliceBalls = m_nSliceBalls;
+        m_nCutSliceBalls = nSliceBalls;
     }
     m_nSlices = static_cast<std::uint32_t>(m_SliceStarts.size() - 1);
     if (m_Logs.size() < m_nSlices)
@@ -32,8 +37,8 @@ void CParallelIntegration::Prepare(CPowderPhysics& world, TPhysicsStages& stages
     stages.push_back(PhysicsStage(m_Stage, m_nSlices));
 }
 
-// Slices of at least m_nSliceBalls balls, the first from place 0 and the last to the end.
-void CParallelIntegration::CutSlices(IPhysicsHost& host, int nGroups)
+// Slices of at least nSliceBalls balls, the first from place 0 and the last to the end.
+void CParallelIntegration::CutSlices(IPhysicsHost& host, int nGroups, int nSliceBalls)
 {
     m_SliceStarts.assign(1, 0);
     int nBalls = 0;
@@ -42,7 +47,7 @@ void CParallelIntegration::CutSlices(IPhysicsHost& host, int nGroups)
         IPhysicsGroup* pGroup = host.GetGroup(g);
         if (!pGroup)
             continue;
-        if (nBalls >= m_nSliceBalls)
+        if (nBalls >= nSliceBalls)
         {
             m_SliceStarts.push_back(g);
             nBalls = 0;

@@ -26,14 +26,12 @@ class IPhysicsHost;
 class CParallelIntegration
 {
 public:
-    // Balls per slice, in whole groups.
-    static constexpr int kSliceBalls = 256;
-
     // Appends the stage (nothing without a host); it reads this object until Finish.
     void Prepare(CPowderPhysics& world, TPhysicsStages& stages);
     void Finish();
-    // Tests: another slice size (0 keeps the default); it never changes a result.
-    void SetSliceBalls(int nBalls) { m_nSliceBalls = nBalls > 0 ? nBalls : kSliceBalls; }
+    // Slices hold at least this many balls, in whole groups; 0 (the default) cuts them as the other
+    // stages of the step (CCollisionPass::PooledBlockBalls). It never changes a result.
+    void SetSliceBalls(int nBalls) { m_nSliceBalls = nBalls > 0 ? nBalls : 0; }
 
 private:
     struct TSlideNote
@@ -65,7 +63,7 @@ private:
     };
     static constexpr int kMovesAhead = 4;
 
-    void CutSlices(IPhysicsHost& host, int nGroups);
+    void CutSlices(IPhysicsHost& host, int nGroups, int nSliceBalls);
     void IntegrateSlice(std::uint32_t nSlice);
     struct TStage
     {
@@ -86,6 +84,6 @@ private:
     int m_nCutSliceBalls = 0;
     std::vector<TSliceLog> m_Logs;
     std::uint32_t m_nSlices = 0;
-    int m_nSliceBalls = kSliceBalls;
+    int m_nSliceBalls = 0;
     TStage m_Stage{this};
 };

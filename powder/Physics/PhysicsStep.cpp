@@ -33,6 +33,16 @@ void PinToCarrier(CBasicBall& ball)
     ball.m_vPrevPos = D3DXVECTOR2(vPinned.x, vPinned.y);
 }
 
+// Bodies or groups per block of a stage over nItems of them, cut as the stages over the step's nBalls
+// balls are (nBlockBalls each): the items hold the balls in about the list's order, so a block then holds
+// about the bodies or groups of a block of balls.
+std::uint32_t ItemsPerPooledBlock(std::uint32_t nItems, std::uint32_t nBalls, std::uint32_t nBlockBalls)
+{
+    const std::uint64_t nPerBlock =
+        nBalls > 0 ? (std::uint64_t{nItems} * nBlockBalls + nBalls / 2) / nBalls : std::uint64_t{nItems};
+    return nPerBlock > 0 ? static_cast<std::uint32_t>(nPerBlock) : 1u;
+}
+
 // Adds the time since its last mark to a part of the step; reads no clock without a timer.
 class CStepPartClock
 {
@@ -223,7 +233,8 @@ void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBal
 
 void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount)
 {
-    const int nBlockBalls = m_nForceBlockBalls;
+    const std::uint32_t nPooledBalls = CCollisionPass::PooledBlockBalls(static_cast<std::uint32_t>(nCount));
+    const int nBlockBalls = m_nForceBlockBalls > 0 ? m_nForceBlockBalls : static_cast<int>(nPooledBalls);
     const std::uint32_t nBlocks =
         BlocksOf(static_cast<std::uint32_t>(nCount), static_cast<std::uint32_t>(nBlockBalls));
     if (m_Releases.size() < nBlocks)
@@ -238,15 +249,19 @@ void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBa
     };
     // The bodies' own work reads neither the forces nor the bindings, and the forces read nothing it
     // writes: the two share a stage.
-    const auto nBlockBodies = static_cast<std::uint32_t>(m_nBlockBodies);
+    const std::uint32_t nBlockBodies =
+        m_nBlockBodies > 0 ? static_cast<std::uint32_t>(m_nBlockBodies)
+                           : ItemsPerPooledBlock(m_nBodies, static_cast<std::uint32_t>(nCount), nPooledBalls);
     auto bodies = [&](std::uint32_t nBlock)
     {
         const std::uint32_t nFirst = nBlock * nBlockBodies;
         m_Rules.PreStepBodies(nFirst, m_nBodies - nFirst < nBlockBodies ? m_nBodies : nFirst + nBlockBodies);
     };
     // The groups' preparation reads the balls' positions and velocities, which neither writes.
-    const auto nBlockGroups = static_cast<std::uint32_t>(m_nBlockGroups);
     const std::uint32_t nGroups = m_Rules.GetStepGroupCount();
+    const std::uint32_t nBlockGroups =
+        m_nBlockGroups > 0 ? static_cast<std::uint32_t>(m_nBlockGroups)
+                           : ItemsPerPooledBlock(nGroups, static_cast<std::uint32_t>(nCount), nPooledBalls);
     auto groups = [&](std::uint32_t nBlock)
     {
         const std::uint32_t nFirst = nBlock * nBlockGroups;
@@ -314,9 +329,9 @@ bool CPhysicsStep::UsesPool(const CThreadWorkManager& pool, int nBalls)
 
 void CPhysicsStep::SetBlockSizes(const TStepBlockSizes& sizes)
 {
-    m_nForceBlockBalls = sizes.nForceBalls > 0 ? sizes.nForceBalls : TStepBlockSizes().nForceBalls;
-    m_nBlockBodies = sizes.nBodies > 0 ? sizes.nBodies : TStepBlockSizes().nBodies;
-    m_nBlockGroups = sizes.nGroups > 0 ? sizes.nGroups : TStepBlockSizes().nGroups;
+    m_nForceBlockBalls = sizes.nForceBalls > 0 ? sizes.nForceBalls : 0;
+    m_nBlockBodies = sizes.nBodies > 0 ? sizes.nBodies : 0;
+    m_nBlockGroups = sizes.nGroups > 0 ? sizes.nGroups : 0;
     m_Solvers.SetBlockRecords(sizes.nSolverRecords);
     m_Solvers.SetLargeClusterRecords(sizes.nLargeClusterRecords);
     m_Pass.SetBlockSizes(sizes.nCollisionBalls, sizes.nSnapshotBalls);

@@ -46,17 +46,20 @@ struct TStepSettings
 // the world's rules on the calling thread between these lists. Every stage writes each record from one block
 // only and never depends on the split, so any number of workers gives the bits of the calling thread alone.
 //
-// Sizes of the blocks the stages of a step are cut into. Any sizes give the same bits.
+// Sizes of the blocks the stages of a step are cut into. Any sizes give the same bits. A 0 cuts the
+// stage into blocks of CCollisionPass::PooledBlockBalls balls (bodies and groups: as many as hold that
+// many balls on average), as the collision pass's visits are cut, so that a thread of the pool works
+// on the same part of the list in every stage.
 struct TStepBlockSizes
 {
-    int nForceBalls = 512;
-    int nBodies = 64;
-    int nGroups = 32;
+    int nForceBalls = 0;
+    int nBodies = 0;
+    int nGroups = 0;
     int nSolverRecords = CSolverStages::kBlockRecords;
     int nLargeClusterRecords = CSolverStages::kLargeClusterRecords;
     std::uint32_t nCollisionBalls = CCollisionPass::kSliceBalls;
-    std::uint32_t nSnapshotBalls = CCollisionPass::kSnapshotBalls;
-    int nIntegrationBalls = CParallelIntegration::kSliceBalls;
+    std::uint32_t nSnapshotBalls = 0;
+    int nIntegrationBalls = 0;
 };
 
 // The parts of a step, in the order they run, as a benchmark times them: the wall time of the calling
