@@ -25,19 +25,26 @@ bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
 }
 
 // What each body's own work of a step leaves in the body (its centre, its hit timer) and each group's
-// in the group (its centre and mean velocity), as raw bits.
+// in the group (its centre and mean velocity), and what the collision pass's logs leave in them (contact
+// flags, stuck balls, impact level), as raw bits (the counts and flags as floats, exactly). The crowd's
+// test compares the pressure matrix: the piles' bodies rest apart.
 std::vector<float> TakeBodySnapshot(CCollisionScene& world)
 {
     std::vector<float> bodies;
     for (CPowderBall* pPowder : world.Scene().m_Powders)
     {
-        for (float f : {pPowder->m_vCenter.x, pPowder->m_vCenter.y, pPowder->m_fHitTimer})
+        for (float f :
+             {pPowder->m_vCenter.x, pPowder->m_vCenter.y, pPowder->m_fHitTimer,
+              static_cast<float>(pPowder->m_dwNumStuck), static_cast<float>(pPowder->m_bTouchedLine),
+              static_cast<float>(pPowder->m_bTouchedGroup)})
             bodies.push_back(f);
     }
     for (CPowderGroup* pGroup : world.Scene().m_Groups)
     {
         for (float f :
-             {pGroup->m_vCentre.x, pGroup->m_vCentre.y, pGroup->m_vVelocity.x, pGroup->m_vVelocity.y})
+             {pGroup->m_vCentre.x, pGroup->m_vCentre.y, pGroup->m_vVelocity.x, pGroup->m_vVelocity.y,
+              pGroup->m_fImpactLevel, static_cast<float>(pGroup->m_bLineContact),
+              static_cast<float>(pGroup->m_bSlideContact), static_cast<float>(pGroup->m_bGroupContact)})
             bodies.push_back(f);
     }
     return bodies;
