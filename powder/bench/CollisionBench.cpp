@@ -12,6 +12,7 @@
 #include "powder/Physics/PhysicsStep.h"
 #include "powder/bench/BenchFlags.h"
 #include "powder/bench/LineHandOver.h"
+#include "powder/bench/ProcessorPace.h"
 #include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
 
@@ -311,6 +312,7 @@ void PrintGoals()
     std::printf("Processors: %u. Goals assume a quiet machine with 8 processors.\n",
                 std::max(1u, std::thread::hardware_concurrency()));
     PrintLineHandOvers(MeasureLineHandOvers());
+    PrintProcessorPaces(MeasureProcessorPaces());
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 #include "powder/bench/LineHandOver.h"
 
+#include "powder/bench/BenchProcessors.h"
+
 #include <pthread.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -16,29 +17,6 @@ constexpr int kWarmUpTrips = 200;
 constexpr int kTrips = 4000;
 // Pairs listed one by one up to this many processors.
 constexpr int kListedProcessors = 4;
-
-bool PinTo(pthread_t thread, int nProcessor)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    CPU_SET(nProcessor, &set);
-    return pthread_setaffinity_np(thread, sizeof(set), &set) == 0;
-}
-
-std::vector<int> AllowedProcessors()
-{
-    std::vector<int> processors;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) != 0)
-        return processors;
-    for (int i = 0; i < CPU_SETSIZE; ++i)
-    {
-        if (CPU_ISSET(i, &set))
-            processors.push_back(i);
-    }
-    return processors;
-}
 
 // One way, in nanoseconds; negative when the threads could not be pinned (two threads sharing a
 // processor would take turns through the scheduler, and the figure would mean nothing).
@@ -56,7 +34,7 @@ double BounceBetween(int nFirst, int nSecond)
     std::thread other(
         [&]
         {
-            bPinned.store(PinTo(pthread_self(), nSecond));
+            bPinned.store(PinThreadTo(pthread_self(), nSecond));
             bReady.store(true, std::memory_order_release);
             if (!bPinned.load())
                 return;
@@ -73,7 +51,7 @@ double BounceBetween(int nFirst, int nSecond)
     const pthread_t self = pthread_self();
     cpu_set_t saved;
     const bool bSaved = pthread_getaffinity_np(self, sizeof(saved), &saved) == 0;
-    const bool bPinnedHere = PinTo(self, nFirst);
+    const bool bPinnedHere = PinThreadTo(self, nFirst);
     while (!bReady.load(std::memory_order_acquire))
     {
     }
