@@ -91,6 +91,11 @@ void CCollisionPass::Prepare(DynArray<CBasicBall*>& balls, std::uint32_t nFirst,
     // thread and back to the visiting one.
     if (m_Slices.size() < m_nSlices)
         m_Slices.resize(m_nSlices);
+    if (m_SliceRows.size() < m_nSlices)
+        m_SliceRows.resize(m_nSlices);
+    // At most as many blocks of the visits as slices.
+    if (m_BlockRows.size() < m_nSlices)
+        m_BlockRows.resize(m_nSlices);
     m_bLoggedEvents.store(false, std::memory_order_relaxed);
     const auto nWorldBalls = static_cast<std::uint32_t>(m_World.m_Balls.GetSize());
     m_bPooledSnapshot = bPool && nWorldBalls >= m_nMinPooledSnapshot;
@@ -141,14 +146,21 @@ void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
     // A slice ends where the next one starts: the boundaries inside the block are found once.
     std::uint32_t nFirstBall = nFirst < nEnd ? pass.SliceStart(nFirst) : 0;
     bool bEvents = false;
+    TSliceRows blockRows = kNoRows;
     for (std::uint32_t k = nFirst; k < nEnd; ++k)
     {
         const std::uint32_t nStopBall = pass.SliceStart(k + 1);
-        pass.m_Slices[k].Clear();
+        TCollisionSlice& slice = pass.m_Slices[k];
+        slice.Clear();
         pass.CollideSlice(k, nFirstBall, nStopBall);
         nFirstBall = nStopBall;
-        bEvents = bEvents || !pass.m_Slices[k].events.empty();
+        bEvents = bEvents || !slice.events.empty();
+        const TSliceRows rows = RowsOf(slice);
+        pass.m_SliceRows[k] = rows;
+        blockRows = {rows.nLow < blockRows.nLow ? rows.nLow : blockRows.nLow,
+                     rows.nHigh > blockRows.nHigh ? rows.nHigh : blockRows.nHigh};
     }
+    pass.m_BlockRows[nBlock] = blockRows;
     if (pass.m_pNanoseconds && nFirst < nEnd)
         pass.m_Slices[nFirst].nNanoseconds = PhysicsNowNanoseconds() - nStart;
     // Read after the stage list, which orders every block's store before it.
@@ -160,11 +172,15 @@ void CCollisionPass::Finish()
 {
     const std::int64_t nStart = m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
     Merge();
-    if (!m_pNanoseconds)
-        return;
-    // The time of the work itself, whichever threads did it: the calling thread's preparation and
+    if (m_pNanoseconds)
+        AddPassTime(PhysicsNowNanoseconds() - nStart);
+}
+
+void CCollisionPass::AddPassTime(std::int64_t nMergeNanoseconds)
+{
+    // The time of the work itself, whichever threads did it: the calling thread's preparation, the
     // merge, and every block of the stages (on one thread, that is the pass's time).
-    std::int64_t nTotal = m_nPrepareNanoseconds + (PhysicsNowNanoseconds() - nStart);
+    std::int64_t nTotal = m_nPrepareNanoseconds + nMergeNanoseconds;
     for (std::int64_t nBlock : m_SnapshotNanoseconds)
         nTotal += nBlock;
     for (std::uint32_t k = 0; k < m_nSlices; ++k)

@@ -10,6 +10,7 @@
 #include "powder/Physics/PhysicsStages.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -104,8 +105,16 @@ public:
     // Once the visits have run: some visit logged an event (which reaches balls or other records than
     // its body's, so the logs are applied on the calling thread).
     bool LoggedEvents() const { return m_bLoggedEvents.load(std::memory_order_relaxed); }
-    // Finish as the one block of a stage, for a pass without events; it reads this pass until it has run.
-    TWorkStage FinishStage() { return PhysicsStage(m_FinishStage, 1); }
+    // Finish split by rows of the pressure matrix, for a pass without events (LoggedEvents): part k,
+    // MergeRows(k, nLow, nHigh), applies the runs whose row (TContactRun::nPressureIndex) lies in
+    // [nLow, nHigh] and then the pressure the slices logged apart for those rows, each in ball order.
+    // Parts whose ranges cover every int and do not overlap may run on different threads at once and
+    // give Finish's bits: a run writes its body, its group and its row of the matrix, and the rules
+    // give every run of one group the same row (ICollisionRules::DescribeOwner). BeginRowMerge before
+    // the parts run, EndRowMerge after the last; the parts read this pass until then.
+    void BeginRowMerge(std::uint32_t nParts);
+    void MergeRows(std::uint32_t nPart, int nLow, int nHigh);
+    void EndRowMerge();
     // The pass goes to the pool: more than 120 balls, and a pool that runs.
     static bool UsesPool(const CThreadWorkManager& pool, std::uint32_t nBalls);
     // The last pass ran on the pool.
@@ -194,11 +203,6 @@ private:
         CCollisionPass* pPass;
         void operator()(std::uint32_t nSlice) const;
     };
-    struct TFinishStage
-    {
-        CCollisionPass* pPass;
-        void operator()(std::uint32_t) const { pPass->Finish(); }
-    };
     TBallSnapshot SnapshotOf(const CBasicBall& ball) const;
     // The owner of a ball, read in place from its contact record (the records stay as they are until the
     // pass ends). A record from outside the world's pool (none should be in the grid) is asked about
@@ -209,9 +213,12 @@ private:
         return pRecord ? pRecord->owner : (spare = m_Rules.DescribeOwner(ball));
     }
 
-    // Applying the slices (CollisionPassMerge.cpp).
+    // Applying the slices (CollisionPassMerge.cpp). With a list, the run's pressure is added as one of
+    // several threads adding to rows of their own (CGroupPressure::AddInRow).
     void Merge();
-    void ApplyRun(const TContactRun& run);
+    void ApplyRun(const TContactRun& run, std::vector<int>* pNewlyLive = nullptr);
+    // The pass's time, once its logs are applied (SetTimer): nMergeNanoseconds for applying them.
+    void AddPassTime(std::int64_t nMergeNanoseconds);
     void ApplyEvent(const TCollisionEvent& event);
 
     CPowderPhysics& m_World;
@@ -237,7 +244,31 @@ private:
     std::uint32_t m_nMinPooledSnapshot = 0;
     TSnapshotStage m_SnapshotStage{this};
     TCollideStage m_CollideStage{this};
-    TFinishStage m_FinishStage{this};
+    // The lowest and highest row of each slice's runs (the pressure it logs apart goes to rows of its
+    // runs), so that a part of the merge by rows skips the slices that hold none of its rows.
+    struct TSliceRows
+    {
+        int nLow;
+        int nHigh;
+
+        bool Meet(int nFrom, int nTo) const { return nLow <= nTo && nHigh >= nFrom; }
+    };
+    static constexpr TSliceRows kNoRows{INT_MAX, INT_MIN};
+    std::vector<TSliceRows> m_SliceRows;
+    // ... and of each block's slices, so that a part first skips whole blocks.
+    std::vector<TSliceRows> m_BlockRows;
+    static TSliceRows RowsOf(const TCollisionSlice& slice);
+    // What each part of a merge by rows leaves for EndRowMerge: the entries of the matrix it made live,
+    // and how long it took when the pass is timed.
+    struct alignas(64) TRowPart
+    {
+        std::vector<int> newlyLive;
+        // The slices that hold runs of its rows.
+        std::vector<std::uint32_t> slices;
+        std::int64_t nNanoseconds = 0;
+    };
+    std::vector<TRowPart> m_RowParts;
+    std::uint32_t m_nRowParts = 0;
     // Set by the blocks of the visits whose slices logged an event.
     std::atomic<bool> m_bLoggedEvents{false};
     // Per snapshot block, when the pass is timed (the visits' slices keep their own).

@@ -1,9 +1,12 @@
-// Applying what the slices of a collision pass logged, on the calling thread, in ball order: first
-// every run (contact flags, impact and bound-ball counts through the rules, then its pressure), then
-// the pressure a run could not sum itself, then every event (pickups, bombs knocked off their lines,
-// sparks).
+// Applying what the slices of a collision pass logged, in ball order: first every run (contact flags,
+// impact and bound-ball counts through the rules, then its pressure), then the pressure a run could not
+// sum itself, then every event (pickups, bombs knocked off their lines, sparks). On the calling thread
+// all at once, or without events in parts by rows of the pressure matrix on several threads.
 #include "powder/Physics/CollisionPass.h"
 #include "powder/Physics/GroupPressure.h"
+#include "powder/Physics/PhysicsClock.h"
+
+#include <limits>
 
 namespace
 {
@@ -48,7 +51,79 @@ void CCollisionPass::Merge()
     }
 }
 
-void CCollisionPass::ApplyRun(const TContactRun& run)
+CCollisionPass::TSliceRows CCollisionPass::RowsOf(const TCollisionSlice& slice)
+{
+    TSliceRows rows = kNoRows;
+    for (const TContactRun& run : slice.runs)
+    {
+        rows.nLow = run.nPressureIndex < rows.nLow ? run.nPressureIndex : rows.nLow;
+        rows.nHigh = run.nPressureIndex > rows.nHigh ? run.nPressureIndex : rows.nHigh;
+    }
+    return rows;
+}
+
+void CCollisionPass::BeginRowMerge(std::uint32_t nParts)
+{
+    m_nRowParts = nParts;
+    if (m_RowParts.size() < nParts)
+        m_RowParts.resize(nParts);
+}
+
+void CCollisionPass::MergeRows(std::uint32_t nPart, int nLow, int nHigh)
+{
+    const std::int64_t nStart = m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
+    TRowPart& part = m_RowParts[nPart];
+    part.newlyLive.clear();
+    part.slices.clear();
+    const auto InPart = [nLow, nHigh](int nRow) { return nRow >= nLow && nRow <= nHigh; };
+    const std::uint32_t nBlocks = BlocksOf(m_nSlices, m_nSlicesPerBlock);
+    for (std::uint32_t b = 0; b < nBlocks; ++b)
+    {
+        if (!m_BlockRows[b].Meet(nLow, nHigh))
+            continue;
+        const std::uint32_t nEnd =
+            (b + 1) * m_nSlicesPerBlock < m_nSlices ? (b + 1) * m_nSlicesPerBlock : m_nSlices;
+        for (std::uint32_t k = b * m_nSlicesPerBlock; k < nEnd; ++k)
+        {
+            if (!m_SliceRows[k].Meet(nLow, nHigh))
+                continue;
+            part.slices.push_back(k);
+            for (const TContactRun& run : m_Slices[k].runs)
+            {
+                if (InPart(run.nPressureIndex))
+                    ApplyRun(run, &part.newlyLive);
+            }
+        }
+    }
+    // The pressure a run could not sum itself went to its own row, so it lies in the slices above too;
+    // as in Merge, it follows every run's.
+    const int nGroups = m_nPressureGroups;
+    for (std::size_t i = 0; nGroups > 0 && i < part.slices.size(); ++i)
+    {
+        for (const TPressureAdd& add : m_Slices[part.slices[i]].pressure)
+        {
+            if (InPart(add.nIndex / nGroups))
+                m_Setup.pPressure->AddInRow(add.nIndex, add.fValue, part.newlyLive);
+        }
+    }
+    part.nNanoseconds = m_pNanoseconds ? PhysicsNowNanoseconds() - nStart : 0;
+}
+
+void CCollisionPass::EndRowMerge()
+{
+    std::int64_t nMerge = 0;
+    for (std::uint32_t k = 0; k < m_nRowParts; ++k)
+    {
+        if (m_Setup.pPressure)
+            m_Setup.pPressure->JoinLive(m_RowParts[k].newlyLive);
+        nMerge += m_RowParts[k].nNanoseconds;
+    }
+    m_nRowParts = 0;
+    if (m_pNanoseconds)
+        AddPassTime(nMerge);
+}
+
+void CCollisionPass::ApplyRun(const TContactRun& run, std::vector<int>* pNewlyLive)
 {
     m_Rules.ApplyContactRun(run);
     CGroupPressure* pPressure = m_Setup.pPressure;
@@ -57,10 +132,17 @@ void CCollisionPass::ApplyRun(const TContactRun& run)
     if (i < 0 || i >= nGroups)
         return;
     const int nRow = i * nGroups;
+    const auto Add = [&](int nIndex, float fValue)
+    {
+        if (pNewlyLive)
+            pPressure->AddInRow(nIndex, fValue, *pNewlyLive);
+        else
+            pPressure->Add(nIndex, fValue);
+    };
     if (run.dwFlags & kRunSelfPressure)
-        pPressure->Add(nRow + i, run.fSelfPressure);
+        Add(nRow + i, run.fSelfPressure);
     for (int c = 0; c < run.nColumns; ++c)
-        pPressure->Add(nRow + run.anColumn[c], run.afColumnPressure[c]);
+        Add(nRow + run.anColumn[c], run.afColumnPressure[c]);
 }
 
 void CCollisionPass::ApplyEvent(const TCollisionEvent& event)

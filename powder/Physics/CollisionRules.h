@@ -70,15 +70,17 @@ public:
 
     virtual void BeginPass(TCollisionPassSetup& setup) = 0;
     // The body of a ball. Asked on the calling thread once for each run of balls of one powder ball
-    // (and, for records outside the world's pool, on workers).
+    // (and, for records outside the world's pool, on workers). The balls of one powder ball have one
+    // group, and the balls of one group one pressure index: the logs are applied by rows of the matrix
+    // on several threads at once (CCollisionPass::MergeRows), each run by the thread of its row.
     virtual TBallOwner DescribeOwner(const CBasicBall& ball) const = 0;
     // How the contacts of one ball of the owner with lines respond.
     virtual TBallLineRules LineRulesFor(const CBasicBall& ball, const TBallOwner& owner) const = 0;
 
     // After the workers, in ball order: the contact flags, impact and bound counts of a run of balls of
-    // one body (its pressure goes to the matrix without the rules). A pass without events may apply its
-    // runs on any one thread beside the step's integration (PhysicsStep.h): a run writes only its
-    // body, its group and the pressure matrix, none of which the integration reads ...
+    // one body (its pressure goes to the matrix without the rules). A pass without events applies its
+    // runs inside the step's integration (PhysicsStep.h), the runs of each group on one thread: a run
+    // writes only its body, its group and the pressure matrix, none of which the integration reads ...
     virtual void ApplyContactRun(const TContactRun& run) = 0;
     // ... then, on the calling thread, every event: a ball touched a pickup's ball,
     virtual void OnPickupTouched(CBasicBall& ball, CBasicBall& pickupBall) = 0;

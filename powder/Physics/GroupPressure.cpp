@@ -35,6 +35,27 @@ void CGroupPressure::Add(int nIndex, float fValue)
         MarkLive(nIndex);
 }
 
+void CGroupPressure::AddInRow(int nIndex, float fValue, std::vector<int>& newlyLive)
+{
+    float& fEntry = m_Matrix[nIndex];
+    const bool bWasZero = fEntry == 0.0f;
+    fEntry += fValue;
+    // The marks are one byte per entry, so threads on other rows write other bytes; the marks always
+    // cover the whole matrix (RebuildLive), so none is resized here.
+    const std::size_t i = static_cast<std::size_t>(nIndex);
+    if (bWasZero && !m_IsLive[i])
+    {
+        m_IsLive[i] = 1;
+        newlyLive.push_back(nIndex);
+    }
+}
+
+void CGroupPressure::JoinLive(const std::vector<int>& newlyLive)
+{
+    // The order of the list changes no entry: halving and zeroing treat each on its own.
+    m_Live.insert(m_Live.end(), newlyLive.begin(), newlyLive.end());
+}
+
 void CGroupPressure::MarkLive(int nIndex)
 {
     const std::size_t i = static_cast<std::size_t>(nIndex);

@@ -20,6 +20,10 @@ public:
     void Clear();
     // entry[nIndex] += fValue.
     void Add(int nIndex, float fValue);
+    // The same, from one of several threads that add at once, each to rows no other adds to: an entry
+    // that becomes live goes to the thread's own list, which JoinLive takes in once they are done.
+    void AddInRow(int nIndex, float fValue, std::vector<int>& newlyLive);
+    void JoinLive(const std::vector<int>& newlyLive);
 
     int GetGroupCount() const { return m_nGroups; }
     int GetSize() const { return m_Matrix.GetSize(); }

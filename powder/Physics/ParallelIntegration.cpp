@@ -6,12 +6,15 @@
 #include "powder/Physics/PhysicsHost.h"
 #include "powder/Physics/PowderPhysics.h"
 
-void CParallelIntegration::Prepare(CPowderPhysics& world, TPhysicsStages& stages)
+#include <limits>
+
+bool CParallelIntegration::Prepare(CPowderPhysics& world, TPhysicsStages& stages, CCollisionPass* pMergedPass)
 {
     m_nSlices = 0;
+    m_pMergedPass = nullptr;
     IPhysicsHost* pHost = world.GetHost();
     if (!pHost)
-        return;
+        return pMergedPass == nullptr;
     m_pWorld = &world;
     m_pHost = pHost;
     m_fStepTime = pHost->GetStepTime();
@@ -35,6 +38,12 @@ void CParallelIntegration::Prepare(CPowderPhysics& world, TPhysicsStages& stages
     if (m_Logs.size() < m_nSlices)
         m_Logs.resize(m_nSlices);
     stages.push_back(PhysicsStage(m_Stage, m_nSlices));
+    if (pMergedPass && m_nSlices > 0)
+    {
+        m_pMergedPass = pMergedPass;
+        pMergedPass->BeginRowMerge(m_nSlices);
+    }
+    return pMergedPass == m_pMergedPass;
 }
 
 // Slices of at least nSliceBalls balls, the first from place 0 and the last to the end.
@@ -60,6 +69,9 @@ void CParallelIntegration::CutSlices(IPhysicsHost& host, int nGroups, int nSlice
 
 void CParallelIntegration::Finish()
 {
+    if (m_pMergedPass)
+        m_pMergedPass->EndRowMerge();
+    m_pMergedPass = nullptr;
     // The slide notes and the re-registrations touch nothing of each other's; each keeps the serial
     // integration's ball order.
     for (std::uint32_t k = 0; k < m_nSlices; ++k)
@@ -96,10 +108,18 @@ const CParallelIntegration::TMove* CParallelIntegration::TMoveCursor::Next()
 
 void CParallelIntegration::IntegrateSlice(std::uint32_t nSlice)
 {
+    const int nEnd = m_SliceStarts[nSlice + 1];
+    if (m_pMergedPass)
+    {
+        // The first and last slices take the rows below and above every place too, so that the parts
+        // cover every row the rules may give.
+        const int nLow = nSlice == 0 ? std::numeric_limits<int>::min() : m_SliceStarts[nSlice];
+        const int nHigh = nSlice + 1 == m_nSlices ? std::numeric_limits<int>::max() : nEnd - 1;
+        m_pMergedPass->MergeRows(nSlice, nLow, nHigh);
+    }
     TSliceLog& log = m_Logs[nSlice];
     log.slides.clear();
     log.moved.clear();
-    const int nEnd = m_SliceStarts[nSlice + 1];
     IPhysicsGroup* pNext = m_SliceStarts[nSlice] < nEnd ? m_pHost->GetGroup(m_SliceStarts[nSlice]) : nullptr;
     for (int g = m_SliceStarts[nSlice]; g < nEnd; ++g)
     {

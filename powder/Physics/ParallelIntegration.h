@@ -7,6 +7,7 @@
 #include <vector>
 
 class CBasicBall;
+class CCollisionPass;
 class CLineObject;
 class CPowderPhysics;
 class IPhysicsGroup;
@@ -26,8 +27,12 @@ class IPhysicsHost;
 class CParallelIntegration
 {
 public:
-    // Appends the stage (nothing without a host); it reads this object until Finish.
-    void Prepare(CPowderPhysics& world, TPhysicsStages& stages);
+    // Appends the stage (nothing without a host); it reads this object until Finish. With a pass
+    // (which logged no events), each slice also applies the pass's logs for the rows of its groups'
+    // places (CCollisionPass::MergeRows): the groups a thread integrates are the ones whose runs it
+    // applies, and mostly the ones whose balls it visited. False when there is no stage to do that in:
+    // the caller then finishes the pass itself.
+    bool Prepare(CPowderPhysics& world, TPhysicsStages& stages, CCollisionPass* pMergedPass = nullptr);
     void Finish();
     // Slices hold at least this many balls, in whole groups; 0 (the default) cuts them as the other
     // stages of the step (CCollisionPass::PooledBlockBalls). It never changes a result.
@@ -72,6 +77,7 @@ private:
     };
 
     CPowderPhysics* m_pWorld = nullptr;
+    CCollisionPass* m_pMergedPass = nullptr;
     IPhysicsHost* m_pHost = nullptr;
     float m_fStepTime = 0.0f;
     float m_fRefreshSq = -1.0f;

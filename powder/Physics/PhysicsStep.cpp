@@ -126,7 +126,7 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     m_Stages.push_back(visits);
     RunStages(bPool);
     // The pass's logs reach only the bodies, the groups and the pressure matrix unless they hold events:
-    // then they are applied here, else beside the integration, which touches none of those.
+    // then they are applied here, else in the integration's stage, which touches none of those.
     const bool bFinishBeside =
         bContacts && bEveryPass && !pSolo && !m_Pass.LoggedEvents() && !m_Rules.HoldsMotion();
     if (bContacts && !bFinishBeside)
@@ -145,12 +145,8 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     if (bEveryPass && !pSolo)
     {
         m_Stages.clear();
-        m_Integration.Prepare(m_World, m_Stages);
-        if (bFinishBeside)
-        {
-            m_FinishJoint = {m_Pass.FinishStage(), m_Stages.empty() ? TWorkStage() : m_Stages.front()};
-            m_Stages.assign(1, m_FinishJoint.Stage());
-        }
+        if (!m_Integration.Prepare(m_World, m_Stages, bFinishBeside ? &m_Pass : nullptr))
+            m_Pass.Finish();
         RunStages(true);
         m_Integration.Finish();
     }

@@ -41,8 +41,9 @@ struct TStepSettings
 // Larger steps run their passes as stages of the pool's stage region (ThreadWorkManager.h): the forces
 // beside the bodies' own work and the groups' preparation of theirs; then the collision pass's snapshot, each
 // colour of springs, each colour of area elements and the collision pass's visits; then the integration
-// (beside it the collision pass's logs, when they hold no event: they reach only the bodies, the groups and
-// the pressure matrix, which neither the integration nor the world's rules after the contacts touch), with
+// (in it the collision pass's logs, when they hold no event, each group's on the thread that integrates the
+// group: they reach only the bodies, the groups and the pressure matrix, which neither the integration nor
+// the world's rules after the contacts touch), with
 // the world's rules on the calling thread between these lists. Every stage writes each record from one block
 // only and never depends on the split, so any number of workers gives the bits of the calling thread alone.
 //
@@ -66,7 +67,7 @@ struct TStepBlockSizes
 // thread in each, summed over steps. The world's rules (before the forces, after the contacts and after
 // the integration) count as one part. On the pool the bodies' own work and the groups' preparation share
 // the forces' stage, the springs share the collision pass's first stage, and the logs of a pass without
-// events are applied beside the integration, so their time is counted there.
+// events are applied in the integration's stage, so their time is counted there.
 enum EStepPart : int
 {
     kStepPartRules,
@@ -162,8 +163,6 @@ private:
     TJointStage m_GroupsJoint;
     // The rules' fading records (IPhysicsStepRules::AgeStepRecords) beside all of those.
     TJointStage m_AgeJoint;
-    // The collision pass's logs applied beside the integration.
-    TJointStage m_FinishJoint;
     int m_nMinPooledRecords = kMinPooledRecords;
     // Per block of the forces on the pool: the balls whose sticky binding ends.
     struct alignas(64) TReleases
