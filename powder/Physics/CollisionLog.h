@@ -10,8 +10,9 @@ class CPowderBall;
 class IPhysicsGroup;
 
 // What the balls of one slice of the collision pass leave for records they do not own. Workers write
-// only their own slice; the main thread applies every slice in ball order once all have run, so the
-// outcome is the same however the slices were spread over threads.
+// only their own slice; once all have run, every slice is applied in ball order (by rows of the pressure
+// matrix on several threads when no slice logged an event), so the outcome is the same however the slices
+// were spread over threads.
 
 // Bits of TContactRun::dwFlags.
 inline constexpr std::uint32_t kRunLineContact = 1u;

@@ -50,9 +50,10 @@ struct TVisitMemo
 // The pass is two stages: a snapshot of every registered ball (position, radius, body and owner), then
 // the visits, in slices of a fixed number of balls that the threads take one at a time. A visit reads
 // the snapshot and writes only its own ball and its slice's log; everything that reaches other records
-// (groups, bodies, the pressure matrix, other bodies' balls, the particles) is applied afterwards on the
-// calling thread, slice by slice and in ball order, through the world's collision rules. Slices do not
-// depend on the thread count, so the pool gives the serial result bit for bit.
+// (groups, bodies, the pressure matrix, other bodies' balls, the particles) is applied afterwards, slice
+// by slice and in ball order, through the world's collision rules: on the calling thread, or, for a pass
+// without events, by rows of the pressure matrix on the threads of a later stage (MergeRows). Slices do
+// not depend on the thread count, so the pool gives the serial result bit for bit.
 class CCollisionPass
 {
 public:
