@@ -7,6 +7,7 @@
 #include "powder/Physics/PhysicsStages.h"
 #include "powder/Physics/PowderPhysics.h"
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -157,8 +158,7 @@ void CCollisionPass::TCollideStage::operator()(std::uint32_t nBlock) const
         bEvents = bEvents || !slice.events.empty();
         const TSliceRows rows = RowsOf(slice);
         pass.m_SliceRows[k] = rows;
-        blockRows = {rows.nLow < blockRows.nLow ? rows.nLow : blockRows.nLow,
-                     rows.nHigh > blockRows.nHigh ? rows.nHigh : blockRows.nHigh};
+        blockRows = {std::min(blockRows.nLow, rows.nLow), std::max(blockRows.nHigh, rows.nHigh)};
     }
     pass.m_BlockRows[nBlock] = blockRows;
     if (pass.m_pNanoseconds && nFirst < nEnd)

@@ -6,7 +6,7 @@
 #include "powder/Physics/GroupPressure.h"
 #include "powder/Physics/PhysicsClock.h"
 
-#include <limits>
+#include <algorithm>
 
 namespace
 {
@@ -56,8 +56,8 @@ CCollisionPass::TSliceRows CCollisionPass::RowsOf(const TCollisionSlice& slice)
     TSliceRows rows = kNoRows;
     for (const TContactRun& run : slice.runs)
     {
-        rows.nLow = run.nPressureIndex < rows.nLow ? run.nPressureIndex : rows.nLow;
-        rows.nHigh = run.nPressureIndex > rows.nHigh ? run.nPressureIndex : rows.nHigh;
+        rows.nLow = std::min(rows.nLow, run.nPressureIndex);
+        rows.nHigh = std::max(rows.nHigh, run.nPressureIndex);
     }
     return rows;
 }
@@ -81,8 +81,7 @@ void CCollisionPass::MergeRows(std::uint32_t nPart, int nLow, int nHigh)
     {
         if (!m_BlockRows[b].Meet(nLow, nHigh))
             continue;
-        const std::uint32_t nEnd =
-            (b + 1) * m_nSlicesPerBlock < m_nSlices ? (b + 1) * m_nSlicesPerBlock : m_nSlices;
+        const std::uint32_t nEnd = std::min((b + 1) * m_nSlicesPerBlock, m_nSlices);
         for (std::uint32_t k = b * m_nSlicesPerBlock; k < nEnd; ++k)
         {
             if (!m_SliceRows[k].Meet(nLow, nHigh))

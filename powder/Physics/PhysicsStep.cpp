@@ -127,9 +127,9 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     RunStages(bPool);
     // The pass's logs reach only the bodies, the groups and the pressure matrix unless they hold events:
     // then they are applied here, else in the integration's stage, which touches none of those.
-    const bool bFinishBeside =
+    const bool bMergeInIntegration =
         bContacts && bEveryPass && !pSolo && !m_Pass.LoggedEvents() && !m_Rules.HoldsMotion();
-    if (bContacts && !bFinishBeside)
+    if (bContacts && !bMergeInIntegration)
         m_Pass.Finish();
     clock.Mark(kStepPartContacts);
     m_Rules.AfterContacts();
@@ -138,14 +138,14 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     clock.Mark(kStepPartRules);
     if (m_Rules.HoldsMotion())
     {
-        if (bFinishBeside)
+        if (bMergeInIntegration)
             m_Pass.Finish();
         return;
     }
     if (bEveryPass && !pSolo)
     {
         m_Stages.clear();
-        if (!m_Integration.Prepare(m_World, m_Stages, bFinishBeside ? &m_Pass : nullptr))
+        if (!m_Integration.Prepare(m_World, m_Stages, bMergeInIntegration ? &m_Pass : nullptr))
             m_Pass.Finish();
         RunStages(true);
         m_Integration.Finish();

@@ -61,6 +61,11 @@ std::uint64_t HashCrowdSnapshot(const TCrowdSnapshot& snapshot)
     return MixBytes(hash, snapshot.counts);
 }
 
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
 void BuildCrowd(CCollisionScene& world)
 {
     world.AddFloor(100.0f, 1800.0f, 100.0f);

@@ -17,6 +17,8 @@ struct TCrowdSnapshot
 TCrowdSnapshot TakeCrowdSnapshot(CCollisionScene& world);
 // One number for all of it (FNV-1a over the bits).
 std::uint64_t HashCrowdSnapshot(const TCrowdSnapshot& snapshot);
+// The same floats bit for bit (a NaN equals the same NaN, 0 differs from -0).
+bool SameBits(const std::vector<float>& a, const std::vector<float>& b);
 
 // A crowded scene of well over 120 balls: bomb bars and Drobble rings raining onto sticky platforms,
 // slides and a ceiling, with coins among them, so that every shared result of the pass is exercised:

@@ -8,7 +8,6 @@
 
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -44,11 +43,6 @@ void RunVisits(CCollisionScene& world)
     TPhysicsStages stages(2);
     world.Pass().Begin(scene.m_Balls, false, stages[0], stages[1]);
     RunStagesHere(stages);
-}
-
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
 struct TRowCut

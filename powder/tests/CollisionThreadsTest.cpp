@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -18,11 +17,6 @@ namespace
 {
 
 using TSnapshot = TCrowdSnapshot;
-
-bool SameBits(const std::vector<float>& a, const std::vector<float>& b)
-{
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
-}
 
 // What each body's own work of a step leaves in the body (its centre, its hit timer) and each group's
 // in the group (its centre and mean velocity), and what the collision pass's logs leave in them (contact
