@@ -64,8 +64,16 @@ public:
     virtual void Launch(const D3DXVECTOR2& vDirection, int bInAir);
     // Once per game update, after the physics steps.
     virtual void AnalyseContacts();
-    // Once per physics step.
-    virtual void Update();
+    // Once per physics step: UpdateMeasures, then UpdateRules. The world's step takes every group's
+    // measures first and then runs the groups' rules in the order of the list.
+    void Update();
+    // The trail, the count of powder kinds, the centre and the velocity (UpdateCenterAndVelocityOfStep).
+    // Reads and writes only the group, its powder balls and its balls, so groups take their measures on
+    // any thread side by side.
+    virtual void UpdateMeasures();
+    // The rest of the step's work: the entry flight's clock, the states, the action, the slide, the
+    // contact flags, the emitter. May change the scene's lists, start sounds and reach other groups.
+    virtual void UpdateRules();
     // The step of state 2.
     virtual void UpdateAfterAction();
     virtual void Burst(int nFlag0, int nFlag1, int nFlag2, int nFlag3);
@@ -114,9 +122,6 @@ public:
     // from the balls: the same bits either way. The sums are the group's prepared ones or, for a group of
     // one powder ball holding the same balls, those the powder ball's pre-step took for its centre.
     void UpdateCenterAndVelocityOfStep();
-    // Asks for what UpdateCenterAndVelocityOfStep reads and writes of the group and its first body: the
-    // step's other threads wrote those lines last, and the groups are updated one after the other.
-    void PrefetchStepMotion() const;
     // Largest distance of a ball centre from the group centre (ball radii not added).
     void UpdateBoundingRadius();
     void CountPowderKinds();

@@ -95,22 +95,6 @@ void CPowderGroup::UpdateCenterAndVelocityOfStep()
         ApplyMotionSums(*pSums);
 }
 
-void CPowderGroup::PrefetchStepMotion() const
-{
-    __builtin_prefetch(&m_nSceneIndex);
-    __builtin_prefetch(&m_PreparedMotion);
-    __builtin_prefetch(&m_PreparedMotion.bSet);
-    __builtin_prefetch(&m_vCentre, 1);
-    __builtin_prefetch(&m_vVelocity, 1);
-    // The list of bodies is written only when the group changes: it is read from this cache.
-    if (m_Powders.GetSize() == 1 && m_Powders[0])
-    {
-        const TTakenMotion& taken = m_Powders[0]->GetStepMotion();
-        __builtin_prefetch(&taken, 1);
-        __builtin_prefetch(&taken.bSet, 1);
-    }
-}
-
 void CPowderGroup::ApplyMotionSums(const TMotionSums& sum)
 {
     const float fInvCount = 1.0f / static_cast<float>(m_Balls.GetSize());

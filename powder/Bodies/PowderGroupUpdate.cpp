@@ -5,10 +5,19 @@
 
 void CPowderGroup::Update()
 {
+    UpdateMeasures();
+    UpdateRules();
+}
+
+void CPowderGroup::UpdateMeasures()
+{
     UpdateTrail();
     CountPowderKinds();
     UpdateCenterAndVelocityOfStep();
+}
 
+void CPowderGroup::UpdateRules()
+{
     const float fClockRate = GetEntryFlightClockRate(*this, GetSceneGameMode());
     if (m_nState == GROUP_STATE_ENTRY_FLIGHT)
         m_fEntryClock += (gGlobalPointerToScene ? gGlobalPointerToScene->m_fStepTime : 0.0f) * fClockRate;

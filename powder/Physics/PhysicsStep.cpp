@@ -103,6 +103,7 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
         clock.Mark(kStepPartBodies);
         m_Rules.AgeStepRecords();
         clock.Mark(kStepPartRules);
+        m_Rules.MeasureStepGroups(0, m_Rules.GetStepGroupCount());
     }
     m_Rules.BeforeSolvers(pSolo);
     clock.Mark(kStepPartGroups);
@@ -269,6 +270,15 @@ void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBa
     m_GroupsJoint = {m_ForcesJoint.Stage(), PhysicsStage(groups, BlocksOf(nGroups, nBlockGroups))};
     m_AgeJoint = {PhysicsStage(age, 1), m_GroupsJoint.Stage()};
     m_Stages.assign(1, m_AgeJoint.Stage());
+    // The groups' measures take the sums of that stage, and a group's measures may slow its balls,
+    // whose velocities the forces and the bodies' work read: a stage of their own, cut as the
+    // preparation was, so that each group is measured where it was prepared.
+    auto measures = [&](std::uint32_t nBlock)
+    {
+        const std::uint32_t nFirst = nBlock * nBlockGroups;
+        m_Rules.MeasureStepGroups(nFirst, nGroups - nFirst < nBlockGroups ? nGroups : nFirst + nBlockGroups);
+    };
+    m_Stages.push_back(PhysicsStage(measures, BlocksOf(nGroups, nBlockGroups)));
     RunStages(true);
     // Nothing else in the forces or the bodies' work reads a binding or what its end changes in the
     // body.

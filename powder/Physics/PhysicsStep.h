@@ -33,18 +33,18 @@ struct TStepSettings
 
 // One physics step of a world, in the one order every world steps in: line animations; per ball the
 // force cleared, gravity, pulled-home balls held, balls carried by animated lines, sticky balls pulled
-// to their binding; the bodies' own work; the groups' own work; springs and area elements, colour by colour;
-// the collision pass; scripted motion; the damping of a group stepped by itself; integration. The world's
-// rules come in through IPhysicsStepRules and ICollisionRules; the world's host gives the groups of the
-// balls.
+// to their binding; the bodies' own work; every group's measures, then the groups' rules in the order of
+// the list; springs and area elements, colour by colour; the collision pass; scripted motion; the damping
+// of a group stepped by itself; integration. The world's rules come in through IPhysicsStepRules and
+// ICollisionRules; the world's host gives the groups of the balls.
 //
 // Larger steps run their passes as stages of the pool's stage region (ThreadWorkManager.h): the forces
-// beside the bodies' own work and the groups' preparation of theirs; then the collision pass's snapshot, each
-// colour of springs, each colour of area elements and the collision pass's visits; then the integration
-// (in it the collision pass's logs, when they hold no event, each group's on the thread that integrates the
-// group: they reach only the bodies, the groups and the pressure matrix, which neither the integration nor
-// the world's rules after the contacts touch), with
-// the world's rules on the calling thread between these lists. Every stage writes each record from one block
+// beside the bodies' own work and the groups' preparation of theirs, then the groups' measures; then the
+// collision pass's snapshot, each colour of springs, each colour of area elements and the collision pass's
+// visits; then the integration (in it the collision pass's logs, when they hold no event, each group's on
+// the thread that integrates the group: they reach only the bodies, the groups and the pressure matrix,
+// which neither the integration nor the world's rules after the contacts touch), with the world's rules on
+// the calling thread between these lists. Every stage writes each record from one block
 // only and never depends on the split, so any number of workers gives the bits of the calling thread alone.
 //
 // Sizes of the blocks the stages of a step are cut into. Any sizes give the same bits. A 0 cuts the
@@ -65,9 +65,9 @@ struct TStepBlockSizes
 
 // The parts of a step, in the order they run, as a benchmark times them: the wall time of the calling
 // thread in each, summed over steps. The world's rules (before the forces, after the contacts and after
-// the integration) count as one part. On the pool the bodies' own work and the groups' preparation share
-// the forces' stage, the springs share the collision pass's first stage, and the logs of a pass without
-// events are applied in the integration's stage, so their time is counted there.
+// the integration) count as one part. On the pool the bodies' own work, the groups' preparation and their
+// measures run in the forces' stage list, the springs share the collision pass's first stage, and the logs
+// of a pass without events are applied in the integration's stage, so their time is counted there.
 enum EStepPart : int
 {
     kStepPartRules,
@@ -133,7 +133,7 @@ private:
     void ApplyForces(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nFirst, int nEnd,
                      std::vector<CBasicBall*>* pReleased);
     // On the pool: blocks of the list beside blocks of the bodies' own work and of the groups'
-    // preparation (IPhysicsStepRules::PrepareStepGroups); the releases of sticky
+    // preparation (IPhysicsStepRules::PrepareStepGroups), then the groups' measures; the releases of sticky
     // bindings (which reach the bodies) follow on this thread in ball order.
     void ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBasicBall*>& balls, int nCount);
     // The stage of the bodies' own work (IPhysicsStepRules::PreStepBodies).

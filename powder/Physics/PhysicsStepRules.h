@@ -28,19 +28,29 @@ public:
         static_cast<void>(nFirst);
         static_cast<void>(nEnd);
     }
-    // Beside the bodies' own work: what each group's own work of the step (BeforeSolvers) needs of its
+    // Beside the bodies' own work: what each group's measures of the step (MeasureStepGroups) need of its
     // balls, worked out ahead. Groups [nFirst, nEnd) of GetStepGroupCount() may run on any thread beside
     // other groups, the forces and the bodies' own work; each reads only its balls' positions and
     // velocities (which none of those write) and writes only its group. A step that keeps its passes on
-    // the calling thread skips it, and the groups' own work then finds the same values itself.
+    // the calling thread skips it, and the measures then find the same values themselves.
     virtual std::uint32_t GetStepGroupCount() const { return 0; }
     virtual void PrepareStepGroups(std::uint32_t nFirst, std::uint32_t nEnd)
     {
         static_cast<void>(nFirst);
         static_cast<void>(nEnd);
     }
-    // After the bodies' own work, before the springs and area elements: every group's own work of the
-    // step; pSolo is the group stepped by itself (null when the whole world steps).
+    // After the bodies' own work and the groups' preparation, before BeforeSolvers: each group's
+    // measures of the step (its centre and velocity). Groups [nFirst, nEnd) of GetStepGroupCount() may
+    // run on any thread beside other groups; each reads and writes only its group, its bodies and its
+    // balls.
+    virtual void MeasureStepGroups(std::uint32_t nFirst, std::uint32_t nEnd)
+    {
+        static_cast<void>(nFirst);
+        static_cast<void>(nEnd);
+    }
+    // After the groups' measures, before the springs and area elements: every group's rules of the
+    // step, on the calling thread; pSolo is the group stepped by itself (null when the whole world
+    // steps).
     virtual void BeforeSolvers(IPhysicsGroup* pSolo) { static_cast<void>(pSolo); }
     // After the collision pass: scripted motion. It may run before the pass's contact runs are applied
     // (ICollisionRules::ApplyContactRun), so it reads none of what they write.

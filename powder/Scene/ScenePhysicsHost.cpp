@@ -20,9 +20,6 @@ bool IsListed(const DynArray<CPowderGroup*>& groups, CPowderGroup* pGroup)
     return groups.Find(pGroup) >= 0;
 }
 
-// Groups whose lines are asked for ahead of their update.
-constexpr int kGroupsAhead = 8;
-
 } // namespace
 
 float CScenePhysicsHost::GetStepTime() const
@@ -101,7 +98,13 @@ void CScenePhysicsHost::PrepareStepGroups(std::uint32_t nFirst, std::uint32_t nE
         m_Scene.m_Groups[static_cast<int>(i)]->PrepareCenterAndVelocity(m_Scene.m_dwStepCounter);
 }
 
-// A group's update may change the scene's list: a piece shed in a spin-out is added (and waits for the
+void CScenePhysicsHost::MeasureStepGroups(std::uint32_t nFirst, std::uint32_t nEnd)
+{
+    for (std::uint32_t i = nFirst; i < nEnd; ++i)
+        m_Scene.m_Groups[static_cast<int>(i)]->UpdateMeasures();
+}
+
+// A group's rules may change the scene's list: a piece shed in a spin-out is added (and waits for the
 // next step), and a group taken out of the scene before its turn is not updated. The walk goes over a
 // copy of the list as it began, so that it neither skips a group nor updates one twice; the copy's
 // storage is kept from step to step.
@@ -109,16 +112,10 @@ void CScenePhysicsHost::UpdateGroupsListedAtStart()
 {
     const DynArray<CPowderGroup*>& groups = m_Scene.m_Groups;
     m_GroupsAtStart = groups;
-    const int nCount = m_GroupsAtStart.GetSize();
-    for (int i = 0; i < nCount; ++i)
+    for (CPowderGroup* pGroup : m_GroupsAtStart)
     {
-        // The groups' motion of the step was summed on the pool: its lines come from the other
-        // threads' caches, a few groups at a time.
-        if (i + kGroupsAhead < nCount)
-            m_GroupsAtStart[i + kGroupsAhead]->PrefetchStepMotion();
-        CPowderGroup* pGroup = m_GroupsAtStart[i];
         if (IsListed(groups, pGroup))
-            pGroup->Update();
+            pGroup->UpdateRules();
     }
 }
 

@@ -38,7 +38,9 @@ public:
     // Each group's centre and velocity sums, ahead of its update.
     std::uint32_t GetStepGroupCount() const override;
     void PrepareStepGroups(std::uint32_t nFirst, std::uint32_t nEnd) override;
-    // Every group's update, and the editor's drag on a group it settles.
+    // Each group's measures (CPowderGroup::UpdateMeasures).
+    void MeasureStepGroups(std::uint32_t nFirst, std::uint32_t nEnd) override;
+    // Every group's rules, and the editor's drag on a group it settles.
     void BeforeSolvers(IPhysicsGroup* pSolo) override;
     // Entry flights.
     void AfterContacts() override;

@@ -32,12 +32,17 @@ bool gRulesOn = true;
 class CSwitchableGroup final : public CPowderGroup
 {
 public:
-    void Update() override
+    void UpdateMeasures() override
     {
         if (gRulesOn)
-            CPowderGroup::Update();
+            CPowderGroup::UpdateMeasures();
         else
             UpdateCenterAndVelocity();
+    }
+    void UpdateRules() override
+    {
+        if (gRulesOn)
+            CPowderGroup::UpdateRules();
     }
     void AnalyseContacts() override
     {

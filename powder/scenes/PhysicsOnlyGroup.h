@@ -9,6 +9,7 @@
 class CPhysicsOnlyGroup final : public CPowderGroup
 {
 public:
-    void Update() override { UpdateCenterAndVelocityOfStep(); }
+    void UpdateMeasures() override { UpdateCenterAndVelocityOfStep(); }
+    void UpdateRules() override {}
     void AnalyseContacts() override {}
 };

@@ -253,7 +253,8 @@ TEST_F(SceneClockTest, EditModeWithoutSingleStepStandsStill)
 class StepCountingGroup : public CPowderGroup
 {
 public:
-    void Update() override { ++nSteps; }
+    void UpdateMeasures() override {}
+    void UpdateRules() override { ++nSteps; }
     void AnalyseContacts() override {}
     int nSteps = 0;
 };

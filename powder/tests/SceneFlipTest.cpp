@@ -184,7 +184,8 @@ TEST_F(SceneFlipTest, AGroupInATalentActionHoldsTheFlipBack)
 class PlainGroup : public CPowderGroup
 {
 public:
-    void Update() override {}
+    void UpdateMeasures() override {}
+    void UpdateRules() override {}
 };
 
 // With measured frame times the flip timer can land exactly on the flip point, where the dip is 0:

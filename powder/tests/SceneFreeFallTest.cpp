@@ -19,7 +19,8 @@ constexpr int kShapeRing7 = 0;
 class RulelessGroup : public CPowderGroup
 {
 public:
-    void Update() override {}
+    void UpdateMeasures() override {}
+    void UpdateRules() override {}
     void AnalyseContacts() override {}
 };
 

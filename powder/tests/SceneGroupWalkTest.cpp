@@ -21,7 +21,8 @@ public:
         : m_Name(std::move(name)), m_Journal(journal)
     {
     }
-    void Update() override
+    void UpdateMeasures() override {}
+    void UpdateRules() override
     {
         m_Journal.push_back(m_Name);
         if (!m_OnUpdate)

@@ -17,7 +17,8 @@ namespace
 class PlainGroup : public CPowderGroup
 {
 public:
-    void Update() override {}
+    void UpdateMeasures() override {}
+    void UpdateRules() override {}
 };
 
 // One ball per body, each body a powder ball of the scene's pool in a rule-less group, stepped without
