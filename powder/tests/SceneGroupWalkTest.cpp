@@ -12,8 +12,8 @@
 namespace
 {
 
-// A group without rules of its own that notes each update in a shared journal and, at its first
-// update, does what the case asks of the scene's list.
+// A group without rules of its own that notes its measures ("+name") and its rules ("name") in a shared
+// journal and, at its first rules, does what the case asks of the scene's list.
 class ListChangingGroup : public CPowderGroup
 {
 public:
@@ -21,7 +21,7 @@ public:
         : m_Name(std::move(name)), m_Journal(journal)
     {
     }
-    void UpdateMeasures() override {}
+    void UpdateMeasures() override { m_Journal.push_back("+" + m_Name); }
     void UpdateRules() override
     {
         m_Journal.push_back(m_Name);
@@ -87,8 +87,9 @@ protected:
     ListChangingGroup added{"e", journal};
 };
 
-// A group's update may take groups out of the scene or add one: every group listed when the walk began
-// and still listed at its turn is updated once, in list order; a group added waits for the next step.
+// Every group listed when the step began has its measures taken before any group's rules run. A group's
+// rules may take groups out of the scene or add one: every group listed when the walk began and still
+// listed at its turn runs its rules once, in list order; a group added waits for the next step.
 TEST_F(SceneGroupWalkTest, EachGroupListedAtTheStartAndStillThereAtItsTurnIsUpdatedOnce)
 {
     struct Case
@@ -121,7 +122,9 @@ TEST_F(SceneGroupWalkTest, EachGroupListedAtTheStartAndStillThereAtItsTurnIsUpda
                 scene->RemovePowderGroup(&Group(name));
         };
         scene->StepPhysics(nullptr);
-        EXPECT_EQ(c.updated, journal);
+        std::vector<std::string> expected = {"+a", "+b", "+c", "+d"};
+        expected.insert(expected.end(), c.updated.begin(), c.updated.end());
+        EXPECT_EQ(expected, journal);
         EXPECT_EQ(c.left, ListedNames());
     }
 }
