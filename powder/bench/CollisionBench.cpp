@@ -236,11 +236,12 @@ void PrintParts(bool bDrobbles)
     constexpr int nBalls = kSizes[std::size(kSizes) - 1];
     static constexpr const char* kPartNames[kStepPartCount] = {"rules",   "forces",   "bodies",     "groups",
                                                                "solvers", "contacts", "integration"};
-    std::printf("\n%s piles, %d balls: the calling thread's ns per ball-substep in each part of the step "
-                "(on the pool the bodies and the groups' sums count with the forces, the springs with the "
-                "contacts, the contacts' logs mostly with the integration), and the share "
-                "of its time it spent alone, between the pool's stage lists\n",
-                bDrobbles ? "Drobble" : "Bomb-bar", nBalls);
+    std::printf(
+        "\n%s piles, %d balls: the calling thread's ns per ball-substep in each part of the step "
+        "(on the pool the bodies and the groups' sums and measures count with the forces, the springs "
+        "with the contacts, the contacts' logs mostly with the integration), and the share "
+        "of its time it spent alone, between the pool's stage lists\n",
+        bDrobbles ? "Drobble" : "Bomb-bar", nBalls);
     std::printf("  %7s", "workers");
     for (const char* pName : kPartNames)
         std::printf(" %11s", pName);
