@@ -58,7 +58,10 @@ class CCollisionPass
 {
 public:
     // Balls per slice of the visits (slices are cut at the next run boundary). It never changes a result.
-    static constexpr std::uint32_t kSliceBalls = 32;
+    // Each slice costs a setup, its own logs and their merge, and on the pool a block of every stage is a
+    // slice's worth of balls: slices of 128 took 1-2 % off the serial update of a 4000-ball pile and 3-4 %
+    // off the pooled one against slices of 32, measured update by update in one process.
+    static constexpr std::uint32_t kSliceBalls = 128;
     // Passes over more balls than this go to the worker pool.
     static constexpr std::uint32_t kMaxSerialBalls = 120;
     // On the pool, the visits' slices are dealt out a few at a time (PooledSlicesPerBlock).
