@@ -21,12 +21,14 @@ struct TBallSnapshot
     std::uint32_t dwBody;
 };
 
-// What a touching pair reads of the other ball beyond its snapshot: its owner and its sweep start
-// (where it was before the last step). Kept together so that a touch reads one line for them.
+// What a touching pair reads of the other ball's owner beyond its snapshot. Owners seldom change, and
+// a record is rewritten only when its owner does: on the pool, the visits of every thread then find the
+// records of the balls other threads took the snapshot of in their own caches, step after step, where
+// a record rewritten every step had to come from the writer's. The sweep starts, which change every
+// step, lie apart (TBallSnapshots::pSweepStarts), eight to a line.
 struct alignas(32) TBallContactRecord
 {
     TBallOwner owner;
-    D3DXVECTOR2 vSweepStart;
 };
 static_assert(sizeof(TBallContactRecord) == 32, "one record never straddles two cache lines");
 
@@ -37,6 +39,8 @@ struct TBallSnapshots
     const TBallContactRecord* pRecords = nullptr;
     std::size_t nCount = 0;
     const CBasicBall* pBase = nullptr;
+    // Each ball's sweep start (where it was before the last step), by place.
+    const D3DXVECTOR2* pSweepStarts = nullptr;
 
     // The place of a ball's entry and record; a place of nCount or more for a record from outside the
     // world's pool. The addresses are compared as integers: a record from outside the pool is no element

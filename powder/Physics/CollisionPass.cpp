@@ -250,7 +250,8 @@ void CCollisionPass::PrepareSnapshot()
     const std::size_t nCapacity = static_cast<std::size_t>(m_World.m_BallPool.GetCapacity());
     m_Snapshot.resize(nCapacity);
     m_Records.resize(nCapacity);
-    m_Snapshots = {m_Snapshot.data(), m_Records.data(), nCapacity, pBase};
+    m_SweepStarts.resize(nCapacity);
+    m_Snapshots = {m_Snapshot.data(), m_Records.data(), nCapacity, pBase, m_SweepStarts.data()};
 }
 
 // Slice k of the world's balls (all of them when the snapshot is taken here): the entries of different balls
@@ -282,7 +283,11 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
             owner = m_Rules.DescribeOwner(*pBall);
         }
         m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, owner.dwBody};
-        m_Records[i] = {owner, pBall->m_vPrevPos};
+        // Compared first: a record written afresh would leave the other threads' copies of its line.
+        TBallContactRecord& record = m_Records[i];
+        if (!(record.owner == owner))
+            record.owner = owner;
+        m_SweepStarts[i] = pBall->m_vPrevPos;
     }
 }
 

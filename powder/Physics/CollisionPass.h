@@ -242,6 +242,7 @@ private:
     std::vector<TCollisionSlice> m_Slices;
     std::vector<TBallSnapshot> m_Snapshot;
     std::vector<TBallContactRecord> m_Records;
+    std::vector<D3DXVECTOR2> m_SweepStarts;
     TBallSnapshots m_Snapshots;
     bool m_bUsedPool = false;
     bool m_bPooledSnapshot = false;

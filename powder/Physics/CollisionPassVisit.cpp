@@ -142,7 +142,7 @@ private:
             ForEachOverlappingBallOfCrowdedCell(cell, probe, m_Snapshots, fallback, touch);
         else if (columns.pCell == &cell)
             ForEachMarkedBall(cell, m_Snapshots, columns, qwHits, fallback,
-                              TTouchInPool{this, m_Snapshots.pRecords});
+                              TTouchInPool{this, m_Snapshots.pRecords, m_Snapshots.pSweepStarts});
         else
             ForEachMarkedBall(cell, m_Snapshots, columns, qwHits, fallback, touch);
     }
@@ -165,23 +165,26 @@ private:
     {
         CNeighbourVisit* pVisit;
         const TBallContactRecord* pRecords;
+        const D3DXVECTOR2* pSweepStarts;
         [[gnu::always_inline]] void operator()(CBasicBall* pOther, const TBallSnapshot& other,
                                                std::size_t nPlace) const
         {
-            pVisit->TouchWithRecord(pOther, other, pRecords[nPlace]);
+            pVisit->TouchWithRecord(pOther, other, pRecords[nPlace].owner, pSweepStarts[nPlace]);
         }
     };
 
     // One touch; nPlace is the other ball's place in the snapshots (TBallSnapshots::PlaceOf).
     [[gnu::always_inline]] void TouchWith(CBasicBall* pOther, const TBallSnapshot& other, std::size_t nPlace)
     {
-        const TBallContactRecord* pRecord = m_Snapshots.RecordAt(nPlace);
-        TouchWithRecord(pOther, other, pRecord ? *pRecord : RecordOutsideThePool(*pOther));
+        if (const TBallContactRecord* pRecord = m_Snapshots.RecordAt(nPlace))
+            TouchWithRecord(pOther, other, pRecord->owner, m_Snapshots.pSweepStarts[nPlace]);
+        else
+            TouchWithRecord(pOther, other, OwnerOutsideThePool(*pOther), pOther->m_vPrevPos);
     }
 
-    // One touch, given the other ball's contact record.
+    // One touch, given the other ball's owner and sweep start.
     [[gnu::always_inline]] void TouchWithRecord(CBasicBall* pOther, const TBallSnapshot& other,
-                                                const TBallContactRecord& record)
+                                                const TBallOwner& owner, const D3DXVECTOR2& vOtherStart)
     {
         CBasicBall& ball = *m_pBall;
         const TBallOwner& self = *m_pOwner;
@@ -194,11 +197,10 @@ private:
         if (other.dwBody == self.dwBody &&
             (self.dwBody != TBallSnapshot::kNoBody || pOther->m_pPowder == ball.m_pPowder))
             return;
-        const TBallOwner& owner = record.owner;
         if (!owner.pGroup)
             return;
         const bool bRespond = IsPushedBy(m_Setup, self.nClass, owner.nClass);
-        if (bRespond && !Push(owner, other, record.vSweepStart))
+        if (bRespond && !Push(owner, other, vOtherStart))
             return;
         if (owner.pGroup != self.pGroup)
             m_bOtherGroup = true;
@@ -209,10 +211,10 @@ private:
 
     // What the pass's records would hold of a ball from outside the world's pool, asked about when it is
     // touched.
-    [[gnu::noinline]] const TBallContactRecord& RecordOutsideThePool(const CBasicBall& ball)
+    [[gnu::noinline]] const TBallOwner& OwnerOutsideThePool(const CBasicBall& ball)
     {
-        m_OutsideRecord = {m_Rules.DescribeOwner(ball), ball.m_vPrevPos};
-        return m_OutsideRecord;
+        m_OutsideOwner = m_Rules.DescribeOwner(ball);
+        return m_OutsideOwner;
     }
 
     // The penalty and its pressure; false when the balls lie at the same place (no push, no touch).
@@ -259,9 +261,9 @@ private:
     std::uint32_t m_dwEventFlags = 0;
     bool m_bOtherGroup = false;
     const CPowderBall* m_pLastKnocked = nullptr;
-    // Owners and records of balls from outside the world's pool, while they are read.
+    // Owners of balls from outside the world's pool, while they are read.
     TBallOwner m_VisitedOwner;
-    TBallContactRecord m_OutsideRecord;
+    TBallOwner m_OutsideOwner;
 };
 
 // at: the cell of the ball's sweep start.
