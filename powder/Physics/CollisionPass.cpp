@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <memory>
+#include <type_traits>
 
 namespace
 {
@@ -191,6 +193,14 @@ void CCollisionPass::AddPassTime(std::int64_t nMergeNanoseconds)
 namespace
 {
 
+// Owners hold no padding, so equal bytes are equal owners: three words compared, where the fields
+// one by one took a branch each.
+static_assert(std::has_unique_object_representations_v<TBallOwner>);
+bool SameOwnerBytes(const TBallOwner& a, const TBallOwner& b)
+{
+    return std::memcmp(&a, &b, sizeof(TBallOwner)) == 0;
+}
+
 bool SameRunOwners(const CBasicBall& a, const TBallOwner& ownerA, const CBasicBall& b,
                    const TBallOwner& ownerB)
 {
@@ -269,6 +279,9 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
     TBallOwner owner;
     // The entries lie inside the list, so they are read without the array's checks.
     CBasicBall* const* const ppBalls = m_World.m_Balls.GetData();
+    TBallSnapshot* const pEntries = m_Snapshot.data();
+    TBallContactRecord* const pRecords = m_Records.data();
+    D3DXVECTOR2* const pSweepStarts = m_SweepStarts.data();
     for (int k = nFirst; k < nEnd; ++k)
     {
         if (k + kSnapshotAhead < nEnd)
@@ -282,12 +295,12 @@ void CCollisionPass::SnapshotSlice(std::uint32_t nSlice)
             pLastPowder = pBall->m_pPowder;
             owner = m_Rules.DescribeOwner(*pBall);
         }
-        m_Snapshot[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, owner.dwBody};
+        pEntries[i] = {pBall->m_vPos.x, pBall->m_vPos.y, pBall->m_fRadius, owner.dwBody};
         // Compared first: a record written afresh would leave the other threads' copies of its line.
-        TBallContactRecord& record = m_Records[i];
-        if (!(record.owner == owner))
+        TBallContactRecord& record = pRecords[i];
+        if (!SameOwnerBytes(record.owner, owner))
             record.owner = owner;
-        m_SweepStarts[i] = pBall->m_vPrevPos;
+        pSweepStarts[i] = pBall->m_vPrevPos;
     }
 }
 

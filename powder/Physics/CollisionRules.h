@@ -40,8 +40,6 @@ struct TBallOwner
     int nPressureIndex = -1;
     int nClass = 0;
     std::uint32_t dwFlags = 0;
-
-    bool operator==(const TBallOwner&) const = default;
 };
 
 // What a pass reads of the world's rules once, on the calling thread, before any ball is visited.
