@@ -26,6 +26,10 @@ struct TTakenMotion
     std::uint32_t dwStep = 0;
     bool bSet = false;
 
+    // Sums the list for step dwNow and notes it. Field by field: assembled as a whole, the sums went
+    // through memory and were read back at once, before the processor could hand them on.
+    void Take(const CBasicBall* const* ppList, int nListCount, std::uint32_t dwNow);
+
     bool Matches(const CBasicBall* const* ppList, int nListCount, std::uint32_t dwNow) const
     {
         return bSet && dwStep == dwNow && ppBalls == ppList && nCount == nListCount;

@@ -222,8 +222,8 @@ void CPowderBall::PreStep()
     m_StepMotion.bSet = false;
     if (nCount > 0)
     {
-        m_StepMotion = {SumMotion(m_Balls.GetData(), nCount), m_Balls.GetData(), nCount,
-                        pScene ? pScene->m_dwStepCounter : 0u, pScene != nullptr};
+        m_StepMotion.Take(m_Balls.GetData(), nCount, pScene ? pScene->m_dwStepCounter : 0u);
+        m_StepMotion.bSet = pScene != nullptr;
         SetCenter(m_StepMotion.sums, nCount);
     }
     const float fStepTime = pScene ? pScene->m_fStepTime : 0.0f;

@@ -57,8 +57,7 @@ void CPowderGroup::UpdateCenterAndVelocity()
 
 void CPowderGroup::PrepareCenterAndVelocity(std::uint32_t dwStep)
 {
-    m_PreparedMotion = {SumMotion(m_Balls.GetData(), m_Balls.GetSize()), m_Balls.GetData(), m_Balls.GetSize(),
-                        dwStep, true};
+    m_PreparedMotion.Take(m_Balls.GetData(), m_Balls.GetSize(), dwStep);
 }
 
 const TMotionSums* CPowderGroup::TakenStepMotion(std::uint32_t dwStep) const
