@@ -44,8 +44,8 @@ struct TStepSettings
 // visits; then the integration (in it the collision pass's logs, when they hold no event, each group's on
 // the thread that integrates the group: they reach only the bodies, the groups and the pressure matrix,
 // which neither the integration nor the world's rules after the contacts touch), with the world's rules on
-// the calling thread between these lists. Every stage writes each record from one block
-// only and never depends on the split, so any number of workers gives the bits of the calling thread alone.
+// the calling thread between these lists. Every stage writes each record from one block only and never
+// depends on the split, so any number of workers gives the bits of the calling thread alone.
 //
 // Sizes of the blocks the stages of a step are cut into. Any sizes give the same bits. A 0 cuts the
 // stage into blocks of CCollisionPass::PooledBlockBalls balls (bodies and groups: as many as hold that
