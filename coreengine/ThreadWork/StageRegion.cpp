@@ -159,13 +159,21 @@ void CStageRegion::Serve(uint32_t nThread, const std::atomic<bool>& bStop, std::
 bool CStageRegion::RunOneBlock(TSweep& sweep)
 {
     const uint64_t nCurrent = m_nCurrent.load(std::memory_order_acquire);
-    for (uint32_t i = 0; i < m_nShares; ++i)
+    uint32_t nStage = 0;
+    uint32_t nPlace = 0;
+    const uint32_t nOwn = sweep.nThread % m_nShares;
+    if (TakeBlock(nOwn, nCurrent, false, nStage, nPlace))
     {
-        const uint32_t nShare = (sweep.nThread + i) % m_nShares;
-        uint64_t nTaken = 0;
-        if (TakeBlock(nShare, nCurrent, nTaken))
+        RunBlock(nOwn, nStage, nPlace);
+        return true;
+    }
+    // The shares before this thread's, nearest first, from their ends.
+    for (uint32_t i = 1; i < m_nShares; ++i)
+    {
+        const uint32_t nShare = (nOwn + m_nShares - i) % m_nShares;
+        if (TakeBlock(nShare, nCurrent, true, nStage, nPlace))
         {
-            RunBlock(nShare, nTaken);
+            RunBlock(nShare, nStage, nPlace);
             return true;
         }
     }
@@ -174,12 +182,13 @@ bool CStageRegion::RunOneBlock(TSweep& sweep)
     return false;
 }
 
-bool CStageRegion::TakeBlock(uint32_t nShare, uint64_t nCurrent, uint64_t& nTaken)
+bool CStageRegion::TakeBlock(uint32_t nShare, uint64_t nCurrent, bool bFromEnd, uint32_t& nStageTaken,
+                             uint32_t& nPlace)
 {
     std::atomic<uint64_t>& word = m_pShares[nShare].nWord;
     const uint32_t nStage = StageOf(nCurrent);
     // A plain read first: a share that is spent is not written again until its next stage, so its
-    // next-block field grows past its block count by at most one failed take per thread.
+    // next-block field grows past its end by at most one failed take per thread.
     uint64_t nSeen = word.load(std::memory_order_relaxed);
     if (StageOf(nSeen) != nStage)
     {
@@ -190,37 +199,58 @@ bool CStageRegion::TakeBlock(uint32_t nShare, uint64_t nCurrent, uint64_t& nTake
         const uint32_t nBlocks = BlocksIn(LowOf(nCurrent), nShare, nShare + 1);
         if (nBlocks == 0)
             return false;
-        // Set up with its first block taken.
-        const uint64_t nFirst = Pack(nStage, nBlocks << 16);
-        if (word.compare_exchange_strong(nSeen, nFirst + 1, std::memory_order_acq_rel,
-                                         std::memory_order_relaxed))
+        // Set up with its first block taken, or its last.
+        const uint64_t nSetUp =
+            bFromEnd ? Pack(nStage, (nBlocks - 1) << 16) : Pack(nStage, nBlocks << 16) + 1;
+        if (word.compare_exchange_strong(nSeen, nSetUp, std::memory_order_acq_rel, std::memory_order_relaxed))
         {
-            nTaken = nFirst;
+            nStageTaken = nStage;
+            nPlace = bFromEnd ? nBlocks - 1 : 0;
             return true;
         }
         if (StageOf(nSeen) != nStage)
             return false;
     }
-    if (NextOf(nSeen) >= BlocksOf(nSeen))
-        return false;
-    nTaken = word.fetch_add(1, std::memory_order_acq_rel);
-    return NextOf(nTaken) < BlocksOf(nTaken);
+    if (!bFromEnd)
+    {
+        if (NextOf(nSeen) >= EndOf(nSeen))
+            return false;
+        // The share may have been set up for a later stage meanwhile: the block taken is then one of
+        // that stage's.
+        const uint64_t nTaken = word.fetch_add(1, std::memory_order_acq_rel);
+        nStageTaken = StageOf(nTaken);
+        nPlace = NextOf(nTaken);
+        return NextOf(nTaken) < EndOf(nTaken);
+    }
+    // From the end: the end moves down by one while it stays past the next block. A failed exchange
+    // leaves the word's current value in nSeen.
+    while (StageOf(nSeen) == nStage && NextOf(nSeen) < EndOf(nSeen))
+    {
+        if (word.compare_exchange_weak(nSeen, nSeen - (uint64_t{1} << 16), std::memory_order_acq_rel,
+                                       std::memory_order_relaxed))
+        {
+            nStageTaken = nStage;
+            nPlace = EndOf(nSeen) - 1;
+            return true;
+        }
+    }
+    return false;
 }
 
-void CStageRegion::RunBlock(uint32_t nShare, uint64_t nTaken)
+void CStageRegion::RunBlock(uint32_t nShare, uint32_t nStage, uint32_t nPlace)
 {
     // The block exists, so its stage is not over: the list's entries stay put until it is counted.
-    const uint32_t nStage = StageOf(nTaken);
     const TStageInfo& info = m_Stages[nStage - m_nFirstStage];
     const uint32_t nRegionBlocks = info.nRegionBlocks;
-    const uint32_t nFirst = (ShareStart(nRegionBlocks, nShare) + NextOf(nTaken)) * info.nPerBlock;
+    const uint32_t nFirst = (ShareStart(nRegionBlocks, nShare) + nPlace) * info.nPerBlock;
     const uint32_t nLast =
         nFirst + info.nPerBlock < info.stage.nBlocks ? nFirst + info.nPerBlock : info.stage.nBlocks;
     for (uint32_t k = nFirst; k < nLast; ++k)
         info.stage.pfnFunc(k, k + 1, info.stage.pUser);
     // Once the count no longer waits for this thread the list may end; the thread that completes the
     // stage holds it open until it has handed over.
-    if (CountFinished(nShare, nStage, BlocksOf(nTaken)) && CompleteShare(nShare, nStage, nRegionBlocks))
+    if (CountFinished(nShare, nStage, BlocksIn(nRegionBlocks, nShare, nShare + 1)) &&
+        CompleteShare(nShare, nStage, nRegionBlocks))
         EndStage(nStage);
 }
 

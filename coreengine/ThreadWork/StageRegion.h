@@ -26,24 +26,29 @@ struct TWorkStage
 //
 // Every stage's blocks are dealt out in shares, one per thread of the region, each a run of
 // consecutive blocks at the same place in every stage: a thread takes the blocks of its own share
-// first and then helps with the others'. The stages of one step mostly walk the same records in the
-// same order, so a thread finds the records of its share in its own cache, where the previous stage
-// left them, instead of pulling them from another processor's. Which thread runs a block never
-// changes what the block does.
+// from its start, and once it has none left helps with the others', taking the last blocks left of
+// the share before its own (then of the one before that). The stages of one step mostly walk the same
+// records in the same order, so a thread finds the records of its share in its own cache, where the
+// previous stage left them, instead of pulling them from another processor's; a helper's blocks lie
+// next to its own share, where the threads' records meet anyway, and a share that runs late in every
+// stage (the holder's, after its serial work) loses the same blocks to the same helper in every
+// stage, which finds them where it left them. Which thread runs a block never changes what the block
+// does.
 //
 // The hand-over costs little because the threads seldom write a line another thread reads. A share
-// lives on a line of its own (its tree nodes on the next): a word [stage number : 32 | blocks : 16 | next
+// lives on a line of its own (its tree nodes on the next): a word [stage number : 32 | end : 16 | next
 // block : 16] that the first thread to want a block of the share in a new stage sets up (the current stage's
 // number and size are in one published word, so anyone can work out the share), and a count of the share's
-// finished blocks. A thread takes a block with one fetch-and-add on the word, which also tells it which stage
-// the block belongs to and whether it exists, so a thread that was held up for a while can never take a block
-// of a stage that is over; a block counts as finished in its share, whichever thread ran it. The thread that
-// finishes a share's last block reports it up a tree of pairs of shares, then pairs of pairs; the first of
-// two to arrive at a node stops there, the second goes on, and whoever completes the root publishes the next
-// stage of the list with a single store, or marks the list as done, which is what the holder waits for. The
-// owner of a share mostly works on its own line, and the end of a stage passes through a few lines instead of
-// every thread's. Stage numbers run on across lists and regions, and no thread waits for another to leave:
-// the holder closes the region without waiting for the workers to notice.
+// finished blocks. The share's thread takes the next block with one fetch-and-add on the word, a helper the
+// block before the end with a compare-and-swap that moves the end down; either also tells the thread which
+// stage the block belongs to and whether it exists, so a thread that was held up for a while can never take a
+// block of a stage that is over; a block counts as finished in its share, whichever thread ran it. The thread
+// that finishes a share's last block reports it up a tree of pairs of shares, then pairs of pairs; the first
+// of two to arrive at a node stops there, the second goes on, and whoever completes the root publishes the
+// next stage of the list with a single store, or marks the list as done, which is what the holder waits for.
+// The owner of a share mostly works on its own line, and the end of a stage passes through a few lines
+// instead of every thread's. Stage numbers run on across lists and regions, and no thread waits for another
+// to leave: the holder closes the region without waiting for the workers to notice.
 class CStageRegion
 {
 public:
@@ -125,7 +130,7 @@ private:
     static constexpr uint64_t Pack(uint32_t nStage, uint32_t nLow) { return (uint64_t{nStage} << 32) | nLow; }
     static uint32_t StageOf(uint64_t nWord) { return static_cast<uint32_t>(nWord >> 32); }
     static uint32_t LowOf(uint64_t nWord) { return static_cast<uint32_t>(nWord); }
-    static uint32_t BlocksOf(uint64_t nWord) { return static_cast<uint32_t>(nWord >> 16) & 0xFFFFu; }
+    static uint32_t EndOf(uint64_t nWord) { return static_cast<uint32_t>(nWord >> 16) & 0xFFFFu; }
     static uint32_t NextOf(uint64_t nWord) { return static_cast<uint32_t>(nWord) & 0xFFFFu; }
     // Stage numbers wrap: a stage is before another when it is less than half the range behind it.
     static bool IsBefore(uint32_t nStage, uint32_t nOther)
@@ -148,13 +153,17 @@ private:
 
     // Sets every share at rest as of the last stage that ran; only while no list runs.
     void ResetShares();
-    // Takes and runs one block of the current stage, the thread's own share first; false when the
-    // stage has no block left for it (then the sweep notes the stage as spent).
+    // Takes and runs one block of the current stage, the next of the thread's own share or else the
+    // last left of the nearest share before it; false when the stage has no block left for it (then
+    // the sweep notes the stage as spent).
     bool RunOneBlock(TSweep& sweep);
-    // Takes a block of stage nCurrent ([number : 32 | region blocks : 32]) from share nShare, setting
-    // the share up for the stage when nobody has yet; nTaken is the word the fetch-and-add returned.
-    bool TakeBlock(uint32_t nShare, uint64_t nCurrent, uint64_t& nTaken);
-    void RunBlock(uint32_t nShare, uint64_t nTaken);
+    // Takes a block of stage nCurrent ([number : 32 | region blocks : 32]) from share nShare, its next
+    // one or (bFromEnd) its last one left, setting the share up for the stage when nobody has yet. The
+    // block is the nPlace-th of the share in stage nStageTaken (a later stage than nCurrent's when the
+    // share's thread moved on meanwhile).
+    bool TakeBlock(uint32_t nShare, uint64_t nCurrent, bool bFromEnd, uint32_t& nStageTaken,
+                   uint32_t& nPlace);
+    void RunBlock(uint32_t nShare, uint32_t nStage, uint32_t nPlace);
     // Counts a finished block of the stage in its share; true when it was the share's last.
     bool CountFinished(uint32_t nShare, uint32_t nStage, uint32_t nShareBlocks);
     // Reports share nShare of the stage complete up the tree; true when that completed the stage.

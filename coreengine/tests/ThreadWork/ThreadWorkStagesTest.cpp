@@ -160,6 +160,23 @@ TEST(ThreadWorkStages, TheHolderRunsTheSharesOfWorkersBusyElsewhere)
     const uint64_t nByWorkers = pool->GetSlicesRunByWorkers();
     RunLists(*pool, 3, "every worker busy");
     EXPECT_EQ(nByWorkers, pool->GetSlicesRunByWorkers());
+    // Alone, the holder runs its own share from its start, then the shares before its own (the last
+    // one first, as shares wrap round) each from its end: a helper takes the blocks beside its own
+    // share first, and the same ones whenever that share runs late.
+    struct TSequence
+    {
+        std::vector<uint32_t> blocks;
+        static int Block(uint32_t nBlock, uint32_t, void* pUser)
+        {
+            static_cast<TSequence*>(pUser)->blocks.push_back(nBlock);
+            return 0;
+        }
+    };
+    TSequence sequence;
+    const TWorkStage stage{&TSequence::Block, &sequence, 12};
+    pool->RunStages(&stage, 1);
+    const std::vector<uint32_t> expected = {0, 1, 2, 11, 10, 9, 8, 7, 6, 5, 4, 3};
+    EXPECT_EQ(sequence.blocks, expected);
     gate.Open();
 }
 
