@@ -161,17 +161,12 @@ bool CStageRegion::RunOneBlock(TSweep& sweep)
     const uint64_t nCurrent = m_nCurrent.load(std::memory_order_acquire);
     uint32_t nStage = 0;
     uint32_t nPlace = 0;
+    // The thread's own share from its start, then the shares before it, nearest first, from their ends.
     const uint32_t nOwn = sweep.nThread % m_nShares;
-    if (TakeBlock(nOwn, nCurrent, false, nStage, nPlace))
-    {
-        RunBlock(nOwn, nStage, nPlace);
-        return true;
-    }
-    // The shares before this thread's, nearest first, from their ends.
-    for (uint32_t i = 1; i < m_nShares; ++i)
+    for (uint32_t i = 0; i < m_nShares; ++i)
     {
         const uint32_t nShare = (nOwn + m_nShares - i) % m_nShares;
-        if (TakeBlock(nShare, nCurrent, true, nStage, nPlace))
+        if (TakeBlock(nShare, nCurrent, i != 0, nStage, nPlace))
         {
             RunBlock(nShare, nStage, nPlace);
             return true;
