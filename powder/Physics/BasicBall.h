@@ -16,7 +16,7 @@ class IPhysicsHost;
 
 // One point mass of a soft body. Records start on a cache line (so the step's fields below fill
 // exactly the first two, whatever address the pool got) and begin with two 4-lane vectors,
-// (x, y, vx, vy) and (fx, fy, mass, inverse mass), which the solvers and the integrator treat as units.
+// (x, y, vx, vy) and (fx, fy, mass, radius), which the solvers load as units.
 // Records come from the physics world's ball pool; Init gives a record its start state.
 class alignas(64) CBasicBall
 {
@@ -47,23 +47,27 @@ public:
 
     // The fields a physics step reads and writes lie in the first two cache lines: the solvers, the
     // integration and the collision pass reach every ball in every step, and a ball's colder fields
-    // (drawing, bookkeeping) would otherwise spread its step over a third line.
+    // (drawing, bookkeeping) would otherwise spread its step over a third line. The first line holds
+    // all that the forces, the bodies' sums, the solvers and the collision pass read of a ball held by
+    // nothing and away from the lines; only the integration (and contacts with lines) also reads the
+    // second. A pile of 4000 balls fills the second-level cache, and each stage that reads a second line
+    // of every ball pushes out others' lines that the next stage reads again.
     D3DXVECTOR2 m_vPos;
     D3DXVECTOR2 m_vVel;
     D3DXVECTOR2 m_vForce;
     float m_fMass = kMinBallMass;
-    float m_fInvMass = 1.0f / kMinBallMass;
+    float m_fRadius = 1.0f;
     // Start of the collision sweep of the current step.
     D3DXVECTOR2 m_vPrevPos;
-    float m_fRadius = 1.0f;
-    float m_fFriction = 1.0f;
+    CLineObject* m_pStickyLine = nullptr;
     CPowderBall* m_pPowder = nullptr;
     CLineObject* m_pRestLine = nullptr;
+    float m_fInvMass = 1.0f / kMinBallMass;
+    float m_fFriction = 1.0f;
     // (x, y, vx, vy) when the ball was last placed in the grid; only x and y are read.
     D3DXVECTOR4 m_vGridPos;
     // Position after the last contact in the resting line's own frame, (x, y, 0, 1).
     D3DXVECTOR4 m_vRestLocal{0.0f, 0.0f, 0.0f, 1.0f};
-    CLineObject* m_pStickyLine = nullptr;
     std::uint32_t m_dwStickyIndex = 0;
     int m_nRestIndex = -1;
     float m_fStickyParam = 0.0f;

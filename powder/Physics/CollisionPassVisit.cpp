@@ -299,8 +299,13 @@ void CCollisionPass::CollideBall(CBasicBall& ball, const TCellAt& at, TCollision
     if (!bOnLine)
     {
         ball.m_vPrevPos = ball.m_vPos;
-        ball.m_pRestLine = nullptr;
-        ball.m_nRestIndex = -1;
+        // The rest index lies on the record's second line, which a ball away from the lines is not
+        // otherwise read or written for in the pass; without a rest line it is -1 already.
+        if (ball.m_pRestLine)
+        {
+            ball.m_pRestLine = nullptr;
+            ball.m_nRestIndex = -1;
+        }
     }
     PushAlongSlide(ball, owner);
 }

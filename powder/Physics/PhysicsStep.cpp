@@ -207,16 +207,13 @@ void CPhysicsStep::ApplyForces(const TStepSettings& settings, DynArray<CBasicBal
     TGroupForces group;
     // The forces are the step's first touch of every ball record, which the last step's collision pass
     // and integration have pushed out of the caches: the record kForcesAhead places on is asked for
-    // before this one is written, its first line to be written and its second, which holds the sticky
-    // line every ball is tested for, to be read.
+    // before this one is written. Only its first line: it holds everything a ball held by nothing is
+    // read for (mass, rest line, sticky line).
     CBasicBall* const* const ppBalls = balls.GetData();
     for (int i = nFirst; i < nEnd; ++i)
     {
         if (i + kForcesAhead < nEnd)
-        {
             __builtin_prefetch(ppBalls[i + kForcesAhead], 1);
-            __builtin_prefetch(reinterpret_cast<const char*>(ppBalls[i + kForcesAhead]) + 64);
-        }
         CBasicBall& ball = *ppBalls[i];
         if (!ball.m_pPowder || ball.m_pPowder != pLastPowder)
         {

@@ -298,7 +298,7 @@ RE_TARGET_AVX512 void SolveClusterInSixteenLanes(const TSpringClusterView& clust
     _mm512_store_ps(afX + s, _mm512_setzero_ps());
     _mm512_store_ps(afY + s, _mm512_setzero_ps());
 
-    // (fx, fy, mass, inverse mass) of each ball: the first two rows are the forces.
+    // (fx, fy, mass, radius) of each ball: the first two rows are the forces.
     const int nForce = FieldOffset(pPool, pPool->m_vForce);
     const TFourFields forces = LoadFourFields(pFirst, cluster.pBallOffsets, nForce);
     __m512 forceX = forces.first;

@@ -113,11 +113,20 @@ TEST_F(PhysicsRecords, PoolRecordsStartInTheirDefaultState)
     EXPECT_EQ(ball.m_fRadius, 1.0f);
     EXPECT_EQ(ball.m_fMass, 35.0f);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(&ball) % 16, 0u);
-    // The solvers and the integrator read (x, y, vx, vy) and (fx, fy, m, 1/m) as two aligned vectors.
+    // The solvers read (x, y, vx, vy) and (fx, fy, m, r) as two aligned vectors.
     const auto* pBase = reinterpret_cast<const char*>(&ball);
-    EXPECT_EQ(reinterpret_cast<const char*>(&ball.m_vVel) - pBase, 8);
-    EXPECT_EQ(reinterpret_cast<const char*>(&ball.m_vForce) - pBase, 16);
-    EXPECT_EQ(reinterpret_cast<const char*>(&ball.m_fInvMass) - pBase, 28);
+    const auto at = [pBase](const void* pField) { return static_cast<const char*>(pField) - pBase; };
+    EXPECT_EQ(at(&ball.m_vVel), 8);
+    EXPECT_EQ(at(&ball.m_vForce), 16);
+    EXPECT_EQ(at(&ball.m_fMass), 24);
+    // What the forces, the sums, the solvers and the collision pass read of a ball held by nothing and
+    // away from the lines lies on its first line.
+    for (const void* pField :
+         {static_cast<const void*>(&ball.m_fRadius), static_cast<const void*>(&ball.m_vPrevPos),
+          static_cast<const void*>(&ball.m_pStickyLine), static_cast<const void*>(&ball.m_pPowder),
+          static_cast<const void*>(&ball.m_pRestLine)})
+        EXPECT_LT(at(pField), 64);
+    EXPECT_EQ(at(&ball.m_pRestLine) + static_cast<std::ptrdiff_t>(sizeof(ball.m_pRestLine)), 64);
 }
 
 struct CapCase
