@@ -85,6 +85,11 @@ public:
     // Changes whenever a record joins or leaves a solver list (or the lists are cleared), and when a
     // spring's rest length is set through the world.
     std::uint64_t GetSolverListsVersion() const { return m_nSolverListsVersion; }
+    // Whether a step must leave every element's signed area in its record (m_fArea). The areas are read
+    // between updates only (drawing, the faces), so the steps of an update before its last may skip
+    // storing them (some are stored all the same). Wanted unless told otherwise.
+    void SetAreasWanted(bool bWanted) { m_bAreasWanted = bWanted; }
+    bool AreAreasWanted() const { return m_bAreasWanted; }
 
     // The world's half of registering a ball: a node at the tail of m_BallList, then m_Balls and
     // m_Balls2. The scene also places the ball in the grid.
@@ -186,6 +191,7 @@ private:
 
     IPhysicsHost* m_pHost = nullptr;
     GridHolder* m_pGrid = nullptr;
+    bool m_bAreasWanted = true;
     // Per record of the spring pool.
     std::vector<float> m_InitRestLengths;
     CSolverColors m_SpringColors;

@@ -84,10 +84,25 @@ void CSolverStages::SolveBlock(std::uint32_t nBlock) const
         }
         // The clusters that share a table are solved with its first, in this block.
         if (m_SpringClusters.Leads(c))
-            pfnCluster(m_SpringClusters.View(c), m_pStreamBalls);
+            SolveCluster(pfnCluster, c);
     }
     SolveSprings(m_Springs, m_SpringStream, nSpringList, block.nSpringEnd - nSpringList);
     SolveAreaRecords(m_Elements.data() + nElementList, block.nElementEnd - nElementList);
+}
+
+// A step whose element areas nobody reads leaves the cluster's element records alone: they are read for
+// nothing else, and writing them took a line of every few elements into the caches in every step.
+void CSolverStages::SolveCluster(TSpringClusterKernel pfnCluster, int nCluster) const
+{
+    const TSpringClusterView& view = m_SpringClusters.View(nCluster);
+    if (m_pWorld->AreAreasWanted() || !view.ppElements)
+    {
+        pfnCluster(view, m_pStreamBalls);
+        return;
+    }
+    TSpringClusterView withoutAreas = view;
+    withoutAreas.ppElements = nullptr;
+    pfnCluster(withoutAreas, m_pStreamBalls);
 }
 
 void CSolverStages::TColorBlocks::operator()(std::uint32_t nBlock) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "powder/Physics/PhysicsStages.h"
+#include "powder/Physics/SpringClusterKernel.h"
 #include "powder/Physics/SpringClusters.h"
 #include "powder/Physics/SpringViews.h"
 
@@ -89,6 +90,7 @@ private:
     void TableSmallClusters(CPowderPhysics& world);
     // The springs and elements of block nBlock's clusters, each small one whole where the processor can.
     void SolveBlock(std::uint32_t nBlock) const;
+    void SolveCluster(TSpringClusterKernel pfnCluster, int nCluster) const;
     static constexpr int kClustersAhead = 2;
     // Springs [first, first + count) of one of the two orders, from the stream where there is one.
     void SolveSprings(const std::vector<CBallSpring*>& records, const std::vector<TStreamedSpring>& stream,

@@ -278,6 +278,8 @@ RE_TARGET_AVX512 inline void SolveElements(const TSpringClusterView& cluster, co
         for (int c = 0; c < cluster.nElementColors; ++c)
             AddElementColor<false>(cluster.pElementColors[c], pushes, forceX, forceY);
     }
+    if (!cluster.ppElements)
+        return;
     for (int j = 0; j < cluster.nElements; ++j)
         cluster.ppElements[j]->m_fArea = pushes.afArea[j];
 }

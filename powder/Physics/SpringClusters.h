@@ -80,8 +80,8 @@ struct TSpringClusterView
     int nSprings;
     const TSpringClusterColor* pColors;
     int nColors;
-    // The elements' corners by lane and constants, padded likewise, and the records their areas go to;
-    // none when the elements are solved from the list.
+    // The elements' corners by lane and constants, padded likewise, and the records their areas go to
+    // (null: the areas are not stored); none when the elements are solved from the list.
     const std::uint8_t* apCorner[3];
     const float* pAreaK;
     const float* pRestArea;

@@ -211,8 +211,13 @@ void CGameScene::RunPhysicsSubsteps()
     {
         const CPhysicsUpdateHold hold(*m_pPhysicsStep, m_Balls.GetSize());
         HandConfettiJobToPool();
+        // Only the last step's element areas are read (drawing, the faces).
         for (int i = 0; i < m_nSubsteps; ++i)
+        {
+            m_pPhysics->SetAreasWanted(i + 1 == m_nSubsteps);
             StepPhysics(nullptr);
+        }
+        m_pPhysics->SetAreasWanted(true);
         return;
     }
     HandConfettiJobToPool();

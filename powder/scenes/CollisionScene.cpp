@@ -318,8 +318,12 @@ void CCollisionScene::Step()
 {
     if (m_nSteps++ % m_pScene->m_nSubsteps == 0)
         BeginFrame();
+    // As in the game, only the frame's last step stores the element areas.
+    const bool bLastOfFrame = m_nSteps % m_pScene->m_nSubsteps == 0;
+    m_pScene->m_pPhysics->SetAreasWanted(bLastOfFrame);
     m_pScene->StepPhysics(nullptr);
-    if (m_nSteps % m_pScene->m_nSubsteps == 0)
+    m_pScene->m_pPhysics->SetAreasWanted(true);
+    if (bLastOfFrame)
         EndFrame();
 }
 

@@ -86,7 +86,7 @@ public:
 
     // One physics step of the game. Every 8th step begins a game update first (clock, flip dip, ball
     // list) and ends it with the groups' contact analysis, so that 8 steps are the physics of one
-    // update exactly as the scene runs it.
+    // update exactly as the scene runs it (only its last step stores the element areas).
     void Step();
     void Run(int nSteps);
     void RunFor(float fSeconds);
