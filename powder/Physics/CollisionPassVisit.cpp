@@ -89,10 +89,16 @@ public:
         return *m_pRun;
     }
 
-    // The owner of the ball about to be visited (OwnerOf); it stays put until the next ball's.
+    // The owner of the ball about to be visited (OwnerOf); it stays put until the next ball's. The balls
+    // of a powder ball share its owner (the snapshot describes it once for them) and mostly come one after
+    // the other: the record is read for the first of them only.
     const TBallOwner& OwnerOfVisited(const CCollisionPass& pass, const CBasicBall& ball)
     {
-        return pass.OwnerOf(ball, m_VisitedOwner);
+        if (ball.m_pPowder && ball.m_pPowder == m_pVisitedPowder)
+            return m_VisitedOwner;
+        m_pVisitedPowder = ball.m_pPowder;
+        m_VisitedOwner = pass.OwnerOf(ball, m_OutsideOwner);
+        return m_VisitedOwner;
     }
 
     // The balls of the cell whose discs overlap this one's, marked in qwHits (MarkOverlappingBalls; all of
@@ -261,8 +267,10 @@ private:
     std::uint32_t m_dwEventFlags = 0;
     bool m_bOtherGroup = false;
     const CPowderBall* m_pLastKnocked = nullptr;
-    // Owners of balls from outside the world's pool, while they are read.
+    // The owner of the visited ball and the powder ball it belongs to (OwnerOfVisited).
+    const CPowderBall* m_pVisitedPowder = nullptr;
     TBallOwner m_VisitedOwner;
+    // Owners of balls from outside the world's pool, while they are read.
     TBallOwner m_OutsideOwner;
 };
 
