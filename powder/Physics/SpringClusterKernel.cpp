@@ -107,8 +107,8 @@ RE_TARGET_AVX512 inline void ComputeSixteenSprings(const TSpringClusterView& clu
         _mm512_sub_ps(_mm512_permutexvar_ps(ball0, motion.vx), _mm512_permutexvar_ps(ball1, motion.vx));
     const __m512 dvy =
         _mm512_sub_ps(_mm512_permutexvar_ps(ball0, motion.vy), _mm512_permutexvar_ps(ball1, motion.vy));
-    const __m512 k = _mm512_loadu_ps(cluster.pK + nFirst);
-    const __m512 d = _mm512_loadu_ps(cluster.pD + nFirst);
+    const __m512 k = cluster.pK ? _mm512_loadu_ps(cluster.pK + nFirst) : _mm512_set1_ps(cluster.fK);
+    const __m512 d = cluster.pD ? _mm512_loadu_ps(cluster.pD + nFirst) : _mm512_set1_ps(cluster.fD);
     const __m512 rest = _mm512_loadu_ps(cluster.pRestLength + nFirst);
 
     const __m512 lengthSq = _mm512_add_ps(_mm512_mul_ps(dx, dx), _mm512_mul_ps(dy, dy));

@@ -218,7 +218,10 @@ void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBall
     // The tables are complete: their addresses hold until the next build.
     m_Views.clear();
     for (const TTable& table : m_Tables)
+    {
         m_Views.push_back(ViewOf(table));
+        UseSharedConstants(m_Views.back());
+    }
 }
 
 std::size_t CSpringClusters::GroupFrom(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
@@ -412,6 +415,35 @@ TSpringClusterView CSpringClusters::ViewOf(const TTable& table) const
         table.nElements,
         m_ElementColors.data() + table.nElementColorsFirst,
         table.nElementColors};
+}
+
+namespace
+{
+
+// Whether the n values from p all have the bits of the first.
+bool AllSameBits(const float* p, int n)
+{
+    for (int i = 1; i < n; ++i)
+    {
+        if (std::memcmp(&p[i], &p[0], sizeof(float)) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// A body's springs mostly share one stiffness and one damping: the kernel then takes them from the view
+// and the table's own lanes of them are not read (they were a third of what the kernel read of a 12-ball
+// body's table, in every step).
+void CSpringClusters::UseSharedConstants(TSpringClusterView& view)
+{
+    if (view.nSprings <= 0 || !AllSameBits(view.pK, view.nSprings) || !AllSameBits(view.pD, view.nSprings))
+        return;
+    view.fK = view.pK[0];
+    view.fD = view.pD[0];
+    view.pK = nullptr;
+    view.pD = nullptr;
 }
 
 bool CSpringClusters::HasElements(int nCluster) const

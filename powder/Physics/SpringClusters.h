@@ -89,6 +89,10 @@ struct TSpringClusterView
     int nElements;
     const TAreaClusterColor* pElementColors;
     int nElementColors;
+    // Null pK and pD: every spring of the cluster has stiffness fK and damping fD (most bodies' springs
+    // do), and the kernel reads them from these instead of from lanes of their own.
+    float fK = 0.0f;
+    float fD = 0.0f;
 };
 
 // A cluster's records in the cluster-ordered lists: springs [first, end) and elements [first, end).
@@ -157,6 +161,7 @@ private:
     // Drops what AddElements appended for elements that did not fit.
     void TruncateElements(const TTable& table);
     TSpringClusterView ViewOf(const TTable& table) const;
+    static void UseSharedConstants(TSpringClusterView& view);
     // Appends the elements' tables, in the order given, their balls' lanes given; false (and nothing
     // appended) when they do not fit.
     bool AddElements(const std::vector<CBallAreaElement*>& elements,

@@ -130,10 +130,22 @@ TEST_F(SpringClusters, AnyListOfSpringsGivesTheSpringPassBits)
         const int nSprings = springCount(random);
         for (int s = 0; s < nSprings; ++s)
             springs.push_back(RandomSpring(balls, true));
-        SCOPED_TRACE(testing::Message() << balls.size() << " balls, " << nSprings << " springs");
+        // Every other list's springs share one stiffness and one damping (as most bodies' do), which the
+        // kernel then takes from the view.
+        const bool bShared = nTrial % 2 == 1;
+        for (CBallSpring* pSpring : springs)
+        {
+            if (!bShared)
+                break;
+            pSpring->m_fK = springs[0]->m_fK;
+            pSpring->m_fD = springs[0]->m_fD;
+        }
+        SCOPED_TRACE(testing::Message() << balls.size() << " balls, " << nSprings << " springs"
+                                        << (bShared ? ", one stiffness and damping" : ""));
         CSpringClusters clusters;
         clusters.Build(*world, springs, {}, {{0, nSprings, 0, 0}});
         ASSERT_TRUE(clusters.Has(0));
+        EXPECT_EQ(clusters.View(0).pK == nullptr, bShared);
         const std::vector<D3DXVECTOR2> start = Forces();
         SolveSpringRecords(springs.data(), nSprings);
         const std::vector<D3DXVECTOR2> listed = Forces();
