@@ -133,12 +133,13 @@ TEST_F(SpringClusters, AnyListOfSpringsGivesTheSpringPassBits)
         // Every other list's springs share one stiffness and one damping (as most bodies' do), which the
         // kernel then takes from the view.
         const bool bShared = nTrial % 2 == 1;
-        for (CBallSpring* pSpring : springs)
+        if (bShared)
         {
-            if (!bShared)
-                break;
-            pSpring->m_fK = springs[0]->m_fK;
-            pSpring->m_fD = springs[0]->m_fD;
+            for (CBallSpring* pSpring : springs)
+            {
+                pSpring->m_fK = springs[0]->m_fK;
+                pSpring->m_fD = springs[0]->m_fD;
+            }
         }
         SCOPED_TRACE(testing::Message() << balls.size() << " balls, " << nSprings << " springs"
                                         << (bShared ? ", one stiffness and damping" : ""));
