@@ -217,10 +217,10 @@ private:
         return pRecord ? pRecord->owner : (spare = m_Rules.DescribeOwner(ball));
     }
 
-    // Applying the slices (CollisionPassMerge.cpp). With a list, the run's pressure is added as one of
-    // several threads adding to rows of their own (CGroupPressure::AddInRow).
+    // Applying the slices (CollisionPassMerge.cpp). A run adds its pressure to its own row only, so the
+    // parts of a merge by rows add to the matrix at once.
     void Merge();
-    void ApplyRun(const TContactRun& run, std::vector<int>* pNewlyLive = nullptr);
+    void ApplyRun(const TContactRun& run);
     // The pass's time, once its logs are applied (SetTimer): nMergeNanoseconds for applying them.
     void AddPassTime(std::int64_t nMergeNanoseconds);
     void ApplyEvent(const TCollisionEvent& event);
@@ -263,11 +263,9 @@ private:
     // ... and of each block's slices, so that a part first skips whole blocks.
     std::vector<TSliceRows> m_BlockRows;
     static TSliceRows RowsOf(const TCollisionSlice& slice);
-    // What each part of a merge by rows leaves for EndRowMerge: the entries of the matrix it made live,
-    // and how long it took when the pass is timed.
+    // What each part of a merge by rows leaves for EndRowMerge: how long it took when the pass is timed.
     struct alignas(64) TRowPart
     {
-        std::vector<int> newlyLive;
         // The slices that hold runs of its rows.
         std::vector<std::uint32_t> slices;
         std::int64_t nNanoseconds = 0;

@@ -73,7 +73,6 @@ void CCollisionPass::MergeRows(std::uint32_t nPart, int nLow, int nHigh)
 {
     const std::int64_t nStart = m_pNanoseconds ? PhysicsNowNanoseconds() : 0;
     TRowPart& part = m_RowParts[nPart];
-    part.newlyLive.clear();
     part.slices.clear();
     const auto InPart = [nLow, nHigh](int nRow) { return nRow >= nLow && nRow <= nHigh; };
     const std::uint32_t nBlocks = BlocksOf(m_nSlices, m_nSlicesPerBlock);
@@ -90,7 +89,7 @@ void CCollisionPass::MergeRows(std::uint32_t nPart, int nLow, int nHigh)
             for (const TContactRun& run : m_Slices[k].runs)
             {
                 if (InPart(run.nPressureIndex))
-                    ApplyRun(run, &part.newlyLive);
+                    ApplyRun(run);
             }
         }
     }
@@ -102,7 +101,7 @@ void CCollisionPass::MergeRows(std::uint32_t nPart, int nLow, int nHigh)
         for (const TPressureAdd& add : m_Slices[part.slices[i]].pressure)
         {
             if (InPart(add.nIndex / nGroups))
-                m_Setup.pPressure->AddInRow(add.nIndex, add.fValue, part.newlyLive);
+                m_Setup.pPressure->Add(add.nIndex, add.fValue);
         }
     }
     part.nNanoseconds = m_pNanoseconds ? PhysicsNowNanoseconds() - nStart : 0;
@@ -112,17 +111,13 @@ void CCollisionPass::EndRowMerge()
 {
     std::int64_t nMerge = 0;
     for (std::uint32_t k = 0; k < m_nRowParts; ++k)
-    {
-        if (m_Setup.pPressure)
-            m_Setup.pPressure->JoinLive(m_RowParts[k].newlyLive);
         nMerge += m_RowParts[k].nNanoseconds;
-    }
     m_nRowParts = 0;
     if (m_pNanoseconds)
         AddPassTime(nMerge);
 }
 
-void CCollisionPass::ApplyRun(const TContactRun& run, std::vector<int>* pNewlyLive)
+void CCollisionPass::ApplyRun(const TContactRun& run)
 {
     m_Rules.ApplyContactRun(run);
     CGroupPressure* pPressure = m_Setup.pPressure;
@@ -131,17 +126,10 @@ void CCollisionPass::ApplyRun(const TContactRun& run, std::vector<int>* pNewlyLi
     if (i < 0 || i >= nGroups)
         return;
     const int nRow = i * nGroups;
-    const auto Add = [&](int nIndex, float fValue)
-    {
-        if (pNewlyLive)
-            pPressure->AddInRow(nIndex, fValue, *pNewlyLive);
-        else
-            pPressure->Add(nIndex, fValue);
-    };
     if (run.dwFlags & kRunSelfPressure)
-        Add(nRow + i, run.fSelfPressure);
+        pPressure->Add(nRow + i, run.fSelfPressure);
     for (int c = 0; c < run.nColumns; ++c)
-        Add(nRow + run.anColumn[c], run.afColumnPressure[c]);
+        pPressure->Add(nRow + run.anColumn[c], run.afColumnPressure[c]);
 }
 
 void CCollisionPass::ApplyEvent(const TCollisionEvent& event)

@@ -7,7 +7,7 @@ void CGroupPressure::Refresh(int nGroups, bool bReset)
         if (bReset)
             ZeroLive();
         else
-            HalveLive();
+            AgeRows(0, nGroups);
         return;
     }
     m_nGroups = nGroups;
@@ -15,6 +15,23 @@ void CGroupPressure::Refresh(int nGroups, bool bReset)
     for (float& fPressure : m_Matrix)
         fPressure = bReset ? 0.0f : fPressure * 0.5f;
     RebuildLive();
+}
+
+void CGroupPressure::BeginAging(int nGroups)
+{
+    m_bAgedWhole = false;
+    if (nGroups == m_nGroups && m_Matrix.GetSize() == nGroups * nGroups)
+        return;
+    Refresh(nGroups, false);
+    m_bAgedWhole = true;
+}
+
+void CGroupPressure::AgeRows(int nFirst, int nEnd)
+{
+    if (m_bAgedWhole)
+        return;
+    for (int nRow = nFirst < 0 ? 0 : nFirst; nRow < nEnd && nRow < m_nGroups; ++nRow)
+        HalveRow(nRow);
 }
 
 void CGroupPressure::Clear()
@@ -26,90 +43,71 @@ void CGroupPressure::Clear()
 
 void CGroupPressure::Add(int nIndex, float fValue)
 {
-    // Every entry that is not zero is listed already: only an entry that was zero may need its mark,
-    // and most adds go to pairs of groups that pressed each other in the steps before.
+    // Every entry that is not zero is listed already: only an entry that was zero may need listing, and
+    // most adds go to pairs of groups that pressed each other in the steps before.
     float& fEntry = m_Matrix[nIndex];
     const bool bWasZero = fEntry == 0.0f;
     fEntry += fValue;
-    if (bWasZero)
-        MarkLive(nIndex);
-}
-
-void CGroupPressure::AddInRow(int nIndex, float fValue, std::vector<int>& newlyLive)
-{
-    float& fEntry = m_Matrix[nIndex];
-    const bool bWasZero = fEntry == 0.0f;
-    fEntry += fValue;
-    // The marks are one byte per entry, so threads on other rows write other bytes; the marks always
-    // cover the whole matrix (RebuildLive), so none is resized here.
     const std::size_t i = static_cast<std::size_t>(nIndex);
     if (bWasZero && !m_IsLive[i])
     {
         m_IsLive[i] = 1;
-        newlyLive.push_back(nIndex);
+        m_RowLive[static_cast<std::size_t>(nIndex / m_nGroups)].push_back(nIndex);
     }
 }
 
-void CGroupPressure::JoinLive(const std::vector<int>& newlyLive)
+int CGroupPressure::GetLiveCount() const
 {
-    // The order of the list changes no entry: halving and zeroing treat each on its own.
-    m_Live.insert(m_Live.end(), newlyLive.begin(), newlyLive.end());
+    std::size_t nLive = 0;
+    for (const std::vector<int>& row : m_RowLive)
+        nLive += row.size();
+    return static_cast<int>(nLive);
 }
 
-void CGroupPressure::MarkLive(int nIndex)
+void CGroupPressure::HalveRow(int nRow)
 {
-    const std::size_t i = static_cast<std::size_t>(nIndex);
-    if (i >= m_IsLive.size())
-        m_IsLive.resize(i + 1, 0);
-    if (m_IsLive[i])
-        return;
-    m_IsLive[i] = 1;
-    m_Live.push_back(nIndex);
-}
-
-void CGroupPressure::HalveLive()
-{
-    const int nSize = m_Matrix.GetSize();
+    std::vector<int>& live = m_RowLive[static_cast<std::size_t>(nRow)];
     std::size_t k = 0;
-    while (k < m_Live.size())
+    while (k < live.size())
     {
-        const int nIndex = m_Live[k];
-        if (nIndex < nSize)
+        float& fPressure = m_Matrix[live[k]];
+        fPressure *= 0.5f;
+        if (fPressure != 0.0f)
         {
-            float& fPressure = m_Matrix[nIndex];
-            fPressure *= 0.5f;
-            if (fPressure != 0.0f)
-            {
-                ++k;
-                continue;
-            }
+            ++k;
+            continue;
         }
-        m_IsLive[static_cast<std::size_t>(nIndex)] = 0;
-        m_Live[k] = m_Live.back();
-        m_Live.pop_back();
+        m_IsLive[static_cast<std::size_t>(live[k])] = 0;
+        live[k] = live.back();
+        live.pop_back();
     }
 }
 
 void CGroupPressure::ZeroLive()
 {
     // Every entry that is not zero is listed, so zeroing the listed ones zeroes the matrix.
-    for (const int nIndex : m_Live)
+    for (std::vector<int>& live : m_RowLive)
     {
-        if (nIndex < m_Matrix.GetSize())
+        for (const int nIndex : live)
+        {
             m_Matrix[nIndex] = 0.0f;
-        m_IsLive[static_cast<std::size_t>(nIndex)] = 0;
+            m_IsLive[static_cast<std::size_t>(nIndex)] = 0;
+        }
+        live.clear();
     }
-    m_Live.clear();
 }
 
 void CGroupPressure::RebuildLive()
 {
-    m_Live.clear();
+    m_RowLive.assign(static_cast<std::size_t>(m_nGroups), {});
     m_IsLive.assign(static_cast<std::size_t>(m_Matrix.GetSize()), 0);
     for (int i = 0; i < m_Matrix.GetSize(); ++i)
     {
-        // Not "!= 0": a NaN entry stays NaN when halved and must stay in the list.
+        // Not "!= 0": a NaN entry stays NaN when halved and must stay listed.
         if (!(m_Matrix[i] == 0.0f))
-            MarkLive(i);
+        {
+            m_IsLive[static_cast<std::size_t>(i)] = 1;
+            m_RowLive[static_cast<std::size_t>(i / m_nGroups)].push_back(i);
+        }
     }
 }

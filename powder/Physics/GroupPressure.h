@@ -8,22 +8,26 @@
 // an n x n matrix, entry [a x n + b] for the pressure group a took from group b. The ball pairs add to
 // it in every substep and it halves at the start of the next.
 //
-// Only groups that touch ever have pressure, so the matrix keeps a list of its entries that are not zero
-// and halves or zeroes just those: the same matrix at a small part of the cost. Every add goes through
-// Add so that the list stays complete.
+// Only groups that touch ever have pressure, so the matrix keeps, row by row, a list of its entries that
+// are not zero and halves or zeroes just those: the same matrix at a small part of the cost. Every add
+// goes through Add so that the lists stay complete. A row is only ever written by one thread at a time,
+// so the rows can be aged and added to on several threads at once, each thread on rows of its own: a
+// step on the pool ages each row on the thread that later adds that row's pressure, so neither the
+// row's entries nor its list leave that thread's caches.
 class CGroupPressure
 {
 public:
     // Sizes the matrix to nGroups x nGroups: every entry zeroed with bReset, else halved.
     void Refresh(int nGroups, bool bReset);
+    // Refresh(nGroups, false) in parts: BeginAging on one thread, then AgeRows for ranges of rows that
+    // cover [0, nGroups) once, on any threads at once, each range on one. A matrix of another size is
+    // sized and halved whole by BeginAging, and the rows then have nothing left to do.
+    void BeginAging(int nGroups);
+    void AgeRows(int nFirst, int nEnd);
     // No groups, no entries.
     void Clear();
-    // entry[nIndex] += fValue.
+    // entry[nIndex] += fValue. Threads that add at once must add to different rows.
     void Add(int nIndex, float fValue);
-    // The same, from one of several threads that add at once, each to rows no other adds to: an entry
-    // that becomes live goes to the thread's own list, which JoinLive takes in once they are done.
-    void AddInRow(int nIndex, float fValue, std::vector<int>& newlyLive);
-    void JoinLive(const std::vector<int>& newlyLive);
 
     int GetGroupCount() const { return m_nGroups; }
     int GetSize() const { return m_Matrix.GetSize(); }
@@ -31,17 +35,20 @@ public:
     float Get(int nRow, int nColumn) const { return m_Matrix[nRow * m_nGroups + nColumn]; }
     const float* begin() const { return m_Matrix.begin(); }
     const float* end() const { return m_Matrix.end(); }
-    int GetLiveCount() const { return static_cast<int>(m_Live.size()); }
+    int GetLiveCount() const;
 
 private:
-    void MarkLive(int nIndex);
-    void HalveLive();
+    void HalveRow(int nRow);
     void ZeroLive();
-    // Forgets the list and takes the entries of the matrix as it stands that are not zero.
+    // Forgets the lists and takes the entries of the matrix as it stands that are not zero.
     void RebuildLive();
 
     DynArray<float> m_Matrix;
     int m_nGroups = 0;
-    std::vector<int> m_Live;
+    // Per row, the places in the matrix of its entries that may not be zero.
+    std::vector<std::vector<int>> m_RowLive;
+    // Per entry, 1 while it is in its row's list (one byte each: threads on other rows write other bytes).
     std::vector<unsigned char> m_IsLive;
+    // BeginAging sized the matrix and halved it whole.
+    bool m_bAgedWhole = false;
 };

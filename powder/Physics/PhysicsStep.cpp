@@ -83,6 +83,7 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
     DynArray<CBasicBall*>& stepped = pSolo ? pSolo->GetPhysicsBalls() : balls;
     const int n = stepped.GetSize();
     m_Rules.BeforeForces();
+    m_Rules.BeginAging();
     CThreadWorkManager& pool = WorkManager();
     const bool bPool = UsesPool(pool, n);
     const bool bEveryPass = bPool && n >= m_nMinPooledBalls;
@@ -101,7 +102,7 @@ void CPhysicsStep::Run(const TStepSettings& settings, const DynArray<CLineObject
         clock.Mark(kStepPartForces);
         m_Rules.PreStepBodies(0, m_nBodies);
         clock.Mark(kStepPartBodies);
-        m_Rules.AgeStepRecords();
+        m_Rules.AgeStepRecords(0, m_Rules.GetStepGroupCount());
         clock.Mark(kStepPartRules);
         m_Rules.MeasureStepGroups(0, m_Rules.GetStepGroupCount());
     }
@@ -265,11 +266,16 @@ void CPhysicsStep::ApplyForcesOnPool(const TStepSettings& settings, DynArray<CBa
         const std::uint32_t nFirst = nBlock * nBlockGroups;
         m_Rules.PrepareStepGroups(nFirst, nGroups - nFirst < nBlockGroups ? nGroups : nFirst + nBlockGroups);
     };
-    // The records that fade touch none of the rest: one block, first, so that it starts at once.
-    auto age = [&](std::uint32_t) { m_Rules.AgeStepRecords(); };
+    // The records that fade touch none of the rest: cut as the groups' preparation, so that each group's
+    // record ages where the group is prepared, and where the contacts' logs are later applied to it.
+    auto age = [&](std::uint32_t nBlock)
+    {
+        const std::uint32_t nFirst = nBlock * nBlockGroups;
+        m_Rules.AgeStepRecords(nFirst, nGroups - nFirst < nBlockGroups ? nGroups : nFirst + nBlockGroups);
+    };
     m_ForcesJoint = {PhysicsStage(forces, nBlocks), PhysicsStage(bodies, BlocksOf(m_nBodies, nBlockBodies))};
     m_GroupsJoint = {m_ForcesJoint.Stage(), PhysicsStage(groups, BlocksOf(nGroups, nBlockGroups))};
-    m_AgeJoint = {PhysicsStage(age, 1), m_GroupsJoint.Stage()};
+    m_AgeJoint = {m_GroupsJoint.Stage(), PhysicsStage(age, BlocksOf(nGroups, nBlockGroups))};
     m_Stages.assign(1, m_AgeJoint.Stage());
     // The groups' measures take the sums of that stage, and a group's measures may slow its balls,
     // whose velocities the forces and the bodies' work read: a stage of their own, cut as the

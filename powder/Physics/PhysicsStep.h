@@ -161,7 +161,7 @@ private:
     // The forces and the bodies' own work, and beside them the groups' preparation, as one stage.
     TJointStage m_ForcesJoint;
     TJointStage m_GroupsJoint;
-    // The rules' fading records (IPhysicsStepRules::AgeStepRecords) beside all of those.
+    // The rules' fading records (IPhysicsStepRules::AgeStepRecords), cut as the groups, beside all of those.
     TJointStage m_AgeJoint;
     int m_nMinPooledRecords = kMinPooledRecords;
     // Per block of the forces on the pool: the balls whose sticky binding ends.

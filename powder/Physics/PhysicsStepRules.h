@@ -13,12 +13,20 @@ public:
 
     // First of all: counters, recorded input, the groups' numbers.
     virtual void BeginStep() {}
-    // Between BeginStep and BeforeSolvers: what the earlier steps left that fades with each step (the
-    // pressure between groups). It reads and writes no ball, body or group, so on the pool it runs as
-    // one block beside the forces instead of alone on the calling thread.
-    virtual void AgeStepRecords() {}
     // Before the forces: bodies set off by touch.
     virtual void BeforeForces() {}
+    // After BeforeForces, before BeforeSolvers: what the earlier steps left that fades with each step
+    // (the pressure between groups), group by group: BeginAging on the calling thread, then
+    // AgeStepRecords for groups [nFirst, nEnd) of GetStepGroupCount(), which may run on any thread beside
+    // other groups, the forces, the bodies' own work and the groups' preparation. It reads and writes no
+    // ball, body or group, only what each group took from the others, so on the pool each group's share
+    // ages on the thread that prepares the group.
+    virtual void BeginAging() {}
+    virtual void AgeStepRecords(std::uint32_t nFirst, std::uint32_t nEnd)
+    {
+        static_cast<void>(nFirst);
+        static_cast<void>(nEnd);
+    }
     // After the forces, before BeforeSolvers: the work of each body that reads the world and writes
     // only the body itself. Bodies [nFirst, nEnd) of GetBodyCount() may run on any thread beside other
     // bodies and beside the forces of the balls, so a large step hands them to the pool.

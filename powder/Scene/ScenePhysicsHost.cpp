@@ -65,9 +65,14 @@ void CScenePhysicsHost::BeginStep()
     NumberSceneGroups(m_Scene);
 }
 
-void CScenePhysicsHost::AgeStepRecords()
+void CScenePhysicsHost::BeginAging()
 {
-    RefreshScenePressure(m_Scene, false);
+    m_Scene.m_GroupPressure.BeginAging(m_Scene.m_Groups.GetSize());
+}
+
+void CScenePhysicsHost::AgeStepRecords(std::uint32_t nFirst, std::uint32_t nEnd)
+{
+    m_Scene.m_GroupPressure.AgeRows(static_cast<int>(nFirst), static_cast<int>(nEnd));
 }
 
 void CScenePhysicsHost::BeforeForces()

@@ -28,10 +28,11 @@ public:
     // IPhysicsStepRules
     // The step counter, recorded stunts offered to the round, the groups numbered.
     void BeginStep() override;
-    // The pressure matrix halved.
-    void AgeStepRecords() override;
     // Pro Qualification: bombs a Drobble touches go off.
     void BeforeForces() override;
+    // The pressure matrix halved, row by row: sized to the groups first.
+    void BeginAging() override;
+    void AgeStepRecords(std::uint32_t nFirst, std::uint32_t nEnd) override;
     // Powder-ball pre-steps: each reads its group and writes only its own powder ball.
     std::uint32_t GetBodyCount() const override;
     void PreStepBodies(std::uint32_t nFirst, std::uint32_t nEnd) override;

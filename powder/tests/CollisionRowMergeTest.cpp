@@ -1,11 +1,14 @@
+#include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/Physics/CollisionPass.h"
 #include "powder/Physics/GroupPressure.h"
+#include "powder/Physics/PhysicsStep.h"
 #include "powder/Scene/GameMode.h"
 #include "powder/scenes/CollisionScene.h"
 #include "powder/tests/CollisionCrowd.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <thread>
@@ -110,6 +113,62 @@ TEST(CollisionRowMerge, AnyCutOfTheRowsLeavesTheBitsOfTheWholeMerge)
         EXPECT_EQ(expected.counts, merged.counts) << cut.pszName;
         EXPECT_TRUE(SameBits(expected.balls, merged.balls)) << cut.pszName;
         EXPECT_EQ(nExpectedLive, world.Scene().m_GroupPressure.GetLiveCount()) << cut.pszName;
+    }
+}
+
+// Drobbles that touch nothing, listed before the ring so that the pass goes to the pool and the ring's
+// groups hold the last rows of the matrix.
+constexpr int kLoneDrobbles = 13;
+constexpr int kRingGroups = 11;
+
+// Two whole updates of the ring on a pool of nWorkers workers (0: on this thread alone), every pass on
+// the pool, nBlockGroups groups to a block of the stages over groups; the pressure matrix afterwards.
+std::vector<float> PressureAfterUpdates(int nWorkers, int nBlockGroups)
+{
+    CThreadWorkManager pool;
+    if (nWorkers > 0)
+    {
+        pool.OverrideProcessorCount(static_cast<uint32_t>(nWorkers + 1));
+        EXPECT_EQ(1, pool.Initialize(64));
+    }
+    CCollisionScene world;
+    for (int i = 0; i < kLoneDrobbles; ++i)
+        world.AddDrobble(D3DXVECTOR2(200.0f + 60.0f * static_cast<float>(i), 200.0f));
+    BuildRing(world);
+    world.Pass().SetWorkManager(&pool);
+    world.Scene().m_pPhysicsStep->SetPoolEveryPass(true);
+    world.Scene().m_pPhysicsStep->SetBlockSizes({.nGroups = nBlockGroups});
+    for (int i = 0; i < 2; ++i)
+        world.RunFrame();
+    EXPECT_EQ(nWorkers > 0, world.Pass().LastRunUsedPool());
+    const std::vector<float> pressure = TakeCrowdSnapshot(world).pressure;
+    world.Pass().SetWorkManager(nullptr);
+    pool.Shutdown();
+    return pressure;
+}
+
+// On the pool every group's row of the matrix is aged once per step (and added to) wherever the
+// blocks of groups are cut, the last block short or not: the serial matrix, bit for bit.
+TEST(CollisionRowMerge, PooledUpdatesAgeEveryRowAsTheSerialOnes)
+{
+    const std::vector<float> serial = PressureAfterUpdates(0, 0);
+    constexpr int nGroups = kLoneDrobbles + kRingGroups;
+    ASSERT_EQ(static_cast<std::size_t>(nGroups * nGroups), serial.size());
+    // Most of the ring's rows, the last one among them, still hold pressure: a row aged twice, or not at
+    // all, would show.
+    int nPressedRows = 0;
+    for (int r = kLoneDrobbles; r < nGroups; ++r)
+        nPressedRows += std::any_of(serial.begin() + r * nGroups, serial.begin() + (r + 1) * nGroups,
+                                    [](float f) { return f != 0.0f; });
+    ASSERT_GE(nPressedRows, kRingGroups - 2);
+    ASSERT_TRUE(std::any_of(serial.end() - nGroups, serial.end(), [](float f) { return f != 0.0f; }));
+    for (const int nBlockGroups : {0, 1, 2, 3, 4, 100000})
+    {
+        for (const int nWorkers : {1, 3})
+        {
+            EXPECT_TRUE(SameBits(serial, PressureAfterUpdates(nWorkers, nBlockGroups)))
+                << nWorkers << " workers, " << nBlockGroups << " groups a block";
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,10 +46,28 @@ void ExpectSame(const WholeMatrix& whole, const CGroupPressure& kept, int nStep)
     }
     EXPECT_LE(nNonZero, kept.GetLiveCount()) << "step " << nStep;
 }
+
+// Ages the matrix as a pooled step does: BeginAging, then the rows in runs of random length, handed
+// out in a random order.
+void AgeInRuns(CGroupPressure& kept, int nGroups, std::mt19937& random)
+{
+    kept.BeginAging(nGroups);
+    std::vector<std::pair<int, int>> runs;
+    for (int nFirst = 0; nFirst < nGroups;)
+    {
+        const int nEnd = nFirst + 1 + static_cast<int>(random() % 3u);
+        runs.emplace_back(nFirst, nEnd);
+        nFirst = nEnd;
+    }
+    std::shuffle(runs.begin(), runs.end(), random);
+    for (const auto& [nFirst, nEnd] : runs)
+        kept.AgeRows(nFirst, nEnd);
+}
 } // namespace
 
 // Long runs of adds, ageing, resets and group-count changes (a NaN now and then, which must survive
-// ageing and vanish at a reset) give, entry for entry, the matrix that is zeroed or halved whole.
+// ageing and vanish at a reset) give, entry for entry, the matrix that is zeroed or halved whole, also
+// when the ageing comes row by row (and the last run of rows reaches past the last row).
 TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
 {
     struct Case
@@ -55,8 +75,11 @@ TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
         unsigned nSeed;
         float fResetChance;
         float fResizeChance;
+        bool bByRows;
     };
-    const Case cases[] = {{1u, 0.0f, 0.0f}, {2u, 0.5f, 0.0f}, {3u, 0.1f, 0.05f}, {4u, 0.9f, 0.3f}};
+    const Case cases[] = {{1u, 0.0f, 0.0f, false}, {2u, 0.5f, 0.0f, false}, {3u, 0.1f, 0.05f, false},
+                          {4u, 0.9f, 0.3f, false}, {5u, 0.0f, 0.0f, true},  {6u, 0.1f, 0.05f, true},
+                          {7u, 0.3f, 0.3f, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.nSeed);
@@ -73,7 +96,10 @@ TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
                 nGroups = 1 + static_cast<int>(random() % 8u);
             const bool bReset = unit(random) < c.fResetChance;
             whole.Refresh(nGroups, bReset);
-            kept.Refresh(nGroups, bReset);
+            if (c.bByRows && !bReset)
+                AgeInRuns(kept, nGroups, random);
+            else
+                kept.Refresh(nGroups, bReset);
             const int nAdds = static_cast<int>(random() % 6u);
             for (int k = 0; k < nAdds; ++k)
             {
