@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <type_traits>
+#include <unordered_set>
 
 namespace
 {
@@ -222,6 +225,7 @@ void CSpringClusters::Build(const CPowderPhysics& world, const std::vector<CBall
         m_Views.push_back(ViewOf(table));
         UseSharedConstants(m_Views.back());
     }
+    ShareEqualRuns();
 }
 
 std::size_t CSpringClusters::GroupFrom(const CPowderPhysics& world, const std::vector<CBallSpring*>& springs,
@@ -444,6 +448,53 @@ void CSpringClusters::UseSharedConstants(TSpringClusterView& view)
     view.fD = view.pD[0];
     view.pK = nullptr;
     view.pD = nullptr;
+}
+
+namespace
+{
+
+// Records per view as the kernel reads them: whole groups of sixteen.
+std::size_t Padded(int nCount)
+{
+    return static_cast<std::size_t>((nCount + kClusterLanes - 1) / kClusterLanes * kClusterLanes);
+}
+
+} // namespace
+
+// Bodies of one kind give tables alike in all but their balls' addresses: which lanes each spring
+// joins, the colours, the constants, often the rest lengths too (a pile of 333 bomb bars holds 60
+// ways of joining the lanes and 50 sets of rest lengths). Each view reads the first copy of every run
+// that an earlier table holds bit for bit, so that a step reads a few copies that stay in the caches
+// beside each body's balls, instead of a whole table per body from memory. The kernel reads the same
+// values either way.
+void CSpringClusters::ShareEqualRuns()
+{
+    std::unordered_set<std::string_view> seen;
+    const auto Share = [&seen](auto*& p, std::size_t nCount)
+    {
+        if (!p || nCount == 0)
+            return;
+        const std::string_view bytes(reinterpret_cast<const char*>(p), nCount * sizeof(*p));
+        const auto [it, bNew] = seen.insert(bytes);
+        if (!bNew)
+            p = reinterpret_cast<std::remove_reference_t<decltype(p)>>(it->data());
+    };
+    for (TSpringClusterView& view : m_Views)
+    {
+        const std::size_t nSprings = Padded(view.nSprings);
+        const std::size_t nElements = Padded(view.nElements);
+        Share(view.pBall0, nSprings);
+        Share(view.pBall1, nSprings);
+        Share(view.pK, nSprings);
+        Share(view.pD, nSprings);
+        Share(view.pRestLength, nSprings);
+        Share(view.pColors, static_cast<std::size_t>(view.nColors));
+        for (const std::uint8_t*& pCorner : view.apCorner)
+            Share(pCorner, nElements);
+        Share(view.pAreaK, nElements);
+        Share(view.pRestArea, nElements);
+        Share(view.pElementColors, static_cast<std::size_t>(view.nElementColors));
+    }
 }
 
 bool CSpringClusters::HasElements(int nCluster) const

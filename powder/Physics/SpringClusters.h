@@ -162,6 +162,8 @@ private:
     void TruncateElements(const TTable& table);
     TSpringClusterView ViewOf(const TTable& table) const;
     static void UseSharedConstants(TSpringClusterView& view);
+    // Points the views at one copy of each run of their tables that several hold bit for bit.
+    void ShareEqualRuns();
     // Appends the elements' tables, in the order given, their balls' lanes given; false (and nothing
     // appended) when they do not fit.
     bool AddElements(const std::vector<CBallAreaElement*>& elements,

@@ -453,4 +453,65 @@ TEST_F(SpringClusters, ClustersThatFitTogetherShareTheLanes)
     }
 }
 
+// Bodies of one kind read one copy of what their tables hold alike (which lanes each spring joins, the
+// colours, the constants, equal rest lengths), each its own balls, and still give every ball the bits of
+// the listed passes. The last body's springs are longer: its rest lengths are its own.
+TEST_F(SpringClusters, AlikeBodiesReadOneCopyOfTheirTables)
+{
+    if (!Kernel())
+        GTEST_SKIP() << "this processor has no sixteen-lane registers";
+    constexpr int kBodies = 4;
+    std::vector<CBallSpring*> springs;
+    std::vector<CBallAreaElement*> elements;
+    std::vector<TClusterRecords> records;
+    for (int b = 0; b < kBodies; ++b)
+    {
+        const std::vector<CBasicBall*> balls = Balls(12);
+        Register(balls);
+        records.push_back({static_cast<int>(springs.size()), 0, static_cast<int>(elements.size()), 0});
+        const float fRest = b + 1 < kBodies ? 3.0f : 4.0f;
+        for (std::size_t i = 0; i < balls.size(); ++i)
+        {
+            for (std::size_t j = i + 1; j < balls.size(); ++j)
+            {
+                springs.push_back(world->CreateSpring(balls[j], balls[i], fRest, 20.0f, 0.5f));
+                world->AddSpring(springs.back());
+            }
+        }
+        for (std::size_t i = 1; i + 3 < balls.size(); i += 3)
+        {
+            elements.push_back(world->CreateAreaElement(balls[i], balls[i + 1], balls[i + 2], 30.0f, 0.0f));
+            world->AddAreaElement(elements.back());
+        }
+        records.back().nSpringEnd = static_cast<int>(springs.size());
+        records.back().nElementEnd = static_cast<int>(elements.size());
+    }
+    CSpringClusters clusters;
+    clusters.Build(*world, springs, elements, records);
+    const TSpringClusterView& first = clusters.View(0);
+    ASSERT_TRUE(clusters.HasElements(0));
+    for (int b = 1; b < kBodies; ++b)
+    {
+        SCOPED_TRACE(b);
+        const TSpringClusterView& view = clusters.View(b);
+        EXPECT_EQ(view.pBall0, first.pBall0);
+        EXPECT_EQ(view.pBall1, first.pBall1);
+        EXPECT_EQ(view.pColors, first.pColors);
+        EXPECT_EQ(view.apCorner[0], first.apCorner[0]);
+        EXPECT_EQ(view.pElementColors, first.pElementColors);
+        EXPECT_EQ(view.pRestLength == first.pRestLength, b + 1 < kBodies);
+        EXPECT_NE(view.pBallOffsets, first.pBallOffsets);
+        EXPECT_NE(view.ppElements, first.ppElements);
+    }
+    const std::vector<D3DXVECTOR2> start = Forces();
+    CSolverStages stages;
+    CWideSolverBatches::Set({});
+    stages.SolveHere(*world);
+    const std::vector<D3DXVECTOR2> listed = Forces();
+    SetForces(start);
+    CWideSolverBatches::Set(CWideSolverBatches::Supported());
+    stages.SolveHere(*world);
+    ExpectSameBits(Forces(), listed);
+}
+
 } // namespace
