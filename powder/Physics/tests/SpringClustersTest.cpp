@@ -96,6 +96,21 @@ protected:
         }
     }
 
+    // The world's springs and elements solved by the stages with the sixteen-lane kernels give every
+    // ball the bits of the listed passes, from the same forces.
+    void ExpectTheLanesGiveTheListedBits()
+    {
+        const std::vector<D3DXVECTOR2> start = Forces();
+        CSolverStages stages;
+        CWideSolverBatches::Set({});
+        stages.SolveHere(*world);
+        const std::vector<D3DXVECTOR2> listed = Forces();
+        SetForces(start);
+        CWideSolverBatches::Set(CWideSolverBatches::Supported());
+        stages.SolveHere(*world);
+        ExpectSameBits(Forces(), listed);
+    }
+
     // The stages as the pool may run them: every block of a stage on its own, here last to first.
     void SolveBackwards(CSolverStages& stages)
     {
@@ -339,15 +354,7 @@ TEST_F(SpringClusters, TheSolversGiveTheBitsOfTheListedPass)
                 balls[static_cast<std::size_t>(e + 2)], 30.0f, 0.0f));
         }
     }
-    const std::vector<D3DXVECTOR2> start = Forces();
-    CSolverStages stages;
-    CWideSolverBatches::Set({});
-    stages.SolveHere(*world);
-    const std::vector<D3DXVECTOR2> listed = Forces();
-    SetForces(start);
-    CWideSolverBatches::Set(CWideSolverBatches::Supported());
-    stages.SolveHere(*world);
-    ExpectSameBits(Forces(), listed);
+    ExpectTheLanesGiveTheListedBits();
 }
 
 // Consecutive clusters whose balls fit the sixteen lanes together share one table, each colour of their
@@ -503,15 +510,7 @@ TEST_F(SpringClusters, AlikeBodiesReadOneCopyOfTheirTables)
         EXPECT_NE(view.pBallOffsets, first.pBallOffsets);
         EXPECT_NE(view.ppElements, first.ppElements);
     }
-    const std::vector<D3DXVECTOR2> start = Forces();
-    CSolverStages stages;
-    CWideSolverBatches::Set({});
-    stages.SolveHere(*world);
-    const std::vector<D3DXVECTOR2> listed = Forces();
-    SetForces(start);
-    CWideSolverBatches::Set(CWideSolverBatches::Supported());
-    stages.SolveHere(*world);
-    ExpectSameBits(Forces(), listed);
+    ExpectTheLanesGiveTheListedBits();
 }
 
 } // namespace
