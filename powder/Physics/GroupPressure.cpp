@@ -52,48 +52,72 @@ void CGroupPressure::Add(int nIndex, float fValue)
     if (bWasZero && !m_IsLive[i])
     {
         m_IsLive[i] = 1;
-        m_RowLive[static_cast<std::size_t>(nIndex / m_nGroups)].push_back(nIndex);
+        m_RowLive[static_cast<std::size_t>(nIndex / m_nGroups)].Push(nIndex);
     }
 }
 
 int CGroupPressure::GetLiveCount() const
 {
-    std::size_t nLive = 0;
-    for (const std::vector<int>& row : m_RowLive)
-        nLive += row.size();
-    return static_cast<int>(nLive);
+    int nLive = 0;
+    for (const TRowLive& row : m_RowLive)
+        nLive += row.nCount;
+    return nLive;
+}
+
+void CGroupPressure::TRowLive::Push(int nIndex)
+{
+    if (nCount < kInline)
+        anInline[nCount] = nIndex;
+    else
+        more.push_back(nIndex);
+    ++nCount;
+}
+
+void CGroupPressure::TRowLive::RemoveAt(int k)
+{
+    At(k) = At(nCount - 1);
+    if (nCount > kInline)
+        more.pop_back();
+    --nCount;
+}
+
+void CGroupPressure::TRowLive::Clear()
+{
+    nCount = 0;
+    more.clear();
 }
 
 void CGroupPressure::HalveRow(int nRow)
 {
-    std::vector<int>& live = m_RowLive[static_cast<std::size_t>(nRow)];
-    std::size_t k = 0;
-    while (k < live.size())
+    TRowLive& live = m_RowLive[static_cast<std::size_t>(nRow)];
+    int k = 0;
+    while (k < live.nCount)
     {
-        float& fPressure = m_Matrix[live[k]];
+        const int nIndex = live.At(k);
+        float& fPressure = m_Matrix[nIndex];
         fPressure *= 0.5f;
         if (fPressure != 0.0f)
         {
             ++k;
             continue;
         }
-        m_IsLive[static_cast<std::size_t>(live[k])] = 0;
-        live[k] = live.back();
-        live.pop_back();
+        m_IsLive[static_cast<std::size_t>(nIndex)] = 0;
+        live.RemoveAt(k);
     }
 }
 
 void CGroupPressure::ZeroLive()
 {
     // Every entry that is not zero is listed, so zeroing the listed ones zeroes the matrix.
-    for (std::vector<int>& live : m_RowLive)
+    for (TRowLive& live : m_RowLive)
     {
-        for (const int nIndex : live)
+        for (int k = 0; k < live.nCount; ++k)
         {
+            const int nIndex = live.At(k);
             m_Matrix[nIndex] = 0.0f;
             m_IsLive[static_cast<std::size_t>(nIndex)] = 0;
         }
-        live.clear();
+        live.Clear();
     }
 }
 
@@ -107,7 +131,7 @@ void CGroupPressure::RebuildLive()
         if (!(m_Matrix[i] == 0.0f))
         {
             m_IsLive[static_cast<std::size_t>(i)] = 1;
-            m_RowLive[static_cast<std::size_t>(i / m_nGroups)].push_back(i);
+            m_RowLive[static_cast<std::size_t>(i / m_nGroups)].Push(i);
         }
     }
 }

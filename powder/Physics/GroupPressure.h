@@ -43,10 +43,27 @@ private:
     // Forgets the lists and takes the entries of the matrix as it stands that are not zero.
     void RebuildLive();
 
+    // The places in the matrix of one row's entries that may not be zero. A group mostly presses a
+    // handful of others: they lie in the row's own line, the rows one after the other, so that ageing
+    // them walks memory in order; a crowded row's further places go to a list of their own. A line per
+    // row also keeps the rows of two threads apart.
+    struct alignas(64) TRowLive
+    {
+        static constexpr int kInline = 7;
+        int nCount = 0;
+        int anInline[kInline] = {};
+        std::vector<int> more;
+
+        int& At(int k) { return k < kInline ? anInline[k] : more[static_cast<std::size_t>(k - kInline)]; }
+        void Push(int nIndex);
+        // Moves the last place to place k.
+        void RemoveAt(int k);
+        void Clear();
+    };
+
     DynArray<float> m_Matrix;
     int m_nGroups = 0;
-    // Per row, the places in the matrix of its entries that may not be zero.
-    std::vector<std::vector<int>> m_RowLive;
+    std::vector<TRowLive> m_RowLive;
     // Per entry, 1 while it is in its row's list (one byte each: threads on other rows write other bytes).
     std::vector<unsigned char> m_IsLive;
     // BeginAging sized the matrix and halved it whole.

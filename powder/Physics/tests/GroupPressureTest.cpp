@@ -67,7 +67,8 @@ void AgeInRuns(CGroupPressure& kept, int nGroups, std::mt19937& random)
 
 // Long runs of adds, ageing, resets and group-count changes (a NaN now and then, which must survive
 // ageing and vanish at a reset) give, entry for entry, the matrix that is zeroed or halved whole, also
-// when the ageing comes row by row (and the last run of rows reaches past the last row).
+// when the ageing comes row by row (and the last run of rows reaches past the last row), and when rows
+// hold more live entries than fit their own line (many adds to twelve groups).
 TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
 {
     struct Case
@@ -76,10 +77,18 @@ TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
         float fResetChance;
         float fResizeChance;
         bool bByRows;
+        unsigned nMostGroups = 8;
+        unsigned nMostAdds = 5;
     };
-    const Case cases[] = {{1u, 0.0f, 0.0f, false}, {2u, 0.5f, 0.0f, false}, {3u, 0.1f, 0.05f, false},
-                          {4u, 0.9f, 0.3f, false}, {5u, 0.0f, 0.0f, true},  {6u, 0.1f, 0.05f, true},
-                          {7u, 0.3f, 0.3f, true}};
+    const Case cases[] = {{1u, 0.0f, 0.0f, false},
+                          {2u, 0.5f, 0.0f, false},
+                          {3u, 0.1f, 0.05f, false},
+                          {4u, 0.9f, 0.3f, false},
+                          {5u, 0.0f, 0.0f, true},
+                          {6u, 0.1f, 0.05f, true},
+                          {7u, 0.3f, 0.3f, true},
+                          {8u, 0.02f, 0.0f, true, 12u, 40u},
+                          {9u, 0.02f, 0.0f, false, 12u, 40u}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.nSeed);
@@ -87,20 +96,20 @@ TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
         std::uniform_real_distribution<float> unit(0.0f, 1.0f);
         WholeMatrix whole;
         CGroupPressure kept;
-        int nGroups = 5;
+        int nGroups = c.nMostGroups > 8u ? static_cast<int>(c.nMostGroups) : 5;
         whole.Refresh(nGroups, true);
         kept.Refresh(nGroups, true);
         for (int nStep = 0; nStep < 400; ++nStep)
         {
             if (unit(random) < c.fResizeChance)
-                nGroups = 1 + static_cast<int>(random() % 8u);
+                nGroups = 1 + static_cast<int>(random() % c.nMostGroups);
             const bool bReset = unit(random) < c.fResetChance;
             whole.Refresh(nGroups, bReset);
             if (c.bByRows && !bReset)
                 AgeInRuns(kept, nGroups, random);
             else
                 kept.Refresh(nGroups, bReset);
-            const int nAdds = static_cast<int>(random() % 6u);
+            const int nAdds = static_cast<int>(random() % (c.nMostAdds + 1u));
             for (int k = 0; k < nAdds; ++k)
             {
                 const int nIndex = static_cast<int>(random() % static_cast<unsigned>(nGroups * nGroups));
