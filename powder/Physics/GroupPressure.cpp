@@ -7,7 +7,7 @@ void CGroupPressure::Refresh(int nGroups, bool bReset)
         if (bReset)
             ZeroLive();
         else
-            AgeRows(0, nGroups);
+            HalveRows(0, nGroups);
         return;
     }
     m_nGroups = nGroups;
@@ -28,8 +28,12 @@ void CGroupPressure::BeginAging(int nGroups)
 
 void CGroupPressure::AgeRows(int nFirst, int nEnd)
 {
-    if (m_bAgedWhole)
-        return;
+    if (!m_bAgedWhole)
+        HalveRows(nFirst, nEnd);
+}
+
+void CGroupPressure::HalveRows(int nFirst, int nEnd)
+{
     for (int nRow = nFirst < 0 ? 0 : nFirst; nRow < nEnd && nRow < m_nGroups; ++nRow)
         HalveRow(nRow);
 }

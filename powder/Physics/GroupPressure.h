@@ -38,6 +38,8 @@ public:
     int GetLiveCount() const;
 
 private:
+    // Rows [nFirst, nEnd) of the matrix, whatever BeginAging did.
+    void HalveRows(int nFirst, int nEnd);
     void HalveRow(int nRow);
     void ZeroLive();
     // Forgets the lists and takes the entries of the matrix as it stands that are not zero.

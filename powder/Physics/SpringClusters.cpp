@@ -435,6 +435,12 @@ bool AllSameBits(const float* p, int n)
     return true;
 }
 
+// Records per view as the kernel reads them: whole groups of sixteen.
+std::size_t Padded(int nCount)
+{
+    return static_cast<std::size_t>((nCount + kClusterLanes - 1) / kClusterLanes * kClusterLanes);
+}
+
 } // namespace
 
 // A body's springs mostly share one stiffness and one damping: the kernel then takes them from the view
@@ -449,17 +455,6 @@ void CSpringClusters::UseSharedConstants(TSpringClusterView& view)
     view.pK = nullptr;
     view.pD = nullptr;
 }
-
-namespace
-{
-
-// Records per view as the kernel reads them: whole groups of sixteen.
-std::size_t Padded(int nCount)
-{
-    return static_cast<std::size_t>((nCount + kClusterLanes - 1) / kClusterLanes * kClusterLanes);
-}
-
-} // namespace
 
 // Bodies of one kind give tables alike in all but their balls' addresses: which lanes each spring
 // joins, the colours, the constants, often the rest lengths too (a pile of 333 bomb bars holds 60

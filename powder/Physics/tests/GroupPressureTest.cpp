@@ -105,7 +105,8 @@ TEST(GroupPressure, EveryResetAndAgeingMatchesTheWholeMatrix)
                 nGroups = 1 + static_cast<int>(random() % c.nMostGroups);
             const bool bReset = unit(random) < c.fResetChance;
             whole.Refresh(nGroups, bReset);
-            if (c.bByRows && !bReset)
+            // Every third step of those ages whole, as a scene's own refresh does between steps.
+            if (c.bByRows && !bReset && nStep % 3 != 0)
                 AgeInRuns(kept, nGroups, random);
             else
                 kept.Refresh(nGroups, bReset);
