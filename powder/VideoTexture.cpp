@@ -45,7 +45,7 @@ float FrameStep()
 
 float RunningTime()
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
+    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
 }
 } // namespace
 

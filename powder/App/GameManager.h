@@ -492,8 +492,9 @@ public:
     float m_afFocusCentre[2] = {0.0f, 0.0f};
     float m_fFocusFactor = 1.0f;
 
-    // --- Game clock
-    float m_fTotalTime = 0.0f;
+    // --- Game clock. Seconds of game updates; the loader thread's layers and the sound read it while
+    // the main thread advances it.
+    std::atomic<float> m_fTotalTime{0.0f};
     // Seconds per game update.
     float m_fFrameStep = kGameFrameStep;
     // Game updates since start; the game clock of the timers.

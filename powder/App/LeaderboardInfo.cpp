@@ -4,11 +4,17 @@
 
 #include <cstdio>
 #include <cwctype>
+#include <mutex>
 
 DynArray<LBInfo> gLeaderboardInfos;
 
 namespace
 {
+
+// The loader thread registers the events of the catalogue it loads while the main thread's online
+// client reads the rows: every read and append holds this lock, and rows are handed out as copies,
+// since an append may move the table.
+std::mutex gLeaderboardInfosLock;
 
 constexpr const char* kGlobalBoards[] = {"Total Views", "Total Stunts", "Best Combo Ever"};
 
@@ -34,10 +40,14 @@ bool EqualsNoCase(const wchar_t* a, const wchar_t* b)
 class CClientCatalogue final : public ILeaderboardCatalogue
 {
 public:
-    int GetBoardCount() const override { return gLeaderboardInfos.GetSize(); }
+    int GetBoardCount() const override
+    {
+        const std::lock_guard<std::mutex> lock(gLeaderboardInfosLock);
+        return gLeaderboardInfos.GetSize();
+    }
     TLeaderboardCatalogueEntry GetBoard(int nIndex) const override
     {
-        const LBInfo& row = gLeaderboardInfos[nIndex];
+        const LBInfo row = GetLeaderboardInfo(nIndex);
         TLeaderboardCatalogueEntry entry;
         entry.dwId = static_cast<std::uint32_t>(row.nId);
         std::size_t i = 0;
@@ -51,17 +61,8 @@ public:
 
 const CClientCatalogue gClientCatalogue;
 
-void BuildWhenEmpty()
+void AppendGlobalRows()
 {
-    if (gLeaderboardInfos.IsEmpty())
-        InitLeaderboardInfos();
-}
-
-} // namespace
-
-void InitLeaderboardInfos()
-{
-    gSteamClient.SetLeaderboardCatalogue(&gClientCatalogue);
     for (const char* pszName : kGlobalBoards)
     {
         LBInfo row;
@@ -71,20 +72,16 @@ void InitLeaderboardInfos()
     }
 }
 
-LBInfo GetLeaderboardInfo(int nIndex)
+void BuildWhenEmpty()
 {
-    BuildWhenEmpty();
-    return nIndex >= 0 && nIndex < gLeaderboardInfos.GetSize() ? gLeaderboardInfos[nIndex] : LBInfo();
+    if (gLeaderboardInfos.IsEmpty())
+    {
+        gSteamClient.SetLeaderboardCatalogue(&gClientCatalogue);
+        AppendGlobalRows();
+    }
 }
 
-void FormatEventLeaderboardName(wchar_t (&szOut)[LBInfo::kNameLength], int nPart, int nStage, int nEvent)
-{
-    char szName[LBInfo::kNameLength];
-    std::snprintf(szName, sizeof szName, "Part %d - Stage %d - Event %d", nPart + 1, nStage + 1, nEvent + 1);
-    Widen(szName, szOut);
-}
-
-int FindLeaderboardIndex(int nPart, int nStage, int nEvent)
+int FindOrAppendEventRow(int nPart, int nStage, int nEvent)
 {
     BuildWhenEmpty();
     LBInfo row;
@@ -101,13 +98,44 @@ int FindLeaderboardIndex(int nPart, int nStage, int nEvent)
     return gLeaderboardInfos.Add(row);
 }
 
+} // namespace
+
+void InitLeaderboardInfos()
+{
+    const std::lock_guard<std::mutex> lock(gLeaderboardInfosLock);
+    gSteamClient.SetLeaderboardCatalogue(&gClientCatalogue);
+    AppendGlobalRows();
+}
+
+LBInfo GetLeaderboardInfo(int nIndex)
+{
+    const std::lock_guard<std::mutex> lock(gLeaderboardInfosLock);
+    BuildWhenEmpty();
+    return nIndex >= 0 && nIndex < gLeaderboardInfos.GetSize() ? gLeaderboardInfos[nIndex] : LBInfo();
+}
+
+void FormatEventLeaderboardName(wchar_t (&szOut)[LBInfo::kNameLength], int nPart, int nStage, int nEvent)
+{
+    char szName[LBInfo::kNameLength];
+    std::snprintf(szName, sizeof szName, "Part %d - Stage %d - Event %d", nPart + 1, nStage + 1, nEvent + 1);
+    Widen(szName, szOut);
+}
+
+int FindLeaderboardIndex(int nPart, int nStage, int nEvent)
+{
+    const std::lock_guard<std::mutex> lock(gLeaderboardInfosLock);
+    return FindOrAppendEventRow(nPart, nStage, nEvent);
+}
+
 LBInfo FindLeaderboardInfo(int nPart, int nStage, int nEvent)
 {
-    const int nIndex = FindLeaderboardIndex(nPart, nStage, nEvent);
+    const std::lock_guard<std::mutex> lock(gLeaderboardInfosLock);
+    const int nIndex = FindOrAppendEventRow(nPart, nStage, nEvent);
     return nIndex >= 0 ? gLeaderboardInfos[nIndex] : LBInfo();
 }
 
 void ClearLeaderboardInfos()
 {
+    const std::lock_guard<std::mutex> lock(gLeaderboardInfosLock);
     gLeaderboardInfos.RemoveAll();
 }

@@ -4,7 +4,7 @@
 
 float CGameSoundLink::GetRunningTime() const
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
+    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
 }
 
 int CGameSoundLink::IsWindowActive() const

@@ -63,7 +63,7 @@ void SetState(D3DRENDERSTATETYPE eState, DWORD dwValue)
 
 float RunningTime()
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
+    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
 }
 
 // The base of the meshes' names: "LEDSample07.CMF" gives "LEDSample"; a name whose last '.' is

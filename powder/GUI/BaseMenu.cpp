@@ -39,7 +39,7 @@ bool IsDescendantOf(const CGUILayer* pLayer, const CGUILayer* pAncestor)
 
 float GameTimeNow()
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
+    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
 }
 } // namespace
 

@@ -61,7 +61,7 @@ bool LeftReleased()
 
 float GameTime()
 {
-    return Manager() ? Manager()->m_fTotalTime : 0.0f;
+    return Manager() ? Manager()->m_fTotalTime.load() : 0.0f;
 }
 
 bool CursorShown()

@@ -19,7 +19,7 @@ constexpr float kTargetAspectLimit = 1.6f;
 
 float GameTime()
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
+    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
 }
 
 float MenuAlpha()

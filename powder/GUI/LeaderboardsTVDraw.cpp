@@ -48,7 +48,7 @@ D3DCOLOR Palette(int nIndex, float fFactor)
 
 float Clock()
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
+    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
 }
 
 // Dots after a waiting text: one more every half second, three in all.

@@ -4,6 +4,7 @@
 #include "powder/Online/SteamLeaderboardTypes.h"
 #include "powder/Online/SteamUGCTypes.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -66,9 +67,16 @@ public:
 
     // --- Leaderboards: one record per board of the catalogue, one find, one upload (or attach) and
     // one download in flight at a time.
-    // The catalogue the records mirror (not owned; null: none).
-    void SetLeaderboardCatalogue(const ILeaderboardCatalogue* pCatalogue) { m_pCatalogue = pCatalogue; }
-    const ILeaderboardCatalogue* GetLeaderboardCatalogue() const { return m_pCatalogue; }
+    // The catalogue the records mirror (not owned; null: none). The game installs it from its loader
+    // thread while the main thread's updates read it.
+    void SetLeaderboardCatalogue(const ILeaderboardCatalogue* pCatalogue)
+    {
+        m_pCatalogue.store(pCatalogue, std::memory_order_release);
+    }
+    const ILeaderboardCatalogue* GetLeaderboardCatalogue() const
+    {
+        return m_pCatalogue.load(std::memory_order_acquire);
+    }
     void InitLeaderboards();
     TSteamLeaderboard* FindLeaderboard(std::uint32_t dwLeaderboardID);
     // Keeps the score (-1: none) and the details other than -1 for upload, and the clip (all ones:
@@ -133,7 +141,7 @@ private:
     void FinishUGCDownload(int nResult);
 
     CCallback<CSteamClient, GameOverlayActivated_t> m_OverlayCallback;
-    const ILeaderboardCatalogue* m_pCatalogue = nullptr;
+    std::atomic<const ILeaderboardCatalogue*> m_pCatalogue{nullptr};
     std::vector<TSteamLeaderboard> m_Leaderboards;
     std::vector<std::uint32_t> m_PriorityLeaderboards;
     TLeaderboardDownload m_LeaderboardDownload{};

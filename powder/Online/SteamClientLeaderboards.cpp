@@ -57,9 +57,10 @@ bool CSteamClient::IsDue(const TSteamLeaderboard& board) const
 
 void CSteamClient::InitLeaderboards()
 {
-    const int nCount = m_pCatalogue ? m_pCatalogue->GetBoardCount() : 0;
+    const ILeaderboardCatalogue* pCatalogue = GetLeaderboardCatalogue();
+    const int nCount = pCatalogue ? pCatalogue->GetBoardCount() : 0;
     for (std::size_t i = 0; i < m_Leaderboards.size() && static_cast<int>(i) < nCount; ++i)
-        FillFromCatalogue(m_Leaderboards[i], m_pCatalogue->GetBoard(static_cast<int>(i)));
+        FillFromCatalogue(m_Leaderboards[i], pCatalogue->GetBoard(static_cast<int>(i)));
 }
 
 TSteamLeaderboard* CSteamClient::FindLeaderboard(std::uint32_t dwLeaderboardID)
@@ -97,11 +98,12 @@ int CSteamClient::UploadLeaderboard(std::uint32_t dwLeaderboardID, std::int32_t 
 
 void CSteamClient::GrowLeaderboards()
 {
-    const int nCount = m_pCatalogue ? m_pCatalogue->GetBoardCount() : 0;
+    const ILeaderboardCatalogue* pCatalogue = GetLeaderboardCatalogue();
+    const int nCount = pCatalogue ? pCatalogue->GetBoardCount() : 0;
     for (int i = static_cast<int>(m_Leaderboards.size()); i < nCount; ++i)
     {
         TSteamLeaderboard board;
-        FillFromCatalogue(board, m_pCatalogue->GetBoard(i));
+        FillFromCatalogue(board, pCatalogue->GetBoard(i));
         m_Leaderboards.push_back(board);
     }
 }

@@ -65,7 +65,7 @@ CGameScene* Scene()
 
 float RunningTime()
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime : 0.0f;
+    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
 }
 
 void SetBlur(float fAmount)

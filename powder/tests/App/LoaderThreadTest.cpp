@@ -6,6 +6,7 @@
 #include "platform/win32/Timing.h"
 #include "powder/App/GameAudio.h"
 #include "powder/App/GameManager.h"
+#include "powder/Audio/GameSoundLink.h"
 #include "testkit/TempDir.h"
 #include "testkit/VideoTestClips.h"
 
@@ -14,6 +15,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -157,6 +159,40 @@ TEST_F(LoaderThreadTest, DeletingTheManagerWhileItLoadsWaitsForTheLoader)
     delete manager;
     EXPECT_TRUE(audio.m_bLoaded);
     EXPECT_EQ(nullptr, gGlobalGameManager);
+}
+
+// The loader's layers (a video's start time) and the sound read the game clock on their threads while
+// the main thread advances it: they see it only move on, and the last value it was given.
+TEST_F(LoaderThreadTest, TheClockReadOnOtherThreadsMovesOnAsTheMainThreadAdvancesIt)
+{
+    CGameManager* manager = Boot();
+    WaitForTheLoader(*manager);
+    const CGameSoundLink link;
+    std::atomic<bool> bDone{false};
+    bool bBackwards = false;
+    float fSeen = 0.0f;
+    std::thread reader(
+        [&]
+        {
+            while (!bDone.load())
+            {
+                const float fNow = link.GetRunningTime();
+                bBackwards = bBackwards || fNow < fSeen;
+                fSeen = fNow;
+            }
+            fSeen = link.GetRunningTime();
+        });
+    float fExpected = 0.0f;
+    for (int i = 0; i < 5000; ++i)
+    {
+        fExpected += kGameFrameStep;
+        manager->m_fTotalTime += kGameFrameStep;
+    }
+    bDone = true;
+    reader.join();
+    EXPECT_FALSE(bBackwards);
+    EXPECT_EQ(fExpected, fSeen);
+    delete manager;
 }
 
 } // namespace
