@@ -2,7 +2,10 @@
 
 #include <sched.h>
 
-std::vector<int> AllowedProcessors()
+namespace
+{
+
+std::vector<int> ReadAffinity()
 {
     std::vector<int> processors;
     cpu_set_t set;
@@ -15,6 +18,16 @@ std::vector<int> AllowedProcessors()
             processors.push_back(i);
     }
     return processors;
+}
+
+// Read before main: the benchmarks pin their calling thread later, and a thread asks for its own mask.
+const std::vector<int> gProcessorsAtStart = ReadAffinity();
+
+} // namespace
+
+std::vector<int> AllowedProcessors()
+{
+    return gProcessorsAtStart;
 }
 
 bool PinThreadTo(pthread_t thread, int nProcessor)

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-// The processors this process may run on (its affinity mask), in order.
+// The processors this process may run on (its affinity mask when it started), in order.
 std::vector<int> AllowedProcessors();
 
 // Pins the thread to one processor; false when the system refuses.

@@ -7,11 +7,11 @@
 // (on a shared machine, load that comes and goes then falls on all of them alike), and a table of
 // medians closes the run: the serial and pooled figures side by side, the calling thread's time in each
 // part of the step at the largest size, then the speed goals beside what was measured.
-#include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/Physics/PhysicsStep.h"
 #include "powder/bench/BenchFlags.h"
 #include "powder/bench/LineHandOver.h"
+#include "powder/bench/PinnedPool.h"
 #include "powder/bench/ProcessorPace.h"
 #include "powder/scenes/CollisionPiles.h"
 #include "powder/scenes/CollisionScene.h"
@@ -60,12 +60,7 @@ CThreadWorkManager& PoolOf(int nWorkers)
     if (!pPool)
     {
         pPool = std::make_unique<CThreadWorkManager>();
-        if (nWorkers > 0)
-        {
-            CThreadWorkManager::SetThreadInitCallback(&SetThreadFloatingPoint);
-            pPool->OverrideProcessorCount(static_cast<uint32_t>(nWorkers + 1));
-            pPool->Initialize(256);
-        }
+        StartPinnedPool(*pPool, nWorkers);
     }
     return *pPool;
 }

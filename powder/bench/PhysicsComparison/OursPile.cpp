@@ -2,10 +2,10 @@
 // collision pass, integration) over bodies built by the scene from the workload's bars. The scene
 // builds its bodies itself, so the adapter checks that what it built is the workload, ball for ball
 // and spring for spring, before anything is timed.
-#include "coreengine/ThreadWork/FloatingPointMode.h"
 #include "coreengine/ThreadWork/ThreadWorkManager.h"
 #include "powder/Bodies/JellyType.h"
 #include "powder/bench/PhysicsComparison/PileEngines.h"
+#include "powder/bench/PinnedPool.h"
 #include "powder/scenes/CollisionScene.h"
 
 #include <cmath>
@@ -27,9 +27,7 @@ CThreadWorkManager& RunningPool(int nWorkers)
     if (!pPool)
     {
         pPool = std::make_unique<CThreadWorkManager>();
-        CThreadWorkManager::SetThreadInitCallback(&SetThreadFloatingPoint);
-        pPool->OverrideProcessorCount(static_cast<uint32_t>(nWorkers + 1));
-        pPool->Initialize(256);
+        StartPinnedPool(*pPool, nWorkers);
     }
     return *pPool;
 }
