@@ -42,11 +42,6 @@ float FrameStep()
 {
     return gGlobalGameManager ? gGlobalGameManager->m_fFrameStep : kGameFrameStep;
 }
-
-float RunningTime()
-{
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
-}
 } // namespace
 
 // ---- CTexture
@@ -178,7 +173,7 @@ int CVideoTexture::OnResetDevice()
 
 void CVideoTexture::NoteClock()
 {
-    m_fClockTime = RunningTime();
+    m_fClockTime = GameClockNow();
 }
 
 void CVideoTexture::Play(int nMode)

@@ -24,10 +24,7 @@ public:
             gGlobalGameManager->LoadVideo(name, &video, 0, 0, 0);
         return video;
     }
-    float GetRunningTime() override
-    {
-        return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
-    }
+    float GetRunningTime() override { return GameClockNow(); }
 };
 
 CGameGraphicsServices gGameGraphicsServices;

@@ -673,3 +673,9 @@ int LoaderThreadProc(void* pManager);
 
 // The one game manager; null while none runs (in tests, and before the application creates it).
 extern CGameManager* gGlobalGameManager;
+
+// The game's clock: the seconds the game has run, read safely from any thread; 0 while no game runs.
+inline float GameClockNow()
+{
+    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
+}

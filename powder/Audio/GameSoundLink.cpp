@@ -4,7 +4,7 @@
 
 float CGameSoundLink::GetRunningTime() const
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
+    return GameClockNow();
 }
 
 int CGameSoundLink::IsWindowActive() const

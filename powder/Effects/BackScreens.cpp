@@ -61,11 +61,6 @@ void SetState(D3DRENDERSTATETYPE eState, DWORD dwValue)
         pDevice->SetRenderState(eState, dwValue);
 }
 
-float RunningTime()
-{
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
-}
-
 // The base of the meshes' names: "LEDSample07.CMF" gives "LEDSample"; a name whose last '.' is
 // within two characters of its start is taken whole.
 std::string MeshBaseName(const char* pszName)
@@ -459,7 +454,7 @@ void CBackScreens::RenderGlow()
     // The flash raises each blur's multiplier. The blur's weights are normalised, which would cancel
     // it, so the raise is handed on as a gain: the multipliers' growth over their resting values, on
     // both passes (the fine blur's share folded into the wide blur's, as both passes of each gave it).
-    const float f = FlashAmount(RunningTime());
+    const float f = FlashAmount(GameClockNow());
     const float fFineGain = (kFineGlowMultiplier + f) / kFineGlowMultiplier;
     const float fWide = kWideGlowBlur.fMultiplier + f;
     const float fGain = fWide / kWideGlowBlur.fMultiplier * fFineGain;
@@ -498,7 +493,7 @@ void CBackScreens::RenderGlowOver()
 
 void CBackScreens::Flash(float fDuration, float fStrength)
 {
-    m_fFlashStart = RunningTime();
+    m_fFlashStart = GameClockNow();
     m_fFlashDuration = fDuration;
     m_fFlashStrength = fStrength;
 }

@@ -286,7 +286,7 @@ void CLiquidParticleType::Update()
 
 void CLiquidParticleType::PlaySplashIfDue(int nAirborne)
 {
-    const float fNow = gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
+    const float fNow = GameClockNow();
     if (!(m_fSplashSize > kSplashSize) || nAirborne <= kSplashAirborne ||
         !(fNow > m_fLastSplashTime + m_fSplashDelay))
         return;

@@ -36,11 +36,6 @@ bool IsDescendantOf(const CGUILayer* pLayer, const CGUILayer* pAncestor)
     }
     return false;
 }
-
-float GameTimeNow()
-{
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
-}
 } // namespace
 
 CBaseMenu::CBaseMenu() = default;
@@ -108,7 +103,7 @@ void CBaseMenu::Initialize(const char16_t* pszName)
     m_vLineOrigin[1] = kDefaultLineOriginY;
     m_fAuxScaleX = kDefaultAuxScale;
     m_fAuxScaleY = kDefaultAuxScale;
-    m_fLastKeyMoveTime = GameTimeNow();
+    m_fLastKeyMoveTime = GameClockNow();
 }
 
 void CBaseMenu::AddLine(const char16_t* pszText)

@@ -59,11 +59,6 @@ bool LeftReleased()
     return Manager() && Manager()->IsMouseButtonReleased(0);
 }
 
-float GameTime()
-{
-    return Manager() ? Manager()->m_fTotalTime.load() : 0.0f;
-}
-
 bool CursorShown()
 {
     const GameMenu* pMenu = GetGameMenu();
@@ -375,16 +370,16 @@ void CBaseMenu::UpdateKeyList()
     {
         m_nSelection += nStep;
         PlayMenuSound(kSoundMenuMove, fVolume, 1.0f);
-        m_fLastKeyMoveTime = GameTime();
+        m_fLastKeyMoveTime = GameClockNow();
         m_fKeyRepeatDelay = fDelay;
     };
     if (Pressed(next))
         move(1, 1.0f, kFirstRepeatDelay);
     if (Pressed(previous))
         move(-1, 1.0f, kFirstRepeatDelay);
-    if (GameTime() > m_fLastKeyMoveTime + m_fKeyRepeatDelay && Held(next))
+    if (GameClockNow() > m_fLastKeyMoveTime + m_fKeyRepeatDelay && Held(next))
         move(1, 0.5f, kRepeatDelay);
-    if (GameTime() > m_fLastKeyMoveTime + m_fKeyRepeatDelay && Held(previous))
+    if (GameClockNow() > m_fLastKeyMoveTime + m_fKeyRepeatDelay && Held(previous))
         move(-1, 0.5f, kRepeatDelay);
 }
 

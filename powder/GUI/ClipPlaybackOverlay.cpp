@@ -146,7 +146,7 @@ void CClipPlaybackOverlay::BeginPlayback()
         pStrip->StopVideo(0);
     }
     m_fPanelAlpha = m_fPanelTime = 0.0f;
-    const float fNow = Manager() ? Manager()->m_fTotalTime.load() : 0.0f;
+    const float fNow = GameClockNow();
     m_fShowTime = fNow - kLongAgo;
     m_fLastInputTime = fNow;
     m_bMenuOpen = m_bPresenceIdle = m_bQuitRequested = 0;
@@ -396,7 +396,7 @@ void CClipPlaybackOverlay::EndPlayback()
 
 void CClipPlaybackOverlay::ShowBar()
 {
-    const float fNow = Manager() ? Manager()->m_fTotalTime.load() : 0.0f;
+    const float fNow = GameClockNow();
     if (m_pPanel && !IsActive(m_pPanel))
     {
         SlidePanelIn();
@@ -417,7 +417,7 @@ void CClipPlaybackOverlay::ShowBar()
 
 void CClipPlaybackOverlay::HideBar()
 {
-    const float fNow = Manager() ? Manager()->m_fTotalTime.load() : 0.0f;
+    const float fNow = GameClockNow();
     for (CGUILayer* pStrip : {m_pPanel, m_pBar})
     {
         if (IsActive(pStrip))

@@ -17,11 +17,6 @@ namespace
 constexpr DWORD kTargetFlags = 8;
 constexpr float kTargetAspectLimit = 1.6f;
 
-float GameTime()
-{
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
-}
-
 float MenuAlpha()
 {
     const GameMenu* pMenu = GetGameMenu();
@@ -51,7 +46,7 @@ void CCreditsRoll::Start(CTextObject* pText, FBuild pBuild)
 {
     m_pText = pText;
     m_nFirstLine = 0;
-    m_fStartTime = GameTime();
+    m_fStartTime = GameClockNow();
     m_fLastTime = m_fNow = m_fDelta = 0.0f;
     Clear();
     (pBuild ? pBuild : &BuildGameCredits)(*this);
@@ -76,7 +71,7 @@ void CCreditsRoll::Clear()
 
 void CCreditsRoll::Tick()
 {
-    m_fNow = GameTime();
+    m_fNow = GameClockNow();
     // The first tick after a start measures from the start, so it too stays within the longest step.
     const float last = m_fLastTime > 0.0f ? m_fLastTime : m_fStartTime;
     m_fDelta = std::clamp(m_fNow - last, 0.0f, kLongestStep);

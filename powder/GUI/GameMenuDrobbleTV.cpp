@@ -253,8 +253,7 @@ void GameMenu::DrawMiniLeaderboard(float fAlpha)
         return message("Leaderboards are not available\r\nfor training events");
     if (!m_LeaderboardReader.IsIdle())
     {
-        const float t =
-            2.0f * std::fmod(gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f, 1.5f);
+        const float t = 2.0f * std::fmod(GameClockNow(), 1.5f);
         return message(t < 1.0f   ? "Retrieving leaderboard\r\nInformation\r\n."
                        : t < 2.0f ? "Retrieving leaderboard\r\nInformation\r\n.."
                                   : "Retrieving leaderboard\r\nInformation\r\n...");

@@ -46,15 +46,10 @@ D3DCOLOR Palette(int nIndex, float fFactor)
     return pMenu ? *pMenu->GetFadedGUIColor(&dwColor, nIndex, fFactor) : 0;
 }
 
-float Clock()
-{
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
-}
-
 // Dots after a waiting text: one more every half second, three in all.
 int DotsNow()
 {
-    const float fPhase = std::fmod(Clock(), kDotsPeriod);
+    const float fPhase = std::fmod(GameClockNow(), kDotsPeriod);
     return 1 + (fPhase > kDotStep ? 1 : 0) + (fPhase > 2.0f * kDotStep ? 1 : 0);
 }
 

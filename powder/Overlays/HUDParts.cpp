@@ -64,7 +64,7 @@ CGameRound* CurrentHUDRound()
 
 float HUDGameTime()
 {
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
+    return GameClockNow();
 }
 
 int FlyingIconCount()

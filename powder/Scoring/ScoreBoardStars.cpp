@@ -63,11 +63,6 @@ CGameScene* Scene()
     return gGlobalPointerToScene;
 }
 
-float RunningTime()
-{
-    return gGlobalGameManager ? gGlobalGameManager->m_fTotalTime.load() : 0.0f;
-}
-
 void SetBlur(float fAmount)
 {
     if (gGlobalGameManager)
@@ -194,7 +189,7 @@ float CScoreBoard::UpdateStars()
         if (progress.abEarned[g] && !bLit && pStar)
         {
             pStar->m_bActivated = 1;
-            pStar->m_fVideoStartTime = RunningTime();
+            pStar->m_fVideoStartTime = GameClockNow();
             if (!(g == 0 && s1 == 0))
             {
                 PlaySceneSound(kStarSounds[g], 1.0f, 1.0f);
@@ -220,7 +215,7 @@ float CScoreBoard::UpdateStars()
         }
         else if (pVideo)
         {
-            pVideo->SetTime(RunningTime() - pStar->m_fVideoStartTime);
+            pVideo->SetTime(GameClockNow() - pStar->m_fVideoStartTime);
         }
     }
     return progress.fBar;
