@@ -61,8 +61,10 @@ public:
 
 const CClientCatalogue gClientCatalogue;
 
+// Installs the client's catalogue and appends the global boards' rows.
 void AppendGlobalRows()
 {
+    gSteamClient.SetLeaderboardCatalogue(&gClientCatalogue);
     for (const char* pszName : kGlobalBoards)
     {
         LBInfo row;
@@ -75,10 +77,7 @@ void AppendGlobalRows()
 void BuildWhenEmpty()
 {
     if (gLeaderboardInfos.IsEmpty())
-    {
-        gSteamClient.SetLeaderboardCatalogue(&gClientCatalogue);
         AppendGlobalRows();
-    }
 }
 
 int FindOrAppendEventRow(int nPart, int nStage, int nEvent)
@@ -103,7 +102,6 @@ int FindOrAppendEventRow(int nPart, int nStage, int nEvent)
 void InitLeaderboardInfos()
 {
     const std::lock_guard<std::mutex> lock(gLeaderboardInfosLock);
-    gSteamClient.SetLeaderboardCatalogue(&gClientCatalogue);
     AppendGlobalRows();
 }
 

@@ -159,7 +159,7 @@ void CGameHUD::DrawMasterShotMarkers()
             pLayer->SetColor(kWhite);
             continue;
         }
-        const float since = HUDGameTime() - m_TargetReachedTime[u] - 0.1f;
+        const float since = GameClockNow() - m_TargetReachedTime[u] - 0.1f;
         const float pop = Smoothstep(std::max(0.0f, 1.0f - 10.0f * std::fabs(since)));
         pLayer->SetPixelPosition(x, py, kIconScale + kIconPop * pop, 0, 1);
         pLayer->Render(1.0f);
@@ -203,7 +203,7 @@ void CGameHUD::ReachMasterShotTarget(int nIconIndex)
         if (pRound->m_Targets[u].GetIconIndex() != nIconIndex || m_TargetReached[u])
             continue;
         m_TargetReached[u] = 1;
-        m_TargetReachedTime[u] = HUDGameTime();
+        m_TargetReachedTime[u] = GameClockNow();
         PlaySceneSound(kSoundFirstMarker + std::min(u, 2), 1.0f, 1.0f);
         return;
     }

@@ -62,11 +62,6 @@ CGameRound* CurrentHUDRound()
     return pScene ? pScene->m_pCurrentRound : nullptr;
 }
 
-float HUDGameTime()
-{
-    return GameClockNow();
-}
-
 int FlyingIconCount()
 {
     const CGameScene* pScene = gGlobalPointerToScene;

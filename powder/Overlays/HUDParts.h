@@ -40,7 +40,5 @@ CTextObject* MakeHUDText();
 void BlendHUDLayer(CGUILayer* pLayer, bool bLive);
 // The scene's current round, or null.
 CGameRound* CurrentHUDRound();
-// The game time in seconds.
-float HUDGameTime();
 // The number of stunt icons still flying to the HUD.
 int FlyingIconCount();
