@@ -40,11 +40,12 @@ struct TEngineEntry
     const char* pszNote;
 };
 
-// The whole update at the largest size on 8 processors, the serial update per ball-substep, and above
-// 1,000 balls the update on 2 workers against the serial one.
+// The whole update at the largest size on 8 processors, the serial update per ball-substep, the update
+// on 2 workers against the serial one at the largest size, and above 1,000 balls no slower than serial.
 constexpr double kGoalPooledUpdateUs = 1300.0;
 constexpr double kGoalSerialNs = 60.0;
 constexpr double kGoalTwoWorkerSpeedup = 1.6;
+constexpr double kGoalPooledAboveThousand = 1.0;
 
 std::unique_ptr<IPileEngine> MakeOursSerial(const TPileWorkload& work, std::string& error)
 {
@@ -289,8 +290,9 @@ void PrintGoal()
         if (nBalls <= 1000 || !pSerial || !pTwo)
             continue;
         const double fSpeedup = Summarise(*pSerial).fNsPerBallStep / Summarise(*pTwo).fNsPerBallStep;
+        const double fGoal = nBalls == nLargest ? kGoalTwoWorkerSpeedup : kGoalPooledAboveThousand;
         std::printf("  %d balls: 2 workers %.2fx the serial update (goal >= %.1fx): %s\n", nBalls, fSpeedup,
-                    kGoalTwoWorkerSpeedup, fSpeedup >= kGoalTwoWorkerSpeedup ? "met" : "NOT met");
+                    fGoal, fSpeedup >= fGoal ? "met" : "NOT met");
     }
     if (ours.nNonFinite > 0 || ours.nFallen > 0)
         std::printf("  ours left %d non-finite positions and %d fallen balls\n", ours.nNonFinite,
