@@ -45,6 +45,9 @@ function(re_physics_profile target)
                -DRE_BUILD_BENCHMARKS=ON
                -DRE_PHYSICS_PGO=OFF
                -DRE_PHYSICS_PROFILE_GENERATE=${profile}
+    # The same flags as this tree, so that both compile each function alike and its profile matches.
+    CMAKE_CACHE_ARGS -DCMAKE_C_FLAGS:STRING=${CMAKE_C_FLAGS}
+                     -DCMAKE_CXX_FLAGS:STRING=${CMAKE_CXX_FLAGS}
     BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target powder_bench_collision
     BUILD_ALWAYS ON
     BUILD_BYPRODUCTS ${trainer}
@@ -66,6 +69,9 @@ function(re_physics_profile target)
   add_dependencies(${target} physics_profile)
   get_target_property(sources ${target} SOURCES)
   set_source_files_properties(${sources} PROPERTIES OBJECT_DEPENDS ${trained})
+  # A function whose profile does not match (flags given to one tree alone) is compiled without it, with
+  # a warning, rather than failing the build.
   target_compile_options(${target} PRIVATE -fprofile-use=${profile} -fprofile-prefix-path=${CMAKE_BINARY_DIR}
-                           -fprofile-partial-training -fprofile-correction -Wno-missing-profile)
+                           -fprofile-partial-training -fprofile-correction -Wno-missing-profile
+                           -Wno-error=coverage-mismatch)
 endfunction()
